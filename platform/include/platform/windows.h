@@ -1,0 +1,6 @@
+// Everything the platform layer offers in place of <windows.h>.
+#pragma once
+
+#include "platform/codepage.h"
+#include "platform/kernel.h"
+#include "platform/wintypes.h"

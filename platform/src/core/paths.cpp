@@ -1,0 +1,226 @@
+#include "platform/paths.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+#include "platform/layer.h"
+
+namespace plat {
+namespace {
+
+struct PathState {
+  std::mutex mutex;
+  std::string default_root;  // made by the layer, removed at exit
+  std::string root;
+  std::u16string windows_folder = u"C:\\Windows";
+
+  ~PathState() {
+    if (!default_root.empty() && default_root != "/tmp") {
+      std::error_code ec;
+      std::filesystem::remove_all(default_root, ec);
+    }
+  }
+};
+
+PathState& State() {
+  static PathState state;
+  return state;
+}
+
+// Caller holds the mutex.  $QV_DRIVE_ROOT wins; otherwise the layer makes
+// (once) a folder of its own under /tmp.
+const std::string& RootLocked(PathState& s) {
+  if (!s.root.empty()) return s.root;
+  if (const char* env = std::getenv("QV_DRIVE_ROOT"); env && *env) {
+    s.root = env;
+    MakeDirectories(s.root);
+    return s.root;
+  }
+  if (s.default_root.empty()) {
+    char pattern[] = "/tmp/qvdrive-XXXXXX";
+    s.default_root = mkdtemp(pattern) ? pattern : "/tmp";
+  }
+  s.root = s.default_root;
+  return s.root;
+}
+
+ResetRegistration reset_paths("paths", 10, [] {
+  PathState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.windows_folder = u"C:\\Windows";
+  if (!s.default_root.empty() && s.default_root != "/tmp") {
+    std::error_code ec;
+    for (auto& entry : std::filesystem::directory_iterator(s.default_root, ec)) std::filesystem::remove_all(entry, ec);
+  }
+  s.root.clear();
+});
+
+bool Exists(const std::string& p) {
+  struct stat st;
+  return ::lstat(p.c_str(), &st) == 0;
+}
+
+// Appends one component to a POSIX path, matching an existing entry without
+// regard to ASCII case when the exact name does not exist.
+void AppendComponent(std::string& base, const std::string& name) {
+  std::string exact = base == "/" ? "/" + name : base + "/" + name;
+  if (Exists(exact)) {
+    base = exact;
+    return;
+  }
+  if (DIR* dir = ::opendir(base.empty() ? "." : base.c_str())) {
+    while (dirent* e = ::readdir(dir)) {
+      if (EqualsNoCase(std::string_view(e->d_name), std::string_view(name))) {
+        exact = base == "/" ? std::string("/") + e->d_name : base + "/" + e->d_name;
+        break;
+      }
+    }
+    ::closedir(dir);
+  }
+  base = exact;
+}
+
+std::vector<std::string> SplitComponents(std::string_view rest) {
+  std::vector<std::string> parts;
+  std::string cur;
+  for (char c : rest) {
+    if (c == '\\' || c == '/') {
+      if (!cur.empty()) parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) parts.push_back(cur);
+  // Fold "." and ".." without climbing above the start.
+  std::vector<std::string> folded;
+  for (auto& p : parts) {
+    if (p == ".") continue;
+    if (p == "..") {
+      if (!folded.empty()) folded.pop_back();
+      continue;
+    }
+    folded.push_back(p);
+  }
+  return folded;
+}
+
+std::string Join(std::string base, const std::vector<std::string>& parts) {
+  for (auto& p : parts) AppendComponent(base, p);
+  return base;
+}
+
+}  // namespace
+
+void SetDriveRoot(const std::string& posix_folder) {
+  PathState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.root = posix_folder;
+  while (s.root.size() > 1 && s.root.back() == '/') s.root.pop_back();
+  MakeDirectories(s.root);
+}
+
+std::string DriveRoot() {
+  PathState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return RootLocked(s);
+}
+
+void SetWindowsFolder(std::u16string_view windows_path) {
+  PathState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.windows_folder = std::u16string(windows_path);
+  while (!s.windows_folder.empty() && (s.windows_folder.back() == u'\\' || s.windows_folder.back() == u'/'))
+    s.windows_folder.pop_back();
+}
+
+std::u16string WindowsFolder() {
+  PathState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.windows_folder;
+}
+
+std::u16string SystemFolder() { return WindowsFolder() + u"\\System32"; }
+
+std::string MapPath(std::string_view path) {
+  if (path.substr(0, 4) == "\\\\?\\" || path.substr(0, 4) == "//?/") path.remove_prefix(4);
+  if (path.empty()) return {};
+  if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
+    char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+    auto parts = SplitComponents(path.substr(2));
+    if (drive == 'C') return Join(DriveRoot(), parts);
+    if (drive == 'Z') return Join("/", parts);
+    return {};
+  }
+  if (path.substr(0, 2) == "\\\\" || path.substr(0, 2) == "\\/") {
+    auto parts = SplitComponents(path.substr(2));
+    parts.insert(parts.begin(), "UNC");
+    return Join(DriveRoot(), parts);
+  }
+  if (path[0] == '/') return Join("/", SplitComponents(path));
+  if (path[0] == '\\') return Join(DriveRoot(), SplitComponents(path));
+  // Relative: keep ".." as the working directory would resolve it.
+  std::string rel;
+  for (char c : path) rel += c == '\\' ? '/' : c;
+  return rel;
+}
+
+std::string MapPath(std::u16string_view windows_path) { return MapPath(ToUtf8(windows_path)); }
+
+std::u16string UnmapPath(const std::string& posix_path) {
+  std::string abs = posix_path;
+  if (abs.empty() || abs[0] != '/') {
+    std::error_code ec;
+    abs = std::filesystem::absolute(posix_path, ec).lexically_normal().string();
+  }
+  std::string root = DriveRoot();
+  std::string rest;
+  std::u16string drive;
+  if (abs == root || (abs.size() > root.size() && abs.compare(0, root.size(), root) == 0 && abs[root.size()] == '/')) {
+    drive = u"C:";
+    rest = abs.substr(root.size());
+  } else {
+    drive = u"Z:";
+    rest = abs;
+  }
+  std::u16string out = drive;
+  for (char16_t c : ToUtf16(rest)) out += c == u'/' ? u'\\' : c;
+  if (out.size() == 2) out += u'\\';
+  return out;
+}
+
+bool MakeDirectories(const std::string& posix_folder, unsigned mode) {
+  if (posix_folder.empty()) return false;
+  std::string cur;
+  std::size_t i = 0;
+  if (posix_folder[0] == '/') {
+    cur = "/";
+    i = 1;
+  }
+  while (i <= posix_folder.size()) {
+    std::size_t j = posix_folder.find('/', i);
+    if (j == std::string::npos) j = posix_folder.size();
+    if (j > i) {
+      if (!cur.empty() && cur.back() != '/') cur += '/';
+      cur.append(posix_folder, i, j - i);
+      struct stat st;
+      if (::stat(cur.c_str(), &st) != 0) {
+        if (::mkdir(cur.c_str(), mode) != 0 && errno != EEXIST) return false;
+      } else if (!S_ISDIR(st.st_mode)) {
+        return false;
+      }
+    }
+    i = j + 1;
+  }
+  return true;
+}
+
+}  // namespace plat

@@ -1,0 +1,34 @@
+#include "platform/profile.h"
+
+#include <mutex>
+
+#include "platform/layer.h"
+
+namespace plat {
+namespace {
+
+std::mutex& ProfileMutex() {
+  static std::mutex m;
+  return m;
+}
+
+SystemProfile& Profile() {
+  static SystemProfile profile;
+  return profile;
+}
+
+ResetRegistration reset_profile("profile", 5, [] { SetSystemProfile(SystemProfile{}); });
+
+}  // namespace
+
+SystemProfile GetSystemProfile() {
+  std::lock_guard<std::mutex> lock(ProfileMutex());
+  return Profile();
+}
+
+void SetSystemProfile(const SystemProfile& profile) {
+  std::lock_guard<std::mutex> lock(ProfileMutex());
+  Profile() = profile;
+}
+
+}  // namespace plat

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "platform/kernel.h"
+#include "platform/layer.h"
+#include "platform/paths.h"
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class Files : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = plat::DriveRoot();
+    ASSERT_TRUE(plat::MakeDirectories(root_ + "/data"));
+  }
+  std::string root_;
+};
+
+TEST_F(Files, WriteReadSeekAndSize) {
+  HANDLE h = CreateFileW(u"C:\\data\\f.bin", GENERIC_WRITE | GENERIC_READ, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+  DWORD n = 0;
+  ASSERT_TRUE(WriteFile(h, "hello", 5, &n, nullptr));
+  EXPECT_EQ(n, 5u);
+  EXPECT_EQ(GetFileSize(h, nullptr), 5u);
+  EXPECT_EQ(SetFilePointer(h, 1, nullptr, FILE_BEGIN), 1u);
+  char buf[8] = {};
+  ASSERT_TRUE(ReadFile(h, buf, 8, &n, nullptr));
+  EXPECT_EQ(n, 4u);
+  EXPECT_STREQ(buf, "ello");
+  EXPECT_EQ(SetFilePointer(h, -10, nullptr, FILE_CURRENT), INVALID_SET_FILE_POINTER);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NEGATIVE_SEEK));
+  EXPECT_TRUE(CloseHandle(h));
+  EXPECT_FALSE(CloseHandle(h));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  EXPECT_EQ(Slurp(root_ + "/data/f.bin"), "hello");
+}
+
+TEST_F(Files, DispositionsAndErrors) {
+  EXPECT_EQ(CreateFileW(u"C:\\data\\missing", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(CreateFileW(u"C:\\nodir\\missing", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+
+  std::ofstream(root_ + "/data/old") << "old contents";
+  EXPECT_EQ(CreateFileW(u"C:\\data\\old", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+  HANDLE h = CreateFileW(u"C:\\data\\old", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  CloseHandle(h);
+  EXPECT_EQ(Slurp(root_ + "/data/old"), "");  // truncated
+
+  h = CreateFileW(u"C:\\data\\old", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  DWORD n = 0;
+  EXPECT_FALSE(WriteFile(h, "x", 1, &n, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  CloseHandle(h);
+}
+
+TEST_F(Files, ReadOnlyFoldersAndFilesRefuseWritesEvenForRoot) {
+  ASSERT_TRUE(plat::MakeDirectories(root_ + "/ro"));
+  std::ofstream(root_ + "/ro/f") << "x";
+  ASSERT_EQ(::chmod((root_ + "/ro").c_str(), 0555), 0);
+  EXPECT_EQ(CreateFileW(u"C:\\ro\\new", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_FALSE(DeleteFileW(u"C:\\ro\\f"));
+  ::chmod((root_ + "/ro").c_str(), 0755);
+
+  HANDLE h = CreateFileW(u"C:\\data\\ro.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_READONLY, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  EXPECT_EQ(GetFileAttributesW(u"C:\\data\\ro.txt"), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(CreateFileW(u"C:\\data\\ro.txt", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+}
+
+TEST_F(Files, ReparsePointFlagRefusesSymbolicLinks) {
+  std::ofstream(root_ + "/data/target") << "x";
+  ASSERT_EQ(::symlink((root_ + "/data/target").c_str(), (root_ + "/data/link").c_str()), 0);
+  EXPECT_EQ(CreateFileW(u"C:\\data\\link", GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT,
+                        nullptr),
+            INVALID_HANDLE_VALUE);
+  HANDLE h = CreateFileW(u"C:\\data\\link", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+}
+
+TEST_F(Files, FindFirstFileMatchesWildcardsWithoutCase) {
+  for (const char* name : {"a.dxd", "B.DXD", "c.cfg"}) std::ofstream(root_ + "/data/" + name) << "12345";
+  WIN32_FIND_DATAW data;
+  HANDLE h = FindFirstFileW(u"C:\\data\\*.dxd", &data);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  std::set<std::u16string> names{data.cFileName};
+  EXPECT_EQ(data.nFileSizeLow, 5u);
+  while (FindNextFileW(h, &data)) names.insert(data.cFileName);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+  EXPECT_TRUE(FindClose(h));
+  EXPECT_EQ(names, (std::set<std::u16string>{u"a.dxd", u"B.DXD"}));
+
+  EXPECT_EQ(FindFirstFileW(u"C:\\data\\*.zip", &data), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  ASSERT_NE(h = FindFirstFileW(u"C:\\DATA\\C.CFG", &data), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(std::u16string(data.cFileName), u"c.cfg");
+  FindClose(h);
+}
+
+TEST_F(Files, FileTimesRoundTrip) {
+  HANDLE h = CreateFileW(u"C:\\data\\t", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  FILETIME ft = plat::FileTimeFromUnix(1700000000, 123456700);
+  ASSERT_TRUE(SetFileTime(h, nullptr, nullptr, &ft));
+  FILETIME back{};
+  ASSERT_TRUE(GetFileTime(h, nullptr, nullptr, &back));
+  EXPECT_EQ(back.dwLowDateTime, ft.dwLowDateTime);
+  EXPECT_EQ(back.dwHighDateTime, ft.dwHighDateTime);
+  CloseHandle(h);
+  // 1970-01-01 is 116444736000000000 ticks after 1601-01-01.
+  FILETIME epoch = plat::FileTimeFromUnix(0, 0);
+  EXPECT_EQ((static_cast<std::uint64_t>(epoch.dwHighDateTime) << 32) | epoch.dwLowDateTime, 116444736000000000ULL);
+}
+
+TEST_F(Files, TempPathIsPrivateAndTempFileNamesAreUnique) {
+  WCHAR buf[MAX_PATH];
+  DWORD n = GetTempPathW(MAX_PATH, buf);
+  EXPECT_EQ(std::u16string(buf, n), u"C:\\Users\\user\\AppData\\Local\\Temp\\");
+  struct stat st;
+  ASSERT_EQ(::stat(plat::MapPath(std::u16string_view(buf)).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(GetTempPathW(3, buf), n + 1);  // too small: the size needed
+
+  WCHAR a[MAX_PATH], b[MAX_PATH];
+  ASSERT_NE(GetTempFileNameW(buf, u"DXDX", 0, a), 0u);
+  ASSERT_NE(GetTempFileNameW(buf, u"DXD", 0, b), 0u);
+  EXPECT_NE(std::u16string(a), std::u16string(b));
+  EXPECT_EQ(std::u16string(a).find(u"DXD"), std::u16string(buf).size());
+  EXPECT_NE(GetFileAttributesW(a), INVALID_FILE_ATTRIBUTES);  // the file was made
+}
+
+TEST_F(Files, DirectoriesAndMoves) {
+  EXPECT_TRUE(CreateDirectoryW(u"C:\\data\\sub", nullptr));
+  EXPECT_FALSE(CreateDirectoryW(u"C:\\data\\sub", nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_FALSE(CreateDirectoryW(u"C:\\none\\sub", nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  EXPECT_EQ(GetFileAttributesW(u"C:\\data\\sub"), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+  std::ofstream(root_ + "/data/sub/f") << "x";
+  EXPECT_FALSE(RemoveDirectoryW(u"C:\\data\\sub"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIR_NOT_EMPTY));
+  EXPECT_TRUE(MoveFileW(u"C:\\data\\sub\\f", u"C:\\data\\g"));
+  EXPECT_TRUE(RemoveDirectoryW(u"C:\\data\\sub"));
+  EXPECT_TRUE(CopyFileW(u"C:\\data\\g", u"C:\\data\\h", TRUE));
+  EXPECT_FALSE(CopyFileW(u"C:\\data\\g", u"C:\\data\\h", TRUE));
+  EXPECT_EQ(Slurp(root_ + "/data/h"), "x");
+  EXPECT_TRUE(DeleteFileW(u"C:\\data\\h"));
+  EXPECT_FALSE(DeleteFileW(u"C:\\data\\h"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+}  // namespace
