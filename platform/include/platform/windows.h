@@ -4,3 +4,4 @@
 #include "platform/codepage.h"
 #include "platform/kernel.h"
 #include "platform/wintypes.h"
+#include "platform/sysinfo.h"
