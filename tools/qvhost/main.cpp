@@ -1,0 +1,57 @@
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "tools/qvhost/command.h"
+
+namespace qvhost {
+namespace {
+
+struct Entry {
+  std::string summary;
+  CommandFn run;
+};
+
+std::map<std::string, Entry>& Commands() {
+  static std::map<std::string, Entry> commands;
+  return commands;
+}
+
+std::string g_driver_folder;
+
+int Usage() {
+  std::printf("usage: qvhost [--driver-folder <folder>] <command> [arguments]\n\ncommands:\n");
+  for (const auto& [name, entry] : Commands()) std::printf("  %-14s %s\n", name.c_str(), entry.summary.c_str());
+  return 2;
+}
+
+}  // namespace
+
+Command::Command(std::string name, std::string summary, CommandFn run) {
+  Commands()[std::move(name)] = Entry{std::move(summary), std::move(run)};
+}
+
+std::string SampleDriverFolder() {
+  if (!g_driver_folder.empty()) return g_driver_folder;
+  if (const char* env = std::getenv("QV_SAMPLE_DRIVER"); env && *env) return env;
+  return std::string(QV_SOURCE_DIR) + "/samples/qv-sample";
+}
+
+}  // namespace qvhost
+
+int main(int argc, char** argv) {
+  int i = 1;
+  if (i + 1 < argc && std::string(argv[i]) == "--driver-folder") {
+    qvhost::g_driver_folder = argv[i + 1];
+    i += 2;
+  }
+  if (i >= argc || std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") return qvhost::Usage();
+  auto it = qvhost::Commands().find(argv[i]);
+  if (it == qvhost::Commands().end()) {
+    std::fprintf(stderr, "qvhost: unknown command \"%s\"\n", argv[i]);
+    return qvhost::Usage();
+  }
+  qvhost::Args args(argv + i + 1, argv + argc);
+  return it->second.run(args);
+}
