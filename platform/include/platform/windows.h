@@ -3,5 +3,7 @@
 
 #include "platform/codepage.h"
 #include "platform/kernel.h"
+#include "platform/registry.h"
+#include "platform/spooler.h"
 #include "platform/wintypes.h"
 #include "platform/sysinfo.h"
