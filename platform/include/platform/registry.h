@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/kernel.h"
 #include "platform/wintypes.h"
 
 using LSTATUS = LONG;
@@ -106,8 +107,6 @@ using ACCESS_MASK = DWORD;
 #define REG_OPTION_OPEN_LINK 0x00000008L
 #define REG_CREATED_NEW_KEY 0x00000001L
 #define REG_OPENED_EXISTING_KEY 0x00000002L
-
-struct SECURITY_ATTRIBUTES;
 
 extern "C" {
 // Creating keys: every missing key of the path is created (the handle needs

@@ -463,8 +463,9 @@ DWORD DeletePrinterDataW(HANDLE printer, LPWSTR value_name);
 
 // Levels 1 and 2.  Names are matched without regard to ASCII case; an unknown
 // name fails with ERROR_INVALID_FORM_NAME, an existing one on AddForm with
-// ERROR_FILE_EXISTS, a size that is not positive or an imageable area outside
-// the form with ERROR_INVALID_FORM_SIZE.
+// ERROR_FILE_EXISTS, a size that is not positive or an inverted imageable area
+// with ERROR_INVALID_FORM_SIZE; a record flagged FORM_BUILTIN is refused with
+// ERROR_INVALID_PARAMETER.
 BOOL EnumFormsW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD buffer_size, LPDWORD needed, LPDWORD returned);
 BOOL GetFormW(HANDLE printer, LPWSTR form_name, DWORD level, LPBYTE buffer, DWORD buffer_size, LPDWORD needed);
 BOOL AddFormW(HANDLE printer, DWORD level, LPBYTE form);
