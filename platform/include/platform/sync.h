@@ -43,7 +43,10 @@
 // The 40-byte record of 64-bit Windows.  The layer keeps its lock in a block
 // that InitializeCriticalSection makes and DeleteCriticalSection frees
 // (DebugInfo points to it); OwningThread and RecursionCount show the owner's
-// thread id and depth, as on Windows.  Critical sections are re-entrant.
+// thread id and depth, as on Windows.  Critical sections are re-entrant.  A
+// zero-filled record that was never initialised (a static used before its
+// initialiser ran) is made usable on first use rather than crashing.
+// Leaving a section the thread does not hold is ignored.
 struct CRITICAL_SECTION {
   void* DebugInfo;
   LONG LockCount;
