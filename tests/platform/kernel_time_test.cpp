@@ -201,6 +201,16 @@ TEST(Clock, TimeZoneWithDaylightSaving) {
   ASSERT_TRUE(TzSpecificLocalTimeToSystemTime(&eastern, &summer_local, &utc));
   EXPECT_EQ(utc.wHour, 12);
 
+  // Rules out of range do not hang or misread: week 0 counts as the first, a month 13 as no daylight saving.
+  TIME_ZONE_INFORMATION odd = eastern;
+  odd.DaylightDate.wDay = 0;
+  SYSTEMTIME mid = St(2024, 3, 3, 12), shifted;
+  ASSERT_TRUE(SystemTimeToTzSpecificLocalTime(&odd, &mid, &shifted));
+  EXPECT_EQ(shifted.wHour, 8);  // 2024-03-03 is the first Sunday of March
+  odd.StandardDate.wMonth = 13;
+  ASSERT_TRUE(SystemTimeToTzSpecificLocalTime(&odd, &mid, &shifted));
+  EXPECT_EQ(shifted.wHour, 7);
+
   // No zone given: the layer's bias.
   plat::SetTimeZoneBias(-330);  // UTC+05:30
   SYSTEMTIME noon = St(2024, 6, 1, 12), local;

@@ -3,6 +3,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -172,7 +173,8 @@ std::uint64_t TransitionIn(unsigned year, const SYSTEMTIME& rule) {
     // The wDay-th (5 = last) weekday wDayOfWeek of the month.
     std::int64_t first = DaysFromCivil(year, rule.wMonth, 1);
     unsigned first_dow = static_cast<unsigned>(((first % 7) + 7 + 4) % 7);  // 1970-01-01 was a Thursday
-    unsigned day = 1 + (rule.wDayOfWeek + 7 - first_dow) % 7 + 7 * (rule.wDay - 1u);
+    unsigned week = std::clamp<unsigned>(rule.wDay, 1, 5);
+    unsigned day = 1 + (rule.wDayOfWeek % 7 + 7 - first_dow) % 7 + 7 * (week - 1);
     while (day > DaysInMonth(year, rule.wMonth)) day -= 7;
     st.wDay = static_cast<WORD>(day);
   }
@@ -181,7 +183,11 @@ std::uint64_t TransitionIn(unsigned year, const SYSTEMTIME& rule) {
   return ToFileTimeUnchecked(st);
 }
 
-bool ZoneHasDaylight(const TIME_ZONE_INFORMATION& z) { return z.DaylightDate.wMonth != 0 && z.StandardDate.wMonth != 0; }
+// Rules with a month out of range are taken as no daylight saving at all.
+bool ZoneHasDaylight(const TIME_ZONE_INFORMATION& z) {
+  return z.DaylightDate.wMonth >= 1 && z.DaylightDate.wMonth <= 12 && z.StandardDate.wMonth >= 1 &&
+         z.StandardDate.wMonth <= 12;
+}
 
 // The bias in effect at a UTC time in a zone with daylight-saving rules.
 LONG BiasAtUtc(const TIME_ZONE_INFORMATION& z, std::uint64_t utc) {
