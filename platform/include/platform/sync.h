@@ -14,10 +14,6 @@
 #include "platform/kernel.h"
 #include "platform/wintypes.h"
 
-#ifndef WINAPI
-#define WINAPI
-#endif
-
 #define INFINITE 0xFFFFFFFFu
 #define WAIT_OBJECT_0 0x00000000u
 #define WAIT_ABANDONED 0x00000080u
