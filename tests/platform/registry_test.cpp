@@ -7,6 +7,7 @@
 #include "platform/layer.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
+#include "platform/timeapi.h"
 
 namespace {
 
@@ -321,6 +322,19 @@ TEST_F(Registry, QueryInfoKeyCountsLongestAndLastWrite) {
   EXPECT_GT(Ticks(after_key), Ticks(after_value));
   EXPECT_EQ(Ticks(*reg::LastWriteTime(kBase)), Ticks(after_key));
   RegCloseKey(key);
+}
+
+TEST_F(Registry, LastWriteTimesFollowTheLayerClock) {
+  const SYSTEMTIME noon{2024, 6, 0, 1, 12, 0, 0, 0};
+  plat::SetFixedClock(noon);
+  FILETIME clock{};
+  GetSystemTimeAsFileTime(&clock);
+  ASSERT_TRUE(reg::CreateKey(kBase));
+  ULONGLONG first = Ticks(*reg::LastWriteTime(kBase));
+  EXPECT_EQ(first, Ticks(clock));
+  // The clock stands still, the times still move on.
+  ASSERT_TRUE(reg::SetDword(kBase, u"V", 1));
+  EXPECT_GT(Ticks(*reg::LastWriteTime(kBase)), first);
 }
 
 struct AccessCase {

@@ -12,6 +12,7 @@
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
+#include "platform/timeapi.h"
 
 namespace {
 
@@ -737,8 +738,8 @@ TEST_F(Spooler, FormOperationsCanBeDeniedOneByOne) {
 TEST_F(Spooler, WritePrinterBytesAreCapturedExactly) {
   HANDLE h = Open(0);
   DOC_INFO_1W doc{const_cast<LPWSTR>(u"Quarterly report"), nullptr, nullptr};
-  SYSTEMTIME when{2024, 3, 0, 9, 14, 5, 59, 250};
-  spl::SetSubmitTime(when);
+  SYSTEMTIME when{2024, 3, 6, 9, 14, 5, 59, 250};  // a Saturday
+  plat::SetFixedClock(when);
   DWORD job = StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc));
   ASSERT_NE(job, 0u);
 

@@ -13,6 +13,8 @@
 //   fails with ERROR_ACCESS_DENIED.  Predefined root handles have all access
 //   and are never closed by RegCloseKey.
 // - A deleted key's open handles fail with ERROR_KEY_DELETED.
+// - Last-write times come from the layer clock (timeapi.h); every change of a
+//   key moves its time on, also while a test holds the clock still.
 // - RegDeleteKey fails with ERROR_ACCESS_DENIED while the key has subkeys;
 //   SHDeleteKey and RegDeleteTree remove whole trees.
 //

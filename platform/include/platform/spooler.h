@@ -19,7 +19,8 @@
 //   Every form change touches the last-write time of the registry key
 //   HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Forms.
 // - Jobs keep the bytes written to them; a finished job stays listed (as with
-//   "keep printed jobs"), an aborted or deleted one is gone.
+//   "keep printed jobs"), an aborted or deleted one is gone.  A job's
+//   submission time is the layer clock's UTC time (timeapi.h) at StartDoc.
 #pragma once
 
 #include <optional>
@@ -592,8 +593,6 @@ struct Job {
 // too, in the order they were started.
 std::vector<Job> Jobs(std::u16string_view printer = {});
 std::optional<Job> FindJob(DWORD job_id);
-// New jobs record this submission time (UTC) instead of the clock's.
-void SetSubmitTime(std::optional<SYSTEMTIME> time);
 // WritePrinter on the printer fails with ERROR_DISK_FULL once a job holds
 // this many bytes (bytes up to the limit are kept).
 void FailWritesAfter(std::u16string_view printer, std::optional<std::size_t> bytes);

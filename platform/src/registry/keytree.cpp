@@ -1,13 +1,12 @@
 #include "keytree.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <mutex>
 
 #include "platform/kernel.h"
 #include "platform/layer.h"
 #include "platform/registry.h"
+#include "platform/timeapi.h"
 
 namespace plat::regtree {
 
@@ -17,18 +16,7 @@ std::u16string Fold(std::u16string_view name) {
   return out;
 }
 
-FILETIME Now() {
-  static std::mutex m;
-  static ULONGLONG last = 0;
-  auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count();
-  FILETIME ft = FileTimeFromUnix(ns / 1000000000, ns % 1000000000);
-  ULONGLONG ticks = (static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
-  std::lock_guard<std::mutex> lock(m);
-  if (ticks <= last) ticks = last + 1;
-  last = ticks;
-  return FILETIME{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
-}
+FILETIME Now() { return CurrentFileTime(); }
 
 KeyPtr NewRoot(std::u16string name) {
   auto root = std::make_shared<Key>();
@@ -127,7 +115,11 @@ bool DeleteValue(Key& key, std::u16string_view name) {
   return true;
 }
 
-void Touch(Key& key) { key.last_write = Now(); }
+void Touch(Key& key) {
+  auto ticks = [](const FILETIME& ft) { return (static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime; };
+  ULONGLONG next = std::max(ticks(Now()), ticks(key.last_write) + 1);
+  key.last_write = FILETIME{static_cast<DWORD>(next & 0xFFFFFFFFu), static_cast<DWORD>(next >> 32)};
+}
 
 std::u16string PathOf(const Key& key) {
   std::vector<const Key*> chain;

@@ -40,8 +40,7 @@ struct Key {
 // ASCII upper-casing of a name, the form names are compared in.
 std::u16string Fold(std::u16string_view name);
 
-// The current time as a FILETIME, strictly increasing from call to call so
-// that every change gives a later last-write time.
+// The layer clock's time.
 FILETIME Now();
 
 KeyPtr NewRoot(std::u16string name);
@@ -68,6 +67,9 @@ Value* FindValue(Key& key, std::u16string_view name);
 const Value* FindValue(const Key& key, std::u16string_view name);
 void SetValue(Key& key, std::u16string_view name, DWORD type, std::vector<BYTE> data);
 bool DeleteValue(Key& key, std::u16string_view name);
+// Sets the key's last-write time to now, and at least one tick past its
+// previous one, so that every change of a key moves its time on (also while
+// the clock stands still).
 void Touch(Key& key);
 
 // Names from the root to the key joined by backslashes, root name first.

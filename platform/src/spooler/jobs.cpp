@@ -1,10 +1,9 @@
 // Print jobs: documents, pages, the bytes written, and the job records.
 #include <algorithm>
-#include <chrono>
-#include <ctime>
 
 #include "platform/kernel.h"
 #include "platform/layer.h"
+#include "platform/timeapi.h"
 #include "spooler_internal.h"
 
 namespace plat::spooler {
@@ -40,24 +39,6 @@ void FinishJob(JobRecord& job) {
 namespace {
 
 using namespace detail;
-
-SYSTEMTIME NowUtc() {
-  auto now = std::chrono::system_clock::now();
-  std::time_t t = std::chrono::system_clock::to_time_t(now);
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  SYSTEMTIME st{};
-  st.wYear = static_cast<WORD>(tm.tm_year + 1900);
-  st.wMonth = static_cast<WORD>(tm.tm_mon + 1);
-  st.wDayOfWeek = static_cast<WORD>(tm.tm_wday);
-  st.wDay = static_cast<WORD>(tm.tm_mday);
-  st.wHour = static_cast<WORD>(tm.tm_hour);
-  st.wMinute = static_cast<WORD>(tm.tm_min);
-  st.wSecond = static_cast<WORD>(tm.tm_sec);
-  st.wMilliseconds = static_cast<WORD>(ms);
-  return st;
-}
 
 // The document open on a printer handle.
 JobRecord* OpenJob(HANDLE printer, DWORD* error) {
@@ -134,12 +115,6 @@ std::optional<Job> FindJob(DWORD job_id) {
   return std::nullopt;
 }
 
-void SetSubmitTime(std::optional<SYSTEMTIME> time) {
-  State& s = S();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  s.submit_time = time;
-}
-
 void FailWritesAfter(std::u16string_view printer, std::optional<std::size_t> bytes) {
   State& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
@@ -179,7 +154,7 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE doc_info) {
   job.printer = h->printer;
   job.machine = MachineName();
   job.priority = h->printer->default_priority ? h->printer->default_priority : DEF_PRIORITY;
-  job.submitted = s.submit_time ? *s.submit_time : NowUtc();
+  GetSystemTime(&job.submitted);
   h->job_id = job.job.id;
   h->printer->queue.push_back(job.job.id);
   s.jobs.push_back(std::move(job));

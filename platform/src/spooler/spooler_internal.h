@@ -65,7 +65,6 @@ struct State {
   DWORD next_job_id = 1;
   std::map<ULONG_PTR, HandleRecord> handles;
   ULONG_PTR next_handle = 0x00500000;
-  std::optional<SYSTEMTIME> submit_time;
 };
 
 State& S();

@@ -38,7 +38,6 @@ ResetRegistration reset_spooler("spooler", 30, [] {
     s.handles.clear();
     s.next_job_id = 1;
     s.deny_add = s.deny_set = s.deny_delete = false;
-    s.submit_time.reset();
     s.forms = BuiltinForms();
   }
   TouchFormsKey();
