@@ -515,13 +515,13 @@ struct DriverSpec {
   std::u16string default_datatype;
 };
 
-// Installs (or replaces) a driver.  Every file the spec names that exists in
+// Installs (or replaces) a driver.  Every file the DriverSpec names that exists in
 // the POSIX source folder is copied into the driver folder; names without a
 // file there stay listed (a driver may name a file that is missing).  An
 // empty source folder copies nothing.  False when a copy fails.
 bool InstallDriver(const DriverSpec& spec, const std::string& source_folder = {});
 // The same from a list of POSIX files: each is copied into the driver folder
-// and, when the spec lists no dependent files, named as one, in list order.
+// and, when the DriverSpec lists no dependent files, named as one, in list order.
 bool InstallDriverFiles(DriverSpec spec, const std::vector<std::string>& posix_files);
 
 struct PrinterSpec {
