@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "prnmgr/core/pmc_log.h"
 
@@ -552,10 +553,19 @@ int CPmsBerDecoder::visit_oid(CPmsOid* value) {
   int result = read_element(TAG_OID, &length, "decode error. oid format is wrong.");
   if (result != PMS_OK) return result;
   value->clear();
+  if (length == 0) return PMS_OK;
   const std::uint8_t* p = reader_->position();
   reader_->skip(length);
+  // At most one arc per byte, plus the second arc of the first number.
+  std::uint32_t local[64];
+  std::vector<std::uint32_t> heap;
+  std::uint32_t* arcs = local;
+  if (length + 1 > 64) {
+    heap.resize(length + 1);
+    arcs = heap.data();
+  }
+  std::size_t count = 0;
   std::uint32_t number = 0;
-  bool first = true;
   bool open = false;
   for (std::size_t i = 0; i < length; ++i) {
     std::uint8_t byte = p[i];
@@ -564,18 +574,18 @@ int CPmsBerDecoder::visit_oid(CPmsOid* value) {
     number = (number << 7) | (byte & 0x7F);
     open = (byte & 0x80) != 0;
     if (open) continue;
-    if (first) {
+    if (count == 0) {
       std::uint32_t x = number / 40 < 2 ? number / 40 : 2;
-      if ((result = value->append_arc(x)) != PMS_OK) return result;
-      if ((result = value->append_arc(number - 40 * x)) != PMS_OK) return result;
-      first = false;
-    } else if ((result = value->append_arc(number)) != PMS_OK) {
-      return result;
+      arcs[count++] = x;
+      arcs[count++] = number - 40 * x;
+    } else {
+      arcs[count++] = number;
     }
     number = 0;
   }
   // The last sub-identifier runs past the element.
-  return open ? PMS_MALFORMED : PMS_OK;
+  if (open) return PMS_MALFORMED;
+  return value->set_arcs(arcs, count);
 }
 
 int CPmsBerDecoder::visit_octet_string(CPmsOctetString* value) { return read_bytes_into(value); }

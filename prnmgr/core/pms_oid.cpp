@@ -2,6 +2,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "prnmgr/core/pms_value_classes.h"
 
@@ -424,4 +425,35 @@ int CPmsOid::index_into(IPmsValue* value, bool implied) const {
 int CPmsOid::set_from_index(const IPmsValue* value, bool implied) {
   if (value == nullptr) return PMS_BAD_ARGUMENT;
   return value->index_to(this, implied);
+}
+
+int CPmsOid::set_arcs(const std::uint32_t* arcs, std::size_t count) {
+  // At most ten digits and a dot per arc.
+  char local[512];
+  std::string heap;
+  char* buffer = local;
+  if (count * 11 > sizeof local) {
+    heap.resize(count * 11);
+    buffer = heap.data();
+  }
+  char* p = buffer;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i != 0) *p++ = '.';
+    char digits[10];
+    int n = 0;
+    std::uint32_t arc = arcs[i];
+    do {
+      digits[n++] = static_cast<char>('0' + arc % 10);
+      arc /= 10;
+    } while (arc != 0);
+    while (n > 0) *p++ = digits[--n];
+  }
+  std::uint64_t length = static_cast<std::uint64_t>(p - buffer);
+  text_.assign(buffer, length);
+  if (text_.length() != length) {
+    arc_count_ = 0;
+    return PMS_NO_MEMORY;
+  }
+  arc_count_ = static_cast<std::int64_t>(count);
+  return PMS_OK;
 }

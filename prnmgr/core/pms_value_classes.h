@@ -330,6 +330,9 @@ class CPmsOid : public CPmsValue, public IPmsOid {
   int index_into(IPmsValue* value, bool implied) const override;
   int set_from_index(const IPmsValue* value, bool implied) override;
 
+  // Replaces the OID by the given arcs in one step (the decoder's path).
+  int set_arcs(const std::uint32_t* arcs, std::size_t count);
+
  protected:
   ~CPmsOid() override = default;
 

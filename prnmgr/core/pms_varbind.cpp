@@ -209,10 +209,13 @@ class CPmsVarBindList final : public IPmsVarBindList {
   int insert(std::size_t at, IPmsVarBind* binding) {
     if (binding == nullptr) return PMS_BAD_ARGUMENT;
     try {
-      bindings_.insert(bindings_.begin() + static_cast<std::ptrdiff_t>(at), binding);
+      bindings_.push_back(binding);
     } catch (...) {
       return PMS_NO_MEMORY;
     }
+    // Moves the new last pointer to its place; the later ones move up.
+    if (at + 1 < bindings_.size())
+      std::rotate(bindings_.begin() + static_cast<std::ptrdiff_t>(at), bindings_.end() - 1, bindings_.end());
     return PMS_OK;
   }
 
