@@ -30,7 +30,13 @@ TEST(PmcCodecRegistry, SelectByName) {
   raw->release();
 }
 
-TEST(PmcCodecRegistry, SelectionIsUndoneBetweenTests) { EXPECT_STREQ(codec_registry()->name(), "TransStream"); }
+// This test leaves no codec current; the reset before the next one puts
+// "TransStream" back.
+TEST(PmcCodecRegistry, ResetRestoresTheCodec_1) {
+  EXPECT_EQ(codec_registry()->select(nullptr), 0);
+}
+
+TEST(PmcCodecRegistry, ResetRestoresTheCodec_2) { EXPECT_STREQ(codec_registry()->name(), "TransStream"); }
 
 TEST(PmcCodecRegistry, NullArguments) {
   IPmsPdu* pdu = core_create_pdu(nullptr);

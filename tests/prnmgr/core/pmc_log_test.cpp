@@ -7,6 +7,7 @@
 #include <regex>
 #include <string>
 
+#include "platform/paths.h"
 #include "prnmgr/core/pmc_log_impl.h"
 #include "prnmgr_test_util.h"
 
@@ -294,6 +295,16 @@ TEST_F(LogFileTest, ChannelWritesThroughTheFileSink) {
   std::ifstream in(path, std::ios::binary);
   std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(content.substr(content.size() - 16), "Error, to file\r\n");
+}
+
+TEST(PmcLogFile, WindowsPathsGoThroughThePathMapper) {
+  IPmcLogSink* sink = Manager()->get_or_create_sink("file", "windows");
+  static_cast<CPmcFileSink*>(sink)->set_path("C:\\qvprnmgr.log");
+  EXPECT_EQ(sink->write_line("mapped"), 0);
+  std::string posix = plat::MapPath(std::string_view("C:\\qvprnmgr.log"));
+  EXPECT_EQ(std::filesystem::file_size(posix), 8u);
+  pmc_log_reset();  // closes the file before the drive root goes
+  std::filesystem::remove(posix);
 }
 
 class FileOptions : public IPmcLogSinkOptions {
