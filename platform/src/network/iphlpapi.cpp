@@ -110,7 +110,7 @@ void LayOutAddresses(const std::vector<const NetworkAdapter*>& adapters, ULONG f
       out->IfIndex = V4Enabled(*a) ? a->index : 0;
       out->Ipv6IfIndex = V6Enabled(*a) ? a->index : 0;
       std::size_t n = std::min<std::size_t>(a->hardware_address.size(), MAX_ADAPTER_ADDRESS_LENGTH);
-      std::memcpy(out->PhysicalAddress, a->hardware_address.data(), n);
+      if (n) std::memcpy(out->PhysicalAddress, a->hardware_address.data(), n);
       out->PhysicalAddressLength = static_cast<ULONG>(n);
       out->Flags = (a->dhcp_enabled ? IP_ADAPTER_DHCP_ENABLED : 0) | (V4Enabled(*a) ? IP_ADAPTER_IPV4_ENABLED : 0) |
                    (V6Enabled(*a) ? IP_ADAPTER_IPV6_ENABLED : 0);
@@ -293,7 +293,7 @@ ULONG GetAdaptersInfo(PIP_ADAPTER_INFO info, PULONG size) {
     CopyText(out.AdapterName, sizeof out.AdapterName, a.name);
     CopyText(out.Description, sizeof out.Description, ansi::FromWide(a.description));
     std::size_t n = std::min<std::size_t>(a.hardware_address.size(), MAX_ADAPTER_ADDRESS_LENGTH);
-    std::memcpy(out.Address, a.hardware_address.data(), n);
+    if (n) std::memcpy(out.Address, a.hardware_address.data(), n);
     out.AddressLength = static_cast<UINT>(n);
     out.Index = a.index;
     out.Type = a.type;
@@ -429,7 +429,7 @@ DWORD GetIfTable(PMIB_IFTABLE table, PULONG size, BOOL order) {
     row.dwMtu = a->mtu;
     row.dwSpeed = static_cast<DWORD>(std::min<std::uint64_t>(a->speed, 0xFFFFFFFFu));
     std::size_t n = std::min<std::size_t>(a->hardware_address.size(), MAXLEN_PHYSADDR);
-    std::memcpy(row.bPhysAddr, a->hardware_address.data(), n);
+    if (n) std::memcpy(row.bPhysAddr, a->hardware_address.data(), n);
     row.dwPhysAddrLen = static_cast<DWORD>(n);
     row.dwAdminStatus = MIB_IF_ADMIN_STATUS_UP;
     row.dwOperStatus = a->up ? MIB_IF_OPER_STATUS_OPERATIONAL : MIB_IF_OPER_STATUS_NON_OPERATIONAL;
