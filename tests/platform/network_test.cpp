@@ -505,7 +505,7 @@ TEST(IpHelper, GetAdaptersAddressesFamiliesAndSizes) {
   std::vector<std::string> seen;
   for (auto* a = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()); a; a = a->Next) {
     std::string line = a->AdapterName;
-    for (auto* u = a->FirstUnicastAddress; u; u = u->Next) line += " " + SockaddrText(u->Address);
+    for (auto* u = a->FirstUnicastAddress; u; u = u->Next) line.append(" ").append(SockaddrText(u->Address));
     seen.push_back(line);
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"lo ::1%1", "{4D36E972-E325-11CE-BFC1-08002BE10318} fe80::21c:42ff:fe00:1%3",

@@ -205,7 +205,10 @@ bool FormatInsert(const InsertFormat& f, const Arguments& args, int n, bool narr
   char spec[64];
   std::string prefix = "%" + f.flags;
   if (width >= 0) prefix += std::to_string(width);
-  if (precision >= 0) prefix += "." + std::to_string(precision);
+  if (precision >= 0) {
+    prefix += '.';
+    prefix += std::to_string(precision);
+  }
   std::vector<char> buf;
   // The format is built above from checked flags, digits and a conversion
   // among d i u x X o p only.

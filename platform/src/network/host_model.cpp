@@ -276,7 +276,10 @@ std::string IpAddress::ToString(bool with_scope) const {
     return buf;
   }
   std::string out = FormatV6(bytes.data());
-  if (with_scope && scope_id) out += "%" + std::to_string(scope_id);
+  if (with_scope && scope_id) {
+    out += '%';
+    out += std::to_string(scope_id);
+  }
   return out;
 }
 
