@@ -217,6 +217,26 @@ TEST_F(Library, SystemModuleFolderHoldsTheStandInLibraries) {
   EXPECT_NE(LoadLibraryA("iphlpapi.dll"), nullptr);
 }
 
+TEST_F(Library, SystemLibrariesOfTheLayerItself) {
+  // Code that binds the loader calls from KERNEL32 at run time finds the layer's.
+  HMODULE kernel = GetModuleHandleW(u"KERNEL32");
+  ASSERT_NE(kernel, nullptr);
+  EXPECT_EQ(FileName(kernel), u"C:\\Windows\\System32\\kernel32.dll");
+  EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(kernel, "LoadLibraryExA")), reinterpret_cast<void*>(&LoadLibraryExA));
+  EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(kernel, "FreeLibrary")), reinterpret_cast<void*>(&FreeLibrary));
+  EXPECT_EQ(LoadLibraryA("kernel32.dll"), kernel);
+  EXPECT_EQ(LoadLibraryW(u"C:\\WINDOWS\\system32\\Kernel32.dll"), kernel);
+  EXPECT_TRUE(FreeLibrary(kernel));
+  EXPECT_TRUE(FreeLibrary(kernel));
+  EXPECT_TRUE(FreeLibrary(kernel));  // never unloaded
+  EXPECT_EQ(GetModuleHandleW(u"kernel32.dll"), kernel);
+  HMODULE user = LoadLibraryW(u"user32");
+  ASSERT_NE(user, nullptr);
+  EXPECT_NE(user, kernel);
+  EXPECT_NE(GetProcAddress(user, "MessageBoxW"), nullptr);
+  EXPECT_EQ(LoadLibraryW(u"notasystemlibrary.dll"), nullptr);
+}
+
 TEST_F(Library, ModuleFileNameBufferRules) {
   InstallFake(u"C:\\Drivers\\Fake.dll");
   HMODULE h = LoadLibraryW(u"C:\\Drivers\\Fake.dll");

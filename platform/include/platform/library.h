@@ -16,6 +16,14 @@
 //   plat::SetSystemModuleFolder override it) and then in the mapped system
 //   folder (plat::SystemFolder(), "C:\Windows\System32").  A bare name is
 //   never searched anywhere else (no LD_LIBRARY_PATH, no working directory).
+// - The Windows libraries whose calls the platform library carries itself
+//   (kernel32.dll, kernelbase.dll, ntdll.dll, user32.dll, gdi32.dll,
+//   advapi32.dll, ole32.dll, oleaut32.dll, rpcrt4.dll, shell32.dll,
+//   shlwapi.dll, winspool.drv, version.dll) are always loaded: their names
+//   (bare, or in the system folder) give a module over the platform library,
+//   reported as "C:\Windows\System32\<name>" and never unloaded, so that
+//   GetProcAddress(GetModuleHandleW(u"kernel32.dll"), "LoadLibraryExA") finds
+//   the layer's own call.
 // - Loading the same file again returns the same handle and raises its
 //   reference count; FreeLibrary lowers it and unloads at zero.
 // - An exported DllMain(HINSTANCE, DWORD, LPVOID) is called with
@@ -232,9 +240,10 @@ int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int buffer_size);
 
 // FormatMessage: FROM_STRING (source is the template), FROM_HMODULE (the
 // module's message table; source NULL is the executable), FROM_SYSTEM (the
-// layer's system messages, platform/data/system_messages.json; tried after the
-// module when both are given), IGNORE_INSERTS, ARGUMENT_ARRAY (arguments is a
-// DWORD_PTR array cast to va_list*), ALLOCATE_BUFFER (buffer is an LPWSTR*
+// layer's system messages, platform/data/system_messages.json, the folder
+// overridden by $QV_PLATFORM_DATA_DIR; tried after the module when both are
+// given), IGNORE_INSERTS, ARGUMENT_ARRAY (arguments is a DWORD_PTR array cast
+// to va_list*), ALLOCATE_BUFFER (buffer is an LPWSTR*
 // that receives a block from LocalAlloc's allocator: malloc, so LocalFree, or
 // free, releases it) and the line-width field (0: line breaks as written;
 // FORMAT_MESSAGE_MAX_WIDTH_MASK: only %n breaks; other widths are taken as

@@ -251,6 +251,44 @@ Module* FindModule(LoaderState& s, HMODULE h, bool null_is_exe = true) {
   return nullptr;
 }
 
+// Windows system libraries whose calls the platform library itself carries:
+// loading one of them by name gives a module over the platform library, so
+// that GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "LoadLibraryExA")
+// finds the layer's own call.
+constexpr const char16_t* kPlatformLibraries[] = {
+    u"kernel32.dll", u"kernelbase.dll", u"ntdll.dll",  u"user32.dll",  u"gdi32.dll",    u"advapi32.dll",
+    u"ole32.dll",    u"oleaut32.dll",   u"rpcrt4.dll", u"shell32.dll", u"shlwapi.dll", u"winspool.drv",
+    u"version.dll",
+};
+
+Module* PlatformLibrary(LoaderState& s, std::u16string_view base) {
+  const char16_t* canonical = nullptr;
+  for (const char16_t* name : kPlatformLibraries)
+    if (EqualsNoCase(base, std::u16string_view(name))) canonical = name;
+  if (!canonical) return nullptr;
+  for (auto& m : s.modules)
+    if (m->foreign && m->image && EqualsNoCase(m->base_name, std::u16string_view(canonical))) return m.get();
+  void* self;
+  auto own = &LoadLibraryW;
+  std::memcpy(&self, &own, sizeof self);
+  Dl_info info;
+  link_map* map = nullptr;
+  if (!::dladdr1(self, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) || !map || !map->l_name) return nullptr;
+  auto entry = std::make_unique<Module>();
+  entry->posix_path = map->l_name;
+  entry->key = "system:" + ToUtf8(canonical);  // not the platform library's own file entry
+  entry->windows_path = SystemFolder() + u"\\" + canonical;
+  entry->base_name = canonical;
+  entry->dl = ::dlopen(map->l_name, RTLD_NOW | RTLD_NOLOAD);
+  entry->map = map;
+  entry->attached = true;
+  entry->foreign = true;
+  entry->refs = 1;
+  Module* raw = entry.get();
+  s.modules.push_back(std::move(entry));
+  return raw;
+}
+
 // Index of the best language: asked is 0 for the default order (UI language,
 // its primary language, neutral, U.S. English, the first).
 int BestLanguage(const std::vector<LANGID>& langs, LANGID asked) {
@@ -394,6 +432,14 @@ HMODULE Load(std::u16string_view file_name, DWORD flags) {
   std::string posix;
   if (IsPathName(name)) {
     posix = MapPath(name);
+    std::u16string folder = name.substr(0, name.size() - base.size());
+    while (!folder.empty() && (folder.back() == u'\\' || folder.back() == u'/')) folder.pop_back();
+    if ((posix.empty() || !IsRegularFile(posix)) && !as_data && EqualsNoCase(folder, SystemFolder())) {
+      if (Module* system = PlatformLibrary(s, base)) {
+        ++system->refs;
+        return HandleOf(system);
+      }
+    }
     if (posix.empty() || !IsRegularFile(posix)) {
       SetLastError(ERROR_MOD_NOT_FOUND);
       return nullptr;
@@ -412,6 +458,12 @@ HMODULE Load(std::u16string_view file_name, DWORD flags) {
       }
     }
     posix = FindInFolder(SystemModuleFolderLocked(s), ToUtf8(base));
+    if (posix.empty() && !as_data) {
+      if (Module* system = PlatformLibrary(s, base)) {
+        ++system->refs;
+        return HandleOf(system);
+      }
+    }
     if (posix.empty()) {
       std::string mapped = MapPath(SystemFolder() + u"\\" + base);
       if (!mapped.empty() && IsRegularFile(mapped)) posix = mapped;
@@ -499,6 +551,7 @@ Module* FindByName(LoaderState& s, std::u16string_view module_name) {
   std::u16string base = FileNamePart(name);
   for (auto& m : s.modules)
     if (m->image && EqualsNoCase(m->base_name, base)) return m.get();
+  if (Module* system = PlatformLibrary(s, base)) return system;
   if (EqualsNoCase(Exe(s).base_name, base) || EqualsNoCase(FileNamePart(Exe(s).windows_path), base)) return &Exe(s);
   return nullptr;
 }
