@@ -78,6 +78,11 @@ TEST_F(Library, LoadsByMappedPathWithoutRegardToCase) {
   EXPECT_EQ(GetModuleHandleW(u"fake.dll"), h);
   EXPECT_EQ(GetModuleHandleW(u"FAKE"), h);  // ".dll" added
   EXPECT_EQ(GetModuleHandleW(u"C:\\Drivers\\FAKE.dll"), h);
+  HMODULE by_address = nullptr;
+  ASSERT_TRUE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(add), &by_address));
+  EXPECT_EQ(by_address, h);
+  EXPECT_EQ(plat::ModuleReferences(h), 2);
+  EXPECT_TRUE(FreeLibrary(h));
   EXPECT_TRUE(FreeLibrary(h));
   EXPECT_EQ(GetModuleHandleW(u"fake.dll"), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
