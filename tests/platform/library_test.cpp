@@ -14,6 +14,10 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 
+// The kernel area's allocator, when it is part of the build: FormatMessage's
+// allocated buffers come from it.
+extern "C" HLOCAL LocalFree(HLOCAL block) __attribute__((weak));
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -646,7 +650,8 @@ TEST(FormatMessage, AllocatesTheBuffer) {
   ASSERT_EQ(n, 3u);
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(std::u16string(text), u"<x>");
-  std::free(text);
+  if (LocalFree) LocalFree(text);
+  else std::free(text);
 }
 
 TEST(FormatMessage, FromModuleAndSystem) {

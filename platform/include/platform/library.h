@@ -243,11 +243,11 @@ int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int buffer_size);
 // layer's system messages, platform/data/system_messages.json, the folder
 // overridden by $QV_PLATFORM_DATA_DIR; tried after the module when both are
 // given), IGNORE_INSERTS, ARGUMENT_ARRAY (arguments is a DWORD_PTR array cast
-// to va_list*), ALLOCATE_BUFFER (buffer is an LPWSTR*
-// that receives a block from LocalAlloc's allocator: malloc, so LocalFree, or
-// free, releases it) and the line-width field (0: line breaks as written;
-// FORMAT_MESSAGE_MAX_WIDTH_MASK: only %n breaks; other widths are taken as
-// FORMAT_MESSAGE_MAX_WIDTH_MASK, without wrapping).
+// to va_list*), ALLOCATE_BUFFER (buffer is an LPWSTR* that receives a block
+// from LocalAlloc, released with LocalFree; in a build without the kernel
+// area's LocalAlloc the block comes from malloc) and the line-width field (0:
+// line breaks as written; FORMAT_MESSAGE_MAX_WIDTH_MASK: only %n breaks; other
+// widths are taken as FORMAT_MESSAGE_MAX_WIDTH_MASK, without wrapping).
 // Inserts: %1 to %99 with an optional printf format between "!" (%1!d!,
 // %2!s!, %3!ws!, %4!04X!, %5!I64u!, "*" width and precision taken from the
 // following arguments); the default is !s!, a string (wide in FormatMessageW,
