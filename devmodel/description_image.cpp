@@ -2,7 +2,8 @@
 
 #include <cstring>
 #include <limits>
-#include <map>
+#include <algorithm>
+#include <unordered_map>
 #include <stdexcept>
 #include <vector>
 
@@ -152,24 +153,25 @@ std::unique_ptr<DescriptionImage> BuildDescriptionImage(const CDxdTree& tree) {
   }
   const auto node_count = static_cast<DWORD>(entries.size());
 
-  // Strings: every key and value once, numbered from 1 in ascending byte order.
-  std::map<std::string_view, DWORD> index;
+  // Strings: every key and value once, numbered from 1 in ascending byte
+  // order (std::string_view compares bytes as unsigned).
+  std::unordered_map<std::string_view, DWORD> index;
+  std::vector<std::string_view> texts;
   for (const CParseNode* n : entries) {
     if (!n) continue;
-    index.emplace(n->GetKey(), 0);
-    index.emplace(n->GetValue(), 0);
+    for (const std::string* text : {&n->GetKey(), &n->GetValue()}) {
+      if (index.emplace(*text, 0).second) texts.push_back(*text);
+    }
   }
-  if (index.size() > kMaxDescriptionStrings) {
+  if (texts.size() > kMaxDescriptionStrings) {
     throw std::invalid_argument("the description has more than 65534 distinct texts");
   }
-  const auto string_count = static_cast<DWORD>(index.size() + 1);
+  std::sort(texts.begin(), texts.end());
+  const auto string_count = static_cast<DWORD>(texts.size() + 1);
   std::uint64_t pool_size = 0;
-  {
-    DWORD number = 1;
-    for (auto& [text, num] : index) {
-      num = number++;
-      pool_size += text.size() + 1;
-    }
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    index[texts[i]] = static_cast<DWORD>(i + 1);
+    pool_size += texts[i].size() + 1;
   }
 
   const std::uint64_t node_table_offset = kDescriptionHeaderSize;
@@ -196,11 +198,12 @@ std::unique_ptr<DescriptionImage> BuildDescriptionImage(const CDxdTree& tree) {
   std::vector<WORD> hashes(string_count, 0);
   offsets[0] = string_count;
   DWORD at = 0;
-  for (const auto& [text, num] : index) {
-    offsets[num] = at;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const std::string_view text = texts[i];
+    offsets[i + 1] = at;
     std::memcpy(pool + at, text.data(), text.size());
     at += static_cast<DWORD>(text.size() + 1);  // the NUL is already there
-    hashes[num] = DescriptionTextHash(text);
+    hashes[i + 1] = DescriptionTextHash(text);
   }
 
   auto* nodes = reinterpret_cast<DescriptionNode*>(block.get() + node_table_offset);
