@@ -185,6 +185,10 @@ DWORD GetLastError() { return t_last_error; }
 void SetLastError(DWORD error) { t_last_error = error; }
 
 BOOL CloseHandle(HANDLE handle) {
+  // The pseudo handles of GetCurrentProcess (-1) and GetCurrentThread (-2) close without effect.
+  if (handle == reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1)) ||
+      handle == reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-2)))
+    return TRUE;
   if (!RemoveHandle(handle)) return Fail(ERROR_INVALID_HANDLE);
   return TRUE;
 }
