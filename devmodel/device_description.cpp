@@ -105,7 +105,7 @@ void CDeviceDescription_PlugIn_bin::WalkRun(DWORD start, Fn fn) const {
 HRESULT CDeviceDescription_PlugIn_bin::FindChild(const NodeHandle* parent, const char* key,
                                                  std::vector<NodeHandle>& out) {
   if (!key) return E_FAIL;
-  std::lock_guard guard(lock_);
+  CCriticalSectionLock guard(lock_);
   const WORD hash = DescriptionTextHash(key);
   WalkRun(RunStart(parent), [&](DWORD i, const DescriptionNode& node) {
     if (node.key_hash == hash && std::strcmp(image_->String(node.key), key) == 0) out.push_back(MakeHandle(i));
@@ -117,7 +117,7 @@ HRESULT CDeviceDescription_PlugIn_bin::FindChild(const NodeHandle* parent, const
 HRESULT CDeviceDescription_PlugIn_bin::FindChildByText(const NodeHandle* parent, std::vector<std::string>& out,
                                                        const char* text, bool prefix) {
   if (!text) return E_FAIL;
-  std::lock_guard guard(lock_);
+  CCriticalSectionLock guard(lock_);
   const std::size_t length = std::strlen(text);
   WalkRun(RunStart(parent), [&](DWORD, const DescriptionNode& node) {
     if (Matches(image_->String(node.key), text, length, prefix)) out.emplace_back(image_->String(node.value));
@@ -145,7 +145,7 @@ DWORD CDeviceDescription_PlugIn_bin::FindAll(const NodeHandle* parent, std::vect
 
 HRESULT CDeviceDescription_PlugIn_bin::FindCached(const NodeHandle* parent, const char* const** values,
                                                   DWORD* count, const char* key, bool prefix) {
-  std::lock_guard guard(lock_);
+  CCriticalSectionLock guard(lock_);
   if (!key) return E_FAIL;
   auto give = [&](const char* const* list, DWORD n) {
     if (values) *values = list;
@@ -174,7 +174,7 @@ HRESULT CDeviceDescription_PlugIn_bin::FindByKeyValue(const NodeHandle* parent, 
                                                       const char* value) {
   if (!out || !key || !value) return E_FAIL;
   if (!*key) return E_INVALIDARG;
-  std::lock_guard guard(lock_);
+  CCriticalSectionLock guard(lock_);
   if (std::strcmp(key, kFeatureKey) == 0) {
     // Features are found through an index of the top level, whatever the parent.
     if (feature_index_.empty()) {
@@ -209,7 +209,7 @@ HRESULT CDeviceDescription_PlugIn_bin::FindByKeyValue(const NodeHandle* parent, 
 HRESULT CDeviceDescription_PlugIn_bin::FindByKey(const NodeHandle* parent, NodeHandle* out, const char* key, DWORD n) {
   if (!out || !key) return E_FAIL;
   if (!*key) return E_INVALIDARG;
-  std::lock_guard guard(lock_);
+  CCriticalSectionLock guard(lock_);
   const WORD hash = DescriptionTextHash(key);
   DWORD seen = 0;
   HRESULT result = E_INVALIDARG;
@@ -234,7 +234,7 @@ const char* CDeviceDescription_PlugIn_bin::GetNodeValue(const NodeHandle* handle
 }
 
 HRESULT CDeviceDescription_PlugIn_bin::GetValue(const NodeHandle* handle, const char** value, DWORD* length) {
-  std::lock_guard guard(lock_);
+  CCriticalSectionLock guard(lock_);
   if (!handle) return S_OK;
   const char* text = GetValueByIndex(handle->node);
   if (!text) return E_INVALIDARG;  // the handle names no entry
@@ -246,7 +246,7 @@ HRESULT CDeviceDescription_PlugIn_bin::GetValue(const NodeHandle* handle, const 
 HRESULT CDeviceDescription_PlugIn_bin::GetChildValue(const NodeHandle* parent, const char** value, DWORD* length,
                                                      const char* key, DWORD n) {
   if (!value || !key || !*key) return E_INVALIDARG;
-  std::lock_guard guard(lock_);
+  CCriticalSectionLock guard(lock_);
   NodeHandle found;
   if (HRESULT hr = FindByKey(parent, &found, key, n); hr != S_OK) return hr;
   return GetValue(&found, value, length);

@@ -10,12 +10,12 @@
 #include <list>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "common/critical_section.h"
 #include "devmodel/description_image.h"
 #include "platform/wintypes.h"
 
@@ -124,7 +124,7 @@ class CDeviceDescription_PlugIn_bin : public CDeviceDescription_PlugIn {
   std::unique_ptr<DescriptionImage> image_;
   std::map<std::string, CachedList> cache_;
   std::unordered_map<std::string, DWORD> feature_index_;
-  std::recursive_mutex lock_;
+  CCriticalSection2 lock_;
 };
 
 // A thin accessor over a description it does not own.
