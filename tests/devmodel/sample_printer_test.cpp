@@ -3,6 +3,9 @@
 // apart from its neighbours.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include <cstring>
 #include <functional>
 #include <set>
@@ -171,6 +174,23 @@ TEST_F(SamplePrinter, RulesNameWhatExists) {
       }
     }
   }
+}
+
+TEST_F(SamplePrinter, StringLibraryHoldsEveryString) {
+  std::ifstream in(std::string(QV_SOURCE_DIR) + "/samples/qv-sample/qvs_str.dll");
+  const auto library = nlohmann::json::parse(in);
+  ASSERT_EQ(library.at("format"), "qv-resources");
+  const auto& strings = library.at("strings");
+  const auto& image = description_->Image();
+  int references = 0;
+  for (DWORD i = 1; i < image.StringCount(); ++i) {
+    const std::string text = image.String(i);
+    const std::string prefix = "RESDLL.StringRes.";
+    if (text.rfind(prefix, 0) != 0) continue;
+    ++references;
+    EXPECT_TRUE(strings.contains(text.substr(prefix.size()))) << text;
+  }
+  EXPECT_GT(references, 100);
 }
 
 }  // namespace
