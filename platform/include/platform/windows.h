@@ -3,6 +3,8 @@
 
 #include "platform/codepage.h"
 #include "platform/kernel.h"
+#include "platform/registry.h"
+#include "platform/spooler.h"
 #include "platform/wintypes.h"
 #include "platform/sysinfo.h"
 #include "platform/sync.h"

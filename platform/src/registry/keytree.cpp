@@ -1,0 +1,257 @@
+#include "keytree.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/kernel.h"
+#include "platform/layer.h"
+#include "platform/registry.h"
+#include "platform/timeapi.h"
+
+namespace plat::regtree {
+
+std::u16string Fold(std::u16string_view name) {
+  std::u16string out(name);
+  for (auto& c : out) c = FoldAscii(c);
+  return out;
+}
+
+FILETIME Now() { return CurrentFileTime(); }
+
+KeyPtr NewRoot(std::u16string name) {
+  auto root = std::make_shared<Key>();
+  root->name = std::move(name);
+  root->last_write = Now();
+  return root;
+}
+
+DWORD SplitPath(std::u16string_view path, std::vector<std::u16string>* parts) {
+  parts->clear();
+  if (path.empty()) return ERROR_SUCCESS;
+  if (path.front() == u'\\') return ERROR_BAD_PATHNAME;
+  if (path.back() == u'\\') path.remove_suffix(1);
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find(u'\\', start);
+    if (end == std::u16string_view::npos) end = path.size();
+    std::u16string_view part = path.substr(start, end - start);
+    if (part.empty()) return ERROR_BAD_PATHNAME;
+    if (part.size() > kMaxKeyNameLength) return ERROR_INVALID_PARAMETER;
+    parts->emplace_back(part);
+    start = end + 1;
+  }
+  return ERROR_SUCCESS;
+}
+
+KeyPtr Child(const Key& key, std::u16string_view name) {
+  auto it = key.subkeys.find(Fold(name));
+  return it == key.subkeys.end() ? nullptr : it->second;
+}
+
+KeyPtr Walk(KeyPtr from, const std::vector<std::u16string>& parts) {
+  KeyPtr cur = std::move(from);
+  for (const auto& part : parts) {
+    if (!cur || cur->deleted) return nullptr;
+    cur = Child(*cur, part);
+  }
+  return (cur && !cur->deleted) ? cur : nullptr;
+}
+
+KeyPtr AddChild(const KeyPtr& parent, std::u16string name) {
+  auto child = std::make_shared<Key>();
+  std::u16string folded = Fold(name);
+  child->name = std::move(name);
+  child->parent = parent;
+  child->last_write = Now();
+  parent->subkeys[folded] = child;
+  Touch(*parent);
+  return child;
+}
+
+void MarkDeleted(Key& key) {
+  key.deleted = true;
+  for (auto& [name, child] : key.subkeys) MarkDeleted(*child);
+  key.subkeys.clear();
+  key.values.clear();
+}
+
+void Remove(const KeyPtr& key) {
+  if (auto parent = key->parent.lock()) {
+    parent->subkeys.erase(Fold(key->name));
+    Touch(*parent);
+  }
+  key->parent.reset();
+  MarkDeleted(*key);
+}
+
+Value* FindValue(Key& key, std::u16string_view name) {
+  for (auto& v : key.values)
+    if (EqualsNoCase(v.name, name)) return &v;
+  return nullptr;
+}
+
+const Value* FindValue(const Key& key, std::u16string_view name) {
+  for (const auto& v : key.values)
+    if (EqualsNoCase(v.name, name)) return &v;
+  return nullptr;
+}
+
+void SetValue(Key& key, std::u16string_view name, DWORD type, std::vector<BYTE> data) {
+  if (Value* v = FindValue(key, name)) {
+    v->type = type;
+    v->data = std::move(data);
+  } else {
+    key.values.push_back(Value{std::u16string(name), type, std::move(data)});
+  }
+  Touch(key);
+}
+
+bool DeleteValue(Key& key, std::u16string_view name) {
+  auto it = std::find_if(key.values.begin(), key.values.end(),
+                         [&](const Value& v) { return EqualsNoCase(v.name, name); });
+  if (it == key.values.end()) return false;
+  key.values.erase(it);
+  Touch(key);
+  return true;
+}
+
+void Touch(Key& key) {
+  auto ticks = [](const FILETIME& ft) { return (static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime; };
+  ULONGLONG next = std::max(ticks(Now()), ticks(key.last_write) + 1);
+  key.last_write = FILETIME{static_cast<DWORD>(next & 0xFFFFFFFFu), static_cast<DWORD>(next >> 32)};
+}
+
+std::u16string PathOf(const Key& key) {
+  std::vector<const Key*> chain;
+  chain.push_back(&key);
+  KeyPtr p = key.parent.lock();
+  while (p) {
+    chain.push_back(p.get());
+    p = p->parent.lock();
+  }
+  std::u16string out;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (!out.empty()) out += u'\\';
+    out += (*it)->name;
+  }
+  return out;
+}
+
+Info InfoOf(const Key& key) {
+  Info info;
+  info.subkeys = static_cast<DWORD>(key.subkeys.size());
+  for (const auto& [folded, child] : key.subkeys)
+    info.max_subkey_length = std::max<DWORD>(info.max_subkey_length, static_cast<DWORD>(child->name.size()));
+  info.values = static_cast<DWORD>(key.values.size());
+  for (const auto& v : key.values) {
+    info.max_value_name_length = std::max<DWORD>(info.max_value_name_length, static_cast<DWORD>(v.name.size()));
+    info.max_value_length = std::max<DWORD>(info.max_value_length, static_cast<DWORD>(v.data.size()));
+  }
+  info.last_write = key.last_write;
+  return info;
+}
+
+bool IsStringType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
+
+namespace {
+
+const char* TypeName(DWORD type) {
+  switch (type) {
+    case REG_NONE: return "REG_NONE";
+    case REG_SZ: return "REG_SZ";
+    case REG_EXPAND_SZ: return "REG_EXPAND_SZ";
+    case REG_BINARY: return "REG_BINARY";
+    case REG_DWORD: return "REG_DWORD";
+    case REG_DWORD_BIG_ENDIAN: return "REG_DWORD_BIG_ENDIAN";
+    case REG_LINK: return "REG_LINK";
+    case REG_MULTI_SZ: return "REG_MULTI_SZ";
+    case REG_QWORD: return "REG_QWORD";
+    default: return nullptr;
+  }
+}
+
+std::u16string UnitsOf(const std::vector<BYTE>& data) {
+  std::u16string text(data.size() / 2, u'\0');
+  for (std::size_t i = 0; i < text.size(); ++i)
+    text[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+  return text;
+}
+
+void Quote(std::u16string_view text, std::string* out) {
+  *out += '"';
+  for (char c : ToUtf8(text)) {
+    if (c == '"' || c == '\\') *out += '\\';
+    *out += c;
+  }
+  *out += '"';
+}
+
+void HexBytes(const std::vector<BYTE>& data, std::string* out) {
+  char buf[4];
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    std::snprintf(buf, sizeof(buf), "%02x", data[i]);
+    if (i) *out += ' ';
+    *out += buf;
+  }
+}
+
+void DumpValue(const Value& v, std::string* out) {
+  *out += "  ";
+  if (v.name.empty()) *out += '@';
+  else Quote(v.name, out);
+  *out += " = ";
+  const char* type_name = TypeName(v.type);
+  char buf[32];
+  if (type_name) {
+    *out += type_name;
+  } else {
+    std::snprintf(buf, sizeof(buf), "REG_TYPE_%u", static_cast<unsigned>(v.type));
+    *out += buf;
+  }
+  *out += ' ';
+  if ((v.type == REG_SZ || v.type == REG_EXPAND_SZ) && v.data.size() % 2 == 0) {
+    std::u16string text = UnitsOf(v.data);
+    if (!text.empty() && text.back() == u'\0') text.pop_back();
+    Quote(text, out);
+  } else if (v.type == REG_MULTI_SZ && v.data.size() % 2 == 0) {
+    std::u16string text = UnitsOf(v.data);
+    *out += '[';
+    std::size_t start = 0;
+    bool first = true;
+    while (start < text.size()) {
+      std::size_t end = text.find(u'\0', start);
+      if (end == std::u16string::npos) end = text.size();
+      if (end == start) break;
+      if (!first) *out += ", ";
+      Quote(std::u16string_view(text).substr(start, end - start), out);
+      first = false;
+      start = end + 1;
+    }
+    *out += ']';
+  } else if (v.type == REG_DWORD && v.data.size() == 4) {
+    DWORD d = static_cast<DWORD>(v.data[0]) | (static_cast<DWORD>(v.data[1]) << 8) |
+              (static_cast<DWORD>(v.data[2]) << 16) | (static_cast<DWORD>(v.data[3]) << 24);
+    std::snprintf(buf, sizeof(buf), "0x%08x", static_cast<unsigned>(d));
+    *out += buf;
+  } else if (v.type == REG_QWORD && v.data.size() == 8) {
+    ULONGLONG q = 0;
+    for (int i = 7; i >= 0; --i) q = (q << 8) | v.data[static_cast<std::size_t>(i)];
+    std::snprintf(buf, sizeof(buf), "0x%016llx", static_cast<unsigned long long>(q));
+    *out += buf;
+  } else {
+    HexBytes(v.data, out);
+  }
+  *out += '\n';
+}
+
+}  // namespace
+
+void Dump(const Key& key, const std::u16string& path, std::string* out) {
+  *out += '[';
+  *out += ToUtf8(path);
+  *out += "]\n";
+  for (const auto& v : key.values) DumpValue(v, out);
+  for (const auto& [folded, child] : key.subkeys) Dump(*child, path + u'\\' + child->name, out);
+}
+
+}  // namespace plat::regtree
