@@ -103,15 +103,19 @@ void DescriptionImage::Attach(std::unique_ptr<std::byte[]> block) {
   pool_ = reinterpret_cast<const char*>(base + header_->pool_offset);
 }
 
+std::unique_ptr<DescriptionImage> DescriptionImage::FromBlock(std::unique_ptr<std::byte[]> block, std::size_t size) {
+  if (!IsConsistentImage(block.get(), size)) return Empty();
+  std::unique_ptr<DescriptionImage> image(new DescriptionImage);
+  image->Attach(std::move(block));
+  return image;
+}
+
 std::unique_ptr<DescriptionImage> DescriptionImage::FromBytes(const void* data, std::size_t size) {
   if (size <= kDescriptionHeaderSize || size > kMaxDescriptionImageSize) return Empty();
   // A fresh allocation is aligned for the tables, whatever `data` is.
   auto block = std::make_unique_for_overwrite<std::byte[]>(size);
   std::memcpy(block.get(), data, size);
-  if (!IsConsistentImage(block.get(), size)) return Empty();
-  std::unique_ptr<DescriptionImage> image(new DescriptionImage);
-  image->Attach(std::move(block));
-  return image;
+  return FromBlock(std::move(block), size);
 }
 
 std::unique_ptr<DescriptionImage> LoadDescriptionImage(const std::u16string& path) {
@@ -119,10 +123,10 @@ std::unique_ptr<DescriptionImage> LoadDescriptionImage(const std::u16string& pat
   if (size <= kDescriptionHeaderSize || size > kMaxDescriptionImageSize) return DescriptionImage::Empty();
   CQvFile file;
   if (!file.Open(path, CQvFile::kModeRead)) return DescriptionImage::Empty();
-  auto bytes = std::make_unique_for_overwrite<std::byte[]>(size);
-  if (file.Read(bytes.get(), size) != size) return DescriptionImage::Empty();
-  file.Close();
-  return DescriptionImage::FromBytes(bytes.get(), size);
+  // One allocation and one read; the image is checked in place.
+  auto block = std::make_unique_for_overwrite<std::byte[]>(size);
+  if (file.Read(block.get(), size) != size) return DescriptionImage::Empty();
+  return DescriptionImage::FromBlock(std::move(block), size);
 }
 
 std::unique_ptr<DescriptionImage> BuildDescriptionImage(const CDxdTree& tree) {

@@ -110,7 +110,10 @@ class DescriptionImage {
 
  private:
   friend std::unique_ptr<DescriptionImage> BuildDescriptionImage(const CDxdTree& tree);
+  friend std::unique_ptr<DescriptionImage> LoadDescriptionImage(const std::u16string& path);
   DescriptionImage() = default;
+  // Checks a block of `size` bytes and takes it over, or gives the empty image.
+  static std::unique_ptr<DescriptionImage> FromBlock(std::unique_ptr<std::byte[]> block, std::size_t size);
   // Takes over a block of `size` bytes whose header is already checked.
   void Attach(std::unique_ptr<std::byte[]> block);
 
