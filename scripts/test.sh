@@ -13,3 +13,9 @@ cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$build" -j "$jobs" --output-on-failure "$@"
+
+# --- Fuzzing (one step) -------------------------------------------------------
+# The SNMP message decoder under libFuzzer (clang, ASan, UBSan) for 60 s in a
+# build of its own (build/fuzz); fails on a crash.
+fuzz/run.sh 60
+# ------------------------------------------------------------------------------

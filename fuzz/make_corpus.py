@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of the SNMP decoder fuzz target: the messages of the
+codec tests, valid ones as valid-*.der and refused ones as bad-*.der (the core
+tests decode every seed and check which is which)."""
+import os
+
+HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus", "snmp_decode")
+
+
+def tlv(tag, content):
+    n = len(content)
+    if n < 128:
+        head = bytes([tag, n])
+    else:
+        length = n.to_bytes((n.bit_length() + 7) // 8, "big")
+        head = bytes([tag, 0x80 | len(length)]) + length
+    return head + content
+
+
+def integer(v):
+    n = 1
+    while not -(1 << (8 * n - 1)) <= v < (1 << (8 * n - 1)):
+        n += 1
+    return tlv(0x02, v.to_bytes(n, "big", signed=True))
+
+
+def octets(s, tag=0x04):
+    return tlv(tag, s if isinstance(s, bytes) else s.encode())
+
+
+def oid(text):
+    arcs = [int(a) for a in text.split(".")] if text else []
+    if not arcs:
+        return tlv(0x06, b"")
+    subs = [arcs[0] * 40 + arcs[1]] + arcs[2:]
+    out = b""
+    for s in subs:
+        chunk = [s & 0x7F]
+        s >>= 7
+        while s:
+            chunk.insert(0, 0x80 | (s & 0x7F))
+            s >>= 7
+        out += bytes(chunk)
+    return tlv(0x06, out)
+
+
+def unsigned(tag, v):
+    n = max(1, (v.bit_length() + 8) // 8)
+    return tlv(tag, v.to_bytes(n, "big"))
+
+
+def binding(name, value):
+    return tlv(0x30, oid(name) + value)
+
+
+def request(tag, rid, status, index, bindings):
+    return tlv(tag, integer(rid) + integer(status) + integer(index) + tlv(0x30, b"".join(bindings)))
+
+
+def message(version, community, pdu):
+    return tlv(0x30, integer(version) + octets(community) + pdu)
+
+
+def trap(enterprise, generic, specific, stamp, bindings):
+    return tlv(0xA4, oid(enterprise) + tlv(0x40, bytes([10, 1, 2, 3])) + integer(generic) + integer(specific)
+               + unsigned(0x43, stamp) + tlv(0x30, b"".join(bindings)))
+
+
+SYS_OID = "1.3.6.1.2.1.1.2.0"
+NULL = bytes([5, 0])
+all_values = [
+    integer(127), integer(-129), octets("HP LaserJet"), NULL, oid("1.3.6.1.4.1.9999.1"),
+    tlv(0x40, bytes([192, 168, 0, 1])), unsigned(0x41, 128), unsigned(0x42, 0xFFFFFFFF), unsigned(0x43, 360000),
+    octets(b"\x01\x02", 0x44), unsigned(0x46, 1 << 32), bytes([0x80, 0]), bytes([0x81, 0]), bytes([0x82, 0]),
+]
+
+valid = {
+    "get-sysobjectid": message(0, "public", request(0xA0, 0, 0, 0, [binding(SYS_OID, NULL)])),
+    "getnext-v2c": message(1, "private", request(0xA1, 12345, 0, 0,
+                                                 [binding("1.3.6.1.2.1.25.3.2.1.%d" % i, NULL) for i in range(10)])),
+    "response-all-types": message(1, "public", request(0xA2, 77, 0, 0,
+                                                       [binding("1.3.6.1.2.1.1.%d.0" % i, v)
+                                                        for i, v in enumerate(all_values)])),
+    "response-error": message(0, "public", request(0xA2, 3, 2, 3, [binding("1.3.6.1.%d" % i, NULL) for i in range(4)])),
+    "set": message(0, "private", request(0xA3, 9, 0, 0, [binding("1.3.6.1.2.1.1.5.0", octets("printer-1"))])),
+    "getbulk": message(1, "public", request(0xA5, 5, 0, 25, [binding("1.3.6.1.2.1.2.2.1.2", NULL)])),
+    "trap-standard": message(0, "public", trap("1.3.6.1.4.1.9999", 3, 0, 256, [binding(SYS_OID, NULL)])),
+    "trap-enterprise": message(0, "public", trap("1.3.6.1.4.1.9999", 6, 17, 256, [binding(SYS_OID, NULL)])),
+    "surplus-bytes": message(0, "public", request(0xA2, 1, 0, 0, [binding(SYS_OID, NULL)])) + b"\xde\xad",
+    "oid-2.5.128": message(0, "public", request(0xA2, 1, 0, 0, [binding(SYS_OID, bytes([6, 3, 0x55, 0x81, 0]))])),
+    "long-string": message(1, "public", request(0xA2, 1, 0, 0, [binding(SYS_OID, octets("x" * 300))])),
+}
+
+good_get = message(0, "public", request(0xA2, 1, 0, 0, [binding(SYS_OID, NULL)]))
+bad = {
+    "truncated": good_get[:-1],
+    "indefinite-length": bytes([0x30, 0x80]) + good_get[2:],
+    "version-3": message(3, "public", request(0xA2, 1, 0, 0, [binding(SYS_OID, NULL)])),
+    "pdu-tag": message(0, "public", request(0xA9, 1, 0, 0, [binding(SYS_OID, NULL)])),
+    "error-status-19": message(0, "public", request(0xA2, 1, 19, 0, [binding(SYS_OID, NULL)])),
+    "integer-5-bytes": message(0, "public", request(0xA2, 1, 0, 0, [binding(SYS_OID, bytes([2, 5, 0, 0xFF, 0xFF, 0xFF, 0xFF]))])),
+    "oid-arc-too-big": message(0, "public", request(0xA2, 1, 0, 0, [tlv(0x30, bytes([6, 6, 0x2B, 0x90, 0x80, 0x80, 0x80, 0]) + NULL)])),
+    "binding-past-list": message(0, "public", tlv(0xA2, integer(1) + integer(0) + integer(0)
+                                                   + tlv(0x30, bytes([0x30, 0x20]) + oid(SYS_OID) + NULL))),
+    "v2c-trap": message(1, "public", tlv(0xA7, integer(1) + integer(0) + integer(0) + tlv(0x30, b""))),
+    "generic-trap-7": message(0, "public", trap("1.3.6.1.4.1.9999", 7, 0, 1, [])),
+}
+
+os.makedirs(HERE, exist_ok=True)
+for prefix, table in (("valid", valid), ("bad", bad)):
+    for name, data in table.items():
+        with open(os.path.join(HERE, "%s-%s.der" % (prefix, name)), "wb") as f:
+            f.write(data)

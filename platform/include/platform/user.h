@@ -1,0 +1,104 @@
+// User: the window manager's calls.  For now the message boxes: every box
+// goes to a sink that records it (owner, text, caption, type, language) and
+// answers it as the test says (a queue of answers, a handler, else the
+// default button), so that no box ever waits for a person.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/wintypes.h"
+
+// Buttons
+#define MB_OK 0x00000000L
+#define MB_OKCANCEL 0x00000001L
+#define MB_ABORTRETRYIGNORE 0x00000002L
+#define MB_YESNOCANCEL 0x00000003L
+#define MB_YESNO 0x00000004L
+#define MB_RETRYCANCEL 0x00000005L
+#define MB_CANCELTRYCONTINUE 0x00000006L
+// Icons
+#define MB_ICONHAND 0x00000010L
+#define MB_ICONQUESTION 0x00000020L
+#define MB_ICONEXCLAMATION 0x00000030L
+#define MB_ICONASTERISK 0x00000040L
+#define MB_USERICON 0x00000080L
+#define MB_ICONWARNING MB_ICONEXCLAMATION
+#define MB_ICONERROR MB_ICONHAND
+#define MB_ICONINFORMATION MB_ICONASTERISK
+#define MB_ICONSTOP MB_ICONHAND
+// Default button
+#define MB_DEFBUTTON1 0x00000000L
+#define MB_DEFBUTTON2 0x00000100L
+#define MB_DEFBUTTON3 0x00000200L
+#define MB_DEFBUTTON4 0x00000300L
+// Modality and others
+#define MB_APPLMODAL 0x00000000L
+#define MB_SYSTEMMODAL 0x00001000L
+#define MB_TASKMODAL 0x00002000L
+#define MB_HELP 0x00004000L
+#define MB_NOFOCUS 0x00008000L
+#define MB_SETFOREGROUND 0x00010000L
+#define MB_DEFAULT_DESKTOP_ONLY 0x00020000L
+#define MB_TOPMOST 0x00040000L
+#define MB_RIGHT 0x00080000L
+#define MB_RTLREADING 0x00100000L
+#define MB_SERVICE_NOTIFICATION 0x00200000L
+#define MB_TYPEMASK 0x0000000FL
+#define MB_ICONMASK 0x000000F0L
+#define MB_DEFMASK 0x00000F00L
+#define MB_MODEMASK 0x00003000L
+#define MB_MISCMASK 0x0000C000L
+
+// Answers
+#define IDOK 1
+#define IDCANCEL 2
+#define IDABORT 3
+#define IDRETRY 4
+#define IDIGNORE 5
+#define IDYES 6
+#define IDNO 7
+#define IDCLOSE 8
+#define IDHELP 9
+#define IDTRYAGAIN 10
+#define IDCONTINUE 11
+
+#ifndef ERROR_INVALID_MSGBOX_STYLE
+#define ERROR_INVALID_MSGBOX_STYLE 1438L
+#endif
+
+extern "C" {
+// A null caption is "Error", as on Windows.  A button type above
+// MB_CANCELTRYCONTINUE fails: 0 and ERROR_INVALID_MSGBOX_STYLE.
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+// Text and caption in the ANSI code page.
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+int MessageBoxExW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type, WORD language);
+int MessageBoxExA(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD language);
+}
+
+namespace plat {
+
+struct MessageBoxRecord {
+  HWND owner = nullptr;
+  std::u16string text;
+  std::u16string caption;
+  UINT type = 0;
+  WORD language = 0;
+  int answer = 0;  // what the box answered
+};
+
+// The boxes shown since the last reset, oldest first.
+std::vector<MessageBoxRecord> MessageBoxes();
+void ClearMessageBoxes();
+// The next boxes answer these, in order (whatever their buttons).
+void QueueMessageBoxAnswers(std::vector<int> answers);
+// Asked when no queued answer is left; its result is the answer.  An empty
+// function returns to the default button.
+void SetMessageBoxHandler(std::function<int(const MessageBoxRecord& box)> handler);
+// The answer of the default button of a box type (MB_DEFBUTTONn of its
+// buttons; the first button when the type names a button it lacks).
+int DefaultMessageBoxAnswer(UINT type);
+
+}  // namespace plat

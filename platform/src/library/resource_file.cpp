@@ -1,0 +1,436 @@
+// The resource file format (see library.h): reading, writing and building.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/layer.h"
+#include "platform/library.h"
+#include "platform/paths.h"
+
+namespace plat {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kFormatMarker = "qv-resources";
+
+struct SymbolicType {
+  const char* name;
+  WORD number;
+};
+constexpr SymbolicType kSymbolicTypes[] = {
+    {"RT_CURSOR", 1},       {"RT_BITMAP", 2},      {"RT_ICON", 3},          {"RT_MENU", 4},
+    {"RT_DIALOG", 5},       {"RT_STRING", 6},      {"RT_FONTDIR", 7},       {"RT_FONT", 8},
+    {"RT_ACCELERATOR", 9},  {"RT_RCDATA", 10},     {"RT_MESSAGETABLE", 11}, {"RT_GROUP_CURSOR", 12},
+    {"RT_GROUP_ICON", 14},  {"RT_VERSION", 16},    {"RT_DLGINCLUDE", 17},   {"RT_PLUGPLAY", 19},
+    {"RT_VXD", 20},         {"RT_ANICURSOR", 21},  {"RT_ANIICON", 22},      {"RT_HTML", 23},
+    {"RT_MANIFEST", 24},
+};
+
+std::u16string Upper(std::u16string_view text) {
+  std::u16string out(text);
+  for (auto& c : out) c = FoldAscii(c);
+  return out;
+}
+
+// "123" or "0x7B" to a number no larger than max.
+bool ParseNumber(std::string_view text, std::uint64_t max, std::uint64_t* value) {
+  if (text.empty()) return false;
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text.remove_prefix(2);
+  }
+  std::uint64_t v = 0;
+  for (char c : text) {
+    int d;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    else return false;
+    v = v * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
+    if (v > max) return false;
+  }
+  *value = v;
+  return true;
+}
+
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string EncodeBase64(const std::vector<std::uint8_t>& data) {
+  std::string out;
+  out.reserve((data.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < data.size(); i += 3) {
+    std::uint32_t v = static_cast<std::uint32_t>(data[i]) << 16;
+    if (i + 1 < data.size()) v |= static_cast<std::uint32_t>(data[i + 1]) << 8;
+    if (i + 2 < data.size()) v |= data[i + 2];
+    out += kBase64[(v >> 18) & 63];
+    out += kBase64[(v >> 12) & 63];
+    out += i + 1 < data.size() ? kBase64[(v >> 6) & 63] : '=';
+    out += i + 2 < data.size() ? kBase64[v & 63] : '=';
+  }
+  return out;
+}
+
+bool DecodeBase64(std::string_view text, std::vector<std::uint8_t>* out) {
+  std::uint32_t acc = 0;
+  int bits = 0;
+  std::size_t padding = 0;
+  for (char c : text) {
+    if (c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;
+    if (c == '=') {
+      ++padding;
+      continue;
+    }
+    if (padding) return false;  // data after padding
+    const char* p = std::strchr(kBase64, c);
+    if (!p || !*p) return false;
+    acc = (acc << 6) | static_cast<std::uint32_t>(p - kBase64);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out->push_back(static_cast<std::uint8_t>((acc >> bits) & 0xFF));
+    }
+  }
+  return padding <= 2;
+}
+
+bool DecodeHex(std::string_view text, std::vector<std::uint8_t>* out) {
+  int high = -1;
+  for (char c : text) {
+    if (c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;
+    int d;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    else return false;
+    if (high < 0) {
+      high = d;
+    } else {
+      out->push_back(static_cast<std::uint8_t>(high * 16 + d));
+      high = -1;
+    }
+  }
+  return high < 0;
+}
+
+bool ReadWholeFile(const std::string& path, std::string* data) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  *data = s.str();
+  return !in.bad();
+}
+
+// A "file" member: a relative path that stays inside the resource file's
+// folder (no absolute path, no "..").
+bool ResolveDataFile(const std::string& base_folder, const std::string& relative, std::string* posix) {
+  if (base_folder.empty() || relative.empty()) return false;
+  if (relative[0] == '/' || relative[0] == '\\' || (relative.size() > 1 && relative[1] == ':')) return false;
+  std::string path = base_folder;
+  std::string part;
+  auto flush = [&]() -> bool {
+    if (part.empty() || part == ".") {
+      part.clear();
+      return true;
+    }
+    if (part == "..") return false;
+    path += '/';
+    path += part;
+    part.clear();
+    return true;
+  };
+  for (char c : relative) {
+    if (c == '/' || c == '\\') {
+      if (!flush()) return false;
+    } else {
+      part += c;
+    }
+  }
+  if (!flush()) return false;
+  *posix = path;
+  return true;
+}
+
+bool Fail(std::string* error, std::string text) {
+  if (error) *error = std::move(text);
+  return false;
+}
+
+bool ParseId(const json& value, ResourceId* id, bool is_type) {
+  if (value.is_number_unsigned() || value.is_number_integer()) {
+    if (value.is_number_integer() && value.get<std::int64_t>() < 0) return false;
+    std::uint64_t n = value.get<std::uint64_t>();
+    if (n > 0xFFFF) return false;
+    *id = ResourceId(static_cast<int>(n));
+    return true;
+  }
+  if (!value.is_string()) return false;
+  std::string text = value.get<std::string>();
+  if (text.empty()) return false;
+  if (is_type) {
+    for (const auto& t : kSymbolicTypes)
+      if (EqualsNoCase(std::string_view(text), std::string_view(t.name))) {
+        *id = ResourceId(t.number);
+        return true;
+      }
+  }
+  *id = ResourceId(std::u16string_view(ToUtf16(text)));
+  return true;
+}
+
+json IdToJson(const ResourceId& id) {
+  if (id.IsNumber()) return json(id.Number());
+  return json(ToUtf8(id.Name()));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// ResourceId
+// ---------------------------------------------------------------------------
+ResourceId::ResourceId(std::u16string_view name) {
+  if (!name.empty() && name[0] == u'#') {
+    std::uint64_t n = 0;
+    if (ParseNumber(ToUtf8(name.substr(1)), 0xFFFF, &n)) {
+      number_ = static_cast<WORD>(n);
+      return;
+    }
+  }
+  name_ = Upper(name);
+}
+
+std::optional<ResourceId> ResourceId::FromWindows(LPCWSTR id) {
+  if (!id) return std::nullopt;
+  if (IS_INTRESOURCE(id)) return ResourceId(static_cast<int>(reinterpret_cast<ULONG_PTR>(id)));
+  return ResourceId(std::u16string_view(id, WideLength(id)));
+}
+
+bool ResourceId::operator<(const ResourceId& other) const {
+  if (IsNumber() != other.IsNumber()) return !IsNumber();
+  if (IsNumber()) return number_ < other.number_;
+  return name_ < other.name_;
+}
+
+// ---------------------------------------------------------------------------
+// ResourceFile
+// ---------------------------------------------------------------------------
+ResourceFile& ResourceFile::SetLanguage(LANGID language) {
+  language_ = language;
+  return *this;
+}
+
+ResourceFile& ResourceFile::SetString(UINT id, std::u16string_view text) {
+  strings_[id & 0xFFFF] = std::u16string(text);
+  return *this;
+}
+
+ResourceFile& ResourceFile::SetMessage(DWORD id, std::u16string_view text) {
+  messages_[id] = std::u16string(text);
+  return *this;
+}
+
+ResourceFile& ResourceFile::AddResource(const ResourceId& type, const ResourceId& name, std::vector<std::uint8_t> data,
+                                        std::optional<LANGID> language) {
+  LANGID lang = language.value_or(language_);
+  for (auto& e : resources_) {
+    if (e.type == type && e.name == name && e.language == lang) {
+      e.data = std::move(data);
+      return *this;
+    }
+  }
+  resources_.push_back({type, name, lang, std::move(data)});
+  return *this;
+}
+
+ResourceFile& ResourceFile::AddResource(const ResourceId& type, const ResourceId& name, std::string_view bytes,
+                                        std::optional<LANGID> language) {
+  return AddResource(type, name, std::vector<std::uint8_t>(bytes.begin(), bytes.end()), language);
+}
+
+std::string ResourceFile::ToJson() const {
+  json doc = json::object();
+  doc["format"] = kFormatMarker;
+  doc["version"] = 1;
+  doc["language"] = language_;
+  if (!strings_.empty()) {
+    json strings = json::object();
+    for (const auto& [id, text] : strings_) strings[std::to_string(id)] = ToUtf8(text);
+    doc["strings"] = std::move(strings);
+  }
+  if (!messages_.empty()) {
+    json messages = json::object();
+    for (const auto& [id, text] : messages_) messages[std::to_string(id)] = ToUtf8(text);
+    doc["messages"] = std::move(messages);
+  }
+  if (!resources_.empty()) {
+    json list = json::array();
+    for (const auto& e : resources_) {
+      json r = json::object();
+      r["type"] = IdToJson(e.type);
+      r["id"] = IdToJson(e.name);
+      if (e.language != language_) r["language"] = e.language;
+      r["base64"] = EncodeBase64(e.data);
+      list.push_back(std::move(r));
+    }
+    doc["resources"] = std::move(list);
+  }
+  return doc.dump(2) + "\n";
+}
+
+bool ResourceFile::WriteTo(const std::string& posix_path) const {
+  std::ofstream out(posix_path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out << ToJson();
+  out.close();
+  return static_cast<bool>(out);
+}
+
+bool ResourceFile::WriteToWindowsPath(std::u16string_view windows_path) const {
+  std::string posix = MapPath(windows_path);
+  if (posix.empty()) return false;
+  auto slash = posix.find_last_of('/');
+  if (slash != std::string::npos && slash > 0) MakeDirectories(posix.substr(0, slash));
+  return WriteTo(posix);
+}
+
+std::optional<ResourceFile> ResourceFile::Parse(std::string_view text, const std::string& base_folder,
+                                                std::string* error) {
+  json doc = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  if (doc.is_discarded() || !doc.is_object()) {
+    Fail(error, "not a JSON object");
+    return std::nullopt;
+  }
+  auto format = doc.find("format");
+  if (format == doc.end() || !format->is_string() || format->get<std::string>() != kFormatMarker) {
+    Fail(error, "\"format\" is not \"qv-resources\"");
+    return std::nullopt;
+  }
+  if (auto version = doc.find("version"); version != doc.end()) {
+    if (!version->is_number_unsigned() || version->get<std::uint64_t>() != 1) {
+      Fail(error, "unsupported \"version\"");
+      return std::nullopt;
+    }
+  }
+  ResourceFile file;
+  if (auto lang = doc.find("language"); lang != doc.end()) {
+    if (!lang->is_number_unsigned() || lang->get<std::uint64_t>() > 0xFFFF) {
+      Fail(error, "\"language\" is not a language id");
+      return std::nullopt;
+    }
+    file.language_ = static_cast<LANGID>(lang->get<std::uint64_t>());
+  }
+  if (auto strings = doc.find("strings"); strings != doc.end()) {
+    if (!strings->is_object()) {
+      Fail(error, "\"strings\" is not an object");
+      return std::nullopt;
+    }
+    for (auto it = strings->begin(); it != strings->end(); ++it) {
+      std::uint64_t id = 0;
+      if (!ParseNumber(it.key(), 0xFFFF, &id) || !it.value().is_string()) {
+        Fail(error, "bad string entry \"" + it.key() + "\"");
+        return std::nullopt;
+      }
+      file.strings_[static_cast<UINT>(id)] = ToUtf16(it.value().get<std::string>());
+    }
+  }
+  if (auto messages = doc.find("messages"); messages != doc.end()) {
+    if (!messages->is_object()) {
+      Fail(error, "\"messages\" is not an object");
+      return std::nullopt;
+    }
+    for (auto it = messages->begin(); it != messages->end(); ++it) {
+      std::uint64_t id = 0;
+      if (!ParseNumber(it.key(), 0xFFFFFFFFu, &id) || !it.value().is_string()) {
+        Fail(error, "bad message entry \"" + it.key() + "\"");
+        return std::nullopt;
+      }
+      file.messages_[static_cast<DWORD>(id)] = ToUtf16(it.value().get<std::string>());
+    }
+  }
+  if (auto resources = doc.find("resources"); resources != doc.end()) {
+    if (!resources->is_array()) {
+      Fail(error, "\"resources\" is not an array");
+      return std::nullopt;
+    }
+    std::size_t index = 0;
+    for (const auto& r : *resources) {
+      std::string where = "resource " + std::to_string(index++);
+      if (!r.is_object()) {
+        Fail(error, where + " is not an object");
+        return std::nullopt;
+      }
+      ResourceId type(0), name(0);
+      auto t = r.find("type");
+      auto n = r.find("id");
+      if (t == r.end() || !ParseId(*t, &type, true) || n == r.end() || !ParseId(*n, &name, false)) {
+        Fail(error, where + ": bad \"type\" or \"id\"");
+        return std::nullopt;
+      }
+      LANGID lang = file.language_;
+      if (auto l = r.find("language"); l != r.end()) {
+        if (!l->is_number_unsigned() || l->get<std::uint64_t>() > 0xFFFF) {
+          Fail(error, where + ": bad \"language\"");
+          return std::nullopt;
+        }
+        lang = static_cast<LANGID>(l->get<std::uint64_t>());
+      }
+      std::vector<std::uint8_t> data;
+      int sources = 0;
+      bool ok = true;
+      for (const char* key : {"text", "utf16", "base64", "hex", "file"}) {
+        auto v = r.find(key);
+        if (v == r.end()) continue;
+        ++sources;
+        if (!v->is_string()) {
+          ok = false;
+          break;
+        }
+        std::string s = v->get<std::string>();
+        std::string_view k(key);
+        if (k == "text") {
+          data.assign(s.begin(), s.end());
+        } else if (k == "utf16") {
+          for (char16_t c : ToUtf16(s)) {
+            data.push_back(static_cast<std::uint8_t>(c & 0xFF));
+            data.push_back(static_cast<std::uint8_t>(c >> 8));
+          }
+        } else if (k == "base64") {
+          ok = DecodeBase64(s, &data);
+        } else if (k == "hex") {
+          ok = DecodeHex(s, &data);
+        } else {
+          std::string posix, bytes;
+          ok = ResolveDataFile(base_folder, s, &posix) && ReadWholeFile(posix, &bytes);
+          if (ok) data.assign(bytes.begin(), bytes.end());
+        }
+      }
+      if (!ok || sources != 1) {
+        Fail(error, where + ": needs exactly one readable data member (text, utf16, base64, hex or file)");
+        return std::nullopt;
+      }
+      file.AddResource(type, name, std::move(data), lang);
+    }
+  }
+  return file;
+}
+
+std::optional<ResourceFile> ResourceFile::ReadFrom(const std::string& posix_path, std::string* error) {
+  std::string text;
+  if (!ReadWholeFile(posix_path, &text)) {
+    Fail(error, "cannot read " + posix_path);
+    return std::nullopt;
+  }
+  std::string folder = ".";
+  if (auto slash = posix_path.find_last_of('/'); slash != std::string::npos) folder = posix_path.substr(0, slash);
+  if (folder.empty()) folder = "/";
+  return Parse(text, folder, error);
+}
+
+}  // namespace plat

@@ -1,0 +1,673 @@
+// The SNMPv1/v2c BER codec.
+#include "prnmgr/core/pms_codec.h"
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "prnmgr/core/pmc_log.h"
+
+namespace {
+
+constexpr std::uint8_t TAG_INTEGER = 0x02;
+constexpr std::uint8_t TAG_OCTET_STRING = 0x04;
+constexpr std::uint8_t TAG_NULL = 0x05;
+constexpr std::uint8_t TAG_OID = 0x06;
+constexpr std::uint8_t TAG_SEQUENCE = 0x30;
+constexpr std::uint8_t TAG_IP_ADDRESS = 0x40;
+constexpr std::uint8_t TAG_COUNTER64 = 0x46;
+constexpr std::uint8_t TAG_IPV6_ADDRESS = 0x48;
+
+const char* const kStandardTrapPrefix = "1.3.6.1.6.3.1.1.5";
+const char* const kStandardTrapBase = "1.3.6.1.6.3.1.1.5.0";
+
+void log_error(const char* line) { pmc_log_snmp().channel()->log(PMC_LOG_ERROR, "%s", line); }
+void log_info(const char* line) { pmc_log_snmp().channel()->log(PMC_LOG_INFO, "%s", line); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// CPmsBerCodec
+// ---------------------------------------------------------------------------
+int CPmsBerCodec::code_request_header(IPmsPdu*) { return PMS_NOT_SUPPORTED; }
+int CPmsBerCodec::code_v1_trap_header(IPmsPdu*) { return PMS_NOT_SUPPORTED; }
+int CPmsBerCodec::code_v2c_trap_header(IPmsPdu*) { return PMS_NOT_SUPPORTED; }
+
+// ---------------------------------------------------------------------------
+// Encoder
+// ---------------------------------------------------------------------------
+int CPmsBerEncoder::close_element(std::size_t before, std::uint8_t tag) {
+  CPmsBerWriter& w = *writer_;
+  w.write_length(w.written() - before);
+  w.write_byte(tag);
+  last_length_ = w.written() - before;
+  return w.overflow() ? PMS_MESSAGE_TOO_BIG : PMS_OK;
+}
+
+int CPmsBerEncoder::write_signed(std::uint8_t tag, std::int32_t value) {
+  std::size_t before = writer_->written();
+  std::size_t n = ber_signed_length(value);
+  std::uint32_t bits = static_cast<std::uint32_t>(value);
+  for (std::size_t i = 0; i < n; ++i) writer_->write_byte(static_cast<std::uint8_t>(bits >> (8 * i)));
+  return close_element(before, tag);
+}
+
+int CPmsBerEncoder::write_unsigned(std::uint8_t tag, std::uint32_t value) {
+  std::size_t before = writer_->written();
+  std::size_t n = ber_unsigned_length(value);
+  std::uint64_t bits = value;  // a fifth byte is the leading zero
+  for (std::size_t i = 0; i < n; ++i) writer_->write_byte(static_cast<std::uint8_t>(bits >> (8 * i)));
+  return close_element(before, tag);
+}
+
+int CPmsBerEncoder::write_octets(std::uint8_t tag, const std::uint8_t* data, std::size_t length) {
+  std::size_t before = writer_->written();
+  writer_->write_bytes(data, length);
+  return close_element(before, tag);
+}
+
+// Writes the OID element of a dotted text.  The text is walked from its end,
+// since the writer goes backwards; the first two arcs make one number.
+int CPmsBerEncoder::write_oid_text(const char* text) {
+  std::size_t before = writer_->written();
+  std::size_t length = std::strlen(text);
+  if (length != 0) {
+    // Syntax and arc count first: arcs of decimal digits joined by single dots.
+    std::size_t arcs = 1;
+    for (std::size_t i = 0; i < length; ++i) {
+      char c = text[i];
+      if (c == '.') {
+        if (i == 0 || i + 1 == length || text[i - 1] == '.') return PMS_BAD_ARGUMENT;
+        ++arcs;
+      } else if (c < '0' || c > '9') {
+        return PMS_BAD_ARGUMENT;
+      }
+    }
+    if (arcs == 1) {
+      log_error("encode error:oid size is 1.");
+      return PMS_BAD_ARGUMENT;
+    }
+    std::size_t end = length;
+    std::size_t index = arcs;
+    std::uint64_t second = 0;
+    while (index > 0) {
+      --index;
+      std::size_t begin = end;
+      while (begin > 0 && text[begin - 1] != '.') --begin;
+      std::uint64_t arc = 0;
+      for (std::size_t i = begin; i < end; ++i) {
+        arc = arc * 10 + static_cast<std::uint64_t>(text[i] - '0');
+        if (arc > 0xFFFFFFFFull) return PMS_BAD_ARGUMENT;  // an arc must fit 32 bits
+      }
+      if (index >= 2) {
+        writer_->write_base128(static_cast<std::uint32_t>(arc));
+      } else if (index == 1) {
+        second = arc;
+      } else {
+        std::uint64_t first = arc * 40 + second;
+        if (first > 0xFFFFFFFFull) return PMS_BAD_ARGUMENT;
+        writer_->write_base128(static_cast<std::uint32_t>(first));
+      }
+      end = begin == 0 ? 0 : begin - 1;
+    }
+  }
+  return close_element(before, TAG_OID);
+}
+
+int CPmsBerEncoder::visit_community_target(CPmsCommunityTarget* target) {
+  const char* community = target->community();
+  if (community == nullptr) community = "";
+  int result = write_octets(TAG_OCTET_STRING, reinterpret_cast<const std::uint8_t*>(community), std::strlen(community));
+  if (result != PMS_OK) return result;
+  return write_signed(TAG_INTEGER, target->version());
+}
+
+int CPmsBerEncoder::visit_usm_target(CPmsUsmTarget*) { return PMS_NOT_SUPPORTED; }
+
+int CPmsBerEncoder::code_packet(IPmsSnmpPacket* packet) {
+  if (packet == nullptr || raw_ == nullptr) return PMS_BAD_ARGUMENT;
+  IPmsSnmpTarget* target = packet->target();
+  IPmsPdu* pdu = packet->pdu();
+  if (target == nullptr || pdu == nullptr) return PMS_BAD_ARGUMENT;
+  version_ = target->version();
+  if (!raw_->allocate(target->max_size())) return PMS_NO_MEMORY;
+  writer_.emplace(raw_);
+  binding_count_ = 0;
+
+  int result = code_pdu(pdu);
+  if (result != PMS_OK) return result;
+  result = target->accept(this);
+  if (result != PMS_OK) return result;
+  result = close_element(0, TAG_SEQUENCE);
+  if (result != PMS_OK) return result;
+  raw_->set_start(writer_->position());
+  return PMS_OK;
+}
+
+int CPmsBerEncoder::code_pdu(IPmsPdu* pdu) {
+  if (pdu == nullptr) return PMS_BAD_ARGUMENT;
+  IPmsVarBindList* list = pdu->bindings();
+  if (list == nullptr) {
+    int err = PMS_OK;
+    list = core_create_varbind_list(&err);
+    if (list == nullptr) return err;
+    pdu->set_bindings(list);
+  }
+  std::size_t before = writer_->written();
+  int result = code_binding_list(list);
+  if (result != PMS_OK) return result;
+  if (pdu->type() == PMS_PDU_TRAP)
+    result = version_ == PMS_VERSION_1 ? code_v1_trap_header(pdu) : code_v2c_trap_header(pdu);
+  else
+    result = code_request_header(pdu);
+  if (result != PMS_OK) return result;
+  return close_element(before, ber_pdu_tag(pdu->type(), version_));
+}
+
+int CPmsBerEncoder::code_binding_list(IPmsVarBindList* list) {
+  std::size_t before = writer_->written();
+  for (std::size_t i = list->size(); i > 0; --i) {
+    int result = code_binding(list->at(i - 1));
+    if (result != PMS_OK) return result;
+    ++binding_count_;
+  }
+  return close_element(before, TAG_SEQUENCE);
+}
+
+int CPmsBerEncoder::code_binding(IPmsVarBind* binding) {
+  if (binding == nullptr || binding->oid() == nullptr || binding->value() == nullptr) return PMS_BAD_ARGUMENT;
+  std::size_t before = writer_->written();
+  int result = binding->value()->accept(this);
+  if (result != PMS_OK) return result;
+  result = write_oid_text(binding->oid()->text());
+  if (result != PMS_OK) return result;
+  return close_element(before, TAG_SEQUENCE);
+}
+
+int CPmsBerEncoder::code_request_header(IPmsPdu* pdu) {
+  // Backwards: error-index, error-status, request-id.
+  int result = write_signed(TAG_INTEGER, static_cast<std::int32_t>(static_cast<std::uint32_t>(pdu->error_index())));
+  if (result == PMS_OK) result = write_signed(TAG_INTEGER, ber_error_status_code(pdu->error_status()));
+  if (result == PMS_OK) result = write_signed(TAG_INTEGER, pdu->request_id());
+  return result;
+}
+
+int CPmsBerEncoder::code_v1_trap_header(IPmsPdu* pdu) {
+  IPmsValue* stamp = pdu->time_stamp();
+  IPmsOid* trap = pdu->enterprise();
+  if (stamp == nullptr || trap == nullptr) return PMS_BAD_ARGUMENT;
+  int err = PMS_OK;
+  IPmsOid* enterprise = trap->clone(&err);
+  if (enterprise == nullptr) return err;
+
+  int result = PMS_OK;
+  std::int32_t generic = 6;
+  std::int32_t specific = 0;
+  std::size_t n = enterprise->size();
+  if (n < 2 || enterprise->get_element(n - 2, nullptr) != 0) {
+    result = PMS_BAD_ARGUMENT;
+  } else {
+    std::uint32_t last = enterprise->get_element(n - 1, nullptr);
+    enterprise->erase(n - 2, 2);
+    if (enterprise->compare_text(kStandardTrapPrefix, nullptr) == PMS_OID_EQUAL) {
+      // A standard trap: 1.3.6.1.6.3.1.1.5.0.(generic + 1), generic 0 to 5.
+      if (last < 1 || last > 6)
+        result = PMS_BAD_ARGUMENT;
+      else
+        generic = static_cast<std::int32_t>(last) - 1;
+    } else {
+      specific = static_cast<std::int32_t>(last);
+    }
+  }
+  if (result == PMS_OK) result = stamp->accept(this);
+  if (result == PMS_OK) result = write_signed(TAG_INTEGER, specific);
+  if (result == PMS_OK) result = write_signed(TAG_INTEGER, generic);
+  if (result == PMS_OK) {
+    const std::uint8_t agent[4] = {0, 0, 0, 0};
+    result = write_octets(TAG_IP_ADDRESS, agent, 4);
+  }
+  if (result == PMS_OK) result = write_oid_text(enterprise->text());
+  enterprise->release();
+  return result;
+}
+
+int CPmsBerEncoder::visit_oid(CPmsOid* value) { return write_oid_text(value->text()); }
+
+int CPmsBerEncoder::visit_octet_string(CPmsOctetString* value) {
+  return write_octets(static_cast<std::uint8_t>(ber_value_tag(value->type())), value->data(), value->size());
+}
+
+int CPmsBerEncoder::visit_integer(CPmsInteger* value) { return write_signed(TAG_INTEGER, value->get_int32(nullptr)); }
+int CPmsBerEncoder::visit_null(CPmsNull*) { return write_octets(TAG_NULL, nullptr, 0); }
+int CPmsBerEncoder::visit_counter32(CPmsCounter32* value) {
+  return write_unsigned(static_cast<std::uint8_t>(PMS_TAG_COUNTER32), value->get_uint32(nullptr));
+}
+int CPmsBerEncoder::visit_gauge32(CPmsGauge32* value) {
+  return write_unsigned(static_cast<std::uint8_t>(PMS_TAG_GAUGE32), value->get_uint32(nullptr));
+}
+int CPmsBerEncoder::visit_timeticks(CPmsTimeTicks* value) {
+  return write_unsigned(static_cast<std::uint8_t>(PMS_TAG_TIMETICKS), value->get_uint32(nullptr));
+}
+
+int CPmsBerEncoder::visit_counter64(CPmsCounter64* value) {
+  std::uint32_t high = value->get_high32(nullptr);
+  std::uint32_t low = value->get_low32(nullptr);
+  std::size_t before = writer_->written();
+  std::size_t n = ber_counter64_length(low, high);
+  std::uint64_t bits = (static_cast<std::uint64_t>(high) << 32) | low;
+  for (std::size_t i = 0; i < n; ++i)  // a ninth byte is the leading zero
+    writer_->write_byte(i < 8 ? static_cast<std::uint8_t>(bits >> (8 * i)) : 0);
+  return close_element(before, TAG_COUNTER64);
+}
+
+int CPmsBerEncoder::visit_ip_address(CPmsIpAddress* value) {
+  return write_octets(TAG_IP_ADDRESS, value->data(), value->size());
+}
+int CPmsBerEncoder::visit_ipv6_address(CPmsIpv6Address* value) {
+  return write_octets(TAG_IPV6_ADDRESS, value->data(), value->size());
+}
+int CPmsBerEncoder::visit_udp_address(CPmsUdpAddress*) { return PMS_NOT_SUPPORTED; }
+int CPmsBerEncoder::visit_ipx_address(CPmsIpxAddress*) { return PMS_NOT_SUPPORTED; }
+int CPmsBerEncoder::visit_exception(CPmsExceptionValue* value) {
+  return write_octets(static_cast<std::uint8_t>(value->type()), nullptr, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Decoder
+// ---------------------------------------------------------------------------
+int CPmsBerDecoder::read_element(std::uint8_t tag, std::size_t* length, const char* short_log) {
+  if (reader_->read_header(tag, nullptr, length) != PMS_OK) return PMS_MALFORMED;
+  if (*length > reader_->remaining()) {
+    if (short_log != nullptr) log_error(short_log);
+    return PMS_MALFORMED;
+  }
+  return PMS_OK;
+}
+
+int CPmsBerDecoder::read_int32(std::int32_t* value) {
+  std::size_t length = 0;
+  int result = read_element(TAG_INTEGER, &length, nullptr);
+  if (result != PMS_OK) return result;
+  // An INTEGER of this system is 32 bits: a longer content is not one.
+  if (length > 4) return PMS_MALFORMED;
+  int code = PMS_OK;
+  *value = reader_->read_integer(length, &code);
+  return code;
+}
+
+int CPmsBerDecoder::read_unsigned(std::uint8_t tag, std::uint32_t* value) {
+  std::size_t length = 0;
+  int result = read_element(tag, &length, nullptr);
+  if (result != PMS_OK) return result;
+  // Four bytes and at most one leading zero byte.
+  if (length > 5) return PMS_MALFORMED;
+  int code = PMS_OK;
+  *value = static_cast<std::uint32_t>(reader_->read_integer(length, &code));
+  return code;
+}
+
+int CPmsBerDecoder::read_bytes_into(CPmsOctetString* value) {
+  std::size_t length = 0;
+  int result = read_element(static_cast<std::uint8_t>(value->type()), &length, nullptr);
+  if (result != PMS_OK) return result;
+  const std::uint8_t* bytes = reader_->position();
+  result = reader_->skip(length);
+  if (result != PMS_OK) return result;
+  return value->set_octets(length == 0 ? nullptr : bytes, length);
+}
+
+int CPmsBerDecoder::visit_community_target(CPmsCommunityTarget* target) {
+  std::int32_t version = 0;
+  int result = read_int32(&version);
+  if (result != PMS_OK) return result;
+  if (ber_check_version(version) < 0) {
+    log_error("decode error: unsupported snmp version.");
+    return PMS_MALFORMED;
+  }
+  version_ = version;
+  target->set_version(version);
+  std::size_t length = 0;
+  result = read_element(TAG_OCTET_STRING, &length, nullptr);
+  if (result != PMS_OK) return result;
+  int code = PMS_OK;
+  IPmsString* community = reader_->read_octets(length, &code);
+  if (community == nullptr) return code;
+  // The bytes up to a first NUL become the community text.
+  result = target->set_community(community->text() != nullptr ? community->text() : "");
+  community->release();
+  return result;
+}
+
+int CPmsBerDecoder::visit_usm_target(CPmsUsmTarget*) { return PMS_NOT_SUPPORTED; }
+
+int CPmsBerDecoder::code_packet(IPmsSnmpPacket* packet) {
+  if (packet == nullptr || raw_ == nullptr) return PMS_BAD_ARGUMENT;
+  reader_.emplace(raw_);
+  std::size_t length = 0;
+  if (reader_->read_header(TAG_SEQUENCE, nullptr, &length) != PMS_OK) return PMS_MALFORMED;
+  std::uint64_t total = static_cast<std::uint64_t>(reader_->position() - reader_->start()) + length;
+  std::uint64_t received = raw_->length();
+  if (total < received) {
+    log_info("received packet is redundancy. be cut down.");
+    reader_->set_end(reader_->start() + total);
+  } else if (total > received) {
+    log_error("decode error: lack of received packet. can't go on decoding any more.");
+    return PMS_MALFORMED;
+  }
+
+  IPmsSnmpTarget* target = packet->target();
+  if (target == nullptr) {
+    if (target_kind_ == -1) {
+      log_error("decode error: unknown translate type.");
+      return PMS_BAD_ARGUMENT;
+    }
+    int err = PMS_OK;
+    target = core_create_target(target_kind_, &err);
+    if (target == nullptr) return err;
+    packet->set_target(target);
+  }
+  IPmsPdu* pdu = packet->pdu();
+  if (pdu == nullptr) {
+    int err = PMS_OK;
+    pdu = core_create_pdu(&err);
+    if (pdu == nullptr) return err;
+    packet->set_pdu(pdu);
+  }
+  int result = target->accept(this);
+  if (result != PMS_OK) return result;
+  return code_pdu(pdu);
+}
+
+int CPmsBerDecoder::code_pdu(IPmsPdu* pdu) {
+  if (pdu == nullptr) return PMS_BAD_ARGUMENT;
+  int code = PMS_OK;
+  std::uint8_t tag = reader_->read_byte(&code);
+  if (code != PMS_OK) return PMS_MALFORMED;
+  std::int32_t type = ber_pdu_type(tag);
+  if (type < 0) {
+    log_error("decode error: unknown pdu type.");
+    return PMS_MALFORMED;
+  }
+  pdu->set_type(type);
+  std::size_t length = reader_->read_length(&code);
+  if (code != PMS_OK || length != reader_->remaining()) {
+    log_error("decode error: pdu length is wrong.");
+    return PMS_MALFORMED;
+  }
+  int result = PMS_OK;
+  if (type == PMS_PDU_TRAP)
+    result = version_ == PMS_VERSION_1 ? code_v1_trap_header(pdu) : code_v2c_trap_header(pdu);
+  else
+    result = code_request_header(pdu);
+  if (result != PMS_OK || header_only_) return result;
+
+  IPmsVarBindList* list = pdu->bindings();
+  if (list == nullptr) {
+    int err = PMS_OK;
+    list = core_create_varbind_list(&err);
+    if (list == nullptr) return err;
+    pdu->set_bindings(list);
+  }
+  result = code_binding_list(list);
+  if (result != PMS_OK) return result;
+  if (type != PMS_PDU_TRAP && pdu->error_status() != 0)
+    list->mark_error(pdu->error_status(), pdu->error_index());
+  else
+    list->mark_all(0);
+  return PMS_OK;
+}
+
+int CPmsBerDecoder::code_binding_list(IPmsVarBindList* list) {
+  std::size_t length = 0;
+  if (reader_->read_header(TAG_SEQUENCE, nullptr, &length) != PMS_OK) return PMS_MALFORMED;
+  if (length != reader_->remaining()) {
+    log_error("decode error: length of var bind list is wrong.");
+    return PMS_MALFORMED;
+  }
+  std::size_t count = 0;
+  while (reader_->remaining() > 0) {
+    IPmsVarBind* binding = nullptr;
+    if (count < list->size()) {
+      binding = list->at(count);
+      if (binding == nullptr) return PMS_BAD_ARGUMENT;
+    } else {
+      int err = PMS_OK;
+      binding = core_create_varbind(&err);
+      if (binding == nullptr) return err;
+      if ((err = list->append(binding)) != PMS_OK) {
+        binding->release();
+        return err;
+      }
+    }
+    int result = code_binding(binding);
+    if (result != PMS_OK) return result;
+    ++count;
+  }
+  while (list->size() > count) list->remove(list->size() - 1, nullptr);
+  return PMS_OK;
+}
+
+int CPmsBerDecoder::code_binding(IPmsVarBind* binding) {
+  std::size_t length = 0;
+  if (reader_->read_header(TAG_SEQUENCE, nullptr, &length) != PMS_OK) return PMS_MALFORMED;
+  // A binding lies inside its list: it may not claim more than is left.
+  if (length > reader_->remaining()) return PMS_MALFORMED;
+  const std::uint8_t* outer_end = reader_->end();
+  const std::uint8_t* binding_end = reader_->position() + length;
+  reader_->set_end(binding_end);
+
+  int result = PMS_OK;
+  IPmsOid* oid = binding->oid();
+  if (oid == nullptr) {
+    oid = core_create_oid(&result);
+    if (oid == nullptr) return result;
+    binding->set_oid(oid);
+  }
+  result = oid->as_value()->accept(this);
+  if (result == PMS_OK) {
+    int code = PMS_OK;
+    std::uint8_t tag = reader_->peek_byte(&code);
+    if (code != PMS_OK) {
+      result = PMS_MALFORMED;
+    } else if (ber_check_value_tag(tag) == 0xFFFF) {
+      log_error("decode error: unknown asn type.");
+      result = PMS_MALFORMED;
+    } else {
+      IPmsValue* value = binding->value();
+      if (value == nullptr || value->type() != tag) {
+        value = core_create_value(tag, &result);
+        if (value != nullptr) binding->set_value(value);
+      }
+      if (value != nullptr) result = value->accept(this);
+    }
+  }
+  if (result == PMS_OK && reader_->position() != binding_end) {
+    log_error("decode error: length of var bind is wrong.");
+    result = PMS_MALFORMED;
+  }
+  reader_->set_end(outer_end);
+  return result;
+}
+
+int CPmsBerDecoder::code_request_header(IPmsPdu* pdu) {
+  std::int32_t request_id = 0;
+  std::int32_t error_status = 0;
+  std::int32_t error_index = 0;
+  int result = read_int32(&request_id);
+  if (result != PMS_OK) return result;
+  pdu->set_request_id(request_id);
+  if ((result = read_int32(&error_status)) != PMS_OK) return result;
+  if (ber_check_error_status(error_status) < 0) {
+    log_error("decode error: error_status's value is wrong.");
+    return PMS_MALFORMED;
+  }
+  pdu->set_error_status(error_status);
+  if ((result = read_int32(&error_index)) != PMS_OK) return result;
+  pdu->set_error_index(static_cast<std::uint32_t>(error_index));
+  return PMS_OK;
+}
+
+int CPmsBerDecoder::code_v1_trap_header(IPmsPdu* pdu) {
+  int err = PMS_OK;
+  IPmsOid* enterprise = pdu->enterprise();
+  if (enterprise == nullptr) {
+    enterprise = core_create_oid(&err);
+    if (enterprise == nullptr) return err;
+    pdu->set_enterprise(enterprise->as_value());
+  }
+  int result = enterprise->as_value()->accept(this);
+  if (result != PMS_OK) return result;
+
+  IPmsValue* agent = core_create_value(PMS_TAG_IP_ADDRESS, &err);
+  if (agent == nullptr) return err;
+  result = agent->accept(this);
+  agent->release();
+  if (result != PMS_OK) return result;
+
+  std::int32_t generic = 0;
+  std::int32_t specific = 0;
+  if ((result = read_int32(&generic)) != PMS_OK) return result;
+  if ((result = read_int32(&specific)) != PMS_OK) return result;
+  if (generic == 6) {
+    if ((result = enterprise->append_arc(0)) != PMS_OK) return result;
+    if ((result = enterprise->append_arc(static_cast<std::uint32_t>(specific))) != PMS_OK) return result;
+  } else if (generic >= 0 && generic < 6) {
+    enterprise->as_value()->parse(kStandardTrapBase);
+    if ((result = enterprise->append_arc(static_cast<std::uint32_t>(generic + 1))) != PMS_OK) return result;
+  } else {
+    log_error("decode error: generic trap No. > 6. ");
+    return PMS_MALFORMED;
+  }
+
+  IPmsValue* stamp = pdu->time_stamp();
+  if (stamp == nullptr) {
+    stamp = core_create_value(PMS_TAG_TIMETICKS, &err);
+    if (stamp == nullptr) return err;
+    pdu->set_time_stamp(stamp);
+  }
+  return stamp->accept(this);
+}
+
+int CPmsBerDecoder::visit_oid(CPmsOid* value) {
+  std::size_t length = 0;
+  int result = read_element(TAG_OID, &length, "decode error. oid format is wrong.");
+  if (result != PMS_OK) return result;
+  value->clear();
+  if (length == 0) return PMS_OK;
+  const std::uint8_t* p = reader_->position();
+  reader_->skip(length);
+  // At most one arc per byte, plus the second arc of the first number.
+  std::uint32_t local[64];
+  std::vector<std::uint32_t> heap;
+  std::uint32_t* arcs = local;
+  if (length + 1 > 64) {
+    heap.resize(length + 1);
+    arcs = heap.data();
+  }
+  std::size_t count = 0;
+  std::uint32_t number = 0;
+  bool open = false;
+  for (std::size_t i = 0; i < length; ++i) {
+    std::uint8_t byte = p[i];
+    // A sub-identifier must fit 32 bits.
+    if (number > (0xFFFFFFFFu >> 7)) return PMS_MALFORMED;
+    number = (number << 7) | (byte & 0x7F);
+    open = (byte & 0x80) != 0;
+    if (open) continue;
+    if (count == 0) {
+      std::uint32_t x = number / 40 < 2 ? number / 40 : 2;
+      arcs[count++] = x;
+      arcs[count++] = number - 40 * x;
+    } else {
+      arcs[count++] = number;
+    }
+    number = 0;
+  }
+  // The last sub-identifier runs past the element.
+  if (open) return PMS_MALFORMED;
+  return value->set_arcs(arcs, count);
+}
+
+int CPmsBerDecoder::visit_octet_string(CPmsOctetString* value) { return read_bytes_into(value); }
+
+int CPmsBerDecoder::visit_integer(CPmsInteger* value) {
+  std::int32_t number = 0;
+  int result = read_int32(&number);
+  if (result == PMS_OK) value->set_int32(number);
+  return result;
+}
+
+int CPmsBerDecoder::visit_null(CPmsNull*) {
+  std::size_t length = 0;
+  int result = read_element(TAG_NULL, &length, nullptr);
+  if (result != PMS_OK) return result;
+  return length == 0 ? PMS_OK : PMS_MALFORMED;
+}
+
+int CPmsBerDecoder::visit_counter32(CPmsCounter32* value) {
+  std::uint32_t number = 0;
+  int result = read_unsigned(static_cast<std::uint8_t>(PMS_TAG_COUNTER32), &number);
+  if (result == PMS_OK) value->set_uint32(number);
+  return result;
+}
+
+int CPmsBerDecoder::visit_gauge32(CPmsGauge32* value) {
+  std::uint32_t number = 0;
+  int result = read_unsigned(static_cast<std::uint8_t>(PMS_TAG_GAUGE32), &number);
+  if (result == PMS_OK) value->set_uint32(number);
+  return result;
+}
+
+int CPmsBerDecoder::visit_timeticks(CPmsTimeTicks* value) {
+  std::uint32_t number = 0;
+  int result = read_unsigned(static_cast<std::uint8_t>(PMS_TAG_TIMETICKS), &number);
+  if (result == PMS_OK) value->set_uint32(number);
+  return result;
+}
+
+int CPmsBerDecoder::visit_counter64(CPmsCounter64* value) {
+  std::size_t length = 0;
+  int result = read_element(TAG_COUNTER64, &length, "decode error: counter64 format is wrong.");
+  if (result != PMS_OK) return result;
+  const std::uint8_t* p = reader_->position();
+  reader_->skip(length);
+  // Eight bytes and at most one leading zero byte.
+  if (length > 9 || (length == 9 && p[0] != 0)) return PMS_MALFORMED;
+  std::uint64_t number = 0;
+  for (std::size_t i = 0; i < length; ++i) number = (number << 8) | p[i];
+  value->set_high32(static_cast<std::uint32_t>(number >> 32));
+  value->set_low32(static_cast<std::uint32_t>(number));
+  return PMS_OK;
+}
+
+int CPmsBerDecoder::visit_ip_address(CPmsIpAddress* value) { return read_bytes_into(value); }
+int CPmsBerDecoder::visit_ipv6_address(CPmsIpv6Address*) { return PMS_NOT_SUPPORTED; }
+int CPmsBerDecoder::visit_udp_address(CPmsUdpAddress*) { return PMS_NOT_SUPPORTED; }
+int CPmsBerDecoder::visit_ipx_address(CPmsIpxAddress*) { return PMS_NOT_SUPPORTED; }
+
+int CPmsBerDecoder::visit_exception(CPmsExceptionValue* value) {
+  std::size_t length = 0;
+  int result = read_element(static_cast<std::uint8_t>(value->type()), &length, nullptr);
+  if (result != PMS_OK) return result;
+  return length == 0 ? PMS_OK : PMS_MALFORMED;
+}
+
+// ---------------------------------------------------------------------------
+// Factory
+// ---------------------------------------------------------------------------
+IPmsMessageCodec* CPmsTransStreamFactory::create_encoder(int* status) {
+  IPmsMessageCodec* codec = new (std::nothrow) CPmsBerEncoder;
+  pms_set_err(status, codec == nullptr ? PMS_NO_MEMORY : PMS_OK);
+  return codec;
+}
+
+IPmsMessageCodec* CPmsTransStreamFactory::create_decoder(int* status) {
+  IPmsMessageCodec* codec = new (std::nothrow) CPmsBerDecoder;
+  pms_set_err(status, codec == nullptr ? PMS_NO_MEMORY : PMS_OK);
+  return codec;
+}
+
+IPmcCodecFactory* core_trans_stream_factory() {
+  static CPmsTransStreamFactory factory;
+  return &factory;
+}

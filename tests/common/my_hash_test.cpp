@@ -1,0 +1,70 @@
+#include "common/my_hash.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Qvpf {
+namespace {
+
+// ---------------------------------------------------------------------------
+TEST(MyHash, DefinedOverBytes) {
+  CMyHash h;
+  EXPECT_EQ(h.GetValue(), 0u);
+  h.AddByte(1);
+  EXPECT_EQ(h.GetValue(), 1u);
+  h.AddByte(2);
+  EXPECT_EQ(h.GetValue(), 139u);
+
+  CMyHash word, bytes;
+  word.AddWord(0x0102);
+  bytes.AddByte(2);
+  bytes.AddByte(1);
+  EXPECT_EQ(word.GetValue(), bytes.GetValue());
+
+  CMyHash dword, dbytes;
+  dword.AddDword(0x01020304);
+  for (BYTE b : {4, 3, 2, 1}) dbytes.AddByte(b);
+  EXPECT_EQ(dword.GetValue(), dbytes.GetValue());
+}
+
+TEST(MyHash, WrapsModulo2To32) {
+  CMyHash h;
+  for (int i = 0; i < 8; ++i) h.AddByte(0xFF);
+  DWORD expected = 0;
+  for (int i = 0; i < 8; ++i) expected = expected * 137u + 0xFFu;
+  EXPECT_EQ(h.GetValue(), expected);
+  // A fixed value, as it is stored in cache files.
+  CMyHash s;
+  s.AddString(u"ab");
+  // 'a' = 0x61 0x00, 'b' = 0x62 0x00
+  DWORD v = 0;
+  for (BYTE b : {0x61, 0x00, 0x62, 0x00}) v = v * 137u + b;
+  EXPECT_EQ(s.GetValue(), v);
+}
+
+TEST(MyHash, StringEndsAtAnEmbeddedZero) {
+  CMyHash whole, cut;
+  whole.AddString(std::u16string(u"desc\0tail", 9));
+  cut.AddString(u"desc");
+  EXPECT_EQ(whole.GetValue(), cut.GetValue());
+}
+
+TEST(MyHash, AdditionsGoThroughTheVirtualOperations) {
+  class Recording : public CMyHash {
+   public:
+    void AddByte(BYTE b) override {
+      bytes.push_back(b);
+      CMyHash::AddByte(b);
+    }
+    std::vector<BYTE> bytes;
+  };
+  Recording r;
+  r.AddString(u"\u0102");
+  r.AddDword(0x0A0B0C0D);
+  EXPECT_EQ(r.bytes, (std::vector<BYTE>{0x02, 0x01, 0x0D, 0x0C, 0x0B, 0x0A}));
+}
+
+}  // namespace
+}  // namespace Qvpf

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "platform/kernel.h"
+#include "platform/layer.h"
+#include "platform/profile.h"
+#include "platform/user.h"
+
+namespace {
+
+TEST(MessageBox, DefaultButtonAnswers) {
+  struct Case {
+    UINT type;
+    int answer;
+  } cases[] = {
+      {MB_OK, IDOK},
+      {MB_OK | MB_ICONERROR, IDOK},
+      {MB_OKCANCEL, IDOK},
+      {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
+      {MB_OKCANCEL | MB_DEFBUTTON3, IDOK},  // no third button: the first
+      {MB_YESNO | MB_ICONWARNING, IDYES},
+      {MB_YESNO | MB_DEFBUTTON2, IDNO},
+      {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
+      {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, IDRETRY},
+      {MB_RETRYCANCEL, IDRETRY},
+      {MB_CANCELTRYCONTINUE | MB_DEFBUTTON3, IDCONTINUE},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MessageBoxW(nullptr, u"text", u"caption", c.type), c.answer) << c.type;
+    EXPECT_EQ(plat::DefaultMessageBoxAnswer(c.type), c.answer) << c.type;
+  }
+  EXPECT_EQ(plat::MessageBoxes().size(), std::size(cases));
+}
+
+TEST(MessageBox, RecordsEveryBox) {
+  HWND owner = reinterpret_cast<HWND>(0x1234);
+  MessageBoxW(owner, u"Printing failed.", u"Printer", MB_OK | MB_ICONERROR);
+  MessageBoxW(nullptr, nullptr, nullptr, MB_YESNO);
+  MessageBoxExW(nullptr, u"x", u"y", MB_OKCANCEL | MB_ICONINFORMATION, 1041);
+  auto boxes = plat::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0].owner, owner);
+  EXPECT_EQ(boxes[0].text, u"Printing failed.");
+  EXPECT_EQ(boxes[0].caption, u"Printer");
+  EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONERROR));
+  EXPECT_EQ(boxes[0].answer, IDOK);
+  EXPECT_EQ(boxes[1].text, u"");
+  EXPECT_EQ(boxes[1].caption, u"Error");  // Windows' caption for none
+  EXPECT_EQ(boxes[2].language, 1041);
+  plat::ClearMessageBoxes();
+  EXPECT_TRUE(plat::MessageBoxes().empty());
+}
+
+TEST(MessageBox, QueuedAnswersThenTheHandlerThenTheDefault) {
+  plat::QueueMessageBoxAnswers({IDNO, IDCANCEL});
+  int handled = 0;
+  plat::SetMessageBoxHandler([&](const plat::MessageBoxRecord& box) {
+    ++handled;
+    return box.text == u"retry?" ? IDRETRY : IDIGNORE;
+  });
+  EXPECT_EQ(MessageBoxW(nullptr, u"a", u"c", MB_YESNO), IDNO);
+  EXPECT_EQ(MessageBoxW(nullptr, u"b", u"c", MB_YESNOCANCEL), IDCANCEL);
+  EXPECT_EQ(MessageBoxW(nullptr, u"retry?", u"c", MB_RETRYCANCEL), IDRETRY);
+  EXPECT_EQ(handled, 1);
+  plat::SetMessageBoxHandler(nullptr);
+  EXPECT_EQ(MessageBoxW(nullptr, u"d", u"c", MB_YESNO | MB_DEFBUTTON2), IDNO);
+  EXPECT_EQ(plat::MessageBoxes().back().answer, IDNO);
+  plat::QueueMessageBoxAnswers({IDYES});
+  plat::ResetAll();
+  EXPECT_EQ(MessageBoxW(nullptr, u"e", u"c", MB_YESNO), IDYES);  // the queue went with the reset
+  EXPECT_EQ(plat::MessageBoxes().size(), 1u);
+}
+
+TEST(MessageBox, AnsiTextComesFromTheAnsiCodePage) {
+  plat::SystemProfile profile = plat::GetSystemProfile();
+  profile.ansi_code_page = 932;
+  plat::SetSystemProfile(profile);
+  // "警告" and "予期しないエラーが発生しました。" in code page 932.
+  const char caption[] = "\x8c\x78\x8d\x90";
+  const char text[] = "\x97\x5c\x8a\xfa\x82\xb5\x82\xc8\x82\xa2\x83\x47\x83\x89\x81\x5b\x82\xaa\x94\xad\x90\xb6\x82"
+                      "\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42";
+  EXPECT_EQ(MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONWARNING), IDOK);
+  ASSERT_EQ(plat::MessageBoxes().size(), 1u);
+  EXPECT_EQ(plat::MessageBoxes()[0].caption, u"警告");
+  EXPECT_EQ(plat::MessageBoxes()[0].text, u"予期しないエラーが発生しました。");
+  MessageBoxA(nullptr, "x", nullptr, MB_OK);
+  EXPECT_EQ(plat::MessageBoxes()[1].caption, u"Error");
+}
+
+TEST(MessageBox, UnknownButtonTypeFails) {
+  SetLastError(0);
+  EXPECT_EQ(MessageBoxW(nullptr, u"t", u"c", 7), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_MSGBOX_STYLE));
+  EXPECT_TRUE(plat::MessageBoxes().empty());
+}
+
+}  // namespace
