@@ -1,0 +1,292 @@
+#include "devmodel/description_image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+#include "description_test_util.h"
+#include "devmodel/device_description.h"
+#include "devmodel/dxd_tree.h"
+
+namespace {
+
+using qvtest::ImageBytes;
+using qvtest::WriteWindowsFile;
+
+const std::u16string kText = u"C:\\drv\\d.dxdt";
+const std::u16string kImage = u"C:\\drv\\d.dxdc";
+
+std::unique_ptr<Qvpf::DescriptionImage> Build(const std::string& text) {
+  WriteWindowsFile(kText, text);
+  Qvpf::CDxdTree tree(kText);
+  return Qvpf::BuildDescriptionImage(tree);
+}
+
+std::string Str(const Qvpf::DescriptionImage& image, WORD n) { return image.String(n) ? image.String(n) : "(null)"; }
+
+TEST(DescriptionImage, EmptyDescription) {
+  auto image = Build("*% nothing but a comment\n");
+  const auto& h = image->Header();
+  EXPECT_EQ(h.binary_marker, 0);
+  EXPECT_EQ(std::string(h.magic, 4), "BDXD");
+  EXPECT_EQ(h.source_hash, 0u);
+  EXPECT_EQ(h.version, 1);
+  EXPECT_EQ(h.header_size, 44);
+  EXPECT_EQ(h.node_count, 2u);
+  EXPECT_EQ(h.string_count, 1);
+  EXPECT_EQ(h.pool_size, 0u);
+  EXPECT_EQ(h.total_size, 72u);
+  EXPECT_EQ(h.node_table_offset, 44u);
+  EXPECT_EQ(h.string_table_offset, 68u);
+  EXPECT_EQ(h.pool_offset, 72u);
+  EXPECT_EQ(image->Node(0)->first_child, 2u);
+  EXPECT_EQ(image->Node(1)->key, 0);
+}
+
+TEST(DescriptionImage, RunsAreLaidOutBreadthFirst) {
+  auto image = Build("*A: 1\n{\n*C: 3\n}\n*B: 2\n");
+  ASSERT_EQ(image->NodeCount(), 6u);
+  EXPECT_EQ(image->Node(0)->first_child, 6u);
+  EXPECT_EQ(Str(*image, image->Node(1)->key), "*A:");
+  EXPECT_EQ(image->Node(1)->first_child, 4u);
+  EXPECT_EQ(Str(*image, image->Node(2)->key), "*B:");
+  EXPECT_EQ(image->Node(2)->first_child, 0u);
+  EXPECT_EQ(image->Node(3)->key, 0);  // top-level terminator
+  EXPECT_EQ(Str(*image, image->Node(4)->key), "*C:");
+  EXPECT_EQ(image->Node(5)->key, 0);  // the block's terminator
+  for (DWORD t : {3u, 5u}) {
+    const auto* n = image->Node(t);
+    EXPECT_EQ(n->value | n->key_hash | n->value_hash | n->first_child, 0u);
+  }
+}
+
+TEST(DescriptionImage, EmptyValueAndEmptyBlock) {
+  auto image = Build("*K: \"\"\n{}\n");
+  ASSERT_EQ(image->StringCount(), 3u);
+  EXPECT_EQ(Str(*image, 1), "");
+  EXPECT_EQ(Str(*image, 2), "*K:");
+  const auto* entry = image->Node(1);
+  EXPECT_EQ(entry->value, 1);
+  EXPECT_EQ(entry->value_hash, 0);
+  EXPECT_EQ(entry->key_hash, Qvpf::DescriptionTextHash("*K:"));
+  // The empty block is a run holding only a terminator.
+  ASSERT_NE(entry->first_child, 0u);
+  EXPECT_EQ(image->Node(entry->first_child)->key, 0);
+}
+
+TEST(DescriptionImage, StringsInAscendingByteOrder) {
+  auto image = Build("B: A\nAB: \"\xE9\"\n");
+  ASSERT_EQ(image->StringCount(), 5u);
+  // Byte order: a prefix first, bytes compared unsigned.
+  EXPECT_EQ(Str(*image, 1), "A");
+  EXPECT_EQ(Str(*image, 2), "AB:");
+  EXPECT_EQ(Str(*image, 3), "B:");
+  EXPECT_EQ(Str(*image, 4), "\xE9");
+  EXPECT_EQ(image->Header().pool_size, 2u + 4 + 3 + 2);
+
+  auto three = Build("*K: B\n*L: A\n*M: AB\n");
+  EXPECT_EQ(Str(*three, 1), "*K:");
+  EXPECT_EQ(Str(*three, 4), "A");
+  EXPECT_EQ(Str(*three, 5), "AB");
+  EXPECT_EQ(Str(*three, 6), "B");
+}
+
+TEST(DescriptionImage, HashCountsHighBytesAsNegative) {
+  EXPECT_EQ(Qvpf::DescriptionTextHash(""), 0);
+  EXPECT_EQ(Qvpf::DescriptionTextHash("A"), 65);
+  EXPECT_EQ(Qvpf::DescriptionTextHash("AB"), 65 * 137 + 66);
+  EXPECT_EQ(Qvpf::DescriptionTextHash("\xFF"), 0xFFFF);
+  EXPECT_EQ(Qvpf::DescriptionTextHash("A\xFF"), 65 * 137 - 1);
+  EXPECT_EQ(Qvpf::DescriptionTextHash("\x80"), 0x10000 - 128);
+  // Wraps modulo 65536.
+  std::uint32_t h = 0;
+  for (char c : std::string("*Feature:")) h = (h * 137 + static_cast<unsigned char>(c)) & 0xFFFF;
+  EXPECT_EQ(Qvpf::DescriptionTextHash("*Feature:"), h);
+}
+
+TEST(DescriptionImage, TooManyStringsFailLikeAParseError) {
+  // `features` features of 100 options each: the option values and the
+  // feature names are the distinct texts, besides the two keywords.
+  auto text_with = [](int features) {
+    std::string text;
+    for (int f = 0; f < features; ++f) {
+      text += "*Feature: F" + std::to_string(f) + "\n{\n";
+      for (int o = 0; o < 100; ++o) text += "*Option: O" + std::to_string(f * 100 + o) + "\n";
+      text += "}\n";
+    }
+    return text;
+  };
+  // 2 + 648 + 64800 = 65450 texts fit; 2 + 649 + 64900 = 65551 do not.
+  WriteWindowsFile(kText, text_with(648));
+  Qvpf::CDxdTree fits(kText);
+  EXPECT_EQ(Qvpf::BuildDescriptionImage(fits)->StringCount(), 65451u);
+  WriteWindowsFile(kText, text_with(649));
+  Qvpf::CDxdTree tree(kText);
+  EXPECT_THROW(Qvpf::BuildDescriptionImage(tree), std::invalid_argument);
+}
+
+TEST(DescriptionImage, LoadsWhatWasBuilt) {
+  auto built = Build("*Feature: F\n{\n*Option: A\n*Option: B\n}\n*RegSubKey: QV\\S\n");
+  WriteWindowsFile(kImage, ImageBytes(*built));
+  auto loaded = Qvpf::LoadDescriptionImage(kImage);
+  ASSERT_FALSE(loaded->IsEmpty());
+  EXPECT_EQ(ImageBytes(*loaded), ImageBytes(*built));
+  EXPECT_EQ(qvtest::DumpImage(*loaded), "*Feature: F\n{\n  *Option: A\n  *Option: B\n}\n*RegSubKey: QV\\S\n");
+}
+
+void ExpectEmpty(const Qvpf::DescriptionImage& image) {
+  EXPECT_TRUE(image.IsEmpty());
+  EXPECT_EQ(image.Header().source_hash, 0xFFFFFFFFu);
+  EXPECT_EQ(image.Header().total_size, 44u);
+  EXPECT_EQ(image.NodeCount(), 0u);
+  EXPECT_EQ(image.Node(0), nullptr);
+  EXPECT_EQ(image.String(1), nullptr);
+}
+
+TEST(DescriptionImage, InconsistentFilesGiveTheEmptyImage) {
+  ExpectEmpty(*Qvpf::LoadDescriptionImage(u"C:\\drv\\missing.dxdc"));
+
+  const std::string good = ImageBytes(*Build("*A: 1\n{\n*C: 3\n}\n*B: 2\n"));
+  auto patched = [&](std::size_t offset, DWORD value, std::size_t width = 4) {
+    std::string bytes = good;
+    std::memcpy(bytes.data() + offset, &value, width);
+    return bytes;
+  };
+  const DWORD nodes = 44, strings = 44 + 12 * 6;
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"44 bytes", good.substr(0, 44)},
+      {"one byte short", good.substr(0, good.size() - 1)},
+      {"one byte more", good + std::string(1, '\0')},
+      {"total size", patched(16, static_cast<DWORD>(good.size() + 1))},
+      {"header size", patched(14, 48, 2)},
+      {"node table offset", patched(32, 48)},
+      {"string table offset", patched(36, strings + 4)},
+      {"node count", patched(20, 7)},
+      {"node 0 first child", patched(nodes + 8, 5)},
+      {"string count entry", patched(strings, 9)},
+      {"key number beyond the strings", patched(nodes + 12, 0x00FF, 2)},
+      {"value number 0", patched(nodes + 12 + 2, 0, 2)},
+      {"string offset beyond the pool", patched(strings + 8, 1000)},
+      {"first child into the same run", patched(nodes + 12 + 8, 2)},
+      {"first child beyond the table", patched(nodes + 12 + 8, 600)},
+      {"second owner of a run", patched(nodes + 24 + 8, 4)},
+      {"terminator not zero", patched(nodes + 36 + 8, 4)},
+      {"pool without final NUL", patched(static_cast<DWORD>(good.size() - 1), 'x', 1)},
+  };
+  for (const auto& c : cases) {
+    WriteWindowsFile(kImage, c.bytes);
+    SCOPED_TRACE(c.name);
+    ExpectEmpty(*Qvpf::LoadDescriptionImage(kImage));
+    ExpectEmpty(*Qvpf::DescriptionImage::FromBytes(c.bytes.data(), c.bytes.size()));
+  }
+}
+
+// Everything a reader can reach of an image, through every reader there is.
+void Exercise(std::unique_ptr<Qvpf::DescriptionImage> image) {
+  const DWORD node_count = image->NodeCount();
+  (void)qvtest::DumpImage(*image);
+  {
+    WriteWindowsFile(kText, "*Seed: 1\n");
+    Qvpf::CDxdTree tree(kText);
+    tree.ImportImage(*image, 0);
+    (void)Qvpf::BuildDescriptionImage(tree);
+  }
+  Qvpf::CDeviceDescription_PlugIn_bin description(std::move(image));
+  const char* keys[] = {"*Feature:", "*Option:", "*Name:", "*", "*K:"};
+  for (DWORD n = 0; n < node_count + 3; ++n) {
+    Qvpf::NodeHandle h;
+    h.node = n;
+    for (const char* key : keys) {
+      std::vector<Qvpf::NodeHandle> found;
+      description.FindChild(&h, key, found);
+      std::vector<std::string> texts;
+      description.FindChildByText(&h, texts, key, true);
+      const char* const* list = nullptr;
+      DWORD count = 0;
+      description.FindCached(&h, &list, &count, key, n % 2 == 0);
+      for (DWORD i = 0; i < count; ++i) (void)std::strlen(list[i]);
+      Qvpf::NodeHandle out;
+      description.FindByKey(&h, &out, key, 0);
+      description.FindByKeyValue(&h, &out, key, "A");
+      const char* value = nullptr;
+      DWORD length = 0;
+      if (description.GetChildValue(&h, &value, &length, key, 0) == S_OK) {
+        EXPECT_EQ(std::strlen(value) + 1, length);
+      }
+    }
+    if (const char* v = description.GetNodeValue(&h)) (void)std::strlen(v);
+    Qvpf::NodeHandle child;
+    description.GetFirstChild(&h, &child);
+  }
+}
+
+TEST(DescriptionImage, DamagedImagesNeverReadOutOfBounds) {
+  const std::string good = ImageBytes(*Build(
+      "*RegSubKey: QV\\Sample\n*Feature: F\n{\n*Name: \"Eff\"\n*Option: A\n{\n*Name: a\n}\n*Option: B\n{\n}\n}\n"
+      "*Feature: G\n{\n*Option: A\n*Option: X\n{\n*K: deep\n{\n*K: deeper\n}\n}\n}\n*Tab: T\n{\n*CheckBox: C\n}\n"));
+  DWORD node_count = 0;
+  std::memcpy(&node_count, good.data() + 20, 4);
+
+  // Every truncation.
+  for (std::size_t n = 0; n < good.size(); ++n) {
+    ExpectEmpty(*Qvpf::DescriptionImage::FromBytes(good.data(), n));
+  }
+
+  std::mt19937 random(20240611);
+  auto pick = [&](std::uint64_t below) { return std::uniform_int_distribution<std::uint64_t>(0, below - 1)(random); };
+  int accepted = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes = good;
+    switch (round % 5) {
+      case 0:  // bit flips
+        for (int k = 1 + static_cast<int>(pick(4)); k > 0; --k) bytes[pick(bytes.size())] ^= static_cast<char>(1 << pick(8));
+        break;
+      case 1: {  // cross-links: a first child pointing anywhere
+        DWORD target = static_cast<DWORD>(pick(node_count + 4));
+        std::memcpy(bytes.data() + 44 + 12 * pick(node_count) + 8, &target, 4);
+        break;
+      }
+      case 2: {  // string numbers and offsets anywhere
+        WORD number = static_cast<WORD>(pick(0x10000));
+        std::memcpy(bytes.data() + 44 + 12 * pick(node_count) + 2 * pick(2), &number, 2);
+        DWORD offset = static_cast<DWORD>(pick(0x200));
+        std::memcpy(bytes.data() + 44 + 12 * node_count + 4 * pick(8), &offset, 4);
+        break;
+      }
+      case 3: {  // a header field
+        DWORD value = static_cast<DWORD>(random());
+        std::memcpy(bytes.data() + 4 * (1 + pick(10)), &value, pick(2) ? 4 : 2);
+        break;
+      }
+      case 4:  // a byte anywhere, then cut or padded
+        bytes[pick(bytes.size())] = static_cast<char>(random());
+        if (pick(2)) bytes.resize(45 + pick(bytes.size()));
+        break;
+    }
+    auto image = Qvpf::DescriptionImage::FromBytes(bytes.data(), bytes.size());
+    if (!image->IsEmpty()) ++accepted;
+    Exercise(std::move(image));
+    if (round % 250 == 0) {
+      // Through a file too, as a cache and as a binary description file.
+      WriteWindowsFile(kImage, bytes);
+      Exercise(Qvpf::LoadDescriptionImage(kImage));
+      WriteWindowsFile(u"C:\\drv\\damaged.dxdb", bytes);
+      try {
+        Qvpf::CDxdTree tree(u"C:\\drv\\damaged.dxdb");
+      } catch (const std::invalid_argument&) {
+        // Too short for an image or not beginning with NULs: read as text, which may fail.
+      }
+    }
+  }
+  // Damage inside the strings' text keeps an image valid: the loop saw both kinds.
+  EXPECT_GT(accepted, 0);
+  EXPECT_LT(accepted, 3000);
+}
+
+}  // namespace

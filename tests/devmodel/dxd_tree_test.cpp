@@ -1,0 +1,221 @@
+#include "devmodel/dxd_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "description_test_util.h"
+#include "devmodel/description_image.h"
+
+namespace {
+
+using qvtest::DumpTree;
+using qvtest::WriteWindowsFile;
+
+const std::u16string kMain = u"C:\\drv\\main.dxdt";
+
+std::string ParseText(const std::string& text) {
+  WriteWindowsFile(kMain, text);
+  Qvpf::CDxdTree tree(kMain);
+  return DumpTree(tree);
+}
+
+std::string ErrorOf(const std::u16string& path) {
+  try {
+    Qvpf::CDxdTree tree(path);
+  } catch (const std::invalid_argument& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+struct TextCase {
+  const char* name;
+  const char* text;
+  const char* tree;
+};
+
+class ParsesTo : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(ParsesTo, Tree) { EXPECT_EQ(ParseText(GetParam().text), GetParam().tree) << GetParam().text; }
+
+const TextCase kTextCases[] = {
+    // Statements and tokens.
+    {"Plain", "*ModelID: 0x51\n*Product: QV\n", "*ModelID: 0x51\n*Product: QV\n"},
+    {"ParenthesesLoseBlanks", "*Constraint: LIST(A, B)\n", "*Constraint: LIST(A,B)\n"},
+    {"NestedParentheses", "*K: f( a, g( b ) )x\n", "*K: f(a,g(b))\n"},
+    {"QuotedKeepsBlanksThirdTokenIgnored", "*Name: \"Two words\" ignored\n", "*Name: Two words\n"},
+    {"QuotedOverLines", "*Text: \"line one\r\nline two\"\r\n*Next: 1\r\n",
+     "*Text: line one\r\nline two\n*Next: 1\n"},
+    {"PercentEscapes", "*Name: \"a %\"b%\" 100%% %x\"\n", "*Name: a \"b\" 100% x\n"},
+    {"QuoteAfterTokenStartsQuoted", "*Name:\"glued\"\n", "*Name: glued\n"},
+    {"NoKeywordIgnored", "Feature A\n*K: v\nJUNK: x\n", "*K: v\nJUNK: x\n"},
+    {"StatementNotEndingInColonIgnored", "*Feature A\n*K: v\n", "*K: v\n"},
+    {"ByteOrderMarkStays", "\xEF\xBB\xBF*K: v\n", "\xEF\xBB\xBF*K: v\n"},
+    {"BytesKeptAsRead", "*Name: \"Gr\xC3\xBC\xC3\x9F\xFF\"\n", "*Name: Gr\xC3\xBC\xC3\x9F\xFF\n"},
+    // Comments.
+    {"CommentAfterValueCrLf", "*K: v *% a comment\r\n*L: w\r\n", "*K: v\n*L: w\n"},
+    {"CommentAfterValueLf", "*K: v *% a comment\n*L: w\n", "*K: v\n*L: w\n"},
+    {"EmptyCommentLf", "*K: v *%\n*L: w\n", "*K: v\n*L: w\n"},
+    {"CommentLineOfItsOwn", "*% just a comment\n*K: v\n// another\n*L: w", "*K: v\n*L: w\n"},
+    {"CommentInQuotesIsText", "*Name: \"a *%% b // c\"\n", "*Name: a *% b // c\n"},
+    {"CommentAtEndOfFile", "*K: v *% the end", "*K: v\n"},
+    // Blocks.
+    {"BraceOnKeywordLine", "*Feature: A {\n*Option: X\n}\n", "*Feature: A\n{\n  *Option: X\n}\n"},
+    {"BraceOnNextLine", "*Feature: A\n{\n  *Option: X\n}\n", "*Feature: A\n{\n  *Option: X\n}\n"},
+    {"EmptyBlock", "*Tab: T\n{}\n", "*Tab: T\n{\n}\n"},
+    {"HeldBackBraceAtEndOfFile", "*Feature: A\n{\n*Option: X}", "*Feature: A\n{\n  *Option: X\n}\n"},
+    {"CloseBraceAfterValue", "*A: 1\n{\n*B: 2}\n*C: 3\n", "*A: 1\n{\n  *B: 2\n}\n*C: 3\n"},
+    // Merge rules.
+    {"SameKeywordOverrides", "*K: one\n*K: two\n", "*K: two\n"},
+    {"FeaturesMerge", "*Feature: F\n{\n*Name: a\n*Option: X\n}\n*Feature: F\n{\n*Name: b\n*Option: Y\n}\n",
+     "*Feature: F\n{\n  *Name: b\n  *Option: X\n  *Option: Y\n}\n"},
+    {"OptionsMergeByValue", "*Feature: F\n{\n*Option: X\n*Option: Y\n*Option: X\n}\n",
+     "*Feature: F\n{\n  *Option: X\n  *Option: Y\n}\n"},
+    {"MergedOptionBlocksAdd",
+     "*Feature: F\n{\n*Option: X\n{\n*A: 1\n}\n}\n*Feature: F\n{\n*Option: X\n{\n*B: 2\n}\n}\n",
+     "*Feature: F\n{\n  *Option: X\n  {\n    *A: 1\n    *B: 2\n  }\n}\n"},
+    {"TabsReplace", "*Tab: T\n{\n*CheckBox: A\n}\n*Tab: T\n{\n*ComboBox: B\n}\n", "*Tab: T\n{\n  *ComboBox: B\n}\n"},
+    {"TabsWithOtherValues", "*Tab: T\n{\n*A: 1\n}\n*Tab: U\n{\n*B: 2\n}\n",
+     "*Tab: T\n{\n  *A: 1\n}\n*Tab: U\n{\n  *B: 2\n}\n"},
+    {"BlockKeywordWithoutBlockNotOverridden", "*Tab: T\n*Tab: U\n", "*Tab: T\n*Tab: U\n"},
+    {"OtherBlockRepeatedSameValueStartsAfresh", "*Group: G\n{\n*A: 1\n}\n*Group: G\n{\n*B: 2\n}\n",
+     "*Group: G\n{\n  *B: 2\n}\n"},
+    {"OtherBlockRepeatedOtherValue", "*Group: G\n{\n*A: 1\n}\n*Group: H\n{\n*B: 2\n}\n",
+     "*Group: G\n{\n  *A: 1\n}\n*Group: H\n{\n  *B: 2\n}\n"},
+    // Macros.
+    {"MacroWholeComponent", "#DEFINE N T\n*K: N.X\n*L: NX\n*M: A.N\n*N: N..N\n",
+     "*K: T.X\n*L: NX\n*M: A.T\n*N: T..T\n"},
+    {"MacroFirstDefinitionWins", "#DEFINE N T\n#DEFINE N U\n*K: N\n", "*K: T\n"},
+    {"MacroResultNotExpandedAgain", "#DEFINE A B\n#DEFINE B C\n*K: A\n", "*K: B\n"},
+    {"MacroNotInKeys", "#DEFINE *K: *L:\n*K: v\n", "*K: v\n"},
+};
+
+std::string CaseName(const ::testing::TestParamInfo<TextCase>& param) { return param.param.name; }
+INSTANTIATE_TEST_SUITE_P(Texts, ParsesTo, ::testing::ValuesIn(kTextCases), CaseName);
+
+TEST(DxdTree, BraceErrors) {
+  WriteWindowsFile(kMain, "*K: v\n}\n");
+  EXPECT_EQ(ErrorOf(kMain), "too many close braces");
+  WriteWindowsFile(kMain, "*Feature: A\n{\n*Option: X\n");
+  EXPECT_EQ(ErrorOf(kMain), "lack of close brace");
+}
+
+TEST(DxdTree, MissingFileNamesThePath) {
+  EXPECT_EQ(ErrorOf(u"C:\\drv\\missing.dxdt"), "C:\\drv\\missing.dxdt is not found");
+  EXPECT_EQ(ErrorOf(u""), " is not found");
+}
+
+TEST(DxdTree, IncludeReadsFromTheIncludingFolder) {
+  WriteWindowsFile(u"C:\\drv\\sub\\part.dxdt", "*Part: 1\n#DEFINE P from_part\n");
+  WriteWindowsFile(kMain, "*Before: 0\n#INCLUDE sub\\part.dxdt\n*INCLUDE: sub\\part.dxdt\n*After: P\n");
+  Qvpf::CDxdTree tree(kMain);
+  // Included files share the includer's macros.
+  EXPECT_EQ(DumpTree(tree), "*Before: 0\n*Part: 1\n*After: from_part\n");
+}
+
+TEST(DxdTree, IncludeErrors) {
+  WriteWindowsFile(u"C:\\drv\\part.dxdt", "*Part: 1\n");
+  WriteWindowsFile(kMain, "*Feature: A\n{\n#INCLUDE part.dxdt\n}\n");
+  EXPECT_EQ(ErrorOf(kMain), "lack of close brace");
+
+  WriteWindowsFile(kMain, "#INCLUDE nothere.dxdt\n");
+  EXPECT_EQ(ErrorOf(kMain), "C:\\drv\\nothere.dxdt is not found");
+}
+
+TEST(DxdTree, IncludeCyclesAndDepthFailClearly) {
+  WriteWindowsFile(kMain, "*K: v\n#INCLUDE MAIN.DXDT\n");
+  EXPECT_EQ(ErrorOf(kMain), "C:\\drv\\MAIN.DXDT includes itself");
+
+  WriteWindowsFile(u"C:\\drv\\a.dxdt", "#INCLUDE b.dxdt\n");
+  WriteWindowsFile(u"C:\\drv\\b.dxdt", "#INCLUDE a.dxdt\n");
+  EXPECT_EQ(ErrorOf(u"C:\\drv\\a.dxdt"), "C:\\drv\\a.dxdt includes itself");
+
+  // A chain of distinct files deeper than the limit.
+  for (int i = 0; i < 40; ++i) {
+    WriteWindowsFile(u"C:\\drv\\c" + plat::ToUtf16(std::to_string(i)) + u".dxdt",
+                     "*L" + std::to_string(i) + ": x\n#INCLUDE c" + std::to_string(i + 1) + ".dxdt\n");
+  }
+  std::string error = ErrorOf(u"C:\\drv\\c0.dxdt");
+  EXPECT_EQ(error, "C:\\drv\\c16.dxdt: includes nested too deeply");
+}
+
+TEST(DxdTree, MacrosBelongToOneTopLevelFile) {
+  WriteWindowsFile(kMain, "#DEFINE N T\n*K: N.X\n");
+  WriteWindowsFile(u"C:\\drv\\second.dxdt", "*L: N.X\n");
+  Qvpf::CDxdTree tree(kMain);
+  tree.AddDescriptionFile(u"C:\\drv\\second.dxdt");
+  EXPECT_EQ(DumpTree(tree), "*K: T.X\n*L: N.X\n");
+}
+
+TEST(DxdTree, LaterFilesMergeIntoTheTopLevel) {
+  WriteWindowsFile(kMain, "*Feature: F\n{\n*Option: A\n}\n*K: 1\n");
+  WriteWindowsFile(u"C:\\drv\\second.dxdt", "*Feature: F\n{\n*DefaultOption: A\n}\n*K: 2\n");
+  Qvpf::CDxdTree tree(kMain);
+  tree.AddDescriptionFile(u"C:\\drv\\second.dxdt");
+  EXPECT_EQ(DumpTree(tree), "*Feature: F\n{\n  *Option: A\n  *DefaultOption: A\n}\n*K: 2\n");
+}
+
+TEST(DxdTree, BinaryDescriptionFileGivesTheSameTree) {
+  const std::string text =
+      "*RegSubKey: QV\\Sample\n*Feature: F\n{\n*Option: A\n{\n*Name: \"Option A\"\n}\n*Option: B\n}\n"
+      "*Tab: T\n{\n}\n*Feature: G\n{\n*Option: X\n}\n";
+  WriteWindowsFile(kMain, text);
+  Qvpf::CDxdTree from_text(kMain);
+  auto image = Qvpf::BuildDescriptionImage(from_text);
+  WriteWindowsFile(u"C:\\drv\\main.dxdb", qvtest::ImageBytes(*image));
+
+  Qvpf::CDxdTree from_image(u"C:\\drv\\main.dxdb");
+  EXPECT_EQ(DumpTree(from_image), DumpTree(from_text));
+  EXPECT_EQ(DumpTree(from_image), qvtest::DumpImage(*image));
+
+  // Merged after text, an image follows the same rules as text statements.
+  WriteWindowsFile(u"C:\\drv\\first.dxdt", "*Feature: F\n{\n*Option: C\n}\n*RegSubKey: Old\n");
+  Qvpf::CDxdTree merged(u"C:\\drv\\first.dxdt");
+  merged.AddDescriptionFile(u"C:\\drv\\main.dxdb");
+  EXPECT_EQ(DumpTree(merged),
+            "*Feature: F\n{\n  *Option: C\n  *Option: A\n  {\n    *Name: Option A\n  }\n  *Option: B\n}\n"
+            "*RegSubKey: QV\\Sample\n*Tab: T\n{\n}\n*Feature: G\n{\n  *Option: X\n}\n");
+}
+
+TEST(DxdTree, InvalidBinaryFileAddsNothing) {
+  WriteWindowsFile(kMain, "*K: v\n");
+  std::string bad(60, '\0');
+  bad[20] = 7;  // node count that matches nothing
+  WriteWindowsFile(u"C:\\drv\\bad.dxdb", bad);
+  Qvpf::CDxdTree tree(kMain);
+  tree.AddDescriptionFile(u"C:\\drv\\bad.dxdb");
+  EXPECT_EQ(DumpTree(tree), "*K: v\n");
+}
+
+TEST(DxdTree, ShortFileWithLeadingZerosIsText) {
+  // Fewer than 45 bytes are never taken for an image, whatever they begin with.
+  WriteWindowsFile(kMain, std::string("\0\0", 2) + "\n*K: v\n");
+  Qvpf::CDxdTree tree(kMain);
+  EXPECT_EQ(DumpTree(tree), "*K: v\n");
+}
+
+TEST(DxdTree, DeepNestingNeverRecurses) {
+  // Blocks nested far deeper than any description: parsing, compiling,
+  // importing and freeing all work without recursion.
+  constexpr int kDepth = 20000;
+  std::string text;
+  for (int i = 0; i < kDepth; ++i) text += "*Group: g\n{\n";
+  text += "*Leaf: x\n";
+  for (int i = 0; i < kDepth; ++i) text += "}\n";
+  WriteWindowsFile(kMain, text);
+  Qvpf::CDxdTree tree(kMain);
+  EXPECT_EQ(tree.GetDepth(), 0);
+  auto image = Qvpf::BuildDescriptionImage(tree);
+  EXPECT_EQ(image->NodeCount(), 2u * kDepth + 3);
+  WriteWindowsFile(u"C:\\drv\\deep.dxdb", qvtest::ImageBytes(*image));
+  auto loaded = Qvpf::LoadDescriptionImage(u"C:\\drv\\deep.dxdb");
+  ASSERT_FALSE(loaded->IsEmpty());
+  Qvpf::CDxdTree imported(u"C:\\drv\\deep.dxdb");
+  int entries = 0;
+  imported.Visit(imported.GetRoot(), 0, [&](const Qvpf::CParseNode& n, int) { entries += !n.GetKey().empty(); });
+  EXPECT_EQ(entries, kDepth + 1);
+}
+
+}  // namespace
