@@ -7,7 +7,6 @@
 //
 // With the host's drive folder kept between runs, the second run reads the
 // cache that the first one wrote.
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -26,26 +25,6 @@
 
 namespace qvhost {
 namespace {
-
-// The installed copies take the times of the sample's files, as a driver
-// installation keeps them, so that an unchanged driver finds its cache again.
-void KeepFileTimes(const std::string& folder) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const std::u16string driver_folder = plat::spooler::DriverFolder();
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    if (!entry.is_regular_file()) continue;
-    struct stat source {};
-    if (::stat(entry.path().c_str(), &source) != 0) continue;
-    const std::u16string installed = driver_folder + u"\\" + plat::ToUtf16(entry.path().filename().string());
-    HANDLE file = CreateFileW(installed.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) continue;
-    const FILETIME time = plat::FileTimeFromUnix(source.st_mtim.tv_sec, source.st_mtim.tv_nsec);
-    SetFileTime(file, nullptr, nullptr, &time);
-    CloseHandle(file);
-  }
-}
 
 std::string ChildValue(Qvpf::CDXDAccess& access, const Qvpf::NodeHandle* parent, const char* key) {
   std::string value;
@@ -145,7 +124,6 @@ int Run(const Args& args) {
     std::fprintf(stderr, "qvhost: %s\n", error.c_str());
     return 1;
   }
-  KeepFileTimes(SampleDriverFolder());
   HANDLE printer = nullptr;
   if (!OpenPrinterW(const_cast<LPWSTR>(sample.printer_name.c_str()), &printer, nullptr)) {
     std::fprintf(stderr, "qvhost: cannot open the printer (error %u)\n", GetLastError());
