@@ -1,0 +1,181 @@
+#include "settings/printer_driver_settings.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "common/string_utils.h"
+#include "devmodel/device_description.h"
+
+namespace Qvpf {
+namespace {
+
+// The words that select the features of each store, by store id.  A null
+// second or third word applies no rule.
+struct StoreWords {
+  const char* oem_data_type;
+  const char* feature_type;      // "*Featuretype:", default "DOC_PROPERTY"
+  const char* feature_property;  // "*FeatureProperty:", default "DEVICE_OPTIONS"
+};
+constexpr std::array<StoreWords, kSettingsStoreCount> kStoreWords = {{
+    {"OEMDM_MUST", nullptr, nullptr},
+    {"PRINTERDATA", nullptr, nullptr},
+    {"EXTERNAL", "DOC_PROPERTY", nullptr},
+    {"EXTERNAL", "PRINTER_PROPERTY", nullptr},
+    {"EXTERNAL", "POPUP", nullptr},
+    {"OEMDM", nullptr, nullptr},
+    {"TEMPORARY", nullptr, nullptr},
+    {"EXTERNAL_PRINTERDATA", nullptr, "DEVICE_OPTIONS"},
+    {"EXTERNAL_PRINTERDATA", nullptr, "DEVICE_COMMUNICATION"},
+}};
+
+constexpr const char* kTypeWords[] = {"CHAR", "SHORT", "LONG", "FLOAT", "DOUBLE", "BOOL",
+                                      "BIT",  "BYTE",  "WORD", "DWORD", "STR"};
+
+// The value of the feature's first child with the key, or null.
+const char* ChildValue(CDeviceDescription_PlugIn& description, const NodeHandle& feature, const char* key) {
+  NodeHandle child;
+  if (description.FindByKey(&feature, &child, key, 0) != S_OK) return nullptr;
+  return description.GetNodeValue(&child);
+}
+
+bool Equals(const char* text, const char* wanted) { return text && std::strcmp(text, wanted) == 0; }
+
+bool HasKnownDataType(CDeviceDescription_PlugIn& description, const NodeHandle& feature) {
+  const char* data_type = ChildValue(description, feature, "*DataType:");
+  if (!data_type) return true;  // one DWORD
+  std::vector<std::string> pieces;
+  if (!description.SplitValue(data_type, pieces) || pieces.empty()) return false;
+  for (const char* word : kTypeWords) {
+    if (pieces.front() == word) return true;
+  }
+  return false;
+}
+
+// The store id of the feature, or -1 when no store takes it.
+int StoreOf(CDeviceDescription_PlugIn& description, const NodeHandle& feature) {
+  const char* oem_data_type = ChildValue(description, feature, "*OEMDataType:");
+  if (!oem_data_type) return -1;
+  const bool core_mapped = ChildValue(description, feature, "*GPDKeywordMap:") != nullptr ||
+                           ChildValue(description, feature, "*PPDKeywordMap:") != nullptr;
+  for (DWORD id = 0; id < kSettingsStoreCount; ++id) {
+    const StoreWords& words = kStoreWords[id];
+    if (std::strcmp(oem_data_type, words.oem_data_type) != 0) continue;
+    if (words.feature_type) {
+      const char* type = ChildValue(description, feature, "*Featuretype:");
+      if (std::strcmp(type ? type : "DOC_PROPERTY", words.feature_type) != 0) continue;
+    }
+    if (words.feature_property) {
+      const char* property = ChildValue(description, feature, "*FeatureProperty:");
+      if (std::strcmp(property ? property : "DEVICE_OPTIONS", words.feature_property) != 0) continue;
+    }
+    if (core_mapped && !Equals(oem_data_type, "TEMPORARY")) return -1;
+    return static_cast<int>(id);
+  }
+  return -1;
+}
+
+}  // namespace
+
+CPrinterDriverSettings::CPrinterDriverSettings(CDeviceDescription_PlugIn* description, HANDLE printer,
+                                               BYTE* private_devmode)
+    : printer_(printer) {
+  if (description) AssignFeatures(description);
+  AttachDevmode(private_devmode);
+}
+
+CPrinterDriverSettings::~CPrinterDriverSettings() = default;
+
+void CPrinterDriverSettings::AssignFeatures(CDeviceDescription_PlugIn* description) {
+  std::vector<NodeHandle> features;
+  if (description->FindChild(nullptr, "*Feature:", features) != S_OK) return;
+  for (const NodeHandle& feature : features) {
+    const char* keyword = description->GetNodeValue(&feature);
+    if (!keyword || !*keyword) continue;
+    const int id = StoreOf(*description, feature);
+    if (id < 0 || !HasKnownDataType(*description, feature)) continue;
+    const char* default_option = ChildValue(*description, feature, "*DefaultOption:");
+    if (!default_option) default_option = ChildValue(*description, feature, "*Option:");
+    if (!default_option) continue;
+    // A keyword described twice keeps its first feature.
+    stores_[static_cast<std::size_t>(id)].emplace(keyword, Value{default_option, kValueStateNotLoaded});
+  }
+}
+
+void CPrinterDriverSettings::AttachDevmode(BYTE* private_devmode) {
+  if (!private_devmode) return;
+  private_devmode_ = private_devmode;
+}
+
+const char* CPrinterDriverSettings::Intern(const std::string& text) { return interned_.insert(text).first->c_str(); }
+
+int CPrinterDriverSettings::FindStore(const char* keyword) const {
+  if (!keyword) return -1;
+  for (DWORD id = 0; id < kSettingsStoreCount; ++id) {
+    if (stores_[id].count(keyword) != 0) return static_cast<int>(id);
+  }
+  return -1;
+}
+
+bool CPrinterDriverSettings::LocateBlock(const DEVMODEW* devmode, DWORD devmode_size, DWORD store) {
+  if (!devmode || store != 0) return true;
+  if (devmode_size < offsetof(DEVMODEW, dmDriverExtra) + sizeof(WORD)) return false;
+  return static_cast<DWORD>(devmode->dmSize) + devmode->dmDriverExtra <= devmode_size;
+}
+
+HRESULT CPrinterDriverSettings::GetOption(const DEVMODEW* devmode, DWORD devmode_size, const char* keyword,
+                                          const char** text) {
+  if (!keyword || !text) return E_FAIL;
+  for (DWORD id = 0; id < kSettingsStoreCount; ++id) {
+    if (!LocateBlock(devmode, devmode_size, id)) continue;
+    auto it = stores_[id].find(keyword);
+    if (it == stores_[id].end()) continue;
+    Value& value = it->second;
+    if (value.state == kValueStateNotLoaded) value.state = kValueStateDefault;
+    *text = Intern(value.text);
+    return S_OK;
+  }
+  return E_FAIL;
+}
+
+HRESULT CPrinterDriverSettings::SetOption(DEVMODEW* devmode, DWORD devmode_size, const char* keyword,
+                                          const char* text) {
+  if (!keyword || !text) return E_FAIL;
+  for (DWORD id = 0; id < kSettingsStoreCount; ++id) {
+    if (!LocateBlock(devmode, devmode_size, id)) continue;
+    auto it = stores_[id].find(keyword);
+    if (it == stores_[id].end()) continue;
+    it->second.text = text;
+    it->second.state = kValueStateWritten;
+    return S_OK;
+  }
+  return E_FAIL;
+}
+
+HRESULT CPrinterDriverSettings::GetBinary(const char* keyword, BYTE* buffer, DWORD* length) {
+  const char* text = nullptr;
+  if (HRESULT hr = GetOption(nullptr, 0, keyword, &text); FAILED(hr)) return hr;
+  return HexToBytes(text, buffer, length);
+}
+
+HRESULT CPrinterDriverSettings::SetBinary(const char* keyword, const BYTE* data, DWORD length) {
+  if (!data && length != 0) return E_FAIL;
+  return SetOption(nullptr, 0, keyword, BytesToHex(data, length).c_str());
+}
+
+bool CPrinterDriverSettings::SaveSettings(HANDLE printer, int) {
+  if (printer) printer_ = printer;
+  return true;
+}
+
+bool CPrinterDriverSettings::LoadSettings(HANDLE printer, int) {
+  if (printer) printer_ = printer;
+  return true;
+}
+
+int CPrinterDriverSettings::GetValueState(DWORD store, const char* keyword) {
+  if (store >= kSettingsStoreCount || !keyword) return kValueStateNotLoaded;
+  auto it = stores_[store].find(keyword);
+  return it == stores_[store].end() ? kValueStateNotLoaded : it->second.state;
+}
+
+}  // namespace Qvpf
