@@ -1,0 +1,93 @@
+#include "devmodel/attribute_cache.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/layer.h"
+
+namespace Qvpf {
+
+namespace {
+
+CAttributeCache_Singleton* g_instance = nullptr;
+
+plat::ResetRegistration g_reset("Qvpf.AttributeCache", 45, [] {
+  CCriticalSectionLock hold(AttributeCacheLock());
+  if (g_instance) g_instance->Clear();
+});
+
+}  // namespace
+
+CCriticalSection2& AttributeCacheLock() {
+  static CCriticalSection2 lock;
+  return lock;
+}
+
+CAttributeCache_Singleton* CAttributeCache_Singleton::GetInstance() {
+  CCriticalSectionLock hold(AttributeCacheLock());
+  if (!g_instance) {
+    g_instance = new CAttributeCache_Singleton;
+    std::atexit([] {
+      CCriticalSectionLock hold_at_exit(AttributeCacheLock());
+      delete g_instance;
+      g_instance = nullptr;
+    });
+  }
+  return g_instance;
+}
+
+int CAttributeCache_Singleton::MapIndex(const char* key) {
+  if (!key) return -1;
+  static constexpr struct {
+    const char* key;
+    int map;
+  } kKeys[] = {
+      {"*OEMDataType:", 0}, {"*Featuretype:", 1}, {"*GPDKeywordMap:", 2}, {"*PPDKeywordMap:", 2},
+      {"*InputType:", 3},   {"*Security:", 4},    {"*DataType:", 5},      {"*FeatureProperty:", 6},
+  };
+  for (const auto& k : kKeys)
+    if (std::strcmp(k.key, key) == 0) return k.map;
+  return -1;
+}
+
+void CAttributeCache_Singleton::Set(const NodeHandle* node, const char* key, const char* value) {
+  Set(nullptr, node, key, value);
+}
+
+const char* CAttributeCache_Singleton::Get(const NodeHandle* node, const char* key) { return Get(nullptr, node, key); }
+
+void CAttributeCache_Singleton::Set(const CDeviceDescription_PlugIn* description, const NodeHandle* node,
+                                    const char* key, const char* value) {
+  int map = MapIndex(key);
+  if (map < 0 || !node || !value) return;
+  CCriticalSectionLock hold(AttributeCacheLock());
+  maps_[map].emplace(Key(description, node->node), value);  // an existing entry stays
+}
+
+const char* CAttributeCache_Singleton::Get(const CDeviceDescription_PlugIn* description, const NodeHandle* node,
+                                           const char* key) {
+  int map = MapIndex(key);
+  if (map < 0 || !node) return nullptr;
+  CCriticalSectionLock hold(AttributeCacheLock());
+  auto it = maps_[map].find(Key(description, node->node));
+  return it == maps_[map].end() ? nullptr : it->second;
+}
+
+void CAttributeCache_Singleton::Clear() {
+  CCriticalSectionLock hold(AttributeCacheLock());
+  for (auto& map : maps_) map.clear();
+}
+
+const char* GetCachedFeatureAttribute(CDeviceDescription_PlugIn* description, const NodeHandle& feature,
+                                      const char* key) {
+  if (!description || !key) return nullptr;
+  CAttributeCache_Singleton* cache = CAttributeCache_Singleton::GetInstance();
+  if (const char* cached = cache->Get(description, &feature, key)) return cached;
+  NodeHandle child;
+  if (description->FindByKey(&feature, &child, key, 0) != S_OK) return nullptr;
+  const char* value = description->GetNodeValue(&child);
+  if (value) cache->Set(description, &feature, key, value);
+  return value;
+}
+
+}  // namespace Qvpf
