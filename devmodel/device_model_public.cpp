@@ -47,13 +47,18 @@ std::int32_t ReadInteger(const char* text) {
   return static_cast<std::int32_t>(value);
 }
 
-// The field lies within the first `limit` bytes of the DEVMODE.
-bool FieldFits(const PublicDevmodeFeature& row, DWORD limit) {
-  const DWORD bytes = row.kind == kPublicValueText ? row.width * 2 : row.kind == kPublicValueLong ? 4
-                      : row.kind == kPublicValueShort                 ? 2
-                                                                      : row.width;
-  return row.offset + bytes <= limit;
+// The bytes the row's field takes in the DEVMODE.
+DWORD FieldBytes(const PublicDevmodeFeature& row) {
+  switch (row.kind) {
+    case kPublicValueShort: return 2;
+    case kPublicValueLong: return 4;
+    case kPublicValueText: return 2 * row.width;
+    default: return row.width;
+  }
 }
+
+// The field lies within the first `limit` bytes of the DEVMODE.
+bool FieldFits(const PublicDevmodeFeature& row, DWORD limit) { return row.offset + FieldBytes(row) <= limit; }
 
 // How many bytes of the DEVMODE may be touched: its dmSize, and no more
 // than the caller's size when it gives one.
