@@ -1,0 +1,274 @@
+#include "common/resource_handler.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "devmodel/description_test_util.h"
+#include "devmodel/device_description.h"
+#include "devmodel/dxd_tree.h"
+#include "platform/library.h"
+#include "platform/profile.h"
+
+namespace Qvpf {
+namespace {
+
+constexpr char16_t kFolder[] = u"C:\\Drivers\\qv\\";
+
+const char kDescriptionWithLists[] =
+    "*DefaultStringDLL: StringRes\n"
+    "*DefaultLayoutDLL: LayoutRes\n"
+    "*Feature: RESDLL\n"
+    "{\n"
+    "  *Option: StringRes\n"
+    "  {\n"
+    "    *Name: \"strA.dll , strB.dll\"\n"
+    "  }\n"
+    "  *Option: LayoutRes\n"
+    "  {\n"
+    "    *Name: \"layA.dll\"\n"
+    "  }\n"
+    "}\n";
+
+std::unique_ptr<CDeviceDescription_PlugIn_bin> MakeDescription(const std::string& text, const std::u16string& path) {
+  qvtest::WriteWindowsFile(path, text);
+  CDxdTree tree(path);
+  auto description = std::make_unique<CDeviceDescription_PlugIn_bin>(BuildDescriptionImage(tree));
+  description->SetSourceFolder(path);
+  return description;
+}
+
+void WriteLibrary(const std::u16string& name, const plat::ResourceFile& file) {
+  ASSERT_TRUE(file.WriteToWindowsPath(std::u16string(kFolder) + name));
+}
+
+// How many modules of the table are loaded from the file.
+int LoadCount(const std::u16string& file_name) {
+  int count = 0;
+  for (const auto& m : plat::LoadedModules())
+    if (m.windows_path.size() >= file_name.size() &&
+        plat::EqualsNoCase(std::u16string_view(m.windows_path).substr(m.windows_path.size() - file_name.size()),
+                           file_name))
+      ++count;
+  return count;
+}
+
+class ResourceHandlerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat::ResourceFile a;
+    a.SetString(1, u"A one").SetString(2, u"A two");
+    WriteLibrary(u"strA.dll", a);
+    plat::ResourceFile b;
+    b.SetString(2, u"B two").SetString(3, u"B three");
+    b.AddResource(14, 20503, std::string_view("\x00\x00\x01\x00", 4));
+    WriteLibrary(u"strB.dll", b);
+  }
+  static void SetUiLanguage(LANGID language) {
+    plat::SystemProfile profile = plat::GetSystemProfile();
+    profile.ui_language = language;
+    plat::SetSystemProfile(profile);
+  }
+};
+
+TEST_F(ResourceHandlerTest, LocalisedVariantIsTriedOnEveryLookupAndThePlainFileLoadsOnce) {
+  SetUiLanguage(1041);
+  CResourceHandler handler(kFolder);
+  std::u16string text;
+  for (int i = 0; i < 3; ++i) {
+    text.clear();
+    ASSERT_TRUE(handler.LoadStringFromDlls(u"strA.dll", 1, text, 0));
+    EXPECT_EQ(text, u"A one");
+  }
+  HMODULE plain = handler.FindLibraryWithResource(u"strA.dll", 0, nullptr, 0);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plat::ModuleReferences(plain), 1) << "strA.dll loaded more than once";
+  EXPECT_EQ(LoadCount(u"strA.dll"), 1);
+
+  // The failed variant was not remembered: once installed, the next lookup finds it.
+  plat::ResourceFile japanese(1041);
+  japanese.SetString(1, u"A one (ja)");
+  WriteLibrary(u"strA_1041.dll", japanese);
+  ASSERT_TRUE(handler.LoadStringFromDlls(u"strA.dll", 1, text, 0));
+  EXPECT_EQ(text, u"A one (ja)");
+  // An explicit language without a suffix of its own takes the plain file.
+  ASSERT_TRUE(handler.LoadStringFromDlls(u"strA.dll", 1, text, 1033));
+  EXPECT_EQ(text, u"A one");
+  EXPECT_EQ(plat::ModuleReferences(plain), 1);
+}
+
+TEST_F(ResourceHandlerTest, AFailedPlainLoadIsRemembered) {
+  CResourceHandler handler(kFolder);
+  EXPECT_EQ(handler.FindLibraryWithResource(u"late.dll", 0, nullptr, 0), nullptr);
+  plat::ResourceFile late;
+  late.SetString(1, u"late");
+  WriteLibrary(u"late.dll", late);
+  EXPECT_EQ(handler.FindLibraryWithResource(u"late.dll", 0, nullptr, 0), nullptr);
+  EXPECT_EQ(LoadCount(u"late.dll"), 0);
+}
+
+TEST_F(ResourceHandlerTest, ListsAreCutAtCommasAndTrimmed) {
+  CResourceHandler handler(kFolder);
+  struct Case {
+    const char16_t* list;
+    UINT id;
+    const char16_t* expected;  // null: not found
+  } cases[] = {
+      {u"strA.dll , strB.dll", 3, u"B three"},  // only strB holds it
+      {u"strA.dll , strB.dll", 2, u"A two"},    // the first that holds it
+      {u"strB.dll,strA.dll", 2, u"B two"},
+      {u"missing.dll,,  strB.dll  ", 3, u"B three"},  // empty piece skipped
+      {u"  strA.dll", 1, u"A one"},
+      {u"strA.dll", 3, nullptr},
+      {u"", 1, nullptr},
+      {u" , ,", 1, nullptr},
+  };
+  for (const auto& c : cases) {
+    std::u16string text = u"unchanged";
+    bool found = handler.LoadStringFromDlls(c.list, c.id, text, 0);
+    EXPECT_EQ(found, c.expected != nullptr) << plat::ToUtf8(c.list) << " " << c.id;
+    EXPECT_EQ(text, c.expected ? c.expected : u"unchanged") << plat::ToUtf8(c.list) << " " << c.id;
+  }
+}
+
+TEST_F(ResourceHandlerTest, FindLibraryWithResourceTestsTheResourceUnlessTheIdentifierIs0) {
+  CResourceHandler handler(kFolder);
+  HMODULE a = handler.FindLibraryWithResource(u"strA.dll", 0, nullptr, 0);
+  HMODULE b = handler.FindLibraryWithResource(u"strB.dll", 0, nullptr, 0);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(handler.FindLibraryWithResource(u"missing.dll, strA.dll, strB.dll", 0, nullptr, 0), a);
+  EXPECT_EQ(handler.FindLibraryWithResource(u"strA.dll, strB.dll", 20503, RT_GROUP_ICON, 0), b);
+  EXPECT_EQ(handler.FindLibraryWithResource(u"strA.dll", 20503, RT_GROUP_ICON, 0), nullptr);
+  EXPECT_EQ(handler.FindLibraryWithResource(u"strA.dll, strB.dll", 20503, RT_BITMAP, 0), nullptr);
+}
+
+TEST_F(ResourceHandlerTest, LongStringsArriveCutTo8191Characters) {
+  plat::ResourceFile big;
+  big.SetString(7, std::u16string(9000, u'x'));
+  WriteLibrary(u"big.dll", big);
+  CResourceHandler handler(kFolder);
+  std::u16string text;
+  ASSERT_TRUE(handler.LoadStringFromDlls(u"big.dll", 7, text, 0));
+  EXPECT_EQ(text.size(), 8191u);
+}
+
+TEST_F(ResourceHandlerTest, GetStringReadsTheDefaultStringLibraries) {
+  auto description = MakeDescription(kDescriptionWithLists, std::u16string(kFolder) + u"d.dxd");
+  CResourceHandler handler(kFolder);
+  std::u16string text;
+  ASSERT_TRUE(handler.GetString(description.get(), 3, text));
+  EXPECT_EQ(text, u"B three");
+
+  std::u16string list;
+  ASSERT_TRUE(GetDefaultResourceDll(description.get(), u"Layout", list));
+  EXPECT_EQ(list, u"layA.dll");
+  ASSERT_TRUE(GetDefaultResourceDll(description.get(), u"String", list));
+  EXPECT_EQ(list, u"strA.dll , strB.dll");
+  list = u"unchanged";
+  EXPECT_FALSE(GetDefaultResourceDll(description.get(), u"Bitmap", list));
+  EXPECT_FALSE(GetDefaultResourceDll(description.get(), u"string", list));
+  EXPECT_EQ(list, u"unchanged");
+}
+
+TEST_F(ResourceHandlerTest, GetStringFailsWithoutTheKeywordAndLeavesTheOutput) {
+  struct Case {
+    const char* name;
+    const char* text;
+  } cases[] = {
+      {"no keyword", "*Feature: RESDLL\n{\n  *Option: StringRes\n  {\n    *Name: strA.dll\n  }\n}\n"},
+      {"no RESDLL", "*DefaultStringDLL: StringRes\n*Feature: Other\n{\n  *Option: StringRes\n}\n"},
+      {"no option", "*DefaultStringDLL: StringRes\n*Feature: RESDLL\n{\n  *Option: Other\n}\n"},
+      {"no name", "*DefaultStringDLL: StringRes\n*Feature: RESDLL\n{\n  *Option: StringRes\n  {\n  }\n}\n"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    auto description = MakeDescription(c.text, std::u16string(kFolder) + u"d" + plat::ToUtf16(std::to_string(n++)) +
+                                                   u".dxd");
+    CResourceHandler handler(kFolder);
+    std::u16string text = u"unchanged";
+    EXPECT_FALSE(handler.GetString(description.get(), 1, text)) << c.name;
+    EXPECT_EQ(text, u"unchanged") << c.name;
+  }
+}
+
+TEST_F(ResourceHandlerTest, AListReadOnceServesLaterHandlers) {
+  auto description = MakeDescription(kDescriptionWithLists, std::u16string(kFolder) + u"d.dxd");
+  CDXDAccess access(description.get());
+  std::u16string list;
+  ASSERT_TRUE(ResolveResourceDllName(access, u"String", list));
+  // Later handlers of the same description use the remembered list, also when
+  // the handler had none of its own yet.
+  CResourceHandler second(kFolder);
+  std::u16string text;
+  ASSERT_TRUE(second.GetString(description.get(), 1, text));
+  EXPECT_EQ(text, u"A one");
+
+  // Another description in the process keeps its own list.
+  auto other = MakeDescription(
+      "*DefaultStringDLL: S\n*Feature: RESDLL\n{\n  *Option: S\n  {\n    *Name: strB.dll\n  }\n}\n",
+      std::u16string(kFolder) + u"other.dxd");
+  CResourceHandler third(kFolder);
+  ASSERT_TRUE(third.GetString(other.get(), 2, text));
+  EXPECT_EQ(text, u"B two");
+}
+
+TEST_F(ResourceHandlerTest, ConcurrentFirstUsesLoadALibraryOnce) {
+  std::vector<std::thread> threads;
+  std::vector<int> ok(8, 0);
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([t, &ok] {
+      CResourceHandler handler(kFolder);
+      std::u16string text;
+      for (int i = 0; i < 20; ++i)
+        if (handler.LoadStringFromDlls(u"strA.dll, strB.dll", 3, text, 0) && text == u"B three") ++ok[t];
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (int t = 0; t < 8; ++t) EXPECT_EQ(ok[t], 20);
+  EXPECT_EQ(LoadCount(u"strA.dll"), 1);
+  EXPECT_EQ(LoadCount(u"strB.dll"), 1);
+}
+
+TEST_F(ResourceHandlerTest, ClearingTheSharedCacheFreesTheLibraries) {
+  CResourceHandler handler(kFolder);
+  ASSERT_NE(handler.FindLibraryWithResource(u"strA.dll", 0, nullptr, 0), nullptr);
+  EXPECT_EQ(LoadCount(u"strA.dll"), 1);
+  CResourceAccess::GetInstance()->Clear();
+  EXPECT_EQ(LoadCount(u"strA.dll"), 0);
+  ASSERT_NE(handler.FindLibraryWithResource(u"strA.dll", 0, nullptr, 0), nullptr);
+  EXPECT_EQ(LoadCount(u"strA.dll"), 1);
+}
+
+TEST_F(ResourceHandlerTest, HandlersOverDifferentFoldersKeepTheirLibrariesApart) {
+  plat::ResourceFile other;
+  other.SetString(1, u"other folder");
+  ASSERT_TRUE(other.WriteToWindowsPath(u"C:\\Other\\strA.dll"));
+  CResourceHandler first(kFolder);
+  CResourceHandler second(u"C:\\Other");
+  std::u16string text;
+  ASSERT_TRUE(second.LoadStringFromDlls(u"strA.dll", 1, text, 0));
+  EXPECT_EQ(text, u"other folder");
+  ASSERT_TRUE(first.LoadStringFromDlls(u"strA.dll", 1, text, 0));
+  EXPECT_EQ(text, u"A one");
+}
+
+TEST(TrimBlanks, RemovesOnlySpacesAtBothEnds) {
+  struct Case {
+    const char16_t* in;
+    const char16_t* out;
+  } cases[] = {
+      {u"  a b  ", u"a b"}, {u"   ", u""}, {u"", u""}, {u"\ta\t", u"\ta\t"}, {u" x", u"x"}, {u"x ", u"x"},
+  };
+  for (const auto& c : cases) {
+    std::u16string text = c.in;
+    TrimBlanks(text);
+    EXPECT_EQ(text, c.out) << plat::ToUtf8(c.in);
+  }
+}
+
+}  // namespace
+}  // namespace Qvpf
