@@ -154,7 +154,8 @@ bool IsJcidDisabled(IEnvDependAPI& api, HKEY root, const std::u16string& key_pat
   DWORD value = 0;
   DWORD type = 0;
   DWORD size = sizeof(value);
-  const LSTATUS status = api.RegQueryValueExW(key, u"Disabled", nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size);
+  const LSTATUS status =
+      api.RegQueryValueExW(key, u"Disabled", nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size);
   api.RegCloseKey(key);
   return status == ERROR_SUCCESS && value != 0;
 }

@@ -19,11 +19,11 @@ namespace JCID {
 
 // Results of the identifier functions.
 inline constexpr int kJcidOk = 0;
-inline constexpr int kJcidBadBuffer = -1;     // no buffer, or the identifier does not fit
-inline constexpr int kJcidUnavailable = -3;   // no GUID, no usable adapter or address
-inline constexpr int kJcidDisabled = -4;      // switched off by "Disabled"
-inline constexpr int kJcidListFailed = -5;    // an adapter list could not be read
-inline constexpr int kJcidNoMemory = -6;      // no memory for the IPv4 adapter list
+inline constexpr int kJcidBadBuffer = -1;    // no buffer, or the identifier does not fit
+inline constexpr int kJcidUnavailable = -3;  // no GUID, no usable adapter or address
+inline constexpr int kJcidDisabled = -4;     // switched off by "Disabled"
+inline constexpr int kJcidListFailed = -5;   // an adapter list could not be read
+inline constexpr int kJcidNoMemory = -6;     // no memory for the IPv4 adapter list
 
 // The longest identifier and its terminator.
 inline constexpr DWORD kJobClientIdSize = 49;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -331,6 +332,34 @@ const PreConfigDmeKind* KindAt(const PreConfigDmeData* data, int place) {
   return kind->id == Spec(place).id ? kind : nullptr;
 }
 
+PreConfigDmeData* LoadSectionOrThrow(const std::u16string& path, int section_number) {
+  if (path.empty()) return nullptr;
+  WIN32_FIND_DATAW found{};
+  if (!FindFileData(path, found) || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return nullptr;
+  const DWORD file_size = found.nFileSizeLow;
+
+  PreConfigDmeDataPtr data(CreatePreConfigDmeData());
+  if (!data) return nullptr;
+
+  char name_text[32];
+  std::snprintf(name_text, sizeof(name_text), "%s,%d", "DME", section_number);
+  const std::u16string section(name_text, name_text + std::strlen(name_text));
+
+  // A listing never holds more characters than the file has bytes.
+  std::vector<WCHAR> buffer(static_cast<std::size_t>(file_size) + 1, 0);
+  const DWORD names_length =
+      GetPrivateProfileSectionNamesW(buffer.data(), static_cast<DWORD>(buffer.size()), path.c_str());
+  for (const std::u16string& name : SplitListing(buffer, names_length))
+    if (EqualsNoCase(name, section)) data->section_present = 1;
+  if (!data->section_present) return data.release();
+
+  std::fill(buffer.begin(), buffer.end(), 0);
+  const DWORD length =
+      GetPrivateProfileSectionW(section.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()), path.c_str());
+  if (!ReadKinds(*data, SplitListing(buffer, length))) return nullptr;
+  return data.release();
+}
+
 }  // namespace
 
 PreConfigDmeData* CreatePreConfigDmeData() {
@@ -360,29 +389,13 @@ PreConfigDmeData* LoadPreConfigDmeSection(const WCHAR* path, int section_number)
 }
 
 PreConfigDmeData* LoadPreConfigDmeSection(const std::u16string& path, int section_number) {
-  if (path.empty()) return nullptr;
-  WIN32_FIND_DATAW found{};
-  if (!FindFileData(path, found) || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return nullptr;
-  const DWORD file_size = found.nFileSizeLow;
-
-  PreConfigDmeDataPtr data(CreatePreConfigDmeData());
-  if (!data) return nullptr;
-
-  char name_text[32];
-  std::snprintf(name_text, sizeof(name_text), "%s,%d", "DME", section_number);
-  const std::u16string section(name_text, name_text + std::strlen(name_text));
-
-  // A listing never holds more characters than the file has bytes.
-  std::vector<WCHAR> buffer(static_cast<std::size_t>(file_size) + 1, 0);
-  const DWORD names_length = GetPrivateProfileSectionNamesW(buffer.data(), static_cast<DWORD>(buffer.size()), path.c_str());
-  for (const std::u16string& name : SplitListing(buffer, names_length))
-    if (EqualsNoCase(name, section)) data->section_present = 1;
-  if (!data->section_present) return data.release();
-
-  std::fill(buffer.begin(), buffer.end(), 0);
-  const DWORD length = GetPrivateProfileSectionW(section.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()), path.c_str());
-  if (!ReadKinds(*data, SplitListing(buffer, length))) return nullptr;
-  return data.release();
+  // Memory running out while the section is read is an answer of none, as
+  // for the data itself.
+  try {
+    return LoadSectionOrThrow(path, section_number);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 int AddPreConfigValueMapping(PreConfigDmeKind* kind, DWORD driver_value, DWORD windows_value) {
@@ -397,8 +410,8 @@ int AddPreConfigValueMapping(PreConfigDmeKind* kind, DWORD driver_value, DWORD w
     }
   }
   if (kind->mapping_count == std::numeric_limits<WORD>::max()) return kPreConfigNoMemory;
-  auto* grown = static_cast<PreConfigValueMapping*>(
-      std::realloc(kind->mappings, (static_cast<std::size_t>(kind->mapping_count) + 1) * sizeof(PreConfigValueMapping)));
+  auto* grown = static_cast<PreConfigValueMapping*>(std::realloc(
+      kind->mappings, (static_cast<std::size_t>(kind->mapping_count) + 1) * sizeof(PreConfigValueMapping)));
   if (!grown) return kPreConfigNoMemory;
   kind->mappings = grown;
   grown[kind->mapping_count] = PreConfigValueMapping{driver_value, windows_value, changed};
@@ -473,9 +486,8 @@ int ComputePreConfigFieldMask(const PreConfigDmeData* data, DWORD fields, SHORT 
   const struct {
     int place;
     DWORD bits;
-  } others[] = {{kDmeResolution, DM_PRINTQUALITY | DM_YRESOLUTION},
-                {kDmeBin, DM_DEFAULTSOURCE},
-                {kDmeMedia, DM_MEDIATYPE}};
+  } others[] = {
+      {kDmeResolution, DM_PRINTQUALITY | DM_YRESOLUTION}, {kDmeBin, DM_DEFAULTSOURCE}, {kDmeMedia, DM_MEDIATYPE}};
   for (const auto& o : others) {
     if (kinds[o.place]->merge == 1)
       result |= o.bits;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -149,12 +150,13 @@ struct Name {
   const ChoiceList* choices;  // null: the value followed by "MB"
 };
 
-const ChoiceList kJobType = {{"0", "NormalPrint"},   {"1", "SecurePrint"},  {"2", "SamplePrint"}, {"3", "SaveToMailBox"},
-                             {"4", "DelayedPrint"}, {"5", "Fax"},          {"6", "Form"}};
+const ChoiceList kJobType = {{"0", "NormalPrint"},  {"1", "SecurePrint"}, {"2", "SamplePrint"}, {"3", "SaveToMailBox"},
+                             {"4", "DelayedPrint"}, {"5", "Fax"},         {"6", "Form"}};
 const ChoiceList kBannerSheet = {{"0", "Printer"}, {"1", "StartPage"}, {"2", "None"}};
-const ChoiceList kColorMode = {{"0", "Auto"},          {"1", "Gray"},          {"2", "Color"},
-                               {"3", "DualColorRed"},  {"4", "DualColorGreen"}, {"5", "DualColorBlue"},
-                               {"6", "DualColorCyan"}, {"7", "DualColorMagenta"}, {"8", "DualColorYellow"}};
+const ChoiceList kColorMode = {
+    {"0", "Auto"},           {"1", "Gray"},          {"2", "Color"},         {"3", "DualColorRed"},
+    {"4", "DualColorGreen"}, {"5", "DualColorBlue"}, {"6", "DualColorCyan"}, {"7", "DualColorMagenta"},
+    {"8", "DualColorYellow"}};
 const ChoiceList kDuplex = {{"0", "None"}, {"1", "DuplexLongEdge"}, {"2", "DuplexShortEdge"}};
 const ChoiceList kBanner = {{"0", "Off"}, {"1", "PrintedCovers"}, {"2", "BlankCovers"}};
 const ChoiceList kFontSubst = {
@@ -162,17 +164,27 @@ const ChoiceList kFontSubst = {
 const ChoiceList kAccountMode = {{"0", "Administrator"}, {"1", "User"}};
 const ChoiceList kHcfTray = {{"0", "None"},   {"1", "HCF1"},      {"2", "HCF2"},     {"3", "HCF1A3"},
                              {"4", "HCF2A3"}, {"5", "HCF1A3_31"}, {"6", "HCF1_PF21"}};
-const ChoiceList kPunchHole = {{"0", "None"}, {"1", "2_Holes"}, {"2", "2_4_Holes"}, {"3", "3_Holes"}, {"4", "2_3_Holes"}};
+const ChoiceList kPunchHole = {
+    {"0", "None"}, {"1", "2_Holes"}, {"2", "2_4_Holes"}, {"3", "3_Holes"}, {"4", "2_3_Holes"}};
 const ChoiceList kPaperSetting = {{"0", "Legal13"}, {"1", "Mm"}, {"2", "Kai"}, {"3", "Legal"}, {"4", "Inch"}};
 const ChoiceList kSwitch8K16K = {{"0", "Taiwan"}, {"1", "GCO"}};
-const ChoiceList kInTray = {{"0", "1Tray"},   {"1", "2Tray"},        {"2", "3Tray"},
-                            {"3", "4Tray"},   {"4", "4TrayHC"},      {"5", "2TrayCabinet"},
-                            {"6", "5Tray"},   {"7", "1Tray_HCF"},    {"8", "2Tray_HCF"}};
-const ChoiceList kFinisher = {{"0", "None"},           {"1", "Light"},          {"10", "TarnFinisher"},
-                              {"2", "WrenFinisher"},   {"12", "FernFinisher"},  {"13", "HeathFinisher"},
-                              {"3", "MossFinisher"},   {"4", "RillFinisher"},   {"5", "MossFinisherBooklet"},
-                              {"6", "RillFinisherFold"}, {"7", "KiteFinisher"}, {"8", "LarkFinisher"},
-                              {"9", "PineFinisher"},   {"11", "NeutralFinisher"}};
+const ChoiceList kInTray = {{"0", "1Tray"}, {"1", "2Tray"},     {"2", "3Tray"},
+                            {"3", "4Tray"}, {"4", "4TrayHC"},   {"5", "2TrayCabinet"},
+                            {"6", "5Tray"}, {"7", "1Tray_HCF"}, {"8", "2Tray_HCF"}};
+const ChoiceList kFinisher = {{"0", "None"},
+                              {"1", "Light"},
+                              {"10", "TarnFinisher"},
+                              {"2", "WrenFinisher"},
+                              {"12", "FernFinisher"},
+                              {"13", "HeathFinisher"},
+                              {"3", "MossFinisher"},
+                              {"4", "RillFinisher"},
+                              {"5", "MossFinisherBooklet"},
+                              {"6", "RillFinisherFold"},
+                              {"7", "KiteFinisher"},
+                              {"8", "LarkFinisher"},
+                              {"9", "PineFinisher"},
+                              {"11", "NeutralFinisher"}};
 
 const Name kNames[] = {
     {"JobType", "JobType", &kJobType},
@@ -311,7 +323,8 @@ CPreConfigInfo::~CPreConfigInfo() {
 
 std::string PreConfigSectionName(const std::u16string& driver_name) {
   std::string name = WideToUtf8(driver_name);
-  std::replace_if(name.begin(), name.end(), [](char c) { return c == ' ' || c == '/' || c == '-'; }, '_');
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return c == ' ' || c == '/' || c == '-'; }, '_');
   return name;
 }
 
@@ -319,7 +332,17 @@ void CPreConfigInfo::Load(const std::optional<std::u16string>& path) {
   display_.clear();
   default_.clear();
   enforced_.clear();
+  // A file too large for memory is a file that cannot be read: no options.
+  try {
+    LoadFile(path);
+  } catch (const std::bad_alloc&) {
+    display_.clear();
+    default_.clear();
+    enforced_.clear();
+  }
+}
 
+void CPreConfigInfo::LoadFile(const std::optional<std::u16string>& path) {
   const std::u16string file = path ? *path : FindDependentFile(printer_, u".cfg");
   if (file.empty()) return;
   const DWORD size = GetFileSizeByName(file);
@@ -405,20 +428,13 @@ std::string CPreConfigInfo::BuildDescriptionText() const {
   for (const auto& [f, v] : enforced_) {
     if (!IsDescriptionWord(f) || !IsDescriptionWord(v)) continue;
     const std::string target = f + "." + v;
-    AppendPass(text, {"*Feature: " + f,
-                      "{",
-                      "*DefaultOption: " + v,
-                      "}",
-                      "*ForcedConstraintsArray: PreConfig_" + f + "_enforced_" + v,
-                      "{",
+    AppendPass(text, {"*Feature: " + f, "{", "*DefaultOption: " + v, "}",
+                      "*ForcedConstraintsArray: PreConfig_" + f + "_enforced_" + v, "{",
                       "*Constraint: LIST(" + f + ".!" + v + ", SILENTCHANGE, " + target + ")",
                       "*Constraint: LIST(AllProp:OPEN, SILENTCHANGE, " + target + ")",
-                      "*Constraint: LIST(Printing:START, SILENTCHANGE, " + target + ")",
-                      "}",
-                      "*ConstraintsArray: PreConfig_" + f + "_dimout_" + v,
-                      "{",
-                      "*Constraint: LIST(" + f + ".!" + v + ", DIMOUT, NONE)",
-                      "}"});
+                      "*Constraint: LIST(Printing:START, SILENTCHANGE, " + target + ")", "}",
+                      "*ConstraintsArray: PreConfig_" + f + "_dimout_" + v, "{",
+                      "*Constraint: LIST(" + f + ".!" + v + ", DIMOUT, NONE)", "}"});
   }
   return text;
 }

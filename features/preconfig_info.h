@@ -62,6 +62,7 @@ class CPreConfigInfo {
   const KeywordMap& EnforcedMap() const { return enforced_; }
 
  private:
+  void LoadFile(const std::optional<std::u16string>& path);
   void ParseLine(const std::string& line);
 
   HANDLE printer_;

@@ -30,9 +30,7 @@ plat::NetworkAdapter Adapter(const std::string& name, DWORD index, std::vector<s
   return a;
 }
 
-plat::NetworkAdapter Loopback() {
-  return Adapter("lo", 1, {}, {"127.0.0.1"}, plat::kIfTypeSoftwareLoopback);
-}
+plat::NetworkAdapter Loopback() { return Adapter("lo", 1, {}, {"127.0.0.1"}, plat::kIfTypeSoftwareLoopback); }
 
 void UseHost(std::vector<plat::NetworkAdapter> adapters) {
   plat::NetworkHost host;
@@ -142,8 +140,8 @@ TEST_P(Switch, DisabledInEitherRoot) {
 }
 
 const SwitchCase kSwitchCases[] = {
-    {"AbsentInBoth", -1, -1, kJcidOk},     {"ZeroInBoth", 0, 0, kJcidOk},
-    {"UserOn", 1, -1, kJcidDisabled},      {"UserOnMachineOff", 7, 0, kJcidDisabled},
+    {"AbsentInBoth", -1, -1, kJcidOk},         {"ZeroInBoth", 0, 0, kJcidOk},
+    {"UserOn", 1, -1, kJcidDisabled},          {"UserOnMachineOff", 7, 0, kJcidDisabled},
     {"MachineOnUserOff", 0, 1, kJcidDisabled}, {"MachineOnUserAbsent", -1, 1, kJcidDisabled},
 };
 INSTANTIATE_TEST_SUITE_P(Values, Switch, ::testing::ValuesIn(kSwitchCases),

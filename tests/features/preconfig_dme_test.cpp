@@ -33,7 +33,8 @@ std::string Mappings(const PreConfigDmeKind& kind) {
   std::string out;
   for (WORD i = 0; i < kind.mapping_count; ++i) {
     const PreConfigValueMapping& m = kind.mappings[i];
-    out += "{" + std::to_string(m.driver_value) + "," + std::to_string(m.windows_value) + (m.changed ? ",c" : "") + "} ";
+    out +=
+        "{" + std::to_string(m.driver_value) + "," + std::to_string(m.windows_value) + (m.changed ? ",c" : "") + "} ";
   }
   if (!out.empty()) out.pop_back();
   return out;
@@ -260,8 +261,9 @@ TEST(PreConfigDme, MappingFallsBackToTheDefaultThenTheValue) {
 }
 
 TEST(PreConfigDme, CollateItemsSetTheirWindowsValue) {
-  auto data = LoadSection("collate.COLLATE_TRUE=0\ncollate.COLLATE_TRUE=x\ncollate.COLLATE_FALSE=7\n"
-                          "collate.COLLATE_FALSE=3");
+  auto data = LoadSection(
+      "collate.COLLATE_TRUE=0\ncollate.COLLATE_TRUE=x\ncollate.COLLATE_FALSE=7\n"
+      "collate.COLLATE_FALSE=3");
   ASSERT_TRUE(data);
   const PreConfigDmeKind& collate = data->kinds[kDmeCollate];
   // COLLATE_TRUE: its last line is no number; COLLATE_FALSE: the last line counts.

@@ -90,9 +90,7 @@ class PreConfig : public ::testing::Test {
   static std::u16string CfgPath() { return plat::spooler::DriverFolder() + u"\\custom.cfg"; }
   static void WriteCfg(const std::string& text) { WriteWindowsFile(CfgPath(), text); }
   // The file with one section of the driver's name holding the lines.
-  static void WriteDriverSection(const std::string& lines) {
-    WriteCfg(std::string("[") + kSection + "]\r\n" + lines);
-  }
+  static void WriteDriverSection(const std::string& lines) { WriteCfg(std::string("[") + kSection + "]\r\n" + lines); }
 
   HANDLE printer_ = nullptr;
 };
@@ -215,14 +213,16 @@ TEST_F(PreConfig, DriverNameOutsideTheAnsiCodePage) {
   printer_ = nullptr;
   ASSERT_TRUE(plat::spooler::RemovePrinter(kPrinter));
   Install(u"QV \u4E8B\u52D9-Printer", {u"qvui.dll", u"main.dxd", u"custom.cfg"});
-  WriteCfg("\xEF\xBB\xBF[QV_\xE4\xBA\x8B\xE5\x8B\x99_Printer]\r\nJobType.enforced=sample_print\r\n"
-           "[DEFAULT]\r\nJobType.enforced=form_print\r\n");
+  WriteCfg(
+      "\xEF\xBB\xBF[QV_\xE4\xBA\x8B\xE5\x8B\x99_Printer]\r\nJobType.enforced=sample_print\r\n"
+      "[DEFAULT]\r\nJobType.enforced=form_print\r\n");
   EXPECT_EQ(Maps(CPreConfigInfo(printer_)), "enforced:JobType=SamplePrint");
 }
 
 TEST_F(PreConfig, Lookups) {
-  WriteDriverSection("IndependentScaling.display=show\r\nColorMode.display=dimout\r\n"
-                     "Paper_Setting.default=1\r\nPaper_Setting.enforced=4\r\n");
+  WriteDriverSection(
+      "IndependentScaling.display=show\r\nColorMode.display=dimout\r\n"
+      "Paper_Setting.default=1\r\nPaper_Setting.enforced=4\r\n");
   CPreConfigInfo info(printer_);
   std::string option;
   EXPECT_TRUE(info.FindDefaultOption("RegionalPaperSetting", option));
@@ -290,8 +290,9 @@ TEST_F(PreConfig, EnforcedOptionText) {
 }
 
 TEST_F(PreConfig, PassesInOrderDisplayDefaultEnforced) {
-  WriteDriverSection("Duplex.enforced=0\r\nOption_MemorySelect.default=256\r\nJobType.display=hide\r\n"
-                     "ColorMode.display=show\r\n");
+  WriteDriverSection(
+      "Duplex.enforced=0\r\nOption_MemorySelect.default=256\r\nJobType.display=hide\r\n"
+      "ColorMode.display=show\r\n");
   EXPECT_EQ(CPreConfigInfo(printer_).BuildDescriptionText(),
             "*ForcedConstraintsArray: PreConfig_JobType_display_HIDE\n{\n*Constraint: LIST(JobType, HIDE, NONE)\n}\n"
             "*ForcedConstraintsArray: PreConfig_OutputColor_display_SHOW\n{\n"
