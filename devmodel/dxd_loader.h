@@ -45,6 +45,8 @@ class CDxdFileInfo {
 
   // The folder of the first file, with its last backslash.
   const std::u16string& GetFolder() const { return folder_; }
+  // The printer the files were collected for (not owned).
+  HANDLE GetPrinter() const { return printer_; }
 
  private:
   void Collect(const std::vector<std::u16string>& dependent_files);

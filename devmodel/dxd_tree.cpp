@@ -1,5 +1,6 @@
 #include "devmodel/dxd_tree.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -57,6 +58,16 @@ CParseNode::~CParseNode() {
   if (parent_ && parent_->first_child_ == this) parent_->first_child_ = nullptr;
   if (prev_) {
     // Not the first of its list: only this node leaves the list.
+    if (head_ && head_->list_) {
+      CParseNode::ListState& list = *head_->list_;
+      if (list.tail == this) list.tail = prev_;
+      --list.length;
+      if (list.by_key) {
+        auto drop = [this](std::vector<CParseNode*>& v) { v.erase(std::remove(v.begin(), v.end(), this), v.end()); };
+        drop((*list.by_key)[key_]);
+        drop((*list.by_entry)[key_ + '\0' + value_]);
+      }
+    }
     prev_->next_ = next_;
     if (next_) next_->prev_ = prev_;
     next_ = nullptr;
@@ -71,7 +82,7 @@ CParseNode::~CParseNode() {
     for (CParseNode* n = doomed[i]->first_child_; n; n = n->next_) doomed.push_back(n);
   }
   for (CParseNode* n : doomed) {
-    n->parent_ = n->first_child_ = n->prev_ = n->next_ = nullptr;
+    n->parent_ = n->first_child_ = n->prev_ = n->next_ = n->head_ = nullptr;
     delete n;
   }
 }
@@ -81,6 +92,7 @@ CParseNode::~CParseNode() {
 // ---------------------------------------------------------------------------
 
 CDxdTree::CDxdTree(const std::u16string& path) : root_(std::make_unique<CParseNode>()) {
+  BeginList(root_.get());
   current_ = root_.get();
   AddDescriptionFile(path);
 }
@@ -466,7 +478,66 @@ void CDxdTree::AddEntry(const std::string& key, const std::string& value) {
   SetEntry(key, value);
 }
 
+void CDxdTree::BeginList(CParseNode* first) {
+  first->head_ = first;
+  first->order_ = 0;
+  first->list_ = std::make_unique<CParseNode::ListState>();
+  first->list_->tail = first;
+}
+
+namespace {
+std::string EntryKey(const std::string& key, const std::string& value) { return key + '\0' + value; }
+}  // namespace
+
+void CDxdTree::IndexAdd(CParseNode::ListState& list, CParseNode* node) {
+  auto add = [node](std::vector<CParseNode*>& v) {
+    // Nodes are appended at the end of the list, so this is almost always a push.
+    auto at = std::upper_bound(v.begin(), v.end(), node->order_,
+                               [](std::uint64_t order, const CParseNode* n) { return order < n->order_; });
+    v.insert(at, node);
+  };
+  add((*list.by_key)[node->key_]);
+  add((*list.by_entry)[EntryKey(node->key_, node->value_)]);
+}
+
+void CDxdTree::IndexRemove(CParseNode::ListState& list, CParseNode* node) {
+  auto remove = [node](std::unordered_map<std::string, std::vector<CParseNode*>>& map, const std::string& key) {
+    auto it = map.find(key);
+    if (it == map.end()) return;
+    auto& v = it->second;
+    v.erase(std::remove(v.begin(), v.end(), node), v.end());
+    if (v.empty()) map.erase(it);
+  };
+  remove(*list.by_key, node->key_);
+  remove(*list.by_entry, EntryKey(node->key_, node->value_));
+}
+
+CParseNode::ListState* CDxdTree::IndexedList() {
+  CParseNode::ListState& list = *current_->head_->list_;
+  if (!list.by_key) {
+    if (list.length <= sibling_index_threshold_) return nullptr;
+    list.by_key = std::make_unique<std::unordered_map<std::string, std::vector<CParseNode*>>>();
+    list.by_entry = std::make_unique<std::unordered_map<std::string, std::vector<CParseNode*>>>();
+    for (CParseNode* n = current_->head_; n; n = n->next_) IndexAdd(list, n);
+  }
+  return &list;
+}
+
+bool CDxdTree::PickMatch(const std::vector<CParseNode*>* matches) {
+  if (!matches || matches->empty()) return false;
+  // The walk goes backwards from the current node first (it included), then
+  // forwards: the last match at or before it, else the first after it.
+  auto after = std::upper_bound(matches->begin(), matches->end(), current_->order_,
+                                [](std::uint64_t order, const CParseNode* n) { return order < n->order_; });
+  current_ = after != matches->begin() ? *(after - 1) : matches->front();
+  return true;
+}
+
 bool CDxdTree::FindSibling(const std::string& key, const std::string& value) {
+  if (CParseNode::ListState* list = IndexedList()) {
+    auto it = list->by_entry->find(EntryKey(key, value));
+    return PickMatch(it == list->by_entry->end() ? nullptr : &it->second);
+  }
   for (CParseNode* n = current_; n; n = n->prev_) {
     if (n->key_ == key && n->value_ == value) return current_ = n, true;
   }
@@ -477,6 +548,10 @@ bool CDxdTree::FindSibling(const std::string& key, const std::string& value) {
 }
 
 bool CDxdTree::FindSiblingByKey(const std::string& key) {
+  if (CParseNode::ListState* list = IndexedList()) {
+    auto it = list->by_key->find(key);
+    return PickMatch(it == list->by_key->end() ? nullptr : &it->second);
+  }
   for (CParseNode* n = current_; n; n = n->prev_) {
     if (n->key_ == key) return current_ = n, true;
   }
@@ -487,28 +562,37 @@ bool CDxdTree::FindSiblingByKey(const std::string& key) {
 }
 
 void CDxdTree::AppendSibling() {
-  CParseNode* last = current_;
-  while (last->next_) last = last->next_;
+  CParseNode* head = current_->head_;
+  CParseNode::ListState& list = *head->list_;
+  CParseNode* last = list.tail;
   auto* node = new CParseNode;
   node->prev_ = last;
+  node->head_ = head;
+  node->order_ = last->order_ + 1;
   last->next_ = node;
+  list.tail = node;
+  ++list.length;
+  if (list.by_key) IndexAdd(list, node);
   current_ = node;
 }
 
 void CDxdTree::SetEntry(const std::string& key, const std::string& value) {
+  CParseNode::ListState& list = *current_->head_->list_;
+  if (list.by_key) IndexRemove(list, current_);
   current_->key_ = key;
   current_->value_ = value;
+  if (list.by_key) IndexAdd(list, current_);
 }
 
-void CDxdTree::SetValue(const std::string& value) { current_->value_ = value; }
+void CDxdTree::SetValue(const std::string& value) { SetEntry(current_->key_, value); }
 
 void CDxdTree::Descend() {
   if (CParseNode* child = current_->first_child_) {
-    while (child->next_) child = child->next_;
-    current_ = child;
+    current_ = child->list_->tail;
   } else {
     auto* placeholder = new CParseNode;
     placeholder->parent_ = current_;
+    BeginList(placeholder);
     current_->first_child_ = placeholder;
     current_ = placeholder;
   }
@@ -517,9 +601,7 @@ void CDxdTree::Descend() {
 
 bool CDxdTree::Ascend() {
   if (block_depth_ < 1) return false;
-  CParseNode* first = current_;
-  while (first->prev_) first = first->prev_;
-  current_ = first->parent_;
+  current_ = current_->head_->parent_;
   --block_depth_;
   return true;
 }

@@ -16,10 +16,12 @@
 // std::invalid_argument with the message naming the failure.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/qv_file.h"
@@ -48,18 +50,35 @@ class CParseNode {
 
  private:
   friend class CDxdTree;
+  // What the first node of a list keeps about its list, so that appending,
+  // leaving a block and the sibling searches do not walk long lists.
+  struct ListState {
+    CParseNode* tail = nullptr;
+    std::size_t length = 1;
+    // The list's nodes by key and by key and value, each in list order;
+    // made once the list is long.
+    std::unique_ptr<std::unordered_map<std::string, std::vector<CParseNode*>>> by_key;
+    std::unique_ptr<std::unordered_map<std::string, std::vector<CParseNode*>>> by_entry;
+  };
+
   CParseNode* parent_ = nullptr;  // set on the placeholder of a child list only
   CParseNode* first_child_ = nullptr;
   CParseNode* prev_ = nullptr;
   CParseNode* next_ = nullptr;
   std::string value_;
   std::string key_;
+  CParseNode* head_ = nullptr;       // the first node of this node's list
+  std::uint64_t order_ = 0;          // place in the list, rising
+  std::unique_ptr<ListState> list_;  // on the first node of a list only
 };
 
 class CDxdTree {
  public:
   // Deepest include chain (the top-level file counts as one).
   static constexpr std::size_t kMaxIncludeDepth = 16;
+  // Sibling lists longer than this are searched through an index instead of
+  // a walk (the results are the same).  Tests set it to compare both ways.
+  static void SetSiblingIndexThreshold(std::size_t length) { sibling_index_threshold_ = length; }
 
   // Reads the first description file (text or binary).
   explicit CDxdTree(const std::u16string& path);
@@ -124,6 +143,16 @@ class CDxdTree {
 
  private:
   void InterpretStatements(const std::u16string& path);
+  // Starts a list at `first` (the root or a block's placeholder).
+  static void BeginList(CParseNode* first);
+  // The index of the current list, made when the list is long; null for a short one.
+  CParseNode::ListState* IndexedList();
+  // Where a search from the current node lands among matches in list order.
+  bool PickMatch(const std::vector<CParseNode*>* matches);
+  static void IndexAdd(CParseNode::ListState& list, CParseNode* node);
+  static void IndexRemove(CParseNode::ListState& list, CParseNode* node);
+
+  static inline std::size_t sibling_index_threshold_ = 32;
 
   std::string tokens_[3];
   int token_index_ = 0;

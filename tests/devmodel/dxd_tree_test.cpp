@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -194,6 +196,50 @@ TEST(DxdTree, ShortFileWithLeadingZerosIsText) {
   WriteWindowsFile(kMain, std::string("\0\0", 2) + "\n*K: v\n");
   Qvpf::CDxdTree tree(kMain);
   EXPECT_EQ(DumpTree(tree), "*K: v\n");
+}
+
+TEST(DxdTree, IndexedSiblingSearchesMatchTheWalk) {
+  // Random statements over few keys and values, so that the merge rules find
+  // earlier and later siblings all the time; the same files give the same
+  // tree whether long lists are searched by walking or through the index.
+  const char* keys[] = {"*Feature:", "*Option:", "*Tab:", "*K:", "*L:", "*Constraint:", "*Name:"};
+  const char* values[] = {"A", "B", "C", "D", "\"\""};
+  std::mt19937 random(7);
+  auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+  struct Restore {
+    ~Restore() { Qvpf::CDxdTree::SetSiblingIndexThreshold(32); }
+  } restore;
+  for (int round = 0; round < 60; ++round) {
+    std::string files[2];
+    for (auto& text : files) {
+      int depth = 0;
+      for (int i = 0; i < 400; ++i) {
+        text += std::string(keys[pick(7)]) + " " + values[pick(5)] + "\n";
+        if (pick(4) == 0) {
+          text += "{\n";
+          ++depth;
+        } else if (depth > 0 && pick(3) == 0) {
+          text += "}\n";
+          --depth;
+        }
+      }
+      while (depth-- > 0) text += "}\n";
+    }
+    WriteWindowsFile(kMain, files[0]);
+    WriteWindowsFile(u"C:\\drv\\second.dxdt", files[1]);
+    std::string dumps[2];
+    for (int way = 0; way < 2; ++way) {
+      Qvpf::CDxdTree::SetSiblingIndexThreshold(way == 0 ? 0 : std::numeric_limits<std::size_t>::max());
+      Qvpf::CDxdTree tree(kMain);
+      tree.AddDescriptionFile(u"C:\\drv\\second.dxdt");
+      // And an image of it merged once more.
+      WriteWindowsFile(u"C:\\drv\\again.dxdb", qvtest::ImageBytes(*Qvpf::BuildDescriptionImage(tree)));
+      tree.AddDescriptionFile(kMain);
+      tree.AddDescriptionFile(u"C:\\drv\\again.dxdb");
+      dumps[way] = DumpTree(tree);
+    }
+    ASSERT_EQ(dumps[0], dumps[1]) << "round " << round;
+  }
 }
 
 TEST(DxdTree, DeepNestingNeverRecurses) {

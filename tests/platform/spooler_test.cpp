@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -907,6 +909,23 @@ TEST_F(Spooler, ResetRestoresTheBuiltInState) {
   HANDLE h = nullptr;
   EXPECT_FALSE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &h, nullptr));
   EXPECT_TRUE(plat::registry::KeyExists(u"HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Forms"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SpoolerDriverFiles, InstalledCopiesKeepTheSourceTimes) {
+  std::string source = plat::DriveRoot() + "/source";
+  ASSERT_TRUE(plat::MakeDirectories(source));
+  { std::ofstream(source + "/a.dxd") << "x"; }
+  auto old_time = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
+  std::filesystem::last_write_time(source + "/a.dxd", old_time);
+  plat::spooler::DriverSpec spec;
+  spec.name = u"Times";
+  ASSERT_TRUE(plat::spooler::InstallDriverFiles(spec, {source + "/a.dxd"}));
+  std::string installed = plat::MapPath(plat::spooler::DriverFolder() + u"\\a.dxd");
+  EXPECT_EQ(std::filesystem::last_write_time(installed), old_time);
 }
 
 }  // namespace

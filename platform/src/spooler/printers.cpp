@@ -317,6 +317,16 @@ DWORD ApplyCommand(Printer& p, DWORD command, const BYTE* info) {
   }
 }
 
+// Copies one driver file as a driver installation does: the copy keeps the
+// source's last-write time (the description cache is keyed on it).
+bool CopyDriverFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::error_code ec;
+  if (!std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec)) return false;
+  auto time = std::filesystem::last_write_time(from, ec);
+  if (!ec) std::filesystem::last_write_time(to, time, ec);
+  return true;
+}
+
 bool CopyInto(const std::string& source_folder, const std::u16string& name, const std::u16string& folder) {
   if (source_folder.empty() || name.empty()) return true;
   std::string relative = ToUtf8(name);
@@ -326,7 +336,7 @@ bool CopyInto(const std::string& source_folder, const std::u16string& name, cons
   if (!std::filesystem::is_regular_file(from, ec)) return true;  // listed, not present
   std::filesystem::path to = MapPath(folder + u"\\" + name);
   if (to.empty() || !MakeDirectories(to.parent_path().string())) return false;
-  return std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
+  return CopyDriverFile(from, to);
 }
 
 }  // namespace
@@ -363,10 +373,7 @@ bool InstallDriverFiles(DriverSpec spec, const std::vector<std::string>& posix_f
   bool name_them = spec.dependent_files.empty();
   for (const auto& file : posix_files) {
     std::filesystem::path from(file);
-    std::error_code ec;
-    if (!std::filesystem::copy_file(from, std::filesystem::path(target) / from.filename(),
-                                    std::filesystem::copy_options::overwrite_existing, ec))
-      return false;
+    if (!CopyDriverFile(from, std::filesystem::path(target) / from.filename())) return false;
     if (name_them) spec.dependent_files.push_back(ToUtf16(from.filename().string()));
   }
   return InstallDriver(spec, {});

@@ -1,0 +1,287 @@
+#include "devmodel/dxd_loader.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "common/my_hash.h"
+#include "common/printer_info.h"
+#include "common/qv_file.h"
+#include "common/string_utils.h"
+#include "devmodel/dxd_tree.h"
+#include "features/preconfig_info.h"
+#include "platform/kernel.h"
+#include "platform/layer.h"
+
+namespace Qvpf {
+namespace {
+
+constexpr DWORD kTempPathBuffer = 8192;
+constexpr char kCacheMagic[4] = {'C', 'D', 'X', 'D'};
+
+std::u16string AfterLastBackslash(const std::u16string& path) {
+  auto slash = path.rfind(u'\\');
+  return slash == std::u16string::npos ? std::u16string() : path.substr(slash + 1);
+}
+
+// The key of a set of description files: paths compare without regard to
+// ASCII case, as the file system does.
+std::u16string FileSetKey(const CDxdFileInfo& files, const std::u16string& preconfig_path) {
+  std::u16string key;
+  auto add = [&key](const std::u16string& path) {
+    for (char16_t c : path) key.push_back(plat::FoldAscii(c));
+    key.push_back(u'\n');
+  };
+  for (DWORD i = 0; i < files.GetFileCount(); ++i) add(files.GetFileName(i));
+  key.push_back(u'|');
+  add(preconfig_path);
+  return key;
+}
+
+CDXDSingleton* g_instance = nullptr;
+
+// The tests' reset: every description goes, as at the end of a process.
+plat::ResetRegistration reset_descriptions("device-descriptions", 200, [] {
+  CCriticalSectionLock hold(DescriptionLock());
+  if (g_instance) g_instance->Reset();
+});
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// CDxdFileInfo
+// ---------------------------------------------------------------------------
+
+CDxdFileInfo::CDxdFileInfo(HANDLE printer) : printer_(printer) {
+  try {
+    CDriverInfo3 info(printer);
+    driver_name_ = GetPrinterDriverName(printer);
+    Collect(info.DependentFiles());
+  } catch (const std::exception&) {
+    throw std::invalid_argument("CDxdFileInfo");
+  }
+}
+
+CDxdFileInfo::CDxdFileInfo(HANDLE printer, const std::vector<std::u16string>& dependent_files,
+                           std::u16string driver_name)
+    : printer_(printer), driver_name_(std::move(driver_name)) {
+  try {
+    Collect(dependent_files);
+  } catch (const std::exception&) {
+    throw std::invalid_argument("CDxdFileInfo");
+  }
+}
+
+void CDxdFileInfo::Collect(const std::vector<std::u16string>& dependent_files) {
+  dependent_files_ = dependent_files;
+  // Three passes, each in the list's order: the main descriptions (binary or
+  // text), then further text files, then the supplements.
+  for (const auto& file : dependent_files) {
+    if (HasExtension(file, u".dxdb") || HasExtension(file, u".dxd")) files_.push_back(file);
+  }
+  for (const auto& file : dependent_files) {
+    if (HasExtension(file, u".dxdt")) files_.push_back(file);
+  }
+  for (const auto& file : dependent_files) {
+    if (HasExtension(file, u".dxds")) files_.push_back(file);
+  }
+  if (!files_.empty()) {
+    auto slash = files_[0].rfind(u'\\');
+    if (slash != std::u16string::npos) folder_ = files_[0].substr(0, slash + 1);
+  }
+}
+
+std::u16string CDxdFileInfo::getCacheFileName() const {
+  try {
+    for (const auto& file : dependent_files_) {
+      if (HasExtension(file, u".dxdc") && file.find(u'\\') != std::u16string::npos) return AfterLastBackslash(file);
+    }
+    return driver_name_ + u".dxdc";
+  } catch (const std::exception&) {
+    throw std::invalid_argument("getCacheFileName");
+  }
+}
+
+std::u16string CDxdFileInfo::GetCachePath(DWORD i) const {
+  std::u16string folder = u"C:\\temp\\";
+  if (i == 0) {
+    // Without a description file there is no driver folder to look in.
+    if (folder_.empty()) return {};
+    folder = folder_;
+  } else if (i == 1) {
+    std::u16string buffer(kTempPathBuffer, u'\0');
+    DWORD length = GetTempPathW(kTempPathBuffer, buffer.data());
+    if (length == 0) return {};  // no temporary folder: this location is skipped
+    if (length < kTempPathBuffer) folder = buffer.substr(0, length);
+  } else {
+    return {};
+  }
+  return folder + getCacheFileName();
+}
+
+// ---------------------------------------------------------------------------
+// CDXDSingleton
+// ---------------------------------------------------------------------------
+
+CCriticalSection2& DescriptionLock() {
+  static CCriticalSection2 lock;
+  return lock;
+}
+
+CDXDSingleton* CDXDSingleton::GetInstance() {
+  CCriticalSectionLock hold(DescriptionLock());
+  if (!g_instance) {
+    g_instance = new CDXDSingleton;
+    std::atexit([] {
+      CCriticalSectionLock hold_at_exit(DescriptionLock());
+      delete g_instance;
+      g_instance = nullptr;
+    });
+  }
+  return g_instance;
+}
+
+CDXDSingleton::~CDXDSingleton() {
+  CCriticalSectionLock hold(DescriptionLock());
+  Reset();
+}
+
+void CDXDSingleton::Reset() {
+  CCriticalSectionLock hold(DescriptionLock());
+  descriptions_.clear();
+  first_ = nullptr;
+  printer_ = nullptr;
+}
+
+std::optional<CDXDSingleton::LoadRecord> CDXDSingleton::GetLoadRecord(
+    const CDeviceDescription_PlugIn* description) const {
+  CCriticalSectionLock hold(DescriptionLock());
+  for (const auto& [key, entry] : descriptions_) {
+    if (entry.description.get() == description) return entry.record;
+  }
+  return std::nullopt;
+}
+
+CDeviceDescription_PlugIn* CDXDSingleton::GetDescription(HANDLE printer) {
+  CCriticalSectionLock hold(DescriptionLock());
+  printer_ = printer;
+  CDxdFileInfo files(printer_);
+  const std::u16string preconfig_path = FindDependentFile(printer_, u".cfg");
+  if (files.GetFileCount() == 0 && first_) return first_;
+
+  const std::u16string key = FileSetKey(files, preconfig_path);
+  if (auto it = descriptions_.find(key); it != descriptions_.end()) return it->second.description.get();
+
+  Entry entry;
+  entry.description = LoadDescription(files, preconfig_path, entry.record);
+  CDeviceDescription_PlugIn* description = entry.description.get();
+  descriptions_.emplace(key, std::move(entry));
+  if (!first_) first_ = description;
+  return description;
+}
+
+DWORD CDXDSingleton::ComputeSourceHash(const CDxdFileInfo& files, const std::u16string& preconfig_path) {
+  std::vector<std::u16string> paths;
+  for (DWORD i = 0; i < files.GetFileCount(); ++i) paths.push_back(files.GetFileName(i));
+  paths.push_back(preconfig_path);
+  CMyHash outer;
+  for (const auto& path : paths) {
+    CMyHash inner;
+    WIN32_FIND_DATAW data{};
+    if (!path.empty() && FindFileData(path, data)) {
+      inner.AddString(AfterLastBackslash(path));
+      inner.AddDword(data.dwFileAttributes);
+      inner.AddDword(data.ftLastWriteTime.dwLowDateTime);
+      inner.AddDword(data.nFileSizeLow);
+    }
+    outer.AddDword(inner.GetValue());
+  }
+  return outer.GetValue();
+}
+
+std::unique_ptr<CDeviceDescription_PlugIn> CDXDSingleton::LoadDescription(const CDxdFileInfo& files,
+                                                                          const std::u16string& preconfig_path,
+                                                                          LoadRecord& record) {
+  const DWORD source_hash = ComputeSourceHash(files, preconfig_path);
+  record = LoadRecord{};
+  record.source_hash = source_hash;
+
+  // Without a description file there is nothing a cache could stand for.
+  std::unique_ptr<DescriptionImage> image;
+  for (DWORD i = 0; files.GetFileCount() > 0 && i < files.GetCacheLocationCount() && !image; ++i) {
+    const std::u16string path = files.GetCachePath(i);
+    if (path.empty()) continue;
+    auto cached = LoadDescriptionImage(path);
+    // The empty image never matches, whatever the hash.
+    if (!cached->IsEmpty() && cached->Header().source_hash == source_hash) {
+      image = std::move(cached);
+      record.from_cache = true;
+      record.cache_path = path;
+    }
+  }
+
+  if (!image) {
+    CDxdTree tree(files.GetFileName(0));
+    for (DWORD i = 1; i < files.GetFileCount(); ++i) tree.AddDescriptionFile(files.GetFileName(i));
+    {
+      CPreConfigInfo preconfig(printer_, preconfig_path);
+      std::u16string temp_path;
+      if (preconfig.WriteDescriptionTempFile(temp_path)) {
+        struct DeleteOnExit {
+          const std::u16string& path;
+          ~DeleteOnExit() { DeleteFileW(path.c_str()); }
+        } remove_temp{temp_path};
+        tree.AddDescriptionFile(temp_path);
+      }
+    }
+    image = BuildDescriptionImage(tree);
+    // A description whose cache cannot be written is used all the same.
+    record.cache_written = WriteDescriptionCache(*image, source_hash, files, record.cache_path);
+  }
+
+  auto description = std::make_unique<CDeviceDescription_PlugIn_bin>(std::move(image));
+  description->SetSourceFolder(files.GetFileName(0));
+  description->SetSourceHash(static_cast<int>(source_hash));
+  return description;
+}
+
+bool CDXDSingleton::WriteDescriptionCache(DescriptionImage& image, DWORD source_hash, const CDxdFileInfo& files,
+                                          std::u16string& written_path) {
+  auto& header = image.Header();
+  header.source_hash = source_hash;
+  std::memcpy(header.magic, kCacheMagic, sizeof(header.magic));
+  for (DWORD i = 0; i < files.GetCacheLocationCount(); ++i) {
+    const std::u16string path = files.GetCachePath(i);
+    if (path.empty()) continue;
+    WIN32_FIND_DATAW before{};
+    const bool existed = FindFileData(path, before);
+    CQvFile file;
+    if (!file.Open(path, CQvFile::kModeWrite)) continue;
+    std::uint64_t written = file.Write(image.HeaderBytes(), header.header_size);
+    written += file.Write(image.NodeTableBytes(), 12 * header.node_count);
+    written += file.Write(image.StringTableBytes(), 4u * header.string_count);
+    written += file.Write(image.PoolBytes(), header.pool_size);
+    // A rewritten cache keeps the time of the file it replaces.
+    if (existed) SetFileTime(file.Handle(), nullptr, nullptr, &before.ftLastWriteTime);
+    file.Close();
+    if (written == header.total_size) {
+      written_path = path;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::u16string GetDriverRegistryKeyPath(HANDLE printer) {
+  std::u16string path = u"Software";
+  CDeviceDescription_PlugIn* description = CDXDSingleton::GetInstance()->GetDescription(printer);
+  const char* value = nullptr;
+  DWORD length = 0;
+  if (description && description->GetChildValue(nullptr, &value, &length, "*RegSubKey:", 0) == S_OK && value) {
+    path += u"\\" + Utf8ToWide(value);
+  } else {
+    path += u"\\Undefined\\Print Driver Data";
+  }
+  return path;
+}
+
+}  // namespace Qvpf
