@@ -132,6 +132,19 @@ using PHKEY = HKEY*;
 #define INVALID_SET_FILE_POINTER (static_cast<DWORD>(-1))
 #define INVALID_FILE_ATTRIBUTES (static_cast<DWORD>(-1))
 
+// Standard rights, shared by every securable object (keys, printers, events).
+#define DELETE 0x00010000L
+#define READ_CONTROL 0x00020000L
+#define WRITE_DAC 0x00040000L
+#define WRITE_OWNER 0x00080000L
+#define SYNCHRONIZE 0x00100000L
+#define STANDARD_RIGHTS_REQUIRED 0x000F0000L
+#define STANDARD_RIGHTS_READ READ_CONTROL
+#define STANDARD_RIGHTS_WRITE READ_CONTROL
+#define STANDARD_RIGHTS_EXECUTE READ_CONTROL
+#define STANDARD_RIGHTS_ALL 0x001F0000L
+#define MAXIMUM_ALLOWED 0x02000000L
+
 // ---------------------------------------------------------------------------
 // HRESULT codes
 // ---------------------------------------------------------------------------
