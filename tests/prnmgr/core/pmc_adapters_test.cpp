@@ -276,6 +276,21 @@ TEST(LocalTables, BothSourcesGiveTheSameRows) {
   agent->destroy();
 }
 
+TEST(LocalTables, AnEmptyTableEndsTheAgentsWalk) {
+  // No routes: the agent's first answer is the end of its view (noSuchName,
+  // the names left as they were).  The walk ends there with no row.
+  UseHostFixture("ipv6_only_host.json");
+  int code = 0;
+  IPmcLocalIpTables* agent = pmc_open_inet_mib_tables(&code);
+  ASSERT_NE(agent, nullptr);
+  PmcRouteTable* routes = agent->route_table(&code);
+  ASSERT_NE(routes, nullptr);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(routes->is_empty());
+  routes->release();
+  agent->destroy();
+}
+
 TEST(LocalTables, SourcesThatCannotOpen) {
   plat::HideExport(u"iphlpapi", "GetIfTable");
   int code = 0;

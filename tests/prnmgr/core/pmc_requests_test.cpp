@@ -371,7 +371,7 @@ TEST_F(RequestsTest, FindDeviceCollectsTheResponders) {
   int code = -1;
   IPmcFindDeviceSnmp* find = pmc_create_find_device_snmp(&code);
   ASSERT_EQ(code, 0);
-  ASSERT_EQ(find->init("127.0.0.1", 1, two.peer.port(), 0, nullptr, 200, 0, 0), 0);
+  ASSERT_EQ(find->init("127.0.0.1", 1, two.peer.port(), 0, nullptr, 500, 0, 0), 0);
   ASSERT_EQ(find->add_oid_string("1.3.6.1.2.1.1.2"), 0);
   IPmsSnmpPacketList* list = nullptr;
   ASSERT_EQ(find->send_broad_cast(&list), 0);

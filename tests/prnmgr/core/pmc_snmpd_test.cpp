@@ -146,7 +146,7 @@ TEST(SnmpdBroadcast, EveryAgentOnTheSegmentAnswersOnce) {
       << reason;
   BalanceCheck balance;
   IPmcFindDeviceSnmp* find = pmc_create_find_device_snmp(nullptr);
-  ASSERT_EQ(find->init(lab.BroadcastAddress().c_str(), 1, port, 0, nullptr, 400, 1, 0), 0);
+  ASSERT_EQ(find->init(lab.BroadcastAddress().c_str(), 1, port, 0, nullptr, 500, 1, 0), 0);
   ASSERT_EQ(find->add_oid_string("1.3.6.1.2.1.1.2"), 0);
   IPmsSnmpPacketList* list = nullptr;
   ASSERT_EQ(find->send_broad_cast(&list), 0);

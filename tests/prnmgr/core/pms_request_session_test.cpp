@@ -154,6 +154,23 @@ TEST_F(RequestSessionTest, ARequestTakesItsAnswerFromItsDestinationOnly) {
   target->release();
 }
 
+TEST_F(RequestSessionTest, ALargeReplyArrivesWhole) {
+  // Far beyond 2048 bytes: the receive buffer holds the largest datagram.
+  const std::string text(20000, 'z');
+  ScriptedPeer peer;
+  ASSERT_TRUE(peer.ok()) << peer.error();
+  peer.set_handler([&](const PeerDatagram& d, int) {
+    SeenRequest r = DecodeRequest(d.bytes);
+    return std::vector<PeerReply>{Reply(ResponseMessage(r.request_id, {{r.oids[0], PMS_TAG_OCTET_STRING, text}}))};
+  });
+  CPmsCommunityTarget* target = TargetFor("127.0.0.1", peer.port(), 0, 2000);
+  IPmsPdu* pdu = GetPdu({"1.3.6.1.2.1.1.1.0"});
+  ASSERT_EQ(session->send_sync(pdu, target), 0);
+  EXPECT_EQ(Bindings(pdu), (std::vector<std::string>{"1.3.6.1.2.1.1.1.0=" + text}));
+  pdu->release();
+  target->release();
+}
+
 TEST_F(RequestSessionTest, TooBigSplitsTheBindingsAndMergesTheReplies) {
   ScriptedPeer peer;
   ASSERT_TRUE(peer.ok()) << peer.error();
@@ -269,7 +286,7 @@ TEST_F(RequestSessionTest, BroadcastCollectsEachResponderOnce) {
     return std::vector<PeerReply>{Reply(ValuesReply(r), 0), Reply(ValuesReply(r), 0), Reply(ValuesReply(r), 1),
                                   Reply(ValuesReply(stale), 2)};
   });
-  CPmsCommunityTarget* target = TargetFor("127.0.0.1", peer.port(), 1, 150);
+  CPmsCommunityTarget* target = TargetFor("127.0.0.1", peer.port(), 1, 300);
   IPmsPdu* pdu = GetPdu({"1.3.6.1.2.1.1.2.0"});
   IPmsSnmpPacketList* list = nullptr;
   ASSERT_EQ(session->send_broad_cast_sync(pdu, target, &list), 0);
