@@ -139,17 +139,27 @@ TEST_F(SamplePrinter, LayoutNamesWhatExists) {
   walk(1);
   EXPECT_GT(elements, 50);
 
+  // The sheets name elements defined at the top level with the same kind, at
+  // any depth of their nesting.
+  std::function<void(const NodeHandle&)> check_sheet = [&](const NodeHandle& h) {
+    for (const char* kind : {"*Tab:", "*Dialog:", "*PropSheet:", "*PropPage:"}) {
+      for (const auto& name : Values(&h, kind)) {
+        NodeHandle defined, nested;
+        EXPECT_TRUE(access_->FindEntry(nullptr, kind, name, &defined)) << kind << " " << name;
+        ASSERT_TRUE(access_->FindEntry(&h, kind, name, &nested));
+        check_sheet(nested);
+      }
+    }
+  };
   for (const char* sheet : {"DOCPROP", "DEVPROP"}) {
     NodeHandle h;
     ASSERT_TRUE(access_->FindEntry(nullptr, "*LayoutHierarchy:", sheet, &h)) << sheet;
-    const auto tabs = Values(&h, "*Tab:");
-    EXPECT_FALSE(tabs.empty());
-    for (const auto& tab : tabs) {
-      NodeHandle t;
-      EXPECT_TRUE(access_->FindEntry(nullptr, "*Tab:", tab, &t)) << tab;
-    }
+    EXPECT_FALSE(Values(&h, "*Tab:").empty());
+    check_sheet(h);
   }
-  EXPECT_EQ(Values(nullptr, "*Tab:").size(), 7u);
+  EXPECT_EQ(Values(nullptr, "*Tab:").size(), 8u);
+  EXPECT_EQ(Values(nullptr, "*PropPage:").size(), 2u);
+  EXPECT_EQ(Values(nullptr, "*Menu:").size(), 2u);
 }
 
 TEST_F(SamplePrinter, RulesNameWhatExists) {

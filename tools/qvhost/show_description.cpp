@@ -1,9 +1,14 @@
 // qvhost show-description: sets up the sample printer, loads its device
 // description the way the plug-ins do (from its cache image, or compiled from
 // the description files and then cached, saying which) and prints its
-// features and options as a tree.
+// features and options as a tree, then the document and device property
+// sheets as the layout handler gives them: tabs, their items and the sheets
+// and pages nested in them, each with the feature it shows.
 //
-//   qvhost [--driver-folder <folder>] show-description [--layout]
+//   qvhost [--driver-folder <folder>] show-description [--option Feature=Option]...
+//
+// The layout's switches are resolved from the description's defaults (and
+// the core driver's), or from what --option sets.
 //
 // With the host's drive folder kept between runs, the second run reads the
 // cache that the first one wrote.
@@ -11,14 +16,21 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <list>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "common/resource_handler.h"
+#include "devmodel/current_option_source.h"
 #include "devmodel/device_description.h"
 #include "devmodel/dxd_loader.h"
+#include "devmodel/layout_access.h"
+#include "devmodel/layout_handler.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
+#include "platform/printcore.h"
 #include "platform/spooler.h"
 #include "tools/qvhost/command.h"
 #include "tools/qvhost/sample_printer.h"
@@ -81,43 +93,161 @@ void PrintFeatures(Qvpf::CDXDAccess& access) {
   }
 }
 
-// The elements of a block: entries with blocks of their own, but for the
-// switches and actions that select their keys.
-void PrintElements(const Qvpf::DescriptionImage& image, DWORD start, const std::string& indent) {
-  for (DWORD i = start; image.Node(i) && image.Node(i)->key != 0; ++i) {
-    const Qvpf::DescriptionNode& node = *image.Node(i);
-    const std::string key = image.String(node.key);
-    if (node.first_child == 0 || key == "*Switch:" || key == "*Case:" || key == "*Default:" || key == "*Action:") {
-      continue;
+// The current options by which the layout's switches are resolved, until the
+// host builds a device-model manager: what "--option Feature=Option" sets,
+// else the description's default of the feature, else the default of the
+// Unidrv core (the sample's core table, read by the core stand-in).  Every
+// feature asked for is remembered with its answer.
+class HostOptions : public Qvpf::ICurrentOptionSource {
+ public:
+  HostOptions(Qvpf::CDXDAccess& access, std::map<std::string, std::string> overrides, IPrintCoreHelperUni* core)
+      : access_(access), overrides_(std::move(overrides)), core_(core) {}
+
+  HRESULT GetOptionString(const std::string& feature, std::string& option) override {
+    option.clear();
+    if (auto it = overrides_.find(feature); it != overrides_.end()) {
+      option = it->second;
+    } else if (Qvpf::NodeHandle f; access_.FindEntry(nullptr, "*Feature:", feature, &f)) {
+      access_.GetChildValueString(&f, "*DefaultOption:", 0, option);
+    } else if (PCSTR core_option = nullptr;
+               core_ && core_->GetOption(nullptr, 0, feature.c_str(), &core_option) == S_OK && core_option) {
+      option = core_option;
     }
-    std::string feature;
-    for (DWORD c = node.first_child; image.Node(c) && image.Node(c)->key != 0; ++c) {
-      if (std::string(image.String(image.Node(c)->key)) == "*Feature:") feature = image.String(image.Node(c)->value);
-    }
-    std::printf("%s%s %s%s%s\n", indent.c_str(), key.substr(1, key.size() - 2).c_str(), image.String(node.value),
-                feature.empty() ? "" : "  -> ", feature.c_str());
-    PrintElements(image, node.first_child, indent + "    ");
+    asked_[feature] = option;
+    return option.empty() ? E_FAIL : S_OK;
   }
+
+  const std::map<std::string, std::string>& Asked() const { return asked_; }
+
+ private:
+  Qvpf::CDXDAccess& access_;
+  std::map<std::string, std::string> overrides_;
+  IPrintCoreHelperUni* core_;
+  std::map<std::string, std::string> asked_;
+};
+
+std::string KindName(DWORD type_id) {
+  for (const auto& row : Qvpf::LayoutElementTypes()) {
+    if (row.type_id == type_id) {
+      const std::string keyword = row.keyword;
+      return keyword.size() > 2 ? keyword.substr(1, keyword.size() - 2) : keyword;
+    }
+  }
+  return "?";
 }
 
-void PrintLayout(Qvpf::CDXDAccess& access) {
-  auto* description = dynamic_cast<Qvpf::CDeviceDescription_PlugIn_bin*>(access.Description());
-  if (!description) return;
-  for (const char* sheet : {"DOCPROP", "DEVPROP"}) {
-    Qvpf::NodeHandle hierarchy;
-    if (!access.FindEntry(nullptr, "*LayoutHierarchy:", sheet, &hierarchy)) continue;
-    std::printf("Layout %s:\n", sheet);
-    for (const auto& tab : Values(access, &hierarchy, "*Tab:")) {
-      Qvpf::NodeHandle element;
-      if (!access.FindEntry(nullptr, "*Tab:", tab, &element)) continue;
-      std::printf("  Tab %s\n", tab.c_str());
-      PrintElements(description->Image(), description->GetFirstChildIndex(&element), "      ");
+struct LayoutPrinter {
+  Qvpf::CLayoutHandler& handler;
+  Qvpf::CDXDLayoutAccess& access;
+  Qvpf::CResourceHandler& resources;
+
+  std::string Title(const std::string& element) {
+    std::u16string libraries, text;
+    DWORD id = 0;
+    for (const char* kind : {"Title", "Name"}) {
+      if (handler.GetResource(element, kind, libraries, id) && resources.LoadStringFromDlls(libraries, id, text, 0)) {
+        return Narrow(text);
+      }
+    }
+    return {};
+  }
+
+  // One line per element: its kind, name, title, the feature it shows now
+  // and, when the settings decide, every feature it can show.
+  void Line(const std::string& element, const std::string& prefix, bool last) {
+    std::string line = prefix + (last ? "`-- " : "|-- ") + KindName(handler.GetLayoutTypeID(element)) + " " + element;
+    if (std::string title = Title(element); !title.empty()) line += "  \"" + title + "\"";
+    std::string feature;
+    const bool shown = handler.GetFeature(element, feature);
+    std::list<std::string> features;
+    handler.CollectLayoutFeatures(element, features);
+    if (shown) line += "  -> " + feature;
+    if (features.size() > 1 || (!features.empty() && !shown)) {
+      std::string all;
+      for (const auto& f : features) all += (all.empty() ? "" : " | ") + f;
+      line += "  (by settings: " + all + ")";
+    }
+    std::printf("%s\n", line.c_str());
+  }
+
+  // The element's items in description order, then what the sheet's
+  // hierarchy nests in it (`node`, an entry of the hierarchy, or none).
+  void Children(const std::string& element, const Qvpf::NodeHandle* node, const std::string& prefix) {
+    std::list<std::string> items;
+    handler.EnumLayout(element, items, true);
+    std::list<Qvpf::NodeHandle> nested;
+    if (node) access.EnumChildrenOfLevel(node, 1, nested, false);
+    std::size_t left = items.size() + nested.size();
+    for (const auto& item : items) {
+      const bool last = --left == 0;
+      Line(item, prefix, last);
+      Children(item, nullptr, prefix + (last ? "    " : "|   "));
+    }
+    for (const auto& child : nested) {
+      const bool last = --left == 0;
+      std::string name;
+      if (!access.GetValueString(&child, name)) continue;
+      try {
+        Line(name, prefix, last);
+        Children(name, &child, prefix + (last ? "    " : "|   "));
+      } catch (const std::invalid_argument&) {
+        std::printf("%s%s%s (not defined)\n", prefix.c_str(), last ? "`-- " : "|-- ", name.c_str());
+      }
     }
   }
+};
+
+void PrintLayouts(Qvpf::CDeviceDescription_PlugIn* description, Qvpf::CDXDAccess& access,
+                  const std::map<std::string, std::string>& overrides) {
+  std::u16string folder;
+  description->GetSourceFolder(folder);
+  std::string error;
+  IPrintCoreHelperUni* core = plat::CreateUniCoreHelper(folder + u"qvsample_unidrv.json", &error);
+  HostOptions options(access, overrides, core);
+  Qvpf::CLayoutHandler handler;
+  handler.Initialize(description, &options);
+  Qvpf::CDXDLayoutAccess layout_access(description);
+  Qvpf::CResourceHandler resources(folder);
+  LayoutPrinter printer{handler, layout_access, resources};
+  for (const char* sheet : {"DOCPROP", "DEVPROP"}) {
+    Qvpf::NodeHandle list;
+    if (!layout_access.FindEntry(nullptr, "*LayoutHierarchy:", sheet, &list)) continue;
+    std::printf("\nLayout %s (%s properties):\n", sheet, std::string(sheet) == "DOCPROP" ? "document" : "device");
+    std::list<Qvpf::NodeHandle> top;
+    layout_access.EnumChildrenOfLevel(&list, 1, top, false);
+    std::size_t left = top.size();
+    for (const auto& element : top) {
+      const bool last = --left == 0;
+      std::string name;
+      if (!layout_access.GetValueString(&element, name)) continue;
+      try {
+        printer.Line(name, "", last);
+        printer.Children(name, &element, last ? "    " : "|   ");
+      } catch (const std::invalid_argument&) {
+        std::printf("%s%s (not defined)\n", last ? "`-- " : "|-- ", name.c_str());
+      }
+    }
+  }
+  std::string asked;
+  for (const auto& [feature, option] : options.Asked()) {
+    asked += (asked.empty() ? "" : ", ") + feature + "=" + (option.empty() ? "?" : option);
+  }
+  if (!asked.empty()) std::printf("\nSwitched by: %s\n", asked.c_str());
+  if (core) core->Release();
 }
 
 int Run(const Args& args) {
-  const bool layout = std::find(args.begin(), args.end(), "--layout") != args.end();
+  std::map<std::string, std::string> overrides;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] != "--option" || i + 1 >= args.size()) continue;
+    const std::string& pair = args[++i];
+    const auto equals = pair.find('=');
+    if (equals == std::string::npos || equals == 0) {
+      std::fprintf(stderr, "qvhost: --option wants Feature=Option, not \"%s\"\n", pair.c_str());
+      return 2;
+    }
+    overrides[pair.substr(0, equals)] = pair.substr(equals + 1);
+  }
   SamplePrinter sample;
   std::string error;
   if (!SetUpSamplePrinter(&sample, &error)) {
@@ -153,10 +283,7 @@ int Run(const Args& args) {
     Qvpf::CDXDAccess access(description);
     std::printf("Model: %s\n\n", ChildValue(access, nullptr, "*ModelName:").c_str());
     PrintFeatures(access);
-    if (layout) {
-      std::printf("\n");
-      PrintLayout(access);
-    }
+    PrintLayouts(description, access, overrides);
   } catch (const std::invalid_argument& e) {
     std::fprintf(stderr, "qvhost: the description does not load: %s\n", e.what());
     result = 1;

@@ -1,0 +1,284 @@
+// The sample printer's layout through the layout handler: its sheets, tabs,
+// pages and items are what the user interface will build, every element the
+// description defines is reachable from a sheet or a menu, what the elements
+// name exists, and the colour-mode switch follows the current settings.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/resource_handler.h"
+#include "devmodel/description_image.h"
+#include "devmodel/device_description.h"
+#include "devmodel/dxd_tree.h"
+#include "devmodel/layout_handler.h"
+#include "platform/paths.h"
+
+namespace {
+
+using Names = std::list<std::string>;
+using Qvpf::NodeHandle;
+
+std::string SamplePath(const char* name) { return std::string(QV_SOURCE_DIR) + "/samples/qv-sample/" + name; }
+std::u16string SampleFile(const char* name) { return plat::UnmapPath(SamplePath(name)); }
+
+// The options a freshly installed sample printer has: each description
+// feature at its default, each feature of the Unidrv core at the core's
+// default; tests override single features.
+class SampleOptions : public Qvpf::ICurrentOptionSource {
+ public:
+  HRESULT GetOptionString(const std::string& feature, std::string& option) override {
+    auto it = options.find(feature);
+    if (it == options.end()) {
+      option.clear();
+      return E_FAIL;
+    }
+    option = it->second;
+    return S_OK;
+  }
+  std::map<std::string, std::string> options;
+};
+
+class SampleLayout : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Qvpf::CDxdTree tree(SampleFile("qvsample.dxd"));
+    tree.AddDescriptionFile(SampleFile("qvsample_layout.dxdt"));
+    tree.AddDescriptionFile(SampleFile("qvsample_rules.dxds"));
+    description_ = std::make_unique<Qvpf::CDeviceDescription_PlugIn_bin>(Qvpf::BuildDescriptionImage(tree));
+    description_->SetSourceFolder(SampleFile("qvsample.dxd"));
+    access_ = std::make_unique<Qvpf::CDXDAccess>(description_.get());
+
+    std::vector<std::string> features;
+    access_->GetValues(nullptr, "*Feature:", features);
+    for (const auto& feature : features) {
+      NodeHandle f;
+      std::string def;
+      access_->FindEntry(nullptr, "*Feature:", feature, &f);
+      std::vector<std::string> options;
+      access_->GetValues(&f, "*Option:", options);
+      feature_options_[feature] = std::set<std::string>(options.begin(), options.end());
+      if (access_->GetChildValueString(&f, "*DefaultOption:", 0, def)) options_.options[feature] = def;
+    }
+    std::ifstream in(SamplePath("qvsample_unidrv.json"));
+    const auto core = nlohmann::json::parse(in);
+    for (const auto& feature : core.at("features")) {
+      const std::string keyword = feature.at("keyword");
+      if (feature_options_.count(keyword)) continue;  // the plug-in's feature answers
+      auto& options = feature_options_[keyword];
+      for (const auto& option : feature.at("options")) options.insert(option.get<std::string>());
+      options_.options[keyword] = feature.at("default");
+    }
+    ASSERT_TRUE(handler_.Initialize(description_.get(), &options_));
+  }
+
+  std::string Feature(const std::string& element) {
+    std::string feature;
+    return handler_.GetFeature(element, feature) ? feature : "<none>";
+  }
+
+  // Every element under the name, depth first, items in description order.
+  void Reach(const std::string& name, std::set<std::string>& reached) {
+    if (!reached.insert(name).second) return;
+    Names items;
+    handler_.EnumLayout(name, items, true);
+    for (const auto& item : items) Reach(item, reached);
+  }
+
+  SampleOptions options_;
+  std::map<std::string, std::set<std::string>> feature_options_;
+  std::unique_ptr<Qvpf::CDeviceDescription_PlugIn_bin> description_;
+  std::unique_ptr<Qvpf::CDXDAccess> access_;
+  Qvpf::CLayoutHandler handler_;
+};
+
+TEST_F(SampleLayout, SheetsTabsAndPages) {
+  Names tabs;
+  ASSERT_TRUE(handler_.EnumTabs("DOCPROP", tabs));
+  EXPECT_EQ(tabs, (Names{"TAB_T013_Basic", "TAB_T003_PaperOutput", "TAB_T016_TrayOutput", "TAB_T005_Graphics",
+                         "TAB_T006_LayoutWatermark", "TAB_T007_Advanced"}));
+  tabs.clear();
+  ASSERT_TRUE(handler_.EnumTabs("DEVPROP", tabs));
+  EXPECT_EQ(tabs, (Names{"TAB_T001_Configuration", "TAB_T008_AdvancedConfiguration"}));
+
+  Names top;
+  ASSERT_TRUE(handler_.EnumTopLevels("DOCPROP", top));
+  EXPECT_EQ(top, (Names{"PPG_D063_JobType", "PPG_D064_Covers", "PSH_D062_JobOptions", "TAB_T003_PaperOutput",
+                        "TAB_T005_Graphics", "TAB_T006_LayoutWatermark", "TAB_T007_Advanced", "TAB_T013_Basic",
+                        "TAB_T016_TrayOutput"}));
+  Names pages;
+  handler_.EnumHierarchyDescendants("TAB_T007_Advanced", pages, false);
+  EXPECT_EQ(pages, (Names{"PSH_D062_JobOptions", "PPG_D063_JobType", "PPG_D064_Covers"}));
+
+  // The hierarchy names each element by the kind it is defined with.
+  for (const auto& record : handler_.HierarchyList()) {
+    SCOPED_TRACE(record.name);
+    const std::string prefix = record.name.substr(0, 4);
+    const DWORD expected = prefix == "TAB_" ? 1 : prefix == "DLG_" ? 2 : prefix == "PSH_" ? 3 : 4;
+    EXPECT_EQ(handler_.GetLayoutTypeID(record.name), expected);
+    EXPECT_EQ(handler_.GetLayoutLevel(record.name), 1u);
+  }
+}
+
+TEST_F(SampleLayout, TheColourModeSwitchFollowsTheCurrentColourMode) {
+  for (const char* element : {"CMB_T005_ImageCorrection", "SND_T007_Correction"}) {
+    SCOPED_TRACE(element);
+    options_.options["ColorMode"] = "Color";
+    EXPECT_EQ(Feature(element), "ColorCorrection");
+    options_.options["ColorMode"] = "Mono";
+    EXPECT_EQ(Feature(element), "GrayCorrection");
+    Names features;
+    ASSERT_TRUE(handler_.CollectLayoutFeatures(element, features));
+    EXPECT_EQ(features, (Names{"ColorCorrection", "GrayCorrection"}));
+  }
+  options_.options["ColorMode"] = "Color";
+  EXPECT_EQ(handler_.GetLayoutAttrID("CMB_T005_ImageCorrection", "*HelpTopic:"), "1503");
+  options_.options["ColorMode"] = "Mono";
+  EXPECT_EQ(handler_.GetLayoutAttrID("CMB_T005_ImageCorrection", "*HelpTopic:"), "1504");
+  // The colour combo box shows its feature whatever the settings; its help
+  // topic follows the output colour.
+  options_.options["OutputColor"] = "Gray";
+  EXPECT_EQ(Feature("CMB_T013_OutputColor"), "OutputColor");
+  EXPECT_EQ(handler_.GetLayoutAttrID("CMB_T013_OutputColor", "*HelpTopic:"), "1306");
+  options_.options["OutputColor"] = "Auto";
+  EXPECT_EQ(handler_.GetLayoutAttrID("CMB_T013_OutputColor", "*HelpTopic:"), "1305");
+}
+
+TEST_F(SampleLayout, EveryElementIsReachableAndNamesWhatExists) {
+  // What the user interface reaches: the sheets' tabs and pages, the dialogs
+  // and menus that controls open, and their items, at any depth.
+  std::set<std::string> reached;
+  for (const char* sheet : {"DOCPROP", "DEVPROP"}) {
+    Names top;
+    handler_.EnumTopLevels(sheet, top);
+    for (const auto& name : top) Reach(name, reached);
+  }
+  const auto& image = description_->Image();
+  std::set<std::string> defined;
+  std::vector<std::string> targets;
+  std::function<void(DWORD, bool)> walk = [&](DWORD start, bool in_element) {
+    for (DWORD i = start; image.Node(i) && image.Node(i)->key != 0; ++i) {
+      const auto* n = image.Node(i);
+      const std::string key = image.String(n->key);
+      const std::string value = image.String(n->value);
+      if (key == "*Target:") targets.push_back(value);
+      // Window-level kinds at the top; groups and controls inside elements.
+      const bool element = in_element ? (Qvpf::FindLayoutElementType(key, 2) || Qvpf::FindLayoutElementType(key, 3))
+                                      : Qvpf::FindLayoutElementType(key, 1) != nullptr;
+      if (element) defined.insert(value);
+      // Actions hold their targets; switches, cases and defaults select keys.
+      const bool descend = element || key == "*Action:" || key == "*Switch:" || key == "*Case:" || key == "*Default:";
+      if (n->first_child && descend) walk(n->first_child, in_element || element);
+    }
+  };
+  walk(1, false);
+  EXPECT_GT(defined.size(), 80u);
+  for (const auto& target : targets) {
+    EXPECT_NO_THROW(handler_.GetLayoutTypeID(target)) << target;
+    Reach(target, reached);
+  }
+  for (const char* menu : {"MN_AdvancedContextMenu", "DLG_D029_About"}) Reach(menu, reached);
+  EXPECT_EQ(reached, defined);
+
+  std::u16string folder;
+  description_->GetSourceFolder(folder);
+  Qvpf::CResourceHandler resources(folder);
+  for (const auto& name : reached) {
+    SCOPED_TRACE(name);
+    Names features;
+    handler_.CollectLayoutFeatures(name, features);
+    for (const auto& feature : features) EXPECT_TRUE(feature_options_.count(feature)) << feature;
+    // Every element has a resource of the layout library but the switches'
+    // tree nodes and the menu entries, which show their features.
+    std::u16string libraries;
+    DWORD id = 0;
+    const DWORD type = handler_.GetLayoutTypeID(name);
+    if (type != 27 && type != 28 && type != 30 && type != 31 && type != 26) {
+      EXPECT_TRUE(handler_.GetResource(name, "Resource", libraries, id));
+      EXPECT_EQ(libraries, u"qvs_lay.dll");
+      EXPECT_NE(id, 0u);
+    }
+    // Titles and names are strings of the string library.
+    for (const char* kind : {"Title", "Name"}) {
+      libraries.clear();
+      if (!handler_.GetResource(name, kind, libraries, id)) continue;
+      std::u16string text;
+      EXPECT_TRUE(resources.LoadStringFromDlls(libraries, id, text, 0)) << kind << " " << id;
+      EXPECT_FALSE(text.empty());
+    }
+    // A menu entry without a feature has a name to show.
+    if ((type == 27 || type == 30) && features.empty()) {
+      EXPECT_TRUE(handler_.GetResource(name, "Name", libraries, id));
+    }
+  }
+}
+
+TEST_F(SampleLayout, SwitchesNameFeaturesAndTheirOptions) {
+  const auto& image = description_->Image();
+  int switches = 0;
+  std::function<void(DWORD)> walk = [&](DWORD start) {
+    for (DWORD i = start; image.Node(i) && image.Node(i)->key != 0; ++i) {
+      const auto* n = image.Node(i);
+      if (std::string(image.String(n->key)) == "*Switch:") {
+        ++switches;
+        const std::string feature = image.String(n->value);
+        SCOPED_TRACE(feature);
+        ASSERT_TRUE(feature_options_.count(feature));
+        int defaults = 0;
+        for (DWORD c = n->first_child; c && image.Node(c)->key != 0; ++c) {
+          const std::string key = image.String(image.Node(c)->key);
+          if (key == "*Default:") ++defaults;
+          if (key == "*Case:") {
+            EXPECT_TRUE(feature_options_[feature].count(image.String(image.Node(c)->value)))
+                << image.String(image.Node(c)->value);
+          }
+        }
+        EXPECT_LE(defaults, 1);
+      }
+      if (n->first_child) walk(n->first_child);
+    }
+  };
+  walk(1);
+  EXPECT_GE(switches, 3);
+}
+
+TEST_F(SampleLayout, ItemsAndLevels) {
+  Names items;
+  handler_.EnumLayout("TAB_T013_Basic", items, true);
+  EXPECT_EQ(items, (Names{"GRP_T013_Copies", "SPN_T013_Copies", "CHK_T013_Collate", "CMB_T013_PaperSize",
+                          "CMB_T013_OutputColor", "CMB_T013_Duplex", "BMP_T013_FinishingBitmap"}));
+  items.clear();
+  handler_.EnumLayout("TAB_T013_Basic", items, false);
+  EXPECT_EQ(items, (Names{"GRP_T013_Copies", "CMB_T013_PaperSize", "CMB_T013_OutputColor", "CMB_T013_Duplex",
+                          "CHK_T013_Collate", "SPN_T013_Copies", "BMP_T013_FinishingBitmap"}));
+  items.clear();
+  handler_.EnumLayout("MN_SelectPaper", items, true);
+  EXPECT_EQ(items, (Names{"MI_SelectPaperSize", "MI_SelectPaperType", "MS_SelectPaper", "MI_SelectInputBin"}));
+
+  EXPECT_EQ(handler_.GetLayoutLevel("CHK_T013_Collate"), 2u);
+  EXPECT_EQ(handler_.GetLayoutLevel("STC_T013_Copies"), 3u);
+  EXPECT_EQ(handler_.GetLayoutLevel("RAD_T005_600dpi"), 3u);
+  EXPECT_EQ(handler_.GetLayoutLevel("SND_T007_JobType"), 4u);
+  EXPECT_EQ(handler_.GetLayoutTypeID("TV_T007_Advanced"), 29u);
+  EXPECT_EQ(handler_.GetLayoutTypeID("ND_T007_Detail"), 30u);
+  EXPECT_EQ(handler_.GetLayoutTypeID("SND_T007_JobType"), 31u);
+  EXPECT_EQ(handler_.GetLayoutTypeID("RBN_T005_Resolution"), 15u);
+  EXPECT_EQ(handler_.GetLayoutAttrID("TAB_T007_Advanced", "*HelpTopic:"), "1700");
+  EXPECT_EQ(handler_.GetLayoutAttrID("TAB_T013_Basic", "*FavoriteID:"), "Basic");
+
+  Names libraries;
+  ASSERT_TRUE(handler_.EnumResourceDllNames(libraries));
+  EXPECT_EQ(libraries, (Names{"qvs_bmp.dll,qvs_str.dll", "qvs_lay.dll", "qvs_str.dll"}));
+  std::u16string list;
+  ASSERT_TRUE(handler_.GetResourceDllName(u"Layout", list));
+  EXPECT_EQ(list, u"qvs_lay.dll");
+}
+
+}  // namespace
