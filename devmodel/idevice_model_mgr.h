@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "devmodel/current_option_source.h"
 #include "features/preconfig_dme.h"
 #include "features/preconfig_info.h"
 #include "platform/printcore.h"
@@ -78,12 +79,14 @@ inline constexpr int kFeatureTypeNone = 0;
 inline constexpr int kFeatureTypeDocument = 1;
 inline constexpr int kFeatureTypePrinter = 2;
 
-class IDeviceModelMgr {
+// The layout handler reads current options through ICurrentOptionSource,
+// which the manager answers with its GetOptionString.
+class IDeviceModelMgr : public ICurrentOptionSource {
  public:
   IDeviceModelMgr() = default;
   IDeviceModelMgr(const IDeviceModelMgr&) = delete;
   IDeviceModelMgr& operator=(const IDeviceModelMgr&) = delete;
-  virtual ~IDeviceModelMgr() = default;
+  ~IDeviceModelMgr() override = default;
 
   virtual bool FindPaperSizeByName(const WCHAR* display_name, DWORD* form_flags) = 0;
   virtual void SetPsCoreHelper(IPrintCoreHelperPS* helper) = 0;
@@ -97,7 +100,7 @@ class IDeviceModelMgr {
   virtual HRESULT GetOptionBuffer(const std::string& feature, BYTE* buffer, DWORD* size) = 0;
   virtual HRESULT GetOptionW(const char* feature, std::u16string& option) = 0;
   virtual HRESULT GetOptionInt(const char* feature, int& value) = 0;
-  virtual HRESULT GetOptionString(const std::string& feature, std::string& option) = 0;
+  HRESULT GetOptionString(const std::string& feature, std::string& option) override = 0;
   virtual HRESULT GetOption(const char* feature, const char** option) = 0;
   virtual HRESULT GetOptionFromDevmode(const DEVMODEW* devmode, DWORD size, const char* feature,
                                        const char** option) = 0;
