@@ -170,6 +170,13 @@ void CDeviceModelMgr::CollectCoreOnlyFeatureNames(const char* const* core, DWORD
     const char* name = core[i];
     if (!name || name[0] == '%' || std::strcmp(name, "RESDLL") == 0) continue;
     if (std::find(mapped.begin(), mapped.end(), name) != mapped.end()) continue;
+    // A described feature of the same keyword answers for it: the keyword is
+    // listed once.
+    const auto described = keywords_.begin() + plugin_count_;
+    if (std::find_if(keywords_.begin(), described, [&](const char* k) { return std::strcmp(k, name) == 0; }) !=
+        described) {
+      continue;
+    }
     core_only_names_.emplace_back(name);
   }
   // The list is complete: its texts no longer move.

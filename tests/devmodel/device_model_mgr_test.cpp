@@ -98,6 +98,17 @@ TEST(DeviceModelMgr, PostScriptKeywordListAndCoreFallback) {
   EXPECT_EQ(manager.GetInputType("Resolution"), Qvpf::kInputTypePickOne);
 }
 
+TEST(DeviceModelMgr, DescribedFeatureOfACoreKeywordIsListedOnce) {
+  // Not mapped, yet named like a core feature: the described one answers.
+  const std::string text =
+      FeatureText("MediaType", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: Thick"}, {"Thick", "Thin"});
+  auto setup = ManagerSetup::Ppd(text);
+  EXPECT_EQ(Listed(*setup->manager), (Strings{"MediaType", "PageSize", "Duplex", "InputSlot", "StapleLocation",
+                                              "Resolution", "HardDisk"}));
+  EXPECT_EQ(OptionOf(*setup->manager, "MediaType"), "Thick");
+  EXPECT_EQ(setup->manager->FindFeature("MediaType")->GetModelKind(), 0);
+}
+
 TEST(DeviceModelMgr, CoreFallbackNeedsInitialize) {
   auto description = qvtest::MakeDescription(BaseDescription());
   IPrintCoreHelperPS* ps = qvtest::MakePpdCore();
