@@ -129,7 +129,7 @@ bool CDeviceModelMgr::CreateFeatures() {
   if (!core_features) core_count = 0;
 
   keywords_.clear();
-  std::vector<std::string> mapped;
+  std::unordered_set<std::string> mapped;
   MapPlugInFeatures(nodes, core_features, core_count, mapped);
   CollectCoreOnlyFeatureNames(core_features, core_count, mapped);
   CreatePlugInFeatures(nodes);
@@ -141,9 +141,13 @@ bool CDeviceModelMgr::CreateFeatures() {
 }
 
 void CDeviceModelMgr::MapPlugInFeatures(std::vector<NodeHandle>& nodes, const char* const* core, DWORD core_count,
-                                        std::vector<std::string>& mapped) {
+                                        std::unordered_set<std::string>& mapped) {
   CDeviceModel* plugin = PlugInModel();
   const char* key = container_.IsGpd() ? "*GPDKeywordMap:" : "*PPDKeywordMap:";
+  std::unordered_set<std::string_view> core_keywords;
+  for (DWORD i = 0; i < core_count; ++i) {
+    if (core[i]) core_keywords.insert(core[i]);
+  }
   std::erase_if(nodes, [&](const NodeHandle& node) {
     const char* keyword = description_->GetNodeValue(&node);
     if (!keyword) return true;
@@ -151,11 +155,9 @@ void CDeviceModelMgr::MapPlugInFeatures(std::vector<NodeHandle>& nodes, const ch
     const BYTE* data = nullptr;
     DWORD size = 0;
     if (plugin->GetFeatureAttributeOfNode(&node, key, &type, &data, &size) == S_OK) {
-      const std::string core_keyword = AnsweredText(data, size);
-      const bool found = std::any_of(core, core + core_count,
-                                     [&](const char* name) { return name && core_keyword == name; });
-      if (!found) return true;  // its core feature is missing: no object
-      mapped.push_back(core_keyword);
+      std::string core_keyword = AnsweredText(data, size);
+      if (!core_keywords.contains(core_keyword)) return true;  // its core feature is missing: no object
+      mapped.insert(std::move(core_keyword));
     }
     keywords_.push_back(keyword);
     return false;
@@ -163,20 +165,16 @@ void CDeviceModelMgr::MapPlugInFeatures(std::vector<NodeHandle>& nodes, const ch
 }
 
 void CDeviceModelMgr::CollectCoreOnlyFeatureNames(const char* const* core, DWORD core_count,
-                                                  const std::vector<std::string>& mapped) {
+                                                  const std::unordered_set<std::string>& mapped) {
   plugin_count_ = static_cast<int>(keywords_.size());
+  // A described feature of the same keyword answers for a core feature that
+  // no description feature maps: the keyword is listed once.
+  const std::unordered_set<std::string_view> described(keywords_.begin(), keywords_.end());
   core_only_names_.clear();
   for (DWORD i = 0; i < core_count; ++i) {
     const char* name = core[i];
     if (!name || name[0] == '%' || std::strcmp(name, "RESDLL") == 0) continue;
-    if (std::find(mapped.begin(), mapped.end(), name) != mapped.end()) continue;
-    // A described feature of the same keyword answers for it: the keyword is
-    // listed once.
-    const auto described = keywords_.begin() + plugin_count_;
-    if (std::find_if(keywords_.begin(), described, [&](const char* k) { return std::strcmp(k, name) == 0; }) !=
-        described) {
-      continue;
-    }
+    if (mapped.contains(name) || described.contains(name)) continue;
     core_only_names_.emplace_back(name);
   }
   // The list is complete: its texts no longer move.

@@ -28,6 +28,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "devmodel/device_model_container.h"
@@ -209,8 +210,9 @@ class CDeviceModelMgr : public IDeviceModelMgr {
   void RefreshModels();
   bool CreateFeatures();
   void MapPlugInFeatures(std::vector<NodeHandle>& nodes, const char* const* core, DWORD core_count,
-                         std::vector<std::string>& mapped);
-  void CollectCoreOnlyFeatureNames(const char* const* core, DWORD core_count, const std::vector<std::string>& mapped);
+                         std::unordered_set<std::string>& mapped);
+  void CollectCoreOnlyFeatureNames(const char* const* core, DWORD core_count,
+                                   const std::unordered_set<std::string>& mapped);
   void CreatePlugInFeatures(const std::vector<NodeHandle>& nodes);
   void CreateCoreFeatures();
   void CreateSystemFeatures();

@@ -442,7 +442,15 @@ TEST(DeviceModelMgr, FeatureAttributeValues) {
   const std::string text =
       "*Dialog: \"@CM_DialogName\"\n"
       "*ConstraintMacro: CM_DialogName\n{\n  *Return: DlgBooklet\n}\n"
-      "*Feature: RESDLL\n{\n  *Option: BitmapRes\n  {\n    *Name: \"bmpA.dll\"\n  }\n}\n" +
+      "*Feature: RESDLL\n{\n  *Option: BitmapRes\n  {\n    *Name: \"bmpA.dll\"\n  }\n"
+      "  *Option: StringRes\n  {\n    *Name: \"strs.dll\"\n  }\n}\n" +
+      // The rules of a "*CodeRange:" entry win over the feature's own.
+      FeatureText("Ranged",
+                  {"*OEMDataType: OEMDM_MUST", "*MinMaxSb: \"9,9\"",
+                   "*CodeRange: Sb\n  {\n    *MinMaxSb: RESDLL.StringRes.7\n  }"},
+                  {"x|*CodeRange: Sb\n    {\n      *MinMaxDb: RESDLL.StringRes.8\n    }",
+                   "y|*Action: OpenDialog\n    {\n      *Target: @CM_DialogName\n    }", "z|*Action: Browse",
+                   "w|*Count: 12"}) +
       FeatureText("Booklet",
                   {"*OEMDataType: TEMPORARY", "*Bitmap: RESDLL.BitmapRes.301",
                    "*Action: OpenDialog\n  {\n    *Target: @CM_DialogName\n    *ActivePage: Page2\n  }"},
@@ -451,6 +459,7 @@ TEST(DeviceModelMgr, FeatureAttributeValues) {
       FeatureText("Link", {"*OEMDataType: TEMPORARY", "*Action: Browse"}, {"x"}) +
       FeatureText("Owner", {"*OEMDataType: OEMDM_MUST", "*MinMaxSb: \"1,20\""}, {"x"}) +
       FeatureText("Block", {"*OEMDataType: OEMDM_MUST", "*DataType: BYTE(2)", "*DefaultOption: AB"}, {"AB"});
+  qvtest::WriteStringLibrary(u"C:\\drv\\strs.dll", R"({"7": "1,20", "8": "2,40"})");
   auto setup = ManagerSetup::Uni(text);
   Qvpf::CDeviceModelMgr& manager = *setup->manager;
   struct Case {
@@ -467,6 +476,8 @@ TEST(DeviceModelMgr, FeatureAttributeValues) {
       {"Block", "DefaultOption", {"4142"}},
       {"Booklet", "*OEMDataType:", {"TEMPORARY"}},
       {"Booklet", "DefaultOption", {"Off"}},
+      {"Ranged", "*MinMaxSb:", {"1,20"}},
+      {"Ranged", "*MinMaxDb:", {}},
   };
   for (const Case& c : cases) {
     Strings values;
@@ -474,7 +485,23 @@ TEST(DeviceModelMgr, FeatureAttributeValues) {
         << c.feature << " " << c.attribute;
     EXPECT_EQ(values, c.expected) << c.feature << " " << c.attribute;
   }
+  const Case option_cases[] = {
+      {"x", "*MinMaxDb:", {"2,40"}},
+      {"y", "*Action:", {"OpenDialog", "DlgBooklet"}},
+      {"z", "*Action:", {"Browse"}},
+      {"w", "*Count:", {"12"}},
+  };
+  for (const Case& c : option_cases) {
+    Strings values;
+    ASSERT_EQ(manager.GetOptionAttributeValues("Ranged", c.feature, c.attribute, values), S_OK) << c.feature;
+    EXPECT_EQ(values, c.expected) << c.feature << " " << c.attribute;
+  }
   Strings values;
+  EXPECT_TRUE(FAILED(manager.GetOptionAttributeValues("Ranged", "w", "*MinMaxSb:", values)));
+  // Without a feature object the text-input rules and actions are empty.
+  EXPECT_EQ(manager.GetOptionAttributeValues("NoSuchFeature", "x", "*MinMaxSb:", values), S_OK);
+  EXPECT_EQ(manager.GetOptionAttributeValues("NoSuchFeature", "x", "*Action:", values), S_OK);
+  EXPECT_TRUE(values.empty());
   EXPECT_TRUE(FAILED(manager.GetFeatureAttributeValues("Booklet", "*Missing:", values)));
   EXPECT_TRUE(values.empty());
 
