@@ -6,9 +6,6 @@
 // (EnsureDdmMaps); until adapters are registered every ID is without one.
 #pragma once
 
-#include <map>
-#include <vector>
-
 #include "devmodel/device_model_mgr.h"
 
 namespace Qvpf {

@@ -44,7 +44,7 @@ class CDeviceModelMgr : public IDeviceModelMgr {
   CDeviceModelMgr();
   ~CDeviceModelMgr() override;
 
-  // --- 2.110: sources and initialisation -----------------------------------
+  // --- sources and initialisation -----------------------------------
   bool FindPaperSizeByName(const WCHAR* display_name, DWORD* form_flags) override;
   void SetPsCoreHelper(IPrintCoreHelperPS* helper) override { ps_helper_ = helper; }
   void SetUniCoreHelper(IPrintCoreHelperUni* helper) override { uni_helper_ = helper; }
@@ -56,7 +56,7 @@ class CDeviceModelMgr : public IDeviceModelMgr {
   // later calls only refresh the models with the stored sources.
   HRESULT Initialize(bool mode) override;
 
-  // --- 2.111: current options ----------------------------------------------
+  // --- current options ----------------------------------------------
   HRESULT GetOptionBuffer(const std::string& feature, BYTE* buffer, DWORD* size) override;
   HRESULT GetOptionW(const char* feature, std::u16string& option) override;
   HRESULT GetOptionInt(const char* feature, int& value) override;
@@ -74,7 +74,7 @@ class CDeviceModelMgr : public IDeviceModelMgr {
   HRESULT SetOption(const char* feature, const char* option, DWORD* result) override;
   HRESULT SetOptionInDevmode(DEVMODEW* devmode, DWORD size, const char* feature, const char* option) override;
 
-  // --- 2.111: lists ----------------------------------------------------------
+  // --- lists ----------------------------------------------------------
   HRESULT GetFeatureNames(std::vector<std::string>& names) override;
   HRESULT GetFeatureNameList(std::list<std::string>& names) override;
   HRESULT EnumFeatures(const char* const** features, DWORD* count) override;
@@ -82,7 +82,7 @@ class CDeviceModelMgr : public IDeviceModelMgr {
   HRESULT GetOptionNameList(const std::string& feature, std::list<std::string>& options, DWORD flags) override;
   HRESULT EnumOptions(const char* feature, const char* const** options, DWORD* count, DWORD flags) override;
 
-  // --- 2.111: attributes -----------------------------------------------------
+  // --- attributes -----------------------------------------------------
   HRESULT GetGlobalAttributeString(const std::string& attribute, std::string& value) override;
   HRESULT GetGlobalAttribute(const char* attribute, DWORD* type, const BYTE** data, DWORD* size) override;
   HRESULT GetDescriptionAttribute(const char* keyword, CDDAttribute& out) override;
@@ -95,7 +95,7 @@ class CDeviceModelMgr : public IDeviceModelMgr {
   HRESULT GetOptionAttribute(const char* feature, const char* option, const char* attribute, DWORD* type,
                              const BYTE** data, DWORD* size, WORD language) override;
 
-  // --- 2.111: types and names ------------------------------------------------
+  // --- types and names ------------------------------------------------
   int GetFeatureTypeString(const std::string& feature) override { return GetFeatureType(feature.c_str()); }
   int GetFeatureType(const char* feature) override;
   int GetInputTypeString(const std::string& feature) override { return GetInputType(feature.c_str()); }
@@ -110,7 +110,7 @@ class CDeviceModelMgr : public IDeviceModelMgr {
                              WORD language) override;
   HRESULT GetOptionDisplayName(const char* feature, const char* option, const WCHAR** name, WORD language) override;
 
-  // --- 2.111 / 2.112: settings as a whole ---------------------------------------
+  // --- settings as a whole ---------------------------------------
   std::unique_ptr<std::map<std::string, std::string>> GetCurrentSettings() override;
   void ApplySettings(const std::map<std::string, std::string>& settings) override;
   HRESULT SaveSettings(HANDLE target, int store) override;
@@ -123,7 +123,7 @@ class CDeviceModelMgr : public IDeviceModelMgr {
   CDeviceDescription_PlugIn* GetDescription() override { return description_; }
   bool IsSettingsLoaded() override { return settings_loaded_; }
 
-  // --- 2.111: fonts ------------------------------------------------------------
+  // --- fonts ------------------------------------------------------------
   HRESULT GetFontSubstitution(const WCHAR* truetype_font, const WCHAR** device_font) override;
   HRESULT SetFontSubstitution(const WCHAR* truetype_font, const WCHAR* device_font) override;
   DEVMODEW* GetPublicDevmode() override { return public_devmode_; }
@@ -159,7 +159,7 @@ class CDeviceModelMgr : public IDeviceModelMgr {
   int GetDataTypeByID(WORD, int*) override { return 0; }
   bool GetOptionValuesByID(WORD, std::vector<int>&) override { return false; }
 
-  // --- 2.112: constraints, final solutions, resets ------------------------------
+  // --- constraints, final solutions, resets ------------------------------
   bool RunFinalSolutions() override;
   bool CheckConstraints() override;
   bool IsFeatureEnabled(const char* feature) override;
