@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/string_utils.h"
@@ -282,6 +283,24 @@ TEST_F(Forms, AFailedWriteLeavesNoHalfForm) {
   reg::ClearDenials();
   EXPECT_FALSE(reg::KeyExists(std::u16string(kCustomForms) + u"\\00410062"));
   EXPECT_TRUE(Enum(1, false).empty());
+}
+
+TEST_F(Forms, ChangesFromSeveralThreadsAreSerialised) {
+  model_.globals["*MaxLocalForm:"] = "100";
+  CForm* forms = Forms_();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([forms, t] {
+      for (int i = 0; i < 10; ++i) {
+        const std::u16string name = u"T" + IntToWString(t) + u"-" + IntToWString(i);
+        EXPECT_TRUE(forms->AddForm(LocalForm(name, 1000 + i, 2000)));
+        FormInfoList listed;
+        EXPECT_TRUE(forms->EnumForms(listed, 3, false));
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(forms->GetLocalFormCount(), 40u);
 }
 
 // ---------------------------------------------------------------------------
