@@ -1,23 +1,23 @@
 // CPmcLock: the critical section of the SNMP core.
 //
 // The core guards its process-wide objects with critical sections: recursive,
-// owned by one thread at a time.  This is the one place that says how; it is a
-// recursive mutex until the platform layer offers critical sections.
+// owned by one thread at a time.  This is the one place that says how.
 #pragma once
 
-#include <mutex>
+#include "platform/sync.h"
 
 class CPmcLock {
  public:
-  CPmcLock() = default;
+  CPmcLock() { InitializeCriticalSection(&section_); }
+  ~CPmcLock() { DeleteCriticalSection(&section_); }
   CPmcLock(const CPmcLock&) = delete;
   CPmcLock& operator=(const CPmcLock&) = delete;
 
-  void enter() { mutex_.lock(); }
-  void leave() { mutex_.unlock(); }
+  void enter() { EnterCriticalSection(&section_); }
+  void leave() { LeaveCriticalSection(&section_); }
 
  private:
-  std::recursive_mutex mutex_;
+  CRITICAL_SECTION section_;
 };
 
 // Enters a lock for the life of a scope.

@@ -1,6 +1,10 @@
-// IPmcNetworkAddress: a transport address (text, transport kind and port).
-// Targets hold a copy of their destination through this interface; the class
-// behind it belongs to the network layer.
+// IPmcNetworkAddress: a transport address (text, transport kind and port),
+// and CPmcNetworkAddress, the class behind it.
+//
+// A stored text is the caller's text with the letters A to F lowered (so
+// hexadecimal IPv6, IPX and MAC texts compare by their stored form); nothing
+// else changes.  Protocol detection, canonical texts and comparisons go to the
+// network manager's front (pmc_network_manager.h).  Port 0 means any port.
 #pragma once
 
 #include <cstdint>
@@ -41,3 +45,58 @@ class IPmcNetworkAddress {
  protected:
   virtual ~IPmcNetworkAddress() = default;
 };
+
+class CPmcNetworkAddress final : public IPmcNetworkAddress {
+ public:
+  CPmcNetworkAddress() = default;
+  CPmcNetworkAddress(const CPmcNetworkAddress&) = delete;
+  CPmcNetworkAddress& operator=(const CPmcNetworkAddress&) = delete;
+
+  void release() override;
+  // -2 for null, for a text of another transport than the address has; the
+  // detection's code for a text that is no address.  The port stays.
+  int set_address_text(const char* text) override;
+  // Protocol 0 and port 0 keep what the address has; the text is not checked.
+  int set(const char* text, std::int32_t protocol, std::uint16_t port) override;
+  IPmsString* get_address_string() override { return text_; }
+  int get(IPmsString** text, std::int32_t* protocol, std::uint16_t* port) override;
+  int set_protocol(std::int32_t protocol) override;
+  int set_port(std::uint16_t port) override;
+  std::int32_t get_protocol() override { return protocol_; }
+  std::uint16_t get_port() override { return port_; }
+  // Same address (canonical texts), same protocol, and the other's port 0 or
+  // equal to this one's.
+  bool equals(IPmcNetworkAddress* other) override;
+  int clone(IPmcNetworkAddress** out) override;
+  bool is_valid() override;
+  int canonicalize() override;
+  const char* get_address_text() override;
+
+ private:
+  ~CPmcNetworkAddress() override;
+  // Replaces the text by a new string of the stored form.
+  int store_text(const char* text, IPmsString** out);
+
+  IPmsString* text_ = nullptr;
+  std::int32_t protocol_ = 0;
+  std::uint16_t port_ = 0;
+};
+
+// Factories (code may be null).  An empty address: no text, protocol 0, port 0.
+CPmcNetworkAddress* pmc_create_network_address(int* code);
+// The protocol detected from the text; the code is that of the detection or
+// of the set operation.
+CPmcNetworkAddress* pmc_create_network_address_from_text(const char* text, std::uint16_t port, int* code);
+
+// The 16 bytes of an IPv6 text ("::" expanded); 0, or -2 when the text does
+// not read as eight groups.
+int pmc_parse_ipv6_text(const char* text, std::uint8_t bytes[16]);
+
+// Transport kind <-> address family of the socket library (AF_INET 2,
+// AF_IPX 6, AF_INET6 23; 0 for everything else).
+int pmc_protocol_family(std::int32_t protocol);
+std::int32_t pmc_family_protocol(int family);
+
+// The IPX text form: exactly 21 characters, four hexadecimal pairs, ":", six
+// pairs.  The 10 bytes when asked.
+bool pmc_parse_ipx_text(const char* text, std::uint8_t bytes[10]);

@@ -352,8 +352,9 @@ TEST_F(Winsock, AnEntryPointCanBeRemoved) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
   EXPECT_NE(GetProcAddress(ws.module, "getnameinfo"), nullptr);
   // Names the library does not export are not found in the C library either.
-  EXPECT_EQ(GetProcAddress(ws.module, "socket"), nullptr);
-  EXPECT_EQ(GetProcAddress(ws.module, "getservbyname"), nullptr);
+  EXPECT_EQ(GetProcAddress(ws.module, "poll"), nullptr);
+  EXPECT_EQ(GetProcAddress(ws.module, "recvmsg"), nullptr);
+  EXPECT_EQ(GetProcAddress(ws.module, "getservent"), nullptr);
 }
 
 // ---------------------------------------------------------------------------

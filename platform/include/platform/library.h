@@ -16,6 +16,9 @@
 //   plat::SetSystemModuleFolder override it) and then in the mapped system
 //   folder (plat::SystemFolder(), "C:\Windows\System32").  A bare name is
 //   never searched anywhere else (no LD_LIBRARY_PATH, no working directory).
+// - A full path into the system folder ("C:\Windows\System32\ws2_32.dll")
+//   whose file is not there finds the stand-in system library of that name
+//   in the system-module folder, the same module its bare name loads.
 // - The Windows libraries whose calls the platform library carries itself
 //   (kernel32.dll, kernelbase.dll, ntdll.dll, user32.dll, gdi32.dll,
 //   advapi32.dll, ole32.dll, oleaut32.dll, rpcrt4.dll, shell32.dll,

@@ -140,5 +140,8 @@ void SetWinsockStartupError(int wsa_error);
 // A successful WSAStartup reports this version in WSADATA::wVersion (0: the
 // negotiated one, at most 2.2).
 void SetWinsockReportedVersion(WORD version);
+// Sockets made by socket() or accept() and not yet closed (a reset closes
+// them all).
+int OpenSocketCount();
 
 }  // namespace plat

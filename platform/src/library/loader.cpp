@@ -434,11 +434,17 @@ HMODULE Load(std::u16string_view file_name, DWORD flags) {
     posix = MapPath(name);
     std::u16string folder = name.substr(0, name.size() - base.size());
     while (!folder.empty() && (folder.back() == u'\\' || folder.back() == u'/')) folder.pop_back();
-    if ((posix.empty() || !IsRegularFile(posix)) && !as_data && EqualsNoCase(folder, SystemFolder())) {
-      if (Module* system = PlatformLibrary(s, base)) {
-        ++system->refs;
-        return HandleOf(system);
+    if ((posix.empty() || !IsRegularFile(posix)) && EqualsNoCase(folder, SystemFolder())) {
+      if (!as_data) {
+        if (Module* system = PlatformLibrary(s, base)) {
+          ++system->refs;
+          return HandleOf(system);
+        }
       }
+      // The stand-in system libraries stand in the system folder too, so a
+      // full path to one loads the same module as its bare name.
+      std::string standin = FindInFolder(SystemModuleFolderLocked(s), ToUtf8(base));
+      if (!standin.empty()) posix = standin;
     }
     if (posix.empty() || !IsRegularFile(posix)) {
       SetLastError(ERROR_MOD_NOT_FOUND);

@@ -13,6 +13,7 @@
 #include "platform/layer.h"
 #include "platform/network.h"
 #include "platform/winsock.h"
+#include "winsock_internal.h"
 
 namespace plat {
 namespace {
@@ -39,10 +40,7 @@ ResetRegistration reset_winsock("network.winsock", 30, [] {
   s.reported_version = 0;
 });
 
-bool Started() {
-  std::lock_guard<std::mutex> lock(State().mutex);
-  return State().open > 0;
-}
+bool Started() { return winsock_internal::Started(); }
 
 int Fail(int error) {
   SetLastError(static_cast<DWORD>(error));
@@ -58,6 +56,9 @@ struct ThreadStorage {
   std::vector<char*> address_pointers;
   char* no_aliases[1] = {nullptr};
   char ntoa[16] = {};
+  SERVENT service{};
+  std::string service_name;
+  std::string service_protocol;
 };
 thread_local ThreadStorage t_storage;
 
@@ -224,6 +225,16 @@ bool CopyOut(const std::string& text, char* buffer, DWORD size) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Internal interface of the socket calls
+// ---------------------------------------------------------------------------
+namespace winsock_internal {
+bool Started() {
+  std::lock_guard<std::mutex> lock(State().mutex);
+  return State().open > 0;
+}
+}  // namespace winsock_internal
 
 // ---------------------------------------------------------------------------
 // Test API
@@ -499,6 +510,35 @@ INT GetNameInfo(const SOCKADDR* address, int address_length, char* host, DWORD h
   }
   SetLastError(0);
   return 0;
+}
+
+// Services are the same for "udp" and "tcp" (and a null protocol).
+SERVENT* GetServByName(const char* name, const char* protocol) {
+  if (!Started()) return (Fail(WSANOTINITIALISED), nullptr);
+  if (!name) return (Fail(WSAEFAULT), nullptr);
+  if (protocol && !EqualsNoCase(std::string_view(protocol), std::string_view("udp")) &&
+      !EqualsNoCase(std::string_view(protocol), std::string_view("tcp")))
+    return (Fail(WSANO_DATA), nullptr);
+  for (const auto& s : kServices) {
+    if (!EqualsNoCase(std::string_view(name), std::string_view(s.name))) continue;
+    ThreadStorage& t = t_storage;
+    t.service_name = s.name;
+    t.service_protocol = protocol ? protocol : "udp";
+    t.service.s_name = t.service_name.data();
+    t.service.s_aliases = t.no_aliases;
+    t.service.s_proto = t.service_protocol.data();
+    t.service.s_port = static_cast<SHORT>(Swap16(s.port));
+    return &t.service;
+  }
+  return (Fail(WSANO_DATA), nullptr);
+}
+
+SERVENT* GetServByPort(int port, const char* protocol) {
+  if (!Started()) return (Fail(WSANOTINITIALISED), nullptr);
+  USHORT host_port = Swap16(static_cast<USHORT>(port));
+  for (const auto& s : kServices)
+    if (s.port == host_port) return GetServByName(s.name, protocol);
+  return (Fail(WSANO_DATA), nullptr);
 }
 
 }  // namespace winsock

@@ -1,0 +1,53 @@
+// Request sessions: a PDU and a target become network traffic.
+//
+// The session dispatcher hands a request to the session of its target: the
+// request session (SNMPv1 and SNMPv2c over the core's own codec and datagram
+// sockets: retries, request-id matching, fragmentation on tooBig and
+// broadcast collection) or the SNMPv3 session (over the SNMP library).
+// Everything runs on the caller's thread and blocks until the exchange ends.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "prnmgr/core/pms_list.h"
+#include "prnmgr/core/pms_snmp.h"
+
+// Codes of the sessions (the socket's -203 to -205 pass through).
+constexpr int PMS_REPLY_TOO_BIG = -210;          // the reply reported tooBig
+constexpr int PMS_CANNOT_FRAGMENT = -212;        // a PDU cannot be split further
+constexpr int PMS_AUTHENTICATION_FAILED = -214;  // SNMPv3 security refused the request
+constexpr int PMS_OTHER_REQUEST = -251;          // the last datagram answered another request
+
+// The most responders one broadcast collects; later ones are ignored.
+constexpr std::size_t PMS_MAX_RESPONDERS = 1024;
+// The most datagrams one attempt drops (other requests' replies, replies from
+// other senders, undecodable ones) before it counts as timed out.
+constexpr int PMS_MAX_DROPPED_PER_ATTEMPT = 1024;
+
+class IPmsSession {
+ public:
+  virtual void release() = 0;
+  // The reply replaces the PDU's content; on success the target's address is
+  // the one the reply came from.
+  virtual int send_sync(IPmsPdu* pdu, IPmsSnmpTarget* target) = 0;
+  virtual int send_sync(IPmsSnmpPacket* packet) = 0;
+  // A new list for the caller, one packet (reply PDU and responder's target)
+  // per answering device.
+  virtual int send_broad_cast_sync(IPmsSnmpPacket* packet, IPmsSnmpPacketList** out) = 0;
+  virtual int send_broad_cast_sync(IPmsPdu* pdu, IPmsSnmpTarget* target, IPmsSnmpPacketList** out) = 0;
+
+ protected:
+  virtual ~IPmsSession() = default;
+};
+
+// The dispatcher (code 0 or -3).  It makes each session at its first use.
+IPmsSession* pmc_create_session_dispatcher(int* code);
+
+// The two sessions (the dispatcher's makers).
+IPmsSession* pms_create_request_session(int* code);
+IPmsSession* pms_create_v3_session(int* code);
+
+// The next request id: one process-wide counter that starts at a random
+// value, is incremented atomically and stays within 1..0x7FFFFFFF.
+std::int32_t pms_next_request_id();

@@ -1,0 +1,85 @@
+#include "netns_lab.h"
+
+#include <unistd.h>
+
+namespace prnmgr_test {
+namespace {
+
+// Runs ip with the arguments: true when it succeeds; its output when asked.
+bool Ip(const std::vector<std::string>& arguments, std::string* output = nullptr) {
+  int status = 0;
+  std::string out = RunCommand("ip", arguments, &status);
+  if (output) *output = out;
+  return status == 0;
+}
+
+}  // namespace
+
+NetnsLab::~NetnsLab() { Remove(); }
+
+bool NetnsLab::Create(int members, std::string* reason) {
+  std::string id = std::to_string(::getpid() % 100000);
+  // A /24 of 10.231.0.0/16 that the host does not route yet.
+  for (int n = ::getpid() % 250, tries = 0; tries < 250 && prefix_.empty(); ++tries, n = (n + 1) % 250) {
+    std::string net = "10.231." + std::to_string(n) + ".";
+    std::string routes;
+    if (!Ip({"-4", "route", "show", "to", "match", net + "77"}, &routes)) break;
+    // Only the default route may hold it.
+    if (routes.find(net) == std::string::npos) prefix_ = net;
+  }
+  if (prefix_.empty()) {
+    *reason = "no free private /24 for the namespaces";
+    return false;
+  }
+  bridge_ = "qvbr" + id;
+  std::string failed;
+  if (!Ip({"link", "add", bridge_, "type", "bridge"}, &failed)) {
+    *reason = "cannot make a bridge (" + failed + "); network namespaces need root or CAP_NET_ADMIN";
+    bridge_.clear();
+    return false;
+  }
+  bool ok = Ip({"addr", "add", prefix_ + "1/24", "dev", bridge_}) && Ip({"link", "set", bridge_, "up"});
+  for (int i = 0; ok && i < members; ++i) {
+    std::string ns = "qvns" + id + "-" + std::to_string(i);
+    std::string host = "qvh" + id + "x" + std::to_string(i);
+    std::string peer = "qvp" + id + "x" + std::to_string(i);
+    ok = Ip({"netns", "add", ns}, &failed);
+    if (!ok) break;
+    namespaces_.push_back(ns);
+    ok = Ip({"link", "add", host, "type", "veth", "peer", "name", peer}, &failed);
+    if (!ok) break;
+    host_links_.push_back(host);
+    ok = Ip({"link", "set", peer, "netns", ns}, &failed) && Ip({"link", "set", host, "master", bridge_}, &failed) &&
+         Ip({"link", "set", host, "up"}, &failed) &&
+         Ip({"netns", "exec", ns, "ip", "addr", "add", MemberAddress(i) + "/24", "dev", peer}, &failed) &&
+         Ip({"netns", "exec", ns, "ip", "link", "set", peer, "up"}, &failed) &&
+         Ip({"netns", "exec", ns, "ip", "link", "set", "lo", "up"}, &failed);
+  }
+  if (!ok) {
+    *reason = "cannot set up the network namespaces: " + failed;
+    Remove();
+    return false;
+  }
+  return true;
+}
+
+bool NetnsLab::StartAgents(std::uint16_t port, std::string* error) {
+  for (const std::string& ns : namespaces_) {
+    auto agent = SnmpdAgent::Start({"udp:0.0.0.0:" + std::to_string(port)}, {"ip", "netns", "exec", ns}, error);
+    if (!agent) return false;
+    agents_.push_back(std::move(agent));
+  }
+  return true;
+}
+
+void NetnsLab::Remove() {
+  agents_.clear();
+  for (const std::string& link : host_links_) Ip({"link", "del", link});
+  for (const std::string& ns : namespaces_) Ip({"netns", "del", ns});
+  if (!bridge_.empty()) Ip({"link", "del", bridge_});
+  host_links_.clear();
+  namespaces_.clear();
+  bridge_.clear();
+}
+
+}  // namespace prnmgr_test

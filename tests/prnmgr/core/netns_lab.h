@@ -1,0 +1,43 @@
+// Several responders to one broadcast: network namespaces that the test
+// makes on a bridge of its own (ip netns add, veth pairs, a bridge with the
+// first address of a private /24), each running an snmpd of the fixture
+// printer.  Broadcasts go to that /24's broadcast address only.  Needs the
+// right to make namespaces (root or CAP_NET_ADMIN); tests skip without it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "snmpd_agent.h"
+
+namespace prnmgr_test {
+
+class NetnsLab {
+ public:
+  NetnsLab() = default;
+  ~NetnsLab();
+  NetnsLab(const NetnsLab&) = delete;
+  NetnsLab& operator=(const NetnsLab&) = delete;
+
+  // The bridge and `members` namespaces on it; false with the reason when
+  // they cannot be made (everything made so far is removed again).
+  bool Create(int members, std::string* reason);
+  // An snmpd in every namespace on 0.0.0.0:port.
+  bool StartAgents(std::uint16_t port, std::string* error);
+
+  std::string BroadcastAddress() const { return prefix_ + "255"; }
+  std::string MemberAddress(int i) const { return prefix_ + std::to_string(2 + i); }
+  int members() const { return static_cast<int>(namespaces_.size()); }
+
+ private:
+  void Remove();
+
+  std::string prefix_;  // "10.231.N."
+  std::string bridge_;
+  std::vector<std::string> namespaces_;
+  std::vector<std::string> host_links_;
+  std::vector<std::unique_ptr<SnmpdAgent>> agents_;
+};
+
+}  // namespace prnmgr_test

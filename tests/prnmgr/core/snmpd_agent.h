@@ -1,0 +1,67 @@
+// The real peer of the network tests: Debian's snmpd on a free high port of
+// 127.0.0.1 and ::1, with a folder of its own (configuration, persistent
+// data, log, process-id file; never the system's configuration).  It serves
+// the fixture printer from the files of tests/prnmgr/fixtures/agent/ (one per
+// MIB area) through the pass_persist helper built from
+// tests/prnmgr/fixtures/snmp_pass_agent.cpp; snmpd's own host-resources
+// modules are left out so that the fixture answers.
+//
+// One agent per test process, started on first use and stopped by its
+// process id when the tests end.  The same class runs further agents inside
+// network namespaces (NetnsLab).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace prnmgr_test {
+
+class SnmpdAgent {
+ public:
+  // The process's agent on loopback; null when snmpd cannot be started
+  // (the reason in *error).
+  static SnmpdAgent* Shared(std::string* error);
+
+  // An agent on the given endpoints ("udp:127.0.0.1:1234", ...), run through
+  // the prefix command (e.g. {"ip", "netns", "exec", "ns"}); null when it does
+  // not start.
+  static std::unique_ptr<SnmpdAgent> Start(const std::vector<std::string>& endpoints,
+                                           const std::vector<std::string>& prefix, std::string* error);
+  ~SnmpdAgent();
+
+  std::uint16_t port() const { return port_; }
+  pid_t pid() const { return pid_; }
+  const std::string& folder() const { return folder_; }
+
+ private:
+  SnmpdAgent() = default;
+  bool Launch(const std::vector<std::string>& endpoints, const std::vector<std::string>& prefix, std::string* error);
+
+  pid_t pid_ = -1;
+  std::uint16_t port_ = 0;
+  std::string folder_;
+};
+
+// Runs a program (found on PATH) with the arguments; its standard output and
+// error, and the exit status in *status.
+std::string RunCommand(const std::string& program, const std::vector<std::string>& arguments, int* status);
+
+// Runs one of Net-SNMP's command-line tools (snmpget, snmpwalk, snmpset) with
+// no MIB files, numeric OIDs and quick output; its standard output, and the
+// exit status in *status.
+std::string RunNetSnmpTool(const std::string& tool, const std::vector<std::string>& arguments, int* status);
+
+// "OID value" lines of -Oqn output, string values without their quotes.
+struct ToolValue {
+  std::string oid;  // without the leading dot
+  std::string value;
+};
+std::vector<ToolValue> ParseToolOutput(const std::string& output);
+
+// A UDP port free on both 127.0.0.1 and ::1 at the time of asking.
+std::uint16_t FreeLoopbackPort();
+
+}  // namespace prnmgr_test
