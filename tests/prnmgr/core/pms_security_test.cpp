@@ -40,10 +40,13 @@ std::string ToHex(const Bytes& b) { return ToHex(b.data(), b.size()); }
 const std::uint8_t* U8(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
 
 struct KeyVector {
+  const char* label;
   const PmsOidArc* protocol;
   const char* ku;
   const char* localized;
 };
+
+void PrintTo(const KeyVector& v, std::ostream* os) { *os << v.label; }
 
 class SecurityKeys : public testing::TestWithParam<KeyVector> {};
 
@@ -66,10 +69,11 @@ TEST_P(SecurityKeys, Rfc3414Vectors) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rfc3414, SecurityKeys,
-    testing::Values(KeyVector{pms_usm_hmac_md5_protocol, "9faf3283884e92834ebc9847d8edd963",
+    testing::Values(KeyVector{"Md5", pms_usm_hmac_md5_protocol, "9faf3283884e92834ebc9847d8edd963",
                               "526f5eed9fcce26f8964c2930787d82b"},
-                    KeyVector{pms_usm_hmac_sha1_protocol, "9fb5cc0381497b3793528939ff788d5d79145211",
-                              "6695febc9288e36282235fc7151f128497b38f3f"}));
+                    KeyVector{"Sha1", pms_usm_hmac_sha1_protocol, "9fb5cc0381497b3793528939ff788d5d79145211",
+                              "6695febc9288e36282235fc7151f128497b38f3f"}),
+    [](const testing::TestParamInfo<KeyVector>& p) { return std::string(p.param.label); });
 
 // The SNMP library derives the same keys from a pass phrase that does not
 // divide 64 (so the repetition wraps inside a block) and an engine ID of the
@@ -132,11 +136,14 @@ TEST(Security, Hashes) {
 }
 
 struct HmacVector {
+  const char* label;
   const PmsOidArc* protocol;
   Bytes key;
   std::string data;
   const char* code;
 };
+
+void PrintTo(const HmacVector& v, std::ostream* os) { *os << v.label; }
 
 class SecurityHmac : public testing::TestWithParam<HmacVector> {};
 
@@ -151,15 +158,16 @@ TEST_P(SecurityHmac, Rfc2202Vectors) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rfc2202, SecurityHmac,
-    testing::Values(HmacVector{pms_usm_hmac_md5_protocol, Bytes(16, 0x0b), "Hi There", "9294727a3638bb1c13f48ef8158bfc9d"},
-                    HmacVector{pms_usm_hmac_sha1_protocol, Bytes(20, 0x0b), "Hi There",
+    testing::Values(HmacVector{"Md5Case1", pms_usm_hmac_md5_protocol, Bytes(16, 0x0b), "Hi There", "9294727a3638bb1c13f48ef8158bfc9d"},
+                    HmacVector{"Sha1Case1", pms_usm_hmac_sha1_protocol, Bytes(20, 0x0b), "Hi There",
                                "b617318655057264e28bc0b6fb378c8ef146be00"},
-                    HmacVector{pms_usm_hmac_md5_protocol, Bytes(80, 0xaa),
+                    HmacVector{"Md5Case6", pms_usm_hmac_md5_protocol, Bytes(80, 0xaa),
                                "Test Using Larger Than Block-Size Key - Hash Key First",
                                "6b1ab7fe4bd7bf8f0b62e6ce61b9d0cd"},
-                    HmacVector{pms_usm_hmac_sha1_protocol, Bytes(80, 0xaa),
+                    HmacVector{"Sha1Case6", pms_usm_hmac_sha1_protocol, Bytes(80, 0xaa),
                                "Test Using Larger Than Block-Size Key - Hash Key First",
-                               "aa4ae5e15272d00e95705637ce8a3b55ed402112"}));
+                               "aa4ae5e15272d00e95705637ce8a3b55ed402112"}),
+    [](const testing::TestParamInfo<HmacVector>& p) { return std::string(p.param.label); });
 
 TEST(Security, LongKeyEqualsItsHashAndCodesAreCut) {
   Bytes key(70);

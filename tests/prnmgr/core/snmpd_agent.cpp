@@ -225,6 +225,13 @@ bool SnmpdAgent::Launch(const std::vector<std::string>& endpoints, const std::ve
          << "sysObjectID .1.3.6.1.4.1.32473.1.11.93.1.39.4.1\n"
          << "sysDescr Torvane Lumora R4405 fixture printer\n"
          << "persistentDir " << persistent << "\n";
+    // The SNMPv3 users; snmpd keeps their keys in its own persistent folder.
+    for (const SnmpdUser* user : {&kMd5DesUser, &kShaAesUser, &kNoAuthUser}) {
+      conf << "createUser " << user->name;
+      if (user->auth != 0) conf << (user->auth == 1 ? " MD5 " : " SHA ") << user->auth_phrase;
+      if (user->priv != 0) conf << (user->priv == 1 ? " DES " : " AES ") << user->priv_phrase;
+      conf << "\nrouser " << user->name << (user->priv != 0 ? " priv" : user->auth != 0 ? " auth" : " noauth") << "\n";
+    }
     for (const std::string& file : FixtureFiles()) {
       std::string root = RootOf(file);
       if (!root.empty()) conf << "pass_persist " << root << " " << QV_SNMP_PASS_AGENT << " " << file << "\n";

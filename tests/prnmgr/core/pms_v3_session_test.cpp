@@ -1,0 +1,594 @@
+// The SNMPv3 session against Debian's snmpd (its users of every security
+// kind), against a silent scripted peer, and the SNMP library's switches:
+// no configuration, no MIB, nothing persisted, nothing on standard error.
+#include <net-snmp/net-snmp-config.h>
+#include <net-snmp/net-snmp-includes.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "prnmgr/core/pmc_datagram_socket.h"
+#include "prnmgr/core/pmc_network_address.h"
+#include "prnmgr/core/pms_netsnmp.h"
+#include "prnmgr/core/pms_security.h"
+#include "prnmgr/core/pms_session.h"
+#include "prnmgr_test_util.h"
+#include "scripted_peer.h"
+#include "snmpd_agent.h"
+
+namespace {
+
+using namespace prnmgr_test;
+
+constexpr const char* kSysObjectId = "1.3.6.1.2.1.1.2.0";
+constexpr const char* kFixtureObjectId = "1.3.6.1.4.1.32473.1.11.93.1.39.4.1";
+
+SnmpdAgent* Agent() {
+  std::string error;
+  SnmpdAgent* agent = SnmpdAgent::Shared(&error);
+  EXPECT_NE(agent, nullptr) << error;
+  return agent;
+}
+
+// A user-based target of version 2 (SNMPv3) for a user of the agent.
+CPmsUsmTarget* Target(const char* host, std::uint16_t port, const SnmpdUser& user, int level,
+                      std::int32_t timeout_ms = 1000, std::int32_t retries = 1) {
+  CPmsUsmTarget* t = core_create_usm_target(nullptr);
+  t->set_version(PMS_VERSION_3);
+  t->set_timeout(timeout_ms);
+  t->set_retries(retries);
+  CPmcNetworkAddress* address = pmc_create_network_address_from_text(host, port, nullptr);
+  EXPECT_NE(address, nullptr);
+  t->set_address(address);
+  address->release();
+  t->set_user_name(user.name);
+  t->set_security_level(level);
+  t->set_auth_protocol(user.auth);
+  t->set_priv_protocol(user.priv);
+  t->set_auth_pass_phrase(user.auth_phrase);
+  t->set_priv_pass_phrase(user.priv_phrase);
+  return t;
+}
+
+IPmsPdu* Get(const char* oid = kSysObjectId) {
+  IPmsPdu* pdu = core_create_pdu(nullptr);
+  pdu->set_type(PMS_PDU_GET);
+  pdu->add_binding(Oid(oid), core_create_value(PMS_TAG_NULL, nullptr));
+  return pdu;
+}
+
+int SendSync(IPmsPdu* pdu, IPmsSnmpTarget* target) {
+  int code = 0;
+  IPmsSession* dispatcher = pmc_create_session_dispatcher(&code);
+  EXPECT_EQ(code, 0);
+  int result = dispatcher->send_sync(pdu, target);
+  dispatcher->release();
+  return result;
+}
+
+int Discover(IPmsSnmpTarget* target, IPmsSnmpPacketList** out) {
+  IPmsSession* dispatcher = pmc_create_session_dispatcher(nullptr);
+  IPmsPdu* pdu = Get();
+  int result = dispatcher->send_broad_cast_sync(pdu, target, out);
+  pdu->release();
+  dispatcher->release();
+  return result;
+}
+
+std::string ValueText(IPmsPdu* pdu, std::size_t index = 0) {
+  IPmsVarBindList* list = pdu->bindings();
+  if (list == nullptr || index >= list->size() || list->at(index)->value() == nullptr) return "<none>";
+  IPmsString* text = core_create_string(nullptr);
+  list->at(index)->value()->format(text);
+  std::string s = text->text() != nullptr ? text->text() : "";
+  text->release();
+  return s;
+}
+
+std::string EngineId(CPmsUsmTarget* target) {
+  IPmsString* id = target->engine_id();
+  return id == nullptr || id->length() == 0 ? std::string() : std::string(id->text(), id->length());
+}
+
+struct UserCase {
+  const char* label;
+  const SnmpdUser* user;
+};
+
+void PrintTo(const UserCase& c, std::ostream* os) { *os << c.label; }
+
+class V3AgainstSnmpd : public testing::TestWithParam<UserCase> {};
+
+// authPriv GET of sysObjectID.0: the agent's value; the target learns the
+// agent's engine ID, the user and the address the reply came from.
+TEST_P(V3AgainstSnmpd, AuthPrivGetReadsTheAgentsValue) {
+  SnmpdAgent* agent = Agent();
+  ASSERT_NE(agent, nullptr);
+  CPmsUsmTarget* target = Target("127.0.0.1", agent->port(), *GetParam().user, 2);
+  ASSERT_TRUE(EngineId(target).empty());
+  IPmsPdu* pdu = Get();
+  ASSERT_EQ(SendSync(pdu, target), 0);
+  EXPECT_EQ(pdu->type(), PMS_PDU_RESPONSE);
+  EXPECT_EQ(pdu->error_status(), 0);
+  ASSERT_EQ(pdu->bindings()->size(), 1u);
+  EXPECT_STREQ(pdu->bindings()->at(0)->oid()->text(), kSysObjectId);
+  EXPECT_EQ(pdu->bindings()->at(0)->value()->type(), PMS_TAG_OID);
+  EXPECT_EQ(ValueText(pdu), kFixtureObjectId);
+  EXPECT_STREQ(target->user_name(), GetParam().user->name);
+  EXPECT_EQ(target->security_level(), 2);
+  // snmpd's engine ID: enterprise 8072 (Net-SNMP), in RFC 3411's form.
+  std::string engine = EngineId(target);
+  ASSERT_GE(engine.size(), 5u);
+  EXPECT_EQ(static_cast<unsigned char>(engine[0]), 0x80);
+  ASSERT_NE(target->address(), nullptr);
+  EXPECT_STREQ(target->address()->get_address_text(), "127.0.0.1");
+  EXPECT_EQ(target->address()->get_port(), agent->port());
+
+  // The learned target serves the next request directly (no probe first).
+  IPmsPdu* again = Get();
+  ASSERT_EQ(SendSync(again, target), 0);
+  EXPECT_EQ(ValueText(again), kFixtureObjectId);
+  again->release();
+  pdu->release();
+  target->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, V3AgainstSnmpd,
+                         testing::Values(UserCase{"Md5Des", &kMd5DesUser}, UserCase{"ShaAes", &kShaAesUser}),
+                         [](const testing::TestParamInfo<UserCase>& p) { return std::string(p.param.label); });
+
+TEST(V3Session, NoAuthNoPrivGet) {
+  SnmpdAgent* agent = Agent();
+  ASSERT_NE(agent, nullptr);
+  CPmsUsmTarget* target = Target("127.0.0.1", agent->port(), kNoAuthUser, 0);
+  IPmsPdu* pdu = Get();
+  ASSERT_EQ(SendSync(pdu, target), 0);
+  EXPECT_EQ(ValueText(pdu), kFixtureObjectId);
+  EXPECT_EQ(target->security_level(), 0);
+  pdu->release();
+  target->release();
+}
+
+struct RefusedCase {
+  const char* label;
+  const char* user;
+  const char* auth_phrase;
+  const char* priv_phrase;
+  int expected;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.label; }
+
+class V3Refused : public testing::TestWithParam<RefusedCase> {};
+
+// The agent's Reports for a wrong authentication pass phrase or an unknown
+// user: -214.  A wrong privacy pass phrase authenticates, but snmpd drops
+// what it cannot decrypt without a Report (Net-SNMP's snmpget times out the
+// same way): -203.
+TEST_P(V3Refused, SecurityFailures) {
+  SnmpdAgent* agent = Agent();
+  ASSERT_NE(agent, nullptr);
+  const RefusedCase& c = GetParam();
+  SnmpdUser user = kShaAesUser;
+  user.name = c.user;
+  user.auth_phrase = c.auth_phrase;
+  user.priv_phrase = c.priv_phrase;
+  CPmsUsmTarget* target = Target("127.0.0.1", agent->port(), user, 2, 500, 0);
+  IPmsPdu* pdu = Get();
+  EXPECT_EQ(SendSync(pdu, target), c.expected);
+  pdu->release();
+  target->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, V3Refused,
+    testing::Values(RefusedCase{"WrongAuthPhrase", "qvshaaes", "not-the-auth-phrase", "sha-priv-phrase", -214},
+                    RefusedCase{"WrongPrivPhrase", "qvshaaes", "sha-auth-phrase", "not-the-priv-phrase", -203},
+                    RefusedCase{"UnknownUser", "qvnobody", "sha-auth-phrase", "sha-priv-phrase", -214}),
+    [](const testing::TestParamInfo<RefusedCase>& p) { return std::string(p.param.label); });
+
+// A peer that never answers.
+class SilentPeer {
+ public:
+  SilentPeer() {
+    peer_.set_handler([](const PeerDatagram&, int) { return std::vector<PeerReply>{}; });
+  }
+  ScriptedPeer& peer() { return peer_; }
+
+ private:
+  ScriptedPeer peer_;
+};
+
+TEST(V3Session, NoAgentIs203) {
+  SilentPeer silent;
+  ASSERT_TRUE(silent.peer().ok()) << silent.peer().error();
+  // Without an engine ID the probe times out; with one the request does.
+  CPmsUsmTarget* target = Target("127.0.0.1", silent.peer().port(), kShaAesUser, 2, 200, 1);
+  IPmsPdu* pdu = Get();
+  EXPECT_EQ(SendSync(pdu, target), -203);
+  EXPECT_EQ(silent.peer().count(), 2u) << "the probe and its one retry";
+  const std::uint8_t engine[] = {0x80, 0x00, 0x1f, 0x88, 0x80, 1, 2, 3, 4};
+  target->set_engine_id(engine, sizeof engine);
+  EXPECT_EQ(SendSync(pdu, target), -203);
+  EXPECT_EQ(silent.peer().count(), 4u);
+  pdu->release();
+  target->release();
+}
+
+struct BadCodeCase {
+  const char* label;
+  int level;
+  int auth;
+  int priv;
+};
+
+void PrintTo(const BadCodeCase& c, std::ostream* os) { *os << c.label; }
+
+class V3BadCodes : public testing::TestWithParam<BadCodeCase> {};
+
+// Codes the session does not know: -2 before anything is sent.
+TEST_P(V3BadCodes, RefusedBeforeSending) {
+  SilentPeer silent;
+  ASSERT_TRUE(silent.peer().ok());
+  const BadCodeCase& c = GetParam();
+  SnmpdUser user = kShaAesUser;
+  user.auth = c.auth;
+  user.priv = c.priv;
+  CPmsUsmTarget* target = Target("127.0.0.1", silent.peer().port(), user, c.level, 200, 0);
+  IPmsPdu* pdu = Get();
+  EXPECT_EQ(SendSync(pdu, target), -2);
+  IPmsSnmpPacketList* list = nullptr;
+  EXPECT_EQ(Discover(target, &list), -2);
+  EXPECT_EQ(list, nullptr);
+  EXPECT_FALSE(silent.peer().wait_for(1, 100));
+  EXPECT_EQ(silent.peer().count(), 0u);
+  pdu->release();
+  target->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, V3BadCodes,
+                         testing::Values(BadCodeCase{"PrivacyCode3", 2, 2, 3}, BadCodeCase{"PrivacyCode0", 2, 1, 0},
+                                         BadCodeCase{"AuthCode3", 1, 3, 0}, BadCodeCase{"Level5", 5, 1, 1}),
+                         [](const testing::TestParamInfo<BadCodeCase>& p) { return std::string(p.param.label); });
+
+TEST(V3Session, CommunityTargetAndWrongVersionAreRefused) {
+  CPmsCommunityTarget* community = Community("public", PMS_VERSION_3);
+  IPmsPdu* pdu = Get();
+  EXPECT_EQ(SendSync(pdu, community), -2) << "the dispatcher sends community targets of version 2 nowhere";
+  CPmsUsmTarget* target = Target("127.0.0.1", 161, kShaAesUser, 2);
+  target->set_version(PMS_VERSION_2C);
+  EXPECT_EQ(SendSync(pdu, target), -2);
+  pdu->release();
+  community->release();
+  target->release();
+}
+
+// Discovery: one agent answering the probe gives one packet, with the reply
+// to the request and the agent's engine ID; nobody answering gives an empty
+// list and 0.
+TEST(V3Discovery, OneAgentOnePacket) {
+  SnmpdAgent* agent = Agent();
+  ASSERT_NE(agent, nullptr);
+  CPmsUsmTarget* target = Target("127.0.0.1", agent->port(), kMd5DesUser, 2, 300, 1);
+  IPmsSnmpPacketList* list = nullptr;
+  ASSERT_EQ(Discover(target, &list), 0);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->size(), 1u) << "the agent answers the probe and its retry; it is one responder";
+  auto* it = list->begin(nullptr);
+  IPmsSnmpPacket* packet = list->item_at(it);
+  list->release_iterator(it);
+  EXPECT_EQ(ValueText(packet->pdu()), kFixtureObjectId);
+  void* raw = nullptr;
+  packet->target()->query(PMS_TQ_USM, &raw);
+  auto* usm = static_cast<IPmsUsmTarget*>(raw);
+  ASSERT_NE(usm, nullptr);
+  ASSERT_NE(usm->engine_id(), nullptr);
+  EXPECT_GE(usm->engine_id()->length(), 5u);
+  EXPECT_STREQ(packet->target()->address()->get_address_text(), "127.0.0.1");
+
+  // The same engine ID as a plain request learns.
+  CPmsUsmTarget* direct = Target("127.0.0.1", agent->port(), kMd5DesUser, 2);
+  IPmsPdu* pdu = Get();
+  ASSERT_EQ(SendSync(pdu, direct), 0);
+  EXPECT_EQ(EngineId(direct), std::string(usm->engine_id()->text(), usm->engine_id()->length()));
+  EXPECT_TRUE(EngineId(target).empty()) << "the request target is left as it was";
+  pdu->release();
+  direct->release();
+  list->release();
+  target->release();
+}
+
+TEST(V3Discovery, NobodyAnswersEmptyList) {
+  SilentPeer silent;
+  ASSERT_TRUE(silent.peer().ok());
+  CPmsUsmTarget* target = Target("127.0.0.1", silent.peer().port(), kMd5DesUser, 2, 200, 1);
+  IPmsSnmpPacketList* list = nullptr;
+  ASSERT_EQ(Discover(target, &list), 0);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->size(), 0u);
+  EXPECT_EQ(silent.peer().count(), 2u) << "the probe is sent once and retried once";
+  list->release();
+  target->release();
+}
+
+// The library's state is process-wide; requests of two threads go one at a
+// time through the request scope and all succeed.
+TEST(V3Session, TwoThreadsFiftyGetsEach) {
+  SnmpdAgent* agent = Agent();
+  ASSERT_NE(agent, nullptr);
+  std::atomic<int> successes{0};
+  std::vector<std::string> failures(2);
+  auto work = [&](int index) {
+    const SnmpdUser& user = index == 0 ? kMd5DesUser : kShaAesUser;
+    CPmsUsmTarget* target = Target("127.0.0.1", agent->port(), user, 2, 2000, 2);
+    for (int i = 0; i < 50; ++i) {
+      IPmsPdu* pdu = Get();
+      int result = SendSync(pdu, target);
+      if (result == 0 && ValueText(pdu) == kFixtureObjectId)
+        ++successes;
+      else if (failures[static_cast<std::size_t>(index)].empty())
+        failures[static_cast<std::size_t>(index)] = "request " + std::to_string(i) + ": " + std::to_string(result);
+      pdu->release();
+      // Every other request starts again without the engine ID.
+      if (i % 2 == 1) target->set_engine_id(nullptr, 0);
+    }
+    target->release();
+  };
+  std::thread a(work, 0), b(work, 1);
+  a.join();
+  b.join();
+  EXPECT_EQ(successes.load(), 100) << failures[0] << " / " << failures[1];
+}
+
+// Without cryptographic services a request with authentication fails with
+// -10 and sends nothing; a request without authentication still runs.
+TEST(V3Session, WithoutCryptographyOnlyNoAuthRuns) {
+  SnmpdAgent* agent = Agent();
+  ASSERT_NE(agent, nullptr);
+  SilentPeer silent;
+  ASSERT_TRUE(silent.peer().ok());
+  snmp_crypto_unload();
+  snmp_crypto_set_library_for_testing(QV_PARTIAL_CRYPTO_LIBRARY);
+  CPmsUsmTarget* secured = Target("127.0.0.1", silent.peer().port(), kShaAesUser, 1, 200, 0);
+  IPmsPdu* pdu = Get();
+  EXPECT_EQ(SendSync(pdu, secured), -10);
+  EXPECT_EQ(silent.peer().count(), 0u);
+  CPmsUsmTarget* open = Target("127.0.0.1", agent->port(), kNoAuthUser, 0);
+  EXPECT_EQ(SendSync(pdu, open), 0);
+  EXPECT_EQ(ValueText(pdu), kFixtureObjectId);
+  snmp_crypto_set_library_for_testing(nullptr);
+  snmp_crypto_unload();
+  pdu->release();
+  secured->release();
+  open->release();
+}
+
+// Privacy without random bytes: the request fails and nothing is sent.
+TEST(V3Session, WithoutRandomBytesPrivacyIsNotSent) {
+  SilentPeer silent;
+  ASSERT_TRUE(silent.peer().ok());
+  snmp_crypto_fail_random_for_testing(true);
+  CPmsUsmTarget* target = Target("127.0.0.1", silent.peer().port(), kMd5DesUser, 2, 200, 0);
+  IPmsPdu* pdu = Get();
+  EXPECT_EQ(SendSync(pdu, target), -10);
+  snmp_crypto_fail_random_for_testing(false);
+  EXPECT_FALSE(silent.peer().wait_for(1, 100));
+  EXPECT_EQ(silent.peer().count(), 0u);
+  pdu->release();
+  target->release();
+}
+
+// ---------------------------------------------------------------------------
+// The library's switches
+// ---------------------------------------------------------------------------
+std::string MakeFolder(const char* stem) {
+  std::string pattern = std::string("/tmp/") + stem + "-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  EXPECT_NE(::mkdtemp(buffer.data()), nullptr);
+  return buffer.data();
+}
+
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (dirent* e = ::readdir(dir)) {
+      std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(dir);
+  }
+  return names;
+}
+
+void RemoveFolder(const std::string& folder) {
+  for (const std::string& name : Entries(folder)) ::unlink((folder + "/" + name).c_str());
+  ::rmdir(folder.c_str());
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A mix of requests: both users, a refused one, a discovery.
+void RunRequests(SnmpdAgent* agent) {
+  for (const SnmpdUser* user : {&kMd5DesUser, &kShaAesUser}) {
+    CPmsUsmTarget* target = Target("127.0.0.1", agent->port(), *user, 2);
+    IPmsPdu* pdu = Get();
+    EXPECT_EQ(SendSync(pdu, target), 0);
+    pdu->release();
+    target->release();
+  }
+  SnmpdUser wrong = kShaAesUser;
+  wrong.auth_phrase = "not-the-auth-phrase";
+  CPmsUsmTarget* refused = Target("127.0.0.1", agent->port(), wrong, 2, 300, 0);
+  IPmsPdu* pdu = Get();
+  EXPECT_EQ(SendSync(pdu, refused), -214);
+  pdu->release();
+  refused->release();
+  CPmsUsmTarget* target = Target("127.0.0.1", agent->port(), kMd5DesUser, 2, 200, 0);
+  IPmsSnmpPacketList* list = nullptr;
+  EXPECT_EQ(Discover(target, &list), 0);
+  if (list != nullptr) {
+    EXPECT_EQ(list->size(), 1u);
+    list->release();
+  }
+  target->release();
+}
+
+// Nothing reaches standard error and no file appears in the persistent
+// folder or the working directory, also when the library is stopped (in a
+// child process, so that this process's library keeps running).
+TEST(V3Library, NothingPersistedNothingOnStandardError) {
+  SnmpdAgent* agent = Agent();
+  ASSERT_NE(agent, nullptr);
+  std::string persistent = MakeFolder("qv-v3-persist");
+  std::string work = MakeFolder("qv-v3-work");
+  std::string errors = MakeFolder("qv-v3-stderr");
+  NPmsNetSnmp::set_persistent_folder(persistent.c_str());
+  char previous[4096];
+  ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(::chdir(work.c_str()), 0);
+  std::string error_file = errors + "/stderr.txt";
+  int saved = ::dup(2);
+  int capture = ::open(error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(capture, 0);
+  ::dup2(capture, 2);
+
+  RunRequests(agent);
+  ::fflush(stderr);
+  pid_t child = ::fork();
+  if (child == 0) {
+    // The library's stop, which is where a library stores its state.
+    CPmsUsmTarget* target = Target("127.0.0.1", agent->port(), kShaAesUser, 2);
+    IPmsPdu* pdu = Get();
+    int result = SendSync(pdu, target);
+    NPmsNetSnmp::shutdown();
+    bool empty = Entries(persistent).empty() && Entries(work).empty() && !NPmsNetSnmp::started();
+    ::_exit(result == 0 && empty ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+  ::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  ::close(capture);
+  ASSERT_EQ(::chdir(previous), 0);
+  NPmsNetSnmp::set_persistent_folder(nullptr);
+
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the stopped library left files or failed";
+  EXPECT_EQ(Entries(persistent), std::vector<std::string>{});
+  EXPECT_EQ(Entries(work), std::vector<std::string>{});
+  EXPECT_EQ(ReadAll(error_file), "");
+  RemoveFolder(persistent);
+  RemoveFolder(work);
+  RemoveFolder(errors);
+}
+
+// A configuration file in the library's configuration folder is not read,
+// no MIB module is loaded, and the library's messages go to the "snmp"
+// channel.
+TEST(V3Library, NoConfigurationNoMibLogToChannel) {
+  SnmpdAgent* agent = Agent();
+  ASSERT_NE(agent, nullptr);
+  std::string folder = MakeFolder("qv-v3-conf");
+  {
+    std::ofstream conf(folder + "/snmp.conf");
+    conf << "logTimestamp yes\nmibs +ALL\ndefSecurityName someone\n";
+  }
+  NPmsNetSnmp::set_persistent_folder(folder.c_str());
+  CaptureSink sink;
+  CaptureAllLogs(&sink);
+  RunRequests(agent);
+  {
+    CPmsNetSnmpScope scope;
+    EXPECT_EQ(scope.status(), 0);
+    EXPECT_FALSE(netsnmp_ds_get_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_LOG_TIMESTAMP));
+    EXPECT_EQ(netsnmp_ds_get_string(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_SECNAME), nullptr);
+    // The MIB tree holds its three roots and nothing under them.
+    for (tree* node = get_tree_head(); node != nullptr; node = node->next_peer)
+      EXPECT_EQ(node->child_list, nullptr) << node->label;
+    snmp_log(LOG_WARNING, "a line of the library\n");
+  }
+  NPmsNetSnmp::set_persistent_folder(nullptr);
+  EXPECT_TRUE(sink.HasLineEndingWith("a line of the library"));
+  for (const std::string& line : sink.lines) {
+    EXPECT_EQ(line.find("MIB search path"), std::string::npos) << line;
+    EXPECT_EQ(line.find("Cannot find module"), std::string::npos) << line;
+  }
+  EXPECT_EQ(Entries(folder), std::vector<std::string>{"snmp.conf"});
+  RemoveFolder(folder);
+}
+
+// The error reports name the failing call and never carry a pass phrase.
+TEST(V3Library, ErrorReportsCarryNoSecret) {
+  SnmpdAgent* agent = Agent();
+  ASSERT_NE(agent, nullptr);
+  CaptureSink sink;
+  CaptureAllLogs(&sink);
+  SnmpdUser wrong = kShaAesUser;
+  wrong.auth_phrase = "secret-auth-phrase-x";
+  wrong.priv_phrase = "secret-priv-phrase-y";
+  CPmsUsmTarget* target = Target("127.0.0.1", agent->port(), wrong, 2, 300, 0);
+  IPmsPdu* pdu = Get();
+  EXPECT_EQ(SendSync(pdu, target), -214);
+  bool reported = false;
+  for (const std::string& line : sink.lines) {
+    EXPECT_EQ(line.find("secret-"), std::string::npos) << line;
+    reported = reported || line.find("snmp_synch_response(): ErrNo = 0, SnmpErrNo = -35") != std::string::npos;
+  }
+  EXPECT_TRUE(reported) << "the authentication failure is reported";
+  pdu->release();
+  target->release();
+}
+
+// ---------------------------------------------------------------------------
+// Peer names of the core's transport
+// ---------------------------------------------------------------------------
+struct PeerCase {
+  const char* name;
+  bool ok;
+  std::int32_t protocol;
+  const char* host;
+  std::uint16_t port;
+};
+
+void PrintTo(const PeerCase& c, std::ostream* os) { *os << c.name; }
+
+class V3PeerNames : public testing::TestWithParam<PeerCase> {};
+
+TEST_P(V3PeerNames, Parse) {
+  const PeerCase& c = GetParam();
+  NPmsNetSnmp::PeerAddress peer;
+  ASSERT_EQ(NPmsNetSnmp::parse_peer_name(c.name, &peer), c.ok) << c.name;
+  if (!c.ok) return;
+  EXPECT_EQ(peer.protocol, c.protocol);
+  EXPECT_EQ(peer.host, c.host);
+  EXPECT_EQ(peer.port, c.port);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, V3PeerNames,
+                         testing::Values(PeerCase{"udp6:[fe80::1]:161", true, 4, "fe80::1", 161},
+                                         PeerCase{"udp6:[::1]", true, 4, "::1", 161},
+                                         PeerCase{"ipx:00000001:0000c0a80001/36879", true, 2, "00000001:0000c0a80001", 36879},
+                                         PeerCase{"ipx:00000001:0000c0a80001", true, 2, "00000001:0000c0a80001", 36879},
+                                         PeerCase{"10.0.0.5", true, 1, "10.0.0.5", 161},
+                                         PeerCase{"udp:10.0.0.5:1234", true, 1, "10.0.0.5", 1234},
+                                         PeerCase{"10.0.0.5:70000", false, 0, "", 0},
+                                         PeerCase{"10.0.0.5:12ab", false, 0, "", 0},
+                                         PeerCase{"tcp:10.0.0.5:161", false, 0, "", 0},
+                                         PeerCase{"/var/run/agent", false, 0, "", 0}));
+
+}  // namespace
