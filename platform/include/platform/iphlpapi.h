@@ -190,6 +190,12 @@ using PIP_ADAPTER_INFO = IP_ADAPTER_INFO*;
 // ---------------------------------------------------------------------------
 // GetAdaptersAddresses
 // ---------------------------------------------------------------------------
+// The anonymous structures inside anonymous unions are Windows' layout; clang
+// calls them an extension even behind __extension__.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wnested-anon-types"
+#endif
 struct IP_ADAPTER_UNICAST_ADDRESS {
   union {
     ULONGLONG Alignment;
@@ -306,6 +312,9 @@ struct IP_ADAPTER_ADDRESSES {
   PIP_ADAPTER_DNS_SUFFIX FirstDnsSuffix;
 };
 using PIP_ADAPTER_ADDRESSES = IP_ADAPTER_ADDRESSES*;
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 // ---------------------------------------------------------------------------
 // MIB tables

@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include "net_test_util.h"
+#include "snmpd_agent.h"
+
 namespace prnmgr_test {
 namespace {
 
@@ -38,7 +41,7 @@ bool NetnsLab::Create(int members, std::string* reason) {
     bridge_.clear();
     return false;
   }
-  bool ok = Ip({"addr", "add", prefix_ + "1/24", "dev", bridge_}) && Ip({"link", "set", bridge_, "up"});
+  bool ok = Ip({"addr", "add", prefix_ + "1/24", "brd", "+", "dev", bridge_}) && Ip({"link", "set", bridge_, "up"});
   for (int i = 0; ok && i < members; ++i) {
     std::string ns = "qvns" + id + "-" + std::to_string(i);
     std::string host = "qvh" + id + "x" + std::to_string(i);
@@ -51,7 +54,7 @@ bool NetnsLab::Create(int members, std::string* reason) {
     host_links_.push_back(host);
     ok = Ip({"link", "set", peer, "netns", ns}, &failed) && Ip({"link", "set", host, "master", bridge_}, &failed) &&
          Ip({"link", "set", host, "up"}, &failed) &&
-         Ip({"netns", "exec", ns, "ip", "addr", "add", MemberAddress(i) + "/24", "dev", peer}, &failed) &&
+         Ip({"netns", "exec", ns, "ip", "addr", "add", MemberAddress(i) + "/24", "brd", "+", "dev", peer}, &failed) &&
          Ip({"netns", "exec", ns, "ip", "link", "set", peer, "up"}, &failed) &&
          Ip({"netns", "exec", ns, "ip", "link", "set", "lo", "up"}, &failed);
   }
@@ -63,10 +66,21 @@ bool NetnsLab::Create(int members, std::string* reason) {
   return true;
 }
 
-bool NetnsLab::StartAgents(std::uint16_t port, std::string* error) {
-  for (const std::string& ns : namespaces_) {
-    auto agent = SnmpdAgent::Start({"udp:0.0.0.0:" + std::to_string(port)}, {"ip", "netns", "exec", ns}, error);
-    if (!agent) return false;
+bool NetnsLab::StartAgents(std::uint16_t port, const std::vector<std::string>& sys_object_ids, std::string* error) {
+  for (std::size_t i = 0; i < namespaces_.size(); ++i) {
+    auto agent = std::make_unique<ScriptedPeer>(namespaces_[i], std::vector<std::string>{"0.0.0.0"}, port);
+    if (!agent->ok()) {
+      *error = agent->error();
+      return false;
+    }
+    std::string id = i < sys_object_ids.size() ? sys_object_ids[i] : "1.3.6.1.4.1.32473.1.11.93.1.39.4.1";
+    agent->set_handler([id](const PeerDatagram& d, int) {
+      SeenRequest r = DecodeRequest(d.bytes);
+      if (!r.ok || r.type != PMS_PDU_GET) return std::vector<PeerReply>{};
+      if (r.oids != std::vector<std::string>{"1.3.6.1.2.1.1.2.0"})
+        return std::vector<PeerReply>{Reply(EchoResponse(r, 2, 1))};
+      return std::vector<PeerReply>{Reply(ResponseMessage(r.request_id, {{r.oids[0], PMS_TAG_OID, id}}))};
+    });
     agents_.push_back(std::move(agent));
   }
   return true;

@@ -1,15 +1,19 @@
 // Several responders to one broadcast: network namespaces that the test
 // makes on a bridge of its own (ip netns add, veth pairs, a bridge with the
-// first address of a private /24), each running an snmpd of the fixture
-// printer.  Broadcasts go to that /24's broadcast address only.  Needs the
-// right to make namespaces (root or CAP_NET_ADMIN); tests skip without it.
+// first address of a private /24), each with an agent that answers GET of
+// sysObjectID.0.  Broadcasts go to that /24's broadcast address only.  Needs
+// the right to make namespaces (root or CAP_NET_ADMIN); tests skip without it.
+//
+// The agents are scripted responders, not snmpd: snmpd 5.9 bound to the
+// wildcard address answers a broadcast request from the broadcast address,
+// which the system refuses (ENETUNREACH), so it never answers a broadcast.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "snmpd_agent.h"
+#include "scripted_peer.h"
 
 namespace prnmgr_test {
 
@@ -23,8 +27,9 @@ class NetnsLab {
   // The bridge and `members` namespaces on it; false with the reason when
   // they cannot be made (everything made so far is removed again).
   bool Create(int members, std::string* reason);
-  // An snmpd in every namespace on 0.0.0.0:port.
-  bool StartAgents(std::uint16_t port, std::string* error);
+  // An agent in every namespace on 0.0.0.0:port; member i answers with the
+  // sysObjectID given for it.
+  bool StartAgents(std::uint16_t port, const std::vector<std::string>& sys_object_ids, std::string* error);
 
   std::string BroadcastAddress() const { return prefix_ + "255"; }
   std::string MemberAddress(int i) const { return prefix_ + std::to_string(2 + i); }
@@ -37,7 +42,7 @@ class NetnsLab {
   std::string bridge_;
   std::vector<std::string> namespaces_;
   std::vector<std::string> host_links_;
-  std::vector<std::unique_ptr<SnmpdAgent>> agents_;
+  std::vector<std::unique_ptr<ScriptedPeer>> agents_;
 };
 
 }  // namespace prnmgr_test

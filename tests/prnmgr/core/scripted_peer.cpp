@@ -3,6 +3,8 @@
 #include "scripted_peer.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <sched.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -10,6 +12,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <future>
 
 namespace prnmgr_test {
 namespace {
@@ -18,8 +21,9 @@ bool Loopback(const std::string& address) {
   return address == "::1" || address.rfind("127.", 0) == 0;
 }
 
-int OpenBound(const std::string& address, std::uint16_t port, std::uint16_t* bound, std::string* error) {
-  if (!Loopback(address)) {
+int OpenBound(const std::string& address, std::uint16_t port, bool in_netns, std::uint16_t* bound,
+              std::string* error) {
+  if (!Loopback(address) && !in_netns) {
     *error = "the scripted peer listens on loopback only, not " + address;
     return -1;
   }
@@ -60,15 +64,39 @@ int OpenBound(const std::string& address, std::uint16_t port, std::uint16_t* bou
 }  // namespace
 
 ScriptedPeer::ScriptedPeer(std::vector<std::string> addresses, std::uint16_t port) : port_(port) {
+  open(addresses, false);
+  if (!ok()) return;
+  thread_ = std::thread([this] { run(); });
+}
+
+ScriptedPeer::ScriptedPeer(const std::string& netns, std::vector<std::string> addresses, std::uint16_t port)
+    : port_(port) {
+  std::promise<void> opened;
+  std::future<void> ready = opened.get_future();
+  thread_ = std::thread([&, this] {
+    // A socket belongs to the namespace of the thread that made it.
+    int fd = ::open(("/run/netns/" + netns).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::setns(fd, CLONE_NEWNET) != 0) {
+      error_ = "cannot enter the network namespace " + netns + ": " + std::strerror(errno);
+    } else {
+      open(addresses, true);
+    }
+    if (fd >= 0) ::close(fd);
+    bool good = ok();
+    opened.set_value();
+    if (good) run();
+  });
+  ready.wait();
+}
+
+void ScriptedPeer::open(const std::vector<std::string>& addresses, bool in_netns) {
   for (const std::string& a : addresses) {
     std::uint16_t bound = 0;
-    int fd = OpenBound(a, port_, &bound, &error_);
+    int fd = OpenBound(a, port_, in_netns, &bound, &error_);
     if (fd < 0) break;
     port_ = bound;
     sockets_.push_back(fd);
   }
-  if (!ok()) return;
-  thread_ = std::thread([this] { run(); });
 }
 
 ScriptedPeer::~ScriptedPeer() {

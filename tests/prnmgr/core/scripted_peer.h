@@ -1,8 +1,9 @@
 // A scripted UDP peer for the request-session tests: what snmpd cannot do on
 // demand (tooBig, wrong request ids, answers from other addresses, several
-// responders).  It listens on loopback addresses only (127.0.0.0/8, ::1),
-// hands every datagram to the test's handler on its own thread and sends back
-// what the handler returns.
+// responders).  It listens on loopback addresses only (127.0.0.0/8, ::1), or
+// inside a network namespace that the test made (where it may listen on
+// 0.0.0.0 to hear the namespace's broadcasts), hands every datagram to the
+// test's handler on its own thread and sends back what the handler returns.
 //
 // This header uses only standard types, so a test that includes it can also
 // include the core's Windows-valued socket headers.
@@ -40,6 +41,9 @@ class ScriptedPeer {
   // One socket per address, all on one port (0: the system chooses it for
   // the first address; the others take the same).
   explicit ScriptedPeer(std::vector<std::string> addresses = {"127.0.0.1"}, std::uint16_t port = 0);
+  // The same inside the named network namespace (/run/netns/<name>): the
+  // peer's thread enters it before it opens its sockets.
+  ScriptedPeer(const std::string& netns, std::vector<std::string> addresses, std::uint16_t port);
   ~ScriptedPeer();
   ScriptedPeer(const ScriptedPeer&) = delete;
   ScriptedPeer& operator=(const ScriptedPeer&) = delete;
@@ -56,6 +60,7 @@ class ScriptedPeer {
   bool wait_for(std::size_t n, int milliseconds) const;
 
  private:
+  void open(const std::vector<std::string>& addresses, bool in_netns);
   void run();
 
   std::vector<int> sockets_;
