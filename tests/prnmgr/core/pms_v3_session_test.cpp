@@ -10,8 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -22,6 +24,7 @@
 #include "prnmgr/core/pms_netsnmp.h"
 #include "prnmgr/core/pms_security.h"
 #include "prnmgr/core/pms_session.h"
+#include "netns_lab.h"
 #include "prnmgr_test_util.h"
 #include "scripted_peer.h"
 #include "snmpd_agent.h"
@@ -320,6 +323,238 @@ TEST(V3Discovery, NobodyAnswersEmptyList) {
   list->release();
   target->release();
 }
+
+std::vector<std::string> ResponderAddresses(IPmsSnmpPacketList* list, std::vector<std::string>* values) {
+  std::vector<std::string> addresses;
+  IPmsSnmpPacketList::Iterator* it = list->begin(nullptr);
+  for (IPmsSnmpPacket* p; (p = list->item_at(it)) != nullptr; list->advance(it)) {
+    addresses.push_back(p->target()->address()->get_address_text());
+    if (values != nullptr) values->push_back(ValueText(p->pdu()));
+  }
+  list->release_iterator(it);
+  std::sort(addresses.begin(), addresses.end());
+  return addresses;
+}
+
+// A real broadcast: two agents in network namespaces on one bridge answer
+// the probe (through the lab's relays, see netns_lab.h); each then answers
+// the request.
+TEST(V3Discovery, BroadcastFindsEveryAgent) {
+  NetnsLab lab;
+  std::string reason;
+  if (!lab.Create(2, &reason)) GTEST_SKIP() << "network namespaces cannot be made here: " << reason;
+  const std::uint16_t port = 16171;
+  ASSERT_TRUE(lab.StartSnmpdAgents(port, &reason)) << reason;
+  CPmsUsmTarget* target = Target(lab.BroadcastAddress().c_str(), port, kShaAesUser, 2, 500, 1);
+  IPmsSnmpPacketList* list = nullptr;
+  ASSERT_EQ(Discover(target, &list), 0);
+  ASSERT_NE(list, nullptr);
+  std::vector<std::string> values;
+  EXPECT_EQ(ResponderAddresses(list, &values),
+            (std::vector<std::string>{lab.MemberAddress(0), lab.MemberAddress(1)}));
+  EXPECT_EQ(values, (std::vector<std::string>{kFixtureObjectId, kFixtureObjectId}));
+  list->release();
+  target->release();
+}
+
+// The msgFlags octet of an SNMPv3 message; -1 when the bytes are none.
+int MsgFlags(const Bytes& m) {
+  std::size_t at = 0;
+  auto header = [&](int tag, std::size_t* length) {
+    if (at + 2 > m.size() || m[at] != tag) return false;
+    ++at;
+    std::size_t n = m[at++];
+    if (n & 0x80) {
+      std::size_t bytes = n & 0x7F;
+      n = 0;
+      while (bytes-- > 0) {
+        if (at >= m.size()) return false;
+        n = (n << 8) | m[at++];
+      }
+    }
+    *length = n;
+    return at + n <= m.size();
+  };
+  std::size_t n = 0;
+  if (!header(0x30, &n) || !header(0x02, &n)) return -1;
+  at += n;  // msgVersion
+  if (!header(0x30, &n) || !header(0x02, &n)) return -1;
+  at += n;  // msgID
+  if (!header(0x02, &n)) return -1;
+  at += n;  // msgMaxSize
+  if (!header(0x04, &n) || n != 1) return -1;
+  return m[at];
+}
+
+// Two devices answer the probe (the peer relays the agent's Report from both
+// of its addresses); then only the first answers the request: the list holds
+// one packet, and the result is 0.
+TEST(V3Discovery, TwoAnswerTheProbeOneThenTimesOut) {
+  SnmpdAgent* agent = Agent();
+  ASSERT_NE(agent, nullptr);
+  ScriptedPeer peer({"127.0.0.2", "127.0.0.3"});
+  ASSERT_TRUE(peer.ok()) << peer.error();
+  std::uint16_t agent_port = agent->port();
+  peer.set_handler([agent_port](const PeerDatagram& d, int) {
+    std::vector<PeerReply> replies;
+    if (d.socket_index != 0) return replies;  // the second device never answers a request
+    Bytes answer = ExchangeWithAgent(d.bytes, "127.0.0.1", agent_port, 1000);
+    if (answer.empty()) return replies;
+    replies.push_back(PeerReply{answer, 0});
+    // The probe (reportable, without authentication) is answered by both.
+    if (MsgFlags(d.bytes) == 0x04) replies.push_back(PeerReply{answer, 1});
+    return replies;
+  });
+  CPmsUsmTarget* target = Target("127.0.0.2", peer.port(), kMd5DesUser, 2, 400, 1);
+  IPmsSnmpPacketList* list = nullptr;
+  ASSERT_EQ(Discover(target, &list), 0);
+  ASSERT_NE(list, nullptr);
+  std::vector<std::string> values;
+  EXPECT_EQ(ResponderAddresses(list, &values), std::vector<std::string>{"127.0.0.2"});
+  EXPECT_EQ(values, std::vector<std::string>{kFixtureObjectId});
+  bool asked_second = false;
+  for (const PeerDatagram& d : peer.received()) asked_second = asked_second || (d.socket_index == 1 && MsgFlags(d.bytes) == 0x07);
+  EXPECT_TRUE(asked_second) << "the request went to the second responder too";
+  list->release();
+  target->release();
+}
+
+// A BER element of a message: its tag, where its content starts, its length.
+struct Element {
+  int tag = -1;
+  std::size_t at = 0;
+  std::size_t length = 0;
+  std::size_t end() const { return at + length; }
+};
+
+bool ReadElement(const Bytes& m, std::size_t at, Element* e) {
+  if (at + 2 > m.size()) return false;
+  e->tag = m[at++];
+  std::size_t n = m[at++];
+  if (n & 0x80) {
+    std::size_t bytes = n & 0x7F;
+    n = 0;
+    while (bytes-- > 0) {
+      if (at >= m.size()) return false;
+      n = (n << 8) | m[at++];
+    }
+  }
+  e->at = at;
+  e->length = n;
+  return at + n <= m.size();
+}
+
+std::uint32_t Unsigned(const Bytes& m, const Element& e) {
+  std::uint32_t v = 0;
+  for (std::size_t i = e.at; i < e.end(); ++i) v = (v << 8) | m[i];
+  return v;
+}
+
+// The authPriv message the library sent, checked with the project's own
+// security layer: its authentication code is the HMAC of the message under
+// the user's localised key, and its encrypted scoped PDU decrypts (DES-CBC
+// or AES-CFB with the salt of the message) to the GET of sysObjectID.0.
+void CheckWireMessage(const Bytes& m, const SnmpdUser& user) {
+  namespace sec = NPmsSecurity;
+  Element top, version, header, security, data;
+  ASSERT_TRUE(ReadElement(m, 0, &top) && top.tag == 0x30);
+  ASSERT_TRUE(ReadElement(m, top.at, &version) && version.tag == 0x02);
+  ASSERT_TRUE(ReadElement(m, version.end(), &header) && header.tag == 0x30);
+  ASSERT_TRUE(ReadElement(m, header.end(), &security) && security.tag == 0x04);
+  ASSERT_TRUE(ReadElement(m, security.end(), &data) && data.tag == 0x04) << "the scoped PDU is encrypted";
+  Element usm, engine, boots, time, name, auth, priv;
+  ASSERT_TRUE(ReadElement(m, security.at, &usm) && usm.tag == 0x30);
+  ASSERT_TRUE(ReadElement(m, usm.at, &engine));
+  ASSERT_TRUE(ReadElement(m, engine.end(), &boots));
+  ASSERT_TRUE(ReadElement(m, boots.end(), &time));
+  ASSERT_TRUE(ReadElement(m, time.end(), &name));
+  ASSERT_TRUE(ReadElement(m, name.end(), &auth));
+  ASSERT_TRUE(ReadElement(m, auth.end(), &priv));
+  EXPECT_EQ(std::string(m.begin() + static_cast<long>(name.at), m.begin() + static_cast<long>(name.end())), user.name);
+  ASSERT_EQ(auth.length, 12u);
+  ASSERT_EQ(priv.length, 8u);
+
+  const PmsOidArc* auth_protocol = user.auth == 1 ? pms_usm_hmac_md5_protocol : pms_usm_hmac_sha1_protocol;
+  const PmsOidArc* priv_protocol = user.priv == 1 ? pms_usm_des_protocol : pms_usm_aes_protocol;
+  auto localized = [&](const char* phrase) {
+    std::uint8_t ku[PMS_USM_KEY_BUFFER], kul[PMS_USM_KEY_BUFFER];
+    std::size_t ku_length = sizeof ku, kul_length = sizeof kul;
+    EXPECT_EQ(sec::password_to_key(auth_protocol, PMS_USM_PROTOCOL_ARCS, reinterpret_cast<const std::uint8_t*>(phrase),
+                                   std::strlen(phrase), ku, &ku_length),
+              0);
+    EXPECT_EQ(sec::localize_key(auth_protocol, PMS_USM_PROTOCOL_ARCS, ku, ku_length, m.data() + engine.at, engine.length,
+                                kul, &kul_length),
+              0);
+    return Bytes(kul, kul + kul_length);
+  };
+  Bytes auth_key = localized(user.auth_phrase);
+  Bytes priv_key = localized(user.priv_phrase);
+
+  Bytes zeroed = m;
+  std::fill(zeroed.begin() + static_cast<long>(auth.at), zeroed.begin() + static_cast<long>(auth.end()), 0);
+  EXPECT_EQ(sec::check_keyed_hash(auth_protocol, PMS_USM_PROTOCOL_ARCS, auth_key.data(), auth_key.size(), zeroed.data(),
+                                  zeroed.size(), m.data() + auth.at, auth.length),
+            0)
+      << "the library's authentication code is the layer's";
+
+  Bytes iv(16, 0);
+  const std::uint8_t* salt = m.data() + priv.at;
+  if (user.priv == 1) {
+    for (int i = 0; i < 8; ++i) iv[static_cast<std::size_t>(i)] = priv_key[8 + static_cast<std::size_t>(i)] ^ salt[i];
+  } else {
+    std::uint32_t b = Unsigned(m, boots), t = Unsigned(m, time);
+    for (int i = 0; i < 4; ++i) {
+      iv[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(b >> (24 - 8 * i));
+      iv[static_cast<std::size_t>(4 + i)] = static_cast<std::uint8_t>(t >> (24 - 8 * i));
+    }
+    std::copy(salt, salt + 8, iv.begin() + 8);
+  }
+  Bytes plain(data.length + 16);
+  std::size_t plain_length = plain.size();
+  ASSERT_EQ(sec::decrypt(priv_protocol, PMS_USM_PROTOCOL_ARCS, priv_key.data(), priv_key.size(), iv.data(), iv.size(),
+                         m.data() + data.at, data.length, plain.data(), &plain_length),
+            0);
+  plain.resize(plain_length);
+  ASSERT_FALSE(plain.empty());
+  EXPECT_EQ(plain[0], 0x30) << "a scoped PDU";
+  Bytes name_oid = SysObjectIdOid();
+  EXPECT_NE(std::search(plain.begin(), plain.end(), name_oid.begin(), name_oid.end()), plain.end())
+      << "the GET of sysObjectID.0";
+}
+
+class V3Wire : public testing::TestWithParam<UserCase> {};
+
+// The library does its own cryptography; what it puts on the wire agrees
+// with the project's security layer.
+TEST_P(V3Wire, TheLibrarysMessageAgreesWithTheSecurityLayer) {
+  SnmpdAgent* agent = Agent();
+  ASSERT_NE(agent, nullptr);
+  ScriptedPeer relay({"127.0.0.2"});
+  ASSERT_TRUE(relay.ok()) << relay.error();
+  std::uint16_t agent_port = agent->port();
+  relay.set_handler([agent_port](const PeerDatagram& d, int) {
+    Bytes answer = ExchangeWithAgent(d.bytes, "127.0.0.1", agent_port, 1000);
+    return answer.empty() ? std::vector<PeerReply>{} : std::vector<PeerReply>{PeerReply{answer, 0}};
+  });
+  const SnmpdUser& user = *GetParam().user;
+  CPmsUsmTarget* target = Target("127.0.0.2", relay.port(), user, 2);
+  IPmsPdu* pdu = Get();
+  ASSERT_EQ(SendSync(pdu, target), 0);
+  EXPECT_EQ(ValueText(pdu), kFixtureObjectId);
+  int checked = 0;
+  for (const PeerDatagram& d : relay.received()) {
+    if (MsgFlags(d.bytes) != 0x07) continue;  // authPriv and reportable: the GET
+    CheckWireMessage(d.bytes, user);
+    ++checked;
+  }
+  EXPECT_GE(checked, 1);
+  pdu->release();
+  target->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, V3Wire,
+                         testing::Values(UserCase{"Md5Des", &kMd5DesUser}, UserCase{"ShaAes", &kShaAesUser}),
+                         [](const testing::TestParamInfo<UserCase>& p) { return std::string(p.param.label); });
 
 // The library's state is process-wide; requests of two threads go one at a
 // time through the request scope and all succeed.

@@ -75,6 +75,11 @@ struct ToolValue {
 };
 std::vector<ToolValue> ParseToolOutput(const std::string& output);
 
+// One datagram to the agent at host:port (IPv4) and its answer, waiting at
+// most the milliseconds given; empty when none came.
+std::vector<std::uint8_t> ExchangeWithAgent(const std::vector<std::uint8_t>& request, const std::string& host,
+                                            std::uint16_t port, int timeout_ms);
+
 // A UDP port free on both 127.0.0.1 and ::1 at the time of asking.
 std::uint16_t FreeLoopbackPort();
 
