@@ -11,6 +11,7 @@
 #include <net-snmp/library/snmpUDPIPv6Domain.h>
 // clang-format on
 
+#include <atomic>
 #include <cctype>
 #include <clocale>
 #include <cstddef>
@@ -56,10 +57,13 @@ std::string& folder_setting() {
 
 std::string default_folder() { return plat::MapPath(plat::WindowsFolder() + u"\\Temp"); }
 
+// Set while the process ends: the channels may be gone by then.
+std::atomic<bool> g_quiet{false};
+
 // The library's messages go to the "snmp" channel.
 int log_callback(int, int, void* server_argument, void*) {
   auto* message = static_cast<snmp_log_message*>(server_argument);
-  if (message == nullptr || message->msg == nullptr) return 0;
+  if (message == nullptr || message->msg == nullptr || g_quiet.load()) return 0;
   IPmcLogChannel* channel = pmc_log_snmp().channel();
   if (channel == nullptr) return 0;
   std::uint32_t level = PMC_LOG_DEBUG;
@@ -107,6 +111,16 @@ void apply_switches() {
   apply_folders(NPmsNetSnmp::persistent_folder().c_str());
 }
 
+// At the end of the process (or the unload of the management library) the
+// library is stopped, so that none of its callbacks points into code that
+// is gone, and then the security layer lets go of libcrypto.  Registered
+// after the library's start, so it runs before libcrypto's own clean-up.
+void stop_at_exit() {
+  g_quiet.store(true);
+  NPmsNetSnmp::shutdown();
+  snmp_crypto_unload();
+}
+
 int start_locked() {
   if (g_started) {
     apply_switches();
@@ -127,6 +141,8 @@ int start_locked() {
   std::string saved = current != nullptr ? current : "C";
   init_snmp("");
   std::setlocale(LC_CTYPE, saved.c_str());
+  static bool stop_registered = false;
+  if (!stop_registered) stop_registered = std::atexit(stop_at_exit) == 0;
   g_initial_users.clear();
   for (usmUser* u = usm_get_userList(); u != nullptr; u = u->next) g_initial_users.push_back(u);
   g_started = true;

@@ -556,6 +556,173 @@ INSTANTIATE_TEST_SUITE_P(Users, V3Wire,
                          testing::Values(UserCase{"Md5Des", &kMd5DesUser}, UserCase{"ShaAes", &kShaAesUser}),
                          [](const testing::TestParamInfo<UserCase>& p) { return std::string(p.param.label); });
 
+// The parts of a noAuthNoPriv request that its Response must echo.
+struct PlainRequest {
+  Bytes msg_id, engine, user, context_engine, context_name, request_id;
+  std::vector<Bytes> values;  // each binding's value element, as sent
+};
+
+Bytes Content(const Bytes& m, const Element& e) {
+  return Bytes(m.begin() + static_cast<long>(e.at), m.begin() + static_cast<long>(e.end()));
+}
+Bytes Whole(const Bytes& m, std::size_t start, const Element& e) {
+  return Bytes(m.begin() + static_cast<long>(start), m.begin() + static_cast<long>(e.end()));
+}
+
+bool ReadPlainRequest(const Bytes& m, PlainRequest* r) {
+  Element top, version, header, msg_id, security, scoped, usm, engine, boots, time, user, ctx_engine, ctx_name, pdu, id,
+      status, index, list;
+  if (!ReadElement(m, 0, &top) || !ReadElement(m, top.at, &version) || !ReadElement(m, version.end(), &header) ||
+      !ReadElement(m, header.at, &msg_id) || !ReadElement(m, header.end(), &security) ||
+      !ReadElement(m, security.end(), &scoped) || scoped.tag != 0x30)
+    return false;
+  if (!ReadElement(m, security.at, &usm) || !ReadElement(m, usm.at, &engine) || !ReadElement(m, engine.end(), &boots) ||
+      !ReadElement(m, boots.end(), &time) || !ReadElement(m, time.end(), &user))
+    return false;
+  if (!ReadElement(m, scoped.at, &ctx_engine) || !ReadElement(m, ctx_engine.end(), &ctx_name) ||
+      !ReadElement(m, ctx_name.end(), &pdu) || !ReadElement(m, pdu.at, &id) || !ReadElement(m, id.end(), &status) ||
+      !ReadElement(m, status.end(), &index) || !ReadElement(m, index.end(), &list))
+    return false;
+  r->msg_id = Content(m, msg_id);
+  r->engine = Content(m, engine);
+  r->user = Content(m, user);
+  r->context_engine = Content(m, ctx_engine);
+  r->context_name = Content(m, ctx_name);
+  r->request_id = Content(m, id);
+  for (std::size_t at = list.at; at < list.end();) {
+    Element binding, name, value;
+    if (!ReadElement(m, at, &binding) || !ReadElement(m, binding.at, &name) || !ReadElement(m, name.end(), &value))
+      return false;
+    r->values.push_back(Whole(m, name.end(), value));
+    at = binding.end();
+  }
+  return true;
+}
+
+// A noAuthNoPriv Response to the request, with the given bindings.
+Bytes PlainResponse(const PlainRequest& r, int error_status, int error_index, const Bytes& bindings) {
+  Bytes header = Tlv(0x30, Cat({Tlv(0x02, r.msg_id), Int(65507), Tlv(0x04, B({0x00})), Int(3)}));
+  Bytes usm = Tlv(0x30, Cat({Tlv(0x04, r.engine), Int(0), Int(0), Tlv(0x04, r.user), Tlv(0x04, {}), Tlv(0x04, {})}));
+  Bytes pdu = Tlv(0xA2, Cat({Tlv(0x02, r.request_id), Int(error_status), Int(error_index), Tlv(0x30, bindings)}));
+  Bytes scoped = Tlv(0x30, Cat({Tlv(0x04, r.context_engine), Tlv(0x04, r.context_name), pdu}));
+  return Tlv(0x30, Cat({Int(3), header, Tlv(0x04, usm), scoped}));
+}
+
+Bytes OidBytes(std::initializer_list<int> tail) {
+  Bytes content = B({0x2B, 6, 1, 2, 1, 1});
+  for (int t : tail) content.push_back(static_cast<std::uint8_t>(t));
+  return Tlv(0x06, content);
+}
+
+// Every value class goes to the library with its own type and bytes, and
+// every type of a reply comes back as its value class.  An error status out
+// of range becomes 100; surplus bindings go.
+TEST(V3Session, ValuesBothWaysAndReplyShapes) {
+  PlainRequest seen;
+  ScriptedPeer peer;
+  ASSERT_TRUE(peer.ok()) << peer.error();
+  peer.set_handler([&seen](const PeerDatagram& d, int number) {
+    PlainRequest r;
+    if (!ReadPlainRequest(d.bytes, &r)) return std::vector<PeerReply>{};
+    if (number == 0) {
+      seen = r;
+      Bytes bindings = Cat({
+          Binding(OidBytes({1, 0}), Tlv(0x46, B({0x01, 0x00, 0x00, 0x00, 0x02}))),  // Counter64 2^32 + 2
+          Binding(OidBytes({2, 0}), Tlv(0x04, B({'a', 0, 'b'}))),
+          Binding(OidBytes({3, 0}), Tlv(0x44, B({9, 8}))),
+          Binding(OidBytes({4, 0}), Tlv(0x40, B({10, 1, 2, 3}))),
+          Binding(OidBytes({5, 0}), Tlv(0x42, B({0x00, 0xFF, 0xFF, 0xFF, 0xFF}))),
+          Binding(OidBytes({6, 0}), Tlv(0x43, B({0x01, 0x00}))),
+          Binding(OidBytes({7, 0}), Int(-5)),
+          Binding(OidBytes({8, 0}), Tlv(0x80, {})),
+          Binding(OidBytes({9, 0}), Tlv(0x06, B({0x2B, 6, 1, 4, 1}))),
+          Binding(OidBytes({10, 0}), Tlv(0x41, B({0x07}))),
+      });
+      return std::vector<PeerReply>{PeerReply{PlainResponse(r, 0, 0, bindings), 0}};
+    }
+    return std::vector<PeerReply>{PeerReply{PlainResponse(r, 25, 1, Binding(OidBytes({1, 0}), Tlv(0x05, {}))), 0}};
+  });
+  CPmsUsmTarget* target = Target("127.0.0.1", peer.port(), kNoAuthUser, 0, 1000, 0);
+  const std::uint8_t engine[] = {0x80, 0x00, 0x7e, 0x59, 0x04, 'q', 'v'};
+  target->set_engine_id(engine, sizeof engine);
+
+  IPmsPdu* pdu = core_create_pdu(nullptr);
+  pdu->set_type(PMS_PDU_SET);
+  auto add = [&](const char* oid, std::int32_t tag, const char* text) {
+    pdu->add_binding(Oid(oid), text == nullptr ? core_create_value(tag, nullptr)
+                                               : core_create_value_from_text(text, tag, nullptr));
+  };
+  IPmsValue* octets = core_create_value(PMS_TAG_OCTET_STRING, nullptr);
+  const std::uint8_t with_nul[] = {'a', 0, 'b'};
+  octets->set_octets(with_nul, sizeof with_nul);
+  pdu->add_binding(Oid("1.3.6.1.2.1.1.1.0"), octets);
+  IPmsValue* opaque = core_create_value(PMS_TAG_OPAQUE, nullptr);
+  const std::uint8_t opaque_bytes[] = {1, 2};
+  opaque->set_octets(opaque_bytes, sizeof opaque_bytes);
+  pdu->add_binding(Oid("1.3.6.1.2.1.1.2.0"), opaque);
+  add("1.3.6.1.2.1.1.3.0", PMS_TAG_INTEGER, "-7");
+  add("1.3.6.1.2.1.1.4.0", PMS_TAG_COUNTER32, "5");
+  add("1.3.6.1.2.1.1.5.0", PMS_TAG_GAUGE32, "6");
+  add("1.3.6.1.2.1.1.6.0", PMS_TAG_TIMETICKS, "7");
+  IPmsValue* big = core_create_value(PMS_TAG_COUNTER64, nullptr);
+  big->set_high32(1);
+  big->set_low32(2);
+  pdu->add_binding(Oid("1.3.6.1.2.1.1.7.0"), big);
+  add("1.3.6.1.2.1.1.8.0", PMS_TAG_IP_ADDRESS, "10.1.2.3");
+  add("1.3.6.1.2.1.1.9.0", PMS_TAG_OID, "1.3.6.1.4.1");
+  add("1.3.6.1.2.1.1.10.0", PMS_TAG_NULL, nullptr);
+
+  ASSERT_EQ(SendSync(pdu, target), 0);
+  EXPECT_EQ(seen.values,
+            (std::vector<Bytes>{Tlv(0x04, B({'a', 0, 'b'})), Tlv(0x44, B({1, 2})), Int(-7), Tlv(0x41, B({5})),
+                                Tlv(0x42, B({6})), Tlv(0x43, B({7})), Tlv(0x46, B({0x01, 0x00, 0x00, 0x00, 0x02})),
+                                Tlv(0x40, B({10, 1, 2, 3})), Tlv(0x06, B({0x2B, 6, 1, 4, 1})), Tlv(0x05, {})}));
+
+  EXPECT_EQ(pdu->type(), PMS_PDU_RESPONSE);
+  IPmsVarBindList* list = pdu->bindings();
+  ASSERT_EQ(list->size(), 10u);
+  const std::vector<std::pair<std::int32_t, std::string>> expected = {
+      {PMS_TAG_COUNTER64, "4294967298"}, {PMS_TAG_OCTET_STRING, ""}, {PMS_TAG_OPAQUE, ""},
+      {PMS_TAG_IP_ADDRESS, "10.1.2.3"},  {PMS_TAG_GAUGE32, "4294967295"}, {PMS_TAG_TIMETICKS, ""},
+      {PMS_TAG_INTEGER, "-5"},           {PMS_TAG_NO_SUCH_OBJECT, ""},    {PMS_TAG_OID, "1.3.6.1.4.1"},
+      {PMS_TAG_COUNTER32, "7"}};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    IPmsValue* v = list->at(i)->value();
+    ASSERT_NE(v, nullptr) << i;
+    EXPECT_EQ(v->type(), expected[i].first) << i;
+    if (!expected[i].second.empty()) {
+      EXPECT_EQ(ValueText(pdu, i), expected[i].second) << i;
+    }
+    EXPECT_EQ(list->at(i)->oid()->text(), "1.3.6.1.2.1.1." + std::to_string(i + 1) + ".0");
+    EXPECT_EQ(list->at(i)->status(), 0) << i;
+  }
+  std::size_t n = 0;
+  const std::uint8_t* bytes = list->at(1)->value()->get_octets(&n, nullptr);
+  EXPECT_EQ(Bytes(bytes, bytes + n), B({'a', 0, 'b'}));
+  EXPECT_EQ(list->at(5)->value()->get_uint32(nullptr), 256u);
+  EXPECT_STREQ(target->user_name(), kNoAuthUser.name);
+  EXPECT_EQ(EngineId(target), std::string(reinterpret_cast<const char*>(engine), sizeof engine));
+
+  // An exception value is no value a request can carry.
+  EXPECT_EQ(SendSync(pdu, target), -5);
+  pdu->release();
+
+  // Error status 25 is out of range: 100 on the PDU; the one binding of the
+  // reply is named by the index, the other of the request is gone.
+  IPmsPdu* get = Get();
+  get->add_binding(Oid("1.3.6.1.2.1.1.3.0"), core_create_value(PMS_TAG_NULL, nullptr));
+  EXPECT_EQ(SendSync(get, target), 0);
+  EXPECT_EQ(get->error_status(), 100);
+  EXPECT_EQ(get->error_index(), 1u);
+  EXPECT_EQ(get->bindings()->size(), 1u);
+  if (get->bindings()->size() == 1) {
+    EXPECT_EQ(get->bindings()->at(0)->value()->type(), PMS_TAG_NULL);
+    EXPECT_EQ(get->bindings()->at(0)->status(), 100);
+  }
+  get->release();
+  target->release();
+}
+
 // The library's state is process-wide; requests of two threads go one at a
 // time through the request scope and all succeed.
 TEST(V3Session, TwoThreadsFiftyGetsEach) {
