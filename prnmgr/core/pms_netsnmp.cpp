@@ -109,6 +109,9 @@ void apply_switches() {
   // No MIB directory and an empty MIB list: the MIB start-up reads nothing.
   netsnmp_ds_set_string(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_MIBDIRS, "");
   apply_folders(NPmsNetSnmp::persistent_folder().c_str());
+  // The library's debug output would carry keys and message dumps.
+  snmp_set_do_debugging(0);
+  netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DUMP_PACKET, 0);
 }
 
 // At the end of the process (or the unload of the management library) the

@@ -145,8 +145,9 @@ class CPmsNetSnmpRequestBuilder final : public IPmsSnmpTargetVisitor, public IPm
     snmp_session record;
     snmp_sess_init(&record);
     record.version = SNMP_VERSION_3;
-    record.retries = target->retries();
-    record.timeout = static_cast<long>(target->timeout()) * 1000;
+    // A negative count or time means none was set: the library's defaults.
+    record.retries = target->retries() >= 0 ? target->retries() : SNMP_DEFAULT_RETRIES;
+    record.timeout = target->timeout() >= 0 ? static_cast<long>(target->timeout()) * 1000 : SNMP_DEFAULT_TIMEOUT;
     int result = fill_security(target, &record);
     if (result == PMS_OK) result = fill_peer(target, &record);
     if (result == PMS_OK) {

@@ -21,6 +21,7 @@
 
 #include "prnmgr/core/pmc_datagram_socket.h"
 #include "prnmgr/core/pmc_network_address.h"
+#include "prnmgr/core/pmc_requests.h"
 #include "prnmgr/core/pms_netsnmp.h"
 #include "prnmgr/core/pms_security.h"
 #include "prnmgr/core/pms_session.h"
@@ -150,6 +151,21 @@ INSTANTIATE_TEST_SUITE_P(Users, V3AgainstSnmpd,
                          testing::Values(UserCase{"Md5Des", &kMd5DesUser}, UserCase{"ShaAes", &kShaAesUser}),
                          [](const testing::TestParamInfo<UserCase>& p) { return std::string(p.param.label); });
 
+// Over UDP/IPv6: the agent's ::1.
+TEST(V3Session, AuthPrivGetOverIpv6) {
+  SnmpdAgent* agent = Agent();
+  ASSERT_NE(agent, nullptr);
+  CPmsUsmTarget* target = Target("::1", agent->port(), kShaAesUser, 2);
+  ASSERT_EQ(target->address()->get_protocol(), IPmcNetworkAddress::PROTOCOL_UDP_IPV6);
+  IPmsPdu* pdu = Get();
+  ASSERT_EQ(SendSync(pdu, target), 0);
+  EXPECT_EQ(ValueText(pdu), kFixtureObjectId);
+  EXPECT_STREQ(target->address()->get_address_text(), "::1");
+  EXPECT_EQ(target->address()->get_protocol(), IPmcNetworkAddress::PROTOCOL_UDP_IPV6);
+  pdu->release();
+  target->release();
+}
+
 TEST(V3Session, NoAuthNoPrivGet) {
   SnmpdAgent* agent = Agent();
   ASSERT_NE(agent, nullptr);
@@ -173,6 +189,46 @@ struct RefusedCase {
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.label; }
 
 class V3Refused : public testing::TestWithParam<RefusedCase> {};
+
+// The request objects of the management API over SNMPv3: a table walk with
+// GETNEXT gives what the same walk over SNMPv1 gives, and a single GET reads
+// its text.
+TEST(V3Session, RequestObjectsWalkAndGetOverV3) {
+  SnmpdAgent* agent = Agent();
+  ASSERT_NE(agent, nullptr);
+  const char* const table = "1.3.6.1.2.1.43.8.2.1";
+  const PmcUsmSettingsBlock settings{kMd5DesUser.name, 2, kMd5DesUser.auth, kMd5DesUser.priv,
+                                     kMd5DesUser.auth_phrase, kMd5DesUser.priv_phrase, ""};
+  auto walk = [&](std::int32_t version) {
+    std::vector<std::string> cells;
+    IPmcGetData* get = pmc_create_get_data(nullptr);
+    EXPECT_EQ(get->init("127.0.0.1", 1, agent->port(), version, version == 2 ? &settings : nullptr, 2000, 1, 0), 0);
+    for (int c : {2, 9, 13}) get->add_oid_string((std::string(table) + "." + std::to_string(c)).c_str(), false);
+    IPmsPduList* rows = pmc_create_value_list(nullptr);
+    EXPECT_EQ(get->get_data(rows, (std::string(table) + ".2").c_str()), 0);
+    IPmsPduList::Iterator* it = rows->begin(nullptr);
+    for (IPmsPdu* pdu; (pdu = rows->item_at(it)) != nullptr; rows->advance(it)) {
+      for (std::size_t i = 0; i < pdu->bindings()->size(); ++i)
+        cells.push_back(std::string(pdu->bindings()->at(i)->oid()->text()) + " " + ValueText(pdu, i));
+    }
+    rows->release_iterator(it);
+    rows->release();
+    get->release();
+    return cells;
+  };
+  std::vector<std::string> v1 = walk(0);
+  std::vector<std::string> v3 = walk(2);
+  EXPECT_EQ(v1.size(), 6u);
+  EXPECT_EQ(v3, v1);
+
+  IPmcGetData* name = pmc_create_get_data(nullptr);
+  ASSERT_EQ(name->init("127.0.0.1", 1, agent->port(), 2, &settings, 2000, 1, 0), 0);
+  name->add_oid_string("1.3.6.1.2.1.43.8.2.1.13.1.2", false);
+  char text[64] = {};
+  EXPECT_EQ(name->get_text(text, sizeof text), 0);
+  EXPECT_STREQ(text, "MP Tray");
+  name->release();
+}
 
 // The agent's Reports for a wrong authentication pass phrase or an unknown
 // user: -214.  A wrong privacy pass phrase authenticates, but snmpd drops
