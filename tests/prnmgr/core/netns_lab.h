@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "scripted_peer.h"
+#include "snmpd_agent.h"
 
 namespace prnmgr_test {
 
@@ -31,6 +32,13 @@ class NetnsLab {
   // sysObjectID given for it.
   bool StartAgents(std::uint16_t port, const std::vector<std::string>& sys_object_ids, std::string* error);
 
+  // Debian's snmpd of the fixture printer (with its SNMPv3 users) in every
+  // namespace, instead of the scripted agents.  snmpd does not answer a
+  // datagram sent to a broadcast address, so each namespace has a relay on
+  // 0.0.0.0:port that passes every datagram to its snmpd (on the namespace's
+  // 127.0.0.1:port + 1) and sends the answer back from its own address.
+  bool StartSnmpdAgents(std::uint16_t port, std::string* error);
+
   std::string BroadcastAddress() const { return prefix_ + "255"; }
   std::string MemberAddress(int i) const { return prefix_ + std::to_string(2 + i); }
   int members() const { return static_cast<int>(namespaces_.size()); }
@@ -43,6 +51,7 @@ class NetnsLab {
   std::vector<std::string> namespaces_;
   std::vector<std::string> host_links_;
   std::vector<std::unique_ptr<ScriptedPeer>> agents_;
+  std::vector<std::unique_ptr<SnmpdAgent>> snmpd_agents_;
 };
 
 }  // namespace prnmgr_test
