@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "devmodel/dd_attribute.h"
+#include "features/form.h"
 #include "features/feature_plugin.h"
 #include "features/feature_system.h"
 #include "manager_test_util.h"
@@ -336,6 +337,11 @@ TEST(DeviceModelMgr, OptionConversions) {
   EXPECT_EQ(buffer[0], 0x0A);
   EXPECT_EQ(buffer[1], 0xFF);
   EXPECT_EQ(manager.GetOptionBuffer("NoSuchFeature", buffer, &size), E_FAIL);
+
+  // The forms reach the manager through their own narrow view of it.
+  Qvpf::CFormDeviceModelOf<Qvpf::CDeviceModelMgr> forms_view(&manager);
+  ASSERT_EQ(forms_view.GetOptionW("Stapling", wide), S_OK);
+  EXPECT_EQ(wide, u"Off");
 }
 
 TEST(DeviceModelMgr, CurrentSettingsRoundTrip) {
