@@ -190,7 +190,8 @@ bool MakeFeatureDataCacheEntry(CDeviceDescription_PlugIn* description, const Nod
   if (description->FindByKey(&feature, &child, "*DMOrder:", 0) == S_OK) {
     if (!ChildPosition(description, feature, child, &position) || position > 0xFF) return false;
     made.dm_order_position = static_cast<BYTE>(position);
-    if (const char* text = description->GetNodeValue(&child)) order = text;
+    // Position 0 also stands for "no *DMOrder:": such an entry has no order text.
+    if (const char* text = description->GetNodeValue(&child); text && position != 0) order = text;
   }
   entry = made;
   if (dm_order) *dm_order = std::move(order);
@@ -211,6 +212,30 @@ bool LayoutFeatureDataCacheEntries(std::vector<FeatureDataCacheItem>& items, boo
     offset += static_cast<DWORD>(item.entry.count) * item.entry.element_size;
   }
   if (data_size) *data_size = offset;
+  return true;
+}
+
+bool BuildDevmodeFeatureLayout(CDeviceDescription_PlugIn* description, const char* keyword_map_key,
+                               std::vector<FeatureDataCacheItem>& items, DWORD* data_size) {
+  items.clear();
+  if (data_size) *data_size = 0;
+  std::vector<NodeHandle> features;
+  if (!description || description->FindChild(nullptr, "*Feature:", features) != S_OK) return false;
+  for (const NodeHandle& feature : features) {
+    const char* data_type = GetCachedFeatureAttribute(description, feature, "*OEMDataType:");
+    if (!data_type || std::strcmp(data_type, "OEMDM_MUST") != 0) continue;
+    if (keyword_map_key && *keyword_map_key) {
+      NodeHandle map;
+      if (description->FindByKey(&feature, &map, keyword_map_key, 0) == S_OK) continue;
+    }
+    FeatureDataCacheItem item;
+    if (MakeFeatureDataCacheEntry(description, feature, item.entry, &item.dm_order)) items.push_back(std::move(item));
+  }
+  if (!LayoutFeatureDataCacheEntries(items, true, data_size)) {
+    items.clear();
+    if (data_size) *data_size = 0;
+    return false;
+  }
   return true;
 }
 

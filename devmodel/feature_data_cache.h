@@ -120,10 +120,13 @@ class CFeatureDataCache {
 // Building a store's entries (the stores of the settings layer do it when
 // they find no current block)
 // ---------------------------------------------------------------------------
-// One feature's entry, with its offset still 0.  The "*DMOrder:" text (empty
-// without one) goes to `dm_order` when asked for.  False for a feature that
-// no block holds: a type word not in the table, a malformed count, no
-// "*DefaultOption:" and no "*Option:", or a position beyond 255.
+// One feature's entry, with its offset still 0.  The "*DMOrder:" text goes to
+// `dm_order` when asked for; it is empty when the feature has no "*DMOrder:"
+// or when that entry is the feature's first child, the two cases in which
+// the entry records position 0, so that the order text always follows from
+// the entry.  False for a feature that no block holds: a type word not in
+// the table, a malformed count, no "*DefaultOption:" and no "*Option:", or a
+// position beyond 255.
 bool MakeFeatureDataCacheEntry(CDeviceDescription_PlugIn* description, const NodeHandle& feature,
                                FeatureDataCacheEntry& entry, std::string* dm_order = nullptr);
 
@@ -131,11 +134,27 @@ struct FeatureDataCacheItem {
   FeatureDataCacheEntry entry{};
   std::string dm_order;  // the "*DMOrder:" text
 };
-// Orders the entries (by "*DMOrder:" text, byte by byte, for the devmode
-// store; else as given) and gives each its offset, the running sum of
-// count x size.  The data size goes to `*data_size`.  False when an offset
-// does not fit in 16 bits.
+// The one layout function of every store's block, the devmode store's
+// feature block among them (the settings stores and the light access both
+// lay their entries out through it, so that they agree on every offset).
+// Orders the entries (by "*DMOrder:" text compared byte by byte as unsigned
+// characters, the empty text first, for the devmode store; else as given)
+// and gives each its offset, the running sum of count x size.  The sort is
+// stable: entries of equal order text keep the order they came in, which is
+// description order for entries made from the description and block order
+// for entries read from a block.  The data size goes to `*data_size`.  False
+// when an offset does not fit in 16 bits.
 bool LayoutFeatureDataCacheEntries(std::vector<FeatureDataCacheItem>& items, bool by_dm_order, DWORD* data_size);
+
+// The devmode store's features ("*OEMDataType:" "OEMDM_MUST") laid out as its
+// feature block: every such top-level feature, in description order, that
+// has no child `keyword_map_key` (the core's mapping key, "*GPDKeywordMap:"
+// or "*PPDKeywordMap:": a mapped feature keeps its value in the core driver)
+// and that MakeFeatureDataCacheEntry accepts, then LayoutFeatureDataCacheEntries
+// by order text.  False when the description's features cannot be listed or
+// an offset does not fit; `items` is then empty.
+bool BuildDevmodeFeatureLayout(CDeviceDescription_PlugIn* description, const char* keyword_map_key,
+                               std::vector<FeatureDataCacheItem>& items, DWORD* data_size);
 
 // ---------------------------------------------------------------------------
 // Reading a stored block

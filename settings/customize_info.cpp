@@ -1,17 +1,25 @@
 #include "settings/customize_info.h"
 
-#include <vector>
+#include <cstring>
 
+#include "devmodel/dm_lite_access.h"
 #include "devmodel/idevice_model_mgr.h"
 #include "features/customize_state.h"
 
 namespace Qvpf {
 
+HRESULT CCustomizeInfo::ReadAttribute(const std::string& feature, const char* key, std::vector<std::string>& values) {
+  if (manager_) return manager_->GetFeatureAttributeValues(feature.c_str(), key, values);
+  if (lite_) {
+    const char* asked = std::strcmp(key, "DefaultOption") == 0 ? "*DefaultOption:" : key;
+    return lite_->GetFeatureAttribute(feature, asked, values);
+  }
+  return E_FAIL;
+}
+
 bool CCustomizeInfo::HasCustomizedDefault(const std::string& feature) {
   std::vector<std::string> words;
-  if (!manager_ || FAILED(manager_->GetFeatureAttributeValues(feature.c_str(), "*CustomizeFlag:", words))) {
-    return false;
-  }
+  if (FAILED(ReadAttribute(feature, "*CustomizeFlag:", words))) return false;
   CCustomizeState state;
   for (const std::string& word : words) state.ParseFlag(word);
   return state.HasCustomizedDefault();
@@ -19,10 +27,7 @@ bool CCustomizeInfo::HasCustomizedDefault(const std::string& feature) {
 
 bool CCustomizeInfo::IsLocked(const std::string& feature) {
   std::vector<std::string> words;
-  if (!manager_ || FAILED(manager_->GetFeatureAttributeValues(feature.c_str(), "*CustomizeFlag:", words)) ||
-      words.empty()) {
-    return false;
-  }
+  if (FAILED(ReadAttribute(feature, "*CustomizeFlag:", words)) || words.empty()) return false;
   CCustomizeState state;
   state.ParseFlag(words.front());
   return state.IsLocked();
@@ -30,10 +35,7 @@ bool CCustomizeInfo::IsLocked(const std::string& feature) {
 
 bool CCustomizeInfo::GetCustomizedDefault(const std::string& feature, std::string& option) {
   std::vector<std::string> values;
-  if (!manager_ || FAILED(manager_->GetFeatureAttributeValues(feature.c_str(), "DefaultOption", values)) ||
-      values.empty()) {
-    return false;
-  }
+  if (FAILED(ReadAttribute(feature, "DefaultOption", values)) || values.empty()) return false;
   option = values.front();
   return true;
 }

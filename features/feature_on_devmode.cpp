@@ -1,0 +1,368 @@
+#include "features/feature_on_devmode.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <vector>
+
+#include "common/string_utils.h"
+#include "devmodel/device_description.h"
+
+namespace Qvpf {
+namespace {
+
+bool IsSignedType(int type) { return type == kDataTypeChar || type == kDataTypeShort || type == kDataTypeLong; }
+
+bool IsUnsignedType(int type) {
+  return type == kDataTypeBool || type == kDataTypeByte || type == kDataTypeWord || type == kDataTypeDword;
+}
+
+void PutLittleEndian(DWORD value, BYTE (&bytes)[4]) {
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<BYTE>(value >> (8 * i));
+}
+
+// A real number from the start of the text (after blanks), 0 when none can
+// be read.  Independent of the C locale.
+double ReadReal(const char* text) {
+  while (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n') ++text;
+  if (*text == '+') ++text;
+  double value = 0;
+  const char* end = text + std::strlen(text);
+  if (std::from_chars(text, end, value).ec != std::errc()) return 0;
+  return value;
+}
+
+// "%lf": six decimals.  Any double fits (the largest needs 316 characters).
+std::string FormatReal(double value) {
+  char buffer[512];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+  if (ec != std::errc()) return "0.000000";
+  return std::string(buffer, end);
+}
+
+}  // namespace
+
+std::span<BYTE> FeatureBlockOfSection(BYTE* section) {
+  if (!section) return {};
+  DWORD size = 0;
+  std::memcpy(&size, section, sizeof size);
+  if (size < kPrivateDevmodeHeaderSize) return {};
+  return {section + kPrivateDevmodeHeaderSize, size - kPrivateDevmodeHeaderSize};
+}
+
+std::span<const BYTE> FeatureBlockOfSection(const BYTE* section) {
+  std::span<BYTE> block = FeatureBlockOfSection(const_cast<BYTE*>(section));
+  return {block.data(), block.size()};
+}
+
+// ---------------------------------------------------------------------------
+// CFeatureOnDevmode
+// ---------------------------------------------------------------------------
+CFeatureOnDevmode::CFeatureOnDevmode(CDeviceDescription_PlugIn* description, const FeatureDataCacheEntry& entry)
+    : node_(entry.node),
+      count_(entry.count),
+      offset_(entry.offset),
+      option_child_(entry.default_position),
+      order_child_(entry.dm_order_position),
+      element_size_(entry.element_size),
+      type_byte_(entry.flags),
+      description_(description) {}
+
+CFeatureOnDevmode::~CFeatureOnDevmode() = default;
+
+std::span<BYTE> CFeatureOnDevmode::ValueOf(std::span<BYTE> block) const {
+  if (!block.data() || std::size_t{offset_} + GetSize() > block.size()) return {};
+  return block.subspan(offset_, GetSize());
+}
+
+std::span<const BYTE> CFeatureOnDevmode::ValueOf(std::span<const BYTE> block) const {
+  if (!block.data() || std::size_t{offset_} + GetSize() > block.size()) return {};
+  return block.subspan(offset_, GetSize());
+}
+
+bool CFeatureOnDevmode::WriteBytes(std::span<BYTE> block, const void* data, DWORD length) {
+  if (!block.data() || !data || length == 0) return false;
+  if (std::size_t{offset_} + GetSize() > block.size()) return false;
+  std::span<BYTE> value = block.subspan(offset_, GetSize());
+  std::fill(value.begin(), value.end(), BYTE{0});
+  std::memcpy(value.data(), data, std::min<std::size_t>(value.size(), length));
+  return true;
+}
+
+bool CFeatureOnDevmode::ReadBytes(std::span<const BYTE> block, void* buffer, DWORD length) {
+  if (!block.data() || !buffer || length == 0) return false;
+  if (std::size_t{offset_} + GetSize() > block.size()) return false;
+  std::span<const BYTE> value = block.subspan(offset_, GetSize());
+  std::memset(buffer, 0, length);
+  std::memcpy(buffer, value.data(), std::min<std::size_t>(value.size(), length));
+  return true;
+}
+
+bool CFeatureOnDevmode::SetStringValue(std::span<BYTE> block, const WCHAR* data, DWORD byte_length) {
+  if (GetDataType() != kDataTypeStr) return false;
+  return WriteBytes(block, data, byte_length);
+}
+
+bool CFeatureOnDevmode::SetDouble(std::span<BYTE> block, double value) {
+  if (count_ != 1) return false;
+  if (GetDataType() == kDataTypeFloat) {
+    const float single = static_cast<float>(value);
+    return WriteBytes(block, &single, sizeof single);
+  }
+  if (GetDataType() == kDataTypeDouble) return WriteBytes(block, &value, sizeof value);
+  return false;
+}
+
+bool CFeatureOnDevmode::SetUnsigned(std::span<BYTE> block, DWORD value) {
+  if (count_ != 1 || !IsUnsignedType(GetDataType())) return false;
+  BYTE bytes[4];
+  PutLittleEndian(value, bytes);
+  return WriteBytes(block, bytes, sizeof bytes);
+}
+
+bool CFeatureOnDevmode::SetSigned(std::span<BYTE> block, LONG value) {
+  if (count_ != 1 || !IsSignedType(GetDataType())) return false;
+  BYTE bytes[4];
+  PutLittleEndian(static_cast<DWORD>(value), bytes);
+  return WriteBytes(block, bytes, sizeof bytes);
+}
+
+bool CFeatureOnDevmode::GetStringValue(std::span<const BYTE> block, WCHAR* buffer, DWORD byte_length) {
+  if (GetDataType() != kDataTypeStr) return false;
+  return ReadBytes(block, buffer, byte_length);
+}
+
+bool CFeatureOnDevmode::GetDouble(std::span<const BYTE> block, double* value) {
+  if (count_ != 1 || !value) return false;
+  if (GetDataType() == kDataTypeFloat) {
+    float single = 0;
+    if (!ReadBytes(block, &single, sizeof single)) return false;
+    *value = single;
+    return true;
+  }
+  if (GetDataType() == kDataTypeDouble) {
+    double wide = 0;
+    if (!ReadBytes(block, &wide, sizeof wide)) return false;
+    *value = wide;
+    return true;
+  }
+  return false;
+}
+
+bool CFeatureOnDevmode::GetUnsigned(std::span<const BYTE> block, DWORD* value) {
+  if (count_ != 1 || !value || !IsUnsignedType(GetDataType())) return false;
+  BYTE bytes[4];
+  if (!ReadBytes(block, bytes, sizeof bytes)) return false;
+  *value = DWORD{bytes[0]} | DWORD{bytes[1]} << 8 | DWORD{bytes[2]} << 16 | DWORD{bytes[3]} << 24;
+  return true;
+}
+
+bool CFeatureOnDevmode::GetSigned(std::span<const BYTE> block, LONG* value) {
+  if (count_ != 1 || !value) return false;
+  std::span<const BYTE> bytes = ValueOf(block);
+  switch (GetDataType()) {
+    case kDataTypeChar:
+      if (bytes.size() < 1) return false;
+      *value = static_cast<std::int8_t>(bytes[0]);
+      return true;
+    case kDataTypeShort:
+      if (bytes.size() < 2) return false;
+      *value = static_cast<std::int16_t>(bytes[0] | bytes[1] << 8);
+      return true;
+    case kDataTypeLong:
+      if (bytes.size() < 4) return false;
+      *value = static_cast<LONG>(DWORD{bytes[0]} | DWORD{bytes[1]} << 8 | DWORD{bytes[2]} << 16 |
+                                 DWORD{bytes[3]} << 24);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CFeatureOnDevmode::SetKeyword(const std::string& text) { keyword_ = text; }
+
+void CFeatureOnDevmode::GetKeyword(std::string& out) {
+  if (keyword_.empty() && description_) {
+    const NodeHandle feature{0, node_, 0};
+    if (const DWORD first = description_->GetFirstChildIndex(&feature); first != 0) {
+      if (const char* text = description_->GetValueByIndex(first + option_child_)) keyword_ = text;
+    }
+  }
+  out = keyword_;
+}
+
+// ---------------------------------------------------------------------------
+// CFeatureOnDevmode_pickOne
+// ---------------------------------------------------------------------------
+const std::map<DWORD, const char*>& CFeatureOnDevmode_pickOne::ValueMap() {
+  if (!values_.empty() || !Description()) return values_;
+  CDeviceDescription_PlugIn* description = Description();
+  const NodeHandle feature{0, GetNode(), 0};
+  std::vector<NodeHandle> options;
+  if (description->FindChild(&feature, "*Option:", options) != S_OK) return values_;
+  DWORD counter = 1;
+  for (const NodeHandle& option : options) {
+    NodeHandle value;
+    if (description->FindByKey(&option, &value, "*Value:", 0) == S_OK) {
+      const char* text = description->GetNodeValue(&value);
+      LONG signed_number = 0;
+      DWORD number = 0;
+      if (text && ParseSignedDecimal(text, &signed_number)) {
+        counter = static_cast<DWORD>(signed_number);
+      } else if (text && ParseUnsignedDecimal(text, &number)) {
+        counter = number;
+      }
+    }
+    if (const char* keyword = description->GetNodeValue(&option)) values_.emplace(counter, keyword);
+    ++counter;
+  }
+  return values_;
+}
+
+bool CFeatureOnDevmode_pickOne::GetOption(std::span<const BYTE> block, const char** option) {
+  if (!block.data() || !option) return false;
+  DWORD number = 0;
+  if (IsSignedType(GetDataType())) {
+    LONG value = 0;
+    if (!GetSigned(block, &value)) return false;
+    number = static_cast<DWORD>(value);
+  } else if (GetDataType() >= kDataTypeBool && GetDataType() <= kDataTypeDword) {
+    if (!GetUnsigned(block, &number)) return false;
+  } else {
+    return false;
+  }
+  const auto& values = ValueMap();
+  auto it = values.find(number);
+  if (it == values.end()) return false;
+  *option = it->second;
+  return true;
+}
+
+bool CFeatureOnDevmode_pickOne::SetOption(std::span<BYTE> block, const char* option) {
+  if (!block.data() || !option) return false;
+  for (const auto& [number, keyword] : ValueMap()) {
+    if (std::strcmp(keyword, option) != 0) continue;
+    if (IsSignedType(GetDataType())) return SetSigned(block, static_cast<LONG>(number));
+    if (GetDataType() >= kDataTypeBool && GetDataType() <= kDataTypeDword) return SetUnsigned(block, number);
+    return false;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// CFeatureOnDevmode_any
+// ---------------------------------------------------------------------------
+const char* CFeatureOnDevmode_any::Keep(const std::string& text) { return answered_.insert(text).first->c_str(); }
+
+bool CFeatureOnDevmode_any::GetOption(std::span<const BYTE> block, const char** option) {
+  if (!block.data() || !option) return false;
+  switch (GetDataType()) {
+    case kDataTypeChar: {
+      if (GetCount() == 0) return false;
+      std::vector<char> text(std::size_t{GetCount()} + 1, '\0');
+      if (!ReadBytes(block, text.data(), GetCount())) return false;
+      *option = Keep(text.data());
+      return true;
+    }
+    case kDataTypeShort:
+    case kDataTypeLong: {
+      LONG value = 0;
+      if (!GetSigned(block, &value)) return false;
+      *option = Keep(std::to_string(value));
+      return true;
+    }
+    case kDataTypeFloat:
+    case kDataTypeDouble: {
+      double value = 0;
+      if (!GetDouble(block, &value)) return false;
+      *option = Keep(FormatReal(value));
+      return true;
+    }
+    case kDataTypeBool: {
+      DWORD value = 0;
+      const bool read = GetUnsigned(block, &value);
+      *option = read && value != 0 ? "True" : "False";
+      return read;
+    }
+    case kDataTypeByte:
+      if (GetCount() >= 2) {
+        std::span<const BYTE> value = ValueOf(block);
+        if (value.empty()) return false;
+        hex_ = BytesToHex(value.data(), value.size());
+        // Kept among the answered texts too, so that an earlier answer stays
+        // valid after the next read.
+        *option = Keep(hex_);
+        return true;
+      }
+      [[fallthrough]];
+    case kDataTypeBit:
+    case kDataTypeWord:
+    case kDataTypeDword: {
+      DWORD value = 0;
+      if (!GetUnsigned(block, &value)) return false;
+      *option = Keep(std::to_string(value));
+      return true;
+    }
+    case kDataTypeStr: {
+      if (GetCount() == 0) return false;
+      std::vector<WCHAR> text(std::size_t{GetCount()} + 1, u'\0');
+      if (!GetStringValue(block, text.data(), static_cast<DWORD>(text.size() * sizeof(WCHAR)))) return false;
+      text.back() = u'\0';
+      *option = Keep(WideToUtf8(std::u16string(text.data())));
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool CFeatureOnDevmode_any::SetOption(std::span<BYTE> block, const char* option) {
+  if (!block.data() || !option) return false;
+  switch (GetDataType()) {
+    case kDataTypeChar: {
+      if (GetCount() == 0) return false;
+      const std::size_t length = strnlen(option, GetCount());
+      // With its terminator when it is shorter than the value.
+      std::vector<char> text(option, option + length);
+      text.push_back('\0');
+      return WriteBytes(block, text.data(), static_cast<DWORD>(std::min<std::size_t>(length + 1, GetCount())));
+    }
+    case kDataTypeShort:
+    case kDataTypeLong: {
+      LONG value = 0;
+      if (!ParseSignedDecimal(option, &value)) return false;
+      return SetSigned(block, value);
+    }
+    case kDataTypeFloat:
+    case kDataTypeDouble:
+      return SetDouble(block, ReadReal(option));
+    case kDataTypeBool:
+      return SetUnsigned(block, std::strcmp(option, "False") == 0 ? 0 : 1);
+    case kDataTypeByte:
+      if (GetCount() >= 2) {
+        std::vector<BYTE> bytes(GetSize(), 0);
+        DWORD capacity = GetSize();
+        if (HexToBytes(option, bytes.data(), &capacity) != S_OK) return false;
+        return WriteBytes(block, bytes.data(), GetSize());
+      }
+      [[fallthrough]];
+    case kDataTypeBit:
+    case kDataTypeWord:
+    case kDataTypeDword: {
+      DWORD value = 0;
+      if (!ParseUnsignedDecimal(option, &value)) return false;
+      return SetUnsigned(block, value);
+    }
+    case kDataTypeStr: {
+      if (GetCount() == 0) return false;
+      std::u16string text = Utf8ToWide(option);
+      if (text.size() > std::size_t{GetCount()} - 1) text.resize(std::size_t{GetCount()} - 1);
+      const DWORD bytes = static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR));
+      return SetStringValue(block, text.c_str(), bytes);
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace Qvpf

@@ -1,0 +1,247 @@
+// The value objects of features kept in a store's data block (the private
+// devmode's feature block): numbering of pick-one options, conversions of
+// every data type, and the bounds of the block.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "devmodel/manager_test_util.h"
+#include "features/feature_on_devmode.h"
+
+namespace {
+
+using Qvpf::CFeatureOnDevmode;
+using Qvpf::CFeatureOnDevmode_any;
+using Qvpf::CFeatureOnDevmode_pickOne;
+using Qvpf::FeatureDataCacheEntry;
+using qvtest::FeatureText;
+
+const std::string kDescription =
+    FeatureText("Letter", {"*InputType: PickOne", "*DataType: LONG"}, {"A", "B|*Value: 10", "C"}) +
+    FeatureText("Twice", {"*InputType: PickOne", "*DataType: WORD", "*DefaultOption: Y"},
+                {"X|*Value: 4", "Y", "Z|*Value: 5"}) +
+    FeatureText("Flag", {"*DataType: BOOL"}, {"Off"}) +
+    FeatureText("Bytes", {"*DataType: BYTE(4)", "*DefaultOption: 00000000"}) +
+    FeatureText("Name", {"*DataType: STR(8)", "*DefaultOption: \"\""}) +
+    FeatureText("Code", {"*DataType: CHAR(4)", "*DefaultOption: \"\""}) +
+    FeatureText("Scale", {"*DataType: FLOAT", "*DefaultOption: 1"}) +
+    FeatureText("Ratio", {"*DataType: DOUBLE", "*DefaultOption: 1"}) +
+    FeatureText("Shift", {"*DataType: SHORT", "*DefaultOption: 0"}) +
+    FeatureText("Small", {"*DataType: BYTE", "*DefaultOption: 0"}) +
+    FeatureText("Count", {"*DataType: WORD", "*DefaultOption: 0"}) +
+    FeatureText("Secret", {"*DataType: STR(4)", "*Security: Encrypt", "*DefaultOption: \"\""});
+
+class FeatureOnDevmode : public ::testing::Test {
+ protected:
+  void SetUp() override { description_ = qvtest::MakeDescription(kDescription); }
+
+  // The entry of the feature as the devmode store makes it, at `offset`.
+  FeatureDataCacheEntry Entry(const char* keyword, WORD offset = 0) {
+    Qvpf::NodeHandle node;
+    EXPECT_EQ(description_->FindByKeyValue(nullptr, &node, "*Feature:", keyword), S_OK) << keyword;
+    FeatureDataCacheEntry entry{};
+    EXPECT_TRUE(Qvpf::MakeFeatureDataCacheEntry(description_.get(), node, entry)) << keyword;
+    entry.offset = offset;
+    return entry;
+  }
+  std::unique_ptr<CFeatureOnDevmode> Make(const char* keyword, WORD offset = 0) {
+    const FeatureDataCacheEntry entry = Entry(keyword, offset);
+    if (entry.flags & Qvpf::kFeatureDataCachePickOne) {
+      return std::make_unique<CFeatureOnDevmode_pickOne>(description_.get(), entry);
+    }
+    return std::make_unique<CFeatureOnDevmode_any>(description_.get(), entry);
+  }
+  static std::string Read(CFeatureOnDevmode& feature, std::span<const BYTE> block) {
+    const char* option = nullptr;
+    if (!feature.GetOption(block, &option)) return "<fails>";
+    return option;
+  }
+
+  std::unique_ptr<Qvpf::CDeviceDescription_PlugIn_bin> description_;
+  std::vector<BYTE> block_ = std::vector<BYTE>(64, 0);
+};
+
+TEST_F(FeatureOnDevmode, PickOneOptionsNumberOnFromTheLastValue) {
+  auto letter = Make("Letter", 8);
+  ASSERT_TRUE(letter->IsPickOne());
+  auto& map = static_cast<CFeatureOnDevmode_pickOne&>(*letter).ValueMap();
+  ASSERT_EQ(map.size(), 3u);
+  EXPECT_STREQ(map.at(1), "A");
+  EXPECT_STREQ(map.at(10), "B");
+  EXPECT_STREQ(map.at(11), "C");
+
+  const BYTE eleven[] = {11, 0, 0, 0};
+  std::memcpy(block_.data() + 8, eleven, 4);
+  EXPECT_EQ(Read(*letter, block_), "C");
+  ASSERT_TRUE(letter->SetOption(block_, "B"));
+  EXPECT_EQ(block_[8], 10);
+  EXPECT_EQ(Read(*letter, block_), "B");
+  // A number no option has, and an option the feature lacks.
+  block_[8] = 2;
+  EXPECT_EQ(Read(*letter, block_), "<fails>");
+  EXPECT_FALSE(letter->SetOption(block_, "D"));
+  EXPECT_EQ(block_[8], 2);
+
+  // Y and Z both reach 5: the first keeps it, Z is not numbered.
+  auto twice = Make("Twice");
+  auto& twice_map = static_cast<CFeatureOnDevmode_pickOne&>(*twice).ValueMap();
+  EXPECT_EQ(twice_map.size(), 2u);
+  EXPECT_STREQ(twice_map.at(5), "Y");
+  block_[0] = 5;
+  EXPECT_EQ(Read(*twice, block_), "Y");
+  EXPECT_FALSE(twice->SetOption(block_, "Z"));
+}
+
+TEST_F(FeatureOnDevmode, NumbersFlagsAndRealsReadAndWriteAsText) {
+  auto flag = Make("Flag");
+  EXPECT_FALSE(flag->IsPickOne());
+  for (BYTE stored : {BYTE{1}, BYTE{255}}) {
+    block_[0] = stored;
+    EXPECT_EQ(Read(*flag, block_), "True") << int{stored};
+  }
+  block_[0] = 0;
+  EXPECT_EQ(Read(*flag, block_), "False");
+  ASSERT_TRUE(flag->SetOption(block_, "false"));  // only "False" is false
+  EXPECT_EQ(block_[0], 1);
+  ASSERT_TRUE(flag->SetOption(block_, "False"));
+  EXPECT_EQ(block_[0], 0);
+
+  auto scale = Make("Scale");
+  const float one_and_a_half = 1.5f;
+  std::memcpy(block_.data(), &one_and_a_half, 4);
+  EXPECT_EQ(Read(*scale, block_), "1.500000");
+  ASSERT_TRUE(scale->SetOption(block_, " 2.25"));
+  float stored = 0;
+  std::memcpy(&stored, block_.data(), 4);
+  EXPECT_EQ(stored, 2.25f);
+  ASSERT_TRUE(scale->SetOption(block_, "none"));  // nothing to read: 0
+  EXPECT_EQ(Read(*scale, block_), "0.000000");
+
+  // The largest double fits the text.
+  auto ratio = Make("Ratio");
+  ASSERT_TRUE(ratio->SetDouble(block_, 1.7976931348623157e308));
+  const std::string huge = Read(*ratio, block_);
+  EXPECT_EQ(huge.size(), 316u);
+  EXPECT_EQ(huge.substr(huge.size() - 7), ".000000");
+
+  auto shift = Make("Shift");
+  block_.assign(64, 0);
+  ASSERT_TRUE(shift->SetOption(block_, "-2"));
+  EXPECT_EQ(block_[0], 0xFE);
+  EXPECT_EQ(block_[1], 0xFF);
+  EXPECT_EQ(block_[2], 0);  // a SHORT takes two bytes
+  EXPECT_EQ(Read(*shift, block_), "-2");
+  EXPECT_FALSE(shift->SetOption(block_, "12x"));
+  EXPECT_FALSE(shift->SetUnsigned(block_, 1));  // signed types take signed numbers
+
+  // A 4-byte number into a smaller value keeps its low bytes.
+  auto count = Make("Count");
+  block_.assign(64, 0xAA);
+  ASSERT_TRUE(count->SetUnsigned(block_, 0x12345678));
+  EXPECT_EQ(block_[0], 0x78);
+  EXPECT_EQ(block_[1], 0x56);
+  EXPECT_EQ(block_[2], 0xAA);
+  EXPECT_EQ(Read(*count, block_), "22136");
+  auto small = Make("Small");
+  EXPECT_EQ(Read(*small, block_), "120");
+}
+
+TEST_F(FeatureOnDevmode, ByteStringsAreHexAndTextsAreCutToTheirCount) {
+  auto bytes = Make("Bytes");
+  EXPECT_TRUE(bytes->IsBinaryValue());
+  const BYTE stored[] = {0x01, 0x02, 0x0A, 0x7F};
+  std::memcpy(block_.data(), stored, 4);
+  const char* first = nullptr;
+  ASSERT_TRUE(bytes->GetOption(block_, &first));
+  EXPECT_STREQ(first, "01020a7f");
+  ASSERT_TRUE(bytes->SetOption(block_, "0102"));
+  EXPECT_EQ(std::vector<BYTE>(block_.begin(), block_.begin() + 4), (std::vector<BYTE>{1, 2, 0, 0}));
+  EXPECT_EQ(Read(*bytes, block_), "01020000");
+  EXPECT_STREQ(first, "01020a7f");  // an earlier answer stays valid
+  EXPECT_FALSE(bytes->SetOption(block_, "0102030405"));  // more than the value holds
+  EXPECT_FALSE(bytes->SetOption(block_, "zz"));
+  EXPECT_EQ(block_[1], 2);
+
+  auto name = Make("Name");
+  EXPECT_FALSE(name->IsTextValue());
+  ASSERT_TRUE(name->SetOption(block_, "abcdefghij"));
+  std::u16string kept(reinterpret_cast<const char16_t*>(block_.data()), 8);
+  EXPECT_EQ(kept, std::u16string(u"abcdefg\0", 8));
+  EXPECT_EQ(Read(*name, block_), "abcdefg");
+  ASSERT_TRUE(name->SetOption(block_, "\xC3\xA9t\xC3\xA9"));  // UTF-8 in, UTF-16 stored
+  EXPECT_EQ(block_[0], 0xE9);
+  EXPECT_EQ(Read(*name, block_), "\xC3\xA9t\xC3\xA9");
+  EXPECT_TRUE(Make("Secret")->IsTextValue());
+
+  auto code = Make("Code");
+  ASSERT_TRUE(code->SetOption(block_, "ab"));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(block_.data()), 4), std::string("ab\0\0", 4));
+  ASSERT_TRUE(code->SetOption(block_, "abcdef"));  // fills the value, no terminator
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(block_.data()), 4), "abcd");
+  block_[4] = 'X';
+  EXPECT_EQ(Read(*code, block_), "abcd");
+}
+
+TEST_F(FeatureOnDevmode, ValuesOutsideTheBlockAreNeverTouched) {
+  // A block of 10 bytes: the value at 8 needs 4.
+  auto letter = Make("Letter", 8);
+  std::vector<BYTE> shorter(10, 0x55);
+  const char* option = nullptr;
+  EXPECT_FALSE(letter->GetOption(shorter, &option));
+  EXPECT_FALSE(letter->SetOption(shorter, "A"));
+  BYTE buffer[4] = {};
+  EXPECT_FALSE(letter->ReadBytes(shorter, buffer, sizeof buffer));
+  EXPECT_FALSE(letter->WriteBytes(shorter, buffer, sizeof buffer));
+  EXPECT_EQ(shorter, std::vector<BYTE>(10, 0x55));
+  EXPECT_FALSE(letter->GetOption({}, &option));
+  EXPECT_FALSE(letter->WriteBytes(block_, buffer, 0));
+
+  // The feature block of a private devmode section starts after its header
+  // and ends at the size the header gives.
+  std::vector<BYTE> section(32 + 12, 0);
+  const DWORD size = 32 + 12;
+  std::memcpy(section.data(), &size, 4);
+  ASSERT_TRUE(letter->SetOption(Qvpf::FeatureBlockOfSection(section.data()), "C"));
+  EXPECT_EQ(section[32 + 8], 11);
+  const DWORD too_small = 32 + 10;
+  std::memcpy(section.data(), &too_small, 4);
+  EXPECT_FALSE(letter->SetOption(Qvpf::FeatureBlockOfSection(section.data()), "A"));
+  EXPECT_EQ(section[32 + 8], 11);
+  EXPECT_TRUE(Qvpf::FeatureBlockOfSection(static_cast<BYTE*>(nullptr)).empty());
+
+  // Texts of no element hold nothing.
+  FeatureDataCacheEntry empty = Entry("Name");
+  empty.count = 0;
+  CFeatureOnDevmode_any none(description_.get(), empty);
+  EXPECT_FALSE(none.SetOption(block_, "a"));
+  EXPECT_FALSE(none.GetOption(block_, &option));
+}
+
+TEST_F(FeatureOnDevmode, KeywordIsTheDefaultOptionTextAndStateStartsUnloaded) {
+  auto twice = Make("Twice");
+  std::string text;
+  twice->GetKeyword(text);
+  EXPECT_EQ(text, "Y");
+  twice->SetKeyword("Z");
+  twice->GetKeyword(text);
+  EXPECT_EQ(text, "Z");
+  auto letter = Make("Letter");
+  letter->GetKeyword(text);
+  EXPECT_EQ(text, "A");  // no *DefaultOption:: the first option
+
+  EXPECT_EQ(letter->GetState(), 3);
+  EXPECT_FALSE(letter->IsStateSet());
+  letter->SetState(2);
+  EXPECT_TRUE(letter->IsStateSet());
+  letter->ResetState();
+  EXPECT_EQ(letter->GetState(), 3);
+  auto name = Make("Name", 6);
+  EXPECT_EQ(name->GetCount(), 8u);
+  EXPECT_EQ(name->GetSize(), 16u);
+  EXPECT_EQ(name->GetOffset(), 6u);
+  EXPECT_EQ(name->GetDataType(), Qvpf::kDataTypeStr);
+}
+
+}  // namespace
