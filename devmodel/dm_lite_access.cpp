@@ -138,9 +138,7 @@ HRESULT CDMLiteAccess::ListOptionsOfNode(const NodeHandle& node, std::vector<std
   return S_OK;
 }
 
-DWORD CDMLiteAccess::DevmodeSize() const {
-  return devmode_ ? DWORD{devmode_->dmSize} + devmode_->dmDriverExtra : 0;
-}
+DWORD CDMLiteAccess::DevmodeSize() const { return devmode_ ? DWORD{devmode_->dmSize} + devmode_->dmDriverExtra : 0; }
 
 // ---------------------------------------------------------------------------
 // Customisation
@@ -195,8 +193,8 @@ HRESULT CDMLiteAccess::ReadDevmodeValue(const LiteFeatureEntry& entry, std::stri
     case 1: number = value[0]; break;
     case 2: number = value[0] | value[1] << 8; break;
     case 4:
-      number = static_cast<LONG>(DWORD{value[0]} | DWORD{value[1]} << 8 | DWORD{value[2]} << 16 |
-                                 DWORD{value[3]} << 24);
+      number =
+          static_cast<LONG>(DWORD{value[0]} | DWORD{value[1]} << 8 | DWORD{value[2]} << 16 | DWORD{value[3]} << 24);
       break;
     default: number = 0; break;
   }
@@ -436,8 +434,8 @@ HRESULT CDMLiteAccess::GetFeatureAttributeRaw(const std::string& keyword, const 
   return hr;
 }
 
-HRESULT CDMLiteAccess::GetOptionAttribute(const std::string& keyword, const std::string& option,
-                                          const std::string& key, std::vector<std::string>& values) {
+HRESULT CDMLiteAccess::GetOptionAttribute(const std::string& keyword, const std::string& option, const std::string& key,
+                                          std::vector<std::string>& values) {
   if (key != "*GPDKeywordMap:" && key != "*DdmMap:" && key != "*PPDKeywordMap:") return E_FAIL;
   NodeHandle feature;
   if (!FindFeatureNode(keyword, &feature)) return E_FAIL;

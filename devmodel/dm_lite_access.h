@@ -34,9 +34,9 @@
 namespace Qvpf {
 
 struct LiteFeatureEntry {
-  std::string dm_order;  // the "*DMOrder:" text; empty for entries read from a block
-  std::string keyword;   // the "*Feature:" value
-  NodeHandle node;       // the "*Feature:" entry (of a block entry only the node number)
+  std::string dm_order;     // the "*DMOrder:" text; empty for entries read from a block
+  std::string keyword;      // the "*Feature:" value
+  NodeHandle node;          // the "*Feature:" entry (of a block entry only the node number)
   std::int32_t width = 0;   // bytes of the value
   std::int32_t offset = 0;  // in the feature block (devmode list only)
 };

@@ -4,10 +4,36 @@
 #include <cstring>
 #include <new>
 
+#include "features/feature_computed_default.h"
+#include "features/feature_derived.h"
 #include "features/feature_plugin.h"
 
 namespace Qvpf {
 namespace {
+
+// Makers of the classes that take the manager's four arguments (and the
+// row's flag where their constructor takes one).
+template <class Feature>
+std::unique_ptr<CFeature> MakeOwn(IDeviceModelMgr* manager, CDeviceModelContainer* container, const char* keyword,
+                                  const NodeHandle& node, int) {
+  return std::make_unique<Feature>(manager, container, keyword, node);
+}
+
+template <class Feature>
+std::unique_ptr<CFeature> MakeFlagged(IDeviceModelMgr* manager, CDeviceModelContainer* container, const char* keyword,
+                                      const NodeHandle& node, int need_option_update) {
+  return std::make_unique<Feature>(manager, container, keyword, node, need_option_update);
+}
+
+std::unique_ptr<CFeature> MakeAccountingSystem(IDeviceModelMgr* manager, CDeviceModelContainer* container,
+                                               const char* keyword, const NodeHandle& node, int) {
+  return std::make_unique<CFeature_AccountingSystem>(manager, container, keyword, node, "Standard");
+}
+
+std::unique_ptr<CFeature> MakeDefaultSource(IDeviceModelMgr* manager, CDeviceModelContainer* container,
+                                            const char* keyword, const NodeHandle& node, int) {
+  return std::make_unique<CFeature_DefaultSource>(manager, container, keyword, node, "FormSource");
+}
 
 using C = FeatureCoreCondition;
 constexpr int kOwn = kOwnNeedOptionUpdate;
@@ -23,13 +49,15 @@ constexpr std::array kClasses = {
     PlugInFeatureClass{"SPPaperSize", C::kAny, 1, nullptr, "CFeature_PaperSize_SPPaperSize", false},
     PlugInFeatureClass{"SPPaperSize2nd", C::kAny, 1, nullptr, "CFeature_PaperSize_SPPaperSize2nd", false},
     // Its fallback default text is "Standard".
-    PlugInFeatureClass{"AccountingSystem", C::kAny, 0, nullptr, "CFeature_AccountingSystem", false},
+    PlugInFeatureClass{"AccountingSystem", C::kAny, 0, MakeAccountingSystem, "CFeature_AccountingSystem", false},
     PlugInFeatureClass{"wmPreviewPaperSize", C::kAny, 1, nullptr, "CFeature_wmPreviewPaperSize", false},
-    PlugInFeatureClass{"wmLogfont", C::kAny, kOwn, nullptr, "CFeature_LogFont", false},
-    PlugInFeatureClass{"FormFolder", C::kAny, kOwn, nullptr, "CFeature_FormFolder", false},
-    PlugInFeatureClass{"SpecialPagesSummary", C::kAny, kOwn, nullptr, "CFeature_SpecialPageSummary", false},
-    PlugInFeatureClass{"InputBin", C::kAny, 0, nullptr, "CFeature_InputBin", true},
-    PlugInFeatureClass{"WarningDisplaying", C::kAny, 0, nullptr, "CFeature_WarningDisplaying", false},
+    PlugInFeatureClass{"wmLogfont", C::kAny, kOwn, MakeOwn<CFeature_LogFont>, "CFeature_LogFont", false},
+    PlugInFeatureClass{"FormFolder", C::kAny, kOwn, MakeOwn<CFeature_FormFolder>, "CFeature_FormFolder", false},
+    PlugInFeatureClass{"SpecialPagesSummary", C::kAny, kOwn, MakeOwn<CFeature_SpecialPageSummary>,
+                       "CFeature_SpecialPageSummary", false},
+    PlugInFeatureClass{"InputBin", C::kAny, 0, MakeFlagged<CFeature_InputBin>, "CFeature_InputBin", true},
+    PlugInFeatureClass{"WarningDisplaying", C::kAny, 0, MakeFlagged<CFeature_WarningDisplaying>,
+                       "CFeature_WarningDisplaying", false},
     PlugInFeatureClass{"MarginsEntry1_PaperSize", C::kAny, 1, nullptr, "CFeature_MarginsPaperSize", false},
     PlugInFeatureClass{"MarginsEntry2_PaperSize", C::kAny, 1, nullptr, "CFeature_MarginsPaperSize", false},
     PlugInFeatureClass{"MarginsEntry3_PaperSize", C::kAny, 1, nullptr, "CFeature_MarginsPaperSize", false},
@@ -37,26 +65,32 @@ constexpr std::array kClasses = {
     PlugInFeatureClass{"MarginsEntry5_PaperSize", C::kAny, 1, nullptr, "CFeature_MarginsPaperSize", false},
     PlugInFeatureClass{"MarginsEntry6_PaperSize", C::kAny, 1, nullptr, "CFeature_MarginsPaperSize", false},
     // Its 16-byte source keyword is "FormSource".
-    PlugInFeatureClass{"DefaultSource", C::kAny, 0, nullptr, "CFeature_DefaultSource", false},
-    PlugInFeatureClass{"FunctionSettings", C::kAny, 0, nullptr, "CFeature_FunctionSettings", false},
-    PlugInFeatureClass{"TrueTypeFont", C::kGpdOnly, 0, nullptr, "CFeature_TrueTypeFont", false},
-    PlugInFeatureClass{"TTOption", C::kAny, 0, nullptr, "CFeature_TrueTypeFont", false},
-    PlugInFeatureClass{"FoldingBookletFinishingCrease", C::kAny, 0, nullptr, "CFeature_FoldingBookletFinishingCrease",
+    PlugInFeatureClass{"DefaultSource", C::kAny, 0, MakeDefaultSource, "CFeature_DefaultSource", false},
+    PlugInFeatureClass{"FunctionSettings", C::kAny, 0, MakeFlagged<CFeature_FunctionSettings>,
+                       "CFeature_FunctionSettings", false},
+    PlugInFeatureClass{"TrueTypeFont", C::kGpdOnly, 0, MakeFlagged<CFeature_TrueTypeFont>, "CFeature_TrueTypeFont",
                        false},
+    PlugInFeatureClass{"TTOption", C::kAny, 0, MakeFlagged<CFeature_TrueTypeFont>, "CFeature_TrueTypeFont", false},
+    PlugInFeatureClass{"FoldingBookletFinishingCrease", C::kAny, 0, MakeFlagged<CFeature_FoldingBookletFinishingCrease>,
+                       "CFeature_FoldingBookletFinishingCrease", false},
     PlugInFeatureClass{"SpecifyZoomValue", C::kAny, 0, nullptr, "CFeature_SpecifyZoomValue", false},
-    PlugInFeatureClass{"IndependentScaling", C::kAny, 0, nullptr, "CFeature_IndependentScaling", false},
-    PlugInFeatureClass{"wmPreviewInColor", C::kAny, 0, nullptr, "CFeature_PreviewInColor", false},
-    PlugInFeatureClass{"Units", C::kAny, kOwn, nullptr, "CFeature_Units", false},
-    PlugInFeatureClass{"PerfectBindingUnits", C::kAny, kOwn, nullptr, "CFeature_Units", false},
+    PlugInFeatureClass{"IndependentScaling", C::kAny, 0, MakeFlagged<CFeature_IndependentScaling>,
+                       "CFeature_IndependentScaling", false},
+    PlugInFeatureClass{"wmPreviewInColor", C::kAny, 0, MakeFlagged<CFeature_PreviewInColor>, "CFeature_PreviewInColor",
+                       false},
+    PlugInFeatureClass{"Units", C::kAny, kOwn, MakeOwn<CFeature_Units>, "CFeature_Units", false},
+    PlugInFeatureClass{"PerfectBindingUnits", C::kAny, kOwn, MakeOwn<CFeature_Units>, "CFeature_Units", false},
     PlugInFeatureClass{"RegionalPaperSetting", C::kAny, kOwn, nullptr, "CFeature_RegionalPaperSetting", false},
     PlugInFeatureClass{"SwitchPaperSize", C::kAny, kOwn, nullptr, "CFeature_SwitchPaperSize", false},
-    PlugInFeatureClass{"MarginShiftPosition", C::kAny, 0, nullptr, "CFeature_MarginShiftPosition", false},
+    PlugInFeatureClass{"MarginShiftPosition", C::kAny, 0, MakeFlagged<CFeature_MarginShiftPosition>,
+                       "CFeature_MarginShiftPosition", false},
     PlugInFeatureClass{"FinishingSize", C::kAny, kOwn, nullptr, "CFeature_PaperSize_PerfectBinding_FinishingSize",
                        false},
     PlugInFeatureClass{"BodyPaperSize", C::kAny, kOwn, nullptr, "CFeature_PaperSize_PerfectBinding", false},
     PlugInFeatureClass{"CoverPaperSize", C::kAny, kOwn, nullptr, "CFeature_PaperSize_PerfectBinding_CoverPaperSize",
                        false},
-    PlugInFeatureClass{"DualColorMode", C::kAny, 1, nullptr, "CFeature_DualColorMode", false},
+    PlugInFeatureClass{"DualColorMode", C::kAny, 1, MakeFlagged<CFeature_DualColorMode>, "CFeature_DualColorMode",
+                       false},
 };
 
 bool Applies(FeatureCoreCondition condition, bool gpd_core) {

@@ -3,6 +3,7 @@
 // and the final solutions.
 #include <gtest/gtest.h>
 
+#include "common/user_registry.h"
 #include "constraints/cst_handler.h"
 #include "devmodel/dxd_loader.h"
 #include "manager_test_util.h"
@@ -23,7 +24,7 @@ std::string Description(bool customized) {
   return text + two("AccountingSystem", "PRINTERDATA", "Standard", "Server") +
          two("Saxen_IF_Version", "PRINTERDATA", "V1", "V2") + two("RegionalPaperSetting", "OEMDM_MUST", "On", "Off") +
          two("SwitchPaperSize", "OEMDM_MUST", "On", "Off") + two("SPPaperSize", "OEMDM_MUST", "A4", "A3") +
-         two("Units", "OEMDM_MUST", "mm", "inch") + two("DevmodeEmulation", "OEMDM_MUST", "On", "Off") +
+         two("Units", "OEMDM_MUST", "Inches", "Millimeter") + two("DevmodeEmulation", "OEMDM_MUST", "On", "Off") +
          two("SettingName", "TEMPORARY", "Fav1", "Fav2") +
          FeatureText("Duplex", {"*OEMDataType: OEMDM_MUST", "*GPDKeywordMap: Duplex", "*DefaultOption: None"},
                      {"None|*GPDKeywordMap: NONE", "LongEdge|*GPDKeywordMap: VERTICAL"}) +
@@ -35,10 +36,11 @@ std::string Description(bool customized) {
                      {"*OEMDataType: TEMPORARY", "*DefaultOption: Off", "*CustomizeFlag: DefaultOption",
                       "*CustomizedDefault: On"},
                      {"Off", "On"}) +
+         // Its value lives in the shell's list of dialogs not to show again.
          FeatureText("WarningDisplaying",
-                     {"*OEMDataType: TEMPORARY", "*DefaultOption: Off", "*CustomizeFlag: DefaultOption",
-                      "*CustomizedDefault: On"},
-                     {"Off", "On"});
+                     {"*OEMDataType: TEMPORARY", "*DefaultOption: Show", "*CustomizeFlag: DefaultOption",
+                      "*CustomizedDefault: NotShow"},
+                     {"Show", "NotShow"});
 }
 
 class ManagerSettings : public ::testing::Test {
@@ -129,10 +131,10 @@ TEST_F(ManagerSettings, SpecialPageSizesAreResetAfterTheirStores) {
   for (const Case& c : {Case{1, false, true}, Case{2, false, true}, Case{3, false, true}, Case{4, false, false},
                         Case{4, true, true}, Case{6, false, false}}) {
     Set("SPPaperSize", "A3");
-    Set("Units", "inch");
+    Set("Units", "Millimeter");
     manager_->LoadSettings(printer_, c.store, false, c.reset_flag);
     EXPECT_EQ(OptionOf(*manager_, "SPPaperSize"), c.reset ? "A4" : "A3") << c.store;
-    EXPECT_EQ(OptionOf(*manager_, "Units"), c.reset ? "mm" : "inch") << c.store;
+    EXPECT_EQ(OptionOf(*manager_, "Units"), c.reset ? "Inches" : "Millimeter") << c.store;
   }
 }
 
@@ -142,12 +144,16 @@ TEST_F(ManagerSettings, CustomizedDriverResetsAfterLoading) {
   // Another store: only the TEMPORARY features, never WarningDisplaying.
   manager_->LoadSettings(printer_, 0, false, false);
   EXPECT_EQ(OptionOf(*manager_, "Banner"), "On");
-  EXPECT_EQ(OptionOf(*manager_, "WarningDisplaying"), "Off");
+  EXPECT_EQ(OptionOf(*manager_, "WarningDisplaying"), "Show");
   EXPECT_EQ(OptionOf(*manager_, "Stapling"), "Off");
-  // The printer-event store: every customised feature.
+  // The printer-event store: every customised feature.  WarningDisplaying
+  // reaches the shell's list once the printer's per-user key exists.
+  std::u16string printer_key;
+  ASSERT_TRUE(Qvpf::GetPrinterUserKeyPath(printer_, printer_key));
+  ASSERT_TRUE(Qvpf::EnsurePrinterUserKey(printer_, printer_key));
   manager_->LoadSettings(printer_, 7, false, false);
   EXPECT_EQ(OptionOf(*manager_, "Stapling"), "TopLeft");
-  EXPECT_EQ(OptionOf(*manager_, "WarningDisplaying"), "On");
+  EXPECT_EQ(OptionOf(*manager_, "WarningDisplaying"), "NotShow");
 }
 
 TEST_F(ManagerSettings, FavoritesCarryTheCoreOptions) {

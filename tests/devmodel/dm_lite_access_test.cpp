@@ -2,6 +2,8 @@
 // the layout of the feature block (the same as the devmode store's), reads
 // and writes in the block, printer data, the public DEVMODE and the core,
 // and customisation locks.
+#include "devmodel/dm_lite_access.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "common/printer_data.h"
-#include "devmodel/dm_lite_access.h"
 #include "devmodel/feature_data_cache.h"
 #include "devmodel/idevice_model_mgr.h"
 #include "devmodel/manager_test_util.h"
@@ -36,10 +37,10 @@ std::string Description(bool customized) {
          FeatureText("Sides", {"*OEMDataType: OEMDM_MUST", "*DMOrder: 0", "*GPDKeywordMap: Duplex"},
                      {"None|*GPDKeywordMap: NONE", "Long|*GPDKeywordMap: VERTICAL"}) +
          FeatureText("Notice", {"*OEMDataType: PRINTERDATA", "*DefaultOption: Show"}, {"Show", "Hide"}) +
-         FeatureText("InputBin",
-                     {"*OEMDataType: PUBDM", "*DefaultOption: Auto", "*CustomizeFlag: NotChange",
-                      "*CustomizedDefault: Tray1"},
-                     {"Auto|*DdmMap: 7", "Tray1|*DdmMap: 0x0F", "Tray2|*DdmMap: 3"}) +
+         FeatureText(
+             "InputBin",
+             {"*OEMDataType: PUBDM", "*DefaultOption: Auto", "*CustomizeFlag: NotChange", "*CustomizedDefault: Tray1"},
+             {"Auto|*DdmMap: 7", "Tray1|*DdmMap: 0x0F", "Tray2|*DdmMap: 3"}) +
          FeatureText("MediaSize", {"*OEMDataType: PUBDM", "*GPDKeywordMap: PaperSize"}, {"A4", "Letter"});
 }
 
@@ -57,7 +58,7 @@ class LiteAccess : public ::testing::Test {
   void SetSectionSize(DWORD size) { std::memcpy(section_.data(), &size, 4); }
   std::unique_ptr<CDMLiteAccess> Lite(IPrintCoreHelper* core = nullptr, DEVMODEW* devmode = nullptr) {
     auto lite = std::make_unique<CDMLiteAccess>(printer_.get(), description_.get(), devmode ? devmode : &devmode_,
-                                                 section_.data(), core);
+                                                section_.data(), core);
     EXPECT_TRUE(lite->Initialize(false));
     return lite;
   }
@@ -128,8 +129,7 @@ TEST_F(LiteAccess, CurrentBlocksGiveTheListsAndStaleOnesFallBackToTheDescription
 
   StoreBlocks(entries, kSourceHash + 1);
   auto stale = Lite();
-  const std::vector<std::pair<std::string, int>> walked = {
-      {"Unordered", 0}, {"First", 2}, {"Tenth", 3}, {"Second", 5}};
+  const std::vector<std::pair<std::string, int>> walked = {{"Unordered", 0}, {"First", 2}, {"Tenth", 3}, {"Second", 5}};
   EXPECT_EQ(Offsets(*stale), walked);
   ASSERT_EQ(stale->PrinterDataList().size(), 1u);
   EXPECT_EQ(stale->PrinterDataList()[0].keyword, "Notice");

@@ -1,6 +1,8 @@
 // The value objects of features kept in a store's data block (the private
 // devmode's feature block): numbering of pick-one options, conversions of
 // every data type, and the bounds of the block.
+#include "features/feature_on_devmode.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "devmodel/manager_test_util.h"
-#include "features/feature_on_devmode.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ TEST_F(FeatureOnDevmode, ByteStringsAreHexAndTextsAreCutToTheirCount) {
   ASSERT_TRUE(bytes->SetOption(block_, "0102"));
   EXPECT_EQ(std::vector<BYTE>(block_.begin(), block_.begin() + 4), (std::vector<BYTE>{1, 2, 0, 0}));
   EXPECT_EQ(Read(*bytes, block_), "01020000");
-  EXPECT_STREQ(first, "01020a7f");  // an earlier answer stays valid
+  EXPECT_STREQ(first, "01020a7f");                       // an earlier answer stays valid
   EXPECT_FALSE(bytes->SetOption(block_, "0102030405"));  // more than the value holds
   EXPECT_FALSE(bytes->SetOption(block_, "zz"));
   EXPECT_EQ(block_[1], 2);
