@@ -165,17 +165,21 @@ bool CDMLiteAccess::CanSetValue(const std::string& keyword, const std::string& o
   std::string allowed;
   const HRESULT hr = GetCustomizedLock(keyword, &locked, allowed);
   if (!locked) return true;
-  if (hr == S_OK && keyword == "InputBin") {
-    // The light access sets the bin as the public DEVMODE's number, which
-    // the option's "*DdmMap:" gives.
-    std::vector<std::string> map;
-    DWORD number = 0;
-    if (GetOptionAttribute(keyword, allowed, "*DdmMap:", map) == S_OK && !map.empty() &&
-        ParseUnsigned(map.front(), &number)) {
-      allowed = std::to_string(number);
-    }
-  }
+  if (hr == S_OK) allowed = AsPublicNumber(keyword, allowed);
   return option == allowed;
+}
+
+std::string CDMLiteAccess::AsPublicNumber(const std::string& keyword, const std::string& option) {
+  if (keyword != "InputBin") return option;
+  // The light access keeps the bin as the public DEVMODE's number, which the
+  // option's "*DdmMap:" gives.
+  std::vector<std::string> map;
+  DWORD number = 0;
+  if (GetOptionAttribute(keyword, option, "*DdmMap:", map) == S_OK && !map.empty() &&
+      ParseUnsigned(map.front(), &number)) {
+    return std::to_string(number);
+  }
+  return option;
 }
 
 // ---------------------------------------------------------------------------
@@ -288,7 +292,7 @@ HRESULT CDMLiteAccess::GetIntValue(const std::string& keyword, int& value) {
     if (locked) {
       if (hr == S_OK) {
         LONG number = 0;
-        if (!ParseSignedDecimal(fixed, &number)) return E_FAIL;
+        if (!ParseSignedDecimal(AsPublicNumber(keyword, fixed), &number)) return E_FAIL;
         value = static_cast<int>(number);
       }
       return hr;

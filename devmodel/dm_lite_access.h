@@ -56,8 +56,9 @@ class CDMLiteAccess {
   // device-communication stores to the printer-data list.  Always true.
   virtual bool Initialize(bool with_user_device);
   // The public model's value as a decimal number (a locked feature: its
-  // customised default); the private block, printer data and the core are
-  // not consulted.
+  // customised default, a locked "InputBin" as its "*DdmMap:" number; E_FAIL
+  // for a default that is no number); the private block, printer data and
+  // the core are not consulted.
   virtual HRESULT GetIntValue(const std::string& keyword, int& value);
   // The current option: a locked feature's customised default; else the
   // devmode list (the stored number matched with the options' "*Value:"),
@@ -107,6 +108,9 @@ class CDMLiteAccess {
   // without one; not locked: E_FAIL.
   HRESULT GetCustomizedLock(const std::string& keyword, bool* locked, std::string& option);
   bool CanSetValue(const std::string& keyword, const std::string& option);
+  // An "InputBin" option as the public DEVMODE's number (its "*DdmMap:");
+  // other options as they are.
+  std::string AsPublicNumber(const std::string& keyword, const std::string& option);
   HRESULT ReadDevmodeValue(const LiteFeatureEntry& entry, std::string& option);
   HRESULT ReadPrinterDataValue(const LiteFeatureEntry& entry, std::string& option);
   HRESULT GetValueFromCore(const std::string& keyword, std::string& option);

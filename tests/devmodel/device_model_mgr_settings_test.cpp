@@ -22,8 +22,8 @@ std::string Description(bool customized) {
                        {first, second});
   };
   return text + two("AccountingSystem", "PRINTERDATA", "Standard", "Server") +
-         two("Saxen_IF_Version", "PRINTERDATA", "V1", "V2") + two("RegionalPaperSetting", "OEMDM_MUST", "On", "Off") +
-         two("SwitchPaperSize", "OEMDM_MUST", "On", "Off") + two("SPPaperSize", "OEMDM_MUST", "A4", "A3") +
+         two("Saxen_IF_Version", "PRINTERDATA", "V1", "V2") + two("RegionalPaperSetting", "OEMDM_MUST", "Inch", "Mm") +
+         two("SwitchPaperSize", "OEMDM_MUST", "Taiwan", "GCO") + two("SPPaperSize", "OEMDM_MUST", "A4", "A3") +
          two("Units", "OEMDM_MUST", "Inches", "Millimeter") + two("DevmodeEmulation", "OEMDM_MUST", "On", "Off") +
          two("SettingName", "TEMPORARY", "Fav1", "Fav2") +
          FeatureText("Duplex", {"*OEMDataType: OEMDM_MUST", "*GPDKeywordMap: Duplex", "*DefaultOption: None"},
@@ -100,8 +100,9 @@ TEST_F(ManagerSettings, PrinterEventStoreResetsTheSystemFeatures) {
   EXPECT_EQ(manager_->GetCurrentStore(), Qvpf::kStoreNone);
   manager_->LoadSettings(printer_, 7, false, false);
   EXPECT_EQ(OptionOf(*manager_, "AccountingSystem"), "Standard");
-  EXPECT_EQ(OptionOf(*manager_, "RegionalPaperSetting"), "On");
-  EXPECT_EQ(OptionOf(*manager_, "SwitchPaperSize"), "On");
+  // Their defaults are the regional ones of the user's country (1).
+  EXPECT_EQ(OptionOf(*manager_, "RegionalPaperSetting"), "Inch");
+  EXPECT_EQ(OptionOf(*manager_, "SwitchPaperSize"), "Taiwan");
   EXPECT_EQ(OptionOf(*manager_, "SPPaperSize"), "A3");  // not a special-page store
   EXPECT_EQ(manager_->GetCurrentStore(), 7);
   EXPECT_FALSE(manager_->IsSettingsLoaded());
@@ -114,11 +115,11 @@ TEST_F(ManagerSettings, UpgradeStoreResetsWhatItsStoreDoesNotHold) {
   Install(Description(false));
   Set("AccountingSystem", "Server");      // held by store 1, written
   Set("Saxen_IF_Version", "V2");          // held by store 1, yet always reset
-  Set("RegionalPaperSetting", "Off");     // store 7 does not hold it
+  Set("RegionalPaperSetting", "Mm");      // store 7 does not hold it
   manager_->LoadSettings(printer_, 8, false, false);
   EXPECT_EQ(OptionOf(*manager_, "AccountingSystem"), "Server");
   EXPECT_EQ(OptionOf(*manager_, "Saxen_IF_Version"), "V1");
-  EXPECT_EQ(OptionOf(*manager_, "RegionalPaperSetting"), "On");
+  EXPECT_EQ(OptionOf(*manager_, "RegionalPaperSetting"), "Inch");
 }
 
 TEST_F(ManagerSettings, SpecialPageSizesAreResetAfterTheirStores) {

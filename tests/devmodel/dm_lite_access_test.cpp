@@ -206,6 +206,9 @@ TEST_F(LiteAccess, ALockedInputBinTakesOnlyItsDdmMapNumber) {
   for (int other : {7, 14, 16}) EXPECT_EQ(lite->SetIntValue("InputBin", other), S_FALSE) << other;
   EXPECT_EQ(devmode_.dmDefaultSource, 15);
   EXPECT_EQ(lite->SetValue("InputBin", "3"), S_FALSE);
+  int value = 0;
+  ASSERT_EQ(lite->GetIntValue("InputBin", value), S_OK);  // the locked bin's number
+  EXPECT_EQ(value, 15);
 
   std::vector<std::string> values;
   ASSERT_EQ(lite->GetFeatureAttribute("InputBin", "*DefaultOption:", values), S_OK);
