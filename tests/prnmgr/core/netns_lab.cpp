@@ -86,6 +86,19 @@ bool NetnsLab::StartAgents(std::uint16_t port, const std::vector<std::string>& s
   return true;
 }
 
+bool NetnsLab::RouteEverythingOverBridge(std::string* error) {
+  if (!InPrivateNetwork()) {
+    *error = "the default route is only changed inside the process's private network";
+    return false;
+  }
+  std::string out;
+  if (bridge_.empty() || !Ip({"route", "add", "default", "dev", bridge_}, &out)) {
+    *error = "cannot route over the bridge: " + out;
+    return false;
+  }
+  return true;
+}
+
 void NetnsLab::Remove() {
   agents_.clear();
   for (const std::string& link : host_links_) Ip({"link", "del", link});
