@@ -127,16 +127,16 @@ int32_t KTDGetOptionValueString(KTDHANDLE handle, const char* key, uint16_t inde
   return code;
 }
 
-#define KTD_COUNT_CALL(name, method)                            \
-  int32_t name(KTDHANDLE handle, int32_t* count) {              \
-    int32_t code = KTD_OK;                                      \
-    CKTDStatusTables* tables = Tables(handle, count, &code);    \
-    return tables == nullptr ? code : tables->method(count);    \
+#define KTD_COUNT_CALL(name, method)                         \
+  int32_t name(KTDHANDLE handle, int32_t* count) {           \
+    int32_t code = KTD_OK;                                   \
+    CKTDStatusTables* tables = Tables(handle, count, &code); \
+    return tables == nullptr ? code : tables->method(count); \
   }
-#define KTD_RECORD_CALL(name, method, type)                        \
-  int32_t name(KTDHANDLE handle, int32_t record, type* info) {    \
-    int32_t code = KTD_OK;                                         \
-    CKTDStatusTables* tables = Tables(handle, info, &code);        \
+#define KTD_RECORD_CALL(name, method, type)                         \
+  int32_t name(KTDHANDLE handle, int32_t record, type* info) {      \
+    int32_t code = KTD_OK;                                          \
+    CKTDStatusTables* tables = Tables(handle, info, &code);         \
     return tables == nullptr ? code : tables->method(record, info); \
   }
 

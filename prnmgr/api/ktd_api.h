@@ -52,12 +52,12 @@ typedef void* KTDHANDLE;
 // other than 0, 1 and 2, keeps the library's configured default.
 typedef struct KTDUSMSettings {
   char user_name[64];
-  int32_t security_level;   // 0 noAuthNoPriv, 1 authNoPriv, 2 authPriv
-  int32_t auth_protocol;    // 1 HMAC-MD5, 2 HMAC-SHA-1
-  int32_t priv_protocol;    // 1 DES, 2 AES
+  int32_t security_level;  // 0 noAuthNoPriv, 1 authNoPriv, 2 authPriv
+  int32_t auth_protocol;   // 1 HMAC-MD5, 2 HMAC-SHA-1
+  int32_t priv_protocol;   // 1 DES, 2 AES
   char auth_pass_phrase[64];
   char priv_pass_phrase[64];
-  char extra[512];          // the SNMPv3 context name
+  char extra[512];  // the SNMPv3 context name
 } KTDUSMSettings;
 
 // hrStorageTable row (268 bytes).

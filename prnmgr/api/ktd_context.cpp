@@ -124,10 +124,10 @@ int CKTDDeviceFinder::Find(const char* address, std::int32_t protocol, IKTDPlugi
   request_->set_community(community);
   ktd::Wipe(community, sizeof community);
 
-  PmcUsmSettingsBlock usm{settings->get_user_name(),        settings->get_security_level(),
-                          settings->get_auth_protocol(),    settings->get_priv_protocol(),
-                          settings->get_auth_pass_phrase(), settings->get_priv_pass_phrase(),
-                          settings->get_extra()};
+  PmcUsmSettingsBlock usm{
+      settings->get_user_name(),     settings->get_security_level(),   settings->get_auth_protocol(),
+      settings->get_priv_protocol(), settings->get_auth_pass_phrase(), settings->get_priv_pass_phrase(),
+      settings->get_extra()};
   code = request_->init(destination, protocol, port, settings->get_version(), &usm, ktd::ClampToInt(timeout),
                         ktd::ClampToInt(retries), 0);
   if (code != PMS_OK) {

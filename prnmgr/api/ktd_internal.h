@@ -77,18 +77,30 @@ struct Settings {
 // Reads the settings (never fails: what cannot be read has its default).
 void ReadSettings(Settings* settings);
 void WipeSettings(Settings* settings);
-// The community to send: the object's own when it has one, else the
-// configured default.
+// The configured default communities.
 void DefaultCommunity(char (&community)[256]);
 void DefaultWriteCommunity(char (&community)[256]);
+
+// The community a read sends: the object's own when it has one, else the
+// configured default.
+class ReadCommunity {
+ public:
+  ReadCommunity(const char* own, bool set);
+  ~ReadCommunity();
+  ReadCommunity(const ReadCommunity&) = delete;
+  ReadCommunity& operator=(const ReadCommunity&) = delete;
+  const char* text() const { return text_; }
+
+ private:
+  char text_[256];
+};
 
 // The connection of a printer object: the address (at most 63 characters:
 // a longer one gives -2), the transport and its port (161, or 36879 for IPX;
 // another EProtocol gives -2), timeout, retries, message size, and copies of
 // the settings object's version and SNMPv3 values.
-int InitConnection(KTDConnection* connection, std::int32_t protocol, const char* address,
-                   const IKTDPluginUSM* settings, std::uint32_t timeout, std::uint32_t retries,
-                   std::uint32_t max_size);
+int InitConnection(KTDConnection* connection, std::int32_t protocol, const char* address, const IKTDPluginUSM* settings,
+                   std::uint32_t timeout, std::uint32_t retries, std::uint32_t max_size);
 void ClearConnection(KTDConnection* connection);
 
 // The rows of a table walk (one response PDU per row).

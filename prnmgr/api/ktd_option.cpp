@@ -23,6 +23,7 @@ struct MediaSize {
 };
 
 // Searched in this order; edges in micrometres.
+// clang-format off
 constexpr MediaSize kMediaSizes[] = {
     {1, 215900, 279400},     {2, 215900, 355600},     {3, 254000, 330200},    {4, 228600, 304800},
     {5, 104775, 241300},     {6, 177800, 228600},     {7, 228600, 279400},    {8, 254000, 355600},
@@ -42,6 +43,7 @@ constexpr MediaSize kMediaSizes[] = {
     {10006, 194000, 267000}, {10007, 140000, 215900}, {10008, 203200, 254000}, {10009, 304800, 457200},
     {10010, 304800, 482600}, {10011, 320000, 457200}, {10012, 320000, 450000}, {10013, 120000, 235000},
 };
+// clang-format on
 
 bool Near(std::int32_t a, std::int32_t b) {
   std::int64_t d = static_cast<std::int64_t>(a) - b;
@@ -159,24 +161,6 @@ void CKTDDevCommOption::ConvertMediumLevel(int32_t unit, int32_t max_capacity, i
   }
 }
 
-namespace {
-
-// The community a read sends: the object's own, else the configured default.
-struct OptionCommunity {
-  OptionCommunity(const char* own, bool set) {
-    if (set)
-      ktd::CopyText(text, own);
-    else
-      ktd::DefaultCommunity(text);
-  }
-  ~OptionCommunity() { ktd::Wipe(text, sizeof text); }
-  char text[256];
-};
-
-}  // namespace
-
-#define KTD_OPTION_COMMUNITY OptionCommunity(m_community, m_community_set).text
-
 int32_t CKTDDevCommOption::refresh_options() {
   initialize_data();
   int32_t (CKTDDevCommOption::*const readers[])() = {
@@ -203,7 +187,8 @@ int32_t CKTDDevCommOption::refresh_options() {
 
 int32_t CKTDDevCommOption::refresh_system_attributes() {
   char text[256] = {};
-  int code = ktd::ReadText(m_connection, KTD_OPTION_COMMUNITY, "1.3.6.1.2.1.1.5", true, text, sizeof text, false);
+  int code = ktd::ReadText(m_connection, ktd::ReadCommunity(m_community, m_community_set).text(), "1.3.6.1.2.1.1.5",
+                           true, text, sizeof text, false);
   if (code == KTD_OK) ktd::CopyText(m_sys_name, text);
   return code;
 }
@@ -211,7 +196,7 @@ int32_t CKTDDevCommOption::refresh_system_attributes() {
 int32_t CKTDDevCommOption::refresh_hrdevice_table() {
   Request request;
   Rows rows;
-  int code = request.Open(m_connection, KTD_OPTION_COMMUNITY);
+  int code = request.Open(m_connection, ktd::ReadCommunity(m_community, m_community_set).text());
   if (code == KTD_OK) code = WalkColumns(&request, "1.3.6.1.2.1.25.3.2.1", {1, 3, 5}, &rows);
   if (code != KTD_OK) return code;
   int32_t result = KTD_OK;
@@ -236,7 +221,7 @@ int32_t CKTDDevCommOption::refresh_hrdevice_table() {
 int32_t CKTDDevCommOption::refresh_input_tray_table() {
   Request request;
   Rows rows;
-  int code = request.Open(m_connection, KTD_OPTION_COMMUNITY);
+  int code = request.Open(m_connection, ktd::ReadCommunity(m_community, m_community_set).text());
   if (code == KTD_OK) code = WalkColumns(&request, "1.3.6.1.2.1.43.8.2.1", {2, 3, 6, 7, 8, 9, 10, 13, 18, 21}, &rows);
   if (code != KTD_OK) return code;
   int32_t number = 0;
@@ -269,7 +254,7 @@ int32_t CKTDDevCommOption::refresh_input_tray_table() {
 int32_t CKTDDevCommOption::refresh_output_tray_table() {
   Request request;
   Rows rows;
-  int code = request.Open(m_connection, KTD_OPTION_COMMUNITY);
+  int code = request.Open(m_connection, ktd::ReadCommunity(m_community, m_community_set).text());
   if (code == KTD_OK) code = WalkColumns(&request, "1.3.6.1.2.1.43.9.2.1", {2, 7, 24}, &rows);
   if (code != KTD_OK) return code;
   int32_t number = 0;
@@ -289,7 +274,8 @@ int32_t CKTDDevCommOption::refresh_output_tray_table() {
 
 int32_t CKTDDevCommOption::refresh_memory_size() {
   int32_t value = 0;
-  int code = ktd::ReadInteger(m_connection, KTD_OPTION_COMMUNITY, "1.3.6.1.2.1.25.2.2", true, &value, true);
+  int code = ktd::ReadInteger(m_connection, ktd::ReadCommunity(m_community, m_community_set).text(),
+                              "1.3.6.1.2.1.25.2.2", true, &value, true);
   if (code == KTD_OK) m_memory_size_kb = value;
   return code;
 }
@@ -297,7 +283,7 @@ int32_t CKTDDevCommOption::refresh_memory_size() {
 int32_t CKTDDevCommOption::refresh_prt_media_table() {
   Request request;
   Rows rows;
-  int code = request.Open(m_connection, KTD_OPTION_COMMUNITY);
+  int code = request.Open(m_connection, ktd::ReadCommunity(m_community, m_community_set).text());
   if (code == KTD_OK) code = WalkColumns(&request, "1.3.6.1.2.1.43.13.4.1", {9}, &rows);
   if (code != KTD_OK) return code;
   for (IPmsPdu* row : rows.All()) {
@@ -309,8 +295,8 @@ int32_t CKTDDevCommOption::refresh_prt_media_table() {
 
 int32_t CKTDDevCommOption::refresh_netware_attributes() {
   char text[256] = {};
-  int code = ktd::ReadText(m_connection, KTD_OPTION_COMMUNITY, "1.3.6.1.4.1.32473.8.64.4.2.1.7.10.19159104", false,
-                           text, sizeof text, true);
+  int code = ktd::ReadText(m_connection, ktd::ReadCommunity(m_community, m_community_set).text(),
+                           "1.3.6.1.4.1.32473.8.64.4.2.1.7.10.19159104", false, text, sizeof text, true);
   if (code == KTD_OK) ktd::CopyText(m_netware_sap_unit_name, text);
   return code;
 }
@@ -318,7 +304,7 @@ int32_t CKTDDevCommOption::refresh_netware_attributes() {
 int32_t CKTDDevCommOption::refresh_fax_attributes() {
   if (!has_device_index(104, nullptr)) return KTD_OK;
   Request request;
-  int code = request.Open(m_connection, KTD_OPTION_COMMUNITY);
+  int code = request.Open(m_connection, ktd::ReadCommunity(m_community, m_community_set).text());
   for (const char* oid : {"1.3.6.1.4.1.32473.8.64.4.2.1.5.10.13124141", "1.3.6.1.4.1.32473.8.64.4.2.1.5.10.13124142",
                           "1.3.6.1.4.1.32473.8.64.4.2.1.5.10.13124143"})
     if (code == KTD_OK) code = request.Add(oid, false);
@@ -333,10 +319,10 @@ int32_t CKTDDevCommOption::refresh_fax_attributes() {
 
 int32_t CKTDDevCommOption::refresh_kbt_hrdev_detail_setting() {
   Request request;
-  int code = request.Open(m_connection, KTD_OPTION_COMMUNITY);
-  int32_t* targets[] = {&m_paper_size_group, &m_paper_8k_setting,    &m_speed_mode,
-                        &m_limited_color_printing, &m_min_password_length, &m_user_prompt,
-                        &m_envelope_as_paper_type, &m_fax_type};
+  int code = request.Open(m_connection, ktd::ReadCommunity(m_community, m_community_set).text());
+  int32_t* targets[] = {
+      &m_paper_size_group, &m_paper_8k_setting,       &m_speed_mode, &m_limited_color_printing, &m_min_password_length,
+      &m_user_prompt,      &m_envelope_as_paper_type, &m_fax_type};
   int32_t count = 0;
   for (int n : {1, 2, 3, 4, 5, 6, 12}) {
     std::string oid = "1.3.6.1.4.1.32473.8.53.13.2.1.6.1.1." + std::to_string(n);
@@ -358,7 +344,7 @@ int32_t CKTDDevCommOption::refresh_kbt_hrdev_detail_setting() {
 int32_t CKTDDevCommOption::refresh_fin_device_status() {
   Request request;
   Rows rows;
-  int code = request.Open(m_connection, KTD_OPTION_COMMUNITY);
+  int code = request.Open(m_connection, ktd::ReadCommunity(m_community, m_community_set).text());
   if (code == KTD_OK) code = WalkColumns(&request, "1.3.6.1.2.1.43.30.1.1", {9}, &rows);
   if (code != KTD_OK) return code;
   for (IPmsPdu* row : rows.All()) {
@@ -378,8 +364,8 @@ int32_t CKTDDevCommOption::refresh_fin_device_status() {
 int32_t CKTDDevCommOption::refresh_finisher_booklet_info() {
   if (!m_finisher_units[7]) return KTD_OK;
   char text[256] = {};
-  int code = ktd::ReadText(m_connection, KTD_OPTION_COMMUNITY, "1.3.6.1.4.1.32473.8.53.13.2.1.8.124.6.1", false, text,
-                           sizeof text, true);
+  int code = ktd::ReadText(m_connection, ktd::ReadCommunity(m_community, m_community_set).text(),
+                           "1.3.6.1.4.1.32473.8.53.13.2.1.8.124.6.1", false, text, sizeof text, true);
   if (code != KTD_OK) return code;
   int impressions = 0;
   if (std::sscanf(text, "Max Impression = %d", &impressions) == 1) m_booklet_max_impressions = impressions;
@@ -389,15 +375,22 @@ int32_t CKTDDevCommOption::refresh_finisher_booklet_info() {
 int32_t CKTDDevCommOption::refresh_qvPropHrDevice_table() {
   Request request;
   Rows rows;
-  int code = request.Open(m_connection, KTD_OPTION_COMMUNITY);
+  int code = request.Open(m_connection, ktd::ReadCommunity(m_community, m_community_set).text());
   if (code == KTD_OK) code = WalkColumns(&request, "1.3.6.1.4.1.32473.2.9999.25.3.2.1", {1}, &rows);
   if (code != KTD_OK) return code;
   for (IPmsPdu* row : rows.All()) {
     switch (RowInt(row, 0)) {
-      case 107: m_hcf = true; break;
-      case 169: m_hcf_pf31 = true; break;
-      case 163: m_hcf_pf32 = true; break;
-      default: break;
+      case 107:
+        m_hcf = true;
+        break;
+      case 169:
+        m_hcf_pf31 = true;
+        break;
+      case 163:
+        m_hcf_pf32 = true;
+        break;
+      default:
+        break;
     }
   }
   return KTD_OK;
@@ -405,8 +398,8 @@ int32_t CKTDDevCommOption::refresh_qvPropHrDevice_table() {
 
 int32_t CKTDDevCommOption::refresh_kbt_svc_mon_service_detail_setting() {
   int32_t value = 0;
-  int code = ktd::ReadInteger(m_connection, KTD_OPTION_COMMUNITY, "1.3.6.1.4.1.32473.8.74.6.2.1.7.2.101.143.48",
-                              false, &value, false);
+  int code = ktd::ReadInteger(m_connection, ktd::ReadCommunity(m_community, m_community_set).text(),
+                              "1.3.6.1.4.1.32473.8.74.6.2.1.7.2.101.143.48", false, &value, false);
   if (code == KTD_OK && value >= 0) m_monochrome_free_mode = value;
   return code;
 }
@@ -435,7 +428,7 @@ int32_t CKTDTavixKHNOption::is_supported_device() {
   if (code != PMS_OK) return code;
   if (kind != m_connection.protocol) return KTD_E_ARGUMENT;
   char text[256] = {};
-  code = request.Open(m_connection, KTD_OPTION_COMMUNITY);
+  code = request.Open(m_connection, ktd::ReadCommunity(m_community, m_community_set).text());
   if (code == KTD_OK) code = request.Add("1.3.6.1.2.1.1.2", true);
   if (code == KTD_OK) code = request.Text(text, sizeof text, false);
   if (code != KTD_OK) return code;

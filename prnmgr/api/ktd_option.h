@@ -49,7 +49,7 @@ struct KTDConnection {
   int32_t protocol;  // EProtocol: 1 UDP/IPv4, 2 IPX, 4 UDP/IPv6
   char address[64];
   uint16_t port;
-  uint32_t timeout;   // milliseconds
+  uint32_t timeout;  // milliseconds
   uint32_t retries;
   uint32_t max_size;  // 0: the transport's limit
   int32_t version;    // 2 SNMPv3, else community-based
@@ -111,10 +111,8 @@ class CKTDDevCommOption {
   void initialize_data();
   bool has_device_index(int32_t index, int32_t* status) const;
   int32_t parse_version_value();
-  void MediaDimensionToMediumSize(int32_t unit, int32_t feed, int32_t xfeed, int32_t* size,
-                                  int32_t* direction) const;
-  void ConvertMediumLevel(int32_t unit, int32_t max_capacity, int32_t level, int32_t* capacity,
-                          int32_t* percent) const;
+  void MediaDimensionToMediumSize(int32_t unit, int32_t feed, int32_t xfeed, int32_t* size, int32_t* direction) const;
+  void ConvertMediumLevel(int32_t unit, int32_t max_capacity, int32_t level, int32_t* capacity, int32_t* percent) const;
   int32_t refresh_system_attributes();
   int32_t refresh_hrdevice_table();
   int32_t refresh_input_tray_table();

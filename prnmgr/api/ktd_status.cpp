@@ -10,8 +10,8 @@ namespace {
 
 using ktd::Request;
 using ktd::RowInt;
-using ktd::RowText;
 using ktd::Rows;
+using ktd::RowText;
 
 constexpr const char* kStorageTypes = "1.3.6.1.2.1.25.2.1";
 constexpr const char* kDeviceTypes = "1.3.6.1.2.1.25.3.1";
@@ -102,8 +102,8 @@ CKTDStatusTables::~CKTDStatusTables() {
   ktd::Wipe(write_community_, sizeof write_community_);
 }
 
-int CKTDStatusTables::Init(std::int32_t protocol, const char* address, IKTDPluginUSM* settings,
-                           std::uint32_t timeout, std::uint32_t retries, std::uint32_t max_size) {
+int CKTDStatusTables::Init(std::int32_t protocol, const char* address, IKTDPluginUSM* settings, std::uint32_t timeout,
+                           std::uint32_t retries, std::uint32_t max_size) {
   return ktd::InitConnection(&connection_, protocol, address, settings, timeout, retries, max_size);
 }
 
@@ -114,29 +114,12 @@ void CKTDStatusTables::SetCommunity(const char* community) {
 
 void CKTDStatusTables::SetWriteCommunity(const char* community) { ktd::CopyText(write_community_, community); }
 
-namespace {
-
-// The community a read sends: the object's own, else the configured default.
-struct ReadCommunity {
-  explicit ReadCommunity(const char* own, bool set) {
-    if (set)
-      ktd::CopyText(text, own);
-    else
-      ktd::DefaultCommunity(text);
-  }
-  ~ReadCommunity() { ktd::Wipe(text, sizeof text); }
-  char text[256];
-};
-
-}  // namespace
-
-#define KTD_COMMUNITY ReadCommunity(community_, community_set_).text
-
 int CKTDStatusTables::ReadStorage(std::int32_t* count) {
   storage_.clear();
   Request request;
   Rows rows;
-  int code = WalkTable(connection_, KTD_COMMUNITY, "1.3.6.1.2.1.25.2.3.1", {2, 4, 5, 3}, &request, &rows);
+  int code = WalkTable(connection_, ktd::ReadCommunity(community_, community_set_).text(), "1.3.6.1.2.1.25.2.3.1",
+                       {2, 4, 5, 3}, &request, &rows);
   if (code != KTD_OK) return code;
   for (IPmsPdu* row : rows.All()) {
     KTDStorageInfo r{};
@@ -158,7 +141,8 @@ int CKTDStatusTables::ReadDevices(std::int32_t* count) {
   devices_.clear();
   Request request;
   Rows rows;
-  int code = WalkTable(connection_, KTD_COMMUNITY, "1.3.6.1.2.1.25.3.2.1", {2, 5, 3}, &request, &rows);
+  int code = WalkTable(connection_, ktd::ReadCommunity(community_, community_set_).text(), "1.3.6.1.2.1.25.3.2.1",
+                       {2, 5, 3}, &request, &rows);
   if (code != KTD_OK) return code;
   for (IPmsPdu* row : rows.All()) {
     KTDDeviceInfo r{};
@@ -180,7 +164,8 @@ int CKTDStatusTables::ReadPrinter(KTDPrinterInfo* info) {
   std::memset(printer_error_state_, 0, sizeof printer_error_state_);
   Request request;
   Rows rows;
-  int code = WalkTable(connection_, KTD_COMMUNITY, "1.3.6.1.2.1.25.3.5.1", {1, 2}, &request, &rows);
+  int code = WalkTable(connection_, ktd::ReadCommunity(community_, community_set_).text(), "1.3.6.1.2.1.25.3.5.1",
+                       {1, 2}, &request, &rows);
   if (code != KTD_OK) return code;
   for (IPmsPdu* row : rows.All()) {
     printer_status_ = RowInt(row, 0);
@@ -200,7 +185,7 @@ int CKTDStatusTables::ReadPrinter(KTDPrinterInfo* info) {
 
 int CKTDStatusTables::ReadInputTable(Request* request, std::vector<KTDInputTrayInfo>* out) {
   Rows rows;
-  int code = WalkTable(connection_, KTD_COMMUNITY, "1.3.6.1.2.1.43.8.2.1",
+  int code = WalkTable(connection_, ktd::ReadCommunity(community_, community_set_).text(), "1.3.6.1.2.1.43.8.2.1",
                        {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 18, 21, 22}, request, &rows);
   if (code != KTD_OK) return code;
   for (IPmsPdu* row : rows.All()) {
@@ -256,7 +241,7 @@ int CKTDStatusTables::ReadInputTraysEx(std::int32_t* count) {
   }
   // The maker's column on the same request object, matched to the trays by
   // position.
-  code = request.Open(connection_, KTD_COMMUNITY);
+  code = request.Open(connection_, ktd::ReadCommunity(community_, community_set_).text());
   if (code == KTD_OK) code = request.Add(kMakerInputColumn, false);
   if (code != KTD_OK) return code;
   Rows rows;
@@ -275,7 +260,8 @@ int CKTDStatusTables::ReadOutputTrays(std::int32_t* count) {
   output_trays_.clear();
   Request request;
   Rows rows;
-  int code = WalkTable(connection_, KTD_COMMUNITY, "1.3.6.1.2.1.43.9.2.1", {2, 6, 7, 12}, &request, &rows);
+  int code = WalkTable(connection_, ktd::ReadCommunity(community_, community_set_).text(), "1.3.6.1.2.1.43.9.2.1",
+                       {2, 6, 7, 12}, &request, &rows);
   if (code != KTD_OK) return code;
   for (IPmsPdu* row : rows.All()) {
     KTDOutputTrayInfo r{};
@@ -297,7 +283,8 @@ int CKTDStatusTables::ReadToners(std::int32_t* count) {
   toners_.clear();
   Request request;
   Rows rows;
-  int code = WalkTable(connection_, KTD_COMMUNITY, "1.3.6.1.2.1.43.11.1.1", {5, 7, 8, 9, 6}, &request, &rows);
+  int code = WalkTable(connection_, ktd::ReadCommunity(community_, community_set_).text(), "1.3.6.1.2.1.43.11.1.1",
+                       {5, 7, 8, 9, 6}, &request, &rows);
   if (code != KTD_OK) return code;
   for (IPmsPdu* row : rows.All()) {
     if (RowInt(row, 0) != 3) continue;  // toner only
@@ -320,7 +307,8 @@ int CKTDStatusTables::ReadAlerts(std::int32_t* count) {
   alerts_.clear();
   Request request;
   Rows rows;
-  int code = WalkTable(connection_, KTD_COMMUNITY, "1.3.6.1.2.1.43.18.1.1", {2, 4, 5, 6, 7, 8}, &request, &rows);
+  int code = WalkTable(connection_, ktd::ReadCommunity(community_, community_set_).text(), "1.3.6.1.2.1.43.18.1.1",
+                       {2, 4, 5, 6, 7, 8}, &request, &rows);
   if (code != KTD_OK) return code;
   for (IPmsPdu* row : rows.All()) {
     KTDAlertInfo r{};
@@ -349,7 +337,7 @@ int CKTDStatusTables::ReadCharSet(std::uint32_t selector, std::int32_t* value) {
   const char* table = selector == 0 ? "1.3.6.1.2.1.43.7.1.1.4" : "1.3.6.1.4.1.32473.8.51.4.1.1.7";
   Request request;
   Rows rows;
-  int code = request.Open(connection_, KTD_COMMUNITY);
+  int code = request.Open(connection_, ktd::ReadCommunity(community_, community_set_).text());
   if (code == KTD_OK) code = request.Add(column, false);
   if (code == KTD_OK) code = request.Walk(column, &rows);
   if (code != KTD_OK) return code;
@@ -362,7 +350,8 @@ int CKTDStatusTables::ReadCharSet(std::uint32_t selector, std::int32_t* value) {
     index->release();
     std::string oid = std::string(table) + "." + std::to_string(d) + "." + std::to_string(v);
     std::int32_t set = 0;
-    code = ktd::ReadInteger(connection_, KTD_COMMUNITY, oid.c_str(), false, &set, false);
+    code = ktd::ReadInteger(connection_, ktd::ReadCommunity(community_, community_set_).text(), oid.c_str(), false,
+                            &set, false);
     if (code != KTD_OK) return code;
     char_sets_[selector] = set;
   }
@@ -371,10 +360,11 @@ int CKTDStatusTables::ReadCharSet(std::uint32_t selector, std::int32_t* value) {
 }
 
 int CKTDStatusTables::LookUpText(std::uint32_t x, std::int32_t t, char* field, std::size_t capacity) {
-  std::string oid = std::string(kTextTable) + "." + std::to_string(x) + "." + std::to_string(t) + "." +
-                    std::to_string(char_sets_[1]);
+  std::string oid =
+      std::string(kTextTable) + "." + std::to_string(x) + "." + std::to_string(t) + "." + std::to_string(char_sets_[1]);
   char text[256] = {};
-  int code = ktd::ReadText(connection_, KTD_COMMUNITY, oid.c_str(), false, text, sizeof text, false);
+  int code = ktd::ReadText(connection_, ktd::ReadCommunity(community_, community_set_).text(), oid.c_str(), false, text,
+                           sizeof text, false);
   if (code == KTD_OK) ktd::CopyText(field, capacity, text);
   return code;
 }
@@ -387,13 +377,13 @@ int CKTDStatusTables::ReadJobs(std::uint32_t kind, std::int32_t* count) {
     if (code != KTD_OK) return code;
   }
   jobs_.clear();
-  static const char* const kColumns[] = {"6.1.1.4", "6.1.1.9", "6.1.1.10", "16.1.1.5", "16.1.1.6", "6.1.1.5",
-                                         "6.1.1.6", "10.1.1.7", "6.1.1.3", "10.1.1.10", "16.1.1.4", "16.1.1.7"};
+  static const char* const kColumns[] = {"6.1.1.4", "6.1.1.9",  "6.1.1.10", "16.1.1.5",  "16.1.1.6", "6.1.1.5",
+                                         "6.1.1.6", "10.1.1.7", "6.1.1.3",  "10.1.1.10", "16.1.1.4", "16.1.1.7"};
   std::string names[12];
   for (int i = 0; i < 12; ++i) names[i] = std::string(kJobPrefix) + kColumns[i];
   Request request;
   Rows rows;
-  code = request.Open(connection_, KTD_COMMUNITY);
+  code = request.Open(connection_, ktd::ReadCommunity(community_, community_set_).text());
   for (int i = 0; i < 12 && code == KTD_OK; ++i) code = request.Add(names[i].c_str(), false);
   if (code == KTD_OK) code = request.Walk(names[0].c_str(), &rows);
   if (code != KTD_OK) return code;

@@ -48,11 +48,20 @@ void ReadCode(HKEY key, const char* name, std::int32_t* value) {
 
 int MapProtocol(std::int32_t api_code, std::int32_t* protocol) {
   switch (api_code) {
-    case KTD_PROTOCOL_UDP_IPV4: *protocol = kUdpIpv4; return KTD_OK;
-    case KTD_PROTOCOL_IPX: *protocol = kIpx; return KTD_OK;
-    case KTD_PROTOCOL_NONE: *protocol = kNoTransport; return KTD_OK;
-    case KTD_PROTOCOL_UDP_IPV6: *protocol = kUdpIpv6; return KTD_OK;
-    default: return KTD_E_ARGUMENT;
+    case KTD_PROTOCOL_UDP_IPV4:
+      *protocol = kUdpIpv4;
+      return KTD_OK;
+    case KTD_PROTOCOL_IPX:
+      *protocol = kIpx;
+      return KTD_OK;
+    case KTD_PROTOCOL_NONE:
+      *protocol = kNoTransport;
+      return KTD_OK;
+    case KTD_PROTOCOL_UDP_IPV6:
+      *protocol = kUdpIpv6;
+      return KTD_OK;
+    default:
+      return KTD_E_ARGUMENT;
   }
 }
 
@@ -126,6 +135,15 @@ void DefaultWriteCommunity(char (&community)[256]) {
   CopyText(community, s.write_community);
   WipeSettings(&s);
 }
+
+ReadCommunity::ReadCommunity(const char* own, bool set) {
+  if (set)
+    CopyText(text_, own);
+  else
+    DefaultCommunity(text_);
+}
+
+ReadCommunity::~ReadCommunity() { Wipe(text_, sizeof text_); }
 
 void ClearConnection(KTDConnection* connection) {
   Wipe(connection, sizeof *connection);
@@ -213,11 +231,14 @@ std::int32_t RowInt(const IPmsPdu* row, std::size_t column) {
   const IPmsValue* v = RowValue(row, column);
   if (v == nullptr) return 0;
   switch (v->type()) {
-    case PMS_TAG_INTEGER: return v->get_int32(nullptr);
+    case PMS_TAG_INTEGER:
+      return v->get_int32(nullptr);
     case PMS_TAG_COUNTER32:
     case PMS_TAG_GAUGE32:
-    case PMS_TAG_TIMETICKS: return static_cast<std::int32_t>(v->get_uint32(nullptr));
-    default: return 0;
+    case PMS_TAG_TIMETICKS:
+      return static_cast<std::int32_t>(v->get_uint32(nullptr));
+    default:
+      return 0;
   }
 }
 
@@ -225,11 +246,14 @@ std::uint32_t RowUInt(const IPmsPdu* row, std::size_t column) {
   const IPmsValue* v = RowValue(row, column);
   if (v == nullptr) return 0;
   switch (v->type()) {
-    case PMS_TAG_INTEGER: return static_cast<std::uint32_t>(v->get_int32(nullptr));
+    case PMS_TAG_INTEGER:
+      return static_cast<std::uint32_t>(v->get_int32(nullptr));
     case PMS_TAG_COUNTER32:
     case PMS_TAG_GAUGE32:
-    case PMS_TAG_TIMETICKS: return v->get_uint32(nullptr);
-    default: return 0;
+    case PMS_TAG_TIMETICKS:
+      return v->get_uint32(nullptr);
+    default:
+      return 0;
   }
 }
 

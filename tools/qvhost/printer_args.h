@@ -18,7 +18,7 @@ struct PrinterArgs {
   std::string community;               // empty: the library's default
   std::uint32_t timeout = 0;           // milliseconds; 0: the command's default
   std::uint32_t retries = 0;
-  std::vector<std::string> extra;      // "--name value" options of the command
+  std::vector<std::string> extra;  // "--name value" options of the command
 };
 
 // Options: --protocol 1|2|5, --community <text>, --timeout <ms>,

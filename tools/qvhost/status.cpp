@@ -36,20 +36,34 @@ void PrintOptions(KTDHANDLE c) {
   std::printf("  NetWare unit name   %s\n", Text(c, "NetWareSAPUnitName").c_str());
   std::printf("  finisher type       %s\n", Number(c, "FinisherType").c_str());
   std::printf("  units              ");
-  const char* const units[] = {"Scanner",        "Copier",           "FAXUnit",        "HardDisk",
-                               "DuplexModule",   "OffsetCatch",      "InTrayMSI",      "InTrayExistHCF",
-                               "InTrayExistHCFPF31", "InTrayExistHCFPF32", "OutTraySide", "Finisher",
-                               "FinisherStacker", "FinisherStaple", "FinisherPunch",  "FinisherBooklet",
-                               "TrimmerSquareFold", "FAXISDNG4Kit", "FAXLineSwitchKit"};
+  const char* const units[] = {"Scanner",
+                               "Copier",
+                               "FAXUnit",
+                               "HardDisk",
+                               "DuplexModule",
+                               "OffsetCatch",
+                               "InTrayMSI",
+                               "InTrayExistHCF",
+                               "InTrayExistHCFPF31",
+                               "InTrayExistHCFPF32",
+                               "OutTraySide",
+                               "Finisher",
+                               "FinisherStacker",
+                               "FinisherStaple",
+                               "FinisherPunch",
+                               "FinisherBooklet",
+                               "TrimmerSquareFold",
+                               "FAXISDNG4Kit",
+                               "FAXLineSwitchKit"};
   for (const char* key : units) {
     std::uint16_t value = 0;
     if (KTDGetOptionValueBoolean(c, key, 0, &value) == KTD_OK && value != 0) std::printf(" %s", key);
   }
   std::printf("\n");
-  const char* const settings[] = {"FAXType",          "FAXMaxSpeedDial",   "PaperSizeGroupSetting",
-                                  "PaperSize8KSetting", "SpeedModeSetting", "PrintLimitedColorSetting",
-                                  "UserPromptSetting", "UseEnvelopeAsPaperType", "MinPasswordLength",
-                                  "FinisherBookletImpression", "MonochromeFreemodeSetting", "FAXSIPStatus"};
+  const char* const settings[] = {
+      "FAXType",           "FAXMaxSpeedDial",           "PaperSizeGroupSetting",     "PaperSize8KSetting",
+      "SpeedModeSetting",  "PrintLimitedColorSetting",  "UserPromptSetting",         "UseEnvelopeAsPaperType",
+      "MinPasswordLength", "FinisherBookletImpression", "MonochromeFreemodeSetting", "FAXSIPStatus"};
   for (const char* key : settings) std::printf("  %-26s %s\n", key, Number(c, key).c_str());
   std::int32_t trays = 0;
   KTDGetOptionValueInteger(c, "NumberOfInputTray", 0, &trays);
@@ -65,7 +79,8 @@ void PrintOptions(KTDHANDLE c) {
     std::uint16_t n = static_cast<std::uint16_t>(i);
     std::uint16_t offset = 0;
     KTDGetOptionValueBoolean(c, "OutputOffsetStacking", n, &offset);
-    std::printf("  output tray %d: %s%s\n", i + 1, Text(c, "OutputTrayName", n).c_str(), offset ? ", offset stacking" : "");
+    std::printf("  output tray %d: %s%s\n", i + 1, Text(c, "OutputTrayName", n).c_str(),
+                offset ? ", offset stacking" : "");
   }
 }
 
@@ -94,11 +109,10 @@ void PrintStatus(KTDHANDLE c) {
                 printer.error_state[1], printer.error_state[2], printer.error_state[3]);
   else
     std::printf("Printer status: not read (%d)\n", code);
-  PrintTable<KTDStorageInfo>(c, "Storage", KTDGetNumberOfStorageInfo, KTDGetStorageInfo,
-                             [](int i, const KTDStorageInfo& r) {
-                               std::printf("  %d: type %d, %d x %d bytes, %s\n", i, r.type, r.size,
-                                           r.allocation_units, r.description);
-                             });
+  PrintTable<KTDStorageInfo>(
+      c, "Storage", KTDGetNumberOfStorageInfo, KTDGetStorageInfo, [](int i, const KTDStorageInfo& r) {
+        std::printf("  %d: type %d, %d x %d bytes, %s\n", i, r.type, r.size, r.allocation_units, r.description);
+      });
   PrintTable<KTDDeviceInfo>(c, "Devices", KTDGetNumberOfDeviceInfo, KTDGetDeviceInfo,
                             [](int i, const KTDDeviceInfo& r) {
                               std::printf("  %d: type %d, status %d, %s\n", i, r.type, r.status, r.description);
@@ -107,14 +121,13 @@ void PrintStatus(KTDHANDLE c) {
       c, "Input trays", KTDGetNumberOfInputTrayInfoEx, KTDGetInputTrayInfoEx, [](int i, const KTDInputTrayInfoEx& r) {
         std::printf("  %d: %s (%s), type %d, %d x %d, %d of %d, media %s %s %s, status %d, maker value %d\n", i,
                     r.tray.name, r.tray.description, r.tray.type, r.tray.dim_feed_chosen, r.tray.dim_xfeed_chosen,
-                    r.tray.current_level, r.tray.max_capacity, r.tray.media_name, r.tray.media_type,
-                    r.tray.media_color, r.tray.status, r.maker_value);
+                    r.tray.current_level, r.tray.max_capacity, r.tray.media_name, r.tray.media_type, r.tray.media_color,
+                    r.tray.status, r.maker_value);
       });
-  PrintTable<KTDOutputTrayInfo>(c, "Output trays", KTDGetNumberOfOutputTrayInfo, KTDGetOutputTrayInfo,
-                                [](int i, const KTDOutputTrayInfo& r) {
-                                  std::printf("  %d: %s (%s), type %d, status %d\n", i, r.name, r.description, r.type,
-                                              r.status);
-                                });
+  PrintTable<KTDOutputTrayInfo>(
+      c, "Output trays", KTDGetNumberOfOutputTrayInfo, KTDGetOutputTrayInfo, [](int i, const KTDOutputTrayInfo& r) {
+        std::printf("  %d: %s (%s), type %d, status %d\n", i, r.name, r.description, r.type, r.status);
+      });
   PrintTable<KTDTonerInfo>(c, "Toners", KTDGetNumberOfTonerInfo, KTDGetTonerInfo, [](int i, const KTDTonerInfo& r) {
     std::printf("  %d: %s, %d of %d (unit %d)\n", i, r.description, r.level, r.max_capacity, r.supply_unit);
   });

@@ -48,7 +48,8 @@ std::vector<std::uint8_t> HexBytes(const std::string& text) {
 IPmsValue* MakeValue(const std::string& type, const std::string& text) {
   if (type == "string" || type == "octet") {
     IPmsValue* v = core_create_value(PMS_TAG_OCTET_STRING, nullptr);
-    std::vector<std::uint8_t> bytes = type == "octet" ? HexBytes(text) : std::vector<std::uint8_t>(text.begin(), text.end());
+    std::vector<std::uint8_t> bytes =
+        type == "octet" ? HexBytes(text) : std::vector<std::uint8_t>(text.begin(), text.end());
     v->set_octets(bytes.data(), bytes.size());
     return v;
   }
@@ -166,9 +167,9 @@ std::vector<std::uint8_t> FixturePrinter::Answer(const std::vector<std::uint8_t>
         IPmsVarBind* b = list->at(i);
         Arcs name = ArcsOf(b->oid()->text());
         auto it = seen.type == PMS_PDU_GETNEXT ? objects_.upper_bound(name) : objects_.find(name);
-        if (it == objects_.end() || (write && (!it->second.writable || b->value() == nullptr ||
-                                               b->value()->type() != PMS_TAG_INTEGER ||
-                                               it->second.type != "integer"))) {
+        if (it == objects_.end() ||
+            (write && (!it->second.writable || b->value() == nullptr || b->value()->type() != PMS_TAG_INTEGER ||
+                       it->second.type != "integer"))) {
           status = 2;  // noSuchName: SNMPv1's answer for all three
           index = i + 1;
           break;

@@ -31,21 +31,20 @@ inline constexpr const char* kR4405 = "1.3.6.1.4.1.32473.1.11.93.1.39.4.1";
 inline constexpr const char* kR4410 = "1.3.6.1.4.1.32473.1.11.93.1.39.4.2";
 
 // Skips the test when the private network cannot be made.
-#define QV_REQUIRE_PRIVATE_NETWORK()                                                          \
-  do {                                                                                        \
-    std::string qv_reason;                                                                    \
-    if (!::prnmgr_test::EnterPrivateNetwork(&qv_reason))                                      \
-      GTEST_SKIP() << "no network namespace of the test's own can be made: " << qv_reason;    \
+#define QV_REQUIRE_PRIVATE_NETWORK()                                                       \
+  do {                                                                                     \
+    std::string qv_reason;                                                                 \
+    if (!::prnmgr_test::EnterPrivateNetwork(&qv_reason))                                   \
+      GTEST_SKIP() << "no network namespace of the test's own can be made: " << qv_reason; \
   } while (0)
 
 // The fixture printer behind snmpd (on 127.0.0.1 and ::1, port 161); fails
 // the test when snmpd does not start, skips it without a private network.
-#define QV_REQUIRE_PRINTER()                                                  \
-  do {                                                                        \
-    QV_REQUIRE_PRIVATE_NETWORK();                                             \
-    std::string qv_error;                                                     \
-    ASSERT_NE(::prnmgr_test::SnmpdAgent::SharedPrinter(&qv_error), nullptr)   \
-        << "snmpd does not start: " << qv_error;                              \
+#define QV_REQUIRE_PRINTER()                                                                                         \
+  do {                                                                                                               \
+    QV_REQUIRE_PRIVATE_NETWORK();                                                                                    \
+    std::string qv_error;                                                                                            \
+    ASSERT_NE(::prnmgr_test::SnmpdAgent::SharedPrinter(&qv_error), nullptr) << "snmpd does not start: " << qv_error; \
   } while (0)
 
 // A context for the scope of a test.
@@ -136,7 +135,6 @@ std::string Text(const char (&field)[N]) {
 
 // A record of the settings with the given fields (the rest zero).
 KTDUSMSettings UsmRecord(const std::string& user, std::int32_t level, std::int32_t auth, std::int32_t priv,
-                         const std::string& auth_phrase, const std::string& priv_phrase,
-                         const std::string& extra = "");
+                         const std::string& auth_phrase, const std::string& priv_phrase, const std::string& extra = "");
 
 }  // namespace prnmgr_test

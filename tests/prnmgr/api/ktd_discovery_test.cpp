@@ -175,7 +175,8 @@ TEST(KtdDiscovery, ABroadcastFindsEveryPrinterOfTheSegment) {
     ASSERT_EQ(tool.size(), 1u);
     std::string id = tool[0].value.substr(tool[0].value[0] == '.' ? 1 : 0);
     if (id == kR4405) expected.push_back({lab.MemberAddress(i), "Torvane Lumora R4405 Printer", id});
-    if (id.rfind(std::string(kR4410) + ".", 0) == 0) expected.push_back({lab.MemberAddress(i), "Torvane Lumora R4410 Printer", id});
+    if (id.rfind(std::string(kR4410) + ".", 0) == 0)
+      expected.push_back({lab.MemberAddress(i), "Torvane Lumora R4410 Printer", id});
   }
   ASSERT_EQ(expected.size(), 2u);
 

@@ -1,6 +1,8 @@
 // Option values: the refresh on the fixture printer, its readers on printers
 // that differ from it, the keys and their index rule, and the media-size and
 // level conversions.
+#include "prnmgr/api/ktd_option.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 
 #include "api_test_util.h"
 #include "prnmgr/api/ktd_api.h"
-#include "prnmgr/api/ktd_option.h"
 
 namespace {
 
@@ -60,23 +61,47 @@ TEST(KtdOptions, RefreshReadsTheFixturePrinter) {
     const char* key;
     std::int32_t value;
   } integers[] = {
-      {"PrinterRomVersionMajor", 1},    {"PrinterRomVersionMinor", 20},     {"PrinterRomVersionRevision", 3},
-      {"MemorySizeInKByte", 524288},    {"MemorySizeInMByte", 512},         {"FAXMaxSpeedDial", 200},
-      {"FAXType", 3},                   {"NumberOfInputTray", 2},           {"NumberOfOutputTray", 2},
-      {"PaperSizeGroupSetting", 2},     {"PaperSize8KSetting", 0},          {"SpeedModeSetting", 1},
+      {"PrinterRomVersionMajor", 1},
+      {"PrinterRomVersionMinor", 20},
+      {"PrinterRomVersionRevision", 3},
+      {"MemorySizeInKByte", 524288},
+      {"MemorySizeInMByte", 512},
+      {"FAXMaxSpeedDial", 200},
+      {"FAXType", 3},
+      {"NumberOfInputTray", 2},
+      {"NumberOfOutputTray", 2},
+      {"PaperSizeGroupSetting", 2},
+      {"PaperSize8KSetting", 0},
+      {"SpeedModeSetting", 1},
       {"PrintLimitedColorSetting", 0},  // the printer's -1 is not stored
-      {"MinPasswordLength", 8},         {"UserPromptSetting", 1},           {"UseEnvelopeAsPaperType", 1},
-      {"FinisherBookletImpression", 20}, {"FinisherType", 9},               {"MonochromeFreemodeSetting", 1},
+      {"MinPasswordLength", 8},
+      {"UserPromptSetting", 1},
+      {"UseEnvelopeAsPaperType", 1},
+      {"FinisherBookletImpression", 20},
+      {"FinisherType", 9},
+      {"MonochromeFreemodeSetting", 1},
       {"FAXSIPStatus", 5},
   };
   for (const Integer& i : integers) EXPECT_EQ(Number(context, i.key), i.value) << i.key;
-  const char* const yes[] = {"Scanner",         "Copier",          "FAXUnit",           "HardDisk",
-                             "DuplexModule",    "OffsetCatch",     "InTrayMSI",         "InTrayExistHCF",
-                             "InTrayExistHCFPF32", "Finisher",     "FinisherStacker",   "FinisherStaple",
-                             "FinisherPunchHole2", "FinisherBooklet", "FinisherPunch",  "FAXISDNG4Kit"};
-  const char* const no[] = {"OutTraySide",        "InTrayExistHCFPF31", "OutTrayOffsetCatch", "FinisherPunchHole2_3",
-                            "FinisherPunchHole4", "FinisherFolder",     "TrimmerSquareFold",  "FinCreaser",
-                            "FAXLineSwitchKit"};
+  const char* const yes[] = {"Scanner",
+                             "Copier",
+                             "FAXUnit",
+                             "HardDisk",
+                             "DuplexModule",
+                             "OffsetCatch",
+                             "InTrayMSI",
+                             "InTrayExistHCF",
+                             "InTrayExistHCFPF32",
+                             "Finisher",
+                             "FinisherStacker",
+                             "FinisherStaple",
+                             "FinisherPunchHole2",
+                             "FinisherBooklet",
+                             "FinisherPunch",
+                             "FAXISDNG4Kit"};
+  const char* const no[] = {"OutTraySide",          "InTrayExistHCFPF31", "OutTrayOffsetCatch",
+                            "FinisherPunchHole2_3", "FinisherPunchHole4", "FinisherFolder",
+                            "TrimmerSquareFold",    "FinCreaser",         "FAXLineSwitchKit"};
   for (const char* key : yes) EXPECT_TRUE(Flag(context, key)) << key;
   for (const char* key : no) EXPECT_FALSE(Flag(context, key)) << key;
 
@@ -160,17 +185,14 @@ TEST(KtdOptions, MediaDimensionsToSizeCodes) {
     std::int32_t unit, feed, xfeed;
     std::int32_t size, direction;  // what is written; -1: nothing
   } cases[] = {
-      {4, 297000, 210000, 25, 3},
-      {4, 210000, 297000, 25, 2},
-      {4, 210000, 210000, -1, -1},   // no size
-      {4, 212000, 299000, 25, 2},    // within 2000 on both edges
-      {4, 212001, 297000, -1, -1},   // 2001 off
-      {3, 297000, 210000, -1, -1},   // not micrometres
-      {4, -2, 210000, -1, -1},       // unknown dimension
-      {4, 279400, 215900, 1, 3},     // letter before the others
-      {4, 330200, 215900, 10002, 3}, // the right half of the table
-      {4, 215900, 215900, -1, -1},
-      {4, 100000, 148000, 10003, 2},
+      {4, 297000, 210000, 25, 3},    {4, 210000, 297000, 25, 2},    {4, 210000, 210000, -1, -1},  // no size
+      {4, 212000, 299000, 25, 2},     // within 2000 on both edges
+      {4, 212001, 297000, -1, -1},    // 2001 off
+      {3, 297000, 210000, -1, -1},    // not micrometres
+      {4, -2, 210000, -1, -1},        // unknown dimension
+      {4, 279400, 215900, 1, 3},      // letter before the others
+      {4, 330200, 215900, 10002, 3},  // the right half of the table
+      {4, 215900, 215900, -1, -1},   {4, 100000, 148000, 10003, 2},
   };
   for (const Case& c : cases) {
     std::int32_t size = -1, direction = -1;
@@ -186,8 +208,9 @@ TEST(KtdOptions, MediumLevelsInSheets) {
     std::int32_t unit, max, level;
     std::int32_t capacity, percent;  // -99: not written
   } cases[] = {
-      {8, 500, 250, 500, 50},  {8, 500, 350, 500, 70}, {8, 3, 1, 3, 50}, {8, 3, 2, 3, 83},     {8, 500, -2, 500, -1},
-      {8, 0, 5, 0, -1},       {8, -1, 5, -1, -1},     {19, 500, 250, -99, -99}, {8, 100, 100, 100, 100},
+      {8, 500, 250, 500, 50}, {8, 500, 350, 500, 70},   {8, 3, 1, 3, 50},
+      {8, 3, 2, 3, 83},       {8, 500, -2, 500, -1},    {8, 0, 5, 0, -1},
+      {8, -1, 5, -1, -1},     {19, 500, 250, -99, -99}, {8, 100, 100, 100, 100},
   };
   for (const Case& c : cases) {
     std::int32_t capacity = -99, percent = -99;
@@ -264,8 +287,8 @@ TEST_F(KtdVariantPrinter, FinisherUnitsAreTheLastArcOfTheRowIndex) {
   printer->Put("1.3.6.1.2.1.43.30.1.1.9.175.13", "integer", "0");
   printer->Put("1.3.6.1.2.1.43.30.1.1.9.175.14", "integer", "0");
   printer->Put("1.3.6.1.2.1.43.30.1.1.9.10.19", "integer", "0");
-  printer->Put("1.3.6.1.2.1.43.30.1.1.9.1.20", "integer", "0");     // no such unit
-  printer->Put("1.3.6.1.2.1.43.30.1.1.9.1.6.1", "integer", "0");    // another index form
+  printer->Put("1.3.6.1.2.1.43.30.1.1.9.1.20", "integer", "0");   // no such unit
+  printer->Put("1.3.6.1.2.1.43.30.1.1.9.1.6.1", "integer", "0");  // another index form
   printer->Put("1.3.6.1.2.1.43.30.1.1.9.1.12", "integer", "0");
   ASSERT_EQ(Refresh(), 0);
   EXPECT_TRUE(Flag(context, "TrimmerSquareFold"));
@@ -279,7 +302,8 @@ TEST_F(KtdVariantPrinter, FinisherUnitsAreTheLastArcOfTheRowIndex) {
 TEST_F(KtdVariantPrinter, TheFirstTwentyOfTwentyFiveTraysAreKept) {
   for (int i = 3; i <= 25; ++i) {
     std::string row = ".1." + std::to_string(i);
-    for (int column : {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) printer->Put("1.3.6.1.2.1.43.8.2.1." + std::to_string(column) + row, "integer", "4");
+    for (int column : {2, 3, 4, 5, 6, 7, 8, 9, 10, 11})
+      printer->Put("1.3.6.1.2.1.43.8.2.1." + std::to_string(column) + row, "integer", "4");
     for (int column : {12, 13, 18, 21, 22})
       printer->Put("1.3.6.1.2.1.43.8.2.1." + std::to_string(column) + row, "string", "Tray " + std::to_string(i));
   }

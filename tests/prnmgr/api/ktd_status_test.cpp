@@ -68,10 +68,14 @@ TEST_F(KtdStatus, StorageAndDevices) {
   struct Device {
     std::int32_t type, status;
     const char* description;
-  } devices[] = {{5, 2, "Lumora R4405 Printer"}, {3, 2, "Printer Controller v1.20.3 - Processor"},
-                 {6, 2, "Hard Disk 320GB"},      {102, 2, "Color Scanner"},
-                 {103, 2, "Copier"},             {104, 2, "FAX Unit"},
-                 {152, 5, "SIP FAX Line"},       {201, 3, "Booklet Finisher"}};
+  } devices[] = {{5, 2, "Lumora R4405 Printer"},
+                 {3, 2, "Printer Controller v1.20.3 - Processor"},
+                 {6, 2, "Hard Disk 320GB"},
+                 {102, 2, "Color Scanner"},
+                 {103, 2, "Copier"},
+                 {104, 2, "FAX Unit"},
+                 {152, 5, "SIP FAX Line"},
+                 {201, 3, "Booklet Finisher"}};
   for (int i = 0; i < 8; ++i) {
     KTDDeviceInfo device;
     ASSERT_EQ(KTDGetDeviceInfo(context, i, &device), 0);
@@ -231,7 +235,8 @@ class KtdStatusVariant : public ::testing::Test {
   }
   void AddTray(int n) {
     std::string row = ".1." + std::to_string(n);
-    for (int column : {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) printer->Put("1.3.6.1.2.1.43.8.2.1." + std::to_string(column) + row, "integer", "3");
+    for (int column : {2, 3, 4, 5, 6, 7, 8, 9, 10, 11})
+      printer->Put("1.3.6.1.2.1.43.8.2.1." + std::to_string(column) + row, "integer", "3");
     for (int column : {12, 13, 18, 21, 22})
       printer->Put("1.3.6.1.2.1.43.8.2.1." + std::to_string(column) + row, "string", "Tray " + std::to_string(n));
   }
@@ -311,7 +316,8 @@ TEST_F(KtdStatusVariant, TextLookupsUseTheMakersCharacterSet) {
 TEST_F(KtdStatusVariant, WithoutTheMakersCharacterSetTheLookupsUseZero) {
   printer->EraseSubtree("1.3.6.1.4.1.32473.8.51.3");
   for (int t : {1, 2, 11, 12, 21, 22, 23})
-    printer->Put("1.3.6.1.4.1.32473.8.51.5.1.1.4.101." + std::to_string(t) + ".0", "string", "text " + std::to_string(t));
+    printer->Put("1.3.6.1.4.1.32473.8.51.5.1.1.4.101." + std::to_string(t) + ".0", "string",
+                 "text " + std::to_string(t));
   std::int32_t count = -1;
   ASSERT_EQ(KTDGetNumberOfJobInfo(context, 0, &count), 0);
   ASSERT_EQ(count, 3);
@@ -327,17 +333,16 @@ TEST_F(KtdStatusVariant, AJobIndexThatIsNoTextEndsTheRead) {
   // The third job's identifier with a sub-identifier of no octet.
   const std::string good = "101.11.76.79.78.71.74.79.66.73.68.48.49";
   const std::string bad = "101.11.76.300.78.71.74.79.66.73.68.48.49";
-  for (const char* column : {"6.1.1.3", "6.1.1.4", "6.1.1.5", "6.1.1.6", "6.1.1.9", "6.1.1.10", "10.1.1.7",
-                             "10.1.1.10", "16.1.1.4", "16.1.1.5", "16.1.1.6", "16.1.1.7"}) {
+  for (const char* column : {"6.1.1.3", "6.1.1.4", "6.1.1.5", "6.1.1.6", "6.1.1.9", "6.1.1.10", "10.1.1.7", "10.1.1.10",
+                             "16.1.1.4", "16.1.1.5", "16.1.1.6", "16.1.1.7"}) {
     std::string from = std::string("1.3.6.1.4.1.32473.8.59.") + column + "." + good;
-    std::string type = std::string(column) == "6.1.1.3" ? "string"
-                       : std::string(column) == "6.1.1.4" ? "objectid"
-                       : std::string(column).rfind("16.1.1.5", 0) == 0 || std::string(column) == "16.1.1.6"
-                           ? "gauge"
-                           : std::string(column) == "10.1.1.10" || std::string(column) == "16.1.1.4" ||
-                                     std::string(column) == "16.1.1.7"
-                               ? "octet"
-                               : "integer";
+    std::string type =
+        std::string(column) == "6.1.1.3"                                                     ? "string"
+        : std::string(column) == "6.1.1.4"                                                   ? "objectid"
+        : std::string(column).rfind("16.1.1.5", 0) == 0 || std::string(column) == "16.1.1.6" ? "gauge"
+        : std::string(column) == "10.1.1.10" || std::string(column) == "16.1.1.4" || std::string(column) == "16.1.1.7"
+            ? "octet"
+            : "integer";
     std::string value = printer->Value(from);
     printer->Erase(from);
     printer->Put(std::string("1.3.6.1.4.1.32473.8.59.") + column + "." + bad, type, value);
