@@ -7,6 +7,7 @@
 #include "common/process_objects.h"
 #include "common/string_utils.h"
 #include "devmodel/device_model.h"
+#include "devmodel/idevice_model_mgr.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
 #include "platform/profileapi.h"
@@ -421,5 +422,6 @@ void DumpDevmodeFields(std::ostream& log, const DEVMODEW* devmode) {
 }
 
 void DumpPrivateDevmode(std::ostream& log, CDeviceModel& model) { DumpPrivateDevmodeOf(log, model); }
+void DumpPrivateDevmode(std::ostream& log, IDeviceModelMgr& manager) { DumpPrivateDevmodeOf(log, manager); }
 
 }  // namespace Qvpf

@@ -27,6 +27,7 @@
 namespace Qvpf {
 
 class CDeviceModel;
+class IDeviceModelMgr;
 
 // Bits of the flag word that the plug-in shell tests.
 inline constexpr LONG kLogDumpPublicDevmode = 0x1;
@@ -122,6 +123,7 @@ void DumpDevmodeFields(std::ostream& log, const DEVMODEW* devmode);
 template <class Model>
 void DumpPrivateDevmodeOf(std::ostream& log, Model& model);
 void DumpPrivateDevmode(std::ostream& log, CDeviceModel& model);
+void DumpPrivateDevmode(std::ostream& log, IDeviceModelMgr& manager);
 
 // The steps of a CLog, for the tests.  InitLogOutput examines the enabler
 // and the pre-configuration switch, chooses the mode and opens the mode's
