@@ -256,12 +256,22 @@ int CLogFileBuf::sync() {
 // ---------------------------------------------------------------------------
 CLog::CLog() : std::ostream(nullptr) {
   LogMutex().lock();
-  Attach(kDebugLogFileName);
+  try {
+    Attach(kDebugLogFileName);
+  } catch (...) {
+    LogMutex().unlock();
+    throw;
+  }
 }
 
 CLog::CLog(const std::u16string& file_name, int direction) : std::ostream(nullptr) {
   LogMutex().lock();
-  Attach(file_name);
+  try {
+    Attach(file_name);
+  } catch (...) {
+    LogMutex().unlock();
+    throw;
+  }
   setf(std::ios_base::fixed, std::ios_base::floatfield);
   precision(6);
   if (g_state.frequency == 0) {
