@@ -46,14 +46,6 @@ class SampleManager : public ::testing::TestWithParam<bool> {
     if (uni_) uni_->Release();
   }
   bool PostScript() const { return GetParam(); }
-  // The description maps the feature onto the other core only.
-  bool OtherCoreOnly(const std::string& keyword) {
-    auto* feature = dynamic_cast<Qvpf::CFeature_PlugIn*>(manager_.FindFeature(keyword));
-    if (!feature || feature->IsMapped()) return false;
-    Qvpf::NodeHandle entry;
-    return description_->FindByKey(&feature->GetNode(), &entry, PostScript() ? "*GPDKeywordMap:" : "*PPDKeywordMap:",
-                                   0) == S_OK;
-  }
 
   std::unique_ptr<Qvpf::CDeviceDescription_PlugIn_bin> description_;
   IPrintCoreHelperPS* ps_ = nullptr;
@@ -77,9 +69,7 @@ TEST_P(SampleManager, EveryListedFeatureAnswers) {
     if (input != Qvpf::kInputTypeInteger && input != Qvpf::kInputTypeText) {
       EXPECT_FALSE(OptionsOf(manager_, keyword).empty()) << keyword;
     }
-    // A feature described for the other core's mapping only keeps its value
-    // in no store of the settings table.
-    if (OtherCoreOnly(keyword) || keyword == "RESDLL") continue;  // RESDLL lists libraries, it holds no value
+    if (keyword == "RESDLL") continue;  // RESDLL lists libraries, it holds no value
     std::string option;
     EXPECT_EQ(manager_.GetOptionString(keyword, option), S_OK) << keyword;
   }
