@@ -94,6 +94,16 @@ CForm* CForm::GetInstanceOwning(std::unique_ptr<IFormDeviceModel> model) {
   return instance.get();
 }
 
+void CForm::ForgetDeviceModel(const void* subject) {
+  if (!subject) return;
+  CCriticalSectionLock hold(FormsLock());
+  CForm* forms = CFormInstanceAccess::Instance().get();
+  if (!forms || !forms->model_ || forms->model_->Subject() != subject) return;
+  for (auto& store : forms->stores_) store->SetDeviceModelMgr(nullptr);
+  forms->model_ = nullptr;
+  forms->owned_model_.reset();
+}
+
 CForm::~CForm() {
   CCriticalSectionLock hold(FormsLock());
   stores_.clear();
