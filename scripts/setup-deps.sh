@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ clang pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev
-  libsnmp-dev snmpd snmp
+  libsnmp-dev snmpd snmp libssl3
   libcups2-dev libjpeg-dev
   libclang-rt-14-dev
   openssl iproute2

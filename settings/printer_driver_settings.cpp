@@ -1,5 +1,7 @@
 #include "settings/printer_driver_settings.h"
 
+#include "devmodel/idevice_model_mgr.h"
+
 #include <cstring>
 #include <string_view>
 
@@ -55,8 +57,10 @@ bool HasKnownDataType(CDeviceDescription_PlugIn& description, const NodeHandle& 
 int StoreOf(CDeviceDescription_PlugIn& description, const NodeHandle& feature) {
   const char* oem_data_type = ChildValue(description, feature, "*OEMDataType:");
   if (!oem_data_type) return -1;
-  const bool core_mapped = ChildValue(description, feature, "*GPDKeywordMap:") != nullptr ||
-                           ChildValue(description, feature, "*PPDKeywordMap:") != nullptr;
+  // Only the current core's mapping counts: a feature mapped for the other
+  // core keeps its value here like any other.
+  const char* map_key = GetPostScriptFlag() ? "*PPDKeywordMap:" : "*GPDKeywordMap:";
+  const bool core_mapped = ChildValue(description, feature, map_key) != nullptr;
   for (DWORD id = 0; id < kSettingsStoreCount; ++id) {
     const StoreWords& words = kStoreWords[id];
     if (std::strcmp(oem_data_type, words.oem_data_type) != 0) continue;

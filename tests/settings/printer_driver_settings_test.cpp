@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "devmodel/idevice_model_mgr.h"
 #include "../devmodel/model_test_util.h"
 
 namespace {
@@ -22,7 +23,8 @@ const char kDescription[] =
     "*Feature: Options\n{\n  *OEMDataType: EXTERNAL_PRINTERDATA\n  *Option: X\n}\n"
     "*Feature: Comm\n{\n  *OEMDataType: EXTERNAL_PRINTERDATA\n  *FeatureProperty: DEVICE_COMMUNICATION\n"
     "  *Option: X\n}\n"
-    // In no store: mapped onto the core, an unknown type, no option, no kind.
+    // Mapped onto the PostScript core (a store of its own on the Unidrv one);
+    // then in no store: an unknown type, no option, no kind.
     "*Feature: Mapped\n{\n  *OEMDataType: OEMDM\n  *PPDKeywordMap: Duplex\n  *Option: X\n}\n"
     "*Feature: BadType\n{\n  *OEMDataType: OEMDM\n  *DataType: WIDGET(4)\n  *Option: X\n}\n"
     "*Feature: NoOption\n{\n  *OEMDataType: OEMDM\n}\n"
@@ -46,10 +48,21 @@ TEST_F(SettingsTable, FeaturesGoToTheStoreTheirWordsName) {
     int store;
   } cases[] = {
       {"Must", 0},    {"Data", 1},   {"Doc", 2},     {"Prn", 3},      {"Pop", 4},
-      {"NonDev", 5},  {"Temp", 6},   {"Options", 7}, {"Comm", 8},     {"Mapped", -1},
+      {"NonDev", 5},  {"Temp", 6},   {"Options", 7}, {"Comm", 8},     {"Mapped", 5},
       {"BadType", -1}, {"NoOption", -1}, {"Plain", -1}, {"Odd", -1}, {"Counted", 5},
   };
   for (const Case& c : cases) EXPECT_EQ(table_->FindStore(c.feature), c.store) << c.feature;
+}
+
+// A feature that the current core answers has no store of its own, but one
+// mapped only for the other core keeps its value here.
+TEST_F(SettingsTable, OnlyTheCurrentCoresMappingTakesAFeatureAway) {
+  Qvpf::SetPostScriptFlag(1);
+  CPrinterDriverSettings postscript(description_.get(), nullptr, nullptr);
+  Qvpf::SetPostScriptFlag(0);
+  EXPECT_EQ(postscript.FindStore("Mapped"), -1);  // PPD-mapped on the PostScript core
+  EXPECT_EQ(postscript.FindStore("Temp"), 6);     // TEMPORARY keeps its store
+  EXPECT_EQ(table_->FindStore("Mapped"), 5);      // PPD-mapped on the Unidrv core
 }
 
 TEST_F(SettingsTable, ValuesStartAtTheDefaultAndKeepWhatIsSet) {

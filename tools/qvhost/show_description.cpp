@@ -7,8 +7,9 @@
 //
 //   qvhost [--driver-folder <folder>] show-description [--option Feature=Option]...
 //
-// The layout's switches are resolved from the description's defaults (and
-// the core driver's), or from what --option sets.
+// The layout's switches are resolved by the printer's device-model manager
+// (over the description and the sample's Unidrv core), after what --option
+// sets.
 //
 // With the host's drive folder kept between runs, the second run reads the
 // cache that the first one wrote.
@@ -24,6 +25,7 @@
 
 #include "common/resource_handler.h"
 #include "devmodel/current_option_source.h"
+#include "devmodel/device_model_mgr.h"
 #include "devmodel/device_description.h"
 #include "devmodel/dxd_loader.h"
 #include "devmodel/layout_access.h"
@@ -93,36 +95,25 @@ void PrintFeatures(Qvpf::CDXDAccess& access) {
   }
 }
 
-// The current options by which the layout's switches are resolved, until the
-// host builds a device-model manager: what "--option Feature=Option" sets,
-// else the description's default of the feature, else the default of the
-// Unidrv core (the sample's core table, read by the core stand-in).  Every
+// The current options by which the layout's switches are resolved: the
+// printer's device-model manager over the description and the Unidrv core
+// (the sample's core table), with what "--option Feature=Option" sets.  Every
 // feature asked for is remembered with its answer.
 class HostOptions : public Qvpf::ICurrentOptionSource {
  public:
-  HostOptions(Qvpf::CDXDAccess& access, std::map<std::string, std::string> overrides, IPrintCoreHelperUni* core)
-      : access_(access), overrides_(std::move(overrides)), core_(core) {}
+  explicit HostOptions(Qvpf::CDeviceModelMgr& manager) : manager_(manager) {}
 
   HRESULT GetOptionString(const std::string& feature, std::string& option) override {
-    option.clear();
-    if (auto it = overrides_.find(feature); it != overrides_.end()) {
-      option = it->second;
-    } else if (Qvpf::NodeHandle f; access_.FindEntry(nullptr, "*Feature:", feature, &f)) {
-      access_.GetChildValueString(&f, "*DefaultOption:", 0, option);
-    } else if (PCSTR core_option = nullptr;
-               core_ && core_->GetOption(nullptr, 0, feature.c_str(), &core_option) == S_OK && core_option) {
-      option = core_option;
-    }
+    HRESULT hr = manager_.GetOptionString(feature, option);
+    if (FAILED(hr)) option.clear();
     asked_[feature] = option;
-    return option.empty() ? E_FAIL : S_OK;
+    return hr;
   }
 
   const std::map<std::string, std::string>& Asked() const { return asked_; }
 
  private:
-  Qvpf::CDXDAccess& access_;
-  std::map<std::string, std::string> overrides_;
-  IPrintCoreHelperUni* core_;
+  Qvpf::CDeviceModelMgr& manager_;
   std::map<std::string, std::string> asked_;
 };
 
@@ -197,13 +188,24 @@ struct LayoutPrinter {
   }
 };
 
-void PrintLayouts(Qvpf::CDeviceDescription_PlugIn* description, Qvpf::CDXDAccess& access,
-                  const std::map<std::string, std::string>& overrides) {
+void PrintLayouts(Qvpf::CDeviceDescription_PlugIn* description, const std::map<std::string, std::string>& overrides) {
   std::u16string folder;
   description->GetSourceFolder(folder);
   std::string error;
   IPrintCoreHelperUni* core = plat::CreateUniCoreHelper(folder + u"qvsample_unidrv.json", &error);
-  HostOptions options(access, overrides, core);
+  Qvpf::CDeviceModelMgr manager;
+  if (core) manager.SetUniCoreHelper(core);
+  manager.SetDescription(description);
+  if (FAILED(manager.Initialize(true))) {
+    std::printf("\n(the device-model manager does not initialise: no layouts)\n");
+    if (core) core->Release();
+    return;
+  }
+  for (const auto& [feature, option] : overrides) {
+    if (FAILED(manager.SetOptionString(feature, option)))
+      std::fprintf(stderr, "qvhost: %s=%s is not an option of the printer\n", feature.c_str(), option.c_str());
+  }
+  HostOptions options(manager);
   Qvpf::CLayoutHandler handler;
   handler.Initialize(description, &options);
   Qvpf::CDXDLayoutAccess layout_access(description);
@@ -283,7 +285,7 @@ int Run(const Args& args) {
     Qvpf::CDXDAccess access(description);
     std::printf("Model: %s\n\n", ChildValue(access, nullptr, "*ModelName:").c_str());
     PrintFeatures(access);
-    PrintLayouts(description, access, overrides);
+    PrintLayouts(description, overrides);
   } catch (const std::invalid_argument& e) {
     std::fprintf(stderr, "qvhost: the description does not load: %s\n", e.what());
     result = 1;

@@ -86,6 +86,29 @@ bool NetnsLab::StartAgents(std::uint16_t port, const std::vector<std::string>& s
   return true;
 }
 
+bool NetnsLab::StartSnmpdAgents(std::uint16_t port, std::string* error) {
+  const std::uint16_t agent_port = static_cast<std::uint16_t>(port + 1);
+  for (const std::string& ns : namespaces_) {
+    std::unique_ptr<SnmpdAgent> agent =
+        SnmpdAgent::Start({"udp:127.0.0.1:" + std::to_string(agent_port)}, {"ip", "netns", "exec", ns}, error);
+    if (!agent) return false;
+    snmpd_agents_.push_back(std::move(agent));
+    // The relay's handler runs on its thread inside the namespace, so its
+    // exchange reaches the namespace's own loopback.
+    auto relay = std::make_unique<ScriptedPeer>(ns, std::vector<std::string>{"0.0.0.0"}, port);
+    if (!relay->ok()) {
+      *error = relay->error();
+      return false;
+    }
+    relay->set_handler([agent_port](const PeerDatagram& d, int) {
+      std::vector<std::uint8_t> answer = ExchangeWithAgent(d.bytes, "127.0.0.1", agent_port, 1000);
+      return answer.empty() ? std::vector<PeerReply>{} : std::vector<PeerReply>{PeerReply{answer, 0}};
+    });
+    agents_.push_back(std::move(relay));
+  }
+  return true;
+}
+
 bool NetnsLab::RouteEverythingOverBridge(std::string* error) {
   if (!InPrivateNetwork()) {
     *error = "the default route is only changed inside the process's private network";
@@ -101,6 +124,7 @@ bool NetnsLab::RouteEverythingOverBridge(std::string* error) {
 
 void NetnsLab::Remove() {
   agents_.clear();
+  snmpd_agents_.clear();
   for (const std::string& link : host_links_) Ip({"link", "del", link});
   for (const std::string& ns : namespaces_) Ip({"netns", "del", ns});
   if (!bridge_.empty()) Ip({"link", "del", bridge_});

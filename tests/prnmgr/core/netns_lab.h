@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "scripted_peer.h"
+#include "snmpd_agent.h"
 
 namespace prnmgr_test {
 
@@ -30,6 +31,13 @@ class NetnsLab {
   // An agent in every namespace on 0.0.0.0:port; member i answers with the
   // sysObjectID given for it.
   bool StartAgents(std::uint16_t port, const std::vector<std::string>& sys_object_ids, std::string* error);
+
+  // Debian's snmpd of the fixture printer (with its SNMPv3 users) in every
+  // namespace, instead of the scripted agents.  snmpd does not answer a
+  // datagram sent to a broadcast address, so each namespace has a relay on
+  // 0.0.0.0:port that passes every datagram to its snmpd (on the namespace's
+  // 127.0.0.1:port + 1) and sends the answer back from its own address.
+  bool StartSnmpdAgents(std::uint16_t port, std::string* error);
 
   // Routes every destination that has no route of its own (the limited
   // broadcast 255.255.255.255 among them) over the bridge.  Only inside the
@@ -48,6 +56,7 @@ class NetnsLab {
   std::vector<std::string> namespaces_;
   std::vector<std::string> host_links_;
   std::vector<std::unique_ptr<ScriptedPeer>> agents_;
+  std::vector<std::unique_ptr<SnmpdAgent>> snmpd_agents_;
 };
 
 }  // namespace prnmgr_test

@@ -316,7 +316,9 @@ TEST_F(RequestSessionTest, TheDispatcherChoosesBySessionKind) {
   EXPECT_EQ(session->send_sync(pdu, v3_community), -2);
   CPmsUsmTarget* usm = core_create_usm_target(nullptr);
   usm->set_version(PMS_VERSION_3);
-  EXPECT_EQ(session->send_sync(pdu, usm), -5);  // SNMPv3 goes to its own session
+  // SNMPv3 goes to its own session, which refuses a target without address.
+  EXPECT_EQ(session->send_sync(pdu, usm), -2);
+  EXPECT_TRUE(sink.HasLineEndingWith("[v3RequestSession::send_sync(IPmsSnmpPacket*)] enter."));
   usm->set_version(PMS_VERSION_1);
   EXPECT_EQ(session->send_sync(pdu, usm), -2);
   EXPECT_EQ(session->send_sync(nullptr, v3_community), -2);

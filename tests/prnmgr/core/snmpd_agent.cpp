@@ -189,6 +189,26 @@ bool WriteIdMap(const std::string& path, const std::string& text) {
 
 }  // namespace
 
+std::vector<std::uint8_t> ExchangeWithAgent(const std::vector<std::uint8_t>& request, const std::string& host,
+                                            std::uint16_t port, int timeout_ms) {
+  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return {};
+  timeval wait{timeout_ms / 1000, (timeout_ms % 1000) * 1000};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  std::vector<std::uint8_t> answer;
+  if (::inet_pton(AF_INET, host.c_str(), &to.sin_addr) == 1 &&
+      ::sendto(fd, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) >= 0) {
+    answer.resize(65536);
+    ssize_t n = ::recv(fd, answer.data(), answer.size(), 0);
+    answer.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  }
+  ::close(fd);
+  return answer;
+}
+
 std::uint16_t FreeLoopbackPort() {
   for (int attempt = 0; attempt < 50; ++attempt) {
     int v4 = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -321,6 +341,13 @@ bool SnmpdAgent::Launch(const std::vector<std::string>& endpoints, const std::ve
          << "rwcommunity private default\n"
          << "rwcommunity6 private default\n"
          << "persistentDir " << persistent << "\n";
+    // The SNMPv3 users; snmpd keeps their keys in its own persistent folder.
+    for (const SnmpdUser* user : {&kMd5DesUser, &kShaAesUser, &kNoAuthUser}) {
+      conf << "createUser " << user->name;
+      if (user->auth != 0) conf << (user->auth == 1 ? " MD5 " : " SHA ") << user->auth_phrase;
+      if (user->priv != 0) conf << (user->priv == 1 ? " DES " : " AES ") << user->priv_phrase;
+      conf << "\nrouser " << user->name << (user->priv != 0 ? " priv" : user->auth != 0 ? " auth" : " noauth") << "\n";
+    }
     for (const std::string& file : FixtureFiles()) {
       std::string root = RootOf(file);
       if (!root.empty()) conf << "pass_persist " << root << " " << QV_SNMP_PASS_AGENT << " " << file << "\n";

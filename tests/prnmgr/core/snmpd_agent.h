@@ -21,6 +21,20 @@
 
 namespace prnmgr_test {
 
+// The agent's SNMPv3 users (createUser and rouser lines of its own
+// configuration), with the codes of a user-based target: authentication 1
+// HMAC-MD5, 2 HMAC-SHA-1; privacy 1 DES, 2 AES; 0 none.
+struct SnmpdUser {
+  const char* name;
+  int auth;
+  int priv;
+  const char* auth_phrase;
+  const char* priv_phrase;
+};
+inline constexpr SnmpdUser kMd5DesUser{"qvmd5des", 1, 1, "md5-auth-phrase", "md5-priv-phrase"};
+inline constexpr SnmpdUser kShaAesUser{"qvshaaes", 2, 2, "sha-auth-phrase", "sha-priv-phrase"};
+inline constexpr SnmpdUser kNoAuthUser{"qvnoauth", 0, 0, "", ""};
+
 class SnmpdAgent {
  public:
   // The process's agent on loopback; null when snmpd cannot be started
@@ -78,6 +92,11 @@ struct ToolValue {
   std::string value;
 };
 std::vector<ToolValue> ParseToolOutput(const std::string& output);
+
+// One datagram to the agent at host:port (IPv4) and its answer, waiting at
+// most the milliseconds given; empty when none came.
+std::vector<std::uint8_t> ExchangeWithAgent(const std::vector<std::uint8_t>& request, const std::string& host,
+                                            std::uint16_t port, int timeout_ms);
 
 // A UDP port free on both 127.0.0.1 and ::1 at the time of asking.
 std::uint16_t FreeLoopbackPort();

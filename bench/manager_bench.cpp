@@ -1,0 +1,171 @@
+// The device-model manager: Initialize over a generated description of
+// `features` features (a third of them mapped onto the Unidrv core, which
+// also has as many features of its own), and the two most frequent calls of
+// the system, GetOption and SetOption, for each kind of keyword.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "devmodel/description_image.h"
+#include "devmodel/device_description.h"
+#include "devmodel/device_model_mgr.h"
+#include "devmodel/dxd_tree.h"
+#include "platform/layer.h"
+#include "platform/paths.h"
+#include "platform/printcore.h"
+
+namespace {
+
+constexpr int kOptions = 8;
+
+bool IsMapped(int feature) { return feature % 3 == 0; }
+
+std::string GenerateDescription(int features) {
+  std::string text = "*RegSubKey: QV\\Bench\r\n";
+  text += "*ConstraintMacro: CM_Feature1\r\n{\r\n  *Return: LIST(Option0, Option1, Option2)\r\n}\r\n";
+  for (int f = 0; f < features; ++f) {
+    const std::string name = "Feature" + std::to_string(f);
+    text += "*Feature: " + name + "\r\n{\r\n  *Name: \"" + name + "\"\r\n  *OEMDataType: OEMDM_MUST\r\n";
+    if (IsMapped(f)) text += "  *GPDKeywordMap: Core" + std::to_string(f) + "\r\n";
+    text += "  *DefaultOption: Option0\r\n";
+    for (int o = 0; o < kOptions; ++o) {
+      text += "  *Option: Option" + std::to_string(o) + "\r\n  {\r\n    *Name: \"Option " + std::to_string(o) + "\"\r\n";
+      if (IsMapped(f)) text += "    *GPDKeywordMap: CORE" + std::to_string(o) + "\r\n";
+      text += "  }\r\n";
+    }
+    text += "}\r\n";
+  }
+  return text;
+}
+
+plat::UniCoreTable GenerateCore(int features) {
+  plat::UniCoreTable table;
+  table.model = "Bench";
+  std::vector<std::string> options;
+  for (int o = 0; o < kOptions; ++o) options.push_back("CORE" + std::to_string(o));
+  for (int f = 0; f < features; ++f) {
+    if (IsMapped(f)) table.features.push_back({"Core" + std::to_string(f), options, "CORE0"});
+  }
+  for (int f = 0; f < features; ++f) table.features.push_back({"Own" + std::to_string(f), options, "CORE0"});
+  return table;
+}
+
+// A description and a core of one size, made once per process.
+struct Printer {
+  Printer() = default;
+  Printer(const Printer&) = delete;
+  Printer& operator=(const Printer&) = delete;
+  ~Printer() {
+    if (core) core->Release();
+  }
+  std::unique_ptr<Qvpf::CDeviceDescription_PlugIn_bin> description;
+  IPrintCoreHelperUni* core = nullptr;
+  std::vector<BYTE> devmode;
+};
+
+Printer& PrinterFor(int features) {
+  static std::map<int, std::unique_ptr<Printer>> made;
+  auto it = made.find(features);
+  if (it != made.end()) return *it->second;
+  const std::u16string path = u"C:\\bench\\manager" + plat::ToUtf16(std::to_string(features)) + u".dxd";
+  const std::string posix = plat::MapPath(path);
+  plat::MakeDirectories(posix.substr(0, posix.rfind('/')));
+  std::ofstream(posix, std::ios::binary) << GenerateDescription(features);
+  Qvpf::CDxdTree tree(path);
+  auto made_printer = std::make_unique<Printer>();
+  Printer& printer = *made_printer;
+  printer.description = std::make_unique<Qvpf::CDeviceDescription_PlugIn_bin>(Qvpf::BuildDescriptionImage(tree));
+  printer.description->SetSourceFolder(path);
+  std::string error;
+  printer.core = plat::CreateUniCoreHelper(GenerateCore(features), &error);
+  if (!printer.core) throw std::runtime_error(error);
+  printer.devmode = plat::CoreHelperControlOf(printer.core)->MakeDevmode();
+  auto* devmode = reinterpret_cast<DEVMODEW*>(printer.devmode.data());
+  devmode->dmOrientation = 1;
+  devmode->dmFields |= DM_ORIENTATION;
+  return *made.emplace(features, std::move(made_printer)).first->second;
+}
+
+std::unique_ptr<Qvpf::CDeviceModelMgr> MakeManager(Printer& printer) {
+  auto manager = std::make_unique<Qvpf::CDeviceModelMgr>();
+  manager->SetDescription(printer.description.get());
+  manager->SetUniCoreHelper(printer.core);
+  manager->SetPublicDevmode(reinterpret_cast<DEVMODEW*>(printer.devmode.data()));
+  return manager;
+}
+
+void BM_Initialize(benchmark::State& state) {
+  Printer& printer = PrinterFor(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    auto manager = MakeManager(printer);
+    if (manager->Initialize(true) != S_OK) {
+      state.SkipWithError("Initialize failed");
+      break;
+    }
+    benchmark::DoNotOptimize(manager.get());
+  }
+  state.counters["features"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_Initialize)->Arg(100)->Arg(300)->Arg(900)->Unit(benchmark::kMillisecond);
+
+// The keyword of each kind: 0 plug-in, 1 plug-in mapped onto the core, 2 the
+// core's own, 3 the public DEVMODE's, 4 a system feature.
+const char* KeywordOfKind(int kind) {
+  switch (kind) {
+    case 0: return "Feature1";
+    case 1: return "Feature3";
+    case 2: return "Own7";
+    case 3: return "Orientation";
+    default: return "PluginType";
+  }
+}
+
+void BM_GetOption(benchmark::State& state) {
+  Printer& printer = PrinterFor(300);
+  auto manager = MakeManager(printer);
+  if (manager->Initialize(true) != S_OK) {
+    state.SkipWithError("Initialize failed");
+    return;
+  }
+  const char* keyword = KeywordOfKind(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    const char* option = nullptr;
+    benchmark::DoNotOptimize(manager->GetOption(keyword, &option));
+    benchmark::DoNotOptimize(option);
+  }
+  state.SetLabel(keyword);
+}
+BENCHMARK(BM_GetOption)->DenseRange(0, 4);
+
+void BM_SetOption(benchmark::State& state) {
+  Printer& printer = PrinterFor(300);
+  auto manager = MakeManager(printer);
+  if (manager->Initialize(true) != S_OK) {
+    state.SkipWithError("Initialize failed");
+    return;
+  }
+  const int kind = static_cast<int>(state.range(0));
+  const char* keyword = KeywordOfKind(kind);
+  const char* options[2] = {"Option1", "Option2"};
+  if (kind == 2) options[0] = "CORE1", options[1] = "CORE2";
+  if (kind == 3) options[0] = "Portrait", options[1] = "Landscape";
+  int turn = 0;
+  for (auto _ : state) {
+    DWORD result = 0;
+    const HRESULT hr = manager->SetOption(keyword, options[turn ^= 1], &result);
+    if (hr != S_OK) {
+      state.SkipWithError("SetOption failed");
+      break;
+    }
+  }
+  state.SetLabel(keyword);
+}
+BENCHMARK(BM_SetOption)->DenseRange(0, 3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,105 @@
+#include "features/feature_class_table.h"
+
+#include <array>
+#include <cstring>
+#include <new>
+
+#include "features/feature_plugin.h"
+
+namespace Qvpf {
+namespace {
+
+using C = FeatureCoreCondition;
+constexpr int kOwn = kOwnNeedOptionUpdate;
+
+// keyword, core, need-option-update, maker, class, reload options
+constexpr std::array kClasses = {
+    PlugInFeatureClass{"PaperSize", C::kGpdOnly, 1, nullptr, "CFeature_PaperSize_Uni", false},
+    PlugInFeatureClass{"PaperSize", C::kPpdOnly, 1, nullptr, "CFeature_PaperSize_PS", false},
+    PlugInFeatureClass{"OutputPaperSize", C::kAny, 1, nullptr, "CFeature_OutputPaperSize", false},
+    PlugInFeatureClass{"CustomPageWidth", C::kAny, 0, nullptr, "CFeature_CustomSize", false},
+    PlugInFeatureClass{"CustomPageLength", C::kAny, 0, nullptr, "CFeature_CustomSize", false},
+    PlugInFeatureClass{"BookletOutputPaperSize", C::kAny, 1, nullptr, "CFeature_PaperSize_Common", false},
+    PlugInFeatureClass{"SPPaperSize", C::kAny, 1, nullptr, "CFeature_PaperSize_SPPaperSize", false},
+    PlugInFeatureClass{"SPPaperSize2nd", C::kAny, 1, nullptr, "CFeature_PaperSize_SPPaperSize2nd", false},
+    // Its fallback default text is "Standard".
+    PlugInFeatureClass{"AccountingSystem", C::kAny, 0, nullptr, "CFeature_AccountingSystem", false},
+    PlugInFeatureClass{"wmPreviewPaperSize", C::kAny, 1, nullptr, "CFeature_wmPreviewPaperSize", false},
+    PlugInFeatureClass{"wmLogfont", C::kAny, kOwn, nullptr, "CFeature_LogFont", false},
+    PlugInFeatureClass{"FormFolder", C::kAny, kOwn, nullptr, "CFeature_FormFolder", false},
+    PlugInFeatureClass{"SpecialPagesSummary", C::kAny, kOwn, nullptr, "CFeature_SpecialPageSummary", false},
+    PlugInFeatureClass{"InputBin", C::kAny, 0, nullptr, "CFeature_InputBin", true},
+    PlugInFeatureClass{"WarningDisplaying", C::kAny, 0, nullptr, "CFeature_WarningDisplaying", false},
+    PlugInFeatureClass{"MarginsEntry1_PaperSize", C::kAny, 1, nullptr, "CFeature_MarginsPaperSize", false},
+    PlugInFeatureClass{"MarginsEntry2_PaperSize", C::kAny, 1, nullptr, "CFeature_MarginsPaperSize", false},
+    PlugInFeatureClass{"MarginsEntry3_PaperSize", C::kAny, 1, nullptr, "CFeature_MarginsPaperSize", false},
+    PlugInFeatureClass{"MarginsEntry4_PaperSize", C::kAny, 1, nullptr, "CFeature_MarginsPaperSize", false},
+    PlugInFeatureClass{"MarginsEntry5_PaperSize", C::kAny, 1, nullptr, "CFeature_MarginsPaperSize", false},
+    PlugInFeatureClass{"MarginsEntry6_PaperSize", C::kAny, 1, nullptr, "CFeature_MarginsPaperSize", false},
+    // Its 16-byte source keyword is "FormSource".
+    PlugInFeatureClass{"DefaultSource", C::kAny, 0, nullptr, "CFeature_DefaultSource", false},
+    PlugInFeatureClass{"FunctionSettings", C::kAny, 0, nullptr, "CFeature_FunctionSettings", false},
+    PlugInFeatureClass{"TrueTypeFont", C::kGpdOnly, 0, nullptr, "CFeature_TrueTypeFont", false},
+    PlugInFeatureClass{"TTOption", C::kAny, 0, nullptr, "CFeature_TrueTypeFont", false},
+    PlugInFeatureClass{"FoldingBookletFinishingCrease", C::kAny, 0, nullptr, "CFeature_FoldingBookletFinishingCrease",
+                       false},
+    PlugInFeatureClass{"SpecifyZoomValue", C::kAny, 0, nullptr, "CFeature_SpecifyZoomValue", false},
+    PlugInFeatureClass{"IndependentScaling", C::kAny, 0, nullptr, "CFeature_IndependentScaling", false},
+    PlugInFeatureClass{"wmPreviewInColor", C::kAny, 0, nullptr, "CFeature_PreviewInColor", false},
+    PlugInFeatureClass{"Units", C::kAny, kOwn, nullptr, "CFeature_Units", false},
+    PlugInFeatureClass{"PerfectBindingUnits", C::kAny, kOwn, nullptr, "CFeature_Units", false},
+    PlugInFeatureClass{"RegionalPaperSetting", C::kAny, kOwn, nullptr, "CFeature_RegionalPaperSetting", false},
+    PlugInFeatureClass{"SwitchPaperSize", C::kAny, kOwn, nullptr, "CFeature_SwitchPaperSize", false},
+    PlugInFeatureClass{"MarginShiftPosition", C::kAny, 0, nullptr, "CFeature_MarginShiftPosition", false},
+    PlugInFeatureClass{"FinishingSize", C::kAny, kOwn, nullptr, "CFeature_PaperSize_PerfectBinding_FinishingSize",
+                       false},
+    PlugInFeatureClass{"BodyPaperSize", C::kAny, kOwn, nullptr, "CFeature_PaperSize_PerfectBinding", false},
+    PlugInFeatureClass{"CoverPaperSize", C::kAny, kOwn, nullptr, "CFeature_PaperSize_PerfectBinding_CoverPaperSize",
+                       false},
+    PlugInFeatureClass{"DualColorMode", C::kAny, 1, nullptr, "CFeature_DualColorMode", false},
+};
+
+bool Applies(FeatureCoreCondition condition, bool gpd_core) {
+  switch (condition) {
+    case C::kGpdOnly: return gpd_core;
+    case C::kPpdOnly: return !gpd_core;
+    default: return true;
+  }
+}
+
+}  // namespace
+
+std::span<const PlugInFeatureClass> PlugInFeatureClasses() { return kClasses; }
+
+const PlugInFeatureClass* FindPlugInFeatureClass(const char* keyword, bool gpd_core) {
+  if (!keyword) return nullptr;
+  for (const PlugInFeatureClass& row : kClasses) {
+    if (std::strcmp(row.keyword, keyword) == 0 && Applies(row.condition, gpd_core)) return &row;
+  }
+  return nullptr;
+}
+
+std::unique_ptr<CFeature> MakePlainPlugInFeature(IDeviceModelMgr* manager, CDeviceModelContainer* container,
+                                                 const char* keyword, const NodeHandle& node, int need_option_update) {
+  return std::make_unique<CFeature_PlugIn>(manager, container, keyword, node, need_option_update);
+}
+
+std::unique_ptr<CFeature> MakePlugInFeature(IDeviceModelMgr* manager, CDeviceModelContainer* container,
+                                            const char* keyword, const NodeHandle& node, bool gpd_core) {
+  try {
+    const PlugInFeatureClass* row = FindPlugInFeatureClass(keyword, gpd_core);
+    if (!row) return MakePlainPlugInFeature(manager, container, keyword, node, 0);
+    const int flag = row->need_option_update == kOwnNeedOptionUpdate ? 0 : row->need_option_update;
+    std::unique_ptr<CFeature> feature =
+        row->make ? row->make(manager, container, keyword, node, flag)
+                  : MakePlainPlugInFeature(manager, container, keyword, node, flag);
+    if (row->reload_options) {
+      if (auto* plugin = dynamic_cast<CFeature_PlugIn*>(feature.get())) plugin->LoadOptions();
+    }
+    return feature;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+}  // namespace Qvpf

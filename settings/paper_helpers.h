@@ -1,0 +1,76 @@
+// Paper helpers shared by the paper-size features, the forms, the settings
+// stores and the function-ID adapters: the letter-paper region, the 16-bit
+// checksum of form names and the display text of a form's size.
+//
+// Sizes are thousandths of a millimetre unless said otherwise.  Nothing here
+// throws or reports a failure: a value that cannot be had gives false or an
+// empty text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/wintypes.h"
+
+namespace Qvpf {
+
+class CDeviceDescription_PlugIn;
+class IResourceHandler;
+
+// String resources of the description's string library.
+inline constexpr UINT kPaperSizeTextMetricId = 50126;  // "%1 (%2 x %3 mm)"
+inline constexpr UINT kPaperSizeTextInchId = 50127;    // "%1 (%2 x %3 in)"
+inline constexpr UINT kSizeNumberTemplateId = 50128;   // "%1.%2"
+
+// True when the user's country code (LOCALE_ICOUNTRY of the user default
+// locale) is 1-2, 50-54, 56-59, 500-592 or 594-599; false for every other
+// code and when the locale cannot be read.
+bool IsLetterPaperRegion();
+
+// The checksum of the form names the settings keep ("SelectedOutputFormCRC",
+// the margin entries): a register of 16 bits, starting at 0, takes every byte
+// with its bits reversed through the most-significant-bit-first table of the
+// polynomial 0x1021; no final XOR.  "abc" gives 0xB788.
+std::uint16_t ComputeCrc16(const void* bytes, std::size_t count);
+inline std::uint16_t ComputeCrc16(std::string_view bytes) { return ComputeCrc16(bytes.data(), bytes.size()); }
+
+// The display text of a form: the name and its size in the user's units,
+// from the templates of the printer's string library (50126 metric, whole
+// millimetres; 50127 otherwise, tenths of an inch).  `decimal_comma` is the
+// current option of "DecimalComma"; an empty one keeps the template's ".".
+// A template that cannot be loaded gives an empty text.
+std::u16string FormatPaperSizeText(HANDLE printer, const std::u16string& form_name,
+                                   const std::u16string& decimal_comma, LONG width, LONG length);
+
+// A size given in tenths of its unit as text: the whole number when the
+// tenths are 0 ("11"), else template 50128 of the description's string
+// library with its first "." replaced by `decimal_comma` ("8,2").  Without
+// that template the text is empty.
+std::u16string FormatSizeNumber(IResourceHandler& resources, CDeviceDescription_PlugIn* description, LONG tenths,
+                                const std::u16string& decimal_comma);
+
+// FormatPaperSizeText for many forms of one printer: the description, the
+// user's measurement system and the templates are looked up once, when the
+// formatter is made.
+class CPaperSizeTextFormatter {
+ public:
+  explicit CPaperSizeTextFormatter(HANDLE printer);
+
+  std::u16string Format(const std::u16string& form_name, const std::u16string& decimal_comma, LONG width,
+                        LONG length) const;
+
+  bool IsMetric() const { return metric_; }
+
+ private:
+  bool metric_ = false;
+  std::u16string size_template_;    // 50126 or 50127
+  std::u16string number_template_;  // 50128
+};
+
+// The size in tenths of the user's unit: whole millimetres (as tenths) when
+// `metric`, else tenths of an inch rounded from thousandths.
+LONG PaperSizeToTenths(LONG size, bool metric);
+
+}  // namespace Qvpf
