@@ -197,4 +197,32 @@ TEST(KtdDiscovery, ABroadcastFindsEveryPrinterOfTheSegment) {
   EXPECT_EQ(found, expected);
 }
 
+// The fixture printer behind snmpd in every namespace (each behind a relay
+// that answers from the namespace's address): the broadcast finds each one
+// that snmpwalk finds there.
+TEST(KtdDiscovery, ABroadcastFindsTheSnmpdPrintersOfTheSegment) {
+  QV_REQUIRE_PRIVATE_NETWORK();
+  NetnsLab lab;
+  std::string reason;
+  if (!lab.Create(3, &reason)) GTEST_SKIP() << "network namespaces cannot be made here: " << reason;
+  ASSERT_TRUE(lab.StartSnmpdAgents(161, &reason)) << reason;
+  std::vector<Found> expected;
+  for (int i = 0; i < lab.members(); ++i) {
+    int status = -1;
+    std::vector<ToolValue> walk = ParseToolOutput(
+        RunNetSnmpTool("snmpwalk", {"-v1", "-c", "public", lab.MemberAddress(i), ".1.3.6.1.2.1.1.2"}, &status));
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(walk.size(), 1u);
+    EXPECT_EQ(walk[0].oid, "1.3.6.1.2.1.1.2.0");
+    expected.push_back({lab.MemberAddress(i), "Torvane Lumora R4405 Printer", walk[0].value.substr(1)});
+  }
+  Context context;
+  std::int32_t count = -1;
+  ASSERT_EQ(KTDFindDeviceSNMP(context, lab.BroadcastAddress().c_str(), 1, 1000, 0, &count), 0);
+  EXPECT_EQ(count, 3);
+  std::vector<Found> found = Walk(context);
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, expected);
+}
+
 }  // namespace
