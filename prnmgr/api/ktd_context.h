@@ -33,9 +33,10 @@ class CKTDDeviceFinder {
   CKTDDeviceFinder(const CKTDDeviceFinder&) = delete;
   CKTDDeviceFinder& operator=(const CKTDDeviceFinder&) = delete;
 
-  // The discovery of Part "device discovery": destination (null: the
-  // transport's broadcast or multicast address), EProtocol, settings,
-  // timeout, retries; the count of kept responders.
+  // One discovery: a GET of sysObjectID.0 to the destination (null: the
+  // transport's broadcast or multicast address) with the settings object's
+  // version and SNMPv3 values; keeps the responders of the supported models
+  // that pass the filters, and gives their count.
   int Find(const char* address, std::int32_t protocol, IKTDPluginUSM* settings, const char* find_community,
            std::uint32_t timeout, std::uint32_t retries, std::int32_t* count);
   int AddFilter(const char* prefix);
