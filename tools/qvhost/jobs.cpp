@@ -38,21 +38,9 @@ int Run(const Args& args) {
   }
   const std::string& address = options.addresses[0];
   KTDHANDLE c = nullptr;
-  if (KTDInit(&c) != KTD_OK) {
-    std::fprintf(stderr, "qvhost jobs: KTDInit failed\n");
-    return 1;
-  }
-  if (!options.community.empty()) KTDCommandString(c, "CmdSetCommunityGetOption", options.community.c_str());
-  std::int32_t protocol = options.protocol != 0 ? options.protocol : ProtocolOf(address);
-  std::uint32_t timeout = options.timeout != 0 ? options.timeout : 2000;
-  int code = KTDInitDevice(c, address.c_str(), protocol, timeout, options.retries);
-  if (code != KTD_OK) {
-    std::printf("%s: KTDInitDevice failed (%d)\n", address.c_str(), code);
-    KTDUnInit(c);
-    return 1;
-  }
+  if (int exit_code = AttachPrinter(options, "jobs", &c)) return exit_code;
   std::int32_t charset = 0;
-  code = KTDGetCharSet(c, 1, &charset);
+  int code = KTDGetCharSet(c, 1, &charset);
   if (code == KTD_OK)
     std::printf("Printer %s, character set %d\n", address.c_str(), charset);
   else

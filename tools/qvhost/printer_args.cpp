@@ -1,6 +1,9 @@
 #include "tools/qvhost/printer_args.h"
 
+#include "prnmgr/api/ktd_api.h"
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace qvhost {
@@ -119,6 +122,26 @@ std::int32_t ProtocolOf(const std::string& address) {
              address.find(':', 9) == std::string::npos;
   if (ipx) return 2;
   return address.find(':') != std::string::npos ? 5 : 1;
+}
+
+int AttachPrinter(const PrinterArgs& args, const char* command, KTDHANDLE* context) {
+  const std::string& address = args.addresses[0];
+  KTDHANDLE c = nullptr;
+  if (KTDInit(&c) != KTD_OK) {
+    std::fprintf(stderr, "qvhost %s: KTDInit failed\n", command);
+    return 1;
+  }
+  if (!args.community.empty()) KTDCommandString(c, "CmdSetCommunityGetOption", args.community.c_str());
+  std::int32_t protocol = args.protocol != 0 ? args.protocol : ProtocolOf(address);
+  std::uint32_t timeout = args.timeout != 0 ? args.timeout : 2000;
+  int code = KTDInitDevice(c, address.c_str(), protocol, timeout, args.retries);
+  if (code != KTD_OK) {
+    std::printf("%s: KTDInitDevice failed (%d)\n", address.c_str(), code);
+    KTDUnInit(c);
+    return 1;
+  }
+  *context = c;
+  return 0;
 }
 
 }  // namespace qvhost

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "prnmgr/api/ktd_api.h"
 #include "tools/qvhost/command.h"
 
 namespace qvhost {
@@ -37,5 +38,11 @@ bool ExpandAddresses(const std::string& text, std::vector<std::string>* out, std
 // The API's protocol code of an address: 5 for IPv6 texts, 2 for IPX texts,
 // else 1.
 std::int32_t ProtocolOf(const std::string& address);
+
+// Opens an API context and attaches the one printer of `args` (its
+// community, protocol, time-out of 2000 ms unless given, retries).  0 with the
+// context in `*context` (the caller ends it with KTDUnInit), else the exit
+// code of the sub-command `command`, with the reason printed.
+int AttachPrinter(const PrinterArgs& args, const char* command, KTDHANDLE* context);
 
 }  // namespace qvhost

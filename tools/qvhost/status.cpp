@@ -146,21 +146,9 @@ int Run(const Args& args) {
   }
   const std::string& address = options.addresses[0];
   KTDHANDLE c = nullptr;
-  if (KTDInit(&c) != KTD_OK) {
-    std::fprintf(stderr, "qvhost status: KTDInit failed\n");
-    return 1;
-  }
-  if (!options.community.empty()) KTDCommandString(c, "CmdSetCommunityGetOption", options.community.c_str());
-  std::int32_t protocol = options.protocol != 0 ? options.protocol : ProtocolOf(address);
-  std::uint32_t timeout = options.timeout != 0 ? options.timeout : 2000;
-  int code = KTDInitDevice(c, address.c_str(), protocol, timeout, options.retries);
-  if (code != KTD_OK) {
-    std::printf("%s: KTDInitDevice failed (%d)\n", address.c_str(), code);
-    KTDUnInit(c);
-    return 1;
-  }
+  if (int exit_code = AttachPrinter(options, "status", &c)) return exit_code;
   std::printf("Printer %s\n", address.c_str());
-  code = KTDRefreshOptions(c);
+  int code = KTDRefreshOptions(c);
   if (code != KTD_OK) std::printf("KTDRefreshOptions failed (%d); the values read before are shown\n", code);
   PrintOptions(c);
   PrintStatus(c);
