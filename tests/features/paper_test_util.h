@@ -72,6 +72,7 @@ inline HANDLE InstallTextPrinter(const std::string& text, const std::string& str
   plat::spooler::PrinterSpec spec;
   spec.name = printer;
   spec.driver = driver.name;
+  plat::spooler::RemovePrinter(printer);  // one of an earlier round
   EXPECT_TRUE(plat::spooler::AddPrinter(spec));
   return OpenFullAccess(printer);
 }
@@ -99,16 +100,12 @@ struct PrinterManager {
   }
   plat::CoreHelperControl& core() const { return *plat::CoreHelperControlOf(ps ? static_cast<IUnknown*>(ps) : uni); }
 
-  // Gives the manager a DEVMODE of the core (public fields, the core's block
-  // and room for the plug-in's section) and initialises it again.
-  DEVMODEW* UseDevmode(WORD oem_extra = 256) {
-    devmode = core().MakeDevmode(oem_extra);
-    auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
-    manager->SetPublicDevmode(dm);
-    EXPECT_EQ(manager->Initialize(init_mode), S_OK);
-    return dm;
-  }
-  DWORD DevmodeSize() const { return static_cast<DWORD>(devmode.size()); }
+  // The manager's public DEVMODE: a devmode of the core (public fields, the
+  // core's block and room for the plug-in's section).
+  DEVMODEW* dm() { return reinterpret_cast<DEVMODEW*>(devmode.data()); }
+  DWORD dm_size() const { return static_cast<DWORD>(devmode.size()); }
+  // Another devmode of the core, for the calls that take one.
+  std::vector<BYTE> MakeDevmode() const { return core().MakeDevmode(256); }
 
   HANDLE printer = nullptr;
   IPrintCoreHelperPS* ps = nullptr;
@@ -128,6 +125,8 @@ struct PrinterManager {
     EXPECT_NE(description, nullptr);
     setup->manager->SetDescription(description);
     setup->manager->SetPrinterHandle(printer);
+    setup->devmode = setup->MakeDevmode();
+    setup->manager->SetPublicDevmode(setup->dm());
     if (ps) setup->manager->SetPsCoreHelper(ps);
     if (uni) setup->manager->SetUniCoreHelper(uni);
     EXPECT_EQ(setup->manager->Initialize(init_mode), S_OK);
