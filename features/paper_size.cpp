@@ -583,6 +583,8 @@ bool CFeature_PaperSize::GetSettingsCustomSize(LONG& width, LONG& length) {
   return true;
 }
 
+void CFeature_PaperSize::FixedSizeWritten(DEVMODEW*, DWORD, const FormInfo&) {}
+
 bool CFeature_PaperSize::ComputeFormImageableArea(FormInfo&) { return true; }
 bool CFeature_PaperSize::ReadImageableArea(FormInfo&) { return true; }
 bool CFeature_PaperSize::ApplyNoMargins(FormInfo&) { return true; }
@@ -630,6 +632,7 @@ HRESULT CFeature_PaperSize::WriteOptions(DEVMODEW* devmode, DWORD size, BOOL res
   switch (record.FormType) {
     case kFormTypeFixed:
       hr = CFeature_PlugIn::WriteOptions(devmode, size, resolve_conflicts, pairs, count, pairs_written, result);
+      if (hr == S_OK) FixedSizeWritten(devmode, size, record);
       break;
     case kFormTypeCustom: {
       const char* width = nullptr;

@@ -152,6 +152,8 @@ class CFeature_PaperSize : public CFeature_PaperSize_Common {
   virtual HRESULT SetUserPaperSizeInDevmode(DEVMODEW* devmode, DWORD size, LONG width, LONG length);
   virtual int GetUserPaperNumber() { return kFormIdUserDefined; }
   virtual int GetCustomPaperNumber() = 0;
+  // After a device size was written: what the core driver needs besides.
+  virtual void FixedSizeWritten(DEVMODEW* devmode, DWORD size, const FormInfo& form);
 
   // Lengths in points (1/72 inch) and back; `units` per millimetre.
   static int ToPoints(LONG length, LONG units = 1000, bool round = true);

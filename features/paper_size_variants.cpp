@@ -117,7 +117,12 @@ bool CFeature_PaperSize_PS::ReadHWMargins(LONG margins[4]) {
   DWORD type = 0;
   const BYTE* data = nullptr;
   DWORD size = 0;
-  if (GetOptionAttribute(kSpecifySize, "HWMargins", &type, &data, &size, 0) != S_OK || !data) return false;
+  if (GetOptionAttribute(kSpecifySize, "HWMargins", &type, &data, &size, 0) != S_OK || !data) {
+    // The PPD keeps the custom sizes' margins as a global "*HWMargins:";
+    // without it a custom size would have no size at all.
+    CDeviceModel* ppd = CoreModel();
+    if (!ppd || ppd->GetGlobalAttribute("HWMargins", &type, &data, &size) != S_OK || !data) return false;
+  }
   if (type == kADT_RECT || type == kADT_BINARY) {
     if (size < 4 * sizeof(std::int32_t)) return false;
     std::int32_t values[4];
@@ -225,6 +230,16 @@ HRESULT CFeature_PaperSize_Uni::ReadPlainOptionFromDevmode(const DEVMODEW* devmo
   if (FAILED(hr)) return hr;
   if (option && GetDevmodePaperSize(devmode, size) == kFormIdUserDefined) *option = KeepKeyword(kSpecifySize);
   return hr;
+}
+
+void CFeature_PaperSize_Uni::FixedSizeWritten(DEVMODEW* devmode, DWORD size, const FormInfo& form) {
+  if (GetDevmodePaperSize(devmode, size) != GetUserPaperNumber()) return;
+  CDeviceModel* model = ModelOfKind(kModelPublic);
+  if (!model) return;
+  const std::string number = std::to_string(form.FormID);
+  const PRINT_FEATURE_OPTION pair{"dmPaperSize", number.c_str()};
+  DWORD result = 0;
+  model->SetOptionInDevmode(devmode, size, &pair, &result);
 }
 
 bool CFeature_PaperSize_Uni::ReadCustomSizeAttribute(const char* attribute, LONG& value) {

@@ -70,6 +70,9 @@ class CFeature_PaperSize_Uni : public CFeature_PaperSize {
   bool ApplyNoMargins(FormInfo& form) override;
   bool ApplySpecifiedMargins(FormInfo& form) override;
   int GetCustomPaperNumber() override { return GetUserPaperNumber(); }
+  // A devmode that still carries the user size gets the device size's
+  // number, so that it no longer reads as the custom size.
+  void FixedSizeWritten(DEVMODEW* devmode, DWORD size, const FormInfo& form) override;
 
   // Attributes of "SpecifySize", converted; 0 when absent.
   virtual int GetCustPrintableOriginX();
