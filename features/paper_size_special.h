@@ -118,7 +118,7 @@ class CFeature_PaperSize_PerfectBinding : public CFeature_PaperSize_Common {
   HRESULT GetOptionAttribute(const char* option, const char* name, DWORD* type, const BYTE** data, DWORD* size,
                              WORD language) override;
 
-  // The fixed sizes' "*MMDimensions:" (millimetres) as thousandths.
+  // The fixed sizes' "*MMDimensions:" (tenths of a millimetre) as thousandths.
   const std::map<std::string, std::pair<std::int32_t, std::int32_t>>& DimensionTable();
 
  private:
