@@ -506,6 +506,31 @@ TEST_F(PaperSize, UnidrvReadsTheUserSizeAsTheCustomSize) {
   EXPECT_EQ(OptionOf(manager(), "PaperSize"), "A4");
 }
 
+TEST_F(PaperSize, DevmodeEmulationOffersTheOtherSpoolerForms) {
+  // The pre-configuration's devmode emulation with the form database.
+  setup_ = qvtest::PrinterManager::TextUni(UniDescription({}, kCustomArea), qvtest::ManagerUniTable(), kStrings, true,
+                                           "[DME,1]\r\nformdb.mode=1\r\n");
+  ASSERT_TRUE(manager().IsDevmodeEmulation());
+  const Strings others = Options(manager(), Qvpf::kPaperOtherForms);
+  const auto offered = [&](const char* keyword) { return std::find(others.begin(), others.end(), keyword) != others.end(); };
+  EXPECT_TRUE(offered("QVC_2"));   // Letter Small
+  EXPECT_TRUE(offered("QVC_3"));   // Tabloid
+  EXPECT_FALSE(offered("QVC_4"));  // Ledger: wider than the custom size allows
+  EXPECT_FALSE(offered("QVC_9"));  // A4: the device size of that name
+  // Not without the user sizes shown.
+  Set("pfsst_DisplayUserSize", "Off");
+  EXPECT_EQ(Options(manager(), Qvpf::kPaperOtherForms), Strings{});
+
+  // The names are the spooler's; a device size takes the spooler form's
+  // second text.
+  EXPECT_EQ(OptionAttribute(manager(), "PaperSize", "A4", "DisplayName").Wide(), u"A4");
+  EXPECT_EQ(OptionAttribute(manager(), "PaperSize", "QVC_2", "DisplayName").Wide(), u"Letter Small");
+  EXPECT_EQ(OptionAttribute(manager(), "PaperSize", "QVC_2", "DisplayNameBase").Wide(), u"Letter Small (8.5 x 11 in)");
+  const Qvpf::FormInfo* a4 = paper().FindByKeyword("A4", 0);
+  ASSERT_NE(a4, nullptr);
+  EXPECT_EQ(a4->DisplayNameBase, u"A4 (8.2 x 11.6 in)");
+}
+
 TEST(PaperSizePoints, ToAndFromPoints) {
   using P = Qvpf::CFeature_PaperSize;
   struct Case {

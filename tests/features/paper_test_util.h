@@ -59,8 +59,9 @@ inline HANDLE InstallSamplePrinter() {
 
 // A printer of a driver whose only description is `text` (file "paper.dxd"),
 // with a string library "paper_str.dll" of `strings_json` beside it, opened.
+// A pre-configuration file "paper.cfg" of `cfg_text` goes with it when given.
 inline HANDLE InstallTextPrinter(const std::string& text, const std::string& strings_json = "{}",
-                                 const std::u16string& printer = u"QV Paper Test") {
+                                 const std::u16string& printer = u"QV Paper Test", const std::string& cfg_text = {}) {
   const std::u16string folder = plat::spooler::DriverFolder() + u"\\";
   WriteWindowsFile(folder + u"paper.dxd", text);
   WriteStringLibrary(folder + u"paper_str.dll", strings_json);
@@ -68,6 +69,10 @@ inline HANDLE InstallTextPrinter(const std::string& text, const std::string& str
   driver.name = u"QV Paper Test Driver";
   driver.config_file = u"qvui.dll";
   driver.dependent_files = {u"paper.dxd", u"paper_str.dll"};
+  if (!cfg_text.empty()) {
+    WriteWindowsFile(folder + u"paper.cfg", cfg_text);
+    driver.dependent_files.push_back(u"paper.cfg");
+  }
   EXPECT_TRUE(plat::spooler::InstallDriver(driver));
   plat::spooler::PrinterSpec spec;
   spec.name = printer;
@@ -149,8 +154,9 @@ struct PrinterManager {
   }
   // A printer of a small description with a Unidrv table or a PPD text.
   static std::unique_ptr<PrinterManager> TextUni(const std::string& text, const plat::UniCoreTable& table,
-                                                 const std::string& strings_json = "{}", bool init_mode = true) {
-    HANDLE printer = InstallTextPrinter(text, strings_json);
+                                                 const std::string& strings_json = "{}", bool init_mode = true,
+                                                 const std::string& cfg_text = {}) {
+    HANDLE printer = InstallTextPrinter(text, strings_json, u"QV Paper Test", cfg_text);
     return Make(printer, nullptr, MakeUniCore(table), init_mode);
   }
   static std::unique_ptr<PrinterManager> TextPpd(const std::string& text, const std::string& ppd,
