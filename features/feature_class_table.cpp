@@ -5,6 +5,7 @@
 #include <new>
 
 #include "features/feature_plugin.h"
+#include "features/paper_size_classes.h"
 
 namespace Qvpf {
 namespace {
@@ -14,28 +15,28 @@ constexpr int kOwn = kOwnNeedOptionUpdate;
 
 // keyword, core, need-option-update, maker, class, reload options
 constexpr std::array kClasses = {
-    PlugInFeatureClass{"PaperSize", C::kGpdOnly, 1, nullptr, "CFeature_PaperSize_Uni", false},
-    PlugInFeatureClass{"PaperSize", C::kPpdOnly, 1, nullptr, "CFeature_PaperSize_PS", false},
-    PlugInFeatureClass{"OutputPaperSize", C::kAny, 1, nullptr, "CFeature_OutputPaperSize", false},
-    PlugInFeatureClass{"CustomPageWidth", C::kAny, 0, nullptr, "CFeature_CustomSize", false},
-    PlugInFeatureClass{"CustomPageLength", C::kAny, 0, nullptr, "CFeature_CustomSize", false},
-    PlugInFeatureClass{"BookletOutputPaperSize", C::kAny, 1, nullptr, "CFeature_PaperSize_Common", false},
-    PlugInFeatureClass{"SPPaperSize", C::kAny, 1, nullptr, "CFeature_PaperSize_SPPaperSize", false},
-    PlugInFeatureClass{"SPPaperSize2nd", C::kAny, 1, nullptr, "CFeature_PaperSize_SPPaperSize2nd", false},
+    PlugInFeatureClass{"PaperSize", C::kGpdOnly, 1, MakePaperSizeUni, "CFeature_PaperSize_Uni", false},
+    PlugInFeatureClass{"PaperSize", C::kPpdOnly, 1, MakePaperSizePS, "CFeature_PaperSize_PS", false},
+    PlugInFeatureClass{"OutputPaperSize", C::kAny, 1, MakeOutputPaperSize, "CFeature_OutputPaperSize", false},
+    PlugInFeatureClass{"CustomPageWidth", C::kAny, 0, MakeCustomSize, "CFeature_CustomSize", false},
+    PlugInFeatureClass{"CustomPageLength", C::kAny, 0, MakeCustomSize, "CFeature_CustomSize", false},
+    PlugInFeatureClass{"BookletOutputPaperSize", C::kAny, 1, MakePaperSizeCommon, "CFeature_PaperSize_Common", false},
+    PlugInFeatureClass{"SPPaperSize", C::kAny, 1, MakeSPPaperSize, "CFeature_PaperSize_SPPaperSize", false},
+    PlugInFeatureClass{"SPPaperSize2nd", C::kAny, 1, MakeSPPaperSize2nd, "CFeature_PaperSize_SPPaperSize2nd", false},
     // Its fallback default text is "Standard".
     PlugInFeatureClass{"AccountingSystem", C::kAny, 0, nullptr, "CFeature_AccountingSystem", false},
-    PlugInFeatureClass{"wmPreviewPaperSize", C::kAny, 1, nullptr, "CFeature_wmPreviewPaperSize", false},
+    PlugInFeatureClass{"wmPreviewPaperSize", C::kAny, 1, MakeWmPreviewPaperSize, "CFeature_wmPreviewPaperSize", false},
     PlugInFeatureClass{"wmLogfont", C::kAny, kOwn, nullptr, "CFeature_LogFont", false},
     PlugInFeatureClass{"FormFolder", C::kAny, kOwn, nullptr, "CFeature_FormFolder", false},
     PlugInFeatureClass{"SpecialPagesSummary", C::kAny, kOwn, nullptr, "CFeature_SpecialPageSummary", false},
     PlugInFeatureClass{"InputBin", C::kAny, 0, nullptr, "CFeature_InputBin", true},
     PlugInFeatureClass{"WarningDisplaying", C::kAny, 0, nullptr, "CFeature_WarningDisplaying", false},
-    PlugInFeatureClass{"MarginsEntry1_PaperSize", C::kAny, 1, nullptr, "CFeature_MarginsPaperSize", false},
-    PlugInFeatureClass{"MarginsEntry2_PaperSize", C::kAny, 1, nullptr, "CFeature_MarginsPaperSize", false},
-    PlugInFeatureClass{"MarginsEntry3_PaperSize", C::kAny, 1, nullptr, "CFeature_MarginsPaperSize", false},
-    PlugInFeatureClass{"MarginsEntry4_PaperSize", C::kAny, 1, nullptr, "CFeature_MarginsPaperSize", false},
-    PlugInFeatureClass{"MarginsEntry5_PaperSize", C::kAny, 1, nullptr, "CFeature_MarginsPaperSize", false},
-    PlugInFeatureClass{"MarginsEntry6_PaperSize", C::kAny, 1, nullptr, "CFeature_MarginsPaperSize", false},
+    PlugInFeatureClass{"MarginsEntry1_PaperSize", C::kAny, 1, MakeMarginsPaperSize, "CFeature_MarginsPaperSize", false},
+    PlugInFeatureClass{"MarginsEntry2_PaperSize", C::kAny, 1, MakeMarginsPaperSize, "CFeature_MarginsPaperSize", false},
+    PlugInFeatureClass{"MarginsEntry3_PaperSize", C::kAny, 1, MakeMarginsPaperSize, "CFeature_MarginsPaperSize", false},
+    PlugInFeatureClass{"MarginsEntry4_PaperSize", C::kAny, 1, MakeMarginsPaperSize, "CFeature_MarginsPaperSize", false},
+    PlugInFeatureClass{"MarginsEntry5_PaperSize", C::kAny, 1, MakeMarginsPaperSize, "CFeature_MarginsPaperSize", false},
+    PlugInFeatureClass{"MarginsEntry6_PaperSize", C::kAny, 1, MakeMarginsPaperSize, "CFeature_MarginsPaperSize", false},
     // Its 16-byte source keyword is "FormSource".
     PlugInFeatureClass{"DefaultSource", C::kAny, 0, nullptr, "CFeature_DefaultSource", false},
     PlugInFeatureClass{"FunctionSettings", C::kAny, 0, nullptr, "CFeature_FunctionSettings", false},
@@ -51,10 +52,10 @@ constexpr std::array kClasses = {
     PlugInFeatureClass{"RegionalPaperSetting", C::kAny, kOwn, nullptr, "CFeature_RegionalPaperSetting", false},
     PlugInFeatureClass{"SwitchPaperSize", C::kAny, kOwn, nullptr, "CFeature_SwitchPaperSize", false},
     PlugInFeatureClass{"MarginShiftPosition", C::kAny, 0, nullptr, "CFeature_MarginShiftPosition", false},
-    PlugInFeatureClass{"FinishingSize", C::kAny, kOwn, nullptr, "CFeature_PaperSize_PerfectBinding_FinishingSize",
+    PlugInFeatureClass{"FinishingSize", C::kAny, kOwn, MakePerfectBindingFinishingSize, "CFeature_PaperSize_PerfectBinding_FinishingSize",
                        false},
-    PlugInFeatureClass{"BodyPaperSize", C::kAny, kOwn, nullptr, "CFeature_PaperSize_PerfectBinding", false},
-    PlugInFeatureClass{"CoverPaperSize", C::kAny, kOwn, nullptr, "CFeature_PaperSize_PerfectBinding_CoverPaperSize",
+    PlugInFeatureClass{"BodyPaperSize", C::kAny, kOwn, MakePerfectBindingPaperSize, "CFeature_PaperSize_PerfectBinding", false},
+    PlugInFeatureClass{"CoverPaperSize", C::kAny, kOwn, MakePerfectBindingCoverPaperSize, "CFeature_PaperSize_PerfectBinding_CoverPaperSize",
                        false},
     PlugInFeatureClass{"DualColorMode", C::kAny, 1, nullptr, "CFeature_DualColorMode", false},
 };
