@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/process_objects.h"
 #include "common/string_utils.h"
 #include "devmodel/device_description.h"
 #include "platform/layer.h"
@@ -75,7 +76,7 @@ CResourceAccess* CResourceAccess::GetInstance() {
   CCriticalSectionLock hold(ResourceLock());
   if (!g_access) {
     g_access = new CResourceAccess;
-    std::atexit([] {
+    RegisterUnloadAction("CResourceAccess", [] {
       CCriticalSectionLock hold_at_exit(ResourceLock());
       delete g_access;
       g_access = nullptr;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/process_objects.h"
 #include "platform/layer.h"
 
 namespace Qvpf {
@@ -27,7 +28,7 @@ CAttributeCache_Singleton* CAttributeCache_Singleton::GetInstance() {
   CCriticalSectionLock hold(AttributeCacheLock());
   if (!g_instance) {
     g_instance = new CAttributeCache_Singleton;
-    std::atexit([] {
+    RegisterUnloadAction("CAttributeCache_Singleton", [] {
       CCriticalSectionLock hold_at_exit(AttributeCacheLock());
       delete g_instance;
       g_instance = nullptr;

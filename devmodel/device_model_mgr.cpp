@@ -1,5 +1,7 @@
 #include "devmodel/device_model_mgr.h"
 
+#include "features/form.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -34,6 +36,7 @@ void SetPostScriptFlag(int value) { g_postscript_flag.store(value); }
 CDeviceModelMgr::CDeviceModelMgr() = default;
 
 CDeviceModelMgr::~CDeviceModelMgr() {
+  CForm::ForgetDeviceModel(this);
   // Features first: they refer to the models and to texts of the lists.
   features_.clear();
   constraint_handler_.reset();

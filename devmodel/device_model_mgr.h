@@ -198,6 +198,13 @@ class CDeviceModelMgr : public IDeviceModelMgr {
   // Maps the object by its keyword unless the keyword has one (then the new
   // object is dropped); true when it was mapped.
   bool AddFeature(std::unique_ptr<CFeature> feature);
+  // The constraint handler over the printer's description and this manager
+  // (CCstHandler::Create), made once on first need; null when it cannot be
+  // made.  A subclass may make another.
+  virtual std::unique_ptr<CCstHandler> CreateConstraintHandler(CDeviceDescription_PlugIn* description);
+  // The output-bin rule handler over the constraint handler and this manager
+  // (CCstHandler_OutputBin), made for each final-solutions run.
+  virtual std::unique_ptr<CCstHandler> CreateOutputBinHandler(CCstHandler* handler);
 
  private:
   struct KeywordHash {
@@ -223,6 +230,11 @@ class CDeviceModelMgr : public IDeviceModelMgr {
   CDeviceModel* CoreFallback() const;
   // Makes the constraint handler when there is none.
   bool EnsureConstraintHandler();
+  // The keywords of the feature objects, sorted (the order of the resets).
+  std::vector<std::string> SortedFeatureKeywords() const;
+  // Puts the perfect-binding layout back to its defaults when a size of it
+  // is no longer offered or is marked by a rule.
+  void CheckPerfectBindingSizes(CDeviceDescription_PlugIn* description);
 
   int current_store_ = kStoreNone;
   HANDLE printer_ = nullptr;

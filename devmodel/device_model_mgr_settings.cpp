@@ -1,13 +1,19 @@
 // The settings operations of CDeviceModelMgr: saving and loading stores,
 // resets after a load, constraint checks and the final solutions of a job.
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <list>
 #include <stdexcept>
 
 #include "constraints/cst_handler.h"
 #include "devmodel/device_model_mgr.h"
 #include "devmodel/dxd_loader.h"
+#include "devmodel/layout_handler.h"
+#include "features/form.h"
 #include "settings/customize_info.h"
+#include "settings/data_mgr.h"
+#include "settings/rule_helpers.h"
 
 namespace Qvpf {
 namespace {
@@ -34,6 +40,11 @@ constexpr std::array<SystemFeatureRow, 7> kSystemFeatures = {{
 
 constexpr std::array<const char*, 4> kSpecialPageFeatures = {"SPPaperSize", "SPPaperSize2nd", "wmPreviewPaperSize",
                                                             "Units"};
+
+// The sizes of perfect binding, in the order they are checked, and the tab
+// that shows them with the rest of the binding settings.
+constexpr std::array<const char*, 3> kPerfectBindingSizes = {"FinishingSize", "BodyPaperSize", "CoverPaperSize"};
+constexpr const char* kPerfectBindingTab = "TAB_T018_PerfectBinding";
 
 // The description the process holds for the printer, or null.
 CDeviceDescription_PlugIn* PrinterDescription(HANDLE printer) {
@@ -105,18 +116,20 @@ void CDeviceModelMgr::SyncSystemFeatures(int store, bool reset_special_pages) {
   }
 }
 
-void CDeviceModelMgr::ResetCustomizedFeatures() {
+std::vector<std::string> CDeviceModelMgr::SortedFeatureKeywords() const {
   std::vector<std::string> keywords;
   keywords.reserve(features_.size());
   for (const auto& entry : features_) keywords.push_back(entry.first);
-  for (const std::string& keyword : keywords) ResetIfCustomized(keyword);
+  std::sort(keywords.begin(), keywords.end());
+  return keywords;
+}
+
+void CDeviceModelMgr::ResetCustomizedFeatures() {
+  for (const std::string& keyword : SortedFeatureKeywords()) ResetIfCustomized(keyword);
 }
 
 void CDeviceModelMgr::ResetTemporaryFeatures() {
-  std::vector<std::string> keywords;
-  keywords.reserve(features_.size());
-  for (const auto& entry : features_) keywords.push_back(entry.first);
-  for (const std::string& keyword : keywords) {
+  for (const std::string& keyword : SortedFeatureKeywords()) {
     std::vector<std::string> values;
     if (GetFeatureAttributeValues(keyword.c_str(), "*OEMDataType:", values) != S_OK || values.empty()) continue;
     if (values.front() == "TEMPORARY" && keyword != "WarningDisplaying") ResetIfCustomized(keyword);
@@ -148,11 +161,19 @@ bool CDeviceModelMgr::IsDevmodeEmulation() {
   return !off && dme && dme->form_db_mode == 1;
 }
 
+std::unique_ptr<CCstHandler> CDeviceModelMgr::CreateConstraintHandler(CDeviceDescription_PlugIn* description) {
+  return CCstHandler::Create(description, this);
+}
+
+std::unique_ptr<CCstHandler> CDeviceModelMgr::CreateOutputBinHandler(CCstHandler* handler) {
+  return std::make_unique<CCstHandler_OutputBin>(handler, this);
+}
+
 bool CDeviceModelMgr::EnsureConstraintHandler() {
   if (constraint_handler_) return true;
   CDeviceDescription_PlugIn* description = PrinterDescription(printer_);
   if (!description) return false;
-  constraint_handler_ = CCstHandler::Create(description, this);
+  constraint_handler_ = CreateConstraintHandler(description);
   return constraint_handler_ != nullptr;
 }
 
@@ -176,23 +197,57 @@ bool CDeviceModelMgr::RunFinalSolutions() {
 }
 
 bool CDeviceModelMgr::CollectFinalSolutions(CFinalSolutionsInfo& solutions) {
-  if (!PrinterDescription(printer_) || !EnsureConstraintHandler()) return false;
+  CDeviceDescription_PlugIn* description = PrinterDescription(printer_);
+  if (!description || !EnsureConstraintHandler()) return false;
 
-  // The output bin the finisher and tray rules require: at most one change.
-  {
-    CCstHandler_OutputBin output_bin(constraint_handler_.get(), this);
+  // The output bin the finisher and tray rules require: at most one change;
+  // more than one cannot be applied, and nothing is.
+  if (std::unique_ptr<CCstHandler> output_bin = CreateOutputBinHandler(constraint_handler_.get())) {
     CFinalSolutionsInfo change;
-    output_bin.FindSolutions(nullptr, 0, std::string(), std::string(), change);
+    output_bin->FindSolutions(nullptr, 0, std::string(), std::string(), change);
     if (change.Size() > 1) return false;
     if (change.Size() == 1) SetOptionString(change.GetSolutions()[0].first, change.GetSolutions()[0].second);
   }
-  // The perfect-binding sizes are checked through the layout of their tab,
-  // which the layout handler and the data manager give; without them the
-  // check has nothing to reset.
+
+  std::string perfect_binding;
+  if (SUCCEEDED(GetOptionString("EnablePerfectBinding", perfect_binding)) && perfect_binding == "True") {
+    CheckPerfectBindingSizes(description);
+  }
 
   // What the rules require when printing starts.
   constraint_handler_->FindSolutions(nullptr, 0, "Printing", "START", solutions);
   return true;
+}
+
+void CDeviceModelMgr::CheckPerfectBindingSizes(CDeviceDescription_PlugIn* description) {
+  CLayoutHandler layout;
+  layout.Initialize(description, this);
+  CDataMgr data(this, constraint_handler_.get(), &layout);
+  // The size lists hold the forms: read them anew.
+  if (CForm* forms = CForm::GetInstance(this)) forms->Reload();
+
+  bool invalid = false;
+  for (const char* feature : kPerfectBindingSizes) {
+    if (!IsCurrentOptionListed(&data, feature)) {
+      invalid = true;
+      break;
+    }
+  }
+  for (std::size_t i = 0; !invalid && i < kPerfectBindingSizes.size(); ++i) {
+    invalid = IsCurrentOptionMarkedByConstraint(&data, kPerfectBindingSizes[i]);
+  }
+  if (!invalid) return;
+
+  // Every feature of the binding layout goes back to its default: those the
+  // tab names itself, then those of every item below it.
+  std::list<std::string> features;
+  try {
+    data.CollectLayoutFeatures(kPerfectBindingTab, features, 0);
+  } catch (const std::invalid_argument&) {
+    return;  // a description without the binding tab has no layout to reset
+  }
+  for (const std::string& feature : features) ApplyDefaultOption(&data, feature);
+  ApplyDefaultOptionsRecursively(&data, kPerfectBindingTab);
 }
 
 bool CDeviceModelMgr::ApplySolutionSettings(const CFinalSolutionsInfo& solutions) {

@@ -5,6 +5,7 @@
 
 #include "common/my_hash.h"
 #include "common/printer_info.h"
+#include "common/process_objects.h"
 #include "common/qv_file.h"
 #include "common/string_utils.h"
 #include "devmodel/dxd_tree.h"
@@ -131,7 +132,7 @@ CDXDSingleton* CDXDSingleton::GetInstance() {
   CCriticalSectionLock hold(DescriptionLock());
   if (!g_instance) {
     g_instance = new CDXDSingleton;
-    std::atexit([] {
+    RegisterUnloadAction("CDXDSingleton", [] {
       CCriticalSectionLock hold_at_exit(DescriptionLock());
       delete g_instance;
       g_instance = nullptr;

@@ -7,6 +7,7 @@
 #include "features/feature_computed_default.h"
 #include "features/feature_derived.h"
 #include "features/feature_plugin.h"
+#include "features/paper_size_classes.h"
 
 namespace Qvpf {
 namespace {
@@ -40,17 +41,17 @@ constexpr int kOwn = kOwnNeedOptionUpdate;
 
 // keyword, core, need-option-update, maker, class, reload options
 constexpr std::array kClasses = {
-    PlugInFeatureClass{"PaperSize", C::kGpdOnly, 1, nullptr, "CFeature_PaperSize_Uni", false},
-    PlugInFeatureClass{"PaperSize", C::kPpdOnly, 1, nullptr, "CFeature_PaperSize_PS", false},
-    PlugInFeatureClass{"OutputPaperSize", C::kAny, 1, nullptr, "CFeature_OutputPaperSize", false},
-    PlugInFeatureClass{"CustomPageWidth", C::kAny, 0, nullptr, "CFeature_CustomSize", false},
-    PlugInFeatureClass{"CustomPageLength", C::kAny, 0, nullptr, "CFeature_CustomSize", false},
-    PlugInFeatureClass{"BookletOutputPaperSize", C::kAny, 1, nullptr, "CFeature_PaperSize_Common", false},
-    PlugInFeatureClass{"SPPaperSize", C::kAny, 1, nullptr, "CFeature_PaperSize_SPPaperSize", false},
-    PlugInFeatureClass{"SPPaperSize2nd", C::kAny, 1, nullptr, "CFeature_PaperSize_SPPaperSize2nd", false},
+    PlugInFeatureClass{"PaperSize", C::kGpdOnly, 1, MakePaperSizeUni, "CFeature_PaperSize_Uni", false},
+    PlugInFeatureClass{"PaperSize", C::kPpdOnly, 1, MakePaperSizePS, "CFeature_PaperSize_PS", false},
+    PlugInFeatureClass{"OutputPaperSize", C::kAny, 1, MakeOutputPaperSize, "CFeature_OutputPaperSize", false},
+    PlugInFeatureClass{"CustomPageWidth", C::kAny, 0, MakeCustomSize, "CFeature_CustomSize", false},
+    PlugInFeatureClass{"CustomPageLength", C::kAny, 0, MakeCustomSize, "CFeature_CustomSize", false},
+    PlugInFeatureClass{"BookletOutputPaperSize", C::kAny, 1, MakePaperSizeCommon, "CFeature_PaperSize_Common", false},
+    PlugInFeatureClass{"SPPaperSize", C::kAny, 1, MakeSPPaperSize, "CFeature_PaperSize_SPPaperSize", false},
+    PlugInFeatureClass{"SPPaperSize2nd", C::kAny, 1, MakeSPPaperSize2nd, "CFeature_PaperSize_SPPaperSize2nd", false},
     // Its fallback default text is "Standard".
     PlugInFeatureClass{"AccountingSystem", C::kAny, 0, MakeAccountingSystem, "CFeature_AccountingSystem", false},
-    PlugInFeatureClass{"wmPreviewPaperSize", C::kAny, 1, nullptr, "CFeature_wmPreviewPaperSize", false},
+    PlugInFeatureClass{"wmPreviewPaperSize", C::kAny, 1, MakeWmPreviewPaperSize, "CFeature_wmPreviewPaperSize", false},
     PlugInFeatureClass{"wmLogfont", C::kAny, kOwn, MakeOwn<CFeature_LogFont>, "CFeature_LogFont", false},
     PlugInFeatureClass{"FormFolder", C::kAny, kOwn, MakeOwn<CFeature_FormFolder>, "CFeature_FormFolder", false},
     PlugInFeatureClass{"SpecialPagesSummary", C::kAny, kOwn, MakeOwn<CFeature_SpecialPageSummary>,
@@ -58,12 +59,12 @@ constexpr std::array kClasses = {
     PlugInFeatureClass{"InputBin", C::kAny, 0, MakeFlagged<CFeature_InputBin>, "CFeature_InputBin", true},
     PlugInFeatureClass{"WarningDisplaying", C::kAny, 0, MakeFlagged<CFeature_WarningDisplaying>,
                        "CFeature_WarningDisplaying", false},
-    PlugInFeatureClass{"MarginsEntry1_PaperSize", C::kAny, 1, nullptr, "CFeature_MarginsPaperSize", false},
-    PlugInFeatureClass{"MarginsEntry2_PaperSize", C::kAny, 1, nullptr, "CFeature_MarginsPaperSize", false},
-    PlugInFeatureClass{"MarginsEntry3_PaperSize", C::kAny, 1, nullptr, "CFeature_MarginsPaperSize", false},
-    PlugInFeatureClass{"MarginsEntry4_PaperSize", C::kAny, 1, nullptr, "CFeature_MarginsPaperSize", false},
-    PlugInFeatureClass{"MarginsEntry5_PaperSize", C::kAny, 1, nullptr, "CFeature_MarginsPaperSize", false},
-    PlugInFeatureClass{"MarginsEntry6_PaperSize", C::kAny, 1, nullptr, "CFeature_MarginsPaperSize", false},
+    PlugInFeatureClass{"MarginsEntry1_PaperSize", C::kAny, 1, MakeMarginsPaperSize, "CFeature_MarginsPaperSize", false},
+    PlugInFeatureClass{"MarginsEntry2_PaperSize", C::kAny, 1, MakeMarginsPaperSize, "CFeature_MarginsPaperSize", false},
+    PlugInFeatureClass{"MarginsEntry3_PaperSize", C::kAny, 1, MakeMarginsPaperSize, "CFeature_MarginsPaperSize", false},
+    PlugInFeatureClass{"MarginsEntry4_PaperSize", C::kAny, 1, MakeMarginsPaperSize, "CFeature_MarginsPaperSize", false},
+    PlugInFeatureClass{"MarginsEntry5_PaperSize", C::kAny, 1, MakeMarginsPaperSize, "CFeature_MarginsPaperSize", false},
+    PlugInFeatureClass{"MarginsEntry6_PaperSize", C::kAny, 1, MakeMarginsPaperSize, "CFeature_MarginsPaperSize", false},
     // Its 16-byte source keyword is "FormSource".
     PlugInFeatureClass{"DefaultSource", C::kAny, 0, MakeDefaultSource, "CFeature_DefaultSource", false},
     PlugInFeatureClass{"FunctionSettings", C::kAny, 0, MakeFlagged<CFeature_FunctionSettings>,
@@ -84,11 +85,12 @@ constexpr std::array kClasses = {
     PlugInFeatureClass{"SwitchPaperSize", C::kAny, kOwn, nullptr, "CFeature_SwitchPaperSize", false},
     PlugInFeatureClass{"MarginShiftPosition", C::kAny, 0, MakeFlagged<CFeature_MarginShiftPosition>,
                        "CFeature_MarginShiftPosition", false},
-    PlugInFeatureClass{"FinishingSize", C::kAny, kOwn, nullptr, "CFeature_PaperSize_PerfectBinding_FinishingSize",
+    PlugInFeatureClass{"FinishingSize", C::kAny, kOwn, MakePerfectBindingFinishingSize,
+                       "CFeature_PaperSize_PerfectBinding_FinishingSize", false},
+    PlugInFeatureClass{"BodyPaperSize", C::kAny, kOwn, MakePerfectBindingPaperSize, "CFeature_PaperSize_PerfectBinding",
                        false},
-    PlugInFeatureClass{"BodyPaperSize", C::kAny, kOwn, nullptr, "CFeature_PaperSize_PerfectBinding", false},
-    PlugInFeatureClass{"CoverPaperSize", C::kAny, kOwn, nullptr, "CFeature_PaperSize_PerfectBinding_CoverPaperSize",
-                       false},
+    PlugInFeatureClass{"CoverPaperSize", C::kAny, kOwn, MakePerfectBindingCoverPaperSize,
+                       "CFeature_PaperSize_PerfectBinding_CoverPaperSize", false},
     PlugInFeatureClass{"DualColorMode", C::kAny, 1, MakeFlagged<CFeature_DualColorMode>, "CFeature_DualColorMode",
                        false},
 };

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "common/process_objects.h"
 #include "common/string_utils.h"
 #include "platform/com.h"
 #include "platform/layer.h"
@@ -19,6 +20,18 @@ struct CFormInstanceAccess {
     return instance;
   }
   static CForm* Make() { return new CForm(); }
+  // Makes the instance when there is none; it goes at unload.
+  static std::unique_ptr<CForm>& Ensure() {
+    auto& instance = Instance();
+    if (!instance) {
+      instance.reset(Make());
+      RegisterUnloadAction("CForm", [] {
+        CCriticalSectionLock hold(FormsLock());
+        Instance().reset();
+      });
+    }
+    return instance;
+  }
 };
 
 namespace {
@@ -69,18 +82,26 @@ int ReadFormMaximum(IFormDeviceModel* model, const std::string& attribute) {
 // ---------------------------------------------------------------------------
 CForm* CForm::GetInstance(IFormDeviceModel* model) {
   CCriticalSectionLock hold(FormsLock());
-  auto& instance = CFormInstanceAccess::Instance();
-  if (!instance) instance.reset(CFormInstanceAccess::Make());
+  auto& instance = CFormInstanceAccess::Ensure();
   instance->Init(model);
   return instance.get();
 }
 
 CForm* CForm::GetInstanceOwning(std::unique_ptr<IFormDeviceModel> model) {
   CCriticalSectionLock hold(FormsLock());
-  auto& instance = CFormInstanceAccess::Instance();
-  if (!instance) instance.reset(CFormInstanceAccess::Make());
+  auto& instance = CFormInstanceAccess::Ensure();
   instance->InitOwning(std::move(model));
   return instance.get();
+}
+
+void CForm::ForgetDeviceModel(const void* subject) {
+  if (!subject) return;
+  CCriticalSectionLock hold(FormsLock());
+  CForm* forms = CFormInstanceAccess::Instance().get();
+  if (!forms || !forms->model_ || forms->model_->Subject() != subject) return;
+  for (auto& store : forms->stores_) store->SetDeviceModelMgr(nullptr);
+  forms->model_ = nullptr;
+  forms->owned_model_.reset();
 }
 
 CForm::~CForm() {

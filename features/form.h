@@ -48,6 +48,8 @@ class IFormDeviceModel {
   // True when the description has a paper size of that display name, with
   // the spooler flags of its record.
   virtual bool FindPaperSizeByName(const WCHAR* display_name, DWORD* form_flags) = 0;
+  // The object whose answers these are (a wrapper names what it wraps).
+  virtual const void* Subject() const { return this; }
 };
 
 // IFormDeviceModel over any object with those four operations (the
@@ -67,6 +69,7 @@ class CFormDeviceModelOf final : public IFormDeviceModel {
     return manager_->FindPaperSizeByName(display_name, form_flags);
   }
   Manager* GetManager() const { return manager_; }
+  const void* Subject() const override { return manager_; }
 
  private:
   Manager* manager_;
@@ -250,6 +253,11 @@ class CForm {
       return GetInstanceOwning(manager ? std::make_unique<CFormDeviceModelOf<Manager>>(manager) : nullptr);
     }
   }
+
+  // A device model about to go away: when the process-wide forms still
+  // answer through it, they let go of it (and answer without a model until
+  // the next GetInstance), so that nothing reaches a destroyed manager.
+  static void ForgetDeviceModel(const void* subject);
 
   CForm(const CForm&) = delete;
   CForm& operator=(const CForm&) = delete;

@@ -8,6 +8,7 @@
 #include "common/string_utils.h"
 #include "devmodel/device_description.h"
 #include "devmodel/dxd_loader.h"
+#include "devmodel/idevice_model_mgr.h"
 #include "platform/kernel.h"
 #include "platform/library.h"
 #include "platform/sysinfo.h"
@@ -119,6 +120,28 @@ std::uint16_t ComputeCrc16(const void* bytes, std::size_t count) {
   unsigned h = 0;
   for (std::size_t i = 0; i < count; ++i) h = ((h << 8) ^ kCrcTable[(h >> 8) & 0xFFu] ^ ReverseBits(p[i])) & 0xFFFFu;
   return static_cast<std::uint16_t>(h);
+}
+
+bool GetPaperDimensions(IDeviceModelMgr* manager, const std::string& feature, std::int32_t& shorter,
+                        std::int32_t& longer) {
+  shorter = 0;
+  longer = 0;
+  std::string option;
+  if (!manager || FAILED(manager->GetOptionString(feature, option))) return false;
+  std::vector<std::string> values;
+  if (FAILED(manager->GetOptionAttributeValues(feature.c_str(), option.c_str(), "PaperDimension", values)) ||
+      values.size() < 2) {
+    return false;
+  }
+  LONG width = 0;
+  LONG length = 0;
+  if (!ParseSignedDecimal(values[0], &width)) width = 0;
+  if (!ParseSignedDecimal(values[1], &length)) length = 0;
+  width /= 100;
+  length /= 100;
+  shorter = width < length ? width : length;
+  longer = width < length ? length : width;
+  return true;
 }
 
 LONG PaperSizeToTenths(LONG size, bool metric) {

@@ -17,6 +17,7 @@
 namespace Qvpf {
 
 class CDeviceDescription_PlugIn;
+class IDeviceModelMgr;
 class IResourceHandler;
 
 // String resources of the description's string library.
@@ -50,6 +51,12 @@ std::u16string FormatPaperSizeText(HANDLE printer, const std::u16string& form_na
 // that template the text is empty.
 std::u16string FormatSizeNumber(IResourceHandler& resources, CDeviceDescription_PlugIn* description, LONG tenths,
                                 const std::u16string& decimal_comma);
+
+// The "PaperDimension" of the feature's current option in tenths of a
+// millimetre, the shorter side first.  Both outputs start at 0; false when
+// the option or its dimension cannot be read.
+bool GetPaperDimensions(IDeviceModelMgr* manager, const std::string& feature, std::int32_t& shorter,
+                        std::int32_t& longer);
 
 // FormatPaperSizeText for many forms of one printer: the description, the
 // user's measurement system and the templates are looked up once, when the

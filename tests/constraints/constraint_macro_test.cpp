@@ -14,7 +14,7 @@ using Strings = std::vector<std::string>;
 
 std::string Description() {
   return "*FinisherKind: Booklet\n" +
-         FeatureText("PaperSize", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: A4"}, {"A4", "A3", "A5", "Letter"}) +
+         FeatureText("MediaSize", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: A4"}, {"A4", "A3", "A5", "Letter"}) +
          FeatureText("Finisher", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: None"}, {"None", "Staple", "Booklet"}) +
          FeatureText("Tray", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: Auto"}, {"Auto", "Tray1"}) +
          // By the finisher, then by the tray inside the staple case.
@@ -44,7 +44,7 @@ class ConstraintMacro : public ::testing::Test {
   bool Evaluate(const std::string& macro, const std::string& feature, Strings& out) {
     return Qvpf::EvaluateConstraintMacro(setup_->description.get(), setup_->manager.get(), macro, feature, out);
   }
-  Strings Result(const std::string& macro, const std::string& feature = "PaperSize") {
+  Strings Result(const std::string& macro, const std::string& feature = "MediaSize") {
     Strings out;
     if (!Evaluate(macro, feature, out)) out.push_back("<false>");
     return out;
@@ -74,14 +74,14 @@ TEST_F(ConstraintMacro, LookupAndValues) {
   EXPECT_EQ(Result("@CM_Global"), (Strings{"A3"}));           // the global "*FinisherKind:"
   EXPECT_EQ(Result("@CM_NotNone"), (Strings{"A4"}));          // an unreadable switch matches no negated case
   EXPECT_EQ(Result("@CM_Nested"), (Strings{"Letter"}));
-  Set("PaperSize", "A3");
+  Set("MediaSize", "A3");
   EXPECT_EQ(Result("@CM_Current"), (Strings{"A3", "A4"}));
 }
 
 TEST_F(ConstraintMacro, WhatCannotBeEvaluated) {
   for (const char* macro : {"@CM_Missing", "CM_Old", "@", "@CM_Logic", "@CM_Loop"}) {
     Strings out = {"kept"};
-    EXPECT_FALSE(Evaluate(macro, "PaperSize", out)) << macro;
+    EXPECT_FALSE(Evaluate(macro, "MediaSize", out)) << macro;
     EXPECT_EQ(out, (Strings{"kept"})) << macro;
   }
   Strings out;
@@ -91,9 +91,9 @@ TEST_F(ConstraintMacro, WhatCannotBeEvaluated) {
 
 TEST_F(ConstraintMacro, AppendsWithoutDuplicates) {
   Strings out = {"Letter", "B5"};
-  ASSERT_TRUE(Evaluate("@CM_Sizes", "PaperSize", out));
+  ASSERT_TRUE(Evaluate("@CM_Sizes", "MediaSize", out));
   EXPECT_EQ(out, (Strings{"Letter", "B5", "A4", "A3", "A5"}));
-  ASSERT_TRUE(Evaluate("@CM_Old", "PaperSize", out));
+  ASSERT_TRUE(Evaluate("@CM_Old", "MediaSize", out));
   EXPECT_EQ(out.size(), 5u);
 }
 
@@ -103,7 +103,7 @@ TEST(CstHandler, UnconstrainedUntilRulesLoad) {
   auto handler = Qvpf::CCstHandler::Create(setup->description.get(), setup->manager.get());
   ASSERT_NE(handler, nullptr);
   handler->RefreshFeaturesInfo();
-  EXPECT_EQ(handler->GetConstraintKind("PaperSize"), Qvpf::kConstraintNone);
+  EXPECT_EQ(handler->GetConstraintKind("MediaSize"), Qvpf::kConstraintNone);
   Qvpf::CFinalSolutionsInfo solutions;
   EXPECT_TRUE(handler->FindSolutions(nullptr, 0, "Printing", "START", solutions));
   EXPECT_EQ(solutions.Size(), 0u);
@@ -115,11 +115,11 @@ TEST(CstHandler, UnconstrainedUntilRulesLoad) {
 TEST(FinalSolutionsInfo, SetReplacesAListedFeature) {
   Qvpf::CFinalSolutionsInfo solutions;
   solutions.SetSolution("Duplex", "None");
-  solutions.SetSolution("PaperSize", "A4");
+  solutions.SetSolution("MediaSize", "A4");
   solutions.SetSolution("Duplex", "LongEdge");
   ASSERT_EQ(solutions.Size(), 2u);
   EXPECT_EQ(solutions.GetSolutions()[0], (Qvpf::CFinalSolutionsInfo::Solution{"Duplex", "LongEdge"}));
-  EXPECT_TRUE(solutions.Contains("PaperSize", "A4"));
+  EXPECT_TRUE(solutions.Contains("MediaSize", "A4"));
   EXPECT_FALSE(solutions.Contains("Duplex", "None"));
   solutions.Clear();
   EXPECT_EQ(solutions.Size(), 0u);

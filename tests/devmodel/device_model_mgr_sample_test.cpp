@@ -6,6 +6,7 @@
 #include <set>
 
 #include "features/feature_plugin.h"
+#include "features/paper_test_util.h"
 #include "manager_test_util.h"
 #include "platform/paths.h"
 
@@ -23,6 +24,11 @@ std::u16string SampleFile(const char* name) {
 class SampleManager : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
+    // The sample printer is installed, so that its paper sizes meet the
+    // spooler's forms.
+    Qvpf::CDXDSingleton::GetInstance()->Reset();
+    printer_ = qvtest::InstallSamplePrinter();
+    manager_.SetPrinterHandle(printer_);
     Qvpf::CDxdTree tree(SampleFile("qvsample.dxd"));
     tree.AddDescriptionFile(SampleFile("qvsample_layout.dxdt"));
     tree.AddDescriptionFile(SampleFile("qvsample_rules.dxds"));
@@ -44,12 +50,15 @@ class SampleManager : public ::testing::TestWithParam<bool> {
   void TearDown() override {
     if (ps_) ps_->Release();
     if (uni_) uni_->Release();
+    if (printer_) ClosePrinter(printer_);
+    Qvpf::CDXDSingleton::GetInstance()->Reset();
   }
   bool PostScript() const { return GetParam(); }
 
   std::unique_ptr<Qvpf::CDeviceDescription_PlugIn_bin> description_;
   IPrintCoreHelperPS* ps_ = nullptr;
   IPrintCoreHelperUni* uni_ = nullptr;
+  HANDLE printer_ = nullptr;
   Qvpf::CDeviceModelMgr manager_;
 };
 

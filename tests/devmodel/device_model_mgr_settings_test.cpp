@@ -123,6 +123,11 @@ TEST_F(ManagerSettings, UpgradeStoreResetsWhatItsStoreDoesNotHold) {
 }
 
 TEST_F(ManagerSettings, SpecialPageSizesAreResetAfterTheirStores) {
+  // A paper size's default is the region's: A4 outside the letter-paper
+  // countries.
+  plat::SystemProfile profile = plat::GetSystemProfile();
+  profile.country_code = 49;
+  plat::SetSystemProfile(profile);
   Install(Description(false));
   struct Case {
     int store;

@@ -640,3 +640,16 @@ TEST(DeviceModelMgr, QueriesWithoutModelsFail) {
 }
 
 }  // namespace
+
+// The process-wide forms keep the manager that last asked for them; a
+// manager that goes away takes itself out of them, so nothing reaches it.
+TEST(DeviceModelMgr, ADestroyedManagerLeavesTheForms) {
+  auto setup = ManagerSetup::Uni(BaseDescription());
+  Qvpf::CForm* forms = Qvpf::CForm::GetInstance(setup->manager.get());
+  ASSERT_NE(forms, nullptr);
+  ASSERT_NE(forms->GetDeviceModel(), nullptr);
+  EXPECT_EQ(forms->GetDeviceModel()->Subject(), setup->manager.get());
+  setup->manager.reset();
+  EXPECT_EQ(forms->GetDeviceModel(), nullptr);
+  EXPECT_TRUE(forms->Reload());  // still usable without a model
+}

@@ -109,6 +109,19 @@ bool NetnsLab::StartSnmpdAgents(std::uint16_t port, std::string* error) {
   return true;
 }
 
+bool NetnsLab::RouteEverythingOverBridge(std::string* error) {
+  if (!InPrivateNetwork()) {
+    *error = "the default route is only changed inside the process's private network";
+    return false;
+  }
+  std::string out;
+  if (bridge_.empty() || !Ip({"route", "add", "default", "dev", bridge_}, &out)) {
+    *error = "cannot route over the bridge: " + out;
+    return false;
+  }
+  return true;
+}
+
 void NetnsLab::Remove() {
   agents_.clear();
   snmpd_agents_.clear();

@@ -39,6 +39,11 @@ class NetnsLab {
   // 127.0.0.1:port + 1) and sends the answer back from its own address.
   bool StartSnmpdAgents(std::uint16_t port, std::string* error);
 
+  // Routes every destination that has no route of its own (the limited
+  // broadcast 255.255.255.255 among them) over the bridge.  Only inside the
+  // process's private network (EnterPrivateNetwork): false there otherwise.
+  bool RouteEverythingOverBridge(std::string* error);
+
   std::string BroadcastAddress() const { return prefix_ + "255"; }
   std::string MemberAddress(int i) const { return prefix_ + std::to_string(2 + i); }
   int members() const { return static_cast<int>(namespaces_.size()); }

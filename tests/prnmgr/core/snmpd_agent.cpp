@@ -6,8 +6,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <net/if.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -36,7 +40,7 @@ namespace {
 // snmpd's own modules that would answer the fixture's trees, and SMUX
 // (which wants a fixed port).
 const char* const kLeftOutModules =
-    "-smux,hr_system,hr_storage,hrh_storage,hr_device,hr_other,hr_proc,hr_network,hr_print,hr_disk,hr_partition,"
+    "-smux,system_mib,hr_system,hr_storage,hrh_storage,hr_device,hr_other,hr_proc,hr_network,hr_print,hr_disk,hr_partition,"
     "hrh_filesys,hr_filesys,hrSWInstalledTable,hrSWRunTable,hrSWRunPerfTable";
 
 std::string ReadFile(const std::string& path) {
@@ -140,11 +144,47 @@ std::unique_ptr<SnmpdAgent>& SharedSlot() {
   return agent;
 }
 
-// Stops the shared agent when the tests end.
+std::unique_ptr<SnmpdAgent>& SharedPrinterSlot() {
+  static std::unique_ptr<SnmpdAgent> agent;
+  return agent;
+}
+
+// Stops the shared agents when the tests end.
 class AgentEnvironment : public testing::Environment {
  public:
-  void TearDown() override { SharedSlot().reset(); }
+  void TearDown() override {
+    SharedSlot().reset();
+    SharedPrinterSlot().reset();
+  }
 };
+
+// Sets the interface up (in the calling thread's network namespace).
+bool InterfaceUp(const char* name, std::string* error) {
+  int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (s < 0) {
+    *error = std::string("socket: ") + std::strerror(errno);
+    return false;
+  }
+  ifreq request{};
+  std::strncpy(request.ifr_name, name, IFNAMSIZ - 1);
+  bool ok = ::ioctl(s, SIOCGIFFLAGS, &request) == 0;
+  if (ok) {
+    request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
+    ok = ::ioctl(s, SIOCSIFFLAGS, &request) == 0;
+  }
+  if (!ok) *error = std::string("cannot set ") + name + " up: " + std::strerror(errno);
+  ::close(s);
+  return ok;
+}
+
+// Maps the caller's user and group to root in a new user namespace.
+bool WriteIdMap(const std::string& path, const std::string& text) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ::close(fd);
+  return ok;
+}
 [[maybe_unused]] testing::Environment* const g_environment = testing::AddGlobalTestEnvironment(new AgentEnvironment);
 
 }  // namespace
@@ -195,6 +235,64 @@ std::uint16_t FreeLoopbackPort() {
   return 0;
 }
 
+namespace {
+
+std::mutex g_private_network_mutex;
+int g_private_network_state = 0;  // 1 inside, -1 failed
+
+}  // namespace
+
+bool InPrivateNetwork() {
+  std::lock_guard<std::mutex> lock(g_private_network_mutex);
+  return g_private_network_state > 0;
+}
+
+bool EnterPrivateNetwork(std::string* reason) {
+  static std::string failure;
+  std::lock_guard<std::mutex> lock(g_private_network_mutex);
+  int& state = g_private_network_state;
+  if (state == 0) {
+    uid_t uid = ::getuid();
+    gid_t gid = ::getgid();
+    if (::unshare(CLONE_NEWNET) != 0) {
+      // Without the right to make a network namespace, a user namespace of
+      // the process's own gives it (when the system allows them).
+      int first = errno;
+      if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) {
+        failure = std::string("unshare(CLONE_NEWNET): ") + std::strerror(first) +
+                  "; unshare(CLONE_NEWUSER | CLONE_NEWNET): " + std::strerror(errno);
+        state = -1;
+      } else {
+        WriteIdMap("/proc/self/setgroups", "deny");
+        if (!WriteIdMap("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1\n") ||
+            !WriteIdMap("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1\n")) {
+          failure = "cannot map the user into its user namespace";
+          state = -1;
+        }
+      }
+    }
+    if (state == 0) state = InterfaceUp("lo", &failure) ? 1 : -1;
+  }
+  if (state < 0 && reason) *reason = failure;
+  return state > 0;
+}
+
+SnmpdAgent* SnmpdAgent::SharedPrinter(std::string* error) {
+  static std::mutex mutex;
+  static std::string failure;
+  std::lock_guard<std::mutex> lock(mutex);
+  std::unique_ptr<SnmpdAgent>& slot = SharedPrinterSlot();
+  if (!slot && failure.empty()) {
+    if (EnterPrivateNetwork(&failure)) {
+      slot = Start({"udp:127.0.0.1:161", "udp6:[::1]:161"}, {}, &failure);
+      if (slot) slot->port_ = 161;
+      else if (failure.empty()) failure = "snmpd did not start";
+    }
+  }
+  if (!slot && error) *error = failure;
+  return slot.get();
+}
+
 SnmpdAgent* SnmpdAgent::Shared(std::string* error) {
   static std::mutex mutex;
   static std::string failure;
@@ -242,8 +340,6 @@ bool SnmpdAgent::Launch(const std::vector<std::string>& endpoints, const std::ve
          << "rocommunity6 public default\n"
          << "rwcommunity private default\n"
          << "rwcommunity6 private default\n"
-         << "sysObjectID .1.3.6.1.4.1.32473.1.11.93.1.39.4.1\n"
-         << "sysDescr Torvane Lumora R4405 fixture printer\n"
          << "persistentDir " << persistent << "\n";
     // The SNMPv3 users; snmpd keeps their keys in its own persistent folder.
     for (const SnmpdUser* user : {&kMd5DesUser, &kShaAesUser, &kNoAuthUser}) {

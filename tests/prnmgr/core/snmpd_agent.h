@@ -3,12 +3,14 @@
 // data, log, process-id file; never the system's configuration).  It serves
 // the fixture printer from the files of tests/prnmgr/fixtures/agent/ (one per
 // MIB area) through the pass_persist helper built from
-// tests/prnmgr/fixtures/snmp_pass_agent.cpp; snmpd's own host-resources
-// modules are left out so that the fixture answers.
+// tests/prnmgr/fixtures/snmp_pass_agent.cpp; snmpd's own system and
+// host-resources modules are left out so that the fixture answers.
 //
 // One agent per test process, started on first use and stopped by its
-// process id when the tests end.  The same class runs further agents inside
-// network namespaces (NetnsLab).
+// process id when the tests end: on a free port of the machine's loopback
+// (Shared), or on port 161 of a network of the process's own
+// (SharedPrinter).  The same class runs further agents inside network
+// namespaces (NetnsLab).
 #pragma once
 
 #include <cstdint>
@@ -38,6 +40,11 @@ class SnmpdAgent {
   // The process's agent on loopback; null when snmpd cannot be started
   // (the reason in *error).
   static SnmpdAgent* Shared(std::string* error);
+  // The process's agent on port 161 of 127.0.0.1 and ::1 inside the
+  // process's private network (EnterPrivateNetwork), where the management
+  // API, which always talks to port 161, reaches it; null when the network or
+  // the agent cannot be made (the reason in *error).
+  static SnmpdAgent* SharedPrinter(std::string* error);
 
   // An agent on the given endpoints ("udp:127.0.0.1:1234", ...), run through
   // the prefix command (e.g. {"ip", "netns", "exec", "ns"}); null when it does
@@ -58,6 +65,17 @@ class SnmpdAgent {
   std::uint16_t port_ = 0;
   std::string folder_;
 };
+
+// Moves the calling thread (and so every thread and process it starts later)
+// into a network namespace of the process's own with its loopback up, once
+// per process: traffic to any port of 127.0.0.1 and ::1 (and broadcasts from
+// it) then stays inside the process, and the tests may use port 161.  Needs
+// the right to make network namespaces (root, CAP_SYS_ADMIN, or user
+// namespaces allowed); false with the reason otherwise.  Call it before the
+// test starts threads.
+bool EnterPrivateNetwork(std::string* reason);
+// True once EnterPrivateNetwork succeeded.
+bool InPrivateNetwork();
 
 // Runs a program (found on PATH) with the arguments; its standard output and
 // error, and the exit status in *status.

@@ -1,0 +1,207 @@
+// Process-wide objects of the user-interface plug-in and their lifetime.
+//
+// The plug-in keeps a few objects for the whole life of its module: seven
+// locks, the debug log's strings and streams, the user's display language and
+// some constant tables.  LoadProcessObjects builds them in one fixed order
+// when the module is loaded, before any entry point runs;
+// UnloadProcessObjects destroys them when it is unloaded.
+//
+// The unload registration.  Every object that must go at unload registers
+// what destroys it (RegisterUnloadAction) when it is made: the load steps as
+// they complete, and the objects that services make on first use (the loaded
+// descriptions, the resource libraries, the forms, the watermark lists, ...)
+// when they make them.  Unload runs the actions in the reverse order of their
+// registration, so objects made on first use go first, the last made first,
+// then the load steps from the last to the first.  Actions still registered
+// when the process ends run then.
+//
+// The tests' reset of the platform layer unloads a module that a test
+// loaded, and otherwise destroys the objects of this file that a test made on
+// first use, so that each test starts as a fresh process would.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "common/critical_section.h"
+#include "platform/wintypes.h"
+
+namespace Qvpf {
+
+// ---------------------------------------------------------------------------
+// The unload registration
+// ---------------------------------------------------------------------------
+// Appends an action; `name` tells what it destroys (for tests and traces).
+// The answer identifies the registration for CancelUnloadAction.
+unsigned long long RegisterUnloadAction(std::string name, std::function<void()> action);
+// Removes a registration that has not run (an object destroyed before
+// unload); false when it is not pending.
+bool CancelUnloadAction(unsigned long long id);
+// The names of the actions registered and not yet run, in registration order.
+std::vector<std::string> PendingUnloadActions();
+// Runs every registered action, the last registered first, each once; an
+// action that registers another (an object made while another goes) has it
+// run in the same pass.
+void RunUnloadActions();
+
+// ---------------------------------------------------------------------------
+// Load and unload of the module
+// ---------------------------------------------------------------------------
+// Builds the load-time objects in their order (see process_objects.cpp for
+// the steps).  False, doing nothing, while they are loaded already.
+bool LoadProcessObjects();
+// Runs the whole unload registration; the module counts as not loaded after.
+void UnloadProcessObjects();
+bool ProcessObjectsLoaded();
+
+// The module handle that the plug-in's DllMain keeps (null: the process's own
+// image, which is what a process that links the framework directly uses).
+void SetModuleInstance(HMODULE module);
+HMODULE GetModuleInstance();
+// The file of that module (GetModuleFileNameW, 260 characters) and its folder
+// with the last backslash; empty when it cannot be read.
+std::u16string GetModulePath();
+std::u16string GetModuleFolder();
+
+// ---------------------------------------------------------------------------
+// Locks
+// ---------------------------------------------------------------------------
+// The seven process-wide locks.  Four belong to services that exist on their
+// own (AttributeCacheLock, DescriptionLock, FormsLock, ResourceLock); the
+// other three are reached here.  Load initialises each in its step; unload
+// deletes its critical section.  A lock used after unload is made usable
+// again by the platform's critical section, as a lock used before load is.
+CCriticalSection2& PlugInObjectLock();
+CCriticalSection2& SpecialPagesLock();
+CCriticalSection2& DocEventLock();
+
+// Whether the lock's critical section is initialised now.
+bool IsLockInitialized(const CCriticalSection2& lock);
+// Initialises the critical section unless it is (so that a lock already made
+// is never initialised twice).
+void EnsureLockInitialized(CCriticalSection2& lock);
+void DeleteLock(CCriticalSection2& lock);
+
+// ---------------------------------------------------------------------------
+// Objects made at load, or on first use in a process that did not load them
+// ---------------------------------------------------------------------------
+// One process-wide object of type T: made by Make (a load step) or by the
+// first Get, which registers its destruction.  Destroy removes it at once
+// (a failure path, a reset) together with its registration; a later Get
+// makes and registers a new one.  Get, Peek and Destroy are safe from several
+// threads; the object's own state is its users' to guard.
+template <class T>
+class CProcessObject {
+ public:
+  using Factory = std::unique_ptr<T> (*)();
+  explicit constexpr CProcessObject(const char* name, Factory factory = nullptr) : name_(name), factory_(factory) {}
+  CProcessObject(const CProcessObject&) = delete;
+  CProcessObject& operator=(const CProcessObject&) = delete;
+
+  T& Get() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (!object_) MakeLocked();
+    return *object_;
+  }
+  // The object, or null while it is not made.
+  T* Peek() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return object_.get();
+  }
+  void Make() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (!object_) MakeLocked();
+  }
+  void Destroy() {
+    std::unique_ptr<T> gone;
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      if (registration_ != 0) CancelUnloadAction(registration_);
+      registration_ = 0;
+      gone = std::move(object_);
+    }
+  }
+
+ private:
+  void MakeLocked() {
+    object_ = factory_ ? factory_() : std::make_unique<T>();
+    registration_ = RegisterUnloadAction(name_, [this] { Unload(); });
+  }
+  // The registered action (already taken off the registration).
+  void Unload() {
+    std::unique_ptr<T> gone;
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      registration_ = 0;
+      gone = std::move(object_);
+    }
+  }
+
+  const char* name_;
+  Factory factory_;
+  std::mutex mutex_;
+  std::unique_ptr<T> object_;
+  unsigned long long registration_ = 0;
+};
+
+// The user's default UI language (GetUserDefaultUILanguage, zero-extended),
+// read once at load; in a process that did not load, the framework's own
+// reading (GetUserUILanguage).
+DWORD UserUILanguage();
+// UserUILanguage, then the six SupportedUILanguages in their order: the
+// order in which displays look for a text in a language.
+std::array<DWORD, 7> DisplayLanguageOrder();
+
+// One picture of the mixed-size preview: key, bitmap resource, position (y is
+// -1 where there is none) and a last number, 3 in every row.
+struct MixedSizeBitmapEntry {
+  std::string key;
+  WORD bitmap_id;
+  int x;
+  int y;
+  int last;
+};
+inline constexpr std::size_t kMixedSizeBitmapCount = 105;
+const std::vector<MixedSizeBitmapEntry>& MixedSizeBitmapTable();
+
+// The constraint of one media kind of the paper navigation: the key of its
+// constraint message and the constraint macro that decides whether the choice
+// is allowed.
+struct NaviConstraint {
+  std::string message_key;
+  std::string macro;
+};
+// Rows in the order of kNaviMediaKinds.
+inline constexpr std::array<const char*, 8> kNaviMediaKinds = {"Envelope", "Postcard", "Label", "Thick",
+                                                               "Coated",   "Long",     "Plain", "Other"};
+using NaviConstraintTable = std::array<NaviConstraint, 8>;
+const NaviConstraintTable& NaviPaperSizeConstraints();
+const NaviConstraintTable& NaviPaperTypeConstraints();
+const NaviConstraintTable& NaviBypassPaperTypeConstraints();
+
+// The two texts of the About dialog (empty until the dialog fills them).
+std::array<std::u16string, 2>& AboutDialogTexts();
+// "On", as the custom paper-size dialog compares it.
+const std::string& CustomPaperOnText();
+// The favourites default list: empty until the favourite-settings command
+// fills it once.
+std::list<std::string>& FavoritesDefaultList();
+
+// The document-event map: printer handle to its document-event handler
+// (owned by the document-event code, which holds DocEventLock while it uses
+// the map).  Made empty at load; its entries are removed at unload without
+// deleting the handlers.
+class CDocEvent;
+using DocEventMap = std::map<HANDLE, CDocEvent*>;
+DocEventMap& GetDocEventMap();
+// Removes the map's entries and frees it (the handlers are not deleted); the
+// next GetDocEventMap makes an empty one.
+void DestroyDocEventMap();
+
+}  // namespace Qvpf
