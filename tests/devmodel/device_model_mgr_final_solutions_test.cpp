@@ -17,7 +17,13 @@ using Strings = std::vector<std::string>;
 // cover size, the body size, a tray box that switches between two features,
 // and the check box that turns binding on.  Stapling lies on another tab.
 std::string Description(bool with_tab = true) {
+  // The binding sizes list the sizes of "PaperSize" (matched to spooler forms
+  // by number) and default to the region's (country 1: Letter, the cover
+  // Tabloid).
   std::string text = "*RegSubKey: \"QV\\Final Solutions Test\"\n" +
+                     qvtest::FeatureText("PaperSize", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: A4"},
+                                         {"A4|*dmPaperSize: 9", "A3|*dmPaperSize: 8", "Letter|*dmPaperSize: 1",
+                                          "Tabloid|*dmPaperSize: 3"}) +
                      StoredFeature("EnablePerfectBinding", "OEMDM_MUST", {"False", "True"}) +
                      StoredFeature("BindingMode", "OEMDM_MUST", {"Wide", "Narrow"}) +
                      StoredFeature("FinishingSize", "OEMDM_MUST", {"A4", "A3"}) +
@@ -50,7 +56,7 @@ std::string Description(bool with_tab = true) {
 }
 
 // What the walk of the binding layout sets, in order.
-const Strings kLayoutDefaults = {"BindingMode=Wide", "CoverPaperSize=A4", "BodyPaperSize=A4",
+const Strings kLayoutDefaults = {"BindingMode=Wide", "CoverPaperSize=Tabloid", "BodyPaperSize=Letter",
                                  "BodyTray=Auto",    "CoverTray=Auto",    "EnablePerfectBinding=False"};
 
 class FinalSolutions : public ::testing::Test {

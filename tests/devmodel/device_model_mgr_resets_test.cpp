@@ -20,7 +20,12 @@ const Strings kSpecialPages = {"SPPaperSize", "SPPaperSize2nd", "wmPreviewPaperS
 // wmLogfont, which lies in the devmode store instead of store 5; the four
 // special-page keywords.
 std::string SystemDescription() {
-  return "*RegSubKey: \"QV\\Resets Test\"\n" + StoredFeature("AccountingSystem", "PRINTERDATA", {"Standard", "Server"}) +
+  // The preview lists the sizes of "PaperSize"; the paper sizes reset to the
+  // region's default (Letter in country 1).
+  return "*RegSubKey: \"QV\\Resets Test\"\n" +
+         FeatureText("PaperSize", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: A4"},
+                     {"Letter|*dmPaperSize: 1", "A4|*dmPaperSize: 9"}) +
+         StoredFeature("AccountingSystem", "PRINTERDATA", {"Standard", "Server"}) +
          StoredFeature("Saxen_IF_Version", "PRINTERDATA", {"V1", "V2"}) +
          StoredFeature("JobMon_IF_Version", "PRINTERDATA", {"V1", "V2"}) +
          StoredFeature("wmLogfont", "OEMDM_MUST", {"Arial", "Courier"}) +
@@ -110,7 +115,7 @@ TEST_F(ManagerResets, SpecialPageSizesAfterTheirStoresOrWhenAsked) {
     ChangeAll(kSpecialPages);
     manager_.LoadSettings(printer_->handle(), c.store, false, c.flag);
     EXPECT_EQ(manager_.resets, c.reset ? kSpecialPages : Strings{}) << c.store << " " << c.flag;
-    const Strings expected = c.reset ? Strings{"A4", "A4", "Letter", "mm"} : Strings{"A3", "A5", "A4", "inch"};
+    const Strings expected = c.reset ? Strings{"Letter", "Letter", "Letter", "mm"} : Strings{"A3", "A5", "A4", "inch"};
     EXPECT_EQ(Options(kSpecialPages), expected) << c.store << " " << c.flag;
     EXPECT_EQ(manager_.GetCurrentStore(), c.store);
   }
