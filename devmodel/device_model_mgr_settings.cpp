@@ -150,6 +150,11 @@ void CDeviceModelMgr::ResetToDefaultOption(const std::string& feature) {
   const BYTE* data = nullptr;
   DWORD size = 0;
   if (object->GetFeatureAttribute("DefaultOption", &type, &data, &size) != S_OK || !data) return;
+  // A binary default (a font record, a summary block) is a value, not text.
+  if (type == kADT_BINARY) {
+    object->SetOptionBuffer(data, size);
+    return;
+  }
   const char* text = reinterpret_cast<const char*>(data);
   SetOptionString(feature, std::string(text, strnlen(text, size)));
 }

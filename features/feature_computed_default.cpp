@@ -8,6 +8,7 @@
 #include "common/string_utils.h"
 #include "devmodel/device_description.h"
 #include "devmodel/idevice_model_mgr.h"
+#include "features/paper_info.h"
 #include "features/preconfig_info.h"
 #include "platform/com.h"
 #include "platform/kernel.h"
@@ -90,6 +91,36 @@ HRESULT CFeature_Units::ReadFeatureAttribute(const char* name, DWORD* type, cons
     WCHAR measure[2] = {};
     const bool metric = GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 2) != 0 && measure[0] == u'0';
     default_ = metric ? "Millimeter" : "Inches";
+  }
+  return AnswerText(default_.c_str(), type, data, size);
+}
+
+// ---------------------------------------------------------------------------
+// CFeature_RegionalPaperSetting, CFeature_SwitchPaperSize
+// ---------------------------------------------------------------------------
+CFeature_RegionalPaperSetting::CFeature_RegionalPaperSetting(IDeviceModelMgr* manager, CDeviceModelContainer* container,
+                                                             const char* keyword, const NodeHandle& node)
+    : CFeature_PlugIn(manager, container, keyword, node, 0) {}
+
+HRESULT CFeature_RegionalPaperSetting::ReadFeatureAttribute(const char* name, DWORD* type, const BYTE** data,
+                                                            DWORD* size) {
+  if (!IsDefaultOption(name)) return CFeature_PlugIn::ReadFeatureAttribute(name, type, data, size);
+  if (default_.empty() && !FindPreConfiguredDefault(Manager(), "RegionalPaperSetting", default_)) {
+    const RegionalPaperDefaults* record = FindRegionalPaperDefaults();
+    default_ = record ? record->regional_paper_setting : "Legal13";
+  }
+  return AnswerText(default_.c_str(), type, data, size);
+}
+
+CFeature_SwitchPaperSize::CFeature_SwitchPaperSize(IDeviceModelMgr* manager, CDeviceModelContainer* container,
+                                                   const char* keyword, const NodeHandle& node)
+    : CFeature_PlugIn(manager, container, keyword, node, 0) {}
+
+HRESULT CFeature_SwitchPaperSize::ReadFeatureAttribute(const char* name, DWORD* type, const BYTE** data, DWORD* size) {
+  if (!IsDefaultOption(name)) return CFeature_PlugIn::ReadFeatureAttribute(name, type, data, size);
+  if (default_.empty() && !FindPreConfiguredDefault(Manager(), "SwitchPaperSize", default_)) {
+    const RegionalPaperDefaults* record = FindRegionalPaperDefaults();
+    default_ = record ? record->switch_paper_size : "Taiwan";
   }
   return AnswerText(default_.c_str(), type, data, size);
 }

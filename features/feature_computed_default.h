@@ -40,6 +40,30 @@ class CFeature_Units : public CFeature_PlugIn {
   std::string default_;
 };
 
+// "RegionalPaperSetting" (once): the pre-configured default, else the regional
+// paper record of the user's country, else "Legal13".
+class CFeature_RegionalPaperSetting : public CFeature_PlugIn {
+ public:
+  CFeature_RegionalPaperSetting(IDeviceModelMgr* manager, CDeviceModelContainer* container, const char* keyword,
+                                const NodeHandle& node);
+  HRESULT ReadFeatureAttribute(const char* name, DWORD* type, const BYTE** data, DWORD* size) override;
+
+ private:
+  std::string default_;
+};
+
+// "SwitchPaperSize" (once): likewise, with "Taiwan" when the country has no
+// record.
+class CFeature_SwitchPaperSize : public CFeature_PlugIn {
+ public:
+  CFeature_SwitchPaperSize(IDeviceModelMgr* manager, CDeviceModelContainer* container, const char* keyword,
+                           const NodeHandle& node);
+  HRESULT ReadFeatureAttribute(const char* name, DWORD* type, const BYTE** data, DWORD* size) override;
+
+ private:
+  std::string default_;
+};
+
 // "TTOption" and, on a Unidrv core, "TrueTypeFont": on a printer whose
 // "PDLKind" is "PCL", the pre-configured default of "TrueTypeFont" (once),
 // else the locale's; otherwise the description's default.

@@ -1,6 +1,7 @@
 #include "features/feature_derived.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "constraints/constraint_macro.h"
 #include "devmodel/device_model_container.h"
 #include "devmodel/idevice_model_mgr.h"
+#include "features/paper_info.h"
 #include "features/preconfig_info.h"
 
 namespace Qvpf {
@@ -283,6 +285,32 @@ HRESULT CFeature_FunctionSettings::ReadOption(const char** option) {
   if (!option) return E_INVALIDARG;
   *option = GetFinishingSummary();
   return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// CFeature_SpecifyZoomValue
+// ---------------------------------------------------------------------------
+HRESULT CFeature_SpecifyZoomValue::ReadZoomValue(const char** option) {
+  if (!option) return E_INVALIDARG;
+  std::string paper;
+  std::string output;
+  if (!Current(Manager(), "PaperSize", paper) || !Current(Manager(), "OutputPaperSize", output)) return E_FAIL;
+  const unsigned percent = ComputeFitScalePercent(Manager(), paper, output);
+  // 0 means no size was known; five digits do not fit the value's text.
+  if (percent == 0 || percent > 9999) return E_FAIL;
+  std::snprintf(zoom_text_.data(), zoom_text_.size(), "%u", percent);
+  *option = zoom_text_.data();
+  return S_OK;
+}
+
+HRESULT CFeature_SpecifyZoomValue::ReadOption(const char** option) {
+  if (CurrentIs(Manager(), "ApplicationZoom", "Off")) return ReadZoomValue(option);
+  return CFeature_PlugIn::ReadOption(option);
+}
+
+HRESULT CFeature_SpecifyZoomValue::ReadOptionFromDevmode(const DEVMODEW* devmode, DWORD size, const char** option) {
+  if (CurrentIs(Manager(), "ApplicationZoom", "Off")) return ReadZoomValue(option);
+  return CFeature_PlugIn::ReadOptionFromDevmode(devmode, size, option);
 }
 
 // ---------------------------------------------------------------------------

@@ -94,6 +94,23 @@ class CFeature_FunctionSettings : public CFeature_PlugIn {
   const char* GetFinishingSummary();
 };
 
+// "SpecifyZoomValue": while "ApplicationZoom" is "Off", the percentage that
+// fits the current "PaperSize" onto the current "OutputPaperSize" (also for
+// the devmode read); otherwise the stored value.  E_FAIL when a paper size
+// cannot be read or the fit cannot be computed (no size known, or a
+// percentage of more than four digits).
+class CFeature_SpecifyZoomValue : public CFeature_PlugIn {
+ public:
+  using CFeature_PlugIn::CFeature_PlugIn;
+  HRESULT ReadOption(const char** option) override;
+  HRESULT ReadOptionFromDevmode(const DEVMODEW* devmode, DWORD size, const char** option) override;
+
+ private:
+  HRESULT ReadZoomValue(const char** option);
+
+  std::array<char, 16> zoom_text_{};
+};
+
 // "IndependentScaling": "Off" unless the printer's pre-configuration shows the
 // feature (its display level is "SHOW").
 class CFeature_IndependentScaling : public CFeature_PlugIn {

@@ -3,6 +3,8 @@
 // temporary features), and the order of the favourite and plug-in calls.
 #include <gtest/gtest.h>
 
+#include "common/string_utils.h"
+#include "common/user_registry.h"
 #include "installed_manager_util.h"
 
 namespace {
@@ -21,7 +23,8 @@ const Strings kSpecialPages = {"SPPaperSize", "SPPaperSize2nd", "wmPreviewPaperS
 // special-page keywords.
 std::string SystemDescription() {
   // The preview lists the sizes of "PaperSize"; the paper sizes reset to the
-  // region's default (Letter in country 1).
+  // region's default (Letter in country 1), and so do the units (Inches) and
+  // the regional settings (Inch, Taiwan).
   return "*RegSubKey: \"QV\\Resets Test\"\n" +
          FeatureText("PaperSize", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: A4"},
                      {"Letter|*dmPaperSize: 1", "A4|*dmPaperSize: 9"}) +
@@ -30,12 +33,13 @@ std::string SystemDescription() {
          StoredFeature("JobMon_IF_Version", "PRINTERDATA", {"V1", "V2"}) +
          StoredFeature("wmLogfont", "OEMDM_MUST", {"Arial", "Courier"}) +
          StoredFeature("FormFolder", "OEMDM", {"Forms", "Other"}) +
-         StoredFeature("RegionalPaperSetting", "EXTERNAL_PRINTERDATA", {"On", "Off"}) +
-         StoredFeature("SwitchPaperSize", "EXTERNAL_PRINTERDATA", {"On", "Off"}) +
+         StoredFeature("RegionalPaperSetting", "EXTERNAL_PRINTERDATA", {"Inch", "Mm"}) +
+         StoredFeature("SwitchPaperSize", "EXTERNAL_PRINTERDATA", {"Taiwan", "GCO"}) +
          StoredFeature("SPPaperSize", "OEMDM_MUST", {"A4", "A3"}) +
          StoredFeature("SPPaperSize2nd", "OEMDM_MUST", {"A4", "A5"}) +
          StoredFeature("wmPreviewPaperSize", "OEMDM_MUST", {"Letter", "A4"}) +
-         StoredFeature("Units", "OEMDM_MUST", {"mm", "inch"}) + StoredFeature("Stapling", "OEMDM_MUST", {"Off", "On"});
+         StoredFeature("Units", "OEMDM_MUST", {"Inches", "Millimeter"}) +
+         StoredFeature("Stapling", "OEMDM_MUST", {"Off", "On"});
 }
 
 class ManagerResets : public ::testing::Test {
@@ -57,9 +61,22 @@ class ManagerResets : public ::testing::Test {
     for (const std::string& feature : features) options.push_back(OptionOf(manager_, feature));
     return options;
   }
-  Strings Defaults(const Strings& features) {
+  // The features' "DefaultOption" as they compute it: texts, and binary
+  // values as the hexadecimal text they are kept as.
+  Strings ComputedDefaults(const Strings& features) {
     Strings options;
-    for (const std::string& feature : features) options.push_back(qvtest::OptionsOf(manager_, feature).front());
+    for (const std::string& feature : features) {
+      DWORD type = 0;
+      const BYTE* data = nullptr;
+      DWORD size = 0;
+      if (manager_.GetFeatureAttribute(feature.c_str(), "DefaultOption", &type, &data, &size) != S_OK || !data) {
+        options.push_back("<" + feature + " has none>");
+      } else if (type == kADT_BINARY) {
+        options.push_back(Qvpf::BytesToHex(data, size));
+      } else {
+        options.emplace_back(reinterpret_cast<const char*>(data));
+      }
+    }
     return options;
   }
 
@@ -73,9 +90,14 @@ TEST_F(ManagerResets, PrinterEventStoreResetsTheSevenSystemFeatures) {
   ChangeAll(kSpecialPages);
   manager_.LoadSettings(printer_->handle(), 7, false, true);
   EXPECT_EQ(manager_.resets, kSystemFeatures);
-  EXPECT_EQ(Options(kSystemFeatures), Defaults(kSystemFeatures));
+  // The font and the form folder compute their defaults; the others are the
+  // description's (or the region's, which the description matches).
+  EXPECT_EQ(Options(kSystemFeatures), ComputedDefaults(kSystemFeatures));
+  EXPECT_EQ(Options({"AccountingSystem", "Saxen_IF_Version", "JobMon_IF_Version", "RegionalPaperSetting",
+                     "SwitchPaperSize"}),
+            (Strings{"Standard", "V1", "V1", "Inch", "Taiwan"}));
   // The system-feature stores never reset the special pages, whatever the flag.
-  EXPECT_EQ(Options(kSpecialPages), (Strings{"A3", "A5", "A4", "inch"}));
+  EXPECT_EQ(Options(kSpecialPages), (Strings{"A3", "A5", "A4", "Millimeter"}));
   EXPECT_EQ(manager_.GetCurrentStore(), 7);
 }
 
@@ -95,7 +117,7 @@ TEST_F(ManagerResets, UpgradeStoreResetsWhatItsStoreDoesNotHoldOrOnlyDefaulted) 
   EXPECT_EQ(manager_.resets,
             (Strings{"Saxen_IF_Version", "JobMon_IF_Version", "wmLogfont", "FormFolder", "SwitchPaperSize"}));
   EXPECT_EQ(OptionOf(manager_, "AccountingSystem"), "Server");
-  EXPECT_EQ(OptionOf(manager_, "RegionalPaperSetting"), "Off");
+  EXPECT_EQ(OptionOf(manager_, "RegionalPaperSetting"), "Mm");
   EXPECT_EQ(OptionOf(manager_, "Saxen_IF_Version"), "V1");
   EXPECT_EQ(manager_.GetCurrentStore(), 8);
   EXPECT_TRUE(manager_.IsSettingsLoaded());
@@ -115,7 +137,8 @@ TEST_F(ManagerResets, SpecialPageSizesAfterTheirStoresOrWhenAsked) {
     ChangeAll(kSpecialPages);
     manager_.LoadSettings(printer_->handle(), c.store, false, c.flag);
     EXPECT_EQ(manager_.resets, c.reset ? kSpecialPages : Strings{}) << c.store << " " << c.flag;
-    const Strings expected = c.reset ? Strings{"Letter", "Letter", "Letter", "mm"} : Strings{"A3", "A5", "A4", "inch"};
+    const Strings expected = c.reset ? Strings{"Letter", "Letter", "Letter", "Inches"}
+                                     : Strings{"A3", "A5", "A4", "Millimeter"};
     EXPECT_EQ(Options(kSpecialPages), expected) << c.store << " " << c.flag;
     EXPECT_EQ(manager_.GetCurrentStore(), c.store);
   }
@@ -145,7 +168,7 @@ std::string CustomizedDescription(bool customized) {
   };
   return std::string("*RegSubKey: \"QV\\Customized Test\"\n") + (customized ? "*CustomizedDriver: True\n" : "") +
          customized_feature("Zeta", "TEMPORARY", "Z1", "Z2") + customized_feature("Stapling", "OEMDM_MUST", "Off", "On") +
-         customized_feature("WarningDisplaying", "TEMPORARY", "Hide", "Show") +
+         customized_feature("WarningDisplaying", "TEMPORARY", "NotShow", "Show") +
          customized_feature("Banner", "TEMPORARY", "Off", "On") + customized_feature("Alpha", "OEMDM_MUST", "A1", "A2") +
          StoredFeature("Memo", "TEMPORARY", {"None", "Some"});
 }
@@ -163,13 +186,18 @@ TEST_F(ManagerResets, CustomizedDriverResetsTemporaryFeaturesAfterOtherStores) {
   EXPECT_EQ(manager_.resets, (Strings{"Banner", "Zeta"}));
   EXPECT_EQ(OptionOf(manager_, "Banner"), "On");
   EXPECT_EQ(OptionOf(manager_, "Zeta"), "Z2");
-  EXPECT_EQ(OptionOf(manager_, "WarningDisplaying"), "Hide");
+  EXPECT_EQ(OptionOf(manager_, "WarningDisplaying"), "NotShow");
   EXPECT_EQ(OptionOf(manager_, "Stapling"), "Off");
   EXPECT_EQ(OptionOf(manager_, "Memo"), "Some");
 }
 
 TEST_F(ManagerResets, CustomizedDriverResetsEveryCustomizedFeatureAfterTheSystemStores) {
   Install(CustomizedDescription(true));
+  // WarningDisplaying keeps its value in the shell's list, which it writes
+  // once the printer's per-user key exists.
+  std::u16string printer_key;
+  ASSERT_TRUE(Qvpf::GetPrinterUserKeyPath(printer_->handle(), printer_key));
+  ASSERT_TRUE(Qvpf::EnsurePrinterUserKey(printer_->handle(), printer_key));
   for (int store : {7, 8}) {
     for (const char* feature : {"Zeta", "Banner", "WarningDisplaying", "Stapling", "Alpha"}) {
       ASSERT_EQ(manager_.SetOptionString(feature, qvtest::OptionsOf(manager_, feature).front()), S_OK);

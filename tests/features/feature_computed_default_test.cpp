@@ -291,6 +291,13 @@ TEST_F(LogFont, BuffersNeedTheWholeRecord) {
   EXPECT_EQ(std::memcmp(buffer.data(), &other, 92), 0);
 }
 
+TEST_F(LogFont, AResetStoresTheDefaultFontRecord) {
+  Install(u"QV Gothic");
+  ASSERT_EQ(manager().SetOptionString("wmLogfont", std::string(184, '1')), S_OK);
+  manager().ResetToDefaultOption("wmLogfont");
+  EXPECT_EQ(Stored(), feature_->DefaultText());
+}
+
 TEST_F(LogFont, ALongFaceNameIsCutToTheRecordsField) {
   Install(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
   EXPECT_EQ(std::u16string(feature_->DefaultFont().lfFaceName), u"ABCDEFGHIJKLMNOPQRSTUVWXYZ01234");
