@@ -128,18 +128,21 @@ std::u16string GetModuleFolder() {
 // Locks
 // ---------------------------------------------------------------------------
 CCriticalSection2& PlugInObjectLock() {
-  static CCriticalSection2 lock;
-  return lock;
+  // Never destroyed: unload actions that run while the process ends take it.
+  static CCriticalSection2* lock = new CCriticalSection2;
+  return *lock;
 }
 
 CCriticalSection2& SpecialPagesLock() {
-  static CCriticalSection2 lock;
-  return lock;
+  // Never destroyed: unload actions that run while the process ends take it.
+  static CCriticalSection2* lock = new CCriticalSection2;
+  return *lock;
 }
 
 CCriticalSection2& DocEventLock() {
-  static CCriticalSection2 lock;
-  return lock;
+  // Never destroyed: unload actions that run while the process ends take it.
+  static CCriticalSection2* lock = new CCriticalSection2;
+  return *lock;
 }
 
 bool IsLockInitialized(const CCriticalSection2& lock) { return lock.m_cs.DebugInfo != nullptr; }

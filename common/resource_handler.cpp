@@ -65,8 +65,9 @@ plat::ResetRegistration g_reset("Qvpf.ResourceAccess", 45, [] {
 }  // namespace
 
 CCriticalSection2& ResourceLock() {
-  static CCriticalSection2 lock;
-  return lock;
+  // Never destroyed: unload actions that run while the process ends take it.
+  static CCriticalSection2* lock = new CCriticalSection2;
+  return *lock;
 }
 
 // ---------------------------------------------------------------------------

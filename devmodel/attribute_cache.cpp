@@ -20,8 +20,9 @@ plat::ResetRegistration g_reset("Qvpf.AttributeCache", 45, [] {
 }  // namespace
 
 CCriticalSection2& AttributeCacheLock() {
-  static CCriticalSection2 lock;
-  return lock;
+  // Never destroyed: unload actions that run while the process ends take it.
+  static CCriticalSection2* lock = new CCriticalSection2;
+  return *lock;
 }
 
 CAttributeCache_Singleton* CAttributeCache_Singleton::GetInstance() {

@@ -124,8 +124,9 @@ std::u16string CDxdFileInfo::GetCachePath(DWORD i) const {
 // ---------------------------------------------------------------------------
 
 CCriticalSection2& DescriptionLock() {
-  static CCriticalSection2 lock;
-  return lock;
+  // Never destroyed: unload actions that run while the process ends take it.
+  static CCriticalSection2* lock = new CCriticalSection2;
+  return *lock;
 }
 
 CDXDSingleton* CDXDSingleton::GetInstance() {

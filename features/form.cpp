@@ -66,8 +66,9 @@ std::u16string ProbeName(int attempt) {
 }  // namespace
 
 CCriticalSection2& FormsLock() {
-  static CCriticalSection2 lock;
-  return lock;
+  // Never destroyed: unload actions that run while the process ends take it.
+  static CCriticalSection2* lock = new CCriticalSection2;
+  return *lock;
 }
 
 int ReadFormMaximum(IFormDeviceModel* model, const std::string& attribute) {
