@@ -33,7 +33,7 @@ struct DataFolderSpec {
 };
 
 // The shared documents folder, "\" and the name of string 20836, "\" and the
-// name of the spec's sub-folder string; a part that cannot be had is left out
+// name of the record's sub-folder string; a part that cannot be had is left out
 // with its separator.  No trailing separator.
 std::u16string GetDataFolderPath(const DataFolderSpec& spec);
 // CSIDL_COMMON_DOCUMENTS; empty when the shell cannot tell.
@@ -42,7 +42,7 @@ std::u16string GetCommonDocumentsFolder();
 std::u16string GetMyDocumentsFolder();
 // String 20836 of the description's string library; empty when it does not load.
 std::u16string GetDataFolderName(const DataFolderSpec& spec);
-// The string of the spec's sub-folder id; empty for id 0 or when it does not load.
+// The string of the record's sub-folder id; empty for id 0 or when it does not load.
 std::u16string GetDataSubFolderName(const DataFolderSpec& spec);
 
 }  // namespace Qvpf
