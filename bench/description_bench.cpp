@@ -49,8 +49,8 @@ std::string GenerateDescription(int features) {
   }
   for (int c = 0; c + 1 < features; c += 10) {
     text += "*ConstraintsArray: Bench" + std::to_string(c) + "\r\n{\r\n";
-    text += "  *Constraint: LIST(Feature" + std::to_string(c) + ".Option1, NOTALLOW, Feature" +
-            std::to_string(c + 1) + ".Option2)\r\n}\r\n";
+    text += "  *Constraint: LIST(Feature" + std::to_string(c) + ".Option1, NOTALLOW, Feature" + std::to_string(c + 1) +
+            ".Option2)\r\n}\r\n";
   }
   return text;
 }

@@ -33,7 +33,8 @@ std::string GenerateDescription(int features) {
     if (IsMapped(f)) text += "  *GPDKeywordMap: Core" + std::to_string(f) + "\r\n";
     text += "  *DefaultOption: Option0\r\n";
     for (int o = 0; o < kOptions; ++o) {
-      text += "  *Option: Option" + std::to_string(o) + "\r\n  {\r\n    *Name: \"Option " + std::to_string(o) + "\"\r\n";
+      text +=
+          "  *Option: Option" + std::to_string(o) + "\r\n  {\r\n    *Name: \"Option " + std::to_string(o) + "\"\r\n";
       if (IsMapped(f)) text += "    *GPDKeywordMap: CORE" + std::to_string(o) + "\r\n";
       text += "  }\r\n";
     }
@@ -116,11 +117,16 @@ BENCHMARK(BM_Initialize)->Arg(100)->Arg(300)->Arg(900)->Unit(benchmark::kMillise
 // core's own, 3 the public DEVMODE's, 4 a system feature.
 const char* KeywordOfKind(int kind) {
   switch (kind) {
-    case 0: return "Feature1";
-    case 1: return "Feature3";
-    case 2: return "Own7";
-    case 3: return "Orientation";
-    default: return "PluginType";
+    case 0:
+      return "Feature1";
+    case 1:
+      return "Feature3";
+    case 2:
+      return "Own7";
+    case 3:
+      return "Orientation";
+    default:
+      return "PluginType";
   }
 }
 

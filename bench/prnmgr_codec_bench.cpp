@@ -33,9 +33,15 @@ IPmsPdu* OurPdu(int type, int n) {
     IPmsValue* value = nullptr;
     if (type == PMS_PDU_RESPONSE) {
       switch (i % 4) {
-        case 0: value = core_create_value_from_int32(i * 1000, PMS_TAG_INTEGER, nullptr); break;
-        case 1: value = core_create_value_from_text("Printer device, tray 2", PMS_TAG_OCTET_STRING, nullptr); break;
-        case 2: value = core_create_value_from_text("1.3.6.1.2.1.25.3.1.5", PMS_TAG_OID, nullptr); break;
+        case 0:
+          value = core_create_value_from_int32(i * 1000, PMS_TAG_INTEGER, nullptr);
+          break;
+        case 1:
+          value = core_create_value_from_text("Printer device, tray 2", PMS_TAG_OCTET_STRING, nullptr);
+          break;
+        case 2:
+          value = core_create_value_from_text("1.3.6.1.2.1.25.3.1.5", PMS_TAG_OID, nullptr);
+          break;
         default:
           value = core_create_value(PMS_TAG_TIMETICKS, nullptr);
           value->set_uint32(360000u + static_cast<unsigned>(i));
@@ -221,9 +227,9 @@ void Decode_NetSnmp(benchmark::State& state, int type) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * message.size()));
 }
 
-#define QV_CODEC_BENCH(fn)                                                        \
-  BENCHMARK_CAPTURE(fn, Get, PMS_PDU_GET)->Arg(1)->Arg(10)->Arg(50);             \
-  BENCHMARK_CAPTURE(fn, GetNext, PMS_PDU_GETNEXT)->Arg(1)->Arg(10)->Arg(50);     \
+#define QV_CODEC_BENCH(fn)                                                   \
+  BENCHMARK_CAPTURE(fn, Get, PMS_PDU_GET)->Arg(1)->Arg(10)->Arg(50);         \
+  BENCHMARK_CAPTURE(fn, GetNext, PMS_PDU_GETNEXT)->Arg(1)->Arg(10)->Arg(50); \
   BENCHMARK_CAPTURE(fn, Response, PMS_PDU_RESPONSE)->Arg(1)->Arg(10)->Arg(50)
 
 QV_CODEC_BENCH(Encode_Ours);

@@ -27,7 +27,7 @@ inline constexpr UINT kFaxDataSubFolderId = 26107;       // PC-fax data
 // What names a data folder.  The feature code builds it over the
 // description's source folder and passes it by address.
 struct DataFolderSpec {
-  std::unique_ptr<IResourceHandler> resources;  // over the description's source folder
+  std::unique_ptr<IResourceHandler> resources;       // over the description's source folder
   CDeviceDescription_PlugIn* description = nullptr;  // not owned
   UINT sub_folder_id = 0;                            // 0: no sub-folder
 };

@@ -33,7 +33,7 @@ struct LogStrings {
 };
 
 struct LogStreams {
-  CLogFileBuf drive_root;     // mode 2, the first built
+  CLogFileBuf drive_root;      // mode 2, the first built
   CLogFileBuf enabler_folder;  // mode 1
 };
 
@@ -173,8 +173,7 @@ void InitLogOutput(const std::u16string& file_name) {
     OpenLogFile(g_state.flags, kDebugLogFileName, file_name, streams.drive_root);
 }
 
-void OpenLogFile(LONG flags, const std::u16string& default_name, const std::u16string& file_name,
-                 CLogFileBuf& stream) {
+void OpenLogFile(LONG flags, const std::u16string& default_name, const std::u16string& file_name, CLogFileBuf& stream) {
   if (flags == 0) return;
   const std::u16string& name = file_name.empty() ? default_name : file_name;
   const std::u16string folder = GetLogFolder(name);
@@ -198,8 +197,7 @@ std::u16string GetLogFolder(const std::u16string& file_name) {
   folder += file_name == kDebugLogFileName ? u"DEBUG_LOG" : u"DEBUG_LOG\\WIN2000";
   if (IsDirectory(folder)) return folder + u'\\';
   const int result = SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
-  if (result == ERROR_PATH_NOT_FOUND || result == ERROR_BAD_PATHNAME || result == ERROR_FILENAME_EXCED_RANGE)
-    return {};
+  if (result == ERROR_PATH_NOT_FOUND || result == ERROR_BAD_PATHNAME || result == ERROR_FILENAME_EXCED_RANGE) return {};
   return IsDirectory(folder) ? folder + u'\\' : std::u16string();
 }
 
@@ -414,16 +412,36 @@ void DumpDevmodeFields(std::ostream& log, const DEVMODEW* devmode) {
     const char* label;
     DWORD bit;
   } kFields[] = {
-      {"dmOrientation", 0x1},          {"dmPaperSize", 0x2},          {"dmPaperLength", 0x4},
-      {"dmPaperWidth", 0x8},           {"dmScale", 0x10},             {"dmPosition", 0x20},
-      {"dmNup", 0x40},                 {"dmDisplayOrientation", 0x80}, {"dmCopies", 0x100},
-      {"dmDefaultSource", 0x200},      {"dmPrintQuality", 0x400},     {"dmColor", 0x800},
-      {"dmDuplex", 0x1000},            {"dmYResolution", 0x2000},     {"dmTTOption", 0x4000},
-      {"dmCollate", 0x8000},           {"dmFormName", 0x10000},       {"dmLogPixels", 0x20000},
-      {"dmBitsPerPel", 0x40000},       {"dmPelsWidth", 0x80000},      {"dmPelsheight", 0x100000},
-      {"dmDisplayFlags", 0x200000},    {"dmDisplayFrequen", 0x400000}, {"dmICMMetHod", 0x800000},
-      {"dmICMintent", 0x1000000},      {"dmMediaType", 0x2000000},    {"dmDitherType", 0x4000000},
-      {"dmPanningWidth", 0x8000000},   {"dmPanningHeight", 0x10000000}, {"dmDisplayFixedOutPut", 0x20000000},
+      {"dmOrientation", 0x1},
+      {"dmPaperSize", 0x2},
+      {"dmPaperLength", 0x4},
+      {"dmPaperWidth", 0x8},
+      {"dmScale", 0x10},
+      {"dmPosition", 0x20},
+      {"dmNup", 0x40},
+      {"dmDisplayOrientation", 0x80},
+      {"dmCopies", 0x100},
+      {"dmDefaultSource", 0x200},
+      {"dmPrintQuality", 0x400},
+      {"dmColor", 0x800},
+      {"dmDuplex", 0x1000},
+      {"dmYResolution", 0x2000},
+      {"dmTTOption", 0x4000},
+      {"dmCollate", 0x8000},
+      {"dmFormName", 0x10000},
+      {"dmLogPixels", 0x20000},
+      {"dmBitsPerPel", 0x40000},
+      {"dmPelsWidth", 0x80000},
+      {"dmPelsheight", 0x100000},
+      {"dmDisplayFlags", 0x200000},
+      {"dmDisplayFrequen", 0x400000},
+      {"dmICMMetHod", 0x800000},
+      {"dmICMintent", 0x1000000},
+      {"dmMediaType", 0x2000000},
+      {"dmDitherType", 0x4000000},
+      {"dmPanningWidth", 0x8000000},
+      {"dmPanningHeight", 0x10000000},
+      {"dmDisplayFixedOutPut", 0x20000000},
   };
   static_assert(std::size(kFields) == 30);
   log_detail::WriteDumpText(log, "<dmFields>\n");

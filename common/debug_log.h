@@ -131,8 +131,7 @@ void DumpPrivateDevmode(std::ostream& log, IDeviceModelMgr& manager);
 // (made when missing; empty when it cannot be made or the log is off);
 // GetWindowsDriveRoot the Windows folder up to its first backslash ("C:\").
 void InitLogOutput(const std::u16string& file_name);
-void OpenLogFile(LONG flags, const std::u16string& default_name, const std::u16string& file_name,
-                 CLogFileBuf& stream);
+void OpenLogFile(LONG flags, const std::u16string& default_name, const std::u16string& file_name, CLogFileBuf& stream);
 std::u16string GetLogFolder(const std::u16string& file_name);
 std::u16string GetWindowsDriveRoot();
 

@@ -180,8 +180,8 @@ int GetHostIPAddress(char* text, WORD* code) {
     } else if (fallback.empty()) {
       if (IsExcludedLinkLocal(*address)) {
         excluded_seen = true;
-      } else if (get_name_info(info->ai_addr, static_cast<int>(info->ai_addrlen), numeric, sizeof numeric, nullptr,
-                               0, NI_NUMERICHOST) == 0) {
+      } else if (get_name_info(info->ai_addr, static_cast<int>(info->ai_addrlen), numeric, sizeof numeric, nullptr, 0,
+                               NI_NUMERICHOST) == 0) {
         fallback = numeric;
       }
     }

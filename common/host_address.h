@@ -9,13 +9,13 @@ namespace Qvpf {
 // Error codes of the host-address functions.
 enum HostAddressCode : WORD {
   kHostAddressOk = 0,
-  kHostAddressStartupFailed = 5,      // WSAStartup failed or did not give 2.2
-  kHostAddressNoHostName = 6,         // gethostname failed
-  kHostAddressNotResolved = 7,        // gethostbyname found nothing
-  kHostAddressNoLibrary = 8,          // "Ws2_32" or an entry point is missing
-  kHostAddressNone = 9,               // no usable address
-  kHostAddressLoopbackOnly = 10,      // only loopback or excluded link-local addresses
-  kHostAddressLookupFailed = 113,     // getaddrinfo failed
+  kHostAddressStartupFailed = 5,   // WSAStartup failed or did not give 2.2
+  kHostAddressNoHostName = 6,      // gethostname failed
+  kHostAddressNotResolved = 7,     // gethostbyname found nothing
+  kHostAddressNoLibrary = 8,       // "Ws2_32" or an entry point is missing
+  kHostAddressNone = 9,            // no usable address
+  kHostAddressLoopbackOnly = 10,   // only loopback or excluded link-local addresses
+  kHostAddressLookupFailed = 113,  // getaddrinfo failed
 };
 
 // The host's IPv4 address in dotted form into `text` (at least 16 bytes),

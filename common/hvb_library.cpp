@@ -110,8 +110,7 @@ bool MatchesValueName(const char* name) {
 // Whether the name stands in double quotes at one of its occurrences.
 bool HoldsQuotedName(const std::string& data, const std::string& name) {
   for (std::size_t at = data.find(name); at != std::string::npos; at = data.find(name, at + 1)) {
-    if (at > 0 && data[at - 1] == '"' && at + name.size() < data.size() && data[at + name.size()] == '"')
-      return true;
+    if (at > 0 && data[at - 1] == '"' && at + name.size() < data.size() && data[at + name.size()] == '"') return true;
   }
   return false;
 }
@@ -143,8 +142,8 @@ bool HvbLib_IsLoaded() {
 int HvbLib_IsInstalled() {
   std::string path;
   if (!ReadInstallPath(path)) return 0;
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return 0;
   CloseHandle(file);
   return 1;

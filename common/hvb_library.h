@@ -24,9 +24,9 @@ using HVBHANDLE = void*;
 
 // One setting that the driver and the library exchange (12 bytes).
 struct HvbDriverSetting {
-  DWORD size;   // always 12
-  LONG value;   // the driver's value
-  WORD id;      // the library's number for the setting
+  DWORD size;  // always 12
+  LONG value;  // the driver's value
+  WORD id;     // the library's number for the setting
   WORD reserved;
 };
 static_assert(sizeof(HvbDriverSetting) == 12);

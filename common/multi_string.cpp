@@ -15,8 +15,7 @@ CMultiSzA::CMultiSzA() { std::memset(buffer_, 0, sizeof(buffer_)); }
 
 CMultiSzA::CMultiSzA(const char* text, std::size_t capacity) : CMultiSzA() { Init(text, capacity); }
 
-CMultiSzA::CMultiSzA(const CMultiSzA& other)
-    : separator_(other.separator_), count_(other.count_) {
+CMultiSzA::CMultiSzA(const CMultiSzA& other) : separator_(other.separator_), count_(other.count_) {
   std::memcpy(buffer_, other.buffer_, sizeof(buffer_));
   cursor_ = buffer_ + (other.cursor_ - other.buffer_);
   end_ = buffer_ + (other.end_ - other.buffer_);

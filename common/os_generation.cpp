@@ -37,10 +37,14 @@ int GetOsGeneration() {
   if (info.dwMajorVersion < 5) return 0;
   if (info.dwMajorVersion == 5) {
     switch (info.dwMinorVersion) {
-      case 0: return 1;
-      case 1: return 2;
-      case 2: return 3;
-      default: return 0;
+      case 0:
+        return 1;
+      case 1:
+        return 2;
+      case 2:
+        return 3;
+      default:
+        return 0;
     }
   }
   if (info.dwMajorVersion == 6) return 4;

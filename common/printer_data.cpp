@@ -38,8 +38,8 @@ bool ReadValue(HANDLE printer, const std::u16string& key, const std::u16string& 
 
 bool WriteValue(HANDLE printer, const std::u16string& key, const std::u16string& name, DWORD type, const void* data,
                 DWORD size) {
-  return SetPrinterDataExW(printer, key.c_str(), name.c_str(), type,
-                           static_cast<LPBYTE>(const_cast<void*>(data)), size) == ERROR_SUCCESS;
+  return SetPrinterDataExW(printer, key.c_str(), name.c_str(), type, static_cast<LPBYTE>(const_cast<void*>(data)),
+                           size) == ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -157,8 +157,8 @@ bool SetPrinterDataDword(HANDLE printer, const std::u16string& sub_key, const st
 
 bool SetPrinterDataBinaryVector(HANDLE printer, const std::u16string& sub_key, const std::u16string& name,
                                 std::vector<BYTE> bytes) {
-  bool ok = WriteValue(printer, PrinterDataKey(sub_key), name, REG_BINARY, bytes.data(),
-                       static_cast<DWORD>(bytes.size()));
+  bool ok =
+      WriteValue(printer, PrinterDataKey(sub_key), name, REG_BINARY, bytes.data(), static_cast<DWORD>(bytes.size()));
   std::vector<BYTE>().swap(bytes);  // released here, as the callers expect
   return ok;
 }
@@ -168,8 +168,8 @@ bool SetPrinterDataBinaryRaw(HANDLE printer, const WCHAR* name, const void* data
   return WriteValue(printer, kPrinterDriverData, name, REG_BINARY, data, size);
 }
 
-bool SetPrinterDataBinary(HANDLE printer, const std::u16string& sub_key, const std::u16string& name,
-                          const void* data, DWORD size) {
+bool SetPrinterDataBinary(HANDLE printer, const std::u16string& sub_key, const std::u16string& name, const void* data,
+                          DWORD size) {
   if (name.empty() || !data || size == 0) return false;
   return WriteValue(printer, PrinterDataKey(sub_key), name, REG_BINARY, data, size);
 }

@@ -49,8 +49,8 @@ bool SetPrinterDataBinaryVector(HANDLE printer, const std::u16string& sub_key, c
 // `data` is null or `size` is 0.
 bool SetPrinterDataBinaryRaw(HANDLE printer, const WCHAR* name, const void* data, DWORD size);
 // False without a call when the name is empty, `data` is null or `size` is 0.
-bool SetPrinterDataBinary(HANDLE printer, const std::u16string& sub_key, const std::u16string& name,
-                          const void* data, DWORD size);
+bool SetPrinterDataBinary(HANDLE printer, const std::u16string& sub_key, const std::u16string& name, const void* data,
+                          DWORD size);
 // False without a call when the name is empty.
 bool DeletePrinterDataValue(HANDLE printer, const std::u16string& sub_key, const std::u16string& name);
 

@@ -29,7 +29,7 @@ std::vector<std::u16string> CDriverInfo3::DependentFiles() const {
   std::vector<std::u16string> files;
   const DRIVER_INFO_3W* info = GetInfo();
   if (!info || !info->pDependentFiles) return files;
-  for (const WCHAR* p = info->pDependentFiles; *p; ) {
+  for (const WCHAR* p = info->pDependentFiles; *p;) {
     std::u16string file(p);
     p += file.size() + 1;
     files.push_back(std::move(file));

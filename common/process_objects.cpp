@@ -188,110 +188,32 @@ struct MixedSizeRow {
 };
 
 constexpr MixedSizeRow kMixedSizeRows[] = {
-    {"lbp", 26113, 23, 44},
-    {"rbl", 26179, 68, 14},
-    {"lsl", 26112, 40, 44},
-    {"lsp", 26178, 63, 31},
-    {"lA3lpr", 26114, 96, -1},
-    {"lB4lpr", 26115, 96, -1},
-    {"l8Klpr", 26116, 96, -1},
-    {"lL11lpr", 26117, 96, -1},
-    {"lA3ll", 26118, 96, -1},
-    {"lB4ll", 26119, 96, -1},
-    {"l8Kll", 26120, 96, -1},
-    {"lL11ll", 26121, 96, -1},
-    {"lA3lp", 26146, 96, -1},
-    {"lB4lp", 26147, 96, -1},
-    {"l8Klp", 26148, 96, -1},
-    {"lL11lp", 26149, 96, -1},
-    {"lA3llr", 26150, 96, -1},
-    {"lB4llr", 26151, 96, -1},
-    {"l8Kllr", 26152, 96, -1},
-    {"lL11llr", 26153, 96, -1},
-    {"lA4plr", 26122, 101, 11},
-    {"lB5plr", 26123, 101, 11},
-    {"l16Kplr", 26124, 101, 11},
-    {"lLTplr", 26125, 101, 11},
-    {"lA4pp", 26126, 101, 11},
-    {"lB5pp", 26127, 101, 11},
-    {"l16Kpp", 26128, 101, 11},
-    {"lLTpp", 26129, 101, 11},
-    {"lA4pl", 26154, 101, 11},
-    {"lB5pl", 26155, 101, 11},
-    {"l16Kpl", 26156, 101, 11},
-    {"lLTpl", 26157, 101, 11},
-    {"lA4ppr", 26158, 101, 11},
-    {"lB5ppr", 26159, 101, 11},
-    {"l16Kppr", 26160, 101, 11},
-    {"lLTppr", 26161, 101, 11},
-    {"lA3ppr", 26130, 18, 87},
-    {"lB4ppr", 26131, 18, 87},
-    {"l8Kppr", 26132, 18, 87},
-    {"lL11ppr", 26133, 18, 87},
-    {"lA3plr", 26134, 18, 87},
-    {"lB4plr", 26135, 18, 87},
-    {"l8Kplr", 26136, 18, 87},
-    {"lL11plr", 26137, 18, 87},
-    {"lA3pp", 26162, 18, 87},
-    {"lB4pp", 26163, 18, 87},
-    {"l8Kpp", 26164, 18, 87},
-    {"lL11pp", 26165, 18, 87},
-    {"lA3pl", 26166, 18, 87},
-    {"lB4pl", 26167, 18, 87},
-    {"l8Kpl", 26168, 18, 87},
-    {"lL11pl", 26169, 18, 87},
-    {"rA4lpr", 26138, 31, 87},
-    {"rB5lpr", 26139, 31, 87},
-    {"r16Klpr", 26140, 31, 87},
-    {"rLTlpr", 26141, 31, 87},
-    {"rA4llr", 26142, 31, 87},
-    {"rB5llr", 26143, 31, 87},
-    {"r16Kllr", 26144, 31, 87},
-    {"rLTllr", 26145, 31, 87},
-    {"rA4lp", 26170, 31, 85},
-    {"rB5lp", 26171, 31, 85},
-    {"r16Klp", 26172, 31, 85},
-    {"rLTlp", 26173, 31, 85},
-    {"rA4ll", 26174, 31, 85},
-    {"rB5ll", 26175, 31, 85},
-    {"r16Kll", 26176, 31, 85},
-    {"rLTll", 26177, 31, 85},
-    {"lpu", 24036, 80, 27},
-    {"llu", 24037, 35, 62},
-    {"rll", 24036, 75, 31},
-    {"lpl", 24037, 40, 51},
-    {"lA4p", 24140, 89, 53},
-    {"l16Kp", 24146, 89, 53},
-    {"lA4pr", 24141, 89, 53},
-    {"l16Kpr", 24147, 89, 53},
-    {"lB5p", 24142, 92, 53},
-    {"lB5pr", 24143, 92, 53},
-    {"lLTp", 24144, 93, 53},
-    {"lLTpr", 24145, 93, 53},
-    {"lA4l", 24141, 52, 80},
-    {"l16Kl", 24147, 52, 80},
-    {"lA4lr", 24140, 52, 80},
-    {"l16Klr", 24146, 52, 80},
-    {"lB5l", 24143, 55, 80},
-    {"lB5lr", 24142, 55, 80},
-    {"lLTl", 24145, 56, 80},
-    {"lLTlr", 24144, 56, 80},
-    {"rA3l", 24148, 70, 41},
-    {"rB4l", 24150, 70, 41},
-    {"r8Kl", 24154, 70, 41},
-    {"rL11l", 24152, 70, 41},
-    {"rA3lr", 24149, 70, 41},
-    {"rB4lr", 24151, 70, 41},
-    {"r8Klr", 24155, 70, 41},
-    {"rL11lr", 24153, 70, 41},
-    {"lA3p", 24149, 41, 51},
-    {"lB4p", 24151, 41, 51},
-    {"l8Kp", 24155, 41, 51},
-    {"lL11p", 24153, 41, 51},
-    {"lA3pr", 24148, 41, 51},
-    {"lB4pr", 24150, 41, 51},
-    {"l8Kpr", 24154, 41, 51},
-    {"lL11pr", 24152, 41, 51},
+    {"lbp", 26113, 23, 44},     {"rbl", 26179, 68, 14},     {"lsl", 26112, 40, 44},      {"lsp", 26178, 63, 31},
+    {"lA3lpr", 26114, 96, -1},  {"lB4lpr", 26115, 96, -1},  {"l8Klpr", 26116, 96, -1},   {"lL11lpr", 26117, 96, -1},
+    {"lA3ll", 26118, 96, -1},   {"lB4ll", 26119, 96, -1},   {"l8Kll", 26120, 96, -1},    {"lL11ll", 26121, 96, -1},
+    {"lA3lp", 26146, 96, -1},   {"lB4lp", 26147, 96, -1},   {"l8Klp", 26148, 96, -1},    {"lL11lp", 26149, 96, -1},
+    {"lA3llr", 26150, 96, -1},  {"lB4llr", 26151, 96, -1},  {"l8Kllr", 26152, 96, -1},   {"lL11llr", 26153, 96, -1},
+    {"lA4plr", 26122, 101, 11}, {"lB5plr", 26123, 101, 11}, {"l16Kplr", 26124, 101, 11}, {"lLTplr", 26125, 101, 11},
+    {"lA4pp", 26126, 101, 11},  {"lB5pp", 26127, 101, 11},  {"l16Kpp", 26128, 101, 11},  {"lLTpp", 26129, 101, 11},
+    {"lA4pl", 26154, 101, 11},  {"lB5pl", 26155, 101, 11},  {"l16Kpl", 26156, 101, 11},  {"lLTpl", 26157, 101, 11},
+    {"lA4ppr", 26158, 101, 11}, {"lB5ppr", 26159, 101, 11}, {"l16Kppr", 26160, 101, 11}, {"lLTppr", 26161, 101, 11},
+    {"lA3ppr", 26130, 18, 87},  {"lB4ppr", 26131, 18, 87},  {"l8Kppr", 26132, 18, 87},   {"lL11ppr", 26133, 18, 87},
+    {"lA3plr", 26134, 18, 87},  {"lB4plr", 26135, 18, 87},  {"l8Kplr", 26136, 18, 87},   {"lL11plr", 26137, 18, 87},
+    {"lA3pp", 26162, 18, 87},   {"lB4pp", 26163, 18, 87},   {"l8Kpp", 26164, 18, 87},    {"lL11pp", 26165, 18, 87},
+    {"lA3pl", 26166, 18, 87},   {"lB4pl", 26167, 18, 87},   {"l8Kpl", 26168, 18, 87},    {"lL11pl", 26169, 18, 87},
+    {"rA4lpr", 26138, 31, 87},  {"rB5lpr", 26139, 31, 87},  {"r16Klpr", 26140, 31, 87},  {"rLTlpr", 26141, 31, 87},
+    {"rA4llr", 26142, 31, 87},  {"rB5llr", 26143, 31, 87},  {"r16Kllr", 26144, 31, 87},  {"rLTllr", 26145, 31, 87},
+    {"rA4lp", 26170, 31, 85},   {"rB5lp", 26171, 31, 85},   {"r16Klp", 26172, 31, 85},   {"rLTlp", 26173, 31, 85},
+    {"rA4ll", 26174, 31, 85},   {"rB5ll", 26175, 31, 85},   {"r16Kll", 26176, 31, 85},   {"rLTll", 26177, 31, 85},
+    {"lpu", 24036, 80, 27},     {"llu", 24037, 35, 62},     {"rll", 24036, 75, 31},      {"lpl", 24037, 40, 51},
+    {"lA4p", 24140, 89, 53},    {"l16Kp", 24146, 89, 53},   {"lA4pr", 24141, 89, 53},    {"l16Kpr", 24147, 89, 53},
+    {"lB5p", 24142, 92, 53},    {"lB5pr", 24143, 92, 53},   {"lLTp", 24144, 93, 53},     {"lLTpr", 24145, 93, 53},
+    {"lA4l", 24141, 52, 80},    {"l16Kl", 24147, 52, 80},   {"lA4lr", 24140, 52, 80},    {"l16Klr", 24146, 52, 80},
+    {"lB5l", 24143, 55, 80},    {"lB5lr", 24142, 55, 80},   {"lLTl", 24145, 56, 80},     {"lLTlr", 24144, 56, 80},
+    {"rA3l", 24148, 70, 41},    {"rB4l", 24150, 70, 41},    {"r8Kl", 24154, 70, 41},     {"rL11l", 24152, 70, 41},
+    {"rA3lr", 24149, 70, 41},   {"rB4lr", 24151, 70, 41},   {"r8Klr", 24155, 70, 41},    {"rL11lr", 24153, 70, 41},
+    {"lA3p", 24149, 41, 51},    {"lB4p", 24151, 41, 51},    {"l8Kp", 24155, 41, 51},     {"lL11p", 24153, 41, 51},
+    {"lA3pr", 24148, 41, 51},   {"lB4pr", 24150, 41, 51},   {"l8Kpr", 24154, 41, 51},    {"lL11pr", 24152, 41, 51},
     {"rl", 26180, 104, 41},
 };
 static_assert(std::size(kMixedSizeRows) == kMixedSizeBitmapCount);
@@ -328,8 +250,7 @@ CProcessObject<std::vector<MixedSizeBitmapEntry>> g_mixed_size("mixed-size bitma
 CProcessObject<std::string> g_on_text("custom paper-size On text", MakeOnText);
 CProcessObject<NaviConstraintTable> g_navi_size("navigation paper-size constraints", MakeNaviPaperSize);
 CProcessObject<NaviConstraintTable> g_navi_type("navigation paper-type constraints", MakeNaviPaperType);
-CProcessObject<NaviConstraintTable> g_navi_bypass("navigation bypass paper-type constraints",
-                                                  MakeNaviBypassPaperType);
+CProcessObject<NaviConstraintTable> g_navi_bypass("navigation bypass paper-type constraints", MakeNaviBypassPaperType);
 CProcessObject<DocEventMap> g_doc_events("document-event map");
 CProcessObject<std::list<std::string>> g_favorites_default("favourites default list");
 
@@ -378,25 +299,25 @@ plat::ResetRegistration g_reset("Qvpf.ProcessObjects", 1, [] {
 bool LoadProcessObjects() {
   if (g_loaded.exchange(true)) return false;
   LockStep("attribute-cache lock", AttributeCacheLock());  // 1
-  MakeLogStrings();                                         // 2-4
-  MakeLogStreams();                                         // 5-6
-  LockStep("description lock", DescriptionLock());          // 7
+  MakeLogStrings();                                        // 2-4
+  MakeLogStreams();                                        // 5-6
+  LockStep("description lock", DescriptionLock());         // 7
   // 8: the public-devmode feature table is constant data, keywords included.
   LockStep("forms lock", FormsLock());  // 9
   // 10-11: the language is read once; DisplayLanguageOrder starts with it.
   g_user_ui_language.store(static_cast<DWORD>(GetUserDefaultUILanguage()));
-  LockStep("resource lock", ResourceLock());             // 12
-  LockStep("plug-in object lock", PlugInObjectLock());   // 13
-  LockStep("special-pages lock", SpecialPagesLock());    // 14
-  g_about_texts.Make();                                  // 15-16
-  g_mixed_size.Make();                                   // 17
-  g_on_text.Make();                                      // 18
-  g_navi_size.Make();                                    // 19
-  g_navi_type.Make();                                    // 20
-  g_navi_bypass.Make();                                  // 21
-  LockStep("document-event lock", DocEventLock());       // 22
-  g_doc_events.Make();                                   // 23
-  g_favorites_default.Make();                            // 24
+  LockStep("resource lock", ResourceLock());            // 12
+  LockStep("plug-in object lock", PlugInObjectLock());  // 13
+  LockStep("special-pages lock", SpecialPagesLock());   // 14
+  g_about_texts.Make();                                 // 15-16
+  g_mixed_size.Make();                                  // 17
+  g_on_text.Make();                                     // 18
+  g_navi_size.Make();                                   // 19
+  g_navi_type.Make();                                   // 20
+  g_navi_bypass.Make();                                 // 21
+  LockStep("document-event lock", DocEventLock());      // 22
+  g_doc_events.Make();                                  // 23
+  g_favorites_default.Make();                           // 24
   return true;
 }
 

@@ -37,13 +37,20 @@ plat::ResetRegistration g_reset("Qvpf.QvpsLog", 44, [] {
 
 const char* LevelName(int level) {
   switch (level) {
-    case kQvpsLogNone: return "NONE";
-    case kQvpsLogInfo: return "INFO";
-    case kQvpsLogNotice: return "NOTICE";
-    case kQvpsLogWarn: return "WARN";
-    case kQvpsLogError: return "ERROR";
-    case kQvpsLogAssert: return "ASSERT";
-    default: return "";
+    case kQvpsLogNone:
+      return "NONE";
+    case kQvpsLogInfo:
+      return "INFO";
+    case kQvpsLogNotice:
+      return "NOTICE";
+    case kQvpsLogWarn:
+      return "WARN";
+    case kQvpsLogError:
+      return "ERROR";
+    case kQvpsLogAssert:
+      return "ASSERT";
+    default:
+      return "";
   }
 }
 
@@ -146,19 +153,27 @@ std::string FormatWithWideArguments(const char* format, va_list arguments) {
     switch (conversion) {
       case 'd':
       case 'i':
-        if (length == "ll") emit(va_arg(args, long long), spec + "lld");
-        else if (length == "l") emit(va_arg(args, long), spec + "ld");
-        else if (length == "z") emit(static_cast<long long>(va_arg(args, std::ptrdiff_t)), spec + "lld");
-        else emit(va_arg(args, int), spec + length + conversion);
+        if (length == "ll")
+          emit(va_arg(args, long long), spec + "lld");
+        else if (length == "l")
+          emit(va_arg(args, long), spec + "ld");
+        else if (length == "z")
+          emit(static_cast<long long>(va_arg(args, std::ptrdiff_t)), spec + "lld");
+        else
+          emit(va_arg(args, int), spec + length + conversion);
         break;
       case 'u':
       case 'x':
       case 'X':
       case 'o':
-        if (length == "ll") emit(va_arg(args, unsigned long long), spec + "ll" + conversion);
-        else if (length == "l") emit(va_arg(args, unsigned long), spec + "l" + conversion);
-        else if (length == "z") emit(static_cast<unsigned long long>(va_arg(args, std::size_t)), spec + "ll" + conversion);
-        else emit(va_arg(args, unsigned int), spec + length + conversion);
+        if (length == "ll")
+          emit(va_arg(args, unsigned long long), spec + "ll" + conversion);
+        else if (length == "l")
+          emit(va_arg(args, unsigned long), spec + "l" + conversion);
+        else if (length == "z")
+          emit(static_cast<unsigned long long>(va_arg(args, std::size_t)), spec + "ll" + conversion);
+        else
+          emit(va_arg(args, unsigned int), spec + length + conversion);
         break;
       case 'c':
         emit(va_arg(args, int), spec + "c");
@@ -174,8 +189,10 @@ std::string FormatWithWideArguments(const char* format, va_list arguments) {
       case 'G':
       case 'a':
       case 'A':
-        if (length == "L") emit(va_arg(args, long double), spec + "L" + conversion);
-        else emit(va_arg(args, double), spec + conversion);
+        if (length == "L")
+          emit(va_arg(args, long double), spec + "L" + conversion);
+        else
+          emit(va_arg(args, double), spec + conversion);
         break;
       case 's':
       case 'S': {

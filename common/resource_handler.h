@@ -70,16 +70,14 @@ class IResourceHandler {
   // The first library of the comma-separated list that loads and, for an
   // identifier other than 0, holds the resource (identifier and type as
   // FindResourceW takes them).  Null when none does.
-  virtual HMODULE FindLibraryWithResource(const std::u16string& libraries, UINT id, LPCWSTR type,
-                                          WORD language) = 0;
+  virtual HMODULE FindLibraryWithResource(const std::u16string& libraries, UINT id, LPCWSTR type, WORD language) = 0;
   virtual void SetLibraryFolder(const std::u16string& folder) = 0;
   // String `id` of the description's default string libraries, in the
   // user's UI language.
   virtual bool GetString(CDeviceDescription_PlugIn* description, UINT id, std::u16string& out) = 0;
   // String `id` from the first library of the list that holds it; `out` is
   // left alone when none does.
-  virtual bool LoadStringFromDlls(const std::u16string& libraries, UINT id, std::u16string& out,
-                                  WORD language) = 0;
+  virtual bool LoadStringFromDlls(const std::u16string& libraries, UINT id, std::u16string& out, WORD language) = 0;
 };
 
 class CResourceHandler : public IResourceHandler {

@@ -12,10 +12,10 @@ namespace Qvpf {
 
 // Results of the primitives.
 inline constexpr std::int32_t kCodecOk = 0;
-inline constexpr std::int32_t kCodecNullArgument = -1;   // input, output or out length is null
-inline constexpr std::int32_t kCodecBadLength = -2;      // input length or capacity below 1
-inline constexpr std::int32_t kCodecNoRoom = -3;         // the output capacity is too small
-inline constexpr std::int32_t kCodecBadCharacter = -4;   // DecodeBase64: a byte outside the alphabet
+inline constexpr std::int32_t kCodecNullArgument = -1;  // input, output or out length is null
+inline constexpr std::int32_t kCodecBadLength = -2;     // input length or capacity below 1
+inline constexpr std::int32_t kCodecNoRoom = -3;        // the output capacity is too small
+inline constexpr std::int32_t kCodecBadCharacter = -4;  // DecodeBase64: a byte outside the alphabet
 
 // Scrambles (or, applied again, unscrambles) `input_length` bytes into
 // `output`: byte i is XORed with key byte i mod 4.  `*out_length` is set to

@@ -335,19 +335,30 @@ std::u16string GetLanguageSuffix(WORD language) {
   switch (language) {
     case 1028:
     case 3076:
-    case 5124: return u"_1028";
-    case 1031: return u"_1031";
-    case 1036: return u"_1036";
-    case 1040: return u"_1040";
-    case 1041: return u"_1041";
+    case 5124:
+      return u"_1028";
+    case 1031:
+      return u"_1031";
+    case 1036:
+      return u"_1036";
+    case 1040:
+      return u"_1040";
+    case 1041:
+      return u"_1041";
     case 1042:
-    case 2066: return u"_1042";
-    case 1054: return u"_1054";
-    case 1066: return u"_1066";
+    case 2066:
+      return u"_1042";
+    case 1054:
+      return u"_1054";
+    case 1066:
+      return u"_1066";
     case 2052:
-    case 4100: return u"_2052";
-    case 3082: return u"_3082";
-    default: return {};
+    case 4100:
+      return u"_2052";
+    case 3082:
+      return u"_3082";
+    default:
+      return {};
   }
 }
 
@@ -395,15 +406,23 @@ void NextChar(ExpressionCursor& c) {
 
 CharClass ClassifyChar(char ch) {
   switch (ch) {
-    case 0: return CharClass::End;
+    case 0:
+      return CharClass::End;
     case '\t':
-    case ' ': return CharClass::Blank;
-    case '(': return CharClass::Open;
-    case ')': return CharClass::Close;
-    case '+': return CharClass::Plus;
-    case '-': return CharClass::Minus;
-    case '.': return CharClass::Point;
-    default: return CharClass::Other;
+    case ' ':
+      return CharClass::Blank;
+    case '(':
+      return CharClass::Open;
+    case ')':
+      return CharClass::Close;
+    case '+':
+      return CharClass::Plus;
+    case '-':
+      return CharClass::Minus;
+    case '.':
+      return CharClass::Point;
+    default:
+      return CharClass::Other;
   }
 }
 
@@ -507,7 +526,8 @@ bool IsOemUIMethodSupported(WORD capability, bool postscript) {
     case 32:  // DC_COLORDEVICE
     case 33:  // DC_NUP
       return !postscript;
-    default: return false;
+    default:
+      return false;
   }
 }
 

@@ -128,7 +128,7 @@ struct ExpressionCursor {
   std::uint64_t position = 0;  // read position in text
   char current = 0;            // current character, 0 at the end
   std::string text;
-  int depth = 0;               // parenthesis nesting of the evaluation
+  int depth = 0;  // parenthesis nesting of the evaluation
 };
 
 // Evaluates the expression in cursor.text from cursor.position (set it to 0

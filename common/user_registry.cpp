@@ -23,11 +23,12 @@ namespace {
 constexpr char16_t kWaterMarkKey[] = u"WaterMark";
 constexpr char16_t kCustomFormsKey[] = u"CustomForms";
 constexpr char16_t kFavoriteKey[] = u"Favorite";
-constexpr char16_t kDontShowKey[] = u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\DontShowMeThisDialogAgain";
+constexpr char16_t kDontShowKey[] =
+    u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\DontShowMeThisDialogAgain";
 constexpr char16_t kInitializedSuffix[] = u"IsInitialized";
 constexpr DWORD kLocalAttribute = PRINTER_ATTRIBUTE_LOCAL;  // 0x40
 
-constexpr DWORD kKeyNameChars = 256;     // 255 and the NUL
+constexpr DWORD kKeyNameChars = 256;  // 255 and the NUL
 constexpr DWORD kValueNameChars = 260;
 constexpr DWORD kValueDataBytes = 33160;
 
@@ -52,8 +53,8 @@ bool Open(const std::u16string& path, REGSAM access, KeyHolder& key) {
 }
 
 bool Create(const std::u16string& path, KeyHolder& key) {
-  return RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                         nullptr, key.Out(), nullptr) == ERROR_SUCCESS;
+  return RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                         key.Out(), nullptr) == ERROR_SUCCESS;
 }
 
 bool Write(const std::u16string& path, const std::u16string& name, DWORD type, const void* data, DWORD size) {
@@ -63,9 +64,7 @@ bool Write(const std::u16string& path, const std::u16string& name, DWORD type, c
 }
 
 // A key name made of outside data must name one key: not empty, no backslash.
-bool IsSingleKeyName(const std::u16string& name) {
-  return !name.empty() && name.find(u'\\') == std::u16string::npos;
-}
+bool IsSingleKeyName(const std::u16string& name) { return !name.empty() && name.find(u'\\') == std::u16string::npos; }
 
 std::u16string SubKeyPath(const std::u16string& printer_key, const std::u16string& sub_key) {
   return sub_key.empty() ? printer_key : printer_key + u'\\' + sub_key;
@@ -253,7 +252,7 @@ bool CCurrentUserRegAccess::EnumValues(std::map<std::u16string, std::u16string>&
     LSTATUS rc = RegEnumValueW(key.Get(), index, name.data(), &name_length, nullptr, &type, data.data(), &size);
     if (rc == ERROR_MORE_DATA) continue;  // too long for the buffers: skipped
     if (rc != ERROR_SUCCESS) break;
-    if (name_length == 0) continue;       // the unnamed value
+    if (name_length == 0) continue;  // the unnamed value
     const std::size_t units = std::min<DWORD>(size, kValueDataBytes) / sizeof(WCHAR);
     const auto* text = reinterpret_cast<const char16_t*>(data.data());
     values[std::u16string(name.data(), name_length)] = std::u16string(text, std::find(text, text + units, u'\0'));
@@ -314,8 +313,7 @@ bool GetPrinterUserKeyPath(HANDLE printer, std::u16string& path) {
 // ---------------------------------------------------------------------------
 // Typed values in the printer's key
 // ---------------------------------------------------------------------------
-bool GetUserRegString(HANDLE printer, const std::u16string& sub_key, const std::u16string& name,
-                      std::u16string& text) {
+bool GetUserRegString(HANDLE printer, const std::u16string& sub_key, const std::u16string& name, std::u16string& text) {
   std::u16string path;
   return PrinterSubKeyPath(printer, sub_key, path) && CCurrentUserRegAccess(path).ReadString(name, text);
 }
@@ -349,8 +347,8 @@ bool GetUserRegBinary(HANDLE printer, const std::u16string& sub_key, const std::
   return true;
 }
 
-std::unique_ptr<BYTE[]> GetUserRegBinaryAlloc(HANDLE printer, const std::u16string& sub_key,
-                                              const std::u16string& name, DWORD* size) {
+std::unique_ptr<BYTE[]> GetUserRegBinaryAlloc(HANDLE printer, const std::u16string& sub_key, const std::u16string& name,
+                                              DWORD* size) {
   std::u16string path;
   if (!size || !PrinterSubKeyPath(printer, sub_key, path)) return nullptr;
   CCurrentUserRegAccess access(path);
@@ -376,8 +374,7 @@ bool SetUserRegDword(HANDLE printer, const std::u16string& sub_key, const std::u
 bool SetUserRegBinary(HANDLE printer, const std::u16string& sub_key, const std::u16string& name, const void* data,
                       DWORD size) {
   std::u16string path;
-  return PrinterSubKeyPathForWrite(printer, sub_key, path) &&
-         CCurrentUserRegAccess(path).WriteBinary(name, data, size);
+  return PrinterSubKeyPathForWrite(printer, sub_key, path) && CCurrentUserRegAccess(path).WriteBinary(name, data, size);
 }
 
 bool SetUserRegBinaryVector(HANDLE printer, const std::u16string& sub_key, const std::u16string& name,
@@ -388,8 +385,7 @@ bool SetUserRegBinaryVector(HANDLE printer, const std::u16string& sub_key, const
 bool SetUserRegMultiString(HANDLE printer, const std::u16string& sub_key, const std::u16string& name,
                            const std::vector<std::u16string>& list) {
   std::u16string path;
-  return PrinterSubKeyPathForWrite(printer, sub_key, path) &&
-         CCurrentUserRegAccess(path).WriteMultiString(name, list);
+  return PrinterSubKeyPathForWrite(printer, sub_key, path) && CCurrentUserRegAccess(path).WriteMultiString(name, list);
 }
 
 bool DeleteUserRegValue(HANDLE printer, const std::u16string& sub_key, const std::u16string& name) {

@@ -94,8 +94,8 @@ bool GetUserRegBinary(HANDLE printer, const std::u16string& sub_key, const std::
                       std::vector<BYTE>& bytes);
 // A new copy of the value (released with the pointer), its size in `*size`;
 // null on failure, a block of size 0 for an empty value.
-std::unique_ptr<BYTE[]> GetUserRegBinaryAlloc(HANDLE printer, const std::u16string& sub_key,
-                                              const std::u16string& name, DWORD* size);
+std::unique_ptr<BYTE[]> GetUserRegBinaryAlloc(HANDLE printer, const std::u16string& sub_key, const std::u16string& name,
+                                              DWORD* size);
 // Writes make sure the printer's key exists first (EnsurePrinterUserKey).
 bool SetUserRegString(HANDLE printer, const std::u16string& sub_key, const std::u16string& name,
                       const std::u16string& text);

@@ -204,8 +204,8 @@ class MacroEvaluator {
 
 }  // namespace
 
-bool EvaluateConstraintMacro(CDeviceDescription_PlugIn* description, IDeviceModelMgr* manager,
-                             const std::string& macro, const std::string& feature, std::vector<std::string>& out) {
+bool EvaluateConstraintMacro(CDeviceDescription_PlugIn* description, IDeviceModelMgr* manager, const std::string& macro,
+                             const std::string& feature, std::vector<std::string>& out) {
   if (!description || !manager) return false;
   MacroEvaluator evaluator(*description, *manager);
   std::vector<std::string> result = out;

@@ -42,7 +42,7 @@ class IDeviceModelMgr;
 // option keywords it yields are appended to `out` (a keyword already there is
 // not added again).  False when there is no such macro or it cannot be
 // evaluated; `out` is then unchanged.
-bool EvaluateConstraintMacro(CDeviceDescription_PlugIn* description, IDeviceModelMgr* manager,
-                             const std::string& macro, const std::string& feature, std::vector<std::string>& out);
+bool EvaluateConstraintMacro(CDeviceDescription_PlugIn* description, IDeviceModelMgr* manager, const std::string& macro,
+                             const std::string& feature, std::vector<std::string>& out);
 
 }  // namespace Qvpf

@@ -36,13 +36,13 @@ static_assert(std::endian::native == std::endian::little, "the image is read in 
 struct DescriptionImageHeader {
   WORD binary_marker;  // 0: a text description never starts with a NUL
   WORD reserved1;
-  char magic[4];       // "BDXD" built in memory, "CDXD" in a cache file
-  DWORD source_hash;   // 0 built, the sources' hash in a cache, 0xFFFFFFFF in the empty image
-  WORD version;        // 1
-  WORD header_size;    // 44
+  char magic[4];      // "BDXD" built in memory, "CDXD" in a cache file
+  DWORD source_hash;  // 0 built, the sources' hash in a cache, 0xFFFFFFFF in the empty image
+  WORD version;       // 1
+  WORD header_size;   // 44
   DWORD total_size;
-  DWORD node_count;    // node 0 included
-  WORD string_count;   // strings + 1 (entry 0 of the offset table)
+  DWORD node_count;   // node 0 included
+  WORD string_count;  // strings + 1 (entry 0 of the offset table)
   WORD reserved2;
   DWORD pool_size;
   DWORD node_table_offset;
@@ -55,11 +55,11 @@ static_assert(offsetof(DescriptionImageHeader, node_count) == 20);
 static_assert(offsetof(DescriptionImageHeader, pool_offset) == 40);
 
 struct DescriptionNode {
-  WORD key;          // string number; 0 marks a terminator
-  WORD value;        // string number
+  WORD key;    // string number; 0 marks a terminator
+  WORD value;  // string number
   WORD key_hash;
   WORD value_hash;
-  DWORD first_child; // first node of the child run; 0 without a block
+  DWORD first_child;  // first node of the child run; 0 without a block
 };
 static_assert(sizeof(DescriptionNode) == 12);
 
@@ -98,9 +98,7 @@ class DescriptionImage {
   // Node `n`, or null beyond the table.
   const DescriptionNode* Node(DWORD n) const { return n < NodeCount() ? &nodes_[n] : nullptr; }
   // String `n` (1 to string count - 1), or null for 0 and beyond the table.
-  const char* String(DWORD n) const {
-    return (n != 0 && n < StringCount()) ? pool_ + string_offsets_[n] : nullptr;
-  }
+  const char* String(DWORD n) const { return (n != 0 && n < StringCount()) ? pool_ + string_offsets_[n] : nullptr; }
 
   // The four parts, as the cache writer puts them into a file.
   const std::byte* HeaderBytes() const { return block_.get(); }

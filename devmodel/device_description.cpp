@@ -126,8 +126,8 @@ HRESULT CDeviceDescription_PlugIn_bin::FindChildByText(const NodeHandle* parent,
   return S_OK;
 }
 
-DWORD CDeviceDescription_PlugIn_bin::FindAll(const NodeHandle* parent, std::vector<const char*>* out,
-                                             const char* key, bool prefix) {
+DWORD CDeviceDescription_PlugIn_bin::FindAll(const NodeHandle* parent, std::vector<const char*>* out, const char* key,
+                                             bool prefix) {
   if (!key || !*key) return 0;
   const std::size_t length = std::strlen(key);
   std::vector<const char*> found;
@@ -143,8 +143,8 @@ DWORD CDeviceDescription_PlugIn_bin::FindAll(const NodeHandle* parent, std::vect
   return count;
 }
 
-HRESULT CDeviceDescription_PlugIn_bin::FindCached(const NodeHandle* parent, const char* const** values,
-                                                  DWORD* count, const char* key, bool prefix) {
+HRESULT CDeviceDescription_PlugIn_bin::FindCached(const NodeHandle* parent, const char* const** values, DWORD* count,
+                                                  const char* key, bool prefix) {
   CCriticalSectionLock guard(lock_);
   if (!key) return E_FAIL;
   auto give = [&](const char* const* list, DWORD n) {

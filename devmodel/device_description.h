@@ -63,8 +63,7 @@ class CDeviceDescription_PlugIn {
   virtual const char* GetNodeValue(const NodeHandle* handle);
   // The value text and its length + 1.
   virtual HRESULT GetValue(const NodeHandle* handle, const char** value, DWORD* length);
-  virtual HRESULT GetChildValue(const NodeHandle* parent, const char** value, DWORD* length, const char* key,
-                                DWORD n);
+  virtual HRESULT GetChildValue(const NodeHandle* parent, const char** value, DWORD* length, const char* key, DWORD n);
   // Cuts a text into items at "(", "," and ")", trimming blanks and line
   // feeds: LIST(A, B) gives LIST, A and B.
   virtual bool SplitValue(const char* text, std::vector<std::string>& out);
@@ -98,8 +97,7 @@ class CDeviceDescription_PlugIn_bin : public CDeviceDescription_PlugIn {
   const char* GetValueByIndex(DWORD node) override;
   const char* GetNodeValue(const NodeHandle* handle) override;
   HRESULT GetValue(const NodeHandle* handle, const char** value, DWORD* length) override;
-  HRESULT GetChildValue(const NodeHandle* parent, const char** value, DWORD* length, const char* key,
-                        DWORD n) override;
+  HRESULT GetChildValue(const NodeHandle* parent, const char** value, DWORD* length, const char* key, DWORD n) override;
 
   // The number of entries of the run whose key is `key` (or begins with it);
   // with `out`, their values in run order followed by a null pointer.
@@ -141,8 +139,7 @@ class CDXDAccess {
                          bool prefix = false);
   virtual bool GetValueList(const NodeHandle* parent, const std::string& key, std::list<std::string>& out,
                             bool prefix = false);
-  virtual bool FindEntry(const NodeHandle* parent, const std::string& key, const std::string& value,
-                         NodeHandle* out);
+  virtual bool FindEntry(const NodeHandle* parent, const std::string& key, const std::string& value, NodeHandle* out);
   virtual bool HasEntry(const NodeHandle* parent, const std::string& key, DWORD n, NodeHandle* out);
   virtual bool GetValueString(const NodeHandle* handle, std::string& out);
   virtual bool GetChildValueString(const NodeHandle* parent, const std::string& key, DWORD n, std::string& out);

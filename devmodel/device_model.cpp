@@ -68,9 +68,7 @@ HRESULT CDeviceModel::GetFeatureAttributeObject(const char*, const char*, CDDAtt
 HRESULT CDeviceModel::GetOptionAttributeObjectOfNode(const NodeHandle*, const char*, const char*, CDDAttribute&) {
   return E_FAIL;
 }
-HRESULT CDeviceModel::GetOptionAttributeObject(const char*, const char*, const char*, CDDAttribute&) {
-  return E_FAIL;
-}
+HRESULT CDeviceModel::GetOptionAttributeObject(const char*, const char*, const char*, CDDAttribute&) { return E_FAIL; }
 HRESULT CDeviceModel::SaveSettings(HANDLE, int) { return S_OK; }
 void CDeviceModel::LoadSettings(HANDLE, int) {}
 void CDeviceModel::SetPublicDevmode(DEVMODEW*) {}

@@ -55,13 +55,11 @@ class CDeviceModel {
   virtual HRESULT GetFontSubstitution(const WCHAR* truetype_font, const WCHAR** device_font);
   virtual HRESULT GetBinaryOption(const char* feature, BYTE* buffer, DWORD* size);
   virtual HRESULT GetOption(const char* feature, const char** option);
-  virtual HRESULT GetOptionFromDevmode(const DEVMODEW* devmode, DWORD size, const char* feature,
-                                       const char** option);
+  virtual HRESULT GetOptionFromDevmode(const DEVMODEW* devmode, DWORD size, const char* feature, const char** option);
   virtual HRESULT SetFontSubstitution(const WCHAR* truetype_font, const WCHAR* device_font);
   virtual HRESULT SetBinaryOption(const char* feature, const BYTE* data, DWORD size);
   virtual HRESULT SetOption(const PRINT_FEATURE_OPTION* pair, DWORD* result);
-  virtual HRESULT SetOptionInDevmode(DEVMODEW* devmode, DWORD size, const PRINT_FEATURE_OPTION* pair,
-                                     DWORD* result);
+  virtual HRESULT SetOptionInDevmode(DEVMODEW* devmode, DWORD size, const PRINT_FEATURE_OPTION* pair, DWORD* result);
   virtual HRESULT SetOptions(DEVMODEW* devmode, DWORD size, BOOL resolve_conflicts, const PRINT_FEATURE_OPTION* pairs,
                              DWORD count, DWORD* pairs_written, DWORD* result);
   virtual HRESULT GetFeatureAttributeOfNode(const NodeHandle* feature, const char* attribute, DWORD* type,

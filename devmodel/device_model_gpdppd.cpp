@@ -115,9 +115,7 @@ void CDeviceModel_GpdPpd::LoadOptionsFromUserKey(HANDLE printer, std::u16string 
 // GPD
 // ---------------------------------------------------------------------------
 
-HRESULT CDeviceModel_Gpd::GetFeatureAttribute(const char*, const char*, DWORD*, const BYTE**, DWORD*) {
-  return E_FAIL;
-}
+HRESULT CDeviceModel_Gpd::GetFeatureAttribute(const char*, const char*, DWORD*, const BYTE**, DWORD*) { return E_FAIL; }
 HRESULT CDeviceModel_Gpd::GetGlobalAttribute(const char*, DWORD*, const BYTE**, DWORD*) { return E_FAIL; }
 HRESULT CDeviceModel_Gpd::GetOptionAttribute(const char*, const char*, const char*, DWORD*, const BYTE**, DWORD*) {
   return E_FAIL;
@@ -127,8 +125,8 @@ HRESULT CDeviceModel_Gpd::GetOptionAttribute(const char*, const char*, const cha
 // PPD
 // ---------------------------------------------------------------------------
 
-bool CDeviceModel_Ppd::AnswerOwnKeyword(const char* tested, const char* answered, const char* attribute,
-                                        DWORD* type, const BYTE** data, DWORD* size) {
+bool CDeviceModel_Ppd::AnswerOwnKeyword(const char* tested, const char* answered, const char* attribute, DWORD* type,
+                                        const BYTE** data, DWORD* size) {
   if (!tested || tested[0] != '%' || !answered || !attribute || !data) return false;
   if (std::strcmp(attribute, "DisplayName") != 0) return false;
   std::u16string wide;
@@ -167,8 +165,7 @@ HRESULT CDeviceModel_Ppd::GetOptionAttribute(const char* feature, const char* op
   if (AnswerOwnKeyword(feature, option, attribute, type, data, size)) return S_OK;
   return Guarded([&] {
     PBYTE answer = nullptr;
-    const HRESULT hr =
-        Helper()->GetOptionAttribute(feature, option, attribute, type, data ? &answer : nullptr, size);
+    const HRESULT hr = Helper()->GetOptionAttribute(feature, option, attribute, type, data ? &answer : nullptr, size);
     if (SUCCEEDED(hr) && data) *data = answer;
     return hr;
   });

@@ -31,8 +31,7 @@ class CDeviceModel_GpdPpd : public CDeviceModel {
   HRESULT SetFontSubstitution(const WCHAR* truetype_font, const WCHAR* device_font) override;
   // The core driver's current settings (no devmode).
   HRESULT GetOption(const char* feature, const char** option) override;
-  HRESULT GetOptionFromDevmode(const DEVMODEW* devmode, DWORD size, const char* feature,
-                               const char** option) override;
+  HRESULT GetOptionFromDevmode(const DEVMODEW* devmode, DWORD size, const char* feature, const char** option) override;
   // One pair into the core driver's current settings, conflicts resolved.
   HRESULT SetOption(const PRINT_FEATURE_OPTION* pair, DWORD* result) override;
   HRESULT SetOptions(DEVMODEW* devmode, DWORD size, BOOL resolve_conflicts, const PRINT_FEATURE_OPTION* pairs,
@@ -102,8 +101,8 @@ class CDeviceModel_Ppd : public CDeviceModel_GpdPpd {
   IPrintCoreHelperPS* Helper() const { return static_cast<IPrintCoreHelperPS*>(helper_); }
   // The private keyword's own text as the answer; false when it is not one
   // or does not convert.
-  bool AnswerOwnKeyword(const char* tested, const char* answered, const char* attribute, DWORD* type,
-                        const BYTE** data, DWORD* size);
+  bool AnswerOwnKeyword(const char* tested, const char* answered, const char* attribute, DWORD* type, const BYTE** data,
+                        DWORD* size);
 };
 
 }  // namespace Qvpf

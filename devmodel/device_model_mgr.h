@@ -62,8 +62,7 @@ class CDeviceModelMgr : public IDeviceModelMgr {
   HRESULT GetOptionInt(const char* feature, int& value) override;
   HRESULT GetOptionString(const std::string& feature, std::string& option) override;
   HRESULT GetOption(const char* feature, const char** option) override;
-  HRESULT GetOptionFromDevmode(const DEVMODEW* devmode, DWORD size, const char* feature,
-                               const char** option) override;
+  HRESULT GetOptionFromDevmode(const DEVMODEW* devmode, DWORD size, const char* feature, const char** option) override;
   HRESULT SetOptions(DEVMODEW* devmode, DWORD size, BOOL resolve_conflicts, const PRINT_FEATURE_OPTION* pairs,
                      DWORD count, DWORD* pairs_written, DWORD* result) override;
   HRESULT SetOptionBuffer(const std::string& feature, const BYTE* data, DWORD size) override;

@@ -17,8 +17,8 @@ bool Is(const std::string& text, const char* wanted) { return text == wanted; }
 
 // The keys of the text-input rules, which a "*CodeRange:" entry may hold.
 bool IsTextInputKeyword(const std::string& attribute) {
-  static constexpr const char* kKeys[] = {"*MinMaxSb:",       "*MinMaxDb:",      "*InhibitCharsSb:",
-                                          "*InhibitCharsDb:", "*MinMaxUnicode:", "*ErrMsgID:"};
+  static constexpr const char* kKeys[] = {
+      "*MinMaxSb:", "*MinMaxDb:", "*InhibitCharsSb:", "*InhibitCharsDb:", "*MinMaxUnicode:", "*ErrMsgID:"};
   for (const char* key : kKeys) {
     if (attribute == key) return true;
   }
@@ -243,8 +243,7 @@ HRESULT CDeviceModelMgr::GetOptionNames(const std::string& feature, std::vector<
   return S_OK;
 }
 
-HRESULT CDeviceModelMgr::GetOptionNameList(const std::string& feature, std::list<std::string>& options,
-                                           DWORD flags) {
+HRESULT CDeviceModelMgr::GetOptionNameList(const std::string& feature, std::list<std::string>& options, DWORD flags) {
   const char* const* list = nullptr;
   DWORD count = 0;
   if (EnumOptions(feature.c_str(), &list, &count, flags) != S_OK) return E_FAIL;
@@ -314,8 +313,8 @@ HRESULT CDeviceModelMgr::GetOptionDisplayName(const char* feature, const char* o
   return S_OK;
 }
 
-bool CDeviceModelMgr::GetOptionDisplayNameW(const std::string& feature, const std::string& option,
-                                            std::u16string& name, WORD language) {
+bool CDeviceModelMgr::GetOptionDisplayNameW(const std::string& feature, const std::string& option, std::u16string& name,
+                                            WORD language) {
   const WCHAR* text = nullptr;
   if (GetOptionDisplayName(feature.c_str(), option.c_str(), &text, language) != S_OK) return false;
   name = text;
@@ -331,16 +330,16 @@ bool CDeviceModelMgr::FindPaperSizeByName(const WCHAR* display_name, DWORD* form
 // Attributes
 // ---------------------------------------------------------------------------
 
-HRESULT CDeviceModelMgr::GetFeatureAttribute(const char* feature, const char* attribute, DWORD* type,
-                                             const BYTE** data, DWORD* size) {
+HRESULT CDeviceModelMgr::GetFeatureAttribute(const char* feature, const char* attribute, DWORD* type, const BYTE** data,
+                                             DWORD* size) {
   if (!feature) return E_FAIL;
   if (CFeature* object = FindFeature(feature)) return object->GetFeatureAttribute(attribute, type, data, size);
   CDeviceModel* core = CoreModel();
   return core ? core->GetFeatureAttribute(feature, attribute, type, data, size) : E_FAIL;
 }
 
-HRESULT CDeviceModelMgr::GetOptionAttribute(const char* feature, const char* option, const char* attribute,
-                                            DWORD* type, const BYTE** data, DWORD* size, WORD language) {
+HRESULT CDeviceModelMgr::GetOptionAttribute(const char* feature, const char* option, const char* attribute, DWORD* type,
+                                            const BYTE** data, DWORD* size, WORD language) {
   if (!feature) return E_FAIL;
   if (CFeature* object = FindFeature(feature)) {
     return object->GetOptionAttribute(option, attribute, type, data, size, language);
@@ -461,8 +460,8 @@ HRESULT CDeviceModelMgr::GetFeatureAttributeValues(const char* feature, const st
   return S_OK;
 }
 
-HRESULT CDeviceModelMgr::GetOptionAttributeValues(const char* feature, const char* option,
-                                                  const std::string& attribute, std::vector<std::string>& values) {
+HRESULT CDeviceModelMgr::GetOptionAttributeValues(const char* feature, const char* option, const std::string& attribute,
+                                                  std::vector<std::string>& values) {
   if (!feature || !option) return E_FAIL;
   DWORD type = 0;
   const BYTE* data = nullptr;
@@ -566,8 +565,8 @@ HRESULT CDeviceModelMgr::GetDeviceFonts(std::vector<std::string>& fonts) {
   return S_OK;
 }
 
-HRESULT CDeviceModelMgr::GetDeviceFontAttribute(const char* font, const char* attribute, DWORD* type,
-                                                const BYTE** data, DWORD* size) {
+HRESULT CDeviceModelMgr::GetDeviceFontAttribute(const char* font, const char* attribute, DWORD* type, const BYTE** data,
+                                                DWORD* size) {
   CDeviceModel* plugin = PlugInModel();
   return plugin ? plugin->GetDeviceFontAttribute(font, attribute, type, data, size) : E_FAIL;
 }

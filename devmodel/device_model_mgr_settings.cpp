@@ -39,7 +39,7 @@ constexpr std::array<SystemFeatureRow, 7> kSystemFeatures = {{
 }};
 
 constexpr std::array<const char*, 4> kSpecialPageFeatures = {"SPPaperSize", "SPPaperSize2nd", "wmPreviewPaperSize",
-                                                            "Units"};
+                                                             "Units"};
 
 // The sizes of perfect binding, in the order they are checked, and the tab
 // that shows them with the rest of the binding settings.

@@ -34,8 +34,7 @@ void AnswerUnknown(const AttributeOut& out) { Fill(out, kADT_UNICODE, kUnknownNa
 
 }  // namespace
 
-CDeviceModel_PlugIn::CDeviceModel_PlugIn(CDeviceDescription_PlugIn* description, BYTE* private_devmode,
-                                         HANDLE printer)
+CDeviceModel_PlugIn::CDeviceModel_PlugIn(CDeviceDescription_PlugIn* description, BYTE* private_devmode, HANDLE printer)
     : description_(description) {
   if (!description_) throw std::invalid_argument("CDeviceModel_PlugIn");
   settings_ = std::make_unique<CPrinterDriverSettings>(description_, printer, private_devmode);
@@ -128,8 +127,7 @@ bool CDeviceModel_PlugIn::ParseResourceReference(const char* value, std::u16stri
 // Values
 // ---------------------------------------------------------------------------
 
-HRESULT CDeviceModel_PlugIn::GetAttributeValue(const NodeHandle* entry, const char* keyword,
-                                               const AttributeOut& out) {
+HRESULT CDeviceModel_PlugIn::GetAttributeValue(const NodeHandle* entry, const char* keyword, const AttributeOut& out) {
   if (!keyword || !out.data || !out.size) return E_FAIL;
   if (!*keyword) return E_INVALIDARG;
   NodeHandle child;
@@ -179,8 +177,8 @@ HRESULT CDeviceModel_PlugIn::LocalizedText(const NodeHandle* entry, const char* 
   return S_OK;
 }
 
-HRESULT CDeviceModel_PlugIn::GetLocalizedValue(const NodeHandle* entry, const char* keyword,
-                                               const AttributeOut& out, WORD language) {
+HRESULT CDeviceModel_PlugIn::GetLocalizedValue(const NodeHandle* entry, const char* keyword, const AttributeOut& out,
+                                               WORD language) {
   if (!keyword || !out.data || !out.size) return E_FAIL;
   std::u16string text;
   if (HRESULT hr = LocalizedText(entry, keyword, language, text); hr != S_OK) return hr;
@@ -240,8 +238,7 @@ HRESULT CDeviceModel_PlugIn::GetOptionValueByKeywords(const char* feature, const
   return GetOptionValue(&entry, option, keyword, text, size);
 }
 
-HRESULT CDeviceModel_PlugIn::GetBoolAttribute(const NodeHandle* entry, const char* keyword,
-                                              const AttributeOut& out) {
+HRESULT CDeviceModel_PlugIn::GetBoolAttribute(const NodeHandle* entry, const char* keyword, const AttributeOut& out) {
   const BYTE* data = nullptr;
   DWORD size = 0;
   if (HRESULT hr = GetAttributeValue(entry, keyword, {nullptr, &data, &size}); hr != S_OK) return hr;
@@ -251,8 +248,7 @@ HRESULT CDeviceModel_PlugIn::GetBoolAttribute(const NodeHandle* entry, const cha
   return S_OK;
 }
 
-HRESULT CDeviceModel_PlugIn::GetBinaryAttribute(const NodeHandle* entry, const char* keyword,
-                                                const AttributeOut& out) {
+HRESULT CDeviceModel_PlugIn::GetBinaryAttribute(const NodeHandle* entry, const char* keyword, const AttributeOut& out) {
   const BYTE* data = nullptr;
   DWORD size = 0;
   if (HRESULT hr = GetAttributeValue(entry, keyword, {nullptr, &data, &size}); hr != S_OK) return hr;
@@ -402,14 +398,12 @@ HRESULT CDeviceModel_PlugIn::FixedPageSizeAnswer(const char* feature, const char
   return S_OK;
 }
 
-HRESULT CDeviceModel_PlugIn::GetCustomImageableArea(const char* feature, const char* option,
-                                                    const AttributeOut& out) {
+HRESULT CDeviceModel_PlugIn::GetCustomImageableArea(const char* feature, const char* option, const AttributeOut& out) {
   const RECT area{0, 0, 210000, 297000};
   return FixedPageSizeAnswer(feature, option, "ImageableArea", kADT_RECT, &area, sizeof area, out);
 }
 
-HRESULT CDeviceModel_PlugIn::GetCustomPaperDimension(const char* feature, const char* option,
-                                                     const AttributeOut& out) {
+HRESULT CDeviceModel_PlugIn::GetCustomPaperDimension(const char* feature, const char* option, const AttributeOut& out) {
   const SIZE dimension{210000, 297000};
   return FixedPageSizeAnswer(feature, option, "PaperDimension", kADT_SIZE, &dimension, sizeof dimension, out);
 }
@@ -458,8 +452,7 @@ HRESULT CDeviceModel_PlugIn::GetAttributeObject(const NodeHandle* entry, const c
 // Device fonts
 // ---------------------------------------------------------------------------
 
-HRESULT CDeviceModel_PlugIn::GetDeviceFontText(const char* font, const char* keyword, const WCHAR** text,
-                                               DWORD* size) {
+HRESULT CDeviceModel_PlugIn::GetDeviceFontText(const char* font, const char* keyword, const WCHAR** text, DWORD* size) {
   NodeHandle entry;
   if (HRESULT hr = FindFont(font, &entry); hr != S_OK) return hr;
   return GetEntryText(&entry, keyword, text, size);
@@ -504,8 +497,7 @@ HRESULT CDeviceModel_PlugIn::GetDeviceFontAttribute(const char* font, const char
   return GetAttributeValue(&entry, attribute, out);
 }
 
-HRESULT CDeviceModel_PlugIn::GetDeviceFontAttributeObject(const char* font, const char* keyword,
-                                                          CDDAttribute& out) {
+HRESULT CDeviceModel_PlugIn::GetDeviceFontAttributeObject(const char* font, const char* keyword, CDDAttribute& out) {
   if (!font || !keyword) return E_FAIL;
   NodeHandle entry;
   if (HRESULT hr = FindFont(font, &entry); hr != S_OK) return hr;
@@ -526,8 +518,7 @@ HRESULT CDeviceModel_PlugIn::EnumFeatures(const char* const** features, DWORD* c
   return S_OK;
 }
 
-HRESULT CDeviceModel_PlugIn::EnumOptionsOfNode(const NodeHandle* feature, const char* const** options,
-                                               DWORD* count) {
+HRESULT CDeviceModel_PlugIn::EnumOptionsOfNode(const NodeHandle* feature, const char* const** options, DWORD* count) {
   if (!options || !count) return E_FAIL;
   return description_->FindCached(feature, options, count, kOptionKey, false);
 }
@@ -580,8 +571,8 @@ HRESULT CDeviceModel_PlugIn::SetOptions(DEVMODEW* devmode, DWORD size, BOOL reso
   return hr;
 }
 
-HRESULT CDeviceModel_PlugIn::GetFeatureAttributeOfNode(const NodeHandle* feature, const char* attribute,
-                                                       DWORD* type, const BYTE** data, DWORD* size) {
+HRESULT CDeviceModel_PlugIn::GetFeatureAttributeOfNode(const NodeHandle* feature, const char* attribute, DWORD* type,
+                                                       const BYTE** data, DWORD* size) {
   const AttributeOut out{type, data, size};
   if (!attribute || !Complete(out)) return E_FAIL;
   if (Is(attribute, "DisplayName")) return GetFeatureDisplayName(feature, out);
@@ -597,8 +588,7 @@ HRESULT CDeviceModel_PlugIn::GetFeatureAttribute(const char* feature, const char
   return GetFeatureAttributeOfNode(&entry, attribute, type, data, size);
 }
 
-HRESULT CDeviceModel_PlugIn::GetGlobalAttribute(const char* attribute, DWORD* type, const BYTE** data,
-                                                DWORD* size) {
+HRESULT CDeviceModel_PlugIn::GetGlobalAttribute(const char* attribute, DWORD* type, const BYTE** data, DWORD* size) {
   const AttributeOut out{type, data, size};
   if (!attribute || !Complete(out)) return E_FAIL;
   if (Is(attribute, "ColorDevice")) return GetBoolAttribute(nullptr, MakeKeyword(attribute).c_str(), out);

@@ -53,25 +53,23 @@ class CDeviceModel_PlugIn : public CDeviceModel {
   // The current options live in the settings table.
   HRESULT GetBinaryOption(const char* feature, BYTE* buffer, DWORD* size) override;
   HRESULT GetOption(const char* feature, const char** option) override;
-  HRESULT GetOptionFromDevmode(const DEVMODEW* devmode, DWORD size, const char* feature,
-                               const char** option) override;
+  HRESULT GetOptionFromDevmode(const DEVMODEW* devmode, DWORD size, const char* feature, const char** option) override;
   HRESULT SetBinaryOption(const char* feature, const BYTE* data, DWORD size) override;
   HRESULT SetOption(const PRINT_FEATURE_OPTION* pair, DWORD* result) override;
-  HRESULT SetOptionInDevmode(DEVMODEW* devmode, DWORD size, const PRINT_FEATURE_OPTION* pair,
-                             DWORD* result) override;
+  HRESULT SetOptionInDevmode(DEVMODEW* devmode, DWORD size, const PRINT_FEATURE_OPTION* pair, DWORD* result) override;
   // With resolve-conflicts and a count other than 1: E_FAIL; otherwise only
   // the first pair is set.
   HRESULT SetOptions(DEVMODEW* devmode, DWORD size, BOOL resolve_conflicts, const PRINT_FEATURE_OPTION* pairs,
                      DWORD count, DWORD* pairs_written, DWORD* result) override;
-  HRESULT GetFeatureAttributeOfNode(const NodeHandle* feature, const char* attribute, DWORD* type,
-                                    const BYTE** data, DWORD* size) override;
+  HRESULT GetFeatureAttributeOfNode(const NodeHandle* feature, const char* attribute, DWORD* type, const BYTE** data,
+                                    DWORD* size) override;
   HRESULT GetFeatureAttribute(const char* feature, const char* attribute, DWORD* type, const BYTE** data,
                               DWORD* size) override;
   // "ColorDevice" (BOOL of *ColorDevice:), "Product" (binary of *Product:),
   // any other name: the top-level key spelled as given.
   HRESULT GetGlobalAttribute(const char* attribute, DWORD* type, const BYTE** data, DWORD* size) override;
-  HRESULT GetOptionAttributeOfNode(const NodeHandle* feature, const char* option, const char* attribute,
-                                   DWORD* type, const BYTE** data, DWORD* size, WORD language) override;
+  HRESULT GetOptionAttributeOfNode(const NodeHandle* feature, const char* option, const char* attribute, DWORD* type,
+                                   const BYTE** data, DWORD* size, WORD language) override;
   HRESULT GetOptionAttribute(const char* feature, const char* option, const char* attribute, DWORD* type,
                              const BYTE** data, DWORD* size) override;
   HRESULT GetGlobalAttributeObject(const char* keyword, CDDAttribute& out) override;
@@ -92,17 +90,17 @@ class CDeviceModel_PlugIn : public CDeviceModel {
   int QueryStoreFeature(DWORD store, const char* feature) override;
 
   // --- The model's own operations ------------------------------------------
-  virtual HRESULT GetWatermarkListOptionAttribute(const NodeHandle* feature, const char* option,
-                                                  const char* attribute, const AttributeOut& out);
+  virtual HRESULT GetWatermarkListOptionAttribute(const NodeHandle* feature, const char* option, const char* attribute,
+                                                  const AttributeOut& out);
   // Texts of entries: the value (as stored, references resolved) or the
   // localised text (UTF-16, language 0) of the first child with the key.
   virtual HRESULT GetGlobalValue(const char* keyword, const char** text, DWORD* size);
   virtual HRESULT GetEntryText(const NodeHandle* entry, const char* keyword, const WCHAR** text, DWORD* size);
   virtual HRESULT GetEntryValue(const NodeHandle* entry, const char* keyword, const char** text, DWORD* size);
-  virtual HRESULT GetOptionText(const NodeHandle* feature, const char* option, const char* keyword,
-                                const WCHAR** text, DWORD* size, WORD language);
-  virtual HRESULT GetOptionValue(const NodeHandle* feature, const char* option, const char* keyword,
-                                 const char** text, DWORD* size);
+  virtual HRESULT GetOptionText(const NodeHandle* feature, const char* option, const char* keyword, const WCHAR** text,
+                                DWORD* size, WORD language);
+  virtual HRESULT GetOptionValue(const NodeHandle* feature, const char* option, const char* keyword, const char** text,
+                                 DWORD* size);
   virtual HRESULT GetOptionValueByKeywords(const char* feature, const char* option, const char* keyword,
                                            const char** text, DWORD* size);
   // BOOL (one byte): 0 for the texts "FALSE" and "False", else 1.
@@ -136,8 +134,7 @@ class CDeviceModel_PlugIn : public CDeviceModel {
   // "RESDLL.StringRes." is the string it names, as UTF-8.
   virtual HRESULT GetAttributeValue(const NodeHandle* entry, const char* keyword, const AttributeOut& out);
   virtual HRESULT LoadFeatureName(const NodeHandle* feature, const AttributeOut& out);
-  virtual HRESULT LoadOptionName(const NodeHandle* feature, const char* option, const AttributeOut& out,
-                                 WORD language);
+  virtual HRESULT LoadOptionName(const NodeHandle* feature, const char* option, const AttributeOut& out, WORD language);
   virtual HRESULT LoadOptionRegisterName(const NodeHandle* feature, const char* option, const AttributeOut& out,
                                          WORD language);
   virtual HRESULT LoadFeatureBitmap(const NodeHandle* feature, const char* attribute, const AttributeOut& out);

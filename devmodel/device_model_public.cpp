@@ -50,10 +50,14 @@ std::int32_t ReadInteger(const char* text) {
 // The bytes the row's field takes in the DEVMODE.
 DWORD FieldBytes(const PublicDevmodeFeature& row) {
   switch (row.kind) {
-    case kPublicValueShort: return 2;
-    case kPublicValueLong: return 4;
-    case kPublicValueText: return 2 * row.width;
-    default: return row.width;
+    case kPublicValueShort:
+      return 2;
+    case kPublicValueLong:
+      return 4;
+    case kPublicValueText:
+      return 2 * row.width;
+    default:
+      return row.width;
   }
 }
 
@@ -75,9 +79,9 @@ void SetIf(DWORD* out, DWORD value) {
 }  // namespace
 
 const char* const PublicDevmodeKeywords[kPublicDevmodeFeatureCount + 1] = {
-    "DMFields",     "dmPaperSize", "PaperLength", "PaperWidth", "dmFormName", "InputBin", "AppZoomValue",
-    "Copies",       "ColorMode",   "TTOption",    "ICMMethod",  "ICMIntent",  "Orientation", "Duplex",
-    "Collate",      "PaperType",   "PrintQuality", "YResolution", nullptr};
+    "DMFields", "dmPaperSize", "PaperLength",  "PaperWidth",  "dmFormName", "InputBin",    "AppZoomValue",
+    "Copies",   "ColorMode",   "TTOption",     "ICMMethod",   "ICMIntent",  "Orientation", "Duplex",
+    "Collate",  "PaperType",   "PrintQuality", "YResolution", nullptr};
 
 const std::array<PublicDevmodeFeature, kPublicDevmodeFeatureCount> PublicDevmodeFeatureTable = {{
     {"DMFields", nullptr, "0", kPublicValueLong, Offset(offsetof(DEVMODEW, dmFields)), 4, nullptr},
@@ -96,8 +100,8 @@ const std::array<PublicDevmodeFeature, kPublicDevmodeFeatureCount> PublicDevmode
      kICMMethodOptions},
     {"ICMIntent", kICMIntentNames, "Contrast", kPublicValueOption, Offset(offsetof(DEVMODEW, dmICMIntent)), 4,
      kICMIntentOptions},
-    {"Orientation", kOrientationNames, "Portrait", kPublicValueOption, Offset(offsetof(DEVMODEW, dmOrientation)),
-     2, kOrientationOptions},
+    {"Orientation", kOrientationNames, "Portrait", kPublicValueOption, Offset(offsetof(DEVMODEW, dmOrientation)), 2,
+     kOrientationOptions},
     {"Duplex", kDuplexNames, "None", kPublicValueOption, Offset(offsetof(DEVMODEW, dmDuplex)), 2, kDuplexOptions},
     {"Collate", kCollateNames, "On", kPublicValueOption, Offset(offsetof(DEVMODEW, dmCollate)), 2, kCollateOptions},
     // dmMediaType is 32 bits wide; its low 16 bits are the value.
@@ -325,7 +329,8 @@ HRESULT CDeviceModel_public::GetOptionAttribute(const char* feature, const char*
   const PublicDevmodeFeature* row = FindPublicDevmodeFeature(feature);
   if (!row || !row->options) return E_INVALIDARG;
   bool listed = false;
-  for (const PublicDevmodeOption* o = row->options; o->keyword; ++o) listed = listed || std::strcmp(o->keyword, option) == 0;
+  for (const PublicDevmodeOption* o = row->options; o->keyword; ++o)
+    listed = listed || std::strcmp(o->keyword, option) == 0;
   if (!listed) return E_INVALIDARG;
   std::u16string wide;
   if (!LocaleMultiByteToWide(option, wide)) return E_FAIL;

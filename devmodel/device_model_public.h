@@ -36,8 +36,8 @@ struct PublicDevmodeFeature {
   const char* const* option_keywords;  // null-terminated; null for kinds 0 to 2
   const char* default_option;
   DWORD kind;
-  DWORD offset;  // of the field in DEVMODEW
-  DWORD width;   // kind 2: characters; kind 3: bytes (2 or 4)
+  DWORD offset;                        // of the field in DEVMODEW
+  DWORD width;                         // kind 2: characters; kind 3: bytes (2 or 4)
   const PublicDevmodeOption* options;  // kind 3 only
 };
 
@@ -62,14 +62,12 @@ class CDeviceModel_public : public Qvpf::CDeviceModel {
   // A null devmode reads the stored one (none either: E_INVALIDARG); an
   // unknown keyword, a field beyond the DEVMODE or a value that matches no
   // option answers E_FAIL.
-  HRESULT GetOptionFromDevmode(const DEVMODEW* devmode, DWORD size, const char* feature,
-                               const char** option) override;
+  HRESULT GetOptionFromDevmode(const DEVMODEW* devmode, DWORD size, const char* feature, const char** option) override;
   HRESULT SetOption(const PRINT_FEATURE_OPTION* pair, DWORD* result) override;
   // Numbers are read as the C library's atoi does; a text longer than the
   // field is cut to its 31 characters; an option the row does not list
   // answers E_INVALIDARG and writes nothing.
-  HRESULT SetOptionInDevmode(DEVMODEW* devmode, DWORD size, const PRINT_FEATURE_OPTION* pair,
-                             DWORD* result) override;
+  HRESULT SetOptionInDevmode(DEVMODEW* devmode, DWORD size, const PRINT_FEATURE_OPTION* pair, DWORD* result) override;
   // With resolve-conflicts and a count other than 1: E_FAIL.  Otherwise only
   // the first pair is set.
   HRESULT SetOptions(DEVMODEW* devmode, DWORD size, BOOL resolve_conflicts, const PRINT_FEATURE_OPTION* pairs,
@@ -94,8 +92,8 @@ class CDeviceModel_public : public Qvpf::CDeviceModel {
   const std::u16string& InternWide(const std::u16string& text);
 
   DEVMODEW* devmode_;
-  std::set<std::string> value_texts_;     // option texts answered
-  std::set<std::u16string> made_texts_;   // display names made
+  std::set<std::string> value_texts_;    // option texts answered
+  std::set<std::u16string> made_texts_;  // display names made
 };
 
 namespace Qvpf {

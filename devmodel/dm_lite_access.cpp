@@ -194,13 +194,19 @@ HRESULT CDMLiteAccess::ReadDevmodeValue(const LiteFeatureEntry& entry, std::stri
   const BYTE* value = block.data() + entry.offset;
   LONG number = 0;
   switch (entry.width) {
-    case 1: number = value[0]; break;
-    case 2: number = value[0] | value[1] << 8; break;
+    case 1:
+      number = value[0];
+      break;
+    case 2:
+      number = value[0] | value[1] << 8;
+      break;
     case 4:
       number =
           static_cast<LONG>(DWORD{value[0]} | DWORD{value[1]} << 8 | DWORD{value[2]} << 16 | DWORD{value[3]} << 24);
       break;
-    default: number = 0; break;
+    default:
+      number = 0;
+      break;
   }
   std::vector<std::string> names;
   if (ListOptionsOfNode(entry.node, names) != S_OK) return E_FAIL;

@@ -93,8 +93,7 @@ class CDXDSingleton {
  private:
   CDXDSingleton() = default;
   std::unique_ptr<CDeviceDescription_PlugIn> LoadDescription(const CDxdFileInfo& files,
-                                                             const std::u16string& preconfig_path,
-                                                             LoadRecord& record);
+                                                             const std::u16string& preconfig_path, LoadRecord& record);
   bool WriteDescriptionCache(DescriptionImage& image, DWORD source_hash, const CDxdFileInfo& files,
                              std::u16string& written_path);
 

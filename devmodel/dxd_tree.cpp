@@ -442,8 +442,8 @@ std::string CDxdTree::ExpandMacros(const std::string& value) const {
 // ---------------------------------------------------------------------------
 
 bool CDxdTree::IsMergedKeyword(const std::string& key) const {
-  static const char* const kMerged[] = {"*Feature:",       "*Option:",          "*MinMaxSb:",        "*MinMaxDb:",
-                                        "*MinMaxUnicode:", "*InhibitCharsSb:", "*InhibitCharsDb:"};
+  static const char* const kMerged[] = {
+      "*Feature:", "*Option:", "*MinMaxSb:", "*MinMaxDb:", "*MinMaxUnicode:", "*InhibitCharsSb:", "*InhibitCharsDb:"};
   for (const char* k : kMerged) {
     if (key == k) return true;
   }
@@ -451,8 +451,8 @@ bool CDxdTree::IsMergedKeyword(const std::string& key) const {
 }
 
 bool CDxdTree::IsBlockKeyword(const std::string& key) const {
-  static const char* const kBlocks[] = {"*Tab:",  "*Dialog:",     "*PropSheet:",     "*PropPage:",
-                                        "*Menu:", "*Constraint:", "*MenuSeparator:"};
+  static const char* const kBlocks[] = {
+      "*Tab:", "*Dialog:", "*PropSheet:", "*PropPage:", "*Menu:", "*Constraint:", "*MenuSeparator:"};
   for (const char* k : kBlocks) {
     if (key == k) return true;
   }

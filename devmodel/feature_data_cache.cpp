@@ -120,8 +120,8 @@ bool CFeatureDataCache::IsFeatureDataCacheIdCurrent(HANDLE printer, DWORD expect
   return id == expected_id;
 }
 
-std::unique_ptr<BYTE[]> CFeatureDataCache::GetFeatureDataCacheIfCurrent(HANDLE printer, const WCHAR* name,
-                                                                        DWORD* size, DWORD expected_id) {
+std::unique_ptr<BYTE[]> CFeatureDataCache::GetFeatureDataCacheIfCurrent(HANDLE printer, const WCHAR* name, DWORD* size,
+                                                                        DWORD expected_id) {
   if (!name || !IsFeatureDataCacheIdCurrent(printer, expected_id)) return nullptr;
   DWORD value_size = 0;
   std::unique_ptr<BYTE[]> block = GetPrinterDataAlloc(printer, name, &value_size);

@@ -35,13 +35,13 @@ struct FeatureDataCacheHeader {
 };
 
 struct FeatureDataCacheEntry {
-  DWORD node;               // node number of the feature's "*Feature:" entry
-  WORD count;               // elements: the number in parentheses of "*DataType:", else 1
-  WORD offset;              // of the value in the store's data
-  BYTE default_position;    // of "*DefaultOption:" (else the first "*Option:") among the feature's children
-  BYTE dm_order_position;   // of "*DMOrder:" among the feature's children, 0 without one
-  BYTE element_size;        // bytes
-  BYTE flags;               // bits 0-5 type code, bit 6 encrypted, bit 7 PickOne
+  DWORD node;              // node number of the feature's "*Feature:" entry
+  WORD count;              // elements: the number in parentheses of "*DataType:", else 1
+  WORD offset;             // of the value in the store's data
+  BYTE default_position;   // of "*DefaultOption:" (else the first "*Option:") among the feature's children
+  BYTE dm_order_position;  // of "*DMOrder:" among the feature's children, 0 without one
+  BYTE element_size;       // bytes
+  BYTE flags;              // bits 0-5 type code, bit 6 encrypted, bit 7 PickOne
 };
 #pragma pack(pop)
 static_assert(sizeof(FeatureDataCacheHeader) == 8);

@@ -147,8 +147,7 @@ class IDeviceModelMgr : public ICurrentOptionSource {
   virtual HRESULT GetFeatureDisplayName(const char* feature, const WCHAR** name) = 0;
   virtual bool GetOptionDisplayNameW(const std::string& feature, const std::string& option, std::u16string& name,
                                      WORD language) = 0;
-  virtual HRESULT GetOptionDisplayName(const char* feature, const char* option, const WCHAR** name,
-                                       WORD language) = 0;
+  virtual HRESULT GetOptionDisplayName(const char* feature, const char* option, const WCHAR** name, WORD language) = 0;
 
   // --- Settings as a whole ---------------------------------------------------
   // A new map of keyword to current option; the caller owns it.

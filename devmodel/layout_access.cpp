@@ -53,8 +53,8 @@ std::vector<const char*> KeywordsOfLevel(DWORD level, bool deeper) {
   std::vector<const char*> keywords;
   for (const auto& row : kTypes) {
     if (row.level != level && !(deeper && row.level > level)) continue;
-    const bool seen = std::any_of(keywords.begin(), keywords.end(),
-                                  [&](const char* k) { return std::strcmp(k, row.keyword) == 0; });
+    const bool seen =
+        std::any_of(keywords.begin(), keywords.end(), [&](const char* k) { return std::strcmp(k, row.keyword) == 0; });
     if (!seen) keywords.push_back(row.keyword);
   }
   return keywords;

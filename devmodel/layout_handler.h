@@ -90,8 +90,7 @@ class CLayoutHandler : public ILayoutHandler {
   bool EnumTabs(const std::string& list_name, std::list<std::string>& out) override;
   bool EnumHierarchyDescendants(const std::string& element, std::list<std::string>& out, bool sort) override;
   bool EnumLayout(const std::string& element, std::list<std::string>& out, bool description_order) override;
-  bool GetResource(const std::string& element, const std::string& kind, std::u16string& libraries,
-                   DWORD& id) override;
+  bool GetResource(const std::string& element, const std::string& kind, std::u16string& libraries, DWORD& id) override;
   bool GetFeature(const std::string& element, std::string& feature) override;
   bool CollectLayoutFeatures(const std::string& element, std::list<std::string>& features) override;
   DWORD GetLayoutTypeID(const std::string& element) override;

@@ -35,8 +35,7 @@ class CDXDInterpreter {
   // library list and identifier.  `id` starts at 0.  False when the key is
   // absent or the reference does not resolve; any other kind throws
   // std::invalid_argument("CDXDInterpreter::GetResource").
-  virtual bool GetResource(const CLayoutInfo& element, const std::string& kind, std::u16string& libraries,
-                           DWORD& id);
+  virtual bool GetResource(const CLayoutInfo& element, const std::string& kind, std::u16string& libraries, DWORD& id);
   // The feature the element shows under the current settings.
   virtual bool GetFeature(const CLayoutInfo& element, std::string& feature);
   // Every feature the element can show, whatever the settings: its direct

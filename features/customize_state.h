@@ -14,9 +14,9 @@ class CDeviceDescription_PlugIn;
 class IDeviceModelMgr;
 
 // The flags of one feature's customisation.
-inline constexpr std::int32_t kCustomizeNone = 1;           // "None": not customised
-inline constexpr std::int32_t kCustomizeHasDefault = 2;     // a customised default option exists
-inline constexpr std::int32_t kCustomizeNotChange = 4;      // the feature is locked to it
+inline constexpr std::int32_t kCustomizeNone = 1;        // "None": not customised
+inline constexpr std::int32_t kCustomizeHasDefault = 2;  // a customised default option exists
+inline constexpr std::int32_t kCustomizeNotChange = 4;   // the feature is locked to it
 
 class CCustomizeState {
  public:

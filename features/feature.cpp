@@ -90,8 +90,8 @@ HRESULT CFeature::GetFeatureAttribute(const char* name, DWORD* type, const BYTE*
   }
   if (customize_flag) {
     if (flags != 0) {
-      Answer(customize_.flag_text.c_str(), kADT_ASCII, static_cast<DWORD>(customize_.flag_text.size() + 1), type,
-             data, size);
+      Answer(customize_.flag_text.c_str(), kADT_ASCII, static_cast<DWORD>(customize_.flag_text.size() + 1), type, data,
+             size);
       return S_OK;
     }
     if (!manager_ || !manager_->IsCustomizedDriver()) {
@@ -167,8 +167,8 @@ HRESULT CFeature::SetOption(const char* option, DWORD* result) {
 
 HRESULT CFeature::GetFeatureAttributeObject(const char*, CDDAttribute&) { return E_FAIL; }
 
-HRESULT CFeature::GetOptionAttribute(const char* option, const char* name, DWORD* type, const BYTE** data,
-                                     DWORD* size, WORD) {
+HRESULT CFeature::GetOptionAttribute(const char* option, const char* name, DWORD* type, const BYTE** data, DWORD* size,
+                                     WORD) {
   CDeviceModel* model = Model();
   if (!model) return E_FAIL;
   return model->GetOptionAttribute(keyword_, option, name, type, data, size);
@@ -198,12 +198,11 @@ HRESULT CFeature::ReadOption(const char** option) {
 }
 
 HRESULT CFeature::ReadOptionFromDevmode(const DEVMODEW* devmode, DWORD size, const char** option) {
-  return AskAllModels(
-      [&](CDeviceModel& model) { return model.GetOptionFromDevmode(devmode, size, keyword_, option); });
+  return AskAllModels([&](CDeviceModel& model) { return model.GetOptionFromDevmode(devmode, size, keyword_, option); });
 }
 
-HRESULT CFeature::WriteOptions(DEVMODEW* devmode, DWORD size, BOOL resolve_conflicts,
-                               const PRINT_FEATURE_OPTION* pairs, DWORD count, DWORD* pairs_written, DWORD* result) {
+HRESULT CFeature::WriteOptions(DEVMODEW* devmode, DWORD size, BOOL resolve_conflicts, const PRINT_FEATURE_OPTION* pairs,
+                               DWORD count, DWORD* pairs_written, DWORD* result) {
   return AskAllModels([&](CDeviceModel& model) {
     return model.SetOptions(devmode, size, resolve_conflicts, pairs, count, pairs_written, result);
   });

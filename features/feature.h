@@ -38,8 +38,8 @@ class CFeatureCustomizeInfo {
   virtual ~CFeatureCustomizeInfo() = default;
 
   CCustomizeState state;
-  std::string flag_text;        // "*CustomizeFlag:" as the description gives it
-  std::string default_option;   // the customised default option
+  std::string flag_text;       // "*CustomizeFlag:" as the description gives it
+  std::string default_option;  // the customised default option
 };
 
 class CFeature {
@@ -70,8 +70,8 @@ class CFeature {
   // "*CustomizeFlag:", "*CustomizedDefault:", "*FactoryDefault:").
   virtual HRESULT GetFeatureAttribute(const char* name, DWORD* type, const BYTE** data, DWORD* size);
   virtual HRESULT GetFeatureAttributeObject(const char* key, CDDAttribute& out);
-  virtual HRESULT GetOptionAttribute(const char* option, const char* name, DWORD* type, const BYTE** data,
-                                     DWORD* size, WORD language);
+  virtual HRESULT GetOptionAttribute(const char* option, const char* name, DWORD* type, const BYTE** data, DWORD* size,
+                                     WORD language);
   virtual bool FindPaperSizeByName(const WCHAR* display_name, DWORD* form_flags);
   virtual HRESULT GetOptionAttributeObject(const char* option, const char* key, CDDAttribute& out);
   virtual int GetFeatureType();
@@ -82,8 +82,8 @@ class CFeature {
   virtual HRESULT ReadOptionBuffer(BYTE* buffer, DWORD* size);
   virtual HRESULT ReadOption(const char** option);
   virtual HRESULT ReadOptionFromDevmode(const DEVMODEW* devmode, DWORD size, const char** option);
-  virtual HRESULT WriteOptions(DEVMODEW* devmode, DWORD size, BOOL resolve_conflicts,
-                               const PRINT_FEATURE_OPTION* pairs, DWORD count, DWORD* pairs_written, DWORD* result);
+  virtual HRESULT WriteOptions(DEVMODEW* devmode, DWORD size, BOOL resolve_conflicts, const PRINT_FEATURE_OPTION* pairs,
+                               DWORD count, DWORD* pairs_written, DWORD* result);
   virtual HRESULT WriteOptionBuffer(const BYTE* data, DWORD size);
   virtual HRESULT WriteOption(const char* option, DWORD* result);
   virtual HRESULT GetNeedOptionUpdate(DWORD* type, const BYTE** data, DWORD* size);

@@ -100,9 +100,12 @@ constexpr std::array kClasses = {
 
 bool Applies(FeatureCoreCondition condition, bool gpd_core) {
   switch (condition) {
-    case C::kGpdOnly: return gpd_core;
-    case C::kPpdOnly: return !gpd_core;
-    default: return true;
+    case C::kGpdOnly:
+      return gpd_core;
+    case C::kPpdOnly:
+      return !gpd_core;
+    default:
+      return true;
   }
 }
 
@@ -129,9 +132,8 @@ std::unique_ptr<CFeature> MakePlugInFeature(IDeviceModelMgr* manager, CDeviceMod
     const PlugInFeatureClass* row = FindPlugInFeatureClass(keyword, gpd_core);
     if (!row) return MakePlainPlugInFeature(manager, container, keyword, node, 0);
     const int flag = row->need_option_update == kOwnNeedOptionUpdate ? 0 : row->need_option_update;
-    std::unique_ptr<CFeature> feature =
-        row->make ? row->make(manager, container, keyword, node, flag)
-                  : MakePlainPlugInFeature(manager, container, keyword, node, flag);
+    std::unique_ptr<CFeature> feature = row->make ? row->make(manager, container, keyword, node, flag)
+                                                  : MakePlainPlugInFeature(manager, container, keyword, node, flag);
     if (row->reload_options) {
       if (auto* plugin = dynamic_cast<CFeature_PlugIn*>(feature.get())) plugin->LoadOptions();
     }

@@ -174,7 +174,8 @@ bool CFeatureOnDevmode::GetSigned(std::span<const BYTE> block, LONG* value) {
       *value =
           static_cast<LONG>(DWORD{bytes[0]} | DWORD{bytes[1]} << 8 | DWORD{bytes[2]} << 16 | DWORD{bytes[3]} << 24);
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -310,7 +311,8 @@ bool CFeatureOnDevmode_any::GetOption(std::span<const BYTE> block, const char** 
       *option = Keep(WideToUtf8(std::u16string(text.data())));
       return true;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -332,8 +334,10 @@ bool CFeatureOnDevmode_any::SetOption(std::span<BYTE> block, const char* option)
       return SetSigned(block, value);
     }
     case kDataTypeFloat:
-    case kDataTypeDouble: return SetDouble(block, ReadReal(option));
-    case kDataTypeBool: return SetUnsigned(block, std::strcmp(option, "False") == 0 ? 0 : 1);
+    case kDataTypeDouble:
+      return SetDouble(block, ReadReal(option));
+    case kDataTypeBool:
+      return SetUnsigned(block, std::strcmp(option, "False") == 0 ? 0 : 1);
     case kDataTypeByte:
       if (GetCount() >= 2) {
         std::vector<BYTE> bytes(GetSize(), 0);
@@ -356,7 +360,8 @@ bool CFeatureOnDevmode_any::SetOption(std::span<BYTE> block, const char* option)
       const DWORD bytes = static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR));
       return SetStringValue(block, text.c_str(), bytes);
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 

@@ -229,9 +229,9 @@ HRESULT CFeature_PlugIn::LoadMappedOptionList(const char* const** options, DWORD
         DWORD type = 0;
         const BYTE* data = nullptr;
         DWORD size = 0;
-        std::string core_option =
-            GetOptionAttribute(option, MappingKey(), &type, &data, &size, 0) == S_OK ? AnsweredText(data, size)
-                                                                                     : std::string(option);
+        std::string core_option = GetOptionAttribute(option, MappingKey(), &type, &data, &size, 0) == S_OK
+                                      ? AnsweredText(data, size)
+                                      : std::string(option);
         if (core_has(core_option)) raw_options_.push_back(option);
       }
     }

@@ -61,9 +61,14 @@ HRESULT CFeature_CPUType::ReadOptionFromDevmode(const DEVMODEW*, DWORD, const ch
   }
   FreeLibrary(kernel);
   switch (info.wProcessorArchitecture) {
-    case PROCESSOR_ARCHITECTURE_INTEL: *option = kCpuTypes[0]; return S_OK;
-    case PROCESSOR_ARCHITECTURE_AMD64: *option = kCpuTypes[1]; return S_OK;
-    default: return E_FAIL;
+    case PROCESSOR_ARCHITECTURE_INTEL:
+      *option = kCpuTypes[0];
+      return S_OK;
+    case PROCESSOR_ARCHITECTURE_AMD64:
+      *option = kCpuTypes[1];
+      return S_OK;
+    default:
+      return E_FAIL;
   }
 }
 

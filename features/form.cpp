@@ -134,10 +134,10 @@ bool CForm::Init(IFormDeviceModel* model) {
   HANDLE printer = model ? model->GetPrinterHandle() : nullptr;
 
   if (stores_.empty()) {
-    stores_.push_back(std::make_unique<CFormCommon>(printer, ReadFormMaximum(model, "*MaxCommonForm:"),
-                                                    decimal_comma, model));
-    stores_.push_back(std::make_unique<CFormLocal>(printer, ReadFormMaximum(model, "*MaxLocalForm:"),
-                                                   decimal_comma, model));
+    stores_.push_back(
+        std::make_unique<CFormCommon>(printer, ReadFormMaximum(model, "*MaxCommonForm:"), decimal_comma, model));
+    stores_.push_back(
+        std::make_unique<CFormLocal>(printer, ReadFormMaximum(model, "*MaxLocalForm:"), decimal_comma, model));
     Reload();
     return true;
   }

@@ -119,8 +119,7 @@ class CFormDBAccess {
 // The base of both stores.
 class CAbstractForm {
  public:
-  CAbstractForm(HANDLE printer, int form_type, int max_forms, std::u16string decimal_comma,
-                IFormDeviceModel* model);
+  CAbstractForm(HANDLE printer, int form_type, int max_forms, std::u16string decimal_comma, IFormDeviceModel* model);
   CAbstractForm(const CAbstractForm&) = delete;
   CAbstractForm& operator=(const CAbstractForm&) = delete;
   virtual ~CAbstractForm() = default;

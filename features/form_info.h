@@ -28,7 +28,7 @@ std::string_view FormTypeName(std::int32_t form_type);
 std::int32_t FormTypeFromName(std::string_view name);
 
 // Paper numbers that FormInfo::FormID carries besides the spooler positions.
-inline constexpr std::int32_t kFormIdUserDefined = 256;    // local forms, Unidrv custom size
+inline constexpr std::int32_t kFormIdUserDefined = 256;  // local forms, Unidrv custom size
 inline constexpr std::int32_t kFormIdPostScriptCustom = 32767;
 
 // Printable rectangle of a paper, fields in the record's order: left,
@@ -40,9 +40,7 @@ struct FormArea {
   std::int32_t right = 0;
   std::int32_t top = 0;
 
-  static FormArea FromRectl(const RECTL& r) {
-    return FormArea{r.left, r.bottom, r.right, r.top};
-  }
+  static FormArea FromRectl(const RECTL& r) { return FormArea{r.left, r.bottom, r.right, r.top}; }
   RECTL ToRectl() const {
     RECTL r{};
     r.left = left;
@@ -56,17 +54,17 @@ struct FormArea {
 };
 
 struct FormInfo {
-  std::int32_t FormID = 0;        // paper number (spooler position + 1, 256, 32767)
-  std::int32_t Width = 0;         // paper width
-  std::int32_t Length = 0;        // paper length
-  FormArea ImageableArea;         // printable rectangle
-  std::int32_t FormType = 0;      // FormTypeKind
-  std::string Keyword;            // option keyword ("A4", "SpecifySize", ...)
-  std::u16string FormName;        // display name
-  std::int32_t FormFlags = 0;     // spooler flags: 0 user, 1 built-in, 2 printer
-  std::u16string DisplayNameBase; // second display text (name and size)
-  std::int32_t FormPaperType = 0; // 0 none, 1 end-opening, 2 side-opening envelope
-  std::int32_t LanguageId = 0;    // language in which FormName was taken
+  std::int32_t FormID = 0;         // paper number (spooler position + 1, 256, 32767)
+  std::int32_t Width = 0;          // paper width
+  std::int32_t Length = 0;         // paper length
+  FormArea ImageableArea;          // printable rectangle
+  std::int32_t FormType = 0;       // FormTypeKind
+  std::string Keyword;             // option keyword ("A4", "SpecifySize", ...)
+  std::u16string FormName;         // display name
+  std::int32_t FormFlags = 0;      // spooler flags: 0 user, 1 built-in, 2 printer
+  std::u16string DisplayNameBase;  // second display text (name and size)
+  std::int32_t FormPaperType = 0;  // 0 none, 1 end-opening, 2 side-opening envelope
+  std::int32_t LanguageId = 0;     // language in which FormName was taken
 
   // Equal when every field but DisplayNameBase and LanguageId is equal
   // (texts exactly, without case folding): the same size listed in two

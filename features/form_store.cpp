@@ -257,9 +257,12 @@ bool CFormCommon::FindInStore(const std::u16string& name, int form_type, int& fl
 bool CFormCommon::CanModify(const FormInfo& form, int operation) {
   if (operation != kFormOperationModify) return false;
   switch (form.FormFlags) {
-    case FORM_USER: return true;
-    case FORM_PRINTER: return IsPrinterFormName(form.FormName);
-    default: return false;
+    case FORM_USER:
+      return true;
+    case FORM_PRINTER:
+      return IsPrinterFormName(form.FormName);
+    default:
+      return false;
   }
 }
 

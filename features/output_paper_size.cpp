@@ -114,8 +114,7 @@ HRESULT CFeature_OutputPaperSize::GetOptions(const char* const** options, DWORD*
   return answer(S_OK);
 }
 
-HRESULT CFeature_OutputPaperSize::ReadFeatureAttribute(const char* name, DWORD* type, const BYTE** data,
-                                                       DWORD* size) {
+HRESULT CFeature_OutputPaperSize::ReadFeatureAttribute(const char* name, DWORD* type, const BYTE** data, DWORD* size) {
   if (Is(name, "DefaultOption")) {
     std::vector<std::string> listed;
     if (EvaluateConstraintMacro(Manager()->GetDescription(), Manager(), "@CM_OutputPaperSize", std::string(), listed) &&

@@ -40,9 +40,7 @@ class SpoolerForms {
     count_ = 0;
   }
 
-  const FORM_INFO_1W* Forms() const {
-    return count_ ? reinterpret_cast<const FORM_INFO_1W*>(buffer_.data()) : nullptr;
-  }
+  const FORM_INFO_1W* Forms() const { return count_ ? reinterpret_cast<const FORM_INFO_1W*>(buffer_.data()) : nullptr; }
   DWORD Count() const { return count_; }
 
  private:
@@ -99,14 +97,12 @@ CFeature_PaperSize_Common::CFeature_PaperSize_Common(IDeviceModelMgr* manager, C
 
 std::string CFeature_PaperSize_Common::GetRegionDefaultPaperSize() { return IsLetterPaperRegion() ? "Letter" : "A4"; }
 
-HRESULT CFeature_PaperSize_Common::ReadFeatureAttribute(const char* name, DWORD* type, const BYTE** data,
-                                                        DWORD* size) {
+HRESULT CFeature_PaperSize_Common::ReadFeatureAttribute(const char* name, DWORD* type, const BYTE** data, DWORD* size) {
   if (Is(name, "DefaultOption")) return AnswerAscii(GetRegionDefaultPaperSize(), type, data, size);
   return CFeature_PlugIn::ReadFeatureAttribute(name, type, data, size);
 }
 
-HRESULT CFeature_PaperSize_Common::AnswerAscii(const std::string& text, DWORD* type, const BYTE** data,
-                                               DWORD* size) {
+HRESULT CFeature_PaperSize_Common::AnswerAscii(const std::string& text, DWORD* type, const BYTE** data, DWORD* size) {
   const std::string& kept = *kept_texts_.insert(text).first;
   if (type) *type = kADT_ASCII;
   if (data) *data = reinterpret_cast<const BYTE*>(kept.c_str());
@@ -114,8 +110,7 @@ HRESULT CFeature_PaperSize_Common::AnswerAscii(const std::string& text, DWORD* t
   return S_OK;
 }
 
-HRESULT CFeature_PaperSize_Common::AnswerWide(const std::u16string& text, DWORD* type, const BYTE** data,
-                                              DWORD* size) {
+HRESULT CFeature_PaperSize_Common::AnswerWide(const std::u16string& text, DWORD* type, const BYTE** data, DWORD* size) {
   const std::u16string& kept = *kept_wide_.insert(text).first;
   if (type) *type = kADT_UNICODE;
   if (data) *data = reinterpret_cast<const BYTE*>(kept.c_str());
@@ -131,8 +126,8 @@ const char* CFeature_PaperSize_Common::KeepKeyword(const std::string& keyword) {
 // CFeature_PaperSize: construction and numbers
 // ---------------------------------------------------------------------------
 
-CFeature_PaperSize::CFeature_PaperSize(IDeviceModelMgr* manager, CDeviceModelContainer* container,
-                                       const char* keyword, const NodeHandle& node, int need_option_update)
+CFeature_PaperSize::CFeature_PaperSize(IDeviceModelMgr* manager, CDeviceModelContainer* container, const char* keyword,
+                                       const NodeHandle& node, int need_option_update)
     : CFeature_PaperSize_Common(manager, container, keyword, node, need_option_update) {}
 
 CFeature_PaperSize::~CFeature_PaperSize() = default;
@@ -301,8 +296,8 @@ HRESULT CFeature_PaperSize::GetOptions(const char* const** options, DWORD* count
     bool suppressed = false;
     std::vector<std::string> cannot_output;
     if (HidesOversizedPaper()) {
-      suppressed = !EvaluateConstraintMacro(Manager()->GetDescription(), Manager(),
-                                            "@CM_PaperSize_Fixed_CannotOutput", "PaperSize", cannot_output);
+      suppressed = !EvaluateConstraintMacro(Manager()->GetDescription(), Manager(), "@CM_PaperSize_Fixed_CannotOutput",
+                                            "PaperSize", cannot_output);
     }
     if (!suppressed) {
       std::vector<const char*> fixed;
@@ -553,7 +548,8 @@ bool CFeature_PaperSize::PrepareCustomSize() { return ReadCustomSize() && Comput
 bool CFeature_PaperSize::ReadCustomSize() {
   LONG width = 0;
   LONG length = 0;
-  const bool read = Manager()->GetInitMode() ? GetSettingsCustomSize(width, length) : GetDevmodeCustomSize(width, length);
+  const bool read =
+      Manager()->GetInitMode() ? GetSettingsCustomSize(width, length) : GetDevmodeCustomSize(width, length);
   if (!read) return false;
   custom_width_ = width;
   custom_length_ = length;
@@ -563,7 +559,8 @@ bool CFeature_PaperSize::ReadCustomSize() {
 bool CFeature_PaperSize::GetDevmodeCustomSize(LONG& width, LONG& length) {
   int devmode_length = 0;
   int devmode_width = 0;
-  if (FAILED(GetDevmodePaperLength(nullptr, 0, devmode_length)) || FAILED(GetDevmodePaperWidth(nullptr, 0, devmode_width))) {
+  if (FAILED(GetDevmodePaperLength(nullptr, 0, devmode_length)) ||
+      FAILED(GetDevmodePaperWidth(nullptr, 0, devmode_width))) {
     return false;
   }
   length = ScaleTenths(devmode_length);
@@ -688,8 +685,7 @@ HRESULT CFeature_PaperSize::GetOptionAttribute(const char* option, const char* n
     }
     if (!record) return E_FAIL;
     if (record->FormType == kFormTypeFixed || record->FormType == kFormTypeCustom) {
-      return CFeature_PlugIn::GetOptionAttribute(option, "DisplayName", type, data, size,
-                                                 display_name ? language : 0);
+      return CFeature_PlugIn::GetOptionAttribute(option, "DisplayName", type, data, size, display_name ? language : 0);
     }
     return AnswerWide(record->DisplayNameBase, type, data, size);
   }

@@ -14,8 +14,8 @@ std::unique_ptr<CFeature> Make(IDeviceModelMgr* manager, CDeviceModelContainer* 
 }
 
 template <class Feature>
-std::unique_ptr<CFeature> MakeOwnFlag(IDeviceModelMgr* manager, CDeviceModelContainer* container,
-                                      const char* keyword, const NodeHandle& node) {
+std::unique_ptr<CFeature> MakeOwnFlag(IDeviceModelMgr* manager, CDeviceModelContainer* container, const char* keyword,
+                                      const NodeHandle& node) {
   return std::make_unique<Feature>(manager, container, keyword, node);
 }
 

@@ -51,7 +51,8 @@ bool PaperDimensionOf(IDeviceModelMgr* manager, const std::string& option, LONG&
   DWORD type = 0;
   const BYTE* data = nullptr;
   DWORD size = 0;
-  return SUCCEEDED(manager->GetOptionAttribute("PaperSize", option.c_str(), "PaperDimension", &type, &data, &size, 0)) &&
+  return SUCCEEDED(
+             manager->GetOptionAttribute("PaperSize", option.c_str(), "PaperDimension", &type, &data, &size, 0)) &&
          ReadSizeAnswer(data, size, width, length);
 }
 
@@ -146,8 +147,7 @@ HRESULT CFeature_MarginsPaperSize::GetOptions(const char* const** options, DWORD
   return listed ? S_OK : E_FAIL;
 }
 
-HRESULT CFeature_MarginsPaperSize::ReadFeatureAttribute(const char* name, DWORD* type, const BYTE** data,
-                                                        DWORD* size) {
+HRESULT CFeature_MarginsPaperSize::ReadFeatureAttribute(const char* name, DWORD* type, const BYTE** data, DWORD* size) {
   if (Is(name, "DefaultOption") && !Is(GetKeyword(), "MarginsEntry1_PaperSize")) {
     return AnswerAscii(kNotDefined, type, data, size);
   }
@@ -256,8 +256,7 @@ HRESULT CFeature_wmPreviewPaperSize::GetOptions(const char* const** options, DWO
   if (!options || !count) return E_INVALIDARG;
   option_list_.clear();
   std::vector<std::string> sizes;
-  if (!PaperSizeOptions(Manager(), kPaperFixedSizes | kPaperCustomSize | kPaperDriverForms | kPaperLocalForms,
-                        sizes)) {
+  if (!PaperSizeOptions(Manager(), kPaperFixedSizes | kPaperCustomSize | kPaperDriverForms | kPaperLocalForms, sizes)) {
     Answer(option_list_, options, count);
     return E_FAIL;
   }
@@ -283,8 +282,8 @@ HRESULT CFeature_wmPreviewPaperSize::GetOptionAttribute(const char* option, cons
 // Special pages
 // ---------------------------------------------------------------------------
 
-HRESULT CFeature_PaperSize_SPPaperSize::GetSpecialPageOptionAttribute(const char* option, const char* name,
-                                                                      DWORD* type, const BYTE** data, DWORD* size) {
+HRESULT CFeature_PaperSize_SPPaperSize::GetSpecialPageOptionAttribute(const char* option, const char* name, DWORD* type,
+                                                                      const BYTE** data, DWORD* size) {
   if (Is(option, kSpecifySize) && Is(name, "PaperDimension")) {
     int width = 0;
     int length = 0;
@@ -317,8 +316,7 @@ HRESULT CFeature_PaperSize_PerfectBinding::GetOptions(const char* const** option
   FlagScope building(building_options_);
   option_list_.clear();
   std::vector<std::string> sizes;
-  if (!PaperSizeOptions(Manager(), kPaperFixedSizes | kPaperCustomSize | kPaperDriverForms | kPaperLocalForms,
-                        sizes)) {
+  if (!PaperSizeOptions(Manager(), kPaperFixedSizes | kPaperCustomSize | kPaperDriverForms | kPaperLocalForms, sizes)) {
     Answer(option_list_, options, count);
     return E_FAIL;
   }
@@ -432,8 +430,8 @@ bool CFeature_PaperSize_PerfectBinding_FinishingSize::ComputeFinishingSize(LONG&
 }
 
 HRESULT CFeature_PaperSize_PerfectBinding_FinishingSize::GetOptionAttribute(const char* option, const char* name,
-                                                                            DWORD* type, const BYTE** data,
-                                                                            DWORD* size, WORD language) {
+                                                                            DWORD* type, const BYTE** data, DWORD* size,
+                                                                            WORD language) {
   if (Is(option, kSpecifySize) && Is(name, "PaperDimension")) {
     LONG width = 0;
     LONG length = 0;

@@ -88,8 +88,8 @@ class CFeature_PaperSize_SPPaperSize : public CFeature_PaperSize_Common {
 
   // "PaperDimension" of "SpecifySize": the special pages' own custom size;
   // anything else as the plug-in feature answers it.
-  virtual HRESULT GetSpecialPageOptionAttribute(const char* option, const char* name, DWORD* type,
-                                                const BYTE** data, DWORD* size);
+  virtual HRESULT GetSpecialPageOptionAttribute(const char* option, const char* name, DWORD* type, const BYTE** data,
+                                                DWORD* size);
 
  protected:
   virtual const char* CustomWidthSetting() const { return "SPCustomPageWidth"; }

@@ -196,8 +196,7 @@ bool CFeature_PaperSize_Uni::OptionText(const char* option, const char* attribut
   return true;
 }
 
-HRESULT CFeature_PaperSize_Uni::SetCustomPaperSize(DEVMODEW* devmode, DWORD size, LONG width, LONG length,
-                                                   DWORD*) {
+HRESULT CFeature_PaperSize_Uni::SetCustomPaperSize(DEVMODEW* devmode, DWORD size, LONG width, LONG length, DWORD*) {
   return SetUserPaperSizeInDevmode(devmode, size, width, length);
 }
 
@@ -216,8 +215,8 @@ bool CFeature_PaperSize_Uni::GetLocalizedDisplayName(const char* option, std::u1
   const BYTE* data = nullptr;
   DWORD size = 0;
   if (!option || !Manager() ||
-      FAILED(Manager()->GetOptionAttribute(GetKeyword(), option, "*rcRegisterNameID:", &type, &data, &size,
-                                           language)) ||
+      FAILED(
+          Manager()->GetOptionAttribute(GetKeyword(), option, "*rcRegisterNameID:", &type, &data, &size, language)) ||
       !data) {
     return false;
   }

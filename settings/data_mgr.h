@@ -45,8 +45,7 @@ class IDataMgr {
   // Appends the feature keywords that the layout item names (the layout
   // handler's CollectLayoutFeatures: its "*Feature:" values, else those of
   // every branch of its switches), sorted.  Callers pass 0 for `flags`.
-  virtual bool CollectLayoutFeatures(const std::string& layout_item, std::list<std::string>& features,
-                                     DWORD flags) = 0;
+  virtual bool CollectLayoutFeatures(const std::string& layout_item, std::list<std::string>& features, DWORD flags) = 0;
 
   // Sets the feature's current option (the device-model manager's
   // SetOptionString), without constraint handling.

@@ -65,10 +65,9 @@ std::u16string FillTemplate(const std::u16string& text_template, std::initialize
   for (const std::u16string* text : texts) capacity += text->size();
   std::vector<WCHAR> buffer(capacity);
   for (int attempt = 0; attempt < 4; ++attempt) {
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ARGUMENT_ARRAY,
-                                        text_template.c_str(), 0, 0, buffer.data(),
-                                        static_cast<DWORD>(buffer.size()),
-                                        reinterpret_cast<va_list*>(arguments.data()));
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ARGUMENT_ARRAY, text_template.c_str(), 0, 0,
+                       buffer.data(), static_cast<DWORD>(buffer.size()), reinterpret_cast<va_list*>(arguments.data()));
     if (length > 0) return std::u16string(buffer.data(), length);
     if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return {};
     buffer.resize(buffer.size() * 4);
@@ -77,8 +76,7 @@ std::u16string FillTemplate(const std::u16string& text_template, std::initialize
 }
 
 // The number text of FormatSizeNumber over a loaded template 50128.
-std::u16string SizeNumberText(const std::u16string& number_template, LONG tenths,
-                              const std::u16string& decimal_comma) {
+std::u16string SizeNumberText(const std::u16string& number_template, LONG tenths, const std::u16string& decimal_comma) {
   if (tenths % 10 == 0) return IntToWString(tenths / 10);
   std::u16string text_template = number_template;
   if (!decimal_comma.empty()) {
@@ -97,8 +95,7 @@ std::u16string SizeNumberText(const std::u16string& number_template, LONG tenths
   return FillTemplate(text_template, {&whole, &fraction});
 }
 
-bool LoadTemplate(IResourceHandler& resources, CDeviceDescription_PlugIn* description, UINT id,
-                  std::u16string& out) {
+bool LoadTemplate(IResourceHandler& resources, CDeviceDescription_PlugIn* description, UINT id, std::u16string& out) {
   out.clear();
   if (!description) return false;
   return resources.GetString(description, id, out);
@@ -185,8 +182,8 @@ std::u16string CPaperSizeTextFormatter::Format(const std::u16string& form_name, 
   return FillTemplate(size_template_, {&form_name, &width_text, &length_text});
 }
 
-std::u16string FormatPaperSizeText(HANDLE printer, const std::u16string& form_name,
-                                   const std::u16string& decimal_comma, LONG width, LONG length) {
+std::u16string FormatPaperSizeText(HANDLE printer, const std::u16string& form_name, const std::u16string& decimal_comma,
+                                   LONG width, LONG length) {
   return CPaperSizeTextFormatter(printer).Format(form_name, decimal_comma, width, length);
 }
 

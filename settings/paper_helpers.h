@@ -42,8 +42,8 @@ inline std::uint16_t ComputeCrc16(std::string_view bytes) { return ComputeCrc16(
 // millimetres; 50127 otherwise, tenths of an inch).  `decimal_comma` is the
 // current option of "DecimalComma"; an empty one keeps the template's ".".
 // A template that cannot be loaded gives an empty text.
-std::u16string FormatPaperSizeText(HANDLE printer, const std::u16string& form_name,
-                                   const std::u16string& decimal_comma, LONG width, LONG length);
+std::u16string FormatPaperSizeText(HANDLE printer, const std::u16string& form_name, const std::u16string& decimal_comma,
+                                   LONG width, LONG length);
 
 // A size given in tenths of its unit as text: the whole number when the
 // tenths are 0 ("11"), else template 50128 of the description's string

@@ -41,8 +41,7 @@ class CPmcCodecRegistry final : public IPmcCodecRegistry {
   int encode_packet(IPmsSnmpPacket* packet, IPmsRawPacket* raw, std::uint32_t* count) override;
   int decode(IPmsRawPacket* raw, IPmsPdu* pdu, IPmsSnmpTarget* target, std::int32_t target_kind) override;
   int decode_packet(IPmsRawPacket* raw, IPmsSnmpPacket* packet, std::int32_t target_kind) override;
-  int peek(IPmsRawPacket* raw, std::int32_t* error_status, std::int32_t* request_id,
-           std::int32_t target_kind) override;
+  int peek(IPmsRawPacket* raw, std::int32_t* error_status, std::int32_t* request_id, std::int32_t target_kind) override;
 
   // Puts the factory at the front and makes it current; -2 null, -3 memory.
   int register_factory(IPmcCodecFactory* factory);

@@ -12,13 +12,13 @@ constexpr int PMC_COMPONENT_NO_INTERFACE = -4;
 constexpr int PMC_COMPONENT_RESERVED = -5;
 
 // Interface identifiers.
-extern const char* const PMC_IID_COMPONENT;         // IPmcComponent
-extern const char* const PMC_IID_LOG_CHANNEL;       // IPmcLogChannel
-extern const char* const PMC_IID_LOG_CHANNEL_OBJ;   // CPmcLogChannel itself
-extern const char* const PMC_IID_LOG_GROUP;         // IPmcLogGroup
-extern const char* const PMC_IID_LOG_GROUP_OBJ;     // CPmcLogGroup itself
-extern const char* const PMC_IID_LOG_SINK;          // IPmcLogSink
-extern const char* const PMC_IID_LOG_FILE_SINK;     // IPmcLogFileSink
+extern const char* const PMC_IID_COMPONENT;        // IPmcComponent
+extern const char* const PMC_IID_LOG_CHANNEL;      // IPmcLogChannel
+extern const char* const PMC_IID_LOG_CHANNEL_OBJ;  // CPmcLogChannel itself
+extern const char* const PMC_IID_LOG_GROUP;        // IPmcLogGroup
+extern const char* const PMC_IID_LOG_GROUP_OBJ;    // CPmcLogGroup itself
+extern const char* const PMC_IID_LOG_SINK;         // IPmcLogSink
+extern const char* const PMC_IID_LOG_FILE_SINK;    // IPmcLogFileSink
 
 class IPmcComponent {
  public:

@@ -75,11 +75,14 @@ class DataGramSocketIPv6 final : public DataGramSocket {
 
   int set_any_address(CPmcNetworkAddress* local) override {
     switch (local->get_protocol()) {
-      case IPmcNetworkAddress::PROTOCOL_UDP_IPV4: return local->set_address_text("0.0.0.0");
-      case IPmcNetworkAddress::PROTOCOL_IPX: return local->set_address_text("00000000:000000000000");
+      case IPmcNetworkAddress::PROTOCOL_UDP_IPV4:
+        return local->set_address_text("0.0.0.0");
+      case IPmcNetworkAddress::PROTOCOL_IPX:
+        return local->set_address_text("00000000:000000000000");
       case IPmcNetworkAddress::PROTOCOL_UDP_IPV6:
         return local->set_address_text("0000:0000:0000:0000:0000:0000:0000:0000");
-      default: return -7;
+      default:
+        return -7;
     }
   }
 
@@ -98,16 +101,22 @@ class DataGramSocketIPv6 final : public DataGramSocket {
     if (ws().getnameinfo == nullptr) return false;
     int length = kSockaddrSize;
     switch (local_ == nullptr ? 0 : local_->get_protocol()) {
-      case IPmcNetworkAddress::PROTOCOL_UDP_IPV4: length = 16; break;
-      case IPmcNetworkAddress::PROTOCOL_IPX: length = 14; break;
-      case IPmcNetworkAddress::PROTOCOL_UDP_IPV6: length = 28; break;
-      default: break;
+      case IPmcNetworkAddress::PROTOCOL_UDP_IPV4:
+        length = 16;
+        break;
+      case IPmcNetworkAddress::PROTOCOL_IPX:
+        length = 14;
+        break;
+      case IPmcNetworkAddress::PROTOCOL_UDP_IPV6:
+        length = 28;
+        break;
+      default:
+        break;
     }
     char host[PMC_HOST_BUFFER];
     char service[PMC_SERVICE_BUFFER];
     const auto* sa = static_cast<const SOCKADDR*>(sockaddr);
-    if (ws().getnameinfo(sa, length, host, sizeof host, service, sizeof service, NI_NUMERICHOST | NI_NUMERICSERV) !=
-        0)
+    if (ws().getnameinfo(sa, length, host, sizeof host, service, sizeof service, NI_NUMERICHOST | NI_NUMERICSERV) != 0)
       return false;
     address->set_address_text(host);
     address->set_port(static_cast<std::uint16_t>(std::strtoul(service, nullptr, 10)));
@@ -319,10 +328,17 @@ int pmc_create_datagram_socket(std::int32_t protocol, std::uint16_t port, DataGr
   *out = nullptr;
   DataGramSocket* socket = nullptr;
   switch (protocol) {
-    case IPmcNetworkAddress::PROTOCOL_UDP_IPV4: socket = new (std::nothrow) DataGramSocketIPv4; break;
-    case IPmcNetworkAddress::PROTOCOL_IPX: socket = new (std::nothrow) DataGramSocketIPX; break;
-    case IPmcNetworkAddress::PROTOCOL_UDP_IPV6: socket = new (std::nothrow) DataGramSocketIPv6; break;
-    default: return PMS_BAD_ARGUMENT;
+    case IPmcNetworkAddress::PROTOCOL_UDP_IPV4:
+      socket = new (std::nothrow) DataGramSocketIPv4;
+      break;
+    case IPmcNetworkAddress::PROTOCOL_IPX:
+      socket = new (std::nothrow) DataGramSocketIPX;
+      break;
+    case IPmcNetworkAddress::PROTOCOL_UDP_IPV6:
+      socket = new (std::nothrow) DataGramSocketIPv6;
+      break;
+    default:
+      return PMS_BAD_ARGUMENT;
   }
   if (socket == nullptr) return PMS_NO_MEMORY;
   int code = PMS_OK;

@@ -80,9 +80,9 @@ class CPmcIpHelperTables final : public CPmcLocalTableSource {
       const auto* t = reinterpret_cast<const MIB_IPFORWARDTABLE*>(buffer.data());
       for (DWORD i = 0; i < t->dwNumEntries && i < PMC_MAX_TABLE_ROWS; ++i) {
         const MIB_IPFORWARDROW& r = t->table[i];
-        PmcRouteRow* row = new (std::nothrow) PmcRouteRow{host_order(r.dwForwardDest), host_order(r.dwForwardMask),
-                                                          host_order(r.dwForwardNextHop), r.dwForwardType,
-                                                          r.dwForwardIfIndex};
+        PmcRouteRow* row =
+            new (std::nothrow) PmcRouteRow{host_order(r.dwForwardDest), host_order(r.dwForwardMask),
+                                           host_order(r.dwForwardNextHop), r.dwForwardType, r.dwForwardIfIndex};
         if (!add(table, row, free_route)) return fail(code, PMS_NO_MEMORY, table);
       }
     }
@@ -111,8 +111,8 @@ class CPmcIpHelperTables final : public CPmcLocalTableSource {
         const MIB_IFROW& r = t->table[i];
         std::size_t length = r.dwDescrLen < sizeof r.bDescr ? r.dwDescrLen : sizeof r.bDescr;
         char* description = copy_description(r.bDescr, length);
-        PmcInterfaceRow* row = description == nullptr ? nullptr
-                                                      : new (std::nothrow) PmcInterfaceRow{description, r.dwIndex, r.dwType};
+        PmcInterfaceRow* row =
+            description == nullptr ? nullptr : new (std::nothrow) PmcInterfaceRow{description, r.dwIndex, r.dwType};
         if (row == nullptr) std::free(description);
         if (!add(table, row, free_interface)) return fail(code, PMS_NO_MEMORY, table);
       }
@@ -205,20 +205,20 @@ struct ColumnOid {
 
 // MIB-II objects the walks ask for, numbered as the tables below use them.
 const ColumnOid kColumns[] = {
-    {{0}, 0},                                        // 0: not used
-    {{1, 3, 6, 1, 2, 1, 2, 1}, 8},                   // 1 ifNumber
-    {{1, 3, 6, 1, 2, 1, 2, 2, 1, 1}, 10},            // 2 ifIndex
-    {{1, 3, 6, 1, 2, 1, 2, 2, 1, 2}, 10},            // 3 ifDescr
-    {{1, 3, 6, 1, 2, 1, 2, 2, 1, 3}, 10},            // 4 ifType
-    {{1, 3, 6, 1, 2, 1, 4, 20, 1, 1}, 10},           // 5 ipAdEntAddr
-    {{1, 3, 6, 1, 2, 1, 4, 20, 1, 2}, 10},           // 6 ipAdEntIfIndex
-    {{1, 3, 6, 1, 2, 1, 4, 20, 1, 3}, 10},           // 7 ipAdEntNetMask
-    {{1, 3, 6, 1, 2, 1, 4, 20, 1, 4}, 10},           // 8 ipAdEntBcastAddr
-    {{1, 3, 6, 1, 2, 1, 4, 21, 1, 1}, 10},           // 9 ipRouteDest
-    {{1, 3, 6, 1, 2, 1, 4, 21, 1, 2}, 10},           // 10 ipRouteIfIndex
-    {{1, 3, 6, 1, 2, 1, 4, 21, 1, 7}, 10},           // 11 ipRouteNextHop
-    {{1, 3, 6, 1, 2, 1, 4, 21, 1, 8}, 10},           // 12 ipRouteType
-    {{1, 3, 6, 1, 2, 1, 4, 21, 1, 11}, 10},          // 13 ipRouteMask
+    {{0}, 0},                                // 0: not used
+    {{1, 3, 6, 1, 2, 1, 2, 1}, 8},           // 1 ifNumber
+    {{1, 3, 6, 1, 2, 1, 2, 2, 1, 1}, 10},    // 2 ifIndex
+    {{1, 3, 6, 1, 2, 1, 2, 2, 1, 2}, 10},    // 3 ifDescr
+    {{1, 3, 6, 1, 2, 1, 2, 2, 1, 3}, 10},    // 4 ifType
+    {{1, 3, 6, 1, 2, 1, 4, 20, 1, 1}, 10},   // 5 ipAdEntAddr
+    {{1, 3, 6, 1, 2, 1, 4, 20, 1, 2}, 10},   // 6 ipAdEntIfIndex
+    {{1, 3, 6, 1, 2, 1, 4, 20, 1, 3}, 10},   // 7 ipAdEntNetMask
+    {{1, 3, 6, 1, 2, 1, 4, 20, 1, 4}, 10},   // 8 ipAdEntBcastAddr
+    {{1, 3, 6, 1, 2, 1, 4, 21, 1, 1}, 10},   // 9 ipRouteDest
+    {{1, 3, 6, 1, 2, 1, 4, 21, 1, 2}, 10},   // 10 ipRouteIfIndex
+    {{1, 3, 6, 1, 2, 1, 4, 21, 1, 7}, 10},   // 11 ipRouteNextHop
+    {{1, 3, 6, 1, 2, 1, 4, 21, 1, 8}, 10},   // 12 ipRouteType
+    {{1, 3, 6, 1, 2, 1, 4, 21, 1, 11}, 10},  // 13 ipRouteMask
 };
 
 void free_any(AsnAny* value) {
@@ -283,12 +283,15 @@ class CPmcAgentBindings {
 
 std::uint32_t integer_of(const AsnAny& v) {
   switch (v.asnType) {
-    case ASN_INTEGER: return static_cast<std::uint32_t>(v.asnValue.number);
+    case ASN_INTEGER:
+      return static_cast<std::uint32_t>(v.asnValue.number);
     case ASN_COUNTER32:
     case ASN_GAUGE32:
     case ASN_TIMETICKS:
-    case ASN_UNSIGNED32: return v.asnValue.unsigned32;
-    default: return 0;
+    case ASN_UNSIGNED32:
+      return v.asnValue.unsigned32;
+    default:
+      return 0;
   }
 }
 
@@ -314,9 +317,9 @@ class CPmcInetMibTables final : public CPmcLocalTableSource {
     PmcRouteTable* table = PmcRouteTable::create(free_route, code);
     if (table == nullptr) return nullptr;
     int result = walk({9, 10, 11, 12, 13}, [&](const CPmcAgentBindings& b) {
-      PmcRouteRow* row = new (std::nothrow) PmcRouteRow{address_of(b.at(0).value), address_of(b.at(4).value),
-                                                        address_of(b.at(2).value), integer_of(b.at(3).value),
-                                                        integer_of(b.at(1).value)};
+      PmcRouteRow* row = new (std::nothrow)
+          PmcRouteRow{address_of(b.at(0).value), address_of(b.at(4).value), address_of(b.at(2).value),
+                      integer_of(b.at(3).value), integer_of(b.at(1).value)};
       return adopt(table, row, free_route);
     });
     return finish(table, result, code);
@@ -343,10 +346,12 @@ class CPmcInetMibTables final : public CPmcLocalTableSource {
     int result = walk({2, 3, 4}, [&](const CPmcAgentBindings& b) {
       const AsnAny& d = b.at(1).value;
       bool text = d.asnType == ASN_OCTETSTRING && d.asnValue.string.stream != nullptr;
-      char* description = copy_description(text ? d.asnValue.string.stream : nullptr, text ? d.asnValue.string.length : 0);
-      PmcInterfaceRow* row = description == nullptr ? nullptr
-                                                    : new (std::nothrow) PmcInterfaceRow{description, integer_of(b.at(0).value),
-                                                                                         integer_of(b.at(2).value)};
+      char* description =
+          copy_description(text ? d.asnValue.string.stream : nullptr, text ? d.asnValue.string.length : 0);
+      PmcInterfaceRow* row =
+          description == nullptr
+              ? nullptr
+              : new (std::nothrow) PmcInterfaceRow{description, integer_of(b.at(0).value), integer_of(b.at(2).value)};
       if (row == nullptr) std::free(description);
       return adopt(table, row, free_interface);
     });

@@ -23,8 +23,13 @@ LocalTime current_local_time() {
   std::time_t seconds = now.tv_sec;
   std::tm parts{};
   localtime_r(&seconds, &parts);
-  return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
-          parts.tm_min,         parts.tm_sec,     static_cast<int>(now.tv_usec / 1000)};
+  return {parts.tm_year + 1900,
+          parts.tm_mon + 1,
+          parts.tm_mday,
+          parts.tm_hour,
+          parts.tm_min,
+          parts.tm_sec,
+          static_cast<int>(now.tv_usec / 1000)};
 }
 
 unsigned current_thread_id() { return static_cast<unsigned>(syscall(SYS_gettid)); }
@@ -32,13 +37,20 @@ unsigned current_process_id() { return static_cast<unsigned>(getpid()); }
 
 const char* level_word(std::uint32_t level) {
   switch (level) {
-    case PMC_LOG_ERROR: return "Error, ";
-    case PMC_LOG_WARN: return "Warn , ";
-    case PMC_LOG_INFO: return "Info , ";
-    case PMC_LOG_DEBUG: return "Debug, ";
-    case PMC_LOG_TRACE: return "Trace, ";
-    case PMC_LOG_ALL: return "All  , ";
-    default: return "";
+    case PMC_LOG_ERROR:
+      return "Error, ";
+    case PMC_LOG_WARN:
+      return "Warn , ";
+    case PMC_LOG_INFO:
+      return "Info , ";
+    case PMC_LOG_DEBUG:
+      return "Debug, ";
+    case PMC_LOG_TRACE:
+      return "Trace, ";
+    case PMC_LOG_ALL:
+      return "All  , ";
+    default:
+      return "";
   }
 }
 

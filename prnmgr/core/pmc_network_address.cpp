@@ -21,19 +21,27 @@ int hex_digit(char c) {
 
 int pmc_protocol_family(std::int32_t protocol) {
   switch (protocol) {
-    case IPmcNetworkAddress::PROTOCOL_UDP_IPV4: return 2;
-    case IPmcNetworkAddress::PROTOCOL_IPX: return 6;
-    case IPmcNetworkAddress::PROTOCOL_UDP_IPV6: return 23;
-    default: return 0;
+    case IPmcNetworkAddress::PROTOCOL_UDP_IPV4:
+      return 2;
+    case IPmcNetworkAddress::PROTOCOL_IPX:
+      return 6;
+    case IPmcNetworkAddress::PROTOCOL_UDP_IPV6:
+      return 23;
+    default:
+      return 0;
   }
 }
 
 std::int32_t pmc_family_protocol(int family) {
   switch (family) {
-    case 2: return IPmcNetworkAddress::PROTOCOL_UDP_IPV4;
-    case 6: return IPmcNetworkAddress::PROTOCOL_IPX;
-    case 23: return IPmcNetworkAddress::PROTOCOL_UDP_IPV6;
-    default: return IPmcNetworkAddress::PROTOCOL_NONE;
+    case 2:
+      return IPmcNetworkAddress::PROTOCOL_UDP_IPV4;
+    case 6:
+      return IPmcNetworkAddress::PROTOCOL_IPX;
+    case 23:
+      return IPmcNetworkAddress::PROTOCOL_UDP_IPV6;
+    default:
+      return IPmcNetworkAddress::PROTOCOL_NONE;
   }
 }
 

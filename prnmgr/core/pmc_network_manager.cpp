@@ -111,8 +111,8 @@ class CPmcDualStackNetworkManager final : public CPmcNetworkManagerBase {
       CPmcAddrInfo info;
       if (!info.resolve(text, nullptr, AI_PASSIVE | AI_NUMERICHOST, AF_UNSPEC)) return -1;
       char host[PMC_HOST_BUFFER];
-      if (ws().getnameinfo(info.get()->ai_addr, static_cast<int>(info.get()->ai_addrlen), host, sizeof host, nullptr,
-                           0, NI_NUMERICHOST) != 0)
+      if (ws().getnameinfo(info.get()->ai_addr, static_cast<int>(info.get()->ai_addrlen), host, sizeof host, nullptr, 0,
+                           NI_NUMERICHOST) != 0)
         return -1;
       s = new_string(host, &code);
     }

@@ -81,23 +81,39 @@ int set_api(HMODULE module) {
     const char* name;
     bool (*bind)(HMODULE, Functions&);
   };
-#define QV_REQUIRED(field, export_name) \
-  {export_name, [](HMODULE m, Functions& t) { return bind_one(m, export_name, &t.field); }}
+#define QV_REQUIRED(field, export_name)                                                     \
+  {                                                                                         \
+    export_name, [](HMODULE m, Functions& t) { return bind_one(m, export_name, &t.field); } \
+  }
   static const Required required[] = {
-      QV_REQUIRED(WSAStartup, "WSAStartup"),       QV_REQUIRED(WSACleanup, "WSACleanup"),
-      QV_REQUIRED(WSAGetLastError, "WSAGetLastError"), QV_REQUIRED(socket, "socket"),
-      QV_REQUIRED(bind, "bind"),                   QV_REQUIRED(htons, "htons"),
-      QV_REQUIRED(ntohs, "ntohs"),                 QV_REQUIRED(getsockname, "getsockname"),
-      QV_REQUIRED(gethostname, "gethostname"),     QV_REQUIRED(gethostbyname, "gethostbyname"),
-      QV_REQUIRED(getsockopt, "getsockopt"),       QV_REQUIRED(setsockopt, "setsockopt"),
-      QV_REQUIRED(inet_addr, "inet_addr"),         QV_REQUIRED(inet_ntoa, "inet_ntoa"),
-      QV_REQUIRED(sendto, "sendto"),               QV_REQUIRED(recvfrom, "recvfrom"),
-      QV_REQUIRED(select, "select"),               QV_REQUIRED(closesocket, "closesocket"),
-      QV_REQUIRED(gethostbyaddr, "gethostbyaddr"), QV_REQUIRED(getservbyname, "getservbyname"),
-      QV_REQUIRED(htonl, "htonl"),                 QV_REQUIRED(ntohl, "ntohl"),
-      QV_REQUIRED(connect, "connect"),             QV_REQUIRED(listen, "listen"),
-      QV_REQUIRED(ioctlsocket, "ioctlsocket"),     QV_REQUIRED(recv, "recv"),
-      QV_REQUIRED(send, "send"),                   QV_REQUIRED(accept, "accept"),
+      QV_REQUIRED(WSAStartup, "WSAStartup"),
+      QV_REQUIRED(WSACleanup, "WSACleanup"),
+      QV_REQUIRED(WSAGetLastError, "WSAGetLastError"),
+      QV_REQUIRED(socket, "socket"),
+      QV_REQUIRED(bind, "bind"),
+      QV_REQUIRED(htons, "htons"),
+      QV_REQUIRED(ntohs, "ntohs"),
+      QV_REQUIRED(getsockname, "getsockname"),
+      QV_REQUIRED(gethostname, "gethostname"),
+      QV_REQUIRED(gethostbyname, "gethostbyname"),
+      QV_REQUIRED(getsockopt, "getsockopt"),
+      QV_REQUIRED(setsockopt, "setsockopt"),
+      QV_REQUIRED(inet_addr, "inet_addr"),
+      QV_REQUIRED(inet_ntoa, "inet_ntoa"),
+      QV_REQUIRED(sendto, "sendto"),
+      QV_REQUIRED(recvfrom, "recvfrom"),
+      QV_REQUIRED(select, "select"),
+      QV_REQUIRED(closesocket, "closesocket"),
+      QV_REQUIRED(gethostbyaddr, "gethostbyaddr"),
+      QV_REQUIRED(getservbyname, "getservbyname"),
+      QV_REQUIRED(htonl, "htonl"),
+      QV_REQUIRED(ntohl, "ntohl"),
+      QV_REQUIRED(connect, "connect"),
+      QV_REQUIRED(listen, "listen"),
+      QV_REQUIRED(ioctlsocket, "ioctlsocket"),
+      QV_REQUIRED(recv, "recv"),
+      QV_REQUIRED(send, "send"),
+      QV_REQUIRED(accept, "accept"),
       QV_REQUIRED(WSAFDIsSet, "__WSAFDIsSet"),
   };
   static const Required optional[] = {

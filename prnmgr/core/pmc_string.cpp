@@ -165,8 +165,6 @@ int CPmcString::compare(const char* text) const {
   }
 }
 
-bool CPmcString::equals(const CPmcString& other) const {
-  return std::strcmp(data_, other.data_) == 0;
-}
+bool CPmcString::equals(const CPmcString& other) const { return std::strcmp(data_, other.data_) == 0; }
 
 void CPmcString::clear() { free_block(); }

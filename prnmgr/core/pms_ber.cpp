@@ -191,23 +191,43 @@ std::uint8_t ber_pdu_tag(std::int32_t pdu_type, std::int32_t version) {
 
 std::int32_t ber_pdu_type(std::uint8_t tag) {
   switch (tag) {
-    case 0xA0: return 0;
-    case 0xA1: return 1;
-    case 0xA2: return 2;
-    case 0xA3: return 3;
+    case 0xA0:
+      return 0;
+    case 0xA1:
+      return 1;
+    case 0xA2:
+      return 2;
+    case 0xA3:
+      return 3;
     case 0xA4:
-    case 0xA7: return 4;
-    case 0xA5: return 5;
-    case 0xA6: return 6;
-    case 0xA8: return 8;
-    default: return -1;
+    case 0xA7:
+      return 4;
+    case 0xA5:
+      return 5;
+    case 0xA6:
+      return 6;
+    case 0xA8:
+      return 8;
+    default:
+      return -1;
   }
 }
 
 std::int32_t ber_check_value_tag(std::int32_t tag) {
   switch (tag) {
-    case 2: case 4: case 5: case 6: case 64: case 65: case 66: case 67: case 68: case 70:
-    case 128: case 129: case 130:
+    case 2:
+    case 4:
+    case 5:
+    case 6:
+    case 64:
+    case 65:
+    case 66:
+    case 67:
+    case 68:
+    case 70:
+    case 128:
+    case 129:
+    case 130:
       return tag;
     default:
       return 0xFFFF;

@@ -201,7 +201,8 @@ void* sender_opaque(const char* text, std::uint16_t port, int* length) {
 int transport_recv(netsnmp_transport* t, void* buffer, int size, void** opaque, int* opaque_length) {
   TransportData* d = data_of(t);
   if (d == nullptr || d->pending == nullptr || size < 0) return -1;
-  std::size_t n = d->pending_length < static_cast<std::size_t>(size) ? d->pending_length : static_cast<std::size_t>(size);
+  std::size_t n =
+      d->pending_length < static_cast<std::size_t>(size) ? d->pending_length : static_cast<std::size_t>(size);
   std::memcpy(buffer, d->pending, n);
   d->pending = nullptr;
   if (opaque != nullptr && opaque_length != nullptr && d->pending_sender != nullptr) {

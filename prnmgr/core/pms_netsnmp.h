@@ -60,8 +60,7 @@ struct PmsSynchState {
 };
 
 // A request callback (the library's snmp_callback).
-using PmsRequestCallback = int (*)(int operation, snmp_session* session, int request_id, snmp_pdu* pdu,
-                                   void* magic);
+using PmsRequestCallback = int (*)(int operation, snmp_session* session, int request_id, snmp_pdu* pdu, void* magic);
 
 // The process-wide request scope: set-up waits for the library, starts it on
 // first use and applies the switches; release removes what the request left

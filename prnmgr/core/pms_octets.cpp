@@ -354,8 +354,8 @@ void CPmsIpxAddress::query(std::uint32_t code, void** out) const {
 int CPmsIpxAddress::format(IPmsString* out) const {
   if (out == nullptr) return PMS_BAD_ARGUMENT;
   char text[40];
-  int n = std::snprintf(text, sizeof text, "%02x%02x%02x%02x:%02x%02x%02x%02x%02x%02x/%x", data_[0], data_[1],
-                        data_[2], data_[3], data_[4], data_[5], data_[6], data_[7], data_[8], data_[9],
+  int n = std::snprintf(text, sizeof text, "%02x%02x%02x%02x:%02x%02x%02x%02x%02x%02x/%x", data_[0], data_[1], data_[2],
+                        data_[3], data_[4], data_[5], data_[6], data_[7], data_[8], data_[9],
                         static_cast<unsigned>(get_uint16(nullptr)));
   // The text is stored with its terminating NUL counted in the length.
   return out->assign(text, static_cast<std::size_t>(n) + 1);
@@ -364,8 +364,8 @@ int CPmsIpxAddress::parse(const char* text) {
   clear();
   if (text == nullptr) return PMS_BAD_ARGUMENT;
   unsigned b[11];
-  if (std::sscanf(text, "%2x%2x%2x%2x:%2x%2x%2x%2x%2x%2x/%x", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5], &b[6],
-                  &b[7], &b[8], &b[9], &b[10]) != 11)
+  if (std::sscanf(text, "%2x%2x%2x%2x:%2x%2x%2x%2x%2x%2x/%x", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5], &b[6], &b[7],
+                  &b[8], &b[9], &b[10]) != 11)
     return PMS_BAD_ARGUMENT;
   if (b[10] > 65535) return PMS_BAD_ARGUMENT;
   for (int i = 0; i < 10; ++i) data_[i] = static_cast<std::uint8_t>(b[i]);

@@ -92,7 +92,8 @@ bool CPmsOid::is_valid() const {
 std::uint32_t CPmsOid::get_uint32(int* err) const {
   pms_set_err(err, PMS_OK);
   std::uint32_t value = 0;
-  for (const char* p = text_.c_str(); *p >= '0' && *p <= '9'; ++p) value = value * 10u + static_cast<std::uint32_t>(*p - '0');
+  for (const char* p = text_.c_str(); *p >= '0' && *p <= '9'; ++p)
+    value = value * 10u + static_cast<std::uint32_t>(*p - '0');
   return value;
 }
 

@@ -393,8 +393,7 @@ class RequestSession final : public IPmsSession {
   }
 
   int broadcast(IPmsPdu* pdu, IPmsSnmpTarget* target, IPmsSnmpPacketList** out) {
-    if (pdu == nullptr || target == nullptr || out == nullptr || target->address() == nullptr)
-      return PMS_BAD_ARGUMENT;
+    if (pdu == nullptr || target == nullptr || out == nullptr || target->address() == nullptr) return PMS_BAD_ARGUMENT;
     IPmcNetworkAddress* destination = target->address();
     int result = prepare_socket(destination->get_protocol(), target->port());
     if (result == PMS_OK) result = socket_->set_broadcast(true);
@@ -408,8 +407,8 @@ class RequestSession final : public IPmsSession {
       message->release();
       return result;
     }
-    snmp_log(PMC_LOG_INFO, "broad cast: timeout= %d, retries=%d, destination=%s", target->timeout(),
-             target->retries(), text_of(destination));
+    snmp_log(PMC_LOG_INFO, "broad cast: timeout= %d, retries=%d, destination=%s", target->timeout(), target->retries(),
+             text_of(destination));
     std::uint32_t attempts = attempts_of(target);
     bool ended = false;
     for (std::uint32_t attempt = 0; attempt < attempts && !ended; ++attempt) {

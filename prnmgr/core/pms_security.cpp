@@ -203,8 +203,8 @@ bool acquire_cipher_context(CipherContext& c, const CipherRow& row, std::size_t 
 }
 
 // One block through the context's block cipher (ECB, no padding).
-bool cipher_block(CipherContext& c, const std::uint8_t* key, const std::uint8_t* in, std::uint8_t* out,
-                  int block, bool encrypting) {
+bool cipher_block(CipherContext& c, const std::uint8_t* key, const std::uint8_t* in, std::uint8_t* out, int block,
+                  bool encrypting) {
   if (g_api.EVP_CipherInit_ex(c.state, c.cipher, nullptr, key, nullptr, encrypting ? 1 : 0) != 1) return false;
   if (g_api.EVP_CIPHER_CTX_set_padding(c.state, 0) != 1) return false;
   int written = 0;
@@ -364,7 +364,8 @@ int run_cipher(const PmsOidArc* protocol, std::size_t arcs, const std::uint8_t* 
     }
   }
   if (*out_length < produced || (out == nullptr && produced != 0)) return PMS_SC_FAILURE;
-  int result = des ? run_des(key, iv, input, length, out, encrypting) : run_aes(key, iv, input, length, out, encrypting);
+  int result =
+      des ? run_des(key, iv, input, length, out, encrypting) : run_aes(key, iv, input, length, out, encrypting);
   if (result == PMS_SC_OK) *out_length = produced;
   return result;
 }
@@ -447,8 +448,8 @@ int random_bytes(std::uint8_t* buffer, std::size_t count) {
   return PMS_SC_OK;
 }
 
-int hash(const PmsOidArc* protocol, std::size_t arcs, const std::uint8_t* input, std::size_t length,
-         std::uint8_t* out, std::size_t* out_length) {
+int hash(const PmsOidArc* protocol, std::size_t arcs, const std::uint8_t* input, std::size_t length, std::uint8_t* out,
+         std::size_t* out_length) {
   CPmcLockGuard guard(pms_library_lock());
   Algorithm algorithm;
   if (!auth_algorithm(protocol, arcs, &algorithm)) return PMS_SC_FAILURE;
@@ -467,8 +468,7 @@ int key_length(const PmsOidArc* protocol, std::size_t arcs) {
 }
 
 int keyed_hash(const PmsOidArc* protocol, std::size_t arcs, const std::uint8_t* key, std::size_t key_length,
-               const std::uint8_t* message, std::size_t message_length, std::uint8_t* out,
-               std::size_t* out_length) {
+               const std::uint8_t* message, std::size_t message_length, std::uint8_t* out, std::size_t* out_length) {
   CPmcLockGuard guard(pms_library_lock());
   Algorithm algorithm;
   if (!auth_algorithm(protocol, arcs, &algorithm)) return PMS_SC_FAILURE;
@@ -483,9 +483,9 @@ int keyed_hash(const PmsOidArc* protocol, std::size_t arcs, const std::uint8_t* 
   return PMS_SC_OK;
 }
 
-int check_keyed_hash(const PmsOidArc* protocol, std::size_t arcs, const std::uint8_t* key,
-                     std::size_t key_length, const std::uint8_t* message, std::size_t message_length,
-                     const std::uint8_t* code, std::size_t code_length) {
+int check_keyed_hash(const PmsOidArc* protocol, std::size_t arcs, const std::uint8_t* key, std::size_t key_length,
+                     const std::uint8_t* message, std::size_t message_length, const std::uint8_t* code,
+                     std::size_t code_length) {
   CPmcLockGuard guard(pms_library_lock());
   Algorithm algorithm;
   if (!auth_algorithm(protocol, arcs, &algorithm)) return PMS_SC_AUTH_FAILURE;
@@ -499,8 +499,8 @@ int check_keyed_hash(const PmsOidArc* protocol, std::size_t arcs, const std::uin
   return std::memcmp(computed, code, PMS_USM_MAC_LENGTH) == 0 ? PMS_SC_OK : PMS_SC_AUTH_FAILURE;
 }
 
-int password_to_key(const PmsOidArc* protocol, std::size_t arcs, const std::uint8_t* phrase,
-                    std::size_t phrase_length, std::uint8_t* ku, std::size_t* ku_length) {
+int password_to_key(const PmsOidArc* protocol, std::size_t arcs, const std::uint8_t* phrase, std::size_t phrase_length,
+                    std::uint8_t* ku, std::size_t* ku_length) {
   CPmcLockGuard guard(pms_library_lock());
   Algorithm algorithm;
   if (!auth_algorithm(protocol, arcs, &algorithm)) return PMS_SC_FAILURE;

@@ -60,8 +60,8 @@ int random_bytes(std::uint8_t* buffer, std::size_t count);
 // The hash of the protocol's algorithm (MD5 for HMAC-MD5, SHA-1 for
 // HMAC-SHA-1).  *length holds the room of `out` on entry, the hash's length
 // on return.
-int hash(const PmsOidArc* protocol, std::size_t arcs, const std::uint8_t* input, std::size_t length,
-         std::uint8_t* out, std::size_t* out_length);
+int hash(const PmsOidArc* protocol, std::size_t arcs, const std::uint8_t* input, std::size_t length, std::uint8_t* out,
+         std::size_t* out_length);
 
 // 16 for HMAC-MD5, 20 for HMAC-SHA-1, -1 for any other protocol.
 int key_length(const PmsOidArc* protocol, std::size_t arcs);
@@ -69,18 +69,17 @@ int key_length(const PmsOidArc* protocol, std::size_t arcs);
 // HMAC over the message, cut to *out_length bytes (at most the hash's
 // length, which a larger request receives).
 int keyed_hash(const PmsOidArc* protocol, std::size_t arcs, const std::uint8_t* key, std::size_t key_length,
-               const std::uint8_t* message, std::size_t message_length, std::uint8_t* out,
-               std::size_t* out_length);
+               const std::uint8_t* message, std::size_t message_length, std::uint8_t* out, std::size_t* out_length);
 // 0 when the 12-byte code is the message's; -38 for another code, a code of
 // another length or any failure on the way.
-int check_keyed_hash(const PmsOidArc* protocol, std::size_t arcs, const std::uint8_t* key,
-                     std::size_t key_length, const std::uint8_t* message, std::size_t message_length,
-                     const std::uint8_t* code, std::size_t code_length);
+int check_keyed_hash(const PmsOidArc* protocol, std::size_t arcs, const std::uint8_t* key, std::size_t key_length,
+                     const std::uint8_t* message, std::size_t message_length, const std::uint8_t* code,
+                     std::size_t code_length);
 
 // RFC 3414 password to key: the pass phrase repeated over 1048576 bytes,
 // hashed once.  An empty pass phrase fails.
-int password_to_key(const PmsOidArc* protocol, std::size_t arcs, const std::uint8_t* phrase,
-                    std::size_t phrase_length, std::uint8_t* ku, std::size_t* ku_length);
+int password_to_key(const PmsOidArc* protocol, std::size_t arcs, const std::uint8_t* phrase, std::size_t phrase_length,
+                    std::uint8_t* ku, std::size_t* ku_length);
 
 // RFC 3414 key localisation: hash(Ku | engine ID | Ku), Ku cut to the
 // protocol's key length; `out` must hold that length.

@@ -75,7 +75,8 @@ class SessionDispatcher final : public IPmsSession {
   int choose(IPmsSnmpTarget* target, IPmsSession** out) {
     if (target == nullptr) return PMS_BAD_ARGUMENT;
     std::int32_t kind = target->kind(), version = target->version();
-    if (kind == PMS_TARGET_COMMUNITY && (version == 0 || version == 1)) return ensure(&request_, pms_create_request_session, out);
+    if (kind == PMS_TARGET_COMMUNITY && (version == 0 || version == 1))
+      return ensure(&request_, pms_create_request_session, out);
     if (kind == PMS_TARGET_USM && version == 2) return ensure(&v3_, pms_create_v3_session, out);
     return PMS_BAD_ARGUMENT;
   }

@@ -96,11 +96,19 @@ bool CPmsCommunityTarget::equals(const IPmsSnmpTarget* other) const {
 void CPmsCommunityTarget::query(std::int32_t code, void** out) const {
   if (out == nullptr) return;
   switch (code) {
-    case PMS_TQ_TARGET: *out = as_void(static_cast<const IPmsSnmpTarget*>(this)); break;
-    case PMS_TQ_COMMON: *out = as_void(static_cast<const CPmsSnmpTarget*>(this)); break;
+    case PMS_TQ_TARGET:
+      *out = as_void(static_cast<const IPmsSnmpTarget*>(this));
+      break;
+    case PMS_TQ_COMMON:
+      *out = as_void(static_cast<const CPmsSnmpTarget*>(this));
+      break;
     case PMS_TQ_COMMUNITY:
-    case PMS_TQ_COMMUNITY_2: *out = as_void(this); break;
-    default: *out = nullptr; break;
+    case PMS_TQ_COMMUNITY_2:
+      *out = as_void(this);
+      break;
+    default:
+      *out = nullptr;
+      break;
   }
 }
 
@@ -180,11 +188,19 @@ bool CPmsUsmTarget::equals(const IPmsSnmpTarget* other) const {
 void CPmsUsmTarget::query(std::int32_t code, void** out) const {
   if (out == nullptr) return;
   switch (code) {
-    case PMS_TQ_TARGET: *out = as_void(static_cast<const IPmsSnmpTarget*>(this)); break;
-    case PMS_TQ_COMMON: *out = as_void(static_cast<const CPmsSnmpTarget*>(this)); break;
+    case PMS_TQ_TARGET:
+      *out = as_void(static_cast<const IPmsSnmpTarget*>(this));
+      break;
+    case PMS_TQ_COMMON:
+      *out = as_void(static_cast<const CPmsSnmpTarget*>(this));
+      break;
     case PMS_TQ_USM:
-    case PMS_TQ_USM_2: *out = as_void(static_cast<const IPmsUsmTarget*>(this)); break;
-    default: *out = nullptr; break;
+    case PMS_TQ_USM_2:
+      *out = as_void(static_cast<const IPmsUsmTarget*>(this));
+      break;
+    default:
+      *out = nullptr;
+      break;
   }
 }
 

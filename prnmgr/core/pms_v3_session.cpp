@@ -80,20 +80,61 @@ void report_error(const char* call, const snmp_session* session) {
 // Library error numbers to the core's codes.
 int map_library_error(int error) {
   switch (error) {
-    case 0: return PMS_OK;
-    case PMS_SNMPERR_NO_CRYPTO: return kCryptoUnavailable;
-    case -11: case -13: case -29: case -31: case -38: case -41: case -47: case -48: case -49: case -50: case -64:
+    case 0:
+      return PMS_OK;
+    case PMS_SNMPERR_NO_CRYPTO:
+      return kCryptoUnavailable;
+    case -11:
+    case -13:
+    case -29:
+    case -31:
+    case -38:
+    case -41:
+    case -47:
+    case -48:
+    case -49:
+    case -50:
+    case -64:
       return kUndecodable;
-    case -62: return PMS_NO_MEMORY;
-    case -3: case -4: case -5: case -14: case -17: case -19: case -23: case -27: case -28: case -45: case -56:
-    case -57: case -58: case -59: case -60: case -61:
+    case -62:
+      return PMS_NO_MEMORY;
+    case -3:
+    case -4:
+    case -5:
+    case -14:
+    case -17:
+    case -19:
+    case -23:
+    case -27:
+    case -28:
+    case -45:
+    case -56:
+    case -57:
+    case -58:
+    case -59:
+    case -60:
+    case -61:
       return PMS_BAD_ARGUMENT;
-    case -30: case -33: case -34: case -35: case -36: case -37: case -42: case -43: case -44: case -46:
+    case -30:
+    case -33:
+    case -34:
+    case -35:
+    case -36:
+    case -37:
+    case -42:
+    case -43:
+    case -44:
+    case -46:
       return PMS_AUTHENTICATION_FAILED;
-    case -25: case -32: return kNoReply;
-    case -24: return PMC_SOCKET_TIMEOUT;
-    case -12: return PMC_SOCKET_SEND_FAILED;
-    default: return kOtherFailure;
+    case -25:
+    case -32:
+      return kNoReply;
+    case -24:
+      return PMC_SOCKET_TIMEOUT;
+    case -12:
+      return PMC_SOCKET_SEND_FAILED;
+    default:
+      return kOtherFailure;
   }
 }
 
@@ -180,11 +221,21 @@ class CPmsNetSnmpRequestBuilder final : public IPmsSnmpTargetVisitor, public IPm
     }
     int command = 0;
     switch (pdu->type()) {
-      case PMS_PDU_GET: command = SNMP_MSG_GET; break;
-      case PMS_PDU_GETNEXT: command = SNMP_MSG_GETNEXT; break;
-      case PMS_PDU_SET: command = SNMP_MSG_SET; break;
-      case PMS_PDU_TRAP: command = SNMP_MSG_TRAP2; break;
-      default: command = 0; break;
+      case PMS_PDU_GET:
+        command = SNMP_MSG_GET;
+        break;
+      case PMS_PDU_GETNEXT:
+        command = SNMP_MSG_GETNEXT;
+        break;
+      case PMS_PDU_SET:
+        command = SNMP_MSG_SET;
+        break;
+      case PMS_PDU_TRAP:
+        command = SNMP_MSG_TRAP2;
+        break;
+      default:
+        command = 0;
+        break;
     }
     pdu_ = snmp_pdu_create(command);
     if (pdu_ == nullptr) {
@@ -257,10 +308,17 @@ class CPmsNetSnmpRequestBuilder final : public IPmsSnmpTargetVisitor, public IPm
     if (record->securityName == nullptr) return PMS_NO_MEMORY;
     record->securityNameLen = std::strlen(record->securityName);
     switch (target->security_level()) {
-      case kLevelNoAuth: record->securityLevel = SNMP_SEC_LEVEL_NOAUTH; break;
-      case kLevelAuthNoPriv: record->securityLevel = SNMP_SEC_LEVEL_AUTHNOPRIV; break;
-      case kLevelAuthPriv: record->securityLevel = SNMP_SEC_LEVEL_AUTHPRIV; break;
-      default: return PMS_BAD_ARGUMENT;
+      case kLevelNoAuth:
+        record->securityLevel = SNMP_SEC_LEVEL_NOAUTH;
+        break;
+      case kLevelAuthNoPriv:
+        record->securityLevel = SNMP_SEC_LEVEL_AUTHNOPRIV;
+        break;
+      case kLevelAuthPriv:
+        record->securityLevel = SNMP_SEC_LEVEL_AUTHPRIV;
+        break;
+      default:
+        return PMS_BAD_ARGUMENT;
     }
     const PmsOidArc* auth = nullptr;
     if (target->security_level() >= kLevelAuthNoPriv) {
@@ -293,16 +351,16 @@ class CPmsNetSnmpRequestBuilder final : public IPmsSnmpTargetVisitor, public IPm
       record->securityAuthProto = const_cast<oid*>(auth);
       record->securityAuthProtoLen = PMS_USM_PROTOCOL_ARCS;
       record->securityAuthKeyLen = 0;
-      int result = derive_key(auth, target->auth_pass_phrase(), record->securityAuthKey,
-                              sizeof record->securityAuthKey, &record->securityAuthKeyLen, record);
+      int result = derive_key(auth, target->auth_pass_phrase(), record->securityAuthKey, sizeof record->securityAuthKey,
+                              &record->securityAuthKeyLen, record);
       if (result != PMS_OK) return result;
     }
     if (priv != nullptr) {
       record->securityPrivProto = const_cast<oid*>(priv);
       record->securityPrivProtoLen = PMS_USM_PROTOCOL_ARCS;
       record->securityPrivKeyLen = 0;
-      int result = derive_key(auth, target->priv_pass_phrase(), record->securityPrivKey,
-                              sizeof record->securityPrivKey, &record->securityPrivKeyLen, record);
+      int result = derive_key(auth, target->priv_pass_phrase(), record->securityPrivKey, sizeof record->securityPrivKey,
+                              &record->securityPrivKeyLen, record);
       if (result != PMS_OK) return result;
     }
     if (target->context_name()[0] != '\0') {
@@ -329,9 +387,8 @@ class CPmsNetSnmpRequestBuilder final : public IPmsSnmpTargetVisitor, public IPm
       return PMS_OK;
     }
     std::size_t n = room;
-    int result = NPmsSecurity::password_to_key(protocol, PMS_USM_PROTOCOL_ARCS,
-                                               reinterpret_cast<const std::uint8_t*>(phrase), std::strlen(phrase),
-                                               key, &n);
+    int result = NPmsSecurity::password_to_key(
+        protocol, PMS_USM_PROTOCOL_ARCS, reinterpret_cast<const std::uint8_t*>(phrase), std::strlen(phrase), key, &n);
     if (result != PMS_SC_OK) {
       record->s_snmp_errno = result == PMS_SC_UNAVAILABLE ? PMS_SNMPERR_NO_CRYPTO : SNMPERR_GENERR;
       report_error("generate_Ku", record);
@@ -361,7 +418,8 @@ class CPmsNetSnmpRequestBuilder final : public IPmsSnmpTargetVisitor, public IPm
         peer = std::string("ipx:") + text;
         if (port != 0) peer += "/" + std::to_string(port);
         break;
-      default: return PMS_BAD_ARGUMENT;
+      default:
+        return PMS_BAD_ARGUMENT;
     }
     record->peername = copy_text(peer.c_str());
     return record->peername == nullptr ? PMS_NO_MEMORY : PMS_OK;
@@ -448,10 +506,17 @@ class CPmsNetSnmpResponseConverter final : public IPmsSnmpTargetVisitor, public 
     int result = target->set_user_name(name.c_str());
     if (result != PMS_OK) return result;
     switch (reply_->securityLevel) {
-      case SNMP_SEC_LEVEL_NOAUTH: target->set_security_level(kLevelNoAuth); break;
-      case SNMP_SEC_LEVEL_AUTHNOPRIV: target->set_security_level(kLevelAuthNoPriv); break;
-      case SNMP_SEC_LEVEL_AUTHPRIV: target->set_security_level(kLevelAuthPriv); break;
-      default: return PMS_BAD_ARGUMENT;
+      case SNMP_SEC_LEVEL_NOAUTH:
+        target->set_security_level(kLevelNoAuth);
+        break;
+      case SNMP_SEC_LEVEL_AUTHNOPRIV:
+        target->set_security_level(kLevelAuthNoPriv);
+        break;
+      case SNMP_SEC_LEVEL_AUTHPRIV:
+        target->set_security_level(kLevelAuthPriv);
+        break;
+      default:
+        return PMS_BAD_ARGUMENT;
     }
     std::string context(reply_->contextName != nullptr ? reply_->contextName : "", reply_->contextNameLen);
     if ((result = target->set_context_name(context.c_str())) != PMS_OK) return result;
@@ -500,20 +565,36 @@ class CPmsNetSnmpResponseConverter final : public IPmsSnmpTargetVisitor, public 
  private:
   static std::int32_t tag_of(u_char type) {
     switch (type) {
-      case ASN_INTEGER: return PMS_TAG_INTEGER;
-      case ASN_OCTET_STR: case 0xC4: return PMS_TAG_OCTET_STRING;
-      case ASN_NULL: return PMS_TAG_NULL;
-      case ASN_OBJECT_ID: return PMS_TAG_OID;
-      case ASN_IPADDRESS: return PMS_TAG_IP_ADDRESS;
-      case ASN_COUNTER: return PMS_TAG_COUNTER32;
-      case ASN_GAUGE: case ASN_UINTEGER: return PMS_TAG_GAUGE32;
-      case ASN_TIMETICKS: return PMS_TAG_TIMETICKS;
-      case ASN_OPAQUE: return PMS_TAG_OPAQUE;
-      case ASN_COUNTER64: return PMS_TAG_COUNTER64;
-      case SNMP_NOSUCHOBJECT: return PMS_TAG_NO_SUCH_OBJECT;
-      case SNMP_NOSUCHINSTANCE: return PMS_TAG_NO_SUCH_INSTANCE;
-      case SNMP_ENDOFMIBVIEW: return PMS_TAG_END_OF_MIB_VIEW;
-      default: return -1;
+      case ASN_INTEGER:
+        return PMS_TAG_INTEGER;
+      case ASN_OCTET_STR:
+      case 0xC4:
+        return PMS_TAG_OCTET_STRING;
+      case ASN_NULL:
+        return PMS_TAG_NULL;
+      case ASN_OBJECT_ID:
+        return PMS_TAG_OID;
+      case ASN_IPADDRESS:
+        return PMS_TAG_IP_ADDRESS;
+      case ASN_COUNTER:
+        return PMS_TAG_COUNTER32;
+      case ASN_GAUGE:
+      case ASN_UINTEGER:
+        return PMS_TAG_GAUGE32;
+      case ASN_TIMETICKS:
+        return PMS_TAG_TIMETICKS;
+      case ASN_OPAQUE:
+        return PMS_TAG_OPAQUE;
+      case ASN_COUNTER64:
+        return PMS_TAG_COUNTER64;
+      case SNMP_NOSUCHOBJECT:
+        return PMS_TAG_NO_SUCH_OBJECT;
+      case SNMP_NOSUCHINSTANCE:
+        return PMS_TAG_NO_SUCH_INSTANCE;
+      case SNMP_ENDOFMIBVIEW:
+        return PMS_TAG_END_OF_MIB_VIEW;
+      default:
+        return -1;
     }
   }
 
@@ -521,7 +602,8 @@ class CPmsNetSnmpResponseConverter final : public IPmsSnmpTargetVisitor, public 
     return value->set_octets(variable_->val.string, variable_->val.string != nullptr ? variable_->val_len : 0);
   }
   int set_unsigned(IPmsValue* value) {
-    return value->set_uint32(static_cast<std::uint32_t>(variable_->val.integer != nullptr ? *variable_->val.integer : 0));
+    return value->set_uint32(
+        static_cast<std::uint32_t>(variable_->val.integer != nullptr ? *variable_->val.integer : 0));
   }
 
   int convert_binding(IPmsVarBind* binding) {
@@ -579,15 +661,33 @@ class CPmsNetSnmpResponseConverter final : public IPmsSnmpTargetVisitor, public 
       surplus->release();
     }
     switch (reply_->command) {
-      case SNMP_MSG_GET: pdu->set_type(PMS_PDU_GET); break;
-      case SNMP_MSG_GETNEXT: pdu->set_type(PMS_PDU_GETNEXT); break;
-      case SNMP_MSG_RESPONSE: pdu->set_type(PMS_PDU_RESPONSE); break;
-      case SNMP_MSG_SET: pdu->set_type(PMS_PDU_SET); break;
-      case SNMP_MSG_GETBULK: pdu->set_type(PMS_PDU_GETBULK); break;
-      case SNMP_MSG_INFORM: pdu->set_type(PMS_PDU_INFORM); break;
-      case SNMP_MSG_TRAP2: pdu->set_type(PMS_PDU_TRAP); break;
-      case SNMP_MSG_REPORT: pdu->set_type(PMS_PDU_REPORT); break;
-      default: pdu->set_type(PMS_PDU_NONE); break;
+      case SNMP_MSG_GET:
+        pdu->set_type(PMS_PDU_GET);
+        break;
+      case SNMP_MSG_GETNEXT:
+        pdu->set_type(PMS_PDU_GETNEXT);
+        break;
+      case SNMP_MSG_RESPONSE:
+        pdu->set_type(PMS_PDU_RESPONSE);
+        break;
+      case SNMP_MSG_SET:
+        pdu->set_type(PMS_PDU_SET);
+        break;
+      case SNMP_MSG_GETBULK:
+        pdu->set_type(PMS_PDU_GETBULK);
+        break;
+      case SNMP_MSG_INFORM:
+        pdu->set_type(PMS_PDU_INFORM);
+        break;
+      case SNMP_MSG_TRAP2:
+        pdu->set_type(PMS_PDU_TRAP);
+        break;
+      case SNMP_MSG_REPORT:
+        pdu->set_type(PMS_PDU_REPORT);
+        break;
+      default:
+        pdu->set_type(PMS_PDU_NONE);
+        break;
     }
     pdu->set_request_id(static_cast<std::int32_t>(reply_->reqid));
     long status = reply_->errstat;
@@ -725,8 +825,8 @@ class v3RequestSession final : public IPmsSession {
 
   // The request to one responder; its packet joins the list on success.
   // 0 also when the responder is skipped.
-  static int ask_responder(IPmsPdu* pdu, IPmsSnmpTarget* target, IPmsSnmpTarget* responder,
-                           IPmsSnmpPacketList* list, bool last) {
+  static int ask_responder(IPmsPdu* pdu, IPmsSnmpTarget* target, IPmsSnmpTarget* responder, IPmsSnmpPacketList* list,
+                           bool last) {
     int err = PMS_OK;
     IPmsSnmpTarget* target_clone = target->clone(&err);
     if (target_clone == nullptr) return last ? (err == PMS_OK ? PMS_NO_MEMORY : err) : PMS_OK;

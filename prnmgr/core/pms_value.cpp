@@ -383,9 +383,7 @@ int CPmsExceptionValue::assign(const IPmsValue* other) {
 }
 void CPmsExceptionValue::clear() {}
 std::int32_t CPmsExceptionValue::type() const { return tag_; }
-bool CPmsExceptionValue::equals(const IPmsValue* other) const {
-  return other != nullptr && other->type() == type();
-}
+bool CPmsExceptionValue::equals(const IPmsValue* other) const { return other != nullptr && other->type() == type(); }
 void CPmsExceptionValue::query(std::uint32_t code, void** out) const {
   if (out != nullptr && code == PMS_QI_EXCEPTION)
     *out = as_void(this);
@@ -398,23 +396,39 @@ void CPmsExceptionValue::query(std::uint32_t code, void** out) const {
 // ---------------------------------------------------------------------------
 IPmsValue* core_create_value(std::int32_t tag, int* err) {
   switch (tag) {
-    case PMS_TAG_INTEGER: return pms_new_value<CPmsInteger>(err);
-    case PMS_TAG_OCTET_STRING: return pms_new_value<CPmsOctetString>(err);
-    case PMS_TAG_NULL: return pms_new_value<CPmsNull>(err);
-    case PMS_TAG_OID: return pms_new_value<CPmsOid>(err);
-    case PMS_TAG_IP_ADDRESS: return pms_new_value<CPmsIpAddress>(err);
-    case PMS_TAG_COUNTER32: return pms_new_value<CPmsCounter32>(err);
-    case PMS_TAG_GAUGE32: return pms_new_value<CPmsGauge32>(err);
-    case PMS_TAG_TIMETICKS: return pms_new_value<CPmsTimeTicks>(err);
-    case PMS_TAG_OPAQUE: return pms_new_value<CPmsOpaque>(err);
-    case PMS_TAG_COUNTER64: return pms_new_value<CPmsCounter64>(err);
-    case PMS_TAG_IPV6_ADDRESS: return pms_new_value<CPmsIpv6Address>(err);
+    case PMS_TAG_INTEGER:
+      return pms_new_value<CPmsInteger>(err);
+    case PMS_TAG_OCTET_STRING:
+      return pms_new_value<CPmsOctetString>(err);
+    case PMS_TAG_NULL:
+      return pms_new_value<CPmsNull>(err);
+    case PMS_TAG_OID:
+      return pms_new_value<CPmsOid>(err);
+    case PMS_TAG_IP_ADDRESS:
+      return pms_new_value<CPmsIpAddress>(err);
+    case PMS_TAG_COUNTER32:
+      return pms_new_value<CPmsCounter32>(err);
+    case PMS_TAG_GAUGE32:
+      return pms_new_value<CPmsGauge32>(err);
+    case PMS_TAG_TIMETICKS:
+      return pms_new_value<CPmsTimeTicks>(err);
+    case PMS_TAG_OPAQUE:
+      return pms_new_value<CPmsOpaque>(err);
+    case PMS_TAG_COUNTER64:
+      return pms_new_value<CPmsCounter64>(err);
+    case PMS_TAG_IPV6_ADDRESS:
+      return pms_new_value<CPmsIpv6Address>(err);
     case PMS_TAG_NO_SUCH_OBJECT:
     case PMS_TAG_NO_SUCH_INSTANCE:
-    case PMS_TAG_END_OF_MIB_VIEW: return pms_new_value<CPmsExceptionValue>(err, tag);
-    case PMS_TAG_UDP_ADDRESS: return pms_new_value<CPmsUdpAddress>(err);
-    case PMS_TAG_IPX_ADDRESS: return pms_new_value<CPmsIpxAddress>(err);
-    default: pms_set_err(err, PMS_BAD_ARGUMENT); return nullptr;
+    case PMS_TAG_END_OF_MIB_VIEW:
+      return pms_new_value<CPmsExceptionValue>(err, tag);
+    case PMS_TAG_UDP_ADDRESS:
+      return pms_new_value<CPmsUdpAddress>(err);
+    case PMS_TAG_IPX_ADDRESS:
+      return pms_new_value<CPmsIpxAddress>(err);
+    default:
+      pms_set_err(err, PMS_BAD_ARGUMENT);
+      return nullptr;
   }
 }
 

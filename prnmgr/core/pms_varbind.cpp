@@ -43,7 +43,8 @@ class CPmsVarBind final : public IPmsVarBind {
     IPmsValue* v = other->value();
     bool values = (value_ == nullptr && v == nullptr) || (value_ != nullptr && value_->equals(v));
     IPmsOid* o = other->oid();
-    bool oids = (oid_ == nullptr && o == nullptr) || (oid_ != nullptr && o != nullptr && oid_->as_value()->equals(o->as_value()));
+    bool oids = (oid_ == nullptr && o == nullptr) ||
+                (oid_ != nullptr && o != nullptr && oid_->as_value()->equals(o->as_value()));
     return values && oids && status_ == other->status();
   }
 
@@ -148,9 +149,7 @@ class CPmsVarBindList final : public IPmsVarBindList {
     return b;
   }
 
-  IPmsVarBind* at(std::size_t index) const override {
-    return index < bindings_.size() ? bindings_[index] : nullptr;
-  }
+  IPmsVarBind* at(std::size_t index) const override { return index < bindings_.size() ? bindings_[index] : nullptr; }
 
   IPmsVarBindList* copy_range(std::size_t start, std::size_t count, int* status) const override {
     if (start >= bindings_.size()) {

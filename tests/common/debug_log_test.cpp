@@ -287,13 +287,36 @@ TEST(DebugLogDump, DmFieldsOfZeroGiveThirtyOffLines) {
   std::ostringstream out;
   DumpDevmodeFields(out, &dm);
   const auto lines = Lines(out.str());
-  const std::vector<std::string> labels = {
-      "dmOrientation",  "dmPaperSize",     "dmPaperLength",   "dmPaperWidth",    "dmScale",
-      "dmPosition",     "dmNup",           "dmDisplayOrientation", "dmCopies",   "dmDefaultSource",
-      "dmPrintQuality", "dmColor",         "dmDuplex",        "dmYResolution",   "dmTTOption",
-      "dmCollate",      "dmFormName",      "dmLogPixels",     "dmBitsPerPel",    "dmPelsWidth",
-      "dmPelsheight",   "dmDisplayFlags",  "dmDisplayFrequen", "dmICMMetHod",    "dmICMintent",
-      "dmMediaType",    "dmDitherType",    "dmPanningWidth",  "dmPanningHeight", "dmDisplayFixedOutPut"};
+  const std::vector<std::string> labels = {"dmOrientation",
+                                           "dmPaperSize",
+                                           "dmPaperLength",
+                                           "dmPaperWidth",
+                                           "dmScale",
+                                           "dmPosition",
+                                           "dmNup",
+                                           "dmDisplayOrientation",
+                                           "dmCopies",
+                                           "dmDefaultSource",
+                                           "dmPrintQuality",
+                                           "dmColor",
+                                           "dmDuplex",
+                                           "dmYResolution",
+                                           "dmTTOption",
+                                           "dmCollate",
+                                           "dmFormName",
+                                           "dmLogPixels",
+                                           "dmBitsPerPel",
+                                           "dmPelsWidth",
+                                           "dmPelsheight",
+                                           "dmDisplayFlags",
+                                           "dmDisplayFrequen",
+                                           "dmICMMetHod",
+                                           "dmICMintent",
+                                           "dmMediaType",
+                                           "dmDitherType",
+                                           "dmPanningWidth",
+                                           "dmPanningHeight",
+                                           "dmDisplayFixedOutPut"};
   ASSERT_EQ(lines.size(), 31u);
   EXPECT_EQ(lines[0], "<dmFields>");
   for (std::size_t i = 0; i < labels.size(); ++i) EXPECT_EQ(lines[i + 1], Padded(labels[i], "OFF"));

@@ -79,8 +79,8 @@ TEST(HvbLibrary, PrinterRegistrationNeedsATypeValueAndQuotes) {
     plat::registry::DeleteKey(kPrinters);
     ASSERT_TRUE(plat::registry::SetString(kPrinters, u"Other", u"\"QV Printer\""));
     ASSERT_TRUE(plat::registry::SetString(kPrinters, c.value_name, c.data));
-    EXPECT_EQ(HvbLib_IsPrinterRegistered("QV Printer"), c.found) << plat::ToUtf8(c.value_name) << " "
-                                                                 << plat::ToUtf8(c.data);
+    EXPECT_EQ(HvbLib_IsPrinterRegistered("QV Printer"), c.found)
+        << plat::ToUtf8(c.value_name) << " " << plat::ToUtf8(c.data);
   }
   EXPECT_FALSE(HvbLib_IsPrinterRegistered(nullptr));
   EXPECT_FALSE(HvbLib_IsPrinterRegistered(""));
@@ -152,9 +152,8 @@ TEST(HvbLibrary, AMissingCreateEntryFreesTheLibraryAgain) {
 
 TEST(HvbLibrary, MissingEntriesGiveTheirNotAvailableAnswers) {
   InstallLibrary();
-  for (const char* entry : {"QVHVB_GetNumOfIDs", "QVHVB_GetNumOfOutputs", "QVHVB_GetSizeOfSettings",
-                            "QVHVB_GetIDList", "QVHVB_SetDriverSettings", "QVHVB_SetHVBSettings",
-                            "QVHVB_ReleaseHandle"})
+  for (const char* entry : {"QVHVB_GetNumOfIDs", "QVHVB_GetNumOfOutputs", "QVHVB_GetSizeOfSettings", "QVHVB_GetIDList",
+                            "QVHVB_SetDriverSettings", "QVHVB_SetHVBSettings", "QVHVB_ReleaseHandle"})
     plat::HideExport(u"qvhvb", entry);
   HVBHANDLE handle = HvbLib_CreateHandle("QV Printer", "QV Driver", "PCLXL", 3);
   ASSERT_NE(handle, nullptr);

@@ -45,8 +45,8 @@ std::string OwnerDescription(const std::string& helper, const std::string& admin
   if (!user.empty())
     text += FeatureText("SpecifyJobOwnerName_User", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: " + user},
                         {"LoginName", "EnterName", "Off"});
-  text += FeatureText("JobOwnerName_User",
-                      {"*OEMDataType: OEMDM_MUST", "*InputType: Text", "*DefaultOption: \"Taro\""});
+  text +=
+      FeatureText("JobOwnerName_User", {"*OEMDataType: OEMDM_MUST", "*InputType: Text", "*DefaultOption: \"Taro\""});
   return text;
 }
 

@@ -19,8 +19,7 @@ TEST(OsGeneration, ByVersion) {
     int generation;
   };
   const Case cases[] = {
-      {4, 0, 0}, {4, 90, 0}, {5, 0, 1}, {5, 1, 2}, {5, 2, 3}, {5, 3, 0},
-      {6, 0, 4}, {6, 1, 4}, {6, 3, 4}, {10, 0, 5},
+      {4, 0, 0}, {4, 90, 0}, {5, 0, 1}, {5, 1, 2}, {5, 2, 3}, {5, 3, 0}, {6, 0, 4}, {6, 1, 4}, {6, 3, 4}, {10, 0, 5},
   };
   for (const Case& c : cases) {
     SetVersion(c.major, c.minor);

@@ -32,16 +32,16 @@ class PrinterDataTest : public ::testing::Test {
   void SetUp() override {
     std::string source = plat::DriveRoot() + "/driver-source";
     ASSERT_TRUE(plat::MakeDirectories(source));
-    for (const char* name : {"qvui.dll", "QVDESC.DXD", "qvdesc.dxd.bak", "qvhelp.chm", "qvhelp_1041.CHM",
-                             "preconf.cfg", "second.cfg"})
+    for (const char* name :
+         {"qvui.dll", "QVDESC.DXD", "qvdesc.dxd.bak", "qvhelp.chm", "qvhelp_1041.CHM", "preconf.cfg", "second.cfg"})
       std::ofstream(source + "/" + name) << name;
     plat::spooler::DriverSpec spec;
     spec.name = kDriver;
     spec.driver_file = u"qvui.dll";
     spec.config_file = u"qvui.dll";
     spec.data_file = u"QVDESC.DXD";
-    spec.dependent_files = {u"qvui.dll", u"qvdesc.dxd.bak", u"QVDESC.DXD", u"qvhelp.chm", u"qvhelp_1041.CHM",
-                            u"preconf.cfg", u"second.cfg"};
+    spec.dependent_files = {u"qvui.dll",        u"qvdesc.dxd.bak", u"QVDESC.DXD", u"qvhelp.chm",
+                            u"qvhelp_1041.CHM", u"preconf.cfg",    u"second.cfg"};
     ASSERT_TRUE(plat::spooler::InstallDriver(spec, source));
     plat::spooler::PrinterSpec printer;
     printer.name = kPrinter;

@@ -162,9 +162,9 @@ TEST_F(ProcessObjects, MixedSizeBitmapTableHas105UniqueRows) {
     const char* key;
     WORD bitmap;
     int x, y;
-  } rows[] = {{"lbp", 26113, 23, 44},     {"lA3lpr", 26114, 96, -1},  {"lL11llr", 26153, 96, -1},
-              {"lLTppr", 26161, 101, 11}, {"rLTll", 26177, 31, 85},   {"rll", 24036, 75, 31},
-              {"lLTlr", 24144, 56, 80},   {"lL11pr", 24152, 41, 51},  {"rl", 26180, 104, 41}};
+  } rows[] = {{"lbp", 26113, 23, 44},     {"lA3lpr", 26114, 96, -1}, {"lL11llr", 26153, 96, -1},
+              {"lLTppr", 26161, 101, 11}, {"rLTll", 26177, 31, 85},  {"rll", 24036, 75, 31},
+              {"lLTlr", 24144, 56, 80},   {"lL11pr", 24152, 41, 51}, {"rl", 26180, 104, 41}};
   for (const auto& r : rows) {
     const MixedSizeBitmapEntry* row = find(r.key);
     ASSERT_NE(row, nullptr) << r.key;

@@ -103,8 +103,8 @@ TEST_F(QvFileTest, ReopeningClosesTheFirstHandleFirst) {
   ASSERT_TRUE(f.Open(u"C:\\data\\a.txt", CQvFile::kModeRead));
   EXPECT_EQ(plat::OpenHandleCount(), before + 1);
   ASSERT_TRUE(f.Open(u"C:\\data\\b.txt", CQvFile::kModeRead));
-  ASSERT_EQ(f.closes, 1);                                  // through the virtual Close
-  EXPECT_EQ(f.open_handles_at_close[0], before + 1);       // only the first handle was open
+  ASSERT_EQ(f.closes, 1);                             // through the virtual Close
+  EXPECT_EQ(f.open_handles_at_close[0], before + 1);  // only the first handle was open
   EXPECT_EQ(plat::OpenHandleCount(), before + 1);
   EXPECT_EQ(f.GetSize(), 2u);
   // A failing reopen still closes what was open.

@@ -186,8 +186,8 @@ TEST_F(ResourceHandlerTest, GetStringFailsWithoutTheKeywordAndLeavesTheOutput) {
   };
   int n = 0;
   for (const auto& c : cases) {
-    auto description = MakeDescription(c.text, std::u16string(kFolder) + u"d" + plat::ToUtf16(std::to_string(n++)) +
-                                                   u".dxd");
+    auto description =
+        MakeDescription(c.text, std::u16string(kFolder) + u"d" + plat::ToUtf16(std::to_string(n++)) + u".dxd");
     CResourceHandler handler(kFolder);
     std::u16string text = u"unchanged";
     EXPECT_FALSE(handler.GetString(description.get(), 1, text)) << c.name;
@@ -208,9 +208,9 @@ TEST_F(ResourceHandlerTest, AListReadOnceServesLaterHandlers) {
   EXPECT_EQ(text, u"A one");
 
   // Another description in the process keeps its own list.
-  auto other = MakeDescription(
-      "*DefaultStringDLL: S\n*Feature: RESDLL\n{\n  *Option: S\n  {\n    *Name: strB.dll\n  }\n}\n",
-      std::u16string(kFolder) + u"other.dxd");
+  auto other =
+      MakeDescription("*DefaultStringDLL: S\n*Feature: RESDLL\n{\n  *Option: S\n  {\n    *Name: strB.dll\n  }\n}\n",
+                      std::u16string(kFolder) + u"other.dxd");
   CResourceHandler third(kFolder);
   ASSERT_TRUE(third.GetString(other.get(), 2, text));
   EXPECT_EQ(text, u"B two");

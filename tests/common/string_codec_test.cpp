@@ -33,8 +33,12 @@ std::string Decode(const std::string& text, std::int32_t* rc) {
 TEST(StringCodec, EncodeBase64IsStandardBase64) {
   EXPECT_EQ(Encode("abc"), "YWJj");
   const std::pair<std::string, std::string> vectors[] = {
-      {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},  {"foobar", "Zm9vYmFy"},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
       {std::string("\xff\xfe\x00\x01", 4), "//4AAQ=="},
   };
   for (const auto& [plain, encoded] : vectors) {
@@ -55,7 +59,7 @@ TEST(StringCodec, DecodeSkipsWhiteSpaceAndStopsAfterPadding) {
       {"Zm9vYg==Zm9v", "foob"},  // nothing after a padded group
       {"Zm9vYmE", "fooba"},      // unpadded last groups keep their bytes
       {"Zm9vYg", "foob"},
-      {"Zm9vY", "foo"},          // a lone character is no byte
+      {"Zm9vY", "foo"},  // a lone character is no byte
       {"====", ""},
   };
   for (const auto& c : cases) {

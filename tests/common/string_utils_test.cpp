@@ -32,7 +32,7 @@ void SetUiLanguage(LANGID language) {
 TEST(CodePageConversion, Utf8AndAnsiRoundTrips) {
   EXPECT_EQ(Utf8ToWide("A\xC3\xA9\xE6\x97\xA5"), u"A\u00E9\u65E5");
   EXPECT_EQ(WideToUtf8(u"A\u00E9\u65E5"), "A\xC3\xA9\xE6\x97\xA5");
-  EXPECT_EQ(AnsiToWide("\xE9"), u"\u00E9");         // 1252 by default
+  EXPECT_EQ(AnsiToWide("\xE9"), u"\u00E9");  // 1252 by default
   EXPECT_EQ(WideToAnsi(u"\u00E9\u20AC"), "\xE9\x80");
   EXPECT_EQ(AnsiToUtf8("caf\xE9"), "caf\xC3\xA9");
   EXPECT_EQ(Utf8ToAnsi("caf\xC3\xA9"), "caf\xE9");
@@ -79,9 +79,18 @@ struct UnsignedCase {
 
 TEST(NumberParsing, ParseUnsignedDecimal) {
   const UnsignedCase cases[] = {
-      {"0", 0u},          {"42", 42u},          {"4294967295", 4294967295u}, {"4294967296", std::nullopt},
-      {"9999999999", std::nullopt}, {"12a", std::nullopt}, {" 1", std::nullopt}, {"-1", std::nullopt},
-      {"+1", std::nullopt}, {"", 0u},           {nullptr, 0u},               {"000123", 123u},
+      {"0", 0u},
+      {"42", 42u},
+      {"4294967295", 4294967295u},
+      {"4294967296", std::nullopt},
+      {"9999999999", std::nullopt},
+      {"12a", std::nullopt},
+      {" 1", std::nullopt},
+      {"-1", std::nullopt},
+      {"+1", std::nullopt},
+      {"", 0u},
+      {nullptr, 0u},
+      {"000123", 123u},
   };
   for (const auto& c : cases) {
     DWORD value = 777;
@@ -125,8 +134,14 @@ TEST(NumberParsing, ParseSignedDecimal) {
 
 TEST(NumberParsing, ParseHexDigitsAndParseUnsigned) {
   const UnsignedCase hex_cases[] = {
-      {"0", 0u},           {"1f", 31u},           {"FFFFFFFF", 0xFFFFFFFFu}, {"aBcD", 0xABCDu},
-      {"123456789", std::nullopt}, {"0x1", std::nullopt}, {"g", std::nullopt}, {"", 0u},
+      {"0", 0u},
+      {"1f", 31u},
+      {"FFFFFFFF", 0xFFFFFFFFu},
+      {"aBcD", 0xABCDu},
+      {"123456789", std::nullopt},
+      {"0x1", std::nullopt},
+      {"g", std::nullopt},
+      {"", 0u},
   };
   for (const auto& c : hex_cases) {
     DWORD value = 777;
@@ -135,9 +150,15 @@ TEST(NumberParsing, ParseHexDigitsAndParseUnsigned) {
     EXPECT_EQ(value, c.value.value_or(777));
   }
   const UnsignedCase cases[] = {
-      {"0x1F", 31u},         {"0X1f", 31u},          {"0X123456789", std::nullopt},
-      {"0x", std::nullopt},  {"0xZ", std::nullopt},  {"17", 17u},
-      {"0", 0u},             {"", 0u},               {"x1", std::nullopt},
+      {"0x1F", 31u},
+      {"0X1f", 31u},
+      {"0X123456789", std::nullopt},
+      {"0x", std::nullopt},
+      {"0xZ", std::nullopt},
+      {"17", 17u},
+      {"0", 0u},
+      {"", 0u},
+      {"x1", std::nullopt},
   };
   for (const auto& c : cases) {
     DWORD value = 777;
@@ -232,13 +253,9 @@ TEST(HexText, HexToBytes) {
     std::vector<BYTE> bytes;
   };
   const Case cases[] = {
-      {"0a0B", S_OK, {0x0A, 0x0B}},
-      {"ff", S_OK, {0xFF}},
-      {"abc", S_OK, {0xAB, 0x0C}},  // a last single character
-      {"1z", S_OK, {0x01}},         // a pair whose second character is no digit
-      {"zz", E_FAIL, {}},
-      {"00zz", E_FAIL, {}},
-      {"", S_OK, {}},
+      {"0a0B", S_OK, {0x0A, 0x0B}}, {"ff", S_OK, {0xFF}}, {"abc", S_OK, {0xAB, 0x0C}},  // a last single character
+      {"1z", S_OK, {0x01}},  // a pair whose second character is no digit
+      {"zz", E_FAIL, {}},           {"00zz", E_FAIL, {}}, {"", S_OK, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.hex);
@@ -446,7 +463,7 @@ TEST(Expression, Evaluate) {
       {"((2))*((3+1))", 8.0},
       {"3 * (4", 12.0},  // an unclosed parenthesis ends the text
       {"1.5.5", 1.5},
-      {"7 x 2", 7.0},    // anything else ends the expression
+      {"7 x 2", 7.0},  // anything else ends the expression
       {"", 0.0},
       {"297000 / 25400 * 72", 297000.0 / 25400.0 * 72.0},
   };

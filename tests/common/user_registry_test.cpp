@@ -28,9 +28,7 @@ std::vector<BYTE> Dword(DWORD v) {
 }
 
 // The accessor's path: without the root's name.
-std::u16string Relative(std::u16string_view full) {
-  return std::u16string(full.substr(full.find(u'\\') + 1));
-}
+std::u16string Relative(std::u16string_view full) { return std::u16string(full.substr(full.find(u'\\') + 1)); }
 
 // ---------------------------------------------------------------------------
 // CCurrentUserRegAccess
@@ -141,9 +139,9 @@ TEST(CurrentUserRegAccess, EnumValuesSkipsTheUnnamedValueAndValuesTooLargeForIts
 
   std::map<std::u16string, std::u16string> values{{u"stale", u"x"}};
   ASSERT_TRUE(CCurrentUserRegAccess(Relative(kUserKey)).EnumValues(values));
-  EXPECT_EQ(values, (std::map<std::u16string, std::u16string>{
-                        {u"First", u"one"}, {u"After", u"two"}, {u"Bytes", u"hi"}, {u"Nothing", u""},
-                        {u"Last", u"three"}}));
+  EXPECT_EQ(values,
+            (std::map<std::u16string, std::u16string>{
+                {u"First", u"one"}, {u"After", u"two"}, {u"Bytes", u"hi"}, {u"Nothing", u""}, {u"Last", u"three"}}));
 
   std::vector<std::u16string> names;
   ASSERT_TRUE(CCurrentUserRegAccess(Relative(kUserKey)).EnumValueNames(names));
@@ -202,7 +200,8 @@ class PrinterKeys : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::u16string folder = plat::spooler::DriverFolder() + u"\\";
-    qvtest::WriteWindowsFile(folder + u"qvreg.dxd", "*RegSubKey: \"QV\\Registry Test\"\n*Feature: A\n{\n  *Option: X\n}\n");
+    qvtest::WriteWindowsFile(folder + u"qvreg.dxd",
+                             "*RegSubKey: \"QV\\Registry Test\"\n*Feature: A\n{\n  *Option: X\n}\n");
     plat::spooler::DriverSpec spec;
     spec.name = kDriver;
     spec.config_file = u"qvui.dll";

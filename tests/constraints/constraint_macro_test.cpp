@@ -70,9 +70,9 @@ TEST_F(ConstraintMacro, SwitchesAndCases) {
 }
 
 TEST_F(ConstraintMacro, LookupAndValues) {
-  EXPECT_EQ(Result("@CM_Old"), (Strings{"Letter"}));          // a "*Macro:" entry
-  EXPECT_EQ(Result("@CM_Global"), (Strings{"A3"}));           // the global "*FinisherKind:"
-  EXPECT_EQ(Result("@CM_NotNone"), (Strings{"A4"}));          // an unreadable switch matches no negated case
+  EXPECT_EQ(Result("@CM_Old"), (Strings{"Letter"}));  // a "*Macro:" entry
+  EXPECT_EQ(Result("@CM_Global"), (Strings{"A3"}));   // the global "*FinisherKind:"
+  EXPECT_EQ(Result("@CM_NotNone"), (Strings{"A4"}));  // an unreadable switch matches no negated case
   EXPECT_EQ(Result("@CM_Nested"), (Strings{"Letter"}));
   Set("MediaSize", "A3");
   EXPECT_EQ(Result("@CM_Current"), (Strings{"A3", "A4"}));

@@ -12,8 +12,8 @@ TEST(CstOptionsInfo, OneRecordPerOptionKeepsTheStrongestState) {
   Qvpf::CCstOptionsInfo info;
   info.Add("A4", Qvpf::kConstraintMarked, "WARNING_1");
   info.Add("A3", 6, "WARNING_2");
-  info.Add("A4", 2, "WARNING_3");                          // weaker: kept as it was
-  info.Add("A3", Qvpf::kConstraintHide, "WARNING_4");      // stronger: replaces
+  info.Add("A4", 2, "WARNING_3");                      // weaker: kept as it was
+  info.Add("A3", Qvpf::kConstraintHide, "WARNING_4");  // stronger: replaces
   ASSERT_EQ(info.GetList().size(), 2u);
   EXPECT_EQ(info.GetList()[0].option, "A4");
   EXPECT_EQ(info.GetList()[0].state, Qvpf::kConstraintMarked);

@@ -150,9 +150,10 @@ class DescriptionAttributes : public ::testing::Test {
 };
 
 TEST_F(DescriptionAttributes, CachedFeatureAttributesAreKeptPerDescription) {
-  auto other = Make("*Feature: UserName\n{\n  *InputType: PickOne\n  *Option: A\n}\n"
-                    "*Feature: Pad\n{\n  *Option: X\n}\n",
-                    u"C:\\other\\o.dxdt");
+  auto other = Make(
+      "*Feature: UserName\n{\n  *InputType: PickOne\n  *Option: A\n}\n"
+      "*Feature: Pad\n{\n  *Option: X\n}\n",
+      u"C:\\other\\o.dxdt");
   const NodeHandle mine = Feature(description_.get(), "UserName");
   const char* text = GetCachedFeatureAttribute(description_.get(), mine, "*InputType:");
   ASSERT_NE(text, nullptr);
@@ -269,7 +270,10 @@ TEST(DataCache, EntriesAreKeptByKeyAndOwnTheirBlocks) {
   CDataCache cache;
   DWORD type = 0, size = 0;
   const void* data = nullptr;
-  EXPECT_FALSE(cache.Get("PaperSize\x01" "A4", &type, &data, &size));
+  EXPECT_FALSE(
+      cache.Get("PaperSize\x01"
+                "A4",
+                &type, &data, &size));
 
   auto block = std::make_unique<BYTE[]>(4);
   std::memcpy(block.get(), "abc", 4);

@@ -245,7 +245,8 @@ TEST(DescriptionImage, DamagedImagesNeverReadOutOfBounds) {
     std::string bytes = good;
     switch (round % 5) {
       case 0:  // bit flips
-        for (int k = 1 + static_cast<int>(pick(4)); k > 0; --k) bytes[pick(bytes.size())] ^= static_cast<char>(1 << pick(8));
+        for (int k = 1 + static_cast<int>(pick(4)); k > 0; --k)
+          bytes[pick(bytes.size())] ^= static_cast<char>(1 << pick(8));
         break;
       case 1: {  // cross-links: a first child pointing anywhere
         DWORD target = static_cast<DWORD>(pick(node_count + 4));

@@ -27,8 +27,7 @@ std::string ReadSourceFile(const std::string& relative) {
 // The sample printer's PostScript core.
 IPrintCoreHelperPS* SamplePsCore() {
   std::string error;
-  IPrintCoreHelperPS* core =
-      plat::CreatePsCoreHelperFromText(ReadSourceFile("samples/qv-sample/qvsample.ppd"), &error);
+  IPrintCoreHelperPS* core = plat::CreatePsCoreHelperFromText(ReadSourceFile("samples/qv-sample/qvsample.ppd"), &error);
   EXPECT_NE(core, nullptr) << error;
   return core;
 }
@@ -151,8 +150,8 @@ TEST(GpdPpdModel, NoHelperAnswersEFail) {
   const char* const* list = nullptr;
   DWORD count = 0, type = 0, size = 0;
   const BYTE* data = nullptr;
-  for (Qvpf::CDeviceModel_GpdPpd* model : {static_cast<Qvpf::CDeviceModel_GpdPpd*>(&ppd),
-                                           static_cast<Qvpf::CDeviceModel_GpdPpd*>(&gpd)}) {
+  for (Qvpf::CDeviceModel_GpdPpd* model :
+       {static_cast<Qvpf::CDeviceModel_GpdPpd*>(&ppd), static_cast<Qvpf::CDeviceModel_GpdPpd*>(&gpd)}) {
     EXPECT_EQ(model->GetOption("Duplex", &option), E_FAIL);
     EXPECT_EQ(model->EnumFeatures(&list, &count), E_FAIL);
     EXPECT_EQ(model->EnumOptions("Duplex", &list, &count), E_FAIL);

@@ -52,12 +52,13 @@ std::string Description(bool with_tab = true) {
          "  }\n"
          "}\n"
          "*Tab: TAB_T013_Basic\n{\n  *ComboBox: CMB_T013_Stapling\n  {\n    *Feature: Stapling\n  }\n}\n"
-         "*LayoutHierarchy: DOCPROP\n{\n  *Tab: TAB_T018_PerfectBinding\n  {\n  }\n  *Tab: TAB_T013_Basic\n  {\n  }\n}\n";
+         "*LayoutHierarchy: DOCPROP\n{\n  *Tab: TAB_T018_PerfectBinding\n  {\n  }\n  *Tab: TAB_T013_Basic\n  {\n  "
+         "}\n}\n";
 }
 
 // What the walk of the binding layout sets, in order.
 const Strings kLayoutDefaults = {"BindingMode=Wide", "CoverPaperSize=Tabloid", "BodyPaperSize=Letter",
-                                 "BodyTray=Auto",    "CoverTray=Auto",    "EnablePerfectBinding=False"};
+                                 "BodyTray=Auto",    "CoverTray=Auto",         "EnablePerfectBinding=False"};
 
 class FinalSolutions : public ::testing::Test {
  protected:
@@ -189,11 +190,11 @@ TEST_P(MarkedSize, ResetsTheBindingLayout) {
   EXPECT_EQ(manager_.handler->asked_options, asked);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, MarkedSize,
-    ::testing::Values(std::pair<const char*, Strings>{"FinishingSize", {"FinishingSize"}},
-                      std::pair<const char*, Strings>{"CoverPaperSize",
-                                                      {"FinishingSize", "BodyPaperSize", "CoverPaperSize"}}));
+INSTANTIATE_TEST_SUITE_P(Sizes, MarkedSize,
+                         ::testing::Values(std::pair<const char*, Strings>{"FinishingSize", {"FinishingSize"}},
+                                           std::pair<const char*, Strings>{
+                                               "CoverPaperSize",
+                                               {"FinishingSize", "BodyPaperSize", "CoverPaperSize"}}));
 
 TEST_F(FinalSolutions, SizesAreNotCheckedWithoutPerfectBinding) {
   Install();

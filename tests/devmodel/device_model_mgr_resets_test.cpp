@@ -14,7 +14,7 @@ using qvtest::OptionOf;
 using qvtest::StoredFeature;
 using Strings = std::vector<std::string>;
 
-const Strings kSystemFeatures = {"AccountingSystem", "Saxen_IF_Version", "JobMon_IF_Version", "wmLogfont",
+const Strings kSystemFeatures = {"AccountingSystem", "Saxen_IF_Version",     "JobMon_IF_Version", "wmLogfont",
                                  "FormFolder",       "RegionalPaperSetting", "SwitchPaperSize"};
 const Strings kSpecialPages = {"SPPaperSize", "SPPaperSize2nd", "wmPreviewPaperSize", "Units"};
 
@@ -93,9 +93,9 @@ TEST_F(ManagerResets, PrinterEventStoreResetsTheSevenSystemFeatures) {
   // The font and the form folder compute their defaults; the others are the
   // description's (or the region's, which the description matches).
   EXPECT_EQ(Options(kSystemFeatures), ComputedDefaults(kSystemFeatures));
-  EXPECT_EQ(Options({"AccountingSystem", "Saxen_IF_Version", "JobMon_IF_Version", "RegionalPaperSetting",
-                     "SwitchPaperSize"}),
-            (Strings{"Standard", "V1", "V1", "Inch", "Taiwan"}));
+  EXPECT_EQ(
+      Options({"AccountingSystem", "Saxen_IF_Version", "JobMon_IF_Version", "RegionalPaperSetting", "SwitchPaperSize"}),
+      (Strings{"Standard", "V1", "V1", "Inch", "Taiwan"}));
   // The system-feature stores never reset the special pages, whatever the flag.
   EXPECT_EQ(Options(kSpecialPages), (Strings{"A3", "A5", "A4", "Millimeter"}));
   EXPECT_EQ(manager_.GetCurrentStore(), 7);
@@ -130,15 +130,15 @@ TEST_F(ManagerResets, SpecialPageSizesAfterTheirStoresOrWhenAsked) {
     bool flag;
     bool reset;
   };
-  const Case cases[] = {{0, false, false}, {0, true, true},  {1, false, true},  {2, false, true},
+  const Case cases[] = {{0, false, false}, {0, true, true},   {1, false, true}, {2, false, true},
                         {3, false, true},  {4, false, false}, {4, true, true},  {5, false, false},
                         {5, true, true},   {6, false, false}, {6, true, true}};
   for (const Case& c : cases) {
     ChangeAll(kSpecialPages);
     manager_.LoadSettings(printer_->handle(), c.store, false, c.flag);
     EXPECT_EQ(manager_.resets, c.reset ? kSpecialPages : Strings{}) << c.store << " " << c.flag;
-    const Strings expected = c.reset ? Strings{"Letter", "Letter", "Letter", "Inches"}
-                                     : Strings{"A3", "A5", "A4", "Millimeter"};
+    const Strings expected =
+        c.reset ? Strings{"Letter", "Letter", "Letter", "Inches"} : Strings{"A3", "A5", "A4", "Millimeter"};
     EXPECT_EQ(Options(kSpecialPages), expected) << c.store << " " << c.flag;
     EXPECT_EQ(manager_.GetCurrentStore(), c.store);
   }
@@ -167,10 +167,11 @@ std::string CustomizedDescription(bool customized) {
                          {"*CustomizeFlag: DefaultOption", "*CustomizedDefault: " + second});
   };
   return std::string("*RegSubKey: \"QV\\Customized Test\"\n") + (customized ? "*CustomizedDriver: True\n" : "") +
-         customized_feature("Zeta", "TEMPORARY", "Z1", "Z2") + customized_feature("Stapling", "OEMDM_MUST", "Off", "On") +
+         customized_feature("Zeta", "TEMPORARY", "Z1", "Z2") +
+         customized_feature("Stapling", "OEMDM_MUST", "Off", "On") +
          customized_feature("WarningDisplaying", "TEMPORARY", "NotShow", "Show") +
-         customized_feature("Banner", "TEMPORARY", "Off", "On") + customized_feature("Alpha", "OEMDM_MUST", "A1", "A2") +
-         StoredFeature("Memo", "TEMPORARY", {"None", "Some"});
+         customized_feature("Banner", "TEMPORARY", "Off", "On") +
+         customized_feature("Alpha", "OEMDM_MUST", "A1", "A2") + StoredFeature("Memo", "TEMPORARY", {"None", "Some"});
 }
 
 TEST_F(ManagerResets, CustomizedDriverResetsTemporaryFeaturesAfterOtherStores) {
@@ -248,9 +249,9 @@ class FavoriteRecorder : public Qvpf::CDeviceModel {
     std::string what;
     HANDLE printer;
     std::u16string favorite;
-    int store;            // the manager's current store at the call
-    std::string media;    // the core's MediaType at the call
-    std::size_t resets;   // resets made before the call
+    int store;           // the manager's current store at the call
+    std::string media;   // the core's MediaType at the call
+    std::size_t resets;  // resets made before the call
   };
   std::vector<Call> calls;
 

@@ -96,8 +96,7 @@ TEST_P(SampleManager, PaperSizeMapsOntoTheCore) {
   ASSERT_EQ(manager_.SetOption("PaperSize", "Env10", &result), S_OK);
   EXPECT_EQ(OptionOf(manager_, "PaperSize"), "Env10");
   plat::CoreHelperControl& core = *plat::CoreHelperControlOf(ps_ ? static_cast<IUnknown*>(ps_) : uni_);
-  EXPECT_EQ(core.CurrentOption(nullptr, 0, PostScript() ? "PageSize" : "PaperSize"),
-            PostScript() ? "Env10" : "ENV_10");
+  EXPECT_EQ(core.CurrentOption(nullptr, 0, PostScript() ? "PageSize" : "PaperSize"), PostScript() ? "Env10" : "ENV_10");
 
   std::u16string name;
   ASSERT_TRUE(manager_.GetFeatureDisplayNameW("PaperSize", name));
@@ -115,7 +114,7 @@ TEST_P(SampleManager, CoreOnlyFeatures) {
     // Installable options of the PPD that the description does not describe.
     EXPECT_TRUE(listed_has("InstalledMemory"));
     EXPECT_EQ(manager_.GetFeatureType("InstalledMemory"), Qvpf::kFeatureTypePrinter);
-    EXPECT_FALSE(listed_has("PageSize"));   // listed under PaperSize
+    EXPECT_FALSE(listed_has("PageSize"));    // listed under PaperSize
     EXPECT_FALSE(listed_has("PageRegion"));  // not a feature of the core's list
     EXPECT_EQ(OptionOf(manager_, "%PageOrder"), "FrontToBack");
   } else {

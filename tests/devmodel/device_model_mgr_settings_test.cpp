@@ -113,9 +113,9 @@ TEST_F(ManagerSettings, PrinterEventStoreResetsTheSystemFeatures) {
 
 TEST_F(ManagerSettings, UpgradeStoreResetsWhatItsStoreDoesNotHold) {
   Install(Description(false));
-  Set("AccountingSystem", "Server");      // held by store 1, written
-  Set("Saxen_IF_Version", "V2");          // held by store 1, yet always reset
-  Set("RegionalPaperSetting", "Mm");      // store 7 does not hold it
+  Set("AccountingSystem", "Server");  // held by store 1, written
+  Set("Saxen_IF_Version", "V2");      // held by store 1, yet always reset
+  Set("RegionalPaperSetting", "Mm");  // store 7 does not hold it
   manager_->LoadSettings(printer_, 8, false, false);
   EXPECT_EQ(OptionOf(*manager_, "AccountingSystem"), "Server");
   EXPECT_EQ(OptionOf(*manager_, "Saxen_IF_Version"), "V1");

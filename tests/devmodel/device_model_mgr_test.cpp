@@ -30,18 +30,20 @@ std::string BaseDescription() {
                      {"None|*GPDKeywordMap: NONE|*PPDKeywordMap: None",
                       "LongEdge|*Name: \"Long Edge\"|*GPDKeywordMap: VERTICAL|*PPDKeywordMap: DuplexNoTumble",
                       "ShortEdge|*GPDKeywordMap: HORIZONTAL|*PPDKeywordMap: DuplexTumble"}) +
-         FeatureText("Stapling", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: Off"}, {"Off|*Name: \"Off\"", "TopLeft"}) +
+         FeatureText("Stapling", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: Off"},
+                     {"Off|*Name: \"Off\"", "TopLeft"}) +
          // Its Unidrv counterpart does not exist.
          FeatureText("Finisher",
                      {"*OEMDataType: OEMDM_MUST", "*GPDKeywordMap: FinisherUnit", "*PPDKeywordMap: StapleLocation",
                       "*DefaultOption: None"},
                      {"None|*PPDKeywordMap: None", "Staple|*PPDKeywordMap: TopLeft"}) +
          // Two options stand for the core's first tray; Tray2 maps by its own keyword.
-         FeatureText("InputBin",
-                     {"*OEMDataType: OEMDM_MUST", "*GPDKeywordMap: InputBin", "*PPDKeywordMap: InputSlot",
-                      "*DefaultOption: Auto"},
-                     {"Auto|*GPDKeywordMap: AUTO|*PPDKeywordMap: Auto", "Upper|*GPDKeywordMap: TRAY1|*PPDKeywordMap: Tray1",
-                      "ATray|*GPDKeywordMap: TRAY1|*PPDKeywordMap: Tray1", "Tray2"}) +
+         FeatureText(
+             "InputBin",
+             {"*OEMDataType: OEMDM_MUST", "*GPDKeywordMap: InputBin", "*PPDKeywordMap: InputSlot",
+              "*DefaultOption: Auto"},
+             {"Auto|*GPDKeywordMap: AUTO|*PPDKeywordMap: Auto", "Upper|*GPDKeywordMap: TRAY1|*PPDKeywordMap: Tray1",
+              "ATray|*GPDKeywordMap: TRAY1|*PPDKeywordMap: Tray1", "Tray2"}) +
          // Its option Special names a core option that neither core has.
          FeatureText("MediaKind",
                      {"*OEMDataType: TEMPORARY", "*GPDKeywordMap: MediaType", "*PPDKeywordMap: MediaType",
@@ -57,8 +59,8 @@ TEST(DeviceModelMgr, UnidrvKeywordListAndObjects) {
   Qvpf::CDeviceModelMgr& manager = *setup->manager;
   // Description features in order (Finisher's core feature is missing), then
   // the core features nobody maps, without "RESDLL" and "%Private".
-  EXPECT_EQ(Listed(manager), (Strings{"Duplex", "Stapling", "InputBin", "MediaKind", "Copies", "PaperSize",
-                                      "Resolution"}));
+  EXPECT_EQ(Listed(manager),
+            (Strings{"Duplex", "Stapling", "InputBin", "MediaKind", "Copies", "PaperSize", "Resolution"}));
   EXPECT_EQ(manager.GetPlugInFeatureCount(), 5);
   EXPECT_EQ(manager.FindFeature("Finisher"), nullptr);
   EXPECT_EQ(manager.FindFeature("RESDLL"), nullptr);
@@ -82,8 +84,8 @@ TEST(DeviceModelMgr, PostScriptKeywordListAndCoreFallback) {
   Qvpf::CDeviceModelMgr& manager = *setup->manager;
   // Finisher is judged by its *PPDKeywordMap:; "%PageOrder" and
   // "%MetafileSpooling" get no object.
-  EXPECT_EQ(Listed(manager), (Strings{"Duplex", "Stapling", "Finisher", "InputBin", "MediaKind", "Copies",
-                                      "PageSize", "Resolution", "HardDisk"}));
+  EXPECT_EQ(Listed(manager), (Strings{"Duplex", "Stapling", "Finisher", "InputBin", "MediaKind", "Copies", "PageSize",
+                                      "Resolution", "HardDisk"}));
   EXPECT_EQ(manager.FindFeature("%PageOrder"), nullptr);
   EXPECT_EQ(OptionOf(manager, "%PageOrder"), "FrontToBack");
   DWORD result = 0;
@@ -104,8 +106,8 @@ TEST(DeviceModelMgr, DescribedFeatureOfACoreKeywordIsListedOnce) {
   const std::string text =
       FeatureText("MediaType", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: Thick"}, {"Thick", "Thin"});
   auto setup = ManagerSetup::Ppd(text);
-  EXPECT_EQ(Listed(*setup->manager), (Strings{"MediaType", "PageSize", "Duplex", "InputSlot", "StapleLocation",
-                                              "Resolution", "HardDisk"}));
+  EXPECT_EQ(Listed(*setup->manager),
+            (Strings{"MediaType", "PageSize", "Duplex", "InputSlot", "StapleLocation", "Resolution", "HardDisk"}));
   EXPECT_EQ(OptionOf(*setup->manager, "MediaType"), "Thick");
   EXPECT_EQ(setup->manager->FindFeature("MediaType")->GetModelKind(), 0);
 }
@@ -303,15 +305,17 @@ TEST(DeviceModelMgr, SetOptionsGoesToTheFirstPairsFeature) {
 // ---------------------------------------------------------------------------
 
 TEST(DeviceModelMgr, OptionConversions) {
-  auto setup = ManagerSetup::Uni(BaseDescription() +
-                                 FeatureText("Note", {"*OEMDataType: OEMDM_MUST", "*InputType: Text",
-                                                      "*DefaultOption: \"Caf\xC3\xA9\""}));
+  auto setup =
+      ManagerSetup::Uni(BaseDescription() + FeatureText("Note", {"*OEMDataType: OEMDM_MUST", "*InputType: Text",
+                                                                 "*DefaultOption: \"Caf\xC3\xA9\""}));
   Qvpf::CDeviceModelMgr& manager = *setup->manager;
   std::u16string wide;
   ASSERT_EQ(manager.GetOptionW("Note", wide), S_OK);
   EXPECT_EQ(wide, u"Caf\u00E9");
   ASSERT_EQ(manager.SetOptionW("Note", u"\u00FCber"), S_OK);
-  EXPECT_EQ(OptionOf(manager, "Note"), "\xC3\xBC" "ber");
+  EXPECT_EQ(OptionOf(manager, "Note"),
+            "\xC3\xBC"
+            "ber");
   // A lone surrogate does not convert.
   EXPECT_EQ(manager.SetOptionW("Note", std::u16string(1, u'\xD800')), E_FAIL);
 
@@ -451,12 +455,12 @@ TEST(DeviceModelMgr, FeatureAttributeValues) {
       "*Feature: RESDLL\n{\n  *Option: BitmapRes\n  {\n    *Name: \"bmpA.dll\"\n  }\n"
       "  *Option: StringRes\n  {\n    *Name: \"strs.dll\"\n  }\n}\n" +
       // The rules of a "*CodeRange:" entry win over the feature's own.
-      FeatureText("Ranged",
-                  {"*OEMDataType: OEMDM_MUST", "*MinMaxSb: \"9,9\"",
-                   "*CodeRange: Sb\n  {\n    *MinMaxSb: RESDLL.StringRes.7\n  }"},
-                  {"x|*CodeRange: Sb\n    {\n      *MinMaxDb: RESDLL.StringRes.8\n    }",
-                   "y|*Action: OpenDialog\n    {\n      *Target: @CM_DialogName\n    }", "z|*Action: Browse",
-                   "w|*Count: 12"}) +
+      FeatureText(
+          "Ranged",
+          {"*OEMDataType: OEMDM_MUST", "*MinMaxSb: \"9,9\"",
+           "*CodeRange: Sb\n  {\n    *MinMaxSb: RESDLL.StringRes.7\n  }"},
+          {"x|*CodeRange: Sb\n    {\n      *MinMaxDb: RESDLL.StringRes.8\n    }",
+           "y|*Action: OpenDialog\n    {\n      *Target: @CM_DialogName\n    }", "z|*Action: Browse", "w|*Count: 12"}) +
       FeatureText("Booklet",
                   {"*OEMDataType: TEMPORARY", "*Bitmap: RESDLL.BitmapRes.301",
                    "*Action: OpenDialog\n  {\n    *Target: @CM_DialogName\n    *ActivePage: Page2\n  }"},

@@ -96,8 +96,9 @@ class PlugInModel : public ::testing::Test {
  protected:
   void SetUp() override {
     qvtest::WriteStringLibrary(u"C:\\drv\\strA.dll", R"j({"1204": "Off (A)", "1210": "CONFIDENTIAL"})j");
-    qvtest::WriteStringLibrary(u"C:\\drv\\strB.dll",
-                               R"j({"1203": "Stapling (B)", "1204": "Off (B)", "1205": "Staple off", "1300": "QV Sans"})j");
+    qvtest::WriteStringLibrary(
+        u"C:\\drv\\strB.dll",
+        R"j({"1203": "Stapling (B)", "1204": "Off (B)", "1205": "Staple off", "1300": "QV Sans"})j");
     qvtest::WriteStringLibrary(u"C:\\drv\\strA_1041.dll", R"j({"1204": "Off (ja)"})j");
     description_ = qvtest::MakeDescription(kDescription);
     model_ = std::make_unique<CDeviceModel_PlugIn>(description_.get(), nullptr, nullptr);
@@ -198,7 +199,7 @@ TEST(PlugInModelColorDevice, OnlyFalseSpelledAsTheDescriptionsDoIsFalse) {
     HRESULT hr;
     int value;
   } cases[] = {
-      {"*ColorDevice: False\n", S_OK, 0}, {"*ColorDevice: FALSE\n", S_OK, 0}, {"*ColorDevice: false\n", S_OK, 1},
+      {"*ColorDevice: False\n", S_OK, 0}, {"*ColorDevice: FALSE\n", S_OK, 0},    {"*ColorDevice: false\n", S_OK, 1},
       {"*ColorDevice: True\n", S_OK, 1},  {"*Other: False\n", E_INVALIDARG, -1},
   };
   for (const Case& c : cases) {
@@ -248,9 +249,9 @@ TEST_F(PlugInModel, OptionDisplayNames) {
   via_keyword.hr = model_->GetOptionAttribute("Stapling", "Off", "DisplayName", &via_keyword.type, &via_keyword.data,
                                               &via_keyword.size);
   EXPECT_EQ(via_keyword.wide(), u"Off (A)");
-  EXPECT_EQ(model_->GetOptionAttribute("Nope", "Off", "DisplayName", &via_keyword.type, &via_keyword.data,
-                                       &via_keyword.size),
-            E_FAIL);
+  EXPECT_EQ(
+      model_->GetOptionAttribute("Nope", "Off", "DisplayName", &via_keyword.type, &via_keyword.data, &via_keyword.size),
+      E_FAIL);
   EXPECT_EQ(model_->GetOptionAttribute("Stapling", nullptr, "DisplayName", &via_keyword.type, &via_keyword.data,
                                        &via_keyword.size),
             E_FAIL);

@@ -59,10 +59,18 @@ TEST(PublicModel, ReadsFieldsAsOptions) {
     const char* feature;
     const char* option;
   } cases[] = {
-      {"Collate", "Off"},         {"Orientation", "Landscape"},    {"Copies", "3"},
-      {"Duplex", "DuplexShortEdge"}, {"TTOption", "DownloadOutline"}, {"ICMIntent", "ColorIMetric"},
-      {"ICMMethod", "None"},      {"ColorMode", "Color"},          {"DMFields", "-2147483647"},
-      {"PaperType", "257"},       {"PaperLength", "-5"},           {"dmFormName", "Letter"},
+      {"Collate", "Off"},
+      {"Orientation", "Landscape"},
+      {"Copies", "3"},
+      {"Duplex", "DuplexShortEdge"},
+      {"TTOption", "DownloadOutline"},
+      {"ICMIntent", "ColorIMetric"},
+      {"ICMMethod", "None"},
+      {"ColorMode", "Color"},
+      {"DMFields", "-2147483647"},
+      {"PaperType", "257"},
+      {"PaperLength", "-5"},
+      {"dmFormName", "Letter"},
   };
   for (const Case& c : cases) EXPECT_EQ(Option(model, c.feature), c.option) << c.feature;
 }

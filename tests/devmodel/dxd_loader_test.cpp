@@ -242,8 +242,8 @@ TEST_F(Loader, DamagedOrForeignCachesAreMisses) {
   const std::u16string cache = driver_folder_ + u"QV Damaged.dxdc";
   Load(h);
   std::string bytes = ReadWindowsFile(cache);
-  for (const std::string& damaged : {bytes.substr(0, bytes.size() / 2), std::string(bytes.size(), '\x7F'),
-                                     std::string(44, '\0')}) {
+  for (const std::string& damaged :
+       {bytes.substr(0, bytes.size() / 2), std::string(bytes.size(), '\x7F'), std::string(44, '\0')}) {
     WriteWindowsFile(cache, damaged);
     NewProcess();
     auto* d = Load(h);
@@ -334,8 +334,9 @@ TEST_F(Loader, SamplePrinterLoads) {
   const std::string sample = std::string(QV_SOURCE_DIR) + "/samples/qv-sample";
   plat::spooler::DriverSpec spec;
   spec.name = u"QV Sample C3050 PCL";
-  for (const char* name : {"qvsample.dxd", "qvsample_paper.dxdi", "qvsample_finishing.dxdi", "qvsample_quality.dxdi",
-                           "qvsample_job.dxdi", "qvsample_device.dxdi", "qvsample_layout.dxdt", "qvsample_rules.dxds"}) {
+  for (const char* name :
+       {"qvsample.dxd", "qvsample_paper.dxdi", "qvsample_finishing.dxdi", "qvsample_quality.dxdi", "qvsample_job.dxdi",
+        "qvsample_device.dxdi", "qvsample_layout.dxdt", "qvsample_rules.dxds"}) {
     spec.dependent_files.push_back(U(name));
   }
   ASSERT_TRUE(plat::spooler::InstallDriver(spec, sample));

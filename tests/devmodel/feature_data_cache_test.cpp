@@ -112,7 +112,8 @@ TEST_F(FeatureDataCacheTest, ConsistencyComparesTheIdWithItsCheckCopy) {
   EXPECT_TRUE(cache_.IsFeatureDataCacheConsistent(printer_));
   StoreId(kFeatureDataCacheIdCheck, 6);
   EXPECT_FALSE(cache_.IsFeatureDataCacheConsistent(printer_));
-  ASSERT_EQ(DeletePrinterDataExW(printer_, u"PrinterDriverData", kFeatureDataCacheId), static_cast<DWORD>(ERROR_SUCCESS));
+  ASSERT_EQ(DeletePrinterDataExW(printer_, u"PrinterDriverData", kFeatureDataCacheId),
+            static_cast<DWORD>(ERROR_SUCCESS));
   StoreId(kFeatureDataCacheIdCheck, 0);
   EXPECT_TRUE(cache_.IsFeatureDataCacheConsistent(printer_));  // an absent id counts as 0
 }
@@ -153,9 +154,9 @@ TEST(FeatureDataTypes, DataTypeTextGivesTypeWordAndCount) {
     const char* word;
     WORD count;
   } cases[] = {
-      {"DWORD", true, "DWORD", 1},  {"DWORD(4)", true, "DWORD", 4}, {"STR (64)", true, "STR", 64},
-      {"CHAR( 3 )", true, "CHAR", 3}, {"WORD()", false, "", 0},     {"WORD(0)", false, "", 0},
-      {"WORD(70000)", false, "", 0}, {"WORD(2", false, "", 0},      {"WORD(2)x", false, "", 0},
+      {"DWORD", true, "DWORD", 1},    {"DWORD(4)", true, "DWORD", 4}, {"STR (64)", true, "STR", 64},
+      {"CHAR( 3 )", true, "CHAR", 3}, {"WORD()", false, "", 0},       {"WORD(0)", false, "", 0},
+      {"WORD(70000)", false, "", 0},  {"WORD(2", false, "", 0},       {"WORD(2)x", false, "", 0},
       {"WORD(-1)", false, "", 0},
   };
   for (const auto& c : cases) {
@@ -332,8 +333,8 @@ TEST_F(FeatureEntries, StoredBlocksAreReadAndChecked) {
   EXPECT_TRUE(read.empty());
 
   std::vector<BYTE> block = Block(entries, 5);  // 8 + 12 x 3 + 5: the remainder is ignored
-  ASSERT_TRUE(ReadFeatureDataCacheEntries(block.data(), static_cast<DWORD>(block.size()), description_.get(),
-                                          data_size, read));
+  ASSERT_TRUE(
+      ReadFeatureDataCacheEntries(block.data(), static_cast<DWORD>(block.size()), description_.get(), data_size, read));
   ASSERT_EQ(read.size(), 3u);
   EXPECT_EQ(std::memcmp(read.data(), entries.data(), sizeof(FeatureDataCacheEntry) * 3), 0);
 
@@ -378,8 +379,8 @@ TEST_F(FeatureEntries, BlocksThatDoNotFitTheDescriptionOrTheSectionAreRefused) {
     FeatureDataCacheEntry bad = good;
     c.change(bad);
     block = Block({good, bad});
-    EXPECT_FALSE(ReadFeatureDataCacheEntries(block.data(), static_cast<DWORD>(block.size()), description_.get(), 8,
-                                             read))
+    EXPECT_FALSE(
+        ReadFeatureDataCacheEntries(block.data(), static_cast<DWORD>(block.size()), description_.get(), 8, read))
         << c.what;
     EXPECT_TRUE(read.empty()) << c.what;
   }

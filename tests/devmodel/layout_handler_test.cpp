@@ -455,13 +455,11 @@ TEST_F(LayoutHandler, TabsKeepDescriptionOrderTopLevelsAreSorted) {
 TEST_F(LayoutHandler, ItemsByKindOrAsWritten) {
   // Grouped by kind in table order: groups and menus before controls, all
   // static texts before all combo boxes.
-  EXPECT_EQ(Items("TAB_Basic", false),
-            (Names{"MN_Inside", "GRP_Orientation", "STC_Copies", "STC_Summary", "CMB_Correction", "DUP_Window",
-                   "CHK_Collate"}));
+  EXPECT_EQ(Items("TAB_Basic", false), (Names{"MN_Inside", "GRP_Orientation", "STC_Copies", "STC_Summary",
+                                              "CMB_Correction", "DUP_Window", "CHK_Collate"}));
   // As written, each once although "*DefaultFocus:" names one of them too.
-  EXPECT_EQ(Items("TAB_Basic", true),
-            (Names{"CMB_Correction", "STC_Copies", "CHK_Collate", "GRP_Orientation", "STC_Summary", "MN_Inside",
-                   "DUP_Window"}));
+  EXPECT_EQ(Items("TAB_Basic", true), (Names{"CMB_Correction", "STC_Copies", "CHK_Collate", "GRP_Orientation",
+                                             "STC_Summary", "MN_Inside", "DUP_Window"}));
   // Only direct children: the radio buttons belong to their group.
   EXPECT_EQ(Items("GRP_Orientation", true), (Names{"RAD_Portrait", "RAD_Landscape"}));
   EXPECT_EQ(Items("MN_Inside", false), (Names{"MI_First", "MS_One"}));
@@ -478,9 +476,17 @@ TEST_F(LayoutHandler, TypesAndLevels) {
     DWORD level;
   };
   const Case cases[] = {
-      {"TAB_Basic", 1, 1},       {"DLG_About", 2, 1},         {"MN_Top", 26, 1},         {"MI_Top", 27, 2},
-      {"CHK_Collate", 18, 2},    {"CMB_Correction", 9, 2},    {"GRP_Orientation", 16, 2}, {"RAD_Portrait", 17, 3},
-      {"MN_Inside", 26, 2},      {"MS_One", 28, 3},           {"STC_Version", 5, 2},
+      {"TAB_Basic", 1, 1},
+      {"DLG_About", 2, 1},
+      {"MN_Top", 26, 1},
+      {"MI_Top", 27, 2},
+      {"CHK_Collate", 18, 2},
+      {"CMB_Correction", 9, 2},
+      {"GRP_Orientation", 16, 2},
+      {"RAD_Portrait", 17, 3},
+      {"MN_Inside", 26, 2},
+      {"MS_One", 28, 3},
+      {"STC_Version", 5, 2},
       // Two window-level elements of one name: the earlier row (tab before
       // dialog) wins although the dialog is written first; the combo box of
       // that name inside a tab comes later still.
@@ -498,10 +504,10 @@ TEST_F(LayoutHandler, HierarchyDescendants) {
   using Record = Qvpf::CLayoutHandler::HierarchyRecord;
   std::vector<std::string> records;
   for (const Record& r : handler_.HierarchyList()) records.push_back(r.name + "<" + r.parent);
-  EXPECT_EQ(records, (std::vector<std::string>{"TAB_Basic<Root", "PSH_Job<TAB_Basic", "PPG_Secure<PSH_Job",
-                                               "PPG_Account<PSH_Job", "TAB_Advanced<Root",
-                                               "DLG_Only_In_Hierarchy<Root", "TAB_Device<Root", "PSH_Job<TAB_Device",
-                                               "TAB_Loop<Root", "TAB_Loop<TAB_Loop"}));
+  EXPECT_EQ(records,
+            (std::vector<std::string>{"TAB_Basic<Root", "PSH_Job<TAB_Basic", "PPG_Secure<PSH_Job",
+                                      "PPG_Account<PSH_Job", "TAB_Advanced<Root", "DLG_Only_In_Hierarchy<Root",
+                                      "TAB_Device<Root", "PSH_Job<TAB_Device", "TAB_Loop<Root", "TAB_Loop<TAB_Loop"}));
   Names out{"kept"};
   EXPECT_TRUE(handler_.EnumHierarchyDescendants("TAB_Basic", out, false));
   EXPECT_EQ(out, (Names{"kept", "PSH_Job", "PPG_Secure", "PPG_Account"}));

@@ -101,8 +101,8 @@ inline std::string FeatureText(const std::string& keyword, const std::vector<std
     std::size_t start = bar;
     while (start != std::string::npos) {
       const std::size_t next = option.find('|', start + 1);
-      text += "    " + option.substr(start + 1, next == std::string::npos ? std::string::npos : next - start - 1) +
-              "\n";
+      text +=
+          "    " + option.substr(start + 1, next == std::string::npos ? std::string::npos : next - start - 1) + "\n";
       start = next;
     }
     text += "  }\n";

@@ -98,14 +98,38 @@ TEST_F(SamplePrinter, GlobalsAndFeatures) {
 
 TEST_F(SamplePrinter, LayoutNamesWhatExists) {
   // The element keywords of the layout.
-  static const char* const kElements[] = {
-      "*Tab:",         "*Dialog:",      "*PropSheet:",    "*PropPage:",        "*Menu:",
-      "*Tree:",        "*MenuItem:",    "*MenuSeparator:", "*Node:",           "*RadioButtons:",
-      "*RadioButtonsWithGroup:", "*StaticTextWithGroup:", "*StaticText:", "*StaticTextTitle:",
-      "*StaticTextDescription:", "*ComboBox:", "*IconicComboBox:", "*ListBox:", "*EditBox:",
-      "*EditComboBox:", "*PushButton:", "*RadioButton:", "*CheckBox:", "*SpinEditBox:", "*Bitmap:",
-      "*ClickBitmap:", "*Icon:",       "*ClickIcon:",   "*DateTime:",     "*Slider:",          "*SubNode:",
-      "*StaticControl:"};
+  static const char* const kElements[] = {"*Tab:",
+                                          "*Dialog:",
+                                          "*PropSheet:",
+                                          "*PropPage:",
+                                          "*Menu:",
+                                          "*Tree:",
+                                          "*MenuItem:",
+                                          "*MenuSeparator:",
+                                          "*Node:",
+                                          "*RadioButtons:",
+                                          "*RadioButtonsWithGroup:",
+                                          "*StaticTextWithGroup:",
+                                          "*StaticText:",
+                                          "*StaticTextTitle:",
+                                          "*StaticTextDescription:",
+                                          "*ComboBox:",
+                                          "*IconicComboBox:",
+                                          "*ListBox:",
+                                          "*EditBox:",
+                                          "*EditComboBox:",
+                                          "*PushButton:",
+                                          "*RadioButton:",
+                                          "*CheckBox:",
+                                          "*SpinEditBox:",
+                                          "*Bitmap:",
+                                          "*ClickBitmap:",
+                                          "*Icon:",
+                                          "*ClickIcon:",
+                                          "*DateTime:",
+                                          "*Slider:",
+                                          "*SubNode:",
+                                          "*StaticControl:"};
   auto is_element = [](const char* key) {
     for (const char* k : kElements) {
       if (std::strcmp(k, key) == 0) return true;

@@ -25,8 +25,7 @@ std::string Description(bool customized_driver) {
                       "*CustomizeFlag: NotChange", "*CustomizedDefault: LongEdge"},
                      kDuplexOptions) +
          // Locked without a default of its own: the description's default.
-         FeatureText("Stapling",
-                     {"*OEMDataType: OEMDM_MUST", "*DefaultOption: TopLeft", "*CustomizeFlag: NotChange"},
+         FeatureText("Stapling", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: TopLeft", "*CustomizeFlag: NotChange"},
                      {"Off", "TopLeft", "DualTop"}) +
          // A customised default, not locked.
          FeatureText("Punch",
@@ -35,8 +34,8 @@ std::string Description(bool customized_driver) {
                      {"Off", "TwoHoles"}) +
          // Two words compare as one text and customise nothing.
          FeatureText("Fold",
-                     {"*OEMDataType: OEMDM_MUST", "*DefaultOption: Off",
-                      "*CustomizeFlag: \"DefaultOption NotChange\"", "*CustomizedDefault: Half"},
+                     {"*OEMDataType: OEMDM_MUST", "*DefaultOption: Off", "*CustomizeFlag: \"DefaultOption NotChange\"",
+                      "*CustomizedDefault: Half"},
                      {"Off", "Half"}) +
          // The customised default stored in the string codec's form.
          FeatureText("Password",
@@ -84,8 +83,8 @@ TEST(FeatureCustomize, NotChangeLocksTheFeatureToItsCustomizedDefault) {
   EXPECT_EQ(manager.SetOptionBuffer("Duplex", bytes, 1), E_FAIL);
   const PRINT_FEATURE_OPTION pair{"Duplex", "None"};
   DWORD written = 0;
-  EXPECT_EQ(manager.SetOptions(reinterpret_cast<DEVMODEW*>(devmode.data()), static_cast<DWORD>(devmode.size()),
-                               FALSE, &pair, 1, &written, &result),
+  EXPECT_EQ(manager.SetOptions(reinterpret_cast<DEVMODEW*>(devmode.data()), static_cast<DWORD>(devmode.size()), FALSE,
+                               &pair, 1, &written, &result),
             S_FALSE);
   // The locked option itself is written.
   EXPECT_EQ(manager.SetOptionString("Duplex", "LongEdge"), S_OK);

@@ -30,7 +30,7 @@ TEST(SystemFeatures, OsTypeByGeneration) {
     DWORD major, minor;
     const char* option;  // null: the read fails
   };
-  const Case cases[] = {{5, 0, "Windows2000"}, {5, 1, "WindowsXP"}, {5, 2, "Windows2003"},
+  const Case cases[] = {{5, 0, "Windows2000"},  {5, 1, "WindowsXP"},    {5, 2, "Windows2003"},
                         {6, 0, "WindowsVista"}, {6, 2, "WindowsVista"}, {4, 0, nullptr}};
   for (const Case& c : cases) {
     SetProfile(c.major, c.minor, 9);

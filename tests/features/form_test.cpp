@@ -199,7 +199,7 @@ TEST_F(Forms, ALocalFormIsStoredUnderItsHexNameAndListedAsQVL_1) {
 
 TEST_F(Forms, NamesThatCannotBeAKeyAreRefusedAndNothingIsWritten) {
   CForm* forms = Forms_();
-  EXPECT_TRUE(forms->AddForm(LocalForm(std::u16string(63, u'x'), 100000, 100000)));  // 252 characters
+  EXPECT_TRUE(forms->AddForm(LocalForm(std::u16string(63, u'x'), 100000, 100000)));   // 252 characters
   EXPECT_FALSE(forms->AddForm(LocalForm(std::u16string(64, u'y'), 100000, 100000)));  // 256
   EXPECT_FALSE(forms->AddForm(LocalForm(u"", 100000, 100000)));  // would write into "CustomForms" itself
   EXPECT_FALSE(forms->AddForm(LocalForm(std::u16string(u"a\0b", 3), 100000, 100000)));
@@ -220,7 +220,7 @@ TEST_F(Forms, LoadingSkipsSubkeysThatAreNoFormAndGoesOn) {
   reg::SetDword(base + u"\\0042", u"FormLength", 297000);  // B: no width
   reg::SetDword(base + u"\\0043", u"FormLength", 0);       // C: zero length
   reg::SetDword(base + u"\\0043", u"FormWidth", 100);
-  reg::SetDword(base + u"\\Junk", u"FormLength", 100);     // not a hex name
+  reg::SetDword(base + u"\\Junk", u"FormLength", 100);  // not a hex name
   reg::SetDword(base + u"\\Junk", u"FormWidth", 100);
   reg::SetDword(base + u"\\00440000", u"FormLength", 100);  // decodes to D, but is not D's key
   reg::SetDword(base + u"\\00440000", u"FormWidth", 100);
@@ -309,11 +309,11 @@ TEST_F(Forms, ChangesFromSeveralThreadsAreSerialised) {
 TEST_F(Forms, OnlyTheDriversPrinterFormsAndUserFormsTheDescriptionLacksAreShown) {
   const std::size_t builtin = BuiltinCount();
   ASSERT_GT(builtin, 0u);
-  AddSpoolerForm(u"QV Banner", FORM_PRINTER);         // string 20110
-  AddSpoolerForm(u"Other Banner", FORM_PRINTER);      // another driver's
-  AddSpoolerForm(u"\\\\server\\Shared", FORM_USER);   // a server's name
+  AddSpoolerForm(u"QV Banner", FORM_PRINTER);        // string 20110
+  AddSpoolerForm(u"Other Banner", FORM_PRINTER);     // another driver's
+  AddSpoolerForm(u"\\\\server\\Shared", FORM_USER);  // a server's name
   AddSpoolerForm(u"Photo 4x6", FORM_USER, 101600, 152400);
-  AddSpoolerForm(u"Known Size", FORM_USER);           // the description has it
+  AddSpoolerForm(u"Known Size", FORM_USER);  // the description has it
   model_.paper_sizes[u"Known Size"] = FORM_USER;
 
   const FormInfoList shown = Enum(2, false);
@@ -506,8 +506,8 @@ TEST_F(Forms, WithoutADescriptionTheLocalStoreHoldsNothing) {
 TEST(FormMaxima, AreSignedDecimalGlobals) {
   FakeDataMgr data;
   CForm* forms = CForm::GetInstance(static_cast<IFormDeviceModel*>(nullptr));
-  const std::vector<std::pair<std::string, int>> cases = {{"30", 30}, {"-3", -3}, {"0", 0}, {"abc", 0}, {"", 0},
-                                                          {"12x", 0}};
+  const std::vector<std::pair<std::string, int>> cases = {{"30", 30}, {"-3", -3}, {"0", 0},
+                                                          {"abc", 0}, {"", 0},    {"12x", 0}};
   for (const auto& [text, value] : cases) {
     data.globals["*MaxLocalForm:"] = text;
     data.globals["*MaxCommonForm:"] = text;

@@ -20,14 +20,18 @@ std::string Description(const std::string& extra = {}, const std::string& output
          FeatureText("PaperSize", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: A4"},
                      {"A4|*Name: \"A4\"|*dmPaperSize: 9", "A3|*Name: \"A3\"|*dmPaperSize: 8",
                       "Letter|*Name: \"Letter\"|*dmPaperSize: 1", "SpecifySize|*Name: \"Custom\""}) +
-         FeatureText("OutputPaperSize", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: SameAsPaperSize" + output_extra}) +
+         FeatureText("OutputPaperSize",
+                     {"*OEMDataType: OEMDM_MUST", "*DefaultOption: SameAsPaperSize" + output_extra}) +
          FeatureText("CustomPageWidth", {"*OEMDataType: OEMDM_MUST", "*InputType: Integer", "*MinValue: 980",
                                          "*MaxValue: 2970", "*DefaultOption: 2100"}) +
          FeatureText("CustomPageLength", {"*OEMDataType: OEMDM_MUST", "*InputType: Integer", "*MinValue: 1480",
                                           "*MaxValue: 4318", "*DefaultOption: 2970"}) +
-         FeatureText("SelectedOutputFormCRC", {"*OEMDataType: OEMDM_MUST", "*InputType: Integer", "*DefaultOption: 0"}) +
-         FeatureText("SelectedLocalFormWidth", {"*OEMDataType: OEMDM_MUST", "*InputType: Integer", "*DefaultOption: 0"}) +
-         FeatureText("SelectedLocalFormLength", {"*OEMDataType: OEMDM_MUST", "*InputType: Integer", "*DefaultOption: 0"}) +
+         FeatureText("SelectedOutputFormCRC",
+                     {"*OEMDataType: OEMDM_MUST", "*InputType: Integer", "*DefaultOption: 0"}) +
+         FeatureText("SelectedLocalFormWidth",
+                     {"*OEMDataType: OEMDM_MUST", "*InputType: Integer", "*DefaultOption: 0"}) +
+         FeatureText("SelectedLocalFormLength",
+                     {"*OEMDataType: OEMDM_MUST", "*InputType: Integer", "*DefaultOption: 0"}) +
          FeatureText("pfsst_DisplayUserSize", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: On"}, {"On", "Off"}) +
          extra;
 }
@@ -97,8 +101,8 @@ TEST_F(OutputPaper, ItsOwnMacroFiltersTheList) {
 }
 
 TEST_F(OutputPaper, WithoutPaperSizesOnlyTheDocumentsOwnSize) {
-  const std::string text = qvtest::PaperGlobals() +
-                           FeatureText("OutputPaperSize", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: A4"});
+  const std::string text =
+      qvtest::PaperGlobals() + FeatureText("OutputPaperSize", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: A4"});
   plat::UniCoreTable table = qvtest::ManagerUniTable();
   std::erase_if(table.features, [](const plat::UniCoreFeature& f) { return f.keyword == "PaperSize"; });
   setup_ = qvtest::PrinterManager::TextUni(text, table, kStrings);
@@ -182,8 +186,7 @@ TEST_F(OutputPaper, APerUserFormPrintsAsTheCustomSize) {
     // The rendering side prints it as the custom size of the stored size.
     EXPECT_EQ(OptionOf(manager(), "OutputPaperSize"), init_mode ? "QVL_1" : "SpecifySize");
     if (!init_mode) {
-      EXPECT_EQ(Longs("OutputPaperSize", "SpecifySize", "PaperDimension"),
-                (std::vector<std::int32_t>{200000, 250000}));
+      EXPECT_EQ(Longs("OutputPaperSize", "SpecifySize", "PaperDimension"), (std::vector<std::int32_t>{200000, 250000}));
     }
   }
 }
@@ -228,10 +231,8 @@ TEST(CustomSizeLimits, FromTheDescriptionOrThePostScriptCore) {
     Strings width;  // min, max
     Strings length;
   } cases[] = {
-      {"1.2", true, {"1000", "3000"}, {"1500", "4000"}},
-      {"1.3", true, {"1000", "3000"}, {"1500", "4000"}},
-      {"1.1", true, {"980", "3200"}, {"1480", "4318"}},
-      {"", true, {"980", "3200"}, {"1480", "4318"}},
+      {"1.2", true, {"1000", "3000"}, {"1500", "4000"}},  {"1.3", true, {"1000", "3000"}, {"1500", "4000"}},
+      {"1.1", true, {"980", "3200"}, {"1480", "4318"}},   {"", true, {"980", "3200"}, {"1480", "4318"}},
       {"1.1", false, {"1000", "3000"}, {"1500", "4000"}},
   };
   for (const Case& c : cases) {
@@ -239,8 +240,9 @@ TEST(CustomSizeLimits, FromTheDescriptionOrThePostScriptCore) {
     plat::ResetAll();
     Qvpf::CDXDSingleton::GetInstance()->Reset();
     {
-      auto setup = c.postscript ? qvtest::PrinterManager::TextPpd(LimitsDescription(c.version), CustomSizePpd())
-                                : qvtest::PrinterManager::TextUni(LimitsDescription(c.version), qvtest::ManagerUniTable());
+      auto setup = c.postscript
+                       ? qvtest::PrinterManager::TextPpd(LimitsDescription(c.version), CustomSizePpd())
+                       : qvtest::PrinterManager::TextUni(LimitsDescription(c.version), qvtest::ManagerUniTable());
       const auto limit = [&](const char* feature, const char* name) {
         Strings values;
         EXPECT_EQ(setup->manager->GetFeatureAttributeValues(feature, name, values), S_OK);

@@ -35,8 +35,8 @@ std::string Description(const std::string& master_units = "PAIR(25400, 25400)",
          Choice("PDLKind", {"PLW", "PS"}) + Choice("Margins", {"Standard", "None"}) +
          Choice("PageLayout", {"Normal", "Poster"}) + Choice("PosterMode", {"1x2", "2x2", "3x1", "2x", "22"}) +
          Choice("MarginShiftAutoFit", {"Off", "On"}) +
-         Choice("MarginShiftPosition", {"NoShift", "Portrait_Left", "Landscape_Left", "Portrait_Top", "Portrait_Right",
-                                        "Sideways"}) +
+         Choice("MarginShiftPosition",
+                {"NoShift", "Portrait_Left", "Landscape_Left", "Portrait_Top", "Portrait_Right", "Sideways"}) +
          FeatureText("MarginShiftSide1", {"*OEMDataType: OEMDM_MUST", "*InputType: Integer", "*DefaultOption: 100"}) +
          Choice("ImageableAreaSetting", {"Off", "On"}) + Choice("SpecifyMargins", {"Off", "On"}) + extra;
 }
@@ -142,8 +142,11 @@ TEST_F(PaperGeometry, PosterTiles) {
   struct Case {
     const char* mode;
     std::vector<LONG> target;
-  } cases[] = {{"1x2", {280000, 400000}}, {"2x2", {400000, 560000}}, {"3x1", {600000, 280000}},
-               {"2x", {200000, 280000}}, {"22", {200000, 280000}}};
+  } cases[] = {{"1x2", {280000, 400000}},
+               {"2x2", {400000, 560000}},
+               {"3x1", {600000, 280000}},
+               {"2x", {200000, 280000}},
+               {"22", {200000, 280000}}};
   for (const Case& c : cases) {
     Set("PosterMode", c.mode);
     EXPECT_EQ(Target("PosterPaper"), c.target) << c.mode;
@@ -204,7 +207,6 @@ TEST_F(PaperGeometry, TheSourceWithSpecifiedMargins) {
   ASSERT_TRUE(Qvpf::GetFitSourceSize(&manager(), "A4", width, length));
   EXPECT_EQ(width, 210000 - 1000 - 2000);
   EXPECT_EQ(length, 297000 - 4000 - 3000);
-
 }
 
 TEST_F(PaperGeometry, PositionsInTheDescriptionsMasterUnits) {
@@ -240,8 +242,8 @@ TEST(RegionalPaper, TheTable) {
     int country;
     const char* regional;  // null: no record
     const char* switch_size;
-  } cases[] = {{86, "Kai", "GCO"},     {852, "Kai", "GCO"}, {886, "Kai", "Taiwan"}, {1, "Inch", "Taiwan"},
-               {81, "Mm", "Taiwan"},   {593, "Legal", "Taiwan"}, {49, "Legal13", "Taiwan"}, {3, nullptr, nullptr}};
+  } cases[] = {{86, "Kai", "GCO"},   {852, "Kai", "GCO"},      {886, "Kai", "Taiwan"},    {1, "Inch", "Taiwan"},
+               {81, "Mm", "Taiwan"}, {593, "Legal", "Taiwan"}, {49, "Legal13", "Taiwan"}, {3, nullptr, nullptr}};
   for (const Case& c : cases) {
     plat::SystemProfile profile = plat::GetSystemProfile();
     profile.country_code = c.country;

@@ -23,7 +23,9 @@ class SamplePaper : public qvtest::PaperTest, public ::testing::WithParamInterfa
     setup_ = qvtest::PrinterManager::Sample(PostScript());
   }
   bool PostScript() const { return GetParam(); }
-  Qvpf::CFeature_PaperSize& paper() { return *dynamic_cast<Qvpf::CFeature_PaperSize*>(manager().FindFeature("PaperSize")); }
+  Qvpf::CFeature_PaperSize& paper() {
+    return *dynamic_cast<Qvpf::CFeature_PaperSize*>(manager().FindFeature("PaperSize"));
+  }
   std::vector<std::int32_t> Longs(const char* option, const char* attribute) {
     DWORD type = 0, size = 0;
     const BYTE* data = nullptr;
@@ -40,7 +42,7 @@ class SamplePaper : public qvtest::PaperTest, public ::testing::WithParamInterfa
   }
 };
 
-const Strings kSizes = {"Letter", "Legal", "Executive", "Statement", "Tabloid", "A3",  "A4",
+const Strings kSizes = {"Letter", "Legal", "Executive", "Statement", "Tabloid", "A3",    "A4",
                         "A5",     "A6",    "B4",        "B5",        "Env10",   "EnvDL", "EnvC5"};
 
 TEST_P(SamplePaper, EverySizeMeetsItsSpoolerForm) {
@@ -80,7 +82,8 @@ TEST_P(SamplePaper, EverySizeMeetsItsSpoolerForm) {
     EXPECT_LT(area[1], dimension[1]);
     // Listed under the spooler's own name.
     bool named = false;
-    for (const Qvpf::FormInfo& record : paper().DeviceSizes()) named |= record.Keyword == size && record.FormName == form.name;
+    for (const Qvpf::FormInfo& record : paper().DeviceSizes())
+      named |= record.Keyword == size && record.FormName == form.name;
     EXPECT_TRUE(named);
   }
 }
@@ -138,8 +141,9 @@ TEST_P(SamplePaper, APerUserFormIsOffered) {
   ASSERT_TRUE(manager().GetOptionDisplayNameW("PaperSize", "QVL_1", name, 0));
   EXPECT_EQ(name, u"My Form (7.8 x 9.8 in)");
   // Stored under the driver's key, per user.
-  EXPECT_TRUE(plat::registry::KeyExists(u"HKEY_CURRENT_USER\\Software\\QV\\QV Sample C3050\\CustomForms\\"
-                                     u"004d007900200046006f0072006d"));
+  EXPECT_TRUE(
+      plat::registry::KeyExists(u"HKEY_CURRENT_USER\\Software\\QV\\QV Sample C3050\\CustomForms\\"
+                                u"004d007900200046006f0072006d"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cores, SamplePaper, ::testing::Values(false, true),

@@ -23,12 +23,14 @@ std::string Setting(const std::string& keyword, const std::string& value) {
 std::string Description(const std::string& extra = {}) {
   return qvtest::PaperGlobals() +
          FeatureText("PaperSize", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: A4"},
-                     {"A4|*Name: \"A4\"|*dmPaperSize: 9|*DdmMap: 9", "A3|*Name: \"A3\"|*dmPaperSize: 8|*DdmMap: 8"
+                     {"A4|*Name: \"A4\"|*dmPaperSize: 9|*DdmMap: 9",
+                      "A3|*Name: \"A3\"|*dmPaperSize: 8|*DdmMap: 8"
                       "|*MMDimensions: PAIR(2970, 4200)",
                       "Letter|*Name: \"Letter\"|*dmPaperSize: 1|*DdmMap: 1",
                       "A4R|*Name: \"A4 Rotated\"|*dmPaperSize: 77|*DdmMap: 77", "SpecifySize|*Name: \"Custom\""}) +
          Setting("CustomPageWidth", "2100") + "*Feature: CustomPageWidth\n{\n  *MinValue: 980\n  *MaxValue: 2970\n}\n" +
-         Setting("CustomPageLength", "2970") + "*Feature: CustomPageLength\n{\n  *MinValue: 1480\n  *MaxValue: 4318\n}\n" +
+         Setting("CustomPageLength", "2970") +
+         "*Feature: CustomPageLength\n{\n  *MinValue: 1480\n  *MaxValue: 4318\n}\n" +
          FeatureText("pfsst_DisplayUserSize", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: On"}, {"On", "Off"}) +
          Setting("MarginsEntry1_PaperSize", "0") + Setting("MarginsEntry2_PaperSize", "0") +
          FeatureText("wmPreviewPaperSize", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: A4"}) +
@@ -43,7 +45,8 @@ std::string Description(const std::string& extra = {}) {
                      {"CutMinForeEdge|*MinLength: 10000|*MaxLength: 15000",
                       "CutMinThreeEdges|*MinLength: 10000|*MaxLength: 15000", "Auto", "None"}) +
          // The finishing limits come after the finishing size on purpose.
-         Setting("FinishingSizeWidth", "1820") + "*Feature: FinishingSizeWidth\n{\n  *MinValue: 1000\n  *MaxValue: 2800\n}\n" +
+         Setting("FinishingSizeWidth", "1820") +
+         "*Feature: FinishingSizeWidth\n{\n  *MinValue: 1000\n  *MaxValue: 2800\n}\n" +
          Setting("FinishingSizeLength", "2570") +
          "*Feature: FinishingSizeLength\n{\n  *MinValue: 1000\n  *MaxValue: 4000\n}\n" + extra;
 }

@@ -31,8 +31,7 @@ std::string UniDescription(const std::string& extra = {}, const std::string& spe
                       // Matched by its register name.
                       "Letter|*Name: \"Letter paper\"|*DdmMap: 1|*rcRegisterNameID: RESDLL.StringRes.100",
                       // Neither number nor a name the spooler knows.
-                      "Odd|*Name: \"Odd\"",
-                      "SpecifySize|*Name: \"Custom\"|*DdmMap: 256" + specify_size_extra}) +
+                      "Odd|*Name: \"Odd\"", "SpecifySize|*Name: \"Custom\"|*DdmMap: 256" + specify_size_extra}) +
          FeatureText("CustomPageWidth", {"*OEMDataType: OEMDM_MUST", "*InputType: Integer", "*MinValue: 980",
                                          "*MaxValue: 2970", "*DefaultOption: 2100"}) +
          FeatureText("CustomPageLength", {"*OEMDataType: OEMDM_MUST", "*InputType: Integer", "*MinValue: 1480",
@@ -105,8 +104,7 @@ Qvpf::FormInfo SpoolerForm(const std::u16string& name, LONG width, LONG length) 
 
 class PaperSize : public qvtest::PaperTest {
  protected:
-  void Make(const std::string& extra = {}, const std::string& specify_size_extra = kCustomArea,
-            bool init_mode = true) {
+  void Make(const std::string& extra = {}, const std::string& specify_size_extra = kCustomArea, bool init_mode = true) {
     setup_ = qvtest::PrinterManager::TextUni(UniDescription(extra, specify_size_extra), qvtest::ManagerUniTable(),
                                              kStrings, init_mode);
   }
@@ -161,7 +159,7 @@ TEST_F(PaperSize, DeviceSizesMeetTheSpoolerForms) {
   // The spooler's rectangle (0, 0, 210000, 297000) in the record's order.
   EXPECT_EQ(a4[0]->ImageableArea, (Qvpf::FormArea{0, 297000, 210000, 0}));
   ASSERT_FALSE(records("Letter").empty());
-  EXPECT_EQ(records("Letter")[0]->FormID, 1);  // found by name
+  EXPECT_EQ(records("Letter")[0]->FormID, 1);      // found by name
   EXPECT_EQ(records("Letter")[0]->Width, 215900);  // no dimensions: the spooler's
   EXPECT_TRUE(records("Odd").empty());
   const auto custom = records("SpecifySize");
@@ -206,8 +204,7 @@ TEST_F(PaperSize, AttributesOfTheSizes) {
             (std::vector<std::int32_t>{0, 279400, 215900, 0}));
 
   EXPECT_EQ(OptionAttribute(manager(), "PaperSize", "A4", "FormID").Longs(), (std::vector<std::int32_t>{9}));
-  EXPECT_EQ(OptionAttribute(manager(), "PaperSize", "SpecifySize", "FormType").Longs(),
-            (std::vector<std::int32_t>{3}));
+  EXPECT_EQ(OptionAttribute(manager(), "PaperSize", "SpecifySize", "FormType").Longs(), (std::vector<std::int32_t>{3}));
   Answer name = OptionAttribute(manager(), "PaperSize", "A4", "FormName");
   EXPECT_EQ(name.Wide(), u"A4");
   EXPECT_EQ(name.size, 4u);  // two characters, no terminator
@@ -245,7 +242,7 @@ TEST_F(PaperSize, MasterUnitsOfTheDescription) {
   }
   EXPECT_EQ(Qvpf::MasterUnitsToLength(1200, 1200), 25400);
   EXPECT_EQ(Qvpf::MasterUnitsToLength(72, 72), 25400);  // not a multiple of 100: exact, no division by zero
-  EXPECT_EQ(Qvpf::MasterUnitsToLength(100, 0), 2116);  // no units: 1200
+  EXPECT_EQ(Qvpf::MasterUnitsToLength(100, 0), 2116);   // no units: 1200
 }
 
 TEST_F(PaperSize, TheCustomSizeAndItsPrintableArea) {
@@ -341,16 +338,16 @@ TEST_F(PaperSize, UserFormsInTheList) {
 
   // User forms show their name with their size.
   EXPECT_EQ(OptionAttribute(manager(), "PaperSize", mine.c_str(), "DisplayName").Wide(), u"Mine (7.8 x 9.8 in)");
-  EXPECT_EQ(OptionAttribute(manager(), "PaperSize", mine.c_str(), "FormID").Longs(),
-            (std::vector<std::int32_t>{256}));
+  EXPECT_EQ(OptionAttribute(manager(), "PaperSize", mine.c_str(), "FormID").Longs(), (std::vector<std::int32_t>{256}));
   EXPECT_EQ(OptionAttribute(manager(), "PaperSize", photo.c_str(), "PaperDimension").Longs(),
             (std::vector<std::int32_t>{101600, 152400}));
 }
 
 TEST_F(PaperSize, MacrosOverTheFixedSizes) {
-  Make("*ConstraintMacro: CM_PaperSize\n{\n  *Return: LIST(A4, Letter)\n}\n"
-       "*ConstraintMacro: CM_PaperSize_Fixed_CannotOutput\n{\n  *Return: !A4\n}\n" +
-       FeatureText("DisplayOversizedPaper", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: On"}, {"On", "Off"}));
+  Make(
+      "*ConstraintMacro: CM_PaperSize\n{\n  *Return: LIST(A4, Letter)\n}\n"
+      "*ConstraintMacro: CM_PaperSize_Fixed_CannotOutput\n{\n  *Return: !A4\n}\n" +
+      FeatureText("DisplayOversizedPaper", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: On"}, {"On", "Off"}));
   EXPECT_EQ(Options(manager()), (Strings{"A4", "Letter", "SpecifySize"}));
   EXPECT_EQ(Options(manager(), Qvpf::kPaperFixedSizes | Qvpf::kPaperNoMacroFilter), (Strings{"A4", "A3", "Letter"}));
   // The sizes that cannot be output are every size but A4: the negation
@@ -512,7 +509,9 @@ TEST_F(PaperSize, DevmodeEmulationOffersTheOtherSpoolerForms) {
                                            "[DME,1]\r\nformdb.mode=1\r\n");
   ASSERT_TRUE(manager().IsDevmodeEmulation());
   const Strings others = Options(manager(), Qvpf::kPaperOtherForms);
-  const auto offered = [&](const char* keyword) { return std::find(others.begin(), others.end(), keyword) != others.end(); };
+  const auto offered = [&](const char* keyword) {
+    return std::find(others.begin(), others.end(), keyword) != others.end();
+  };
   EXPECT_TRUE(offered("QVC_2"));   // Letter Small
   EXPECT_TRUE(offered("QVC_3"));   // Tabloid
   EXPECT_FALSE(offered("QVC_4"));  // Ledger: wider than the custom size allows
@@ -537,8 +536,8 @@ TEST(PaperSizePoints, ToAndFromPoints) {
     LONG length;
     bool round;
     int points;
-  } cases[] = {{210000, true, 595}, {297000, true, 842}, {297000, false, 841},
-               {-210000, true, -595}, {0, true, 0}, {100000, true, 283}, {148000, true, 420}};
+  } cases[] = {{210000, true, 595}, {297000, true, 842}, {297000, false, 841}, {-210000, true, -595},
+               {0, true, 0},        {100000, true, 283}, {148000, true, 420}};
   for (const Case& c : cases) EXPECT_EQ(P::ToPoints(c.length, 1000, c.round), c.points) << c.length;
   EXPECT_EQ(P::FromPoints(595, 1000, true), 209900);
   EXPECT_EQ(P::FromPoints(-595, 1000, true), -209900);

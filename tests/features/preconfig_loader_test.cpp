@@ -71,9 +71,10 @@ class PreConfigLoader : public ::testing::Test {
 };
 
 TEST_F(PreConfigLoader, EnforcedAndDefaultOptionsReachTheDescription) {
-  Install("*Feature: OutputColor\n{\n*DefaultOption: Color\n*Option: Gray\n{\n}\n}\n"
-          "*Feature: InstalledMemory\n{\n*DefaultOption: 256MB\n}\n",
-          "[QV_Custom]\r\nMONOCOLOR_PRINT=on\r\nOption_MemorySelect.default=1024\r\n");
+  Install(
+      "*Feature: OutputColor\n{\n*DefaultOption: Color\n*Option: Gray\n{\n}\n}\n"
+      "*Feature: InstalledMemory\n{\n*DefaultOption: 256MB\n}\n",
+      "[QV_Custom]\r\nMONOCOLOR_PRINT=on\r\nOption_MemorySelect.default=1024\r\n");
   const auto before = TempFiles();
   CDeviceDescription_PlugIn* d = CDXDSingleton::GetInstance()->GetDescription(printer_);
   ASSERT_NE(d, nullptr);

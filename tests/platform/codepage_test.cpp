@@ -46,10 +46,18 @@ TEST(CodePages, RoundTripsAcrossTheKnownPages) {
     UINT cp;
     std::u16string text;
   } cases[] = {
-      {65001, u"\u00e9\u4e2d\U0001F600"}, {936, u"\u4e2d\u6587"},  {949, u"\ud55c\uad6d\uc5b4"},
-      {950, u"\u7e41\u9ad4"},            {1250, u"\u0141\u00f3d\u017a"}, {1251, u"\u041f\u0440\u0438"},
-      {1252, u"caf\u00e9 \u20ac"},       {1253, u"\u0391\u03b2"},  {1254, u"\u011f\u015f"},
-      {1255, u"\u05d0\u05d1"},           {1256, u"\u0639\u0631"},  {1257, u"\u0101\u0113"},
+      {65001, u"\u00e9\u4e2d\U0001F600"},
+      {936, u"\u4e2d\u6587"},
+      {949, u"\ud55c\uad6d\uc5b4"},
+      {950, u"\u7e41\u9ad4"},
+      {1250, u"\u0141\u00f3d\u017a"},
+      {1251, u"\u041f\u0440\u0438"},
+      {1252, u"caf\u00e9 \u20ac"},
+      {1253, u"\u0391\u03b2"},
+      {1254, u"\u011f\u015f"},
+      {1255, u"\u05d0\u05d1"},
+      {1256, u"\u0639\u0631"},
+      {1257, u"\u0101\u0113"},
       {1258, u"\u0103\u20ab"},
   };
   for (const auto& c : cases) EXPECT_EQ(FromCodePage(c.cp, ToCodePage(c.cp, c.text)), c.text) << c.cp;
@@ -64,7 +72,10 @@ TEST(CodePages, WindowsSizeRules) {
   EXPECT_EQ(MultiByteToWideChar(12345, 0, "abc", -1, nullptr, 0), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   // Undecodable bytes: U+FFFD, or failure when asked to be strict.
-  EXPECT_EQ(FromCodePage(CP_UTF8, "a\xFF" "b"), u"a\uFFFDb");
+  EXPECT_EQ(FromCodePage(CP_UTF8,
+                         "a\xFF"
+                         "b"),
+            u"a\uFFFDb");
   EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, "a\xFF", 2, nullptr, 0), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
   // Unencodable characters: the default character, and the flag says so.

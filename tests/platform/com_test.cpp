@@ -31,7 +31,6 @@ constexpr IID kProbeIid = {0xEA44CD26, 0x6251, 0x4777, {0xAC, 0xC6, 0xF5, 0x99, 
 constexpr CLSID kFakeClass = {0x6B1F0C2E, 0x3D4A, 0x4E5F, {0x8A, 0x9B, 0x0C, 0x1D, 0x2E, 0x3F, 0x4A, 0x5B}};
 constexpr IID kAnswerIid = {0x9E8D7C6B, 0x5A49, 0x4837, {0xA6, 0x25, 0x14, 0x03, 0xF2, 0xE1, 0xD0, 0xC9}};
 
-
 // An object that answers IUnknown and kProbeIid and counts the live ones.
 class Probe final : public IUnknown {
  public:
@@ -159,7 +158,8 @@ TEST_F(Com, InprocServerLibrary) {
   EXPECT_EQ(live(), 0);
   // A server that does not know the class, and a missing server library.
   plat::RegisterInprocServer(kProbeClass, u"C:\\Program Files\\Fake\\FakeSrv.dll");
-  EXPECT_EQ(CoCreateInstance(kProbeClass, nullptr, CLSCTX_INPROC_SERVER, kProbeIid, &object), CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(CoCreateInstance(kProbeClass, nullptr, CLSCTX_INPROC_SERVER, kProbeIid, &object),
+            CLASS_E_CLASSNOTAVAILABLE);
   plat::RegisterInprocServer(kProbeClass, u"C:\\Program Files\\Fake\\Missing.dll");
   EXPECT_EQ(CoCreateInstance(kProbeClass, nullptr, CLSCTX_INPROC_SERVER, kProbeIid, &object),
             HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND));

@@ -84,7 +84,8 @@ TEST_F(Files, ReadOnlyFoldersAndFilesRefuseWritesEvenForRoot) {
   HANDLE h = CreateFileW(u"C:\\data\\ro.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_READONLY, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   CloseHandle(h);
-  EXPECT_EQ(GetFileAttributesW(u"C:\\data\\ro.txt"), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(GetFileAttributesW(u"C:\\data\\ro.txt"),
+            static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY));
   EXPECT_EQ(CreateFileW(u"C:\\data\\ro.txt", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr),
             INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
@@ -93,9 +94,9 @@ TEST_F(Files, ReadOnlyFoldersAndFilesRefuseWritesEvenForRoot) {
 TEST_F(Files, ReparsePointFlagRefusesSymbolicLinks) {
   std::ofstream(root_ + "/data/target") << "x";
   ASSERT_EQ(::symlink((root_ + "/data/target").c_str(), (root_ + "/data/link").c_str()), 0);
-  EXPECT_EQ(CreateFileW(u"C:\\data\\link", GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT,
-                        nullptr),
-            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(
+      CreateFileW(u"C:\\data\\link", GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT, nullptr),
+      INVALID_HANDLE_VALUE);
   HANDLE h = CreateFileW(u"C:\\data\\link", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   EXPECT_NE(h, INVALID_HANDLE_VALUE);
   CloseHandle(h);

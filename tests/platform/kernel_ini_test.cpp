@@ -114,8 +114,8 @@ TEST_F(Ini, ParsingRules) {
     const char16_t* expected;
   } cases[] = {
       {u"Main", u"Key One", u"spaced value"},
-      {u"MAIN", u"key one", u"spaced value"},           // names without regard to case
-      {u"Main", u"dup", u"first"},                      // first key wins
+      {u"MAIN", u"key one", u"spaced value"},  // names without regard to case
+      {u"Main", u"dup", u"first"},             // first key wins
       {u"Main", u"quoted", u"in quotes"},
       {u"Main", u"single", u"in single"},
       {u"Main", u"half", u"\"open only"},
@@ -124,10 +124,10 @@ TEST_F(Ini, ParsingRules) {
       {u"Main", u"empty", u""},
       {u"Main", u"eq", u"a=b"},
       {u"Main", u"tabbed", u"t"},
-      {u"Main", u";indented", u"<default>"},            // comments are no keys
+      {u"Main", u";indented", u"<default>"},  // comments are no keys
       {u"Main", u"orphan", u"<default>"},
       {u"Spaced Section", u"x", u"1"},
-      {u"Main", u"late", u"<default>"},                 // the first section of a name counts
+      {u"Main", u"late", u"<default>"},  // the first section of a name counts
       {u"Nope", u"x", u"<default>"},
   };
   for (const auto& c : cases) {
@@ -233,9 +233,11 @@ TEST_F(Ini, NarrowFormsUseTheAnsiCodePage) {
   auto file = Put("a.ini", Utf16Bytes(u"[Sect\u00E9]\r\nname=Gr\u00FC\u00DFe\r\nwide=\u65E5\r\n"));
   char buf[32];
   DWORD n = GetPrivateProfileStringA("Sect\xE9", "name", "", buf, sizeof(buf), "C:\\cfg\\a.ini");
-  EXPECT_EQ(std::string(buf, n), "Gr\xFC\xDF" "e");
+  EXPECT_EQ(std::string(buf, n),
+            "Gr\xFC\xDF"
+            "e");
   n = GetPrivateProfileStringA("Sect\xE9", "wide", "", buf, sizeof(buf), "C:\\cfg\\a.ini");
-  EXPECT_EQ(std::string(buf, n), "?");  // not in code page 1252
+  EXPECT_EQ(std::string(buf, n), "?");                                             // not in code page 1252
   n = GetPrivateProfileStringA("sect\xC9", "name", "", buf, 3, "C:\\cfg\\a.ini");  // \xC9: upper-case e acute
   EXPECT_EQ(n, 2u);
   EXPECT_EQ(std::string(buf), "Gr");
@@ -251,12 +253,13 @@ TEST_F(Ini, NarrowFormsUseTheAnsiCodePage) {
 }
 
 TEST_F(Ini, Numbers) {
-  auto file = Put("n.ini", "[n]\r\ndec=42\r\nhex= 0x1F\r\nneg=-5\r\nword=abc\r\nlead=12ab\r\nempty=\r\nbig=99999999999\r\n");
+  auto file =
+      Put("n.ini", "[n]\r\ndec=42\r\nhex= 0x1F\r\nneg=-5\r\nword=abc\r\nlead=12ab\r\nempty=\r\nbig=99999999999\r\n");
   struct Case {
     const char16_t* key;
     UINT expected;
-  } cases[] = {{u"dec", 42}, {u"hex", 31}, {u"neg", 0}, {u"word", 0}, {u"lead", 12}, {u"empty", 0},
-               {u"big", 0xFFFFFFFFu}, {u"missing", 7}};
+  } cases[] = {{u"dec", 42},  {u"hex", 31},  {u"neg", 0},           {u"word", 0},
+               {u"lead", 12}, {u"empty", 0}, {u"big", 0xFFFFFFFFu}, {u"missing", 7}};
   for (const auto& c : cases) EXPECT_EQ(GetPrivateProfileIntW(u"n", c.key, 7, file.c_str()), c.expected);
   EXPECT_EQ(GetPrivateProfileIntA("n", "dec", 7, "C:\\cfg\\n.ini"), 42u);
 }
@@ -275,8 +278,9 @@ TEST_F(Ini, WritesCreateReplaceAddAndRemove) {
   ASSERT_TRUE(WritePrivateProfileStringW(u"Header", u"Added", u"yes", file.c_str()));
   ASSERT_TRUE(WritePrivateProfileStringW(u"Other", u"y", u"2", file.c_str()));
   ASSERT_TRUE(WritePrivateProfileStringW(u"New", u"z", u"3", file.c_str()));
-  EXPECT_EQ(Slurp("w.ini"), "; keep me\n[Header]\nmodel name=new\nAdded=yes\r\n\n; note\n[Other]\nx=1\r\ny=2\r\n"
-                            "[New]\r\nz=3\r\n");
+  EXPECT_EQ(Slurp("w.ini"),
+            "; keep me\n[Header]\nmodel name=new\nAdded=yes\r\n\n; note\n[Other]\nx=1\r\ny=2\r\n"
+            "[New]\r\nz=3\r\n");
   EXPECT_EQ(Read(file, u"Header", u"Model Name"), u"new");
 
   // Removing a key, then a whole section with its comments.
@@ -381,7 +385,8 @@ TEST_F(Ini, LogSwitchAndLogEnablerReads) {
   EXPECT_EQ(GetPrivateProfileStringW(u"Log", u"Log", u"0", buf, 261, none.c_str()), 1u);
   EXPECT_EQ(std::u16string(buf), u"0");
   // The log enabler's section.
-  auto enabler = Put("QV Driver.cfg", "[LOG_ENABLER]\r\nDEST_DIR=C:\\logs\r\nFLAG=0x10000000\r\nEXPIRE_DATE=4102444800\r\n");
+  auto enabler =
+      Put("QV Driver.cfg", "[LOG_ENABLER]\r\nDEST_DIR=C:\\logs\r\nFLAG=0x10000000\r\nEXPIRE_DATE=4102444800\r\n");
   EXPECT_EQ(Read(enabler, u"LOG_ENABLER", u"DEST_DIR", u""), u"C:\\logs");
   EXPECT_EQ(Read(enabler, u"LOG_ENABLER", u"FLAG", u"0"), u"0x10000000");
   EXPECT_EQ(Read(u"C:\\cfg\\absent.cfg", u"LOG_ENABLER", u"EXPIRE_DATE", u"0"), u"0");

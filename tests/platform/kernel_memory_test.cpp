@@ -31,7 +31,7 @@ TEST(LocalMemory, AllocSizeReAllocFree) {
   HLOCAL q = LocalReAlloc(p, 300, LMEM_MOVEABLE | LMEM_ZEROINIT);
   ASSERT_NE(q, nullptr);
   EXPECT_EQ(LocalSize(q), 300u);
-  EXPECT_EQ(static_cast<unsigned char*>(q)[49], 0xAB);  // kept
+  EXPECT_EQ(static_cast<unsigned char*>(q)[49], 0xAB);    // kept
   EXPECT_TRUE(AllZero(static_cast<char*>(q) + 50, 250));  // the grown part is zero
 
   EXPECT_EQ(LocalFree(q), nullptr);

@@ -267,7 +267,7 @@ TEST(Mutexes, AThreadThatEndsWhileOwningAbandonsTheMutex) {
   auto take_and_quit = [](void* h) -> DWORD { return WaitForSingleObject(static_cast<HANDLE>(h), 0); };
   EXPECT_EQ(RunThread(take_and_quit, m), WAIT_OBJECT_0);
   EXPECT_EQ(WaitForSingleObject(m, 1000), WAIT_ABANDONED_0);
-  EXPECT_TRUE(ReleaseMutex(m));  // ours now
+  EXPECT_TRUE(ReleaseMutex(m));                         // ours now
   EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0);  // no longer abandoned
   ReleaseMutex(m);
   CloseHandle(m);

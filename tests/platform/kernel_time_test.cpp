@@ -9,7 +9,9 @@
 
 namespace {
 
-std::uint64_t U64(const FILETIME& ft) { return (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime; }
+std::uint64_t U64(const FILETIME& ft) {
+  return (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
 FILETIME Ft(std::uint64_t v) { return FILETIME{static_cast<DWORD>(v & 0xFFFFFFFF), static_cast<DWORD>(v >> 32)}; }
 
 SYSTEMTIME St(WORD y, WORD mo, WORD d, WORD h = 0, WORD mi = 0, WORD s = 0, WORD ms = 0) {
@@ -41,8 +43,8 @@ TEST(TimeConversions, KnownDatesBothWays) {
   const KnownDate cases[] = {
       {St(1601, 1, 1), 0, 1},
       {St(1970, 1, 1), 116444736000000000ULL, 4},
-      {St(1900, 3, 1), 94405824000000000ULL, 4},               // 1900 is no leap year
-      {St(2000, 2, 29), 125962560000000000ULL, 2},             // 2000 is one
+      {St(1900, 3, 1), 94405824000000000ULL, 4},    // 1900 is no leap year
+      {St(2000, 2, 29), 125962560000000000ULL, 2},  // 2000 is one
       {St(2024, 2, 29, 23, 59, 59, 999), 133537247999990000ULL, 4},
       {St(9999, 12, 31, 23, 59, 59, 999), 2650467743999990000ULL, 5},
   };
@@ -67,9 +69,19 @@ TEST(TimeConversions, KnownDatesBothWays) {
 }
 
 TEST(TimeConversions, FieldsOutOfRangeFail) {
-  const SYSTEMTIME bad[] = {St(1900, 2, 29), St(2023, 2, 29), St(2024, 2, 30), St(2024, 4, 31), St(2024, 13, 1),
-                            St(2024, 0, 1),  St(2024, 1, 0),  St(1600, 12, 31), St(30828, 1, 1), St(2024, 1, 1, 24),
-                            St(2024, 1, 1, 0, 60), St(2024, 1, 1, 0, 0, 60), St(2024, 1, 1, 0, 0, 0, 1000)};
+  const SYSTEMTIME bad[] = {St(1900, 2, 29),
+                            St(2023, 2, 29),
+                            St(2024, 2, 30),
+                            St(2024, 4, 31),
+                            St(2024, 13, 1),
+                            St(2024, 0, 1),
+                            St(2024, 1, 0),
+                            St(1600, 12, 31),
+                            St(30828, 1, 1),
+                            St(2024, 1, 1, 24),
+                            St(2024, 1, 1, 0, 60),
+                            St(2024, 1, 1, 0, 0, 60),
+                            St(2024, 1, 1, 0, 0, 0, 1000)};
   for (const auto& st : bad) {
     FILETIME ft{1, 1};
     SetLastError(0);
@@ -179,7 +191,7 @@ TEST(Clock, TimeZoneWithDaylightSaving) {
   eastern.DaylightBias = -60;
   eastern.StandardDate = St(0, 11, 1, 2);  // first Sunday of November, 02:00
   eastern.StandardDate.wDayOfWeek = 0;
-  eastern.DaylightDate = St(0, 3, 2, 2);   // second Sunday of March, 02:00
+  eastern.DaylightDate = St(0, 3, 2, 2);  // second Sunday of March, 02:00
   eastern.DaylightDate.wDayOfWeek = 0;
   struct Case {
     SYSTEMTIME utc;

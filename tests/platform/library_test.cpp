@@ -115,12 +115,9 @@ TEST_F(Library, LoadFailures) {
     const char16_t* name;
     DWORD error;
   } cases[] = {
-      {u"C:\\Drivers\\none.dll", ERROR_MOD_NOT_FOUND},
-      {u"C:\\NoFolder\\none.dll", ERROR_MOD_NOT_FOUND},
-      {u"Q:\\other\\drive.dll", ERROR_MOD_NOT_FOUND},
-      {u"nosuchlibrary", ERROR_MOD_NOT_FOUND},
-      {u"C:\\Drivers\\text.dll", ERROR_BAD_EXE_FORMAT},
-      {u"C:\\Drivers\\broken.dll", ERROR_BAD_EXE_FORMAT},
+      {u"C:\\Drivers\\none.dll", ERROR_MOD_NOT_FOUND},  {u"C:\\NoFolder\\none.dll", ERROR_MOD_NOT_FOUND},
+      {u"Q:\\other\\drive.dll", ERROR_MOD_NOT_FOUND},   {u"nosuchlibrary", ERROR_MOD_NOT_FOUND},
+      {u"C:\\Drivers\\text.dll", ERROR_BAD_EXE_FORMAT}, {u"C:\\Drivers\\broken.dll", ERROR_BAD_EXE_FORMAT},
       {u"C:\\Drivers\\Fake.", ERROR_MOD_NOT_FOUND},  // trailing dot: no ".dll" added
   };
   InstallFake(u"C:\\Drivers\\Fake.dll");
@@ -231,7 +228,8 @@ TEST_F(Library, SystemLibrariesOfTheLayerItself) {
   HMODULE kernel = GetModuleHandleW(u"KERNEL32");
   ASSERT_NE(kernel, nullptr);
   EXPECT_EQ(FileName(kernel), u"C:\\Windows\\System32\\kernel32.dll");
-  EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(kernel, "LoadLibraryExA")), reinterpret_cast<void*>(&LoadLibraryExA));
+  EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(kernel, "LoadLibraryExA")),
+            reinterpret_cast<void*>(&LoadLibraryExA));
   EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(kernel, "FreeLibrary")), reinterpret_cast<void*>(&FreeLibrary));
   EXPECT_EQ(LoadLibraryA("kernel32.dll"), kernel);
   EXPECT_EQ(LoadLibraryW(u"C:\\WINDOWS\\system32\\Kernel32.dll"), kernel);
@@ -349,7 +347,7 @@ TEST(ResourceFile, RefusesWhatItCannotTrust) {
   const char* bad[] = {
       "",
       "[]",
-      R"({"strings": {}})",                                              // no format marker
+      R"({"strings": {}})",  // no format marker
       R"({"format": "qv-resources", "version": 2})",
       R"({"format": "qv-resources", "strings": {"65536": "x"}})",
       R"({"format": "qv-resources", "strings": {"abc": "x"}})",
@@ -424,7 +422,8 @@ TEST_F(Resources, LanguageFilesAreSeparateLibraries) {
   plain.SetString(100, u"Paper");
   japanese.SetString(100, u"用紙");
   HMODULE a = LoadFile(plain, u"C:\\Drv\\strA.dll", DONT_RESOLVE_DLL_REFERENCES | LOAD_WITH_ALTERED_SEARCH_PATH);
-  HMODULE j = LoadFile(japanese, u"C:\\Drv\\strA_1041.dll", DONT_RESOLVE_DLL_REFERENCES | LOAD_WITH_ALTERED_SEARCH_PATH);
+  HMODULE j =
+      LoadFile(japanese, u"C:\\Drv\\strA_1041.dll", DONT_RESOLVE_DLL_REFERENCES | LOAD_WITH_ALTERED_SEARCH_PATH);
   ASSERT_NE(a, nullptr);
   ASSERT_NE(j, nullptr);
   EXPECT_NE(a, j);
@@ -621,8 +620,8 @@ TEST(FormatMessage, InsertsWithAVaList) {
 TEST(FormatMessage, FlagsAndErrors) {
   WCHAR buf[64];
   // Inserts kept as written.
-  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_IGNORE_INSERTS, u"a %1!d! %2 %%", 0, 0, buf,
-                           64, nullptr);
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_IGNORE_INSERTS, u"a %1!d! %2 %%", 0, 0, buf, 64,
+                           nullptr);
   EXPECT_EQ(std::u16string(buf, n), u"a %1!d! %2 %");
   // Inserts without arguments, a bad format, a float, a short buffer.
   EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_STRING, u"%1", 0, 0, buf, 64, nullptr), 0u);
@@ -637,8 +636,8 @@ TEST(FormatMessage, FlagsAndErrors) {
   EXPECT_EQ(FormatMessageW(0, u"abcd", 0, 0, buf, 5, nullptr), 0u);  // no source
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   // Line width: only %n breaks are kept.
-  n = FormatMessageW(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_MAX_WIDTH_MASK, u"one\r\ntwo\nthree%n", 0, 0, buf,
-                     64, nullptr);
+  n = FormatMessageW(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_MAX_WIDTH_MASK, u"one\r\ntwo\nthree%n", 0, 0, buf, 64,
+                     nullptr);
   EXPECT_EQ(std::u16string(buf, n), u"one two three\r\n");
 }
 
@@ -650,8 +649,10 @@ TEST(FormatMessage, AllocatesTheBuffer) {
   ASSERT_EQ(n, 3u);
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(std::u16string(text), u"<x>");
-  if (LocalFree) LocalFree(text);
-  else std::free(text);
+  if (LocalFree)
+    LocalFree(text);
+  else
+    std::free(text);
 }
 
 TEST(FormatMessage, FromModuleAndSystem) {
@@ -663,13 +664,14 @@ TEST(FormatMessage, FromModuleAndSystem) {
   WCHAR buf[128];
   std::vector<DWORD_PTR> args = {W(u"C:\\x.txt")};
   auto* va = reinterpret_cast<va_list*>(args.data());
-  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ARGUMENT_ARRAY, h, 0x20000001u, 0, buf, 128, va);
+  DWORD n =
+      FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ARGUMENT_ARRAY, h, 0x20000001u, 0, buf, 128, va);
   EXPECT_EQ(std::u16string(buf, n), u"Cannot open C:\\x.txt.\r\n");
   EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE, h, 0x20000002u, 0, buf, 128, nullptr), 0u);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MR_MID_NOT_FOUND));
-  EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ARGUMENT_ARRAY, h, 0x20000001u, 1041, buf, 128,
-                           va),
-            0u);
+  EXPECT_EQ(
+      FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ARGUMENT_ARRAY, h, 0x20000001u, 1041, buf, 128, va),
+      0u);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_LANG_NOT_FOUND));
 
   n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_ACCESS_DENIED, 0, buf,

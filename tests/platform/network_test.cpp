@@ -100,7 +100,7 @@ TEST(IpAddress, TextForms) {
       {"FE80:0:0:0:0:0:0:1", "fe80::1"},
       {"2001:0db8:0000:0000:0000:0000:0002:0001", "2001:db8::2:1"},
       {"2001:db8:0:0:1:0:0:1", "2001:db8::1:0:0:1"},  // the first of equal runs
-      {"1:0:1:0:1:0:1:0", "1:0:1:0:1:0:1:0"},        // single zero groups stay
+      {"1:0:1:0:1:0:1:0", "1:0:1:0:1:0:1:0"},         // single zero groups stay
       {"1::", "1::"},
       {"::ffff:192.0.2.1", "::ffff:192.0.2.1"},
       {"fe80::1%12", "fe80::1%12"},
@@ -233,7 +233,8 @@ TEST_F(Winsock, GetaddrinfoAndGetnameinfoOverIPv6) {
   for (ADDRINFOA* p = result; p; p = p->ai_next) {
     families.push_back(p->ai_family);
     char host[NI_MAXHOST];
-    ASSERT_EQ(ws.getnameinfo(p->ai_addr, static_cast<int>(p->ai_addrlen), host, NI_MAXHOST, nullptr, 0, NI_NUMERICHOST), 0);
+    ASSERT_EQ(ws.getnameinfo(p->ai_addr, static_cast<int>(p->ai_addrlen), host, NI_MAXHOST, nullptr, 0, NI_NUMERICHOST),
+              0);
     texts.push_back(host);
   }
   EXPECT_EQ(families, (std::vector<int>{23, 23, 23, 2}));
@@ -310,8 +311,8 @@ TEST_F(Winsock, GetaddrinfoCases) {
     std::vector<std::string> got;
     for (ADDRINFOA* p = result; p; p = p->ai_next) {
       char host[64], service[16];
-      ASSERT_EQ(ws.getnameinfo(p->ai_addr, static_cast<int>(p->ai_addrlen), host, sizeof host, service,
-                               sizeof service, NI_NUMERICHOST | NI_NUMERICSERV),
+      ASSERT_EQ(ws.getnameinfo(p->ai_addr, static_cast<int>(p->ai_addrlen), host, sizeof host, service, sizeof service,
+                               NI_NUMERICHOST | NI_NUMERICSERV),
                 0);
       got.push_back(host);
       EXPECT_EQ(std::string(service), std::to_string(c.port)) << label;
@@ -418,7 +419,8 @@ TEST(IpHelper, GetAdaptersInfoChainsFurtherAddresses) {
   std::vector<std::string> chain;
   for (IP_ADDR_STRING* s = &info->IpAddressList; s; s = s->Next)
     chain.push_back(std::string(s->IpAddress.String) + "/" + s->IpMask.String);
-  EXPECT_EQ(chain, (std::vector<std::string>{"10.0.0.1/255.0.0.0", "10.1.0.1/255.255.0.0", "10.2.0.1/255.255.255.252"}));
+  EXPECT_EQ(chain,
+            (std::vector<std::string>{"10.0.0.1/255.0.0.0", "10.1.0.1/255.255.0.0", "10.2.0.1/255.255.255.252"}));
   const auto* end = buffer.data() + buffer.size();
   for (IP_ADDR_STRING* s = info->IpAddressList.Next; s; s = s->Next) {
     EXPECT_GE(reinterpret_cast<const unsigned char*>(s), buffer.data() + sizeof(IP_ADAPTER_INFO));
@@ -446,7 +448,8 @@ std::vector<unsigned char> ReadAdapterAddresses(ULONG family, ULONG flags) {
   // As the job identifier does it: 11000 bytes first, then what is asked for.
   std::vector<unsigned char> buffer(11000);
   ULONG size = static_cast<ULONG>(buffer.size());
-  ULONG rc = GetAdaptersAddresses(family, flags, nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
+  ULONG rc =
+      GetAdaptersAddresses(family, flags, nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
   if (rc == ERROR_BUFFER_OVERFLOW) {
     buffer.resize(size);
     rc = GetAdaptersAddresses(family, flags, nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
@@ -473,7 +476,8 @@ TEST(IpHelper, GetAdaptersAddresses) {
   EXPECT_EQ(eth->Ipv6IfIndex, 3u);
   EXPECT_EQ(eth->PhysicalAddressLength, 6u);
   EXPECT_EQ(std::memcmp(eth->PhysicalAddress, "\x00\x1c\x42\x00\x00\x01", 6), 0);
-  EXPECT_EQ(eth->Flags, static_cast<ULONG>(IP_ADAPTER_DHCP_ENABLED | IP_ADAPTER_IPV4_ENABLED | IP_ADAPTER_IPV6_ENABLED));
+  EXPECT_EQ(eth->Flags,
+            static_cast<ULONG>(IP_ADAPTER_DHCP_ENABLED | IP_ADAPTER_IPV4_ENABLED | IP_ADAPTER_IPV6_ENABLED));
   EXPECT_EQ(eth->OperStatus, IfOperStatusUp);
   EXPECT_EQ(eth->IfType, static_cast<IFTYPE>(IF_TYPE_ETHERNET_CSMACD));
   std::vector<std::string> unicast;
@@ -509,8 +513,8 @@ TEST(IpHelper, GetAdaptersAddressesFamiliesAndSizes) {
     for (auto* u = a->FirstUnicastAddress; u; u = u->Next) line.append(" ").append(SockaddrText(u->Address));
     seen.push_back(line);
   }
-  EXPECT_EQ(seen, (std::vector<std::string>{"lo ::1%1", "{4D36E972-E325-11CE-BFC1-08002BE10318} fe80::21c:42ff:fe00:1%3",
-                                            "wlan0"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "lo ::1%1", "{4D36E972-E325-11CE-BFC1-08002BE10318} fe80::21c:42ff:fe00:1%3", "wlan0"}));
   buffer = ReadAdapterAddresses(AF_INET, GAA_FLAG_INCLUDE_GATEWAYS);
   auto* eth = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data())->Next;
   ASSERT_NE(eth, nullptr);
@@ -550,8 +554,8 @@ TEST(IpHelper, BestInterfaceAndTables) {
     DWORD rc = GetBestInterfaceEx(reinterpret_cast<SOCKADDR*>(&sin6), &index);
     return rc ? 1000 + rc : index;
   };
-  EXPECT_EQ(best_v4("8.8.8.8"), 3u);         // default route
-  EXPECT_EQ(best_v4("192.168.10.77"), 3u);   // on-link
+  EXPECT_EQ(best_v4("8.8.8.8"), 3u);        // default route
+  EXPECT_EQ(best_v4("192.168.10.77"), 3u);  // on-link
   EXPECT_EQ(best_v4("127.0.0.5"), 1u);
   EXPECT_EQ(best_v6("::1"), 1u);
   EXPECT_EQ(best_v6("fe80::9%3"), 3u);

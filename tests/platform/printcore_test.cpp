@@ -134,11 +134,11 @@ bool SameRect(const RECT& a, const RECT& b) {
 TEST(PrintCorePs, SamplePpdFeaturesOptionsAndDefaults) {
   auto ps = OpenPpd(kSampleDir + "/qvsample.ppd");
   ASSERT_TRUE(ps);
-  EXPECT_EQ(Features(ps.get()),
-            (std::vector<std::string>{"PageSize", "Orientation", "InputSlot", "MediaType", "Duplex", "Collate",
-                                      "OutputBin", "StapleLocation", "Resolution", "ColorModel", "DuplexOption",
-                                      "HCFTray", "FinisherType", "SideOutputTray", "HardDisk", "InstalledMemory",
-                                      "%PageOrder", "%MetafileSpooling"}));
+  EXPECT_EQ(
+      Features(ps.get()),
+      (std::vector<std::string>{"PageSize", "Orientation", "InputSlot", "MediaType", "Duplex", "Collate", "OutputBin",
+                                "StapleLocation", "Resolution", "ColorModel", "DuplexOption", "HCFTray", "FinisherType",
+                                "SideOutputTray", "HardDisk", "InstalledMemory", "%PageOrder", "%MetafileSpooling"}));
 
   // The features the sample's description maps onto the PostScript core carry
   // the description's option keywords, the custom size last.
@@ -274,8 +274,8 @@ TEST(PrintCorePs, PageSizeDimensionsAndImageableArea) {
   // The sample printer: A4 with 12-point margins.
   auto sample = OpenPpd(kSampleDir + "/qvsample.ppd");
   ASSERT_TRUE(sample);
-  EXPECT_TRUE(SameRect(OfOption(sample.get(), "PageSize", "A4", "ImageableArea").As<RECT>(),
-                       RECT{4233, 292806, 205669, 4233}));
+  EXPECT_TRUE(
+      SameRect(OfOption(sample.get(), "PageSize", "A4", "ImageableArea").As<RECT>(), RECT{4233, 292806, 205669, 4233}));
 }
 
 TEST(PrintCorePs, CustomSizeLimits) {
@@ -304,9 +304,9 @@ TEST(PrintCorePs, CustomSizeLimits) {
   ASSERT_TRUE(ps);
   auto dm = MakeDevmode(ps.get());
   DWORD result = 0;
-  ASSERT_EQ(Set(ps.get(), &dm, TRUE, {{"PageSize", "CustomPageSize"}, {"%CustomPageSize", "300 400 36 0 LongEdge"}},
-                &result),
-            S_OK);
+  ASSERT_EQ(
+      Set(ps.get(), &dm, TRUE, {{"PageSize", "CustomPageSize"}, {"%CustomPageSize", "300 400 36 0 LongEdge"}}, &result),
+      S_OK);
   EXPECT_EQ(Option(ps.get(), dm.dm(), dm.size(), "PageSize"), "CustomPageSize");
   EXPECT_EQ(Option(ps.get(), dm.dm(), dm.size(), "%CustomPageSize"), "300 400 36 0 LongEdge");
 
@@ -639,8 +639,9 @@ TEST(PrintCoreUni, SampleTableLoads) {
   EXPECT_FALSE(control->IsPostScript());
   EXPECT_EQ(control->ModelName(), "QV Sample C3050");
   // The features the sample's description maps with *GPDKeywordMap:.
-  EXPECT_EQ(Features(uni.get()), (std::vector<std::string>{"PaperSize", "Orientation", "InputBin", "MediaType", "Duplex",
-                                                           "Collate", "Resolution", "PagesPerSheet", "ColorMode"}));
+  EXPECT_EQ(Features(uni.get()),
+            (std::vector<std::string>{"PaperSize", "Orientation", "InputBin", "MediaType", "Duplex", "Collate",
+                                      "Resolution", "PagesPerSheet", "ColorMode"}));
   EXPECT_EQ(Options(uni.get(), "InputBin"),
             (std::vector<std::string>{"AUTO", "TRAY1", "TRAY2", "TRAY3", "LARGECAPACITY", "MANUAL"}));
   EXPECT_EQ(Option(uni.get(), nullptr, 0, "PaperSize"), "A4");
@@ -685,7 +686,8 @@ TEST(PrintCoreUni, TablesAreChecked) {
                                                    {"keyword": "A", "options": ["y"]}]})",
        "twice"},
       {R"({"format": "qv-unidrv-core", "features": [{"keyword": "A", "options": ["x", "x"]}]})", "twice"},
-      {R"({"format": "qv-unidrv-core", "features": [{"keyword": "A", "default": "z", "options": ["x"]}]})", "no option"},
+      {R"({"format": "qv-unidrv-core", "features": [{"keyword": "A", "default": "z", "options": ["x"]}]})",
+       "no option"},
       {R"({"format": "qv-unidrv-core", "features": [{"keyword": "A", "options": ["x"]}],
            "constraints": [["A", "x", "B", "y"]]})",
        "unknown feature"},

@@ -75,8 +75,7 @@ TEST_F(Registry, PathRules) {
   EXPECT_FALSE(reg::KeyExists(u"HKCU\\Software\\" + too_long));
   EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"\\Software", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
             ERROR_BAD_PATHNAME);
-  EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\\\X", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                            nullptr),
+  EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\\\X", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
             ERROR_BAD_PATHNAME);
   EXPECT_EQ(RegOpenKeyExW(reinterpret_cast<HKEY>(0x1234), u"Software", 0, KEY_READ, &key), ERROR_INVALID_HANDLE);
 }
@@ -156,8 +155,7 @@ TEST_F(Registry, TypedValuesAreStoredAsRawBytes) {
   ULONGLONG q = 0x1122334455667788ULL;
   ASSERT_EQ(RegSetValueExW(key, u"Q", 0, REG_QWORD, reinterpret_cast<BYTE*>(&q), 8), ERROR_SUCCESS);
   std::vector<BYTE> multi = Bytes(std::u16string(u"a\0bc\0", 5));
-  ASSERT_EQ(RegSetValueExW(key, u"M", 0, REG_MULTI_SZ, multi.data(), static_cast<DWORD>(multi.size())),
-            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(key, u"M", 0, REG_MULTI_SZ, multi.data(), static_cast<DWORD>(multi.size())), ERROR_SUCCESS);
   RegCloseKey(key);
 
   auto qv = reg::GetValue(kBase, u"q");
@@ -208,7 +206,8 @@ TEST_F(Registry, DeleteTreeWithoutSubkeyEmptiesTheKeyItself) {
 }
 
 TEST_F(Registry, EnumerationOrderAndEnd) {
-  for (const char16_t* name : {u"b", u"_x", u"A", u"C"}) ASSERT_TRUE(reg::CreateKey(std::u16string(kBase) + u"\\" + name));
+  for (const char16_t* name : {u"b", u"_x", u"A", u"C"})
+    ASSERT_TRUE(reg::CreateKey(std::u16string(kBase) + u"\\" + name));
   for (const char16_t* name : {u"Zeta", u"alpha", u"Mid"}) ASSERT_TRUE(reg::SetDword(kBase, name, 1));
   ASSERT_TRUE(reg::SetDword(kBase, u"ALPHA", 2));  // replacing keeps the place
 
@@ -399,8 +398,8 @@ TEST_F(Registry, PredefinedHandlesNeverCloseAndHandlesAreCounted) {
 
   // The roots are separate trees.
   HKEY machine = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\QvTest", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                            &machine, nullptr),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\QvTest", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &machine,
+                            nullptr),
             ERROR_SUCCESS);
   ASSERT_TRUE(reg::SetDword(u"HKLM\\Software\\QvTest", u"OnlyHere", 1));
   EXPECT_FALSE(reg::GetValue(kBase, u"OnlyHere"));
@@ -417,8 +416,7 @@ TEST_F(Registry, HandlesOfADeletedKeyFail) {
   EXPECT_EQ(RegQueryValueExW(doomed, u"V", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size), ERROR_KEY_DELETED);
   EXPECT_EQ(RegSetValueExW(doomed, u"V", 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4), ERROR_KEY_DELETED);
   HKEY sub = nullptr;
-  EXPECT_EQ(RegCreateKeyExW(doomed, u"Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr),
-            ERROR_KEY_DELETED);
+  EXPECT_EQ(RegCreateKeyExW(doomed, u"Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr), ERROR_KEY_DELETED);
 
   // A key made again at the same path is another key.
   HKEY fresh = Create(u"Software\\QvTest");
@@ -436,8 +434,8 @@ TEST_F(Registry, DenyOpenCoversTheSubtree) {
   EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\QvTest\\Locked", 0, KEY_READ, &key), ERROR_ACCESS_DENIED);
   EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\QvTest\\Locked\\Inner", 0, KEY_READ, &key),
             ERROR_ACCESS_DENIED);
-  EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\QvTest\\Locked\\New", 0, nullptr, 0, KEY_READ, nullptr,
-                            &key, nullptr),
+  EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\QvTest\\Locked\\New", 0, nullptr, 0, KEY_READ, nullptr, &key,
+                            nullptr),
             ERROR_ACCESS_DENIED);
   EXPECT_FALSE(reg::KeyExists(u"HKCU\\Software\\QvTest\\Locked\\New"));
   // The parent still opens and lists it.
@@ -457,9 +455,9 @@ TEST_F(Registry, DenyWriteAllowsReadingOnly) {
 
   HKEY key = nullptr;
   EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\QvTest", 0, KEY_ALL_ACCESS, &key), ERROR_ACCESS_DENIED);
-  EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\QvTest", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                            nullptr),
-            ERROR_ACCESS_DENIED);
+  EXPECT_EQ(
+      RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\QvTest", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+      ERROR_ACCESS_DENIED);
   key = Open(u"Software\\QvTest", KEY_READ);
   RegCloseKey(key);
   // Maximum access on a write-denied key is read access.
@@ -478,9 +476,9 @@ TEST_F(Registry, DenyWriteAllowsReadingOnly) {
 
 TEST_F(Registry, AnsiCallsConvertInTheAnsiCodePage) {
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\QvTest", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                            nullptr),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\QvTest", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+      ERROR_SUCCESS);
   const char text[] = "caf\xE9";  // "café" in code page 1252, with its NUL: 5 bytes
   ASSERT_EQ(RegSetValueExA(key, "Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), 5), ERROR_SUCCESS);
   EXPECT_EQ(reg::GetValue(kBase, u"Name")->AsString(), u"caf\u00E9");
@@ -497,8 +495,8 @@ TEST_F(Registry, AnsiCallsConvertInTheAnsiCodePage) {
   EXPECT_STREQ(buffer, text);
 
   DWORD values = 0, max_name = 0, max_value = 0;
-  EXPECT_EQ(RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, &max_name,
-                             &max_value, nullptr, nullptr),
+  EXPECT_EQ(RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, &max_name, &max_value,
+                             nullptr, nullptr),
             ERROR_SUCCESS);
   EXPECT_EQ(values, 1u);
   EXPECT_EQ(max_name, 4u);

@@ -184,9 +184,9 @@ TEST_F(Spooler, GetPrinterLevelsUseTheTwoCallProtocol) {
     DWORD level;
     std::size_t fixed;
   };
-  for (Level l : {Level{1, sizeof(PRINTER_INFO_1W)}, Level{2, sizeof(PRINTER_INFO_2W)},
-                  Level{4, sizeof(PRINTER_INFO_4W)}, Level{5, sizeof(PRINTER_INFO_5W)},
-                  Level{8, sizeof(PRINTER_INFO_8W)}}) {
+  for (Level l :
+       {Level{1, sizeof(PRINTER_INFO_1W)}, Level{2, sizeof(PRINTER_INFO_2W)}, Level{4, sizeof(PRINTER_INFO_4W)},
+        Level{5, sizeof(PRINTER_INFO_5W)}, Level{8, sizeof(PRINTER_INFO_8W)}}) {
     SCOPED_TRACE(l.level);
     std::vector<BYTE> buffer =
         TwoCalls([&](LPBYTE b, DWORD size, LPDWORD needed) { return GetPrinterW(h, l.level, b, size, needed); });
@@ -334,8 +334,8 @@ TEST_F(Spooler, EnumPrintersListsLocalPrintersAndConnections) {
 
 TEST_F(Spooler, DriverLevel3DependentFilesAreRealFiles) {
   HANDLE h = Open(0);
-  std::vector<BYTE> buffer = TwoCalls(
-      [&](LPBYTE b, DWORD size, LPDWORD needed) { return GetPrinterDriverW(h, nullptr, 3, b, size, needed); });
+  std::vector<BYTE> buffer =
+      TwoCalls([&](LPBYTE b, DWORD size, LPDWORD needed) { return GetPrinterDriverW(h, nullptr, 3, b, size, needed); });
   auto* info = reinterpret_cast<DRIVER_INFO_3W*>(buffer.data());
   const std::u16string folder = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
   EXPECT_EQ(spl::DriverFolder(), folder);
@@ -357,8 +357,8 @@ TEST_F(Spooler, DriverLevel3DependentFilesAreRealFiles) {
     EXPECT_EQ(ReadThroughCreateFile(files[i]), std::string("content of ") + names[i]);
   }
 
-  buffer = TwoCalls(
-      [&](LPBYTE b, DWORD size, LPDWORD needed) { return GetPrinterDriverW(h, nullptr, 1, b, size, needed); });
+  buffer =
+      TwoCalls([&](LPBYTE b, DWORD size, LPDWORD needed) { return GetPrinterDriverW(h, nullptr, 1, b, size, needed); });
   EXPECT_EQ(std::u16string(reinterpret_cast<DRIVER_INFO_1W*>(buffer.data())->pName), kDriver);
 
   DWORD needed = 0;
@@ -369,9 +369,8 @@ TEST_F(Spooler, DriverLevel3DependentFilesAreRealFiles) {
   EXPECT_FALSE(GetPrinterDriverW(h, nullptr, 7, nullptr, 0, &needed));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
 
-  buffer = TwoCalls([&](LPBYTE b, DWORD size, LPDWORD n) {
-    return GetPrinterDriverDirectoryW(nullptr, nullptr, 1, b, size, n);
-  });
+  buffer = TwoCalls(
+      [&](LPBYTE b, DWORD size, LPDWORD n) { return GetPrinterDriverDirectoryW(nullptr, nullptr, 1, b, size, n); });
   EXPECT_EQ(std::u16string(reinterpret_cast<WCHAR*>(buffer.data())), u"C:\\Windows\\System32\\spool\\drivers\\x64");
 }
 
@@ -387,8 +386,8 @@ TEST_F(Spooler, DriverFilesFromPathsAndMissingFiles) {
   printer.driver = u"Path Driver";
   ASSERT_TRUE(spl::AddPrinter(printer));
   HANDLE h = Open(0, u"Path Printer");
-  std::vector<BYTE> buffer = TwoCalls(
-      [&](LPBYTE b, DWORD size, LPDWORD needed) { return GetPrinterDriverW(h, nullptr, 3, b, size, needed); });
+  std::vector<BYTE> buffer =
+      TwoCalls([&](LPBYTE b, DWORD size, LPDWORD needed) { return GetPrinterDriverW(h, nullptr, 3, b, size, needed); });
   auto files = SplitMulti(reinterpret_cast<DRIVER_INFO_3W*>(buffer.data())->pDependentFiles);
   ASSERT_EQ(files.size(), 2u);
   EXPECT_EQ(ReadThroughCreateFile(files[1]), "cfg");
@@ -402,8 +401,8 @@ TEST_F(Spooler, DriverFilesFromPathsAndMissingFiles) {
   printer.driver = u"Missing Driver";
   ASSERT_TRUE(spl::AddPrinter(printer));
   HANDLE m = Open(0, u"Missing Printer");
-  buffer = TwoCalls(
-      [&](LPBYTE b, DWORD size, LPDWORD needed) { return GetPrinterDriverW(m, nullptr, 3, b, size, needed); });
+  buffer =
+      TwoCalls([&](LPBYTE b, DWORD size, LPDWORD needed) { return GetPrinterDriverW(m, nullptr, 3, b, size, needed); });
   files = SplitMulti(reinterpret_cast<DRIVER_INFO_3W*>(buffer.data())->pDependentFiles);
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(ReadThroughCreateFile(files[0]), "<missing>");
@@ -428,8 +427,8 @@ TEST_F(Spooler, AnsiInformationCalls) {
   EXPECT_EQ(info->pDevMode->dmDriverExtra, 16);
   EXPECT_EQ(reinterpret_cast<const BYTE*>(info->pDevMode)[sizeof(DEVMODEA)], 0xA0);
 
-  buffer = TwoCalls(
-      [&](LPBYTE b, DWORD size, LPDWORD needed) { return GetPrinterDriverA(h, nullptr, 3, b, size, needed); });
+  buffer =
+      TwoCalls([&](LPBYTE b, DWORD size, LPDWORD needed) { return GetPrinterDriverA(h, nullptr, 3, b, size, needed); });
   auto* driver = reinterpret_cast<DRIVER_INFO_3A*>(buffer.data());
   EXPECT_STREQ(driver->pDependentFiles, "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\qv.dxd");
 }
@@ -471,9 +470,9 @@ TEST_F(Spooler, PrinterDataSizeRulesMatchTheRegistry) {
             static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_EQ(needed, 18u);
   DWORD size = 4096;
-  ASSERT_EQ(SetPrinterDataW(admin, const_cast<LPWSTR>(u"FontSubTableSize"), REG_DWORD,
-                            reinterpret_cast<LPBYTE>(&size), 4),
-            static_cast<DWORD>(ERROR_SUCCESS));
+  ASSERT_EQ(
+      SetPrinterDataW(admin, const_cast<LPWSTR>(u"FontSubTableSize"), REG_DWORD, reinterpret_cast<LPBYTE>(&size), 4),
+      static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_EQ(spl::GetPrinterData(kPrinter, u"PrinterDriverData", u"FontSubTableSize")->AsDword(), 4096u);
   EXPECT_EQ(DeletePrinterDataW(admin, const_cast<LPWSTR>(u"FontSubTableSize")), static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_EQ(DeletePrinterDataW(admin, const_cast<LPWSTR>(u"FontSubTableSize")),
@@ -527,8 +526,7 @@ TEST_F(Spooler, PrinterDataKeysAndEnumeration) {
   EXPECT_EQ(EnumPrinterDataExW(admin, u"PrinterDriverData\\DriverSettings", nullptr, 0, &needed, &returned),
             static_cast<DWORD>(ERROR_MORE_DATA));
   std::vector<BYTE> buffer(needed);
-  ASSERT_EQ(EnumPrinterDataExW(admin, u"PrinterDriverData\\DriverSettings", buffer.data(), needed, &needed,
-                               &returned),
+  ASSERT_EQ(EnumPrinterDataExW(admin, u"PrinterDriverData\\DriverSettings", buffer.data(), needed, &needed, &returned),
             static_cast<DWORD>(ERROR_SUCCESS));
   ASSERT_EQ(returned, 2u);
   auto* values = reinterpret_cast<PRINTER_ENUM_VALUESW*>(buffer.data());

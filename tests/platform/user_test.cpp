@@ -76,8 +76,9 @@ TEST(MessageBox, AnsiTextComesFromTheAnsiCodePage) {
   plat::SetSystemProfile(profile);
   // "警告" and "予期しないエラーが発生しました。" in code page 932.
   const char caption[] = "\x8c\x78\x8d\x90";
-  const char text[] = "\x97\x5c\x8a\xfa\x82\xb5\x82\xc8\x82\xa2\x83\x47\x83\x89\x81\x5b\x82\xaa\x94\xad\x90\xb6\x82"
-                      "\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42";
+  const char text[] =
+      "\x97\x5c\x8a\xfa\x82\xb5\x82\xc8\x82\xa2\x83\x47\x83\x89\x81\x5b\x82\xaa\x94\xad\x90\xb6\x82"
+      "\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42";
   EXPECT_EQ(MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONWARNING), IDOK);
   ASSERT_EQ(plat::MessageBoxes().size(), 1u);
   EXPECT_EQ(plat::MessageBoxes()[0].caption, u"警告");

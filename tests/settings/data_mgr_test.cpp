@@ -23,8 +23,8 @@ using Strings = std::vector<std::string>;
 // holds a group with a radio button, a combo box with a switch and a check
 // box; CMB_Loop is an item named like the tab it lies in.
 std::string Description() {
-  return StoredFeature("Mode", "OEMDM_MUST", {"Wide", "Narrow"}) +
-         StoredFeature("Size", "OEMDM_MUST", {"A4", "A3"}) + StoredFeature("Tray", "OEMDM_MUST", {"Auto", "Tray1"}) +
+  return StoredFeature("Mode", "OEMDM_MUST", {"Wide", "Narrow"}) + StoredFeature("Size", "OEMDM_MUST", {"A4", "A3"}) +
+         StoredFeature("Tray", "OEMDM_MUST", {"Auto", "Tray1"}) +
          StoredFeature("Cover", "OEMDM_MUST", {"None", "Front"}) +
          StoredFeature("Stapling", "OEMDM_MUST", {"None", "TopLeft"}) +
          StoredFeature("Punch", "OEMDM_MUST", {"Off", "On"}) +
@@ -92,8 +92,8 @@ TEST_F(DataMgr, ForwardsToItsCollaborators) {
   ASSERT_EQ(info.GetList().size(), 1u);
   EXPECT_EQ(info.GetList()[0].option, "A3");
   std::string value;
-  EXPECT_EQ(data_->GetGlobalAttributeString("*NoSuchKeyword:", value), manager().GetGlobalAttributeString(
-                                                                             "*NoSuchKeyword:", value));
+  EXPECT_EQ(data_->GetGlobalAttributeString("*NoSuchKeyword:", value),
+            manager().GetGlobalAttributeString("*NoSuchKeyword:", value));
 }
 
 TEST_F(DataMgr, AnOperationWithoutItsCollaboratorFails) {

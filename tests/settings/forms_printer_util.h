@@ -19,9 +19,12 @@ namespace qvtest {
 // The description of the forms tests: the driver key "Software\<sub_key>"
 // and the string library `library`.
 inline std::string FormsDescription(const std::string& sub_key, const std::string& library) {
-  return "*RegSubKey: \"" + sub_key + "\"\n"
+  return "*RegSubKey: \"" + sub_key +
+         "\"\n"
          "*DefaultStringDLL: StringRes\n"
-         "*Feature: RESDLL\n{\n  *Option: StringRes\n  {\n    *Name: \"" + library + "\"\n  }\n}\n"
+         "*Feature: RESDLL\n{\n  *Option: StringRes\n  {\n    *Name: \"" +
+         library +
+         "\"\n  }\n}\n"
          "*Feature: PaperSize\n{\n  *Option: A4\n  {\n  }\n}\n";
 }
 

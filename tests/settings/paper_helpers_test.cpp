@@ -25,10 +25,10 @@ TEST(ComputeCrc16, KnownChecksums) {
 }
 
 TEST(IsLetterPaperRegion, TheRangesOfCountryCodes) {
-  const std::map<int, bool> cases = {{1, true},    {2, true},    {3, false},   {49, false},  {50, true},
-                                     {54, true},   {55, false},  {56, true},   {59, true},   {60, false},
-                                     {499, false}, {500, true},  {592, true},  {593, false}, {594, true},
-                                     {599, true},  {600, false}, {81, false},  {0, false}};
+  const std::map<int, bool> cases = {{1, true},    {2, true},    {3, false},  {49, false},  {50, true},
+                                     {54, true},   {55, false},  {56, true},  {59, true},   {60, false},
+                                     {499, false}, {500, true},  {592, true}, {593, false}, {594, true},
+                                     {599, true},  {600, false}, {81, false}, {0, false}};
   for (const auto& [code, letter] : cases) {
     qvtest::SetMeasurement(1, code);
     EXPECT_EQ(IsLetterPaperRegion(), letter) << code;

@@ -47,9 +47,9 @@ TEST_F(SettingsTable, FeaturesGoToTheStoreTheirWordsName) {
     const char* feature;
     int store;
   } cases[] = {
-      {"Must", 0},    {"Data", 1},   {"Doc", 2},     {"Prn", 3},      {"Pop", 4},
-      {"NonDev", 5},  {"Temp", 6},   {"Options", 7}, {"Comm", 8},     {"Mapped", 5},
-      {"BadType", -1}, {"NoOption", -1}, {"Plain", -1}, {"Odd", -1}, {"Counted", 5},
+      {"Must", 0},     {"Data", 1},      {"Doc", 2},     {"Prn", 3},  {"Pop", 4},
+      {"NonDev", 5},   {"Temp", 6},      {"Options", 7}, {"Comm", 8}, {"Mapped", 5},
+      {"BadType", -1}, {"NoOption", -1}, {"Plain", -1},  {"Odd", -1}, {"Counted", 5},
   };
   for (const Case& c : cases) EXPECT_EQ(table_->FindStore(c.feature), c.store) << c.feature;
 }

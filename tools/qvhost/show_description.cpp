@@ -87,7 +87,8 @@ void PrintFeatures(Qvpf::CDXDAccess& access) {
     for (std::size_t o = 0; o < options.size(); ++o) {
       Qvpf::NodeHandle option;
       std::string option_name;
-      if (access.FindEntry(&feature, "*Option:", options[o], &option)) option_name = ChildValue(access, &option, "*Name:");
+      if (access.FindEntry(&feature, "*Option:", options[o], &option))
+        option_name = ChildValue(access, &option, "*Name:");
       std::printf("%s   %s %s", last_feature ? " " : "|", o + 1 == options.size() ? "`--" : "|--", options[o].c_str());
       if (!option_name.empty()) std::printf("  \"%s\"", option_name.c_str());
       std::printf("\n");
@@ -272,8 +273,8 @@ int Run(const Args& args) {
     description->GetSourceFolder(source_folder);
     std::printf("Description files in %s\n", Narrow(source_folder).c_str());
     if (record && record->from_cache) {
-      std::printf("Description: read from the cache %s (source hash 0x%08X)\n",
-                  Narrow(record->cache_path).c_str(), record->source_hash);
+      std::printf("Description: read from the cache %s (source hash 0x%08X)\n", Narrow(record->cache_path).c_str(),
+                  record->source_hash);
     } else if (record && record->cache_written) {
       std::printf("Description: compiled; cache written to %s (source hash 0x%08X)\n",
                   Narrow(record->cache_path).c_str(), record->source_hash);
@@ -294,8 +295,7 @@ int Run(const Args& args) {
   return result;
 }
 
-Command show_description("show-description", "loads the sample printer's description and shows its features",
-                         Run);
+Command show_description("show-description", "loads the sample printer's description and shows its features", Run);
 
 }  // namespace
 }  // namespace qvhost

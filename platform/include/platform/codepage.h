@@ -25,8 +25,8 @@ extern "C" {
 // does not encode becomes the default character ("?" unless one is given).
 int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR source, int source_length, LPWSTR target,
                         int target_length);
-int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR source, int source_length, LPSTR target,
-                        int target_length, LPCSTR default_char, BOOL* used_default_char);
+int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR source, int source_length, LPSTR target, int target_length,
+                        LPCSTR default_char, BOOL* used_default_char);
 BOOL IsDBCSLeadByte(BYTE test_char);
 BOOL IsDBCSLeadByteEx(UINT code_page, BYTE test_char);
 UINT GetACP();

@@ -403,12 +403,15 @@ static_assert(sizeof(IP_ADAPTER_UNICAST_ADDRESS) == 64 && offsetof(IP_ADAPTER_UN
 static_assert(sizeof(IP_ADAPTER_ANYCAST_ADDRESS) == 32 && sizeof(IP_ADAPTER_PREFIX) == 40);
 static_assert(sizeof(IP_ADAPTER_ADDRESSES) == 448 && offsetof(IP_ADAPTER_ADDRESSES, AdapterName) == 16 &&
               offsetof(IP_ADAPTER_ADDRESSES, FirstUnicastAddress) == 24 &&
-              offsetof(IP_ADAPTER_ADDRESSES, Description) == 64 && offsetof(IP_ADAPTER_ADDRESSES, PhysicalAddress) == 80 &&
-              offsetof(IP_ADAPTER_ADDRESSES, PhysicalAddressLength) == 88 && offsetof(IP_ADAPTER_ADDRESSES, Flags) == 92 &&
-              offsetof(IP_ADAPTER_ADDRESSES, Mtu) == 96 && offsetof(IP_ADAPTER_ADDRESSES, IfType) == 100 &&
-              offsetof(IP_ADAPTER_ADDRESSES, OperStatus) == 104 && offsetof(IP_ADAPTER_ADDRESSES, Ipv6IfIndex) == 108 &&
+              offsetof(IP_ADAPTER_ADDRESSES, Description) == 64 &&
+              offsetof(IP_ADAPTER_ADDRESSES, PhysicalAddress) == 80 &&
+              offsetof(IP_ADAPTER_ADDRESSES, PhysicalAddressLength) == 88 &&
+              offsetof(IP_ADAPTER_ADDRESSES, Flags) == 92 && offsetof(IP_ADAPTER_ADDRESSES, Mtu) == 96 &&
+              offsetof(IP_ADAPTER_ADDRESSES, IfType) == 100 && offsetof(IP_ADAPTER_ADDRESSES, OperStatus) == 104 &&
+              offsetof(IP_ADAPTER_ADDRESSES, Ipv6IfIndex) == 108 &&
               offsetof(IP_ADAPTER_ADDRESSES, FirstPrefix) == 176 && offsetof(IP_ADAPTER_ADDRESSES, Luid) == 224 &&
-              offsetof(IP_ADAPTER_ADDRESSES, Dhcpv6Server) == 280 && offsetof(IP_ADAPTER_ADDRESSES, FirstDnsSuffix) == 440);
+              offsetof(IP_ADAPTER_ADDRESSES, Dhcpv6Server) == 280 &&
+              offsetof(IP_ADAPTER_ADDRESSES, FirstDnsSuffix) == 440);
 static_assert(sizeof(MIB_IPFORWARDROW) == 56 && offsetof(MIB_IPFORWARDTABLE, table) == 4);
 static_assert(sizeof(MIB_IFROW) == 860 && offsetof(MIB_IFROW, dwIndex) == 512 && offsetof(MIB_IFROW, bDescr) == 604 &&
               offsetof(MIB_IFTABLE, table) == 4);

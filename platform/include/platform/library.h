@@ -279,8 +279,8 @@ namespace plat {
 // case, since Windows compares resource names without regard to case).
 class ResourceId {
  public:
-  ResourceId(int number) : number_(static_cast<WORD>(number)) {}  // NOLINT: numbers convert implicitly
-  ResourceId(std::u16string_view name);                           // NOLINT: so do names; "#12" is 12
+  ResourceId(int number) : number_(static_cast<WORD>(number)) {}               // NOLINT: numbers convert implicitly
+  ResourceId(std::u16string_view name);                                        // NOLINT: so do names; "#12" is 12
   ResourceId(const char16_t* name) : ResourceId(std::u16string_view(name)) {}  // NOLINT
   // From a Windows argument: MAKEINTRESOURCEW numbers or texts.  Empty for null.
   static std::optional<ResourceId> FromWindows(LPCWSTR id);

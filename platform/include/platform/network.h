@@ -71,9 +71,9 @@ struct IpAddress {
 
   bool IsV4() const { return family == kAddressFamilyIPv4; }
   bool IsV6() const { return family == kAddressFamilyIPv6; }
-  bool IsLoopback() const;    // 127.0.0.0/8, ::1
-  bool IsLinkLocal() const;   // 169.254.0.0/16, fe80::/10
-  bool IsUnspecified() const; // 0.0.0.0, ::
+  bool IsLoopback() const;     // 127.0.0.0/8, ::1
+  bool IsLinkLocal() const;    // 169.254.0.0/16, fe80::/10
+  bool IsUnspecified() const;  // 0.0.0.0, ::
   // Same family and bytes (the scope is not compared).
   bool SameAddress(const IpAddress& other) const;
 };
@@ -84,10 +84,10 @@ struct UnicastAddress {
 };
 
 struct NetworkAdapter {
-  std::string name;               // GetAdaptersInfo/GetAdaptersAddresses AdapterName
+  std::string name;  // GetAdaptersInfo/GetAdaptersAddresses AdapterName
   std::u16string description;
   std::u16string friendly_name;
-  DWORD index = 0;                // interface index
+  DWORD index = 0;  // interface index
   DWORD type = kIfTypeEthernet;
   std::vector<std::uint8_t> hardware_address;  // any length; IP Helper shows at most 8 bytes
   std::vector<UnicastAddress> addresses;       // IPv4 and IPv6, in order

@@ -211,8 +211,7 @@ using PCUSTOMSIZEPARAM = CUSTOMSIZEPARAM*;
 // ---------------------------------------------------------------------------
 struct IPrintCoreHelper : public IUnknown {
   // The current option of a feature in the devmode (null: the core's own).
-  virtual HRESULT GetOption(const DEVMODEW* pDevmode, DWORD cbSize, PCSTR pszFeatureRequested,
-                            PCSTR* ppszOption) = 0;
+  virtual HRESULT GetOption(const DEVMODEW* pDevmode, DWORD cbSize, PCSTR pszFeatureRequested, PCSTR* ppszOption) = 0;
   // Sets feature/option pairs; *pdwResult is a SETOPTIONS_RESULT_* value.
   virtual HRESULT SetOptions(PDEVMODEW pDevmode, DWORD cbSize, BOOL bResolveConflicts,
                              const PRINT_FEATURE_OPTION* pFOPairs, DWORD cPairs, PDWORD pcPairsWritten,
@@ -230,8 +229,8 @@ struct IPrintCoreHelper : public IUnknown {
   virtual HRESULT GetFontSubstitution(PCWSTR pszTrueTypeFontName, PCWSTR* ppszDevFontName) = 0;
   // A null device font removes the substitution.
   virtual HRESULT SetFontSubstitution(PCWSTR pszTrueTypeFontName, PCWSTR pszDevFontName) = 0;
-  virtual HRESULT CreateInstanceOfMSXMLObject(REFCLSID rclsid, LPUNKNOWN punkOuter, DWORD dwClsContext,
-                                              REFIID riid, LPVOID* ppv) = 0;
+  virtual HRESULT CreateInstanceOfMSXMLObject(REFCLSID rclsid, LPUNKNOWN punkOuter, DWORD dwClsContext, REFIID riid,
+                                              LPVOID* ppv) = 0;
 
  protected:
   ~IPrintCoreHelper() = default;
@@ -247,8 +246,8 @@ struct IPrintCoreHelperUni : public IPrintCoreHelper {
 
 struct IPrintCoreHelperPS : public IPrintCoreHelper {
   virtual HRESULT GetGlobalAttribute(PCSTR pszAttribute, PDWORD pdwDataType, PBYTE* ppbData, PDWORD pcbSize) = 0;
-  virtual HRESULT GetFeatureAttribute(PCSTR pszFeatureKeyword, PCSTR pszAttribute, PDWORD pdwDataType,
-                                      PBYTE* ppbData, PDWORD pcbSize) = 0;
+  virtual HRESULT GetFeatureAttribute(PCSTR pszFeatureKeyword, PCSTR pszAttribute, PDWORD pdwDataType, PBYTE* ppbData,
+                                      PDWORD pcbSize) = 0;
   virtual HRESULT GetOptionAttribute(PCSTR pszFeatureKeyword, PCSTR pszOptionKeyword, PCSTR pszAttribute,
                                      PDWORD pdwDataType, PBYTE* ppbData, PDWORD pcbSize) = 0;
 
@@ -257,14 +256,14 @@ struct IPrintCoreHelperPS : public IPrintCoreHelper {
 };
 
 // {A89EC53E-3905-49C6-9C1A-C0A88117FDB6}: answered by both cores.
-inline constexpr IID IID_IPrintCoreHelper = {0xA89EC53E, 0x3905, 0x49C6,
-                                             {0x9C, 0x1A, 0xC0, 0xA8, 0x81, 0x17, 0xFD, 0xB6}};
+inline constexpr IID IID_IPrintCoreHelper = {
+    0xA89EC53E, 0x3905, 0x49C6, {0x9C, 0x1A, 0xC0, 0xA8, 0x81, 0x17, 0xFD, 0xB6}};
 // {7E8E51D6-E5EE-4426-817B-958B9444EB79}
-inline constexpr IID IID_IPrintCoreHelperUni = {0x7E8E51D6, 0xE5EE, 0x4426,
-                                                {0x81, 0x7B, 0x95, 0x8B, 0x94, 0x44, 0xEB, 0x79}};
+inline constexpr IID IID_IPrintCoreHelperUni = {
+    0x7E8E51D6, 0xE5EE, 0x4426, {0x81, 0x7B, 0x95, 0x8B, 0x94, 0x44, 0xEB, 0x79}};
 // {C2C14F6F-95D3-4D63-96CF-6BD9E6C907C2}
-inline constexpr IID IID_IPrintCoreHelperPS = {0xC2C14F6F, 0x95D3, 0x4D63,
-                                               {0x96, 0xCF, 0x6B, 0xD9, 0xE6, 0xC9, 0x07, 0xC2}};
+inline constexpr IID IID_IPrintCoreHelperPS = {
+    0xC2C14F6F, 0x95D3, 0x4D63, {0x96, 0xCF, 0x6B, 0xD9, 0xE6, 0xC9, 0x07, 0xC2}};
 
 // ---------------------------------------------------------------------------
 // The layer's own API
@@ -361,8 +360,7 @@ class CoreHelperControl {
   // a devmode that cannot be read or written.
   virtual std::optional<std::string> CurrentOption(const DEVMODEW* devmode, DWORD size,
                                                    std::string_view feature) const = 0;
-  virtual bool SetCurrentOption(DEVMODEW* devmode, DWORD size, std::string_view feature,
-                                std::string_view option) = 0;
+  virtual bool SetCurrentOption(DEVMODEW* devmode, DWORD size, std::string_view feature, std::string_view option) = 0;
 
   // The font substitution table (replaced whole; not checked against the
   // device fonts).

@@ -34,7 +34,8 @@ using LSTATUS = LONG;
 using REGSAM = DWORD;
 using ACCESS_MASK = DWORD;
 
-#define QV_PREDEFINED_HKEY(v) reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG_PTR>(static_cast<LONG>(v))))
+#define QV_PREDEFINED_HKEY(v) \
+  reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG_PTR>(static_cast<LONG>(v))))
 #define HKEY_CLASSES_ROOT QV_PREDEFINED_HKEY(0x80000000u)
 #define HKEY_CURRENT_USER QV_PREDEFINED_HKEY(0x80000001u)
 #define HKEY_LOCAL_MACHINE QV_PREDEFINED_HKEY(0x80000002u)

@@ -124,7 +124,8 @@ using PFN_SnmpExtensionTrap = BOOL (*)(AsnObjectIdentifier* enterprise, AsnInteg
 namespace plat::inetmib {
 BOOL ExtensionInit(DWORD uptime_reference, HANDLE* trap_event, AsnObjectIdentifier* supported_view);
 BOOL ExtensionInitEx(AsnObjectIdentifier* supported_view);
-BOOL ExtensionQuery(BYTE request_type, SnmpVarBindList* bindings, AsnInteger32* error_status, AsnInteger32* error_index);
+BOOL ExtensionQuery(BYTE request_type, SnmpVarBindList* bindings, AsnInteger32* error_status,
+                    AsnInteger32* error_index);
 BOOL ExtensionTrap(AsnObjectIdentifier* enterprise, AsnInteger32* generic_trap, AsnInteger32* specific_trap,
                    AsnTimeticks* time_stamp, SnmpVarBindList* bindings);
 }  // namespace plat::inetmib

@@ -390,14 +390,15 @@ static_assert(offsetof(SOCKADDR_IN6, sin6_addr) == 8 && offsetof(SOCKADDR_IN6, s
 static_assert(sizeof(SOCKADDR_STORAGE) == 128);
 static_assert(sizeof(SOCKET_ADDRESS) == 16);
 static_assert(sizeof(HOSTENT) == 32 && offsetof(HOSTENT, h_addrtype) == 16 && offsetof(HOSTENT, h_addr_list) == 24);
-static_assert(sizeof(ADDRINFOA) == 48 && offsetof(ADDRINFOA, ai_addrlen) == 16 && offsetof(ADDRINFOA, ai_canonname) == 24 &&
-              offsetof(ADDRINFOA, ai_addr) == 32 && offsetof(ADDRINFOA, ai_next) == 40);
+static_assert(sizeof(ADDRINFOA) == 48 && offsetof(ADDRINFOA, ai_addrlen) == 16 &&
+              offsetof(ADDRINFOA, ai_canonname) == 24 && offsetof(ADDRINFOA, ai_addr) == 32 &&
+              offsetof(ADDRINFOA, ai_next) == 40);
 static_assert(sizeof(SOCKADDR_IPX) == 14 && offsetof(SOCKADDR_IPX, sa_socket) == 12);
 static_assert(sizeof(SERVENT) == 32 && offsetof(SERVENT, s_proto) == 16 && offsetof(SERVENT, s_port) == 24);
 static_assert(sizeof(IP_MREQ) == 8 && sizeof(IPV6_MREQ) == 20 && sizeof(TIMEVAL) == 8);
 static_assert(sizeof(WSA_FD_SET) == 520 && offsetof(WSA_FD_SET, fd_array) == 8);
-static_assert(sizeof(WSADATA) == 408 && offsetof(WSADATA, lpVendorInfo) == 8 && offsetof(WSADATA, szDescription) == 16 &&
-              offsetof(WSADATA, szSystemStatus) == 273);
+static_assert(sizeof(WSADATA) == 408 && offsetof(WSADATA, lpVendorInfo) == 8 &&
+              offsetof(WSADATA, szDescription) == 16 && offsetof(WSADATA, szSystemStatus) == 273);
 
 // ---------------------------------------------------------------------------
 // Entry points of ws2_32.dll, as GetProcAddress gives them
@@ -415,8 +416,8 @@ using PFN_inet_pton = INT (*)(INT family, const char* text, void* address);
 using PFN_inet_ntop = const char* (*)(INT family, const void* address, char* text, SIZE_T size);
 using PFN_getaddrinfo = INT (*)(const char* node, const char* service, const ADDRINFOA* hints, PADDRINFOA* result);
 using PFN_freeaddrinfo = void (*)(PADDRINFOA info);
-using PFN_getnameinfo = INT (*)(const SOCKADDR* address, int address_length, char* host, DWORD host_size,
-                                char* service, DWORD service_size, INT flags);
+using PFN_getnameinfo = INT (*)(const SOCKADDR* address, int address_length, char* host, DWORD host_size, char* service,
+                                DWORD service_size, INT flags);
 using PFN_htons = USHORT (*)(USHORT value);
 using PFN_ntohs = USHORT (*)(USHORT value);
 using PFN_htonl = ULONG (*)(ULONG value);

@@ -174,7 +174,7 @@ constexpr HRESULT HRESULT_FROM_WIN32(std::uint32_t x) {
   return static_cast<HRESULT>(x) <= 0 ? static_cast<HRESULT>(x)
                                       : static_cast<HRESULT>((x & 0x0000FFFFu) | (FACILITY_WIN32 << 16) | 0x80000000u);
 }
-#define HRESULT_CODE(hr) ((hr) & 0xFFFF)
+#define HRESULT_CODE(hr) ((hr)&0xFFFF)
 
 // ---------------------------------------------------------------------------
 // Win32 error codes

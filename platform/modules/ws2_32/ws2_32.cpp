@@ -34,7 +34,9 @@ QV_EXPORT HOSTENT* gethostbyaddr(const char* address, int length, int type) {
 QV_EXPORT SERVENT* getservbyname(const char* name, const char* protocol) {
   return plat::winsock::GetServByName(name, protocol);
 }
-QV_EXPORT SERVENT* getservbyport(int port, const char* protocol) { return plat::winsock::GetServByPort(port, protocol); }
+QV_EXPORT SERVENT* getservbyport(int port, const char* protocol) {
+  return plat::winsock::GetServByPort(port, protocol);
+}
 QV_EXPORT char* inet_ntoa(IN_ADDR address) { return plat::winsock::InetNtoa(address); }
 QV_EXPORT ULONG inet_addr(const char* text) { return plat::winsock::InetAddr(text); }
 #ifndef QV_WSOCK32
@@ -94,8 +96,8 @@ QV_EXPORT int recvfrom(SOCKET s, char* buffer, int length, int flags, SOCKADDR* 
 }
 // The C library declares select(2) in every source (<sys/select.h>), so the
 // export gets its name from an assembler label.
-QV_EXPORT int ws2_select(int nfds, WSA_FD_SET* read, WSA_FD_SET* write, WSA_FD_SET* except, const TIMEVAL* timeout)
-    __asm__("select");
+QV_EXPORT int ws2_select(int nfds, WSA_FD_SET* read, WSA_FD_SET* write, WSA_FD_SET* except,
+                         const TIMEVAL* timeout) __asm__("select");
 int ws2_select(int nfds, WSA_FD_SET* read, WSA_FD_SET* write, WSA_FD_SET* except, const TIMEVAL* timeout) {
   return plat::winsock::Select(nfds, read, write, except, timeout);
 }

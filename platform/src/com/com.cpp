@@ -19,9 +19,9 @@ struct GuidLess {
 };
 
 struct ClassEntry {
-  IUnknown* object = nullptr;       // a class object (held)
-  std::u16string server;            // or an in-process server library
-  DWORD cookie = 0;                 // CoRegisterClassObject's cookie, 0 for the layer's registrations
+  IUnknown* object = nullptr;  // a class object (held)
+  std::u16string server;       // or an in-process server library
+  DWORD cookie = 0;            // CoRegisterClassObject's cookie, 0 for the layer's registrations
 };
 
 struct ComState {

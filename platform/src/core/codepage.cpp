@@ -24,34 +24,62 @@ UINT Resolve(UINT code_page) {
 
 const char* IconvName(UINT cp) {
   switch (cp) {
-    case 65001: return "UTF-8";
-    case 932: return "CP932";
-    case 936: return "CP936";
-    case 949: return "CP949";
-    case 950: return "CP950";
-    case 437: return "CP437";
-    case 850: return "CP850";
-    case 1250: return "CP1250";
-    case 1251: return "CP1251";
-    case 1252: return "CP1252";
-    case 1253: return "CP1253";
-    case 1254: return "CP1254";
-    case 1255: return "CP1255";
-    case 1256: return "CP1256";
-    case 1257: return "CP1257";
-    case 1258: return "CP1258";
-    case 10000: return "MACINTOSH";
-    case 20127: return "ASCII";
-    case 28591: return "ISO-8859-1";
-    case 28592: return "ISO-8859-2";
-    case 28593: return "ISO-8859-3";
-    case 28594: return "ISO-8859-4";
-    case 28595: return "ISO-8859-5";
-    case 28596: return "ISO-8859-6";
-    case 28597: return "ISO-8859-7";
-    case 28598: return "ISO-8859-8";
-    case 28599: return "ISO-8859-9";
-    default: return nullptr;
+    case 65001:
+      return "UTF-8";
+    case 932:
+      return "CP932";
+    case 936:
+      return "CP936";
+    case 949:
+      return "CP949";
+    case 950:
+      return "CP950";
+    case 437:
+      return "CP437";
+    case 850:
+      return "CP850";
+    case 1250:
+      return "CP1250";
+    case 1251:
+      return "CP1251";
+    case 1252:
+      return "CP1252";
+    case 1253:
+      return "CP1253";
+    case 1254:
+      return "CP1254";
+    case 1255:
+      return "CP1255";
+    case 1256:
+      return "CP1256";
+    case 1257:
+      return "CP1257";
+    case 1258:
+      return "CP1258";
+    case 10000:
+      return "MACINTOSH";
+    case 20127:
+      return "ASCII";
+    case 28591:
+      return "ISO-8859-1";
+    case 28592:
+      return "ISO-8859-2";
+    case 28593:
+      return "ISO-8859-3";
+    case 28594:
+      return "ISO-8859-4";
+    case 28595:
+      return "ISO-8859-5";
+    case 28596:
+      return "ISO-8859-6";
+    case 28597:
+      return "ISO-8859-7";
+    case 28598:
+      return "ISO-8859-8";
+    case 28599:
+      return "ISO-8859-9";
+    default:
+      return nullptr;
   }
 }
 
@@ -151,11 +179,14 @@ bool Encode(iconv_t cd, const char16_t* src, std::size_t len, const std::string&
 
 bool IsLeadByte(UINT cp, BYTE b) {
   switch (cp) {
-    case 932: return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    case 932:
+      return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
     case 936:
     case 949:
-    case 950: return b >= 0x81 && b <= 0xFE;
-    default: return false;
+    case 950:
+      return b >= 0x81 && b <= 0xFE;
+    default:
+      return false;
   }
 }
 
@@ -165,8 +196,7 @@ extern "C" {
 
 int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR source, int source_length, LPWSTR target,
                         int target_length) {
-  if (!source || source_length == 0 || source_length < -1 || target_length < 0 ||
-      (target_length > 0 && !target))
+  if (!source || source_length == 0 || source_length < -1 || target_length < 0 || (target_length > 0 && !target))
     return Fail(ERROR_INVALID_PARAMETER);
   UINT cp = Resolve(code_page);
   iconv_t cd = Converter::Get(cp, true);
@@ -181,10 +211,9 @@ int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR source, int source_l
   return static_cast<int>(out.size());
 }
 
-int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR source, int source_length, LPSTR target,
-                        int target_length, LPCSTR default_char, BOOL* used_default_char) {
-  if (!source || source_length == 0 || source_length < -1 || target_length < 0 ||
-      (target_length > 0 && !target))
+int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR source, int source_length, LPSTR target, int target_length,
+                        LPCSTR default_char, BOOL* used_default_char) {
+  if (!source || source_length == 0 || source_length < -1 || target_length < 0 || (target_length > 0 && !target))
     return Fail(ERROR_INVALID_PARAMETER);
   UINT cp = Resolve(code_page);
   if (cp == CP_UTF8 && (default_char || used_default_char)) return Fail(ERROR_INVALID_PARAMETER);
@@ -205,7 +234,9 @@ int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR source, int source_
   return static_cast<int>(out.size());
 }
 
-BOOL IsDBCSLeadByteEx(UINT code_page, BYTE test_char) { return IsLeadByte(Resolve(code_page), test_char) ? TRUE : FALSE; }
+BOOL IsDBCSLeadByteEx(UINT code_page, BYTE test_char) {
+  return IsLeadByte(Resolve(code_page), test_char) ? TRUE : FALSE;
+}
 
 BOOL IsDBCSLeadByte(BYTE test_char) { return IsDBCSLeadByteEx(CP_ACP, test_char); }
 

@@ -35,25 +35,39 @@ void UnixFromFileTime(const FILETIME& ft, std::int64_t* seconds, std::int64_t* n
 
 DWORD Win32ErrorFromErrno(int err) {
   switch (err) {
-    case 0: return ERROR_SUCCESS;
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case 0:
+      return ERROR_SUCCESS;
+    case ENOENT:
+      return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+      return ERROR_PATH_NOT_FOUND;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-    case ELOOP: return ERROR_ACCESS_DENIED;
-    case EEXIST: return ERROR_FILE_EXISTS;
-    case ENOSPC: return ERROR_DISK_FULL;
+    case ELOOP:
+      return ERROR_ACCESS_DENIED;
+    case EEXIST:
+      return ERROR_FILE_EXISTS;
+    case ENOSPC:
+      return ERROR_DISK_FULL;
     case EMFILE:
-    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
-    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-    case EBADF: return ERROR_INVALID_HANDLE;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    case EINVAL: return ERROR_INVALID_PARAMETER;
-    case EBUSY: return ERROR_SHARING_VIOLATION;
-    default: return ERROR_INVALID_FUNCTION;
+    case ENFILE:
+      return ERROR_TOO_MANY_OPEN_FILES;
+    case ENOTEMPTY:
+      return ERROR_DIR_NOT_EMPTY;
+    case ENAMETOOLONG:
+      return ERROR_FILENAME_EXCED_RANGE;
+    case EBADF:
+      return ERROR_INVALID_HANDLE;
+    case ENOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    case EINVAL:
+      return ERROR_INVALID_PARAMETER;
+    case EBUSY:
+      return ERROR_SHARING_VIOLATION;
+    default:
+      return ERROR_INVALID_FUNCTION;
   }
 }
 
@@ -193,8 +207,8 @@ BOOL CloseHandle(HANDLE handle) {
   return TRUE;
 }
 
-HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD /*share*/, LPSECURITY_ATTRIBUTES /*security*/,
-                   DWORD disposition, DWORD flags, HANDLE /*template_file*/) {
+HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD /*share*/, LPSECURITY_ATTRIBUTES /*security*/, DWORD disposition,
+                   DWORD flags, HANDLE /*template_file*/) {
   if (!name || !*name) {
     Fail(ERROR_PATH_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
@@ -240,8 +254,10 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD /*share*/, LPSECURITY_ATTRI
       }
       break;
     case OPEN_ALWAYS:
-      if (exists) error_after = ERROR_ALREADY_EXISTS;
-      else create = true;
+      if (exists)
+        error_after = ERROR_ALREADY_EXISTS;
+      else
+        create = true;
       break;
     case TRUNCATE_EXISTING:
       if (!exists) {
@@ -554,8 +570,10 @@ BOOL SetFileAttributesW(LPCWSTR name, DWORD attributes) {
   struct stat st;
   if (path.empty() || ::stat(path.c_str(), &st) != 0) return Fail(ERROR_FILE_NOT_FOUND);
   mode_t mode = st.st_mode & 07777;
-  if (attributes & FILE_ATTRIBUTE_READONLY) mode &= ~0222;
-  else mode |= 0200;
+  if (attributes & FILE_ATTRIBUTE_READONLY)
+    mode &= ~0222;
+  else
+    mode |= 0200;
   return ::chmod(path.c_str(), mode) == 0 ? TRUE : FailErrno();
 }
 

@@ -106,8 +106,10 @@ std::u16string ToUtf16(std::string_view text) {
     }
     bool ok = i + extra < text.size();
     for (std::size_t k = 1; ok && k <= extra; ++k) {
-      if ((byte(i + k) & 0xC0) != 0x80) ok = false;
-      else c = (c << 6) | (byte(i + k) & 0x3F);
+      if ((byte(i + k) & 0xC0) != 0x80)
+        ok = false;
+      else
+        c = (c << 6) | (byte(i + k) & 0x3F);
     }
     static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
     if (!ok || c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {

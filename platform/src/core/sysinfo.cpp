@@ -15,17 +15,28 @@ bool KnownLocale(LCID locale, const plat::SystemProfile& p) {
 
 const char* Iso639(LCID lcid) {
   switch (PRIMARYLANGID(lcid)) {
-    case 0x04: return "zh";
-    case 0x07: return "de";
-    case 0x09: return "en";
-    case 0x0a: return "es";
-    case 0x0c: return "fr";
-    case 0x10: return "it";
-    case 0x11: return "ja";
-    case 0x12: return "ko";
-    case 0x16: return "pt";
-    case 0x1e: return "th";
-    default: return "en";
+    case 0x04:
+      return "zh";
+    case 0x07:
+      return "de";
+    case 0x09:
+      return "en";
+    case 0x0a:
+      return "es";
+    case 0x0c:
+      return "fr";
+    case 0x10:
+      return "it";
+    case 0x11:
+      return "ja";
+    case 0x12:
+      return "ko";
+    case 0x16:
+      return "pt";
+    case 0x1e:
+      return "th";
+    default:
+      return "en";
   }
 }
 
@@ -47,12 +58,18 @@ BOOL CopyName(const std::u16string& text, LPWSTR buffer, LPDWORD size) {
 
 bool Compare(std::uint64_t actual, std::uint64_t wanted, BYTE condition) {
   switch (condition) {
-    case VER_EQUAL: return actual == wanted;
-    case VER_GREATER: return actual > wanted;
-    case VER_GREATER_EQUAL: return actual >= wanted;
-    case VER_LESS: return actual < wanted;
-    case VER_LESS_EQUAL: return actual <= wanted;
-    default: return false;
+    case VER_EQUAL:
+      return actual == wanted;
+    case VER_GREATER:
+      return actual > wanted;
+    case VER_GREATER_EQUAL:
+      return actual >= wanted;
+    case VER_LESS:
+      return actual < wanted;
+    case VER_LESS_EQUAL:
+      return actual <= wanted;
+    default:
+      return false;
   }
 }
 
@@ -98,14 +115,22 @@ int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int data_length) {
       text = plat::ToUtf16(std::to_string(p.measurement));
       number = static_cast<DWORD>(p.measurement);
       break;
-    case LOCALE_SDECIMAL: text = p.decimal_separator; break;
-    case LOCALE_STHOUSAND: text = p.decimal_separator == u"," ? u"." : u","; break;
-    case LOCALE_SISO639LANGNAME: text = plat::ToUtf16(Iso639(p.user_locale)); break;
+    case LOCALE_SDECIMAL:
+      text = p.decimal_separator;
+      break;
+    case LOCALE_STHOUSAND:
+      text = p.decimal_separator == u"," ? u"." : u",";
+      break;
+    case LOCALE_SISO639LANGNAME:
+      text = plat::ToUtf16(Iso639(p.user_locale));
+      break;
     case LOCALE_IDEFAULTANSICODEPAGE:
       text = plat::ToUtf16(std::to_string(p.ansi_code_page));
       number = p.ansi_code_page;
       break;
-    default: SetLastError(ERROR_INVALID_FLAGS); return 0;
+    default:
+      SetLastError(ERROR_INVALID_FLAGS);
+      return 0;
   }
   if (as_number) {
     // The number fills two WCHARs (one DWORD).
@@ -143,8 +168,8 @@ int GetLocaleInfoA(LCID locale, LCTYPE type, LPSTR data, int data_length) {
 }
 
 BOOL GetVersionExW(LPOSVERSIONINFOW info) {
-  if (!info || (info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOW) &&
-                info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOEXW))) {
+  if (!info ||
+      (info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOW) && info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOEXW))) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return FALSE;
   }
@@ -179,7 +204,7 @@ BOOL VerifyVersionInfoW(LPOSVERSIONINFOEXW info, DWORD type_mask, DWORDLONG cond
   // Major, minor and service pack compare as one ordered tuple, as Windows does.
   DWORD version_bits = type_mask & (VER_MAJORVERSION | VER_MINORVERSION | VER_SERVICEPACKMAJOR | VER_SERVICEPACKMINOR);
   if (version_bits) {
-    BYTE condition = ConditionOf(condition_mask, version_bits & VER_MAJORVERSION ? VER_MAJORVERSION
+    BYTE condition = ConditionOf(condition_mask, version_bits & VER_MAJORVERSION   ? VER_MAJORVERSION
                                                  : version_bits & VER_MINORVERSION ? VER_MINORVERSION
                                                                                    : VER_SERVICEPACKMAJOR);
     auto pack = [&](DWORD major, DWORD minor, DWORD spmajor, DWORD spminor) {

@@ -174,8 +174,10 @@ BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value) {
   auto& vars = Vars(e);
   for (auto it = vars.begin(); it != vars.end(); ++it) {
     if (plat::EqualsNoCase(it->name, std::u16string_view(name))) {
-      if (value) it->value = value;
-      else vars.erase(it);
+      if (value)
+        it->value = value;
+      else
+        vars.erase(it);
       return TRUE;
     }
   }

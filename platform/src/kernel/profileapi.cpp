@@ -106,12 +106,14 @@ std::u16string ResolveName(LPCWSTR file_name) {
 }
 
 std::u16string Decode(const std::string& bytes, Encoding* encoding) {
-  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+      static_cast<unsigned char>(bytes[1]) == 0xFE) {
     *encoding = Encoding::kUtf16;
     std::u16string out;
     out.reserve((bytes.size() - 2) / 2);
     for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
-      out += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+      out +=
+          static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
     return out;
   }
   if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
@@ -148,7 +150,8 @@ void Parse(const std::u16string& text, Document* doc) {
     if (b == t.size() || t[b] == u';') continue;
     if (t[b] == u'[') {
       std::size_t close = t.find(u']', b + 1);
-      std::u16string_view inner = std::u16string_view(t).substr(b + 1, close == std::u16string::npos ? std::u16string::npos : close - b - 1);
+      std::u16string_view inner =
+          std::u16string_view(t).substr(b + 1, close == std::u16string::npos ? std::u16string::npos : close - b - 1);
       doc->sections.push_back(Section{Trim(inner), n, {}});
       continue;
     }
@@ -180,8 +183,8 @@ Document Load(const std::u16string& windows_path) {
 std::optional<std::string> ToAnsiExact(const std::u16string& text) {
   if (text.empty()) return std::string();
   BOOL used_default = FALSE;
-  int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                              &used_default);
+  int n =
+      WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, &used_default);
   if (n <= 0 || used_default) return std::nullopt;
   std::string out(static_cast<std::size_t>(n), '\0');
   WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, &used_default);
@@ -409,10 +412,14 @@ UINT ParseInt(const std::u16string& text, INT default_value, bool found) {
   for (; i < text.size(); ++i) {
     char16_t c = text[i];
     unsigned digit;
-    if (c >= u'0' && c <= u'9') digit = c - u'0';
-    else if (base == 16 && c >= u'a' && c <= u'f') digit = c - u'a' + 10;
-    else if (base == 16 && c >= u'A' && c <= u'F') digit = c - u'A' + 10;
-    else break;
+    if (c >= u'0' && c <= u'9')
+      digit = c - u'0';
+    else if (base == 16 && c >= u'a' && c <= u'f')
+      digit = c - u'a' + 10;
+    else if (base == 16 && c >= u'A' && c <= u'F')
+      digit = c - u'A' + 10;
+    else
+      break;
     value = value * base + digit;
     if (value > 0xFFFFFFFFull) value = 0xFFFFFFFFull + 1;  // stays out of range
   }
@@ -435,7 +442,8 @@ BOOL Write(LPCWSTR section, LPCWSTR key, const std::optional<std::u16string>& va
     return FALSE;
   }
   std::u16string k = key ? Trim(key) : std::u16string();
-  if (key && (HasLineBreak(k) || k.find(u'=') != std::u16string::npos || (!k.empty() && (k[0] == u';' || k[0] == u'[')))) {
+  if (key &&
+      (HasLineBreak(k) || k.find(u'=') != std::u16string::npos || (!k.empty() && (k[0] == u';' || k[0] == u'[')))) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }

@@ -77,23 +77,35 @@ namespace plat {
 
 void FailFolderQuery(int folder, HRESULT result) {
   std::lock_guard<std::mutex> lock(FailMutex());
-  if (result == S_OK) Failures().erase(folder & 0xFF);
-  else Failures()[folder & 0xFF] = result;
+  if (result == S_OK)
+    Failures().erase(folder & 0xFF);
+  else
+    Failures()[folder & 0xFF] = result;
 }
 
 std::u16string KnownFolderPath(int folder) {
   std::u16string home = u"C:\\Users\\" + GetSystemProfile().user_name;
   switch (folder & 0xFF) {
-    case CSIDL_PERSONAL: return home + u"\\Documents";
-    case CSIDL_APPDATA: return home + u"\\AppData\\Roaming";
-    case CSIDL_LOCAL_APPDATA: return home + u"\\AppData\\Local";
-    case CSIDL_PROFILE: return home;
-    case CSIDL_COMMON_APPDATA: return u"C:\\ProgramData";
-    case CSIDL_COMMON_DOCUMENTS: return u"C:\\Users\\Public\\Documents";
-    case CSIDL_WINDOWS: return WindowsFolder();
-    case CSIDL_SYSTEM: return SystemFolder();
-    case CSIDL_PROGRAM_FILES: return u"C:\\Program Files";
-    default: return {};
+    case CSIDL_PERSONAL:
+      return home + u"\\Documents";
+    case CSIDL_APPDATA:
+      return home + u"\\AppData\\Roaming";
+    case CSIDL_LOCAL_APPDATA:
+      return home + u"\\AppData\\Local";
+    case CSIDL_PROFILE:
+      return home;
+    case CSIDL_COMMON_APPDATA:
+      return u"C:\\ProgramData";
+    case CSIDL_COMMON_DOCUMENTS:
+      return u"C:\\Users\\Public\\Documents";
+    case CSIDL_WINDOWS:
+      return WindowsFolder();
+    case CSIDL_SYSTEM:
+      return SystemFolder();
+    case CSIDL_PROGRAM_FILES:
+      return u"C:\\Program Files";
+    default:
+      return {};
   }
 }
 

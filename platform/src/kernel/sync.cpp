@@ -287,7 +287,7 @@ DWORD Wait(const std::vector<std::shared_ptr<Waitable>>& objects, bool wait_all,
   DWORD tid = CurrentTid();
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   std::unique_lock<std::mutex> lock(DispatcherMutex());
-  for (bool last_look = false;; ) {
+  for (bool last_look = false;;) {
     if (wait_all) {
       bool all = std::all_of(objects.begin(), objects.end(), [&](const auto& o) { return o->Signaled(tid); });
       if (all) {
@@ -351,9 +351,7 @@ extern "C" {
 // ---------------------------------------------------------------------------
 // Critical sections
 // ---------------------------------------------------------------------------
-void InitializeCriticalSection(LPCRITICAL_SECTION section) {
-  InitializeCriticalSectionAndSpinCount(section, 0);
-}
+void InitializeCriticalSection(LPCRITICAL_SECTION section) { InitializeCriticalSectionAndSpinCount(section, 0); }
 
 BOOL InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION section, DWORD spin_count) {
   if (!section) return FALSE;
@@ -566,8 +564,8 @@ HANDLE CreateSemaphoreW(LPSECURITY_ATTRIBUTES, LONG initial_count, LONG maximum_
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  return CreateNamed<SemaphoreObject>(
-      name, [&] { return std::make_shared<SemaphoreObject>(initial_count, maximum_count); });
+  return CreateNamed<SemaphoreObject>(name,
+                                      [&] { return std::make_shared<SemaphoreObject>(initial_count, maximum_count); });
 }
 
 BOOL ReleaseSemaphore(HANDLE semaphore, LONG release_count, LPLONG previous_count) {

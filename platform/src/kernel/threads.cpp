@@ -93,16 +93,15 @@ std::size_t RunningThreadCount() {
 
 bool WaitForAllThreads(DWORD milliseconds) {
   std::unique_lock<std::mutex> lock(DispatcherMutex());
-  return DispatcherChanged().wait_for(lock, std::chrono::milliseconds(milliseconds),
-                                      [] { return Running().empty(); });
+  return DispatcherChanged().wait_for(lock, std::chrono::milliseconds(milliseconds), [] { return Running().empty(); });
 }
 
 }  // namespace plat
 
 extern "C" {
 
-HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start, LPVOID parameter,
-                    DWORD creation_flags, LPDWORD thread_id) {
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD creation_flags,
+                    LPDWORD thread_id) {
   if (!start) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;

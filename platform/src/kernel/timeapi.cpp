@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr std::int64_t kTicksPerSecond = 10000000;     // FILETIME units: 100 ns
+constexpr std::int64_t kTicksPerSecond = 10000000;  // FILETIME units: 100 ns
 constexpr std::int64_t kTicksPerMillisecond = 10000;
 constexpr std::int64_t kTicksPerMinute = 60 * kTicksPerSecond;
 constexpr std::int64_t kUnixEpoch = 116444736000000000LL;  // 1970-01-01 as a FILETIME
@@ -79,9 +79,7 @@ std::uint64_t ToU64(const FILETIME& ft) {
   return (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
 }
 
-FILETIME FromU64(std::uint64_t v) {
-  return FILETIME{static_cast<DWORD>(v & 0xFFFFFFFFu), static_cast<DWORD>(v >> 32)};
-}
+FILETIME FromU64(std::uint64_t v) { return FILETIME{static_cast<DWORD>(v & 0xFFFFFFFFu), static_cast<DWORD>(v >> 32)}; }
 
 BOOL Invalid() {
   SetLastError(ERROR_INVALID_PARAMETER);

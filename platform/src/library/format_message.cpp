@@ -191,14 +191,17 @@ bool FormatInsert(const InsertFormat& f, const Arguments& args, int n, bool narr
       while ((precision < 0 || len < static_cast<std::size_t>(precision)) && p[len]) ++len;
       text.assign(p, len);
     }
-    if (precision >= 0 && text.size() > static_cast<std::size_t>(precision)) text.resize(static_cast<std::size_t>(precision));
+    if (precision >= 0 && text.size() > static_cast<std::size_t>(precision))
+      text.resize(static_cast<std::size_t>(precision));
     Pad(out, std::move(text), f, width);
     return true;
   }
   if (conv == 'c' || conv == 'C') {
     std::u16string text;
-    if (narrow) text = ansi::ToWide(std::string(1, static_cast<char>(value & 0xFF)));
-    else text = std::u16string(1, static_cast<char16_t>(value & 0xFFFF));
+    if (narrow)
+      text = ansi::ToWide(std::string(1, static_cast<char>(value & 0xFF)));
+    else
+      text = std::u16string(1, static_cast<char16_t>(value & 0xFFFF));
     Pad(out, std::move(text), f, width);
     return true;
   }
@@ -282,7 +285,8 @@ bool Expand(std::u16string_view text, DWORD flags, va_list* list, bool narrow_de
       if (types.size() < static_cast<std::size_t>(n - 1) + own.size())
         types.resize(static_cast<std::size_t>(n - 1) + own.size(), ArgType::kNone);
       for (std::size_t k = 0; k < own.size(); ++k)
-        if (types[static_cast<std::size_t>(n - 1) + k] == ArgType::kNone) types[static_cast<std::size_t>(n - 1) + k] = own[k];
+        if (types[static_cast<std::size_t>(n - 1) + k] == ArgType::kNone)
+          types[static_cast<std::size_t>(n - 1) + k] = own[k];
       i = j - 1;
     }
     for (auto& t : types)
@@ -375,8 +379,10 @@ bool Template(DWORD flags, LPCVOID source, DWORD id, DWORD language, bool source
       *error = ERROR_INVALID_PARAMETER;
       return false;
     }
-    if (source_narrow) *text = ansi::ToWide(static_cast<const char*>(source));
-    else *text = std::u16string(static_cast<const WCHAR*>(source), WideLength(static_cast<const WCHAR*>(source)));
+    if (source_narrow)
+      *text = ansi::ToWide(static_cast<const char*>(source));
+    else
+      *text = std::u16string(static_cast<const WCHAR*>(source), WideLength(static_cast<const WCHAR*>(source)));
     return true;
   }
   bool from_module = (flags & FORMAT_MESSAGE_FROM_HMODULE) != 0;

@@ -40,16 +40,16 @@ struct Resource {
 };
 
 struct Module {
-  std::string posix_path;      // the file as found (mapped, exact case)
-  std::string key;             // its real path: one module per file
+  std::string posix_path;  // the file as found (mapped, exact case)
+  std::string key;         // its real path: one module per file
   std::u16string windows_path;
-  std::u16string base_name;    // file name, for bare-name matching
-  void* dl = nullptr;          // dlopen handle when the code is loaded
+  std::u16string base_name;  // file name, for bare-name matching
+  void* dl = nullptr;        // dlopen handle when the code is loaded
   link_map* map = nullptr;
-  bool image = true;           // false for data-file loads
-  bool attached = false;       // DllMain(PROCESS_ATTACH) has run
-  bool foreign = false;        // linked by the process, not loaded here
-  bool pinned = false;         // GET_MODULE_HANDLE_EX_FLAG_PIN: FreeLibrary never unloads it
+  bool image = true;      // false for data-file loads
+  bool attached = false;  // DllMain(PROCESS_ATTACH) has run
+  bool foreign = false;   // linked by the process, not loaded here
+  bool pinned = false;    // GET_MODULE_HANDLE_EX_FLAG_PIN: FreeLibrary never unloads it
   int refs = 0;
   std::optional<ResourceFile> resources;
   std::vector<std::unique_ptr<Resource>> entries;
@@ -65,7 +65,7 @@ struct LoaderState {
   std::string system_module_folder;  // override; empty: default
   std::u16string exe_name_override;
   std::optional<ResourceFile> exe_resources_override;
-  std::set<std::u16string> hidden_libraries;                    // upper-case base names
+  std::set<std::u16string> hidden_libraries;                        // upper-case base names
   std::set<std::pair<std::u16string, std::string>> hidden_exports;  // (upper-case base name, symbol)
 };
 
@@ -235,8 +235,10 @@ Module& Exe(LoaderState& s) {
     s.exe.resources.reset();
     s.exe.entries.clear();
     s.exe.strings.clear();
-    if (s.exe_resources_override) BuildResources(s.exe, *s.exe_resources_override);
-    else LoadSidecar(s.exe);
+    if (s.exe_resources_override)
+      BuildResources(s.exe, *s.exe_resources_override);
+    else
+      LoadSidecar(s.exe);
   }
   s.exe.windows_path = s.exe_name_override.empty() ? UnmapPath(s.exe.posix_path) : s.exe_name_override;
   return s.exe;
@@ -256,9 +258,8 @@ Module* FindModule(LoaderState& s, HMODULE h, bool null_is_exe = true) {
 // that GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "LoadLibraryExA")
 // finds the layer's own call.
 constexpr const char16_t* kPlatformLibraries[] = {
-    u"kernel32.dll", u"kernelbase.dll", u"ntdll.dll",  u"user32.dll",  u"gdi32.dll",    u"advapi32.dll",
-    u"ole32.dll",    u"oleaut32.dll",   u"rpcrt4.dll", u"shell32.dll", u"shlwapi.dll", u"winspool.drv",
-    u"version.dll",
+    u"kernel32.dll", u"kernelbase.dll", u"ntdll.dll",   u"user32.dll",  u"gdi32.dll",    u"advapi32.dll", u"ole32.dll",
+    u"oleaut32.dll", u"rpcrt4.dll",     u"shell32.dll", u"shlwapi.dll", u"winspool.drv", u"version.dll",
 };
 
 Module* PlatformLibrary(LoaderState& s, std::u16string_view base) {
@@ -400,7 +401,11 @@ FileKind KindOf(const std::string& posix) {
   if (!in) return FileKind::kMissing;
   char magic[4] = {};
   in.read(magic, 4);
-  if (in.gcount() == 4 && std::memcmp(magic, "\x7f" "ELF", 4) == 0) return FileKind::kElf;
+  if (in.gcount() == 4 && std::memcmp(magic,
+                                      "\x7f"
+                                      "ELF",
+                                      4) == 0)
+    return FileKind::kElf;
   // A resource file is a JSON object: its first non-blank byte is "{".
   in.clear();
   in.seekg(0);

@@ -24,11 +24,11 @@ struct SymbolicType {
   WORD number;
 };
 constexpr SymbolicType kSymbolicTypes[] = {
-    {"RT_CURSOR", 1},       {"RT_BITMAP", 2},      {"RT_ICON", 3},          {"RT_MENU", 4},
-    {"RT_DIALOG", 5},       {"RT_STRING", 6},      {"RT_FONTDIR", 7},       {"RT_FONT", 8},
-    {"RT_ACCELERATOR", 9},  {"RT_RCDATA", 10},     {"RT_MESSAGETABLE", 11}, {"RT_GROUP_CURSOR", 12},
-    {"RT_GROUP_ICON", 14},  {"RT_VERSION", 16},    {"RT_DLGINCLUDE", 17},   {"RT_PLUGPLAY", 19},
-    {"RT_VXD", 20},         {"RT_ANICURSOR", 21},  {"RT_ANIICON", 22},      {"RT_HTML", 23},
+    {"RT_CURSOR", 1},      {"RT_BITMAP", 2},     {"RT_ICON", 3},          {"RT_MENU", 4},
+    {"RT_DIALOG", 5},      {"RT_STRING", 6},     {"RT_FONTDIR", 7},       {"RT_FONT", 8},
+    {"RT_ACCELERATOR", 9}, {"RT_RCDATA", 10},    {"RT_MESSAGETABLE", 11}, {"RT_GROUP_CURSOR", 12},
+    {"RT_GROUP_ICON", 14}, {"RT_VERSION", 16},   {"RT_DLGINCLUDE", 17},   {"RT_PLUGPLAY", 19},
+    {"RT_VXD", 20},        {"RT_ANICURSOR", 21}, {"RT_ANIICON", 22},      {"RT_HTML", 23},
     {"RT_MANIFEST", 24},
 };
 
@@ -49,10 +49,14 @@ bool ParseNumber(std::string_view text, std::uint64_t max, std::uint64_t* value)
   std::uint64_t v = 0;
   for (char c : text) {
     int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else return false;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else
+      return false;
     v = v * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
     if (v > max) return false;
   }
@@ -105,10 +109,14 @@ bool DecodeHex(std::string_view text, std::vector<std::uint8_t>* out) {
   for (char c : text) {
     if (c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;
     int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else return false;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else
+      return false;
     if (high < 0) {
       high = d;
     } else {

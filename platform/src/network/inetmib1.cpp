@@ -208,7 +208,8 @@ BOOL ExtensionInitEx(AsnObjectIdentifier* supported_view) {
   return FALSE;
 }
 
-BOOL ExtensionQuery(BYTE request_type, SnmpVarBindList* bindings, AsnInteger32* error_status, AsnInteger32* error_index) {
+BOOL ExtensionQuery(BYTE request_type, SnmpVarBindList* bindings, AsnInteger32* error_status,
+                    AsnInteger32* error_index) {
   if (!bindings || !error_status || !error_index || (bindings->len && !bindings->list)) return FALSE;
   *error_status = SNMP_ERRORSTATUS_NOERROR;
   *error_index = 0;

@@ -159,7 +159,7 @@ void LayOutAddresses(const std::vector<const NetworkAdapter*>& adapters, ULONG f
         entry->PrefixOrigin = u->address.IsLoopback() || u->address.IsLinkLocal() ? IpPrefixOriginWellKnown
                               : dhcp                                              ? IpPrefixOriginDhcp
                                                                                   : IpPrefixOriginManual;
-        entry->SuffixOrigin = u->address.IsLoopback()                        ? IpSuffixOriginWellKnown
+        entry->SuffixOrigin = u->address.IsLoopback()                         ? IpSuffixOriginWellKnown
                               : u->address.IsLinkLocal() && u->address.IsV6() ? IpSuffixOriginLinkLayerAddress
                               : dhcp                                          ? IpSuffixOriginDhcp
                                                                               : IpSuffixOriginManual;
@@ -236,7 +236,8 @@ std::optional<DWORD> BestV6(const NetworkHost& host, const IpAddress& destinatio
   }
   if (destination.IsLinkLocal()) {
     for (const auto& a : host.adapters)
-      if (destination.scope_id ? a.index == destination.scope_id : (a.up && a.type != kIfTypeSoftwareLoopback && HasFamily(a, kAddressFamilyIPv6)))
+      if (destination.scope_id ? a.index == destination.scope_id
+                               : (a.up && a.type != kIfTypeSoftwareLoopback && HasFamily(a, kAddressFamilyIPv6)))
         return a.index;
     return std::nullopt;
   }
@@ -310,8 +311,7 @@ ULONG GetAdaptersInfo(PIP_ADAPTER_INFO info, PULONG size) {
           cur = strings++;
         }
         CopyText(cur->IpAddress.String, sizeof cur->IpAddress.String, items[k].first.ToString());
-        CopyText(cur->IpMask.String, sizeof cur->IpMask.String,
-                 MaskOf(items[k].second, kAddressFamilyIPv4).ToString());
+        CopyText(cur->IpMask.String, sizeof cur->IpMask.String, MaskOf(items[k].second, kAddressFamilyIPv4).ToString());
         cur->Context = a.index;
       }
     };
@@ -417,8 +417,7 @@ DWORD GetIfTable(PMIB_IFTABLE table, PULONG size, BOOL order) {
   NetworkHost host = CurrentNetworkHost();
   std::vector<const NetworkAdapter*> list;
   for (const auto& a : host.adapters) list.push_back(&a);
-  if (order)
-    std::stable_sort(list.begin(), list.end(), [](auto* x, auto* y) { return x->index < y->index; });
+  if (order) std::stable_sort(list.begin(), list.end(), [](auto* x, auto* y) { return x->index < y->index; });
   std::vector<MIB_IFROW> rows;
   for (const auto* a : list) {
     MIB_IFROW row{};
@@ -478,7 +477,9 @@ DWORD GetIpAddrTable(PMIB_IPADDRTABLE table, PULONG size, BOOL order) {
 
 extern "C" {
 
-ULONG GetAdaptersInfo(PIP_ADAPTER_INFO adapter_info, PULONG size) { return plat::iphlp::GetAdaptersInfo(adapter_info, size); }
+ULONG GetAdaptersInfo(PIP_ADAPTER_INFO adapter_info, PULONG size) {
+  return plat::iphlp::GetAdaptersInfo(adapter_info, size);
+}
 ULONG GetAdaptersAddresses(ULONG family, ULONG flags, PVOID reserved, PIP_ADAPTER_ADDRESSES addresses, PULONG size) {
   return plat::iphlp::GetAdaptersAddresses(family, flags, reserved, addresses, size);
 }

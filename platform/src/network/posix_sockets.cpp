@@ -61,43 +61,74 @@ constexpr int kWsaEhostunreach = 10065;
 
 int WsaError(int e) {
   switch (e) {
-    case EINTR: return kWsaEintr;
+    case EINTR:
+      return kWsaEintr;
     case EACCES:
-    case EPERM: return kWsaEacces;  // a broadcast without SO_BROADCAST
-    case EFAULT: return kWsaEfault;
-    case EINVAL: return kWsaEinval;
+    case EPERM:
+      return kWsaEacces;  // a broadcast without SO_BROADCAST
+    case EFAULT:
+      return kWsaEfault;
+    case EINVAL:
+      return kWsaEinval;
     case EMFILE:
-    case ENFILE: return kWsaEmfile;
-    case EAGAIN: return kWsaEwouldblock;
-    case EINPROGRESS: return kWsaEwouldblock;  // a non-blocking connect, as Windows answers it
-    case EALREADY: return kWsaEalready;
+    case ENFILE:
+      return kWsaEmfile;
+    case EAGAIN:
+      return kWsaEwouldblock;
+    case EINPROGRESS:
+      return kWsaEwouldblock;  // a non-blocking connect, as Windows answers it
+    case EALREADY:
+      return kWsaEalready;
     case EBADF:
-    case ENOTSOCK: return kWsaEnotsock;
-    case EDESTADDRREQ: return kWsaEdestaddrreq;
-    case EMSGSIZE: return kWsaEmsgsize;
-    case EPROTOTYPE: return kWsaEprototype;
-    case ENOPROTOOPT: return kWsaEnoprotoopt;
-    case EPROTONOSUPPORT: return kWsaEprotonosupport;
-    case ESOCKTNOSUPPORT: return kWsaEsocktnosupport;
-    case EOPNOTSUPP: return kWsaEopnotsupp;
+    case ENOTSOCK:
+      return kWsaEnotsock;
+    case EDESTADDRREQ:
+      return kWsaEdestaddrreq;
+    case EMSGSIZE:
+      return kWsaEmsgsize;
+    case EPROTOTYPE:
+      return kWsaEprototype;
+    case ENOPROTOOPT:
+      return kWsaEnoprotoopt;
+    case EPROTONOSUPPORT:
+      return kWsaEprotonosupport;
+    case ESOCKTNOSUPPORT:
+      return kWsaEsocktnosupport;
+    case EOPNOTSUPP:
+      return kWsaEopnotsupp;
     case EAFNOSUPPORT:
-    case EPFNOSUPPORT: return kWsaEafnosupport;
-    case EADDRINUSE: return kWsaEaddrinuse;
-    case EADDRNOTAVAIL: return kWsaEaddrnotavail;
-    case ENETDOWN: return kWsaEnetdown;
-    case ENETUNREACH: return kWsaEnetunreach;
-    case ECONNABORTED: return kWsaEconnaborted;
-    case ECONNRESET: return kWsaEconnreset;
+    case EPFNOSUPPORT:
+      return kWsaEafnosupport;
+    case EADDRINUSE:
+      return kWsaEaddrinuse;
+    case EADDRNOTAVAIL:
+      return kWsaEaddrnotavail;
+    case ENETDOWN:
+      return kWsaEnetdown;
+    case ENETUNREACH:
+      return kWsaEnetunreach;
+    case ECONNABORTED:
+      return kWsaEconnaborted;
+    case ECONNRESET:
+      return kWsaEconnreset;
     case ENOBUFS:
-    case ENOMEM: return kWsaEnobufs;
-    case EISCONN: return kWsaEisconn;
-    case ENOTCONN: return kWsaEnotconn;
-    case EPIPE: return kWsaEshutdown;
-    case ETIMEDOUT: return kWsaEtimedout;
-    case ECONNREFUSED: return kWsaEconnrefused;
+    case ENOMEM:
+      return kWsaEnobufs;
+    case EISCONN:
+      return kWsaEisconn;
+    case ENOTCONN:
+      return kWsaEnotconn;
+    case EPIPE:
+      return kWsaEshutdown;
+    case ETIMEDOUT:
+      return kWsaEtimedout;
+    case ECONNREFUSED:
+      return kWsaEconnrefused;
     case EHOSTUNREACH:
-    case EHOSTDOWN: return kWsaEhostunreach;
-    default: return kWsaEinval;
+    case EHOSTDOWN:
+      return kWsaEhostunreach;
+    default:
+      return kWsaEinval;
   }
 }
 
@@ -194,51 +225,127 @@ bool MapOption(int level, int name, NativeOption* o) {
   if (level == kWinSolSocket) {
     o->level = SOL_SOCKET;
     switch (name) {
-      case 0x0001: o->name = SO_DEBUG; return true;
-      case 0x0002: o->name = SO_ACCEPTCONN; return true;
-      case 0x0004: o->name = SO_REUSEADDR; return true;
-      case 0x0008: o->name = SO_KEEPALIVE; return true;
-      case 0x0010: o->name = SO_DONTROUTE; return true;
-      case 0x0020: o->name = SO_BROADCAST; return true;
-      case 0x0080: o->name = SO_LINGER; o->kind = NativeOption::kLinger; return true;
-      case 0x0100: o->name = SO_OOBINLINE; return true;
-      case 0x1001: o->name = SO_SNDBUF; return true;
-      case 0x1002: o->name = SO_RCVBUF; return true;
-      case 0x1003: o->name = SO_SNDLOWAT; return true;
-      case 0x1004: o->name = SO_RCVLOWAT; return true;
-      case 0x1005: o->name = SO_SNDTIMEO; o->kind = NativeOption::kTimeout; return true;
-      case 0x1006: o->name = SO_RCVTIMEO; o->kind = NativeOption::kTimeout; return true;
-      case 0x1007: o->name = SO_ERROR; o->kind = NativeOption::kError; return true;
-      case 0x1008: o->name = SO_TYPE; return true;
-      case ~0x0004: o->kind = NativeOption::kIgnore; return true;  // SO_EXCLUSIVEADDRUSE
-      default: return false;
+      case 0x0001:
+        o->name = SO_DEBUG;
+        return true;
+      case 0x0002:
+        o->name = SO_ACCEPTCONN;
+        return true;
+      case 0x0004:
+        o->name = SO_REUSEADDR;
+        return true;
+      case 0x0008:
+        o->name = SO_KEEPALIVE;
+        return true;
+      case 0x0010:
+        o->name = SO_DONTROUTE;
+        return true;
+      case 0x0020:
+        o->name = SO_BROADCAST;
+        return true;
+      case 0x0080:
+        o->name = SO_LINGER;
+        o->kind = NativeOption::kLinger;
+        return true;
+      case 0x0100:
+        o->name = SO_OOBINLINE;
+        return true;
+      case 0x1001:
+        o->name = SO_SNDBUF;
+        return true;
+      case 0x1002:
+        o->name = SO_RCVBUF;
+        return true;
+      case 0x1003:
+        o->name = SO_SNDLOWAT;
+        return true;
+      case 0x1004:
+        o->name = SO_RCVLOWAT;
+        return true;
+      case 0x1005:
+        o->name = SO_SNDTIMEO;
+        o->kind = NativeOption::kTimeout;
+        return true;
+      case 0x1006:
+        o->name = SO_RCVTIMEO;
+        o->kind = NativeOption::kTimeout;
+        return true;
+      case 0x1007:
+        o->name = SO_ERROR;
+        o->kind = NativeOption::kError;
+        return true;
+      case 0x1008:
+        o->name = SO_TYPE;
+        return true;
+      case ~0x0004:
+        o->kind = NativeOption::kIgnore;
+        return true;  // SO_EXCLUSIVEADDRUSE
+      default:
+        return false;
     }
   }
   if (level == kWinIpprotoIp) {
     o->level = IPPROTO_IP;
     switch (name) {
-      case 2: o->name = IP_HDRINCL; return true;
-      case 3: o->name = IP_TOS; return true;
-      case 4: o->name = IP_TTL; return true;
-      case 9: o->name = IP_MULTICAST_IF; o->kind = NativeOption::kInAddr; return true;
-      case 10: o->name = IP_MULTICAST_TTL; return true;
-      case 11: o->name = IP_MULTICAST_LOOP; return true;
-      case 12: o->name = IP_ADD_MEMBERSHIP; o->kind = NativeOption::kMreq; return true;
-      case 13: o->name = IP_DROP_MEMBERSHIP; o->kind = NativeOption::kMreq; return true;
-      default: return false;
+      case 2:
+        o->name = IP_HDRINCL;
+        return true;
+      case 3:
+        o->name = IP_TOS;
+        return true;
+      case 4:
+        o->name = IP_TTL;
+        return true;
+      case 9:
+        o->name = IP_MULTICAST_IF;
+        o->kind = NativeOption::kInAddr;
+        return true;
+      case 10:
+        o->name = IP_MULTICAST_TTL;
+        return true;
+      case 11:
+        o->name = IP_MULTICAST_LOOP;
+        return true;
+      case 12:
+        o->name = IP_ADD_MEMBERSHIP;
+        o->kind = NativeOption::kMreq;
+        return true;
+      case 13:
+        o->name = IP_DROP_MEMBERSHIP;
+        o->kind = NativeOption::kMreq;
+        return true;
+      default:
+        return false;
     }
   }
   if (level == kWinIpprotoIpv6) {
     o->level = IPPROTO_IPV6;
     switch (name) {
-      case 4: o->name = IPV6_UNICAST_HOPS; return true;
-      case 9: o->name = IPV6_MULTICAST_IF; return true;
-      case 10: o->name = IPV6_MULTICAST_HOPS; return true;
-      case 11: o->name = IPV6_MULTICAST_LOOP; return true;
-      case 12: o->name = IPV6_JOIN_GROUP; o->kind = NativeOption::kMreq6; return true;
-      case 13: o->name = IPV6_LEAVE_GROUP; o->kind = NativeOption::kMreq6; return true;
-      case 27: o->name = IPV6_V6ONLY; return true;
-      default: return false;
+      case 4:
+        o->name = IPV6_UNICAST_HOPS;
+        return true;
+      case 9:
+        o->name = IPV6_MULTICAST_IF;
+        return true;
+      case 10:
+        o->name = IPV6_MULTICAST_HOPS;
+        return true;
+      case 11:
+        o->name = IPV6_MULTICAST_LOOP;
+        return true;
+      case 12:
+        o->name = IPV6_JOIN_GROUP;
+        o->kind = NativeOption::kMreq6;
+        return true;
+      case 13:
+        o->name = IPV6_LEAVE_GROUP;
+        o->kind = NativeOption::kMreq6;
+        return true;
+      case 27:
+        o->name = IPV6_V6ONLY;
+        return true;
+      default:
+        return false;
     }
   }
   if (level == kWinIpprotoTcp) {

@@ -17,7 +17,7 @@ namespace plat::posixnet {
 
 // A socket address in neutral form.
 struct Endpoint {
-  int family = 0;  // Windows' AF_INET (2) or AF_INET6 (23)
+  int family = 0;                 // Windows' AF_INET (2) or AF_INET6 (23)
   std::uint8_t address[16] = {};  // network order; IPv4 uses the first four
   std::uint16_t port = 0;         // host order
   std::uint32_t flowinfo = 0;

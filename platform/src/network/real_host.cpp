@@ -88,10 +88,10 @@ DWORD InterfaceType(const std::string& name) {
       return Exists(base + "/wireless") || Exists(base + "/phy80211") ? kIfTypeIeee80211 : kIfTypeEthernet;
     case 512:  // ARPHRD_PPP
       return kIfTypePpp;
-    case 768:  // ARPHRD_TUNNEL
-    case 769:  // ARPHRD_TUNNEL6
-    case 776:  // ARPHRD_SIT
-    case 778:  // ARPHRD_IPGRE
+    case 768:    // ARPHRD_TUNNEL
+    case 769:    // ARPHRD_TUNNEL6
+    case 776:    // ARPHRD_SIT
+    case 778:    // ARPHRD_IPGRE
     case 65534:  // ARPHRD_NONE (tun)
       return kIfTypeTunnel;
     default:
@@ -105,7 +105,10 @@ std::vector<std::uint8_t> HardwareAddress(const std::string& name) {
   unsigned value = 0;
   int digits = 0;
   for (char c : text) {
-    int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+    int d = (c >= '0' && c <= '9')   ? c - '0'
+            : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+            : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                     : -1;
     if (d < 0) continue;
     value = value * 16 + static_cast<unsigned>(d);
     if (++digits == 2) {
@@ -155,8 +158,7 @@ NetworkHost ReadRealNetworkHost() {
         if (ReadNumber("/sys/class/net/" + ifname + "/mtu", &v)) a.mtu = static_cast<DWORD>(v);
         std::string state = ReadLine("/sys/class/net/" + ifname + "/operstate");
         a.up = (i->ifa_flags & IFF_UP) && (state == "up" || state == "unknown" || state.empty());
-        if (ReadNumber("/sys/class/net/" + ifname + "/speed", &v) && v > 0 && v < 10000000)
-          a.speed = v * 1000000;
+        if (ReadNumber("/sys/class/net/" + ifname + "/speed", &v) && v > 0 && v < 10000000) a.speed = v * 1000000;
         it = by_name.emplace(ifname, host.adapters.size()).first;
         host.adapters.push_back(std::move(a));
       }

@@ -106,10 +106,14 @@ bool ParseClassicV4(const char* text, std::uint32_t* value) {
     while (true) {
       int d;
       char c = *p;
-      if (c >= '0' && c <= '9') d = c - '0';
-      else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-      else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-      else break;
+      if (c >= '0' && c <= '9')
+        d = c - '0';
+      else if (base == 16 && c >= 'a' && c <= 'f')
+        d = c - 'a' + 10;
+      else if (base == 16 && c >= 'A' && c <= 'F')
+        d = c - 'A' + 10;
+      else
+        break;
       if (d >= base) return false;
       v = v * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
       if (v > 0xFFFFFFFFu) return false;
@@ -160,9 +164,9 @@ struct Service {
   USHORT port;
 };
 constexpr Service kServices[] = {
-    {"echo", 7},     {"ftp", 21},       {"ssh", 22},        {"telnet", 23}, {"smtp", 25},
-    {"domain", 53},  {"http", 80},      {"snmp", 161},      {"snmptrap", 162}, {"snmp-trap", 162},
-    {"https", 443},  {"printer", 515},  {"ipp", 631},
+    {"echo", 7},    {"ftp", 21},      {"ssh", 22},   {"telnet", 23},    {"smtp", 25},
+    {"domain", 53}, {"http", 80},     {"snmp", 161}, {"snmptrap", 162}, {"snmp-trap", 162},
+    {"https", 443}, {"printer", 515}, {"ipp", 631},
 };
 
 std::optional<USHORT> ServicePort(const char* service, bool numeric_only) {
@@ -407,8 +411,10 @@ INT GetAddrInfo(const char* node, const char* service, const ADDRINFOA* hints, P
   } else {
     std::uint32_t v4 = 0;
     std::optional<IpAddress> numeric;
-    if (ParseClassicV4(node, &v4)) numeric = FromV4Value(v4);
-    else if (std::strchr(node, ':')) numeric = IpAddress::Parse(node);
+    if (ParseClassicV4(node, &v4))
+      numeric = FromV4Value(v4);
+    else if (std::strchr(node, ':'))
+      numeric = IpAddress::Parse(node);
     if (numeric) {
       if (!wanted(*numeric)) return Fail(EAI_NONAME);
       found.push_back(*numeric);

@@ -159,7 +159,8 @@ int Bind(SOCKET s, const SOCKADDR* name, int name_length) {
   SocketEntry e;
   if (!Lookup(s, &e)) return Fail(WSAENOTSOCK);
   posixnet::Endpoint local;
-  if (int error = ToEndpoint(name, name_length, e.family, &local)) return Fail(error == WSAEAFNOSUPPORT ? WSAEFAULT : error);
+  if (int error = ToEndpoint(name, name_length, e.family, &local))
+    return Fail(error == WSAEAFNOSUPPORT ? WSAEFAULT : error);
   int error = 0;
   if (posixnet::Bind(e.fd, local, &error) != 0) return Fail(error);
   return 0;
@@ -245,7 +246,8 @@ int SendTo(SOCKET s, const char* buffer, int length, int flags, const SOCKADDR* 
     if (int error = ToEndpoint(to, to_length, e.family, &peer)) return Fail(error);
   }
   int error = 0;
-  long sent = posixnet::Send(e.fd, buffer, static_cast<std::size_t>(length), flags, with_address ? &peer : nullptr, &error);
+  long sent =
+      posixnet::Send(e.fd, buffer, static_cast<std::size_t>(length), flags, with_address ? &peer : nullptr, &error);
   if (sent < 0) return Fail(error);
   return static_cast<int>(sent);
 }
@@ -254,7 +256,8 @@ int RecvFrom(SOCKET s, char* buffer, int length, int flags, SOCKADDR* from, int*
   SocketEntry e;
   if (!Lookup(s, &e)) return Fail(WSAENOTSOCK);
   if (length < 0 || (!buffer && length > 0)) return Fail(WSAEFAULT);
-  if (from && (!from_length || *from_length < static_cast<int>(e.family == AF_INET ? sizeof(SOCKADDR_IN) : sizeof(SOCKADDR_IN6))))
+  if (from && (!from_length ||
+               *from_length < static_cast<int>(e.family == AF_INET ? sizeof(SOCKADDR_IN) : sizeof(SOCKADDR_IN6))))
     return Fail(WSAEFAULT);
   posixnet::Endpoint peer;
   int error = 0;
@@ -294,7 +297,8 @@ int Select(int, WSA_FD_SET* read, WSA_FD_SET* write, WSA_FD_SET* except, const T
   long long timeout_ms = -1;
   if (timeout) {
     if (timeout->tv_sec < 0 || timeout->tv_usec < 0) return Fail(WSAEINVAL);
-    timeout_ms = static_cast<long long>(timeout->tv_sec) * 1000 + (static_cast<long long>(timeout->tv_usec) + 999) / 1000;
+    timeout_ms =
+        static_cast<long long>(timeout->tv_sec) * 1000 + (static_cast<long long>(timeout->tv_usec) + 999) / 1000;
   }
   int error = 0;
   int ready = posixnet::Poll(entries, timeout_ms, &error);

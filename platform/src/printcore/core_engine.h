@@ -118,9 +118,7 @@ class CoreEngine : public CoreHelperControl {
   // is none.
   virtual std::optional<std::string> GetText(const Selection&, std::string_view) const { return std::nullopt; }
   // E_INVALIDARG for a bad value; nullopt when `feature` is none.
-  virtual std::optional<HRESULT> SetText(Selection&, std::string_view, std::string_view) const {
-    return std::nullopt;
-  }
+  virtual std::optional<HRESULT> SetText(Selection&, std::string_view, std::string_view) const { return std::nullopt; }
   virtual void DefaultExtra(Selection&) const {}
   virtual void ReadExtra(const BYTE*, Selection&) const {}
   virtual void WriteExtra(BYTE*, const Selection&) const {}
@@ -200,8 +198,8 @@ class CoreEngine : public CoreHelperControl {
 
 // Private interface that finds the control of a stand-in through QueryInterface.
 // {5B0C6C43-7D58-4B4E-9E56-3C1E2F7A9D11}
-inline constexpr IID kIidCoreHelperControl = {0x5B0C6C43, 0x7D58, 0x4B4E,
-                                              {0x9E, 0x56, 0x3C, 0x1E, 0x2F, 0x7A, 0x9D, 0x11}};
+inline constexpr IID kIidCoreHelperControl = {
+    0x5B0C6C43, 0x7D58, 0x4B4E, {0x9E, 0x56, 0x3C, 0x1E, 0x2F, 0x7A, 0x9D, 0x11}};
 
 // The COM object over an engine: reference counting, QueryInterface and the
 // IPrintCoreHelper methods, forwarded.
@@ -240,8 +238,7 @@ class CoreHelperObject : public Interface {
                      PDWORD written, PDWORD result) override {
     return engine_->SetOptions(dm, size, resolve, pairs, count, written, result);
   }
-  HRESULT EnumConstrainedOptions(const DEVMODEW* dm, DWORD size, PCSTR feature, PCSTR** list,
-                                 PDWORD count) override {
+  HRESULT EnumConstrainedOptions(const DEVMODEW* dm, DWORD size, PCSTR feature, PCSTR** list, PDWORD count) override {
     return engine_->EnumConstrainedOptions(dm, size, feature, list, count);
   }
   HRESULT WhyConstrained(const DEVMODEW* dm, DWORD size, PCSTR feature, PCSTR option,
@@ -280,6 +277,6 @@ class CoreHelperObject : public Interface {
 
 // Conversions shared by the kinds.
 std::u16string DecodeText(std::string_view text);  // UTF-8, else Latin-1
-std::string FormatThousandths(LONG value);          // 595000 -> "595", 277795 -> "277.795"
+std::string FormatThousandths(LONG value);         // 595000 -> "595", 277795 -> "277.795"
 
 }  // namespace plat::printcore

@@ -209,8 +209,8 @@ class PpdEngine final : public CoreEngine {
     Mark(selection);
     cups_option_t* changes = nullptr;
     int n = 0;
-    int ok = cupsResolveConflicts(ppd_, features()[last].keyword.c_str(),
-                                  Native(last, selection.option[last]).c_str(), &n, &changes);
+    int ok = cupsResolveConflicts(ppd_, features()[last].keyword.c_str(), Native(last, selection.option[last]).c_str(),
+                                  &n, &changes);
     if (ok) {
       for (int i = 0; i < n; ++i)
         if (auto found = FromCups(changes[i].name, changes[i].value))
@@ -365,7 +365,9 @@ class PpdEngine final : public CoreEngine {
                        thousandths(ranges_[3].min), static_cast<DWORD>(ranges_[CUSTOMPARAM_ORIENTATION].min)};
   }
 
-  const std::string& Native(std::size_t feature, std::size_t option) const { return features()[feature].native[option]; }
+  const std::string& Native(std::size_t feature, std::size_t option) const {
+    return features()[feature].native[option];
+  }
 
   std::optional<FeatureOption> FromCups(const char* name, const char* value) const {
     auto f = FindFeature(name);
@@ -489,8 +491,7 @@ class PpdEngine final : public CoreEngine {
           params[i] = {r.order, length ? Microns(r.min) : static_cast<LONG>(r.min),
                        length ? Microns(r.max) : static_cast<LONG>(r.max)};
         }
-        return Answer{kADT_CUSTOMSIZEPARAMS,
-                      std::string(reinterpret_cast<const char*>(params), sizeof params)};
+        return Answer{kADT_CUSTOMSIZEPARAMS, std::string(reinterpret_cast<const char*>(params), sizeof params)};
       }
       return std::nullopt;
     }
@@ -523,8 +524,7 @@ class PsCoreHelper final : public PsObject {
   HRESULT GetFeatureAttribute(PCSTR feature, PCSTR name, PDWORD type, PBYTE* data, PDWORD size) override {
     return engine().GetFeatureAttribute(feature, name, type, data, size);
   }
-  HRESULT GetOptionAttribute(PCSTR feature, PCSTR option, PCSTR name, PDWORD type, PBYTE* data,
-                             PDWORD size) override {
+  HRESULT GetOptionAttribute(PCSTR feature, PCSTR option, PCSTR name, PDWORD type, PBYTE* data, PDWORD size) override {
     return engine().GetOptionAttribute(feature, option, name, type, data, size);
   }
 };
@@ -559,8 +559,10 @@ IPrintCoreHelperPS* CreatePsCoreHelperFromText(std::string_view ppd_text, std::s
   bool ok = fd >= 0;
   for (std::size_t done = 0; ok && done < ppd_text.size();) {
     ssize_t n = write(fd, ppd_text.data() + done, ppd_text.size() - done);
-    if (n <= 0) ok = false;
-    else done += static_cast<std::size_t>(n);
+    if (n <= 0)
+      ok = false;
+    else
+      done += static_cast<std::size_t>(n);
   }
   if (!ok || lseek(fd, 0, SEEK_SET) != 0) {
     if (fd >= 0) close(fd);

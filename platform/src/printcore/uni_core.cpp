@@ -61,7 +61,8 @@ class UniEngine final : public CoreEngine {
       }
       if (!f.default_option.empty()) {
         auto it = std::find(f.options.begin(), f.options.end(), f.default_option);
-        if (it == f.options.end()) return fail("the default " + f.default_option + " of " + f.keyword + " is no option");
+        if (it == f.options.end())
+          return fail("the default " + f.default_option + " of " + f.keyword + " is no option");
         feature.default_index = static_cast<std::uint16_t>(it - f.options.begin());
       }
       features.push_back(std::move(feature));
@@ -166,7 +167,8 @@ std::string Str(const nlohmann::json& j, const char* what) {
 UniCoreTable ParseTable(std::string_view text) {
   auto root = nlohmann::json::parse(text.begin(), text.end());
   if (!root.is_object()) throw std::invalid_argument("the table is not an object");
-  if (root.value("format", std::string()) != "qv-unidrv-core") throw std::invalid_argument("not a qv-unidrv-core table");
+  if (root.value("format", std::string()) != "qv-unidrv-core")
+    throw std::invalid_argument("not a qv-unidrv-core table");
   if (root.contains("version") && root["version"] != 1) throw std::invalid_argument("unknown version");
   UniCoreTable table;
   if (root.contains("model")) table.model = Str(root["model"], "model");
@@ -185,8 +187,8 @@ UniCoreTable ParseTable(std::string_view text) {
     if (!root["constraints"].is_array()) throw std::invalid_argument("constraints is not an array");
     for (const auto& c : root["constraints"]) {
       if (!c.is_array() || c.size() != 4) throw std::invalid_argument("a constraint is not four texts");
-      table.constraints.push_back({Str(c[0], "a constraint"), Str(c[1], "a constraint"), Str(c[2], "a constraint"),
-                                   Str(c[3], "a constraint")});
+      table.constraints.push_back(
+          {Str(c[0], "a constraint"), Str(c[1], "a constraint"), Str(c[2], "a constraint"), Str(c[3], "a constraint")});
     }
   }
   if (root.contains("deviceFonts")) {

@@ -107,8 +107,8 @@ void SetValue(Key& key, std::u16string_view name, DWORD type, std::vector<BYTE> 
 }
 
 bool DeleteValue(Key& key, std::u16string_view name) {
-  auto it = std::find_if(key.values.begin(), key.values.end(),
-                         [&](const Value& v) { return EqualsNoCase(v.name, name); });
+  auto it =
+      std::find_if(key.values.begin(), key.values.end(), [&](const Value& v) { return EqualsNoCase(v.name, name); });
   if (it == key.values.end()) return false;
   key.values.erase(it);
   Touch(key);
@@ -157,23 +157,32 @@ namespace {
 
 const char* TypeName(DWORD type) {
   switch (type) {
-    case REG_NONE: return "REG_NONE";
-    case REG_SZ: return "REG_SZ";
-    case REG_EXPAND_SZ: return "REG_EXPAND_SZ";
-    case REG_BINARY: return "REG_BINARY";
-    case REG_DWORD: return "REG_DWORD";
-    case REG_DWORD_BIG_ENDIAN: return "REG_DWORD_BIG_ENDIAN";
-    case REG_LINK: return "REG_LINK";
-    case REG_MULTI_SZ: return "REG_MULTI_SZ";
-    case REG_QWORD: return "REG_QWORD";
-    default: return nullptr;
+    case REG_NONE:
+      return "REG_NONE";
+    case REG_SZ:
+      return "REG_SZ";
+    case REG_EXPAND_SZ:
+      return "REG_EXPAND_SZ";
+    case REG_BINARY:
+      return "REG_BINARY";
+    case REG_DWORD:
+      return "REG_DWORD";
+    case REG_DWORD_BIG_ENDIAN:
+      return "REG_DWORD_BIG_ENDIAN";
+    case REG_LINK:
+      return "REG_LINK";
+    case REG_MULTI_SZ:
+      return "REG_MULTI_SZ";
+    case REG_QWORD:
+      return "REG_QWORD";
+    default:
+      return nullptr;
   }
 }
 
 std::u16string UnitsOf(const std::vector<BYTE>& data) {
   std::u16string text(data.size() / 2, u'\0');
-  for (std::size_t i = 0; i < text.size(); ++i)
-    text[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
   return text;
 }
 
@@ -197,8 +206,10 @@ void HexBytes(const std::vector<BYTE>& data, std::string* out) {
 
 void DumpValue(const Value& v, std::string* out) {
   *out += "  ";
-  if (v.name.empty()) *out += '@';
-  else Quote(v.name, out);
+  if (v.name.empty())
+    *out += '@';
+  else
+    Quote(v.name, out);
   *out += " = ";
   const char* type_name = TypeName(v.type);
   char buf[32];

@@ -77,7 +77,7 @@ std::u16string PathOf(const Key& key);
 
 struct Info {
   DWORD subkeys = 0;
-  DWORD max_subkey_length = 0;     // characters
+  DWORD max_subkey_length = 0;  // characters
   DWORD values = 0;
   DWORD max_value_name_length = 0;  // characters
   DWORD max_value_length = 0;       // bytes

@@ -24,8 +24,8 @@ struct RootDef {
   DWORD value;
 };
 constexpr RootDef kRoots[] = {
-    {u"HKEY_CLASSES_ROOT", u"HKCR", 0x80000000u}, {u"HKEY_CURRENT_USER", u"HKCU", 0x80000001u},
-    {u"HKEY_LOCAL_MACHINE", u"HKLM", 0x80000002u}, {u"HKEY_USERS", u"HKU", 0x80000003u},
+    {u"HKEY_CLASSES_ROOT", u"HKCR", 0x80000000u},   {u"HKEY_CURRENT_USER", u"HKCU", 0x80000001u},
+    {u"HKEY_LOCAL_MACHINE", u"HKLM", 0x80000002u},  {u"HKEY_USERS", u"HKU", 0x80000003u},
     {u"HKEY_CURRENT_CONFIG", u"HKCC", 0x80000005u},
 };
 constexpr std::size_t kRootCount = sizeof(kRoots) / sizeof(kRoots[0]);
@@ -164,8 +164,7 @@ std::string Narrow(std::u16string_view text) {
 
 std::u16string UnitsOf(const std::vector<BYTE>& data) {
   std::u16string text(data.size() / 2, u'\0');
-  for (std::size_t i = 0; i < text.size(); ++i)
-    text[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
   return text;
 }
 
@@ -713,16 +712,14 @@ LSTATUS RegCloseKey(HKEY key) {
   return ERROR_SUCCESS;
 }
 
-LSTATUS RegQueryValueExW(HKEY key, LPCWSTR value_name, LPDWORD reserved, LPDWORD type, LPBYTE data,
-                         LPDWORD data_size) {
+LSTATUS RegQueryValueExW(HKEY key, LPCWSTR value_name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD data_size) {
   if (reserved || (data && !data_size)) return ERROR_INVALID_PARAMETER;
   plat::regtree::Value v;
   if (LSTATUS err = FetchValue(key, View(value_name), &v)) return err;
   return CopyOut(v.type, v.data, type, data, data_size);
 }
 
-LSTATUS RegQueryValueExA(HKEY key, LPCSTR value_name, LPDWORD reserved, LPDWORD type, LPBYTE data,
-                         LPDWORD data_size) {
+LSTATUS RegQueryValueExA(HKEY key, LPCSTR value_name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD data_size) {
   if (reserved || (data && !data_size)) return ERROR_INVALID_PARAMETER;
   plat::regtree::Value v;
   if (LSTATUS err = FetchValue(key, Widen(value_name), &v)) return err;
@@ -736,8 +733,7 @@ LSTATUS RegSetValueExW(HKEY key, LPCWSTR value_name, DWORD /*reserved*/, DWORD t
   return StoreValue(key, View(value_name), type, std::move(bytes));
 }
 
-LSTATUS RegSetValueExA(HKEY key, LPCSTR value_name, DWORD /*reserved*/, DWORD type, const BYTE* data,
-                       DWORD data_size) {
+LSTATUS RegSetValueExA(HKEY key, LPCSTR value_name, DWORD /*reserved*/, DWORD type, const BYTE* data, DWORD data_size) {
   if (!data && data_size) return ERROR_NOACCESS;
   std::vector<BYTE> bytes(data, data + (data ? data_size : 0));
   if (plat::regtree::IsStringType(type))
@@ -806,8 +802,8 @@ LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR class_name, LPDWORD class_length, LPDW
                          LPDWORD max_value_name_length, LPDWORD max_value_length, LPDWORD security_descriptor_size,
                          PFILETIME last_write) {
   if (reserved) return ERROR_INVALID_PARAMETER;
-  if (LSTATUS err = QueryInfo(key, false, sub_keys, max_sub_key_length, values, max_value_name_length,
-                              max_value_length, last_write))
+  if (LSTATUS err = QueryInfo(key, false, sub_keys, max_sub_key_length, values, max_value_name_length, max_value_length,
+                              last_write))
     return err;
   NoClass(class_name, nullptr, class_length);
   if (max_class_length) *max_class_length = 0;
@@ -820,8 +816,8 @@ LSTATUS RegQueryInfoKeyA(HKEY key, LPSTR class_name, LPDWORD class_length, LPDWO
                          LPDWORD max_value_name_length, LPDWORD max_value_length, LPDWORD security_descriptor_size,
                          PFILETIME last_write) {
   if (reserved) return ERROR_INVALID_PARAMETER;
-  if (LSTATUS err = QueryInfo(key, true, sub_keys, max_sub_key_length, values, max_value_name_length,
-                              max_value_length, last_write))
+  if (LSTATUS err = QueryInfo(key, true, sub_keys, max_sub_key_length, values, max_value_name_length, max_value_length,
+                              last_write))
     return err;
   NoClass(nullptr, class_name, class_length);
   if (max_class_length) *max_class_length = 0;

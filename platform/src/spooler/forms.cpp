@@ -29,8 +29,7 @@ std::vector<FormRecord> BuiltinForms() {
       r.form.imageable_area = RECTL{0, 0, r.form.size.cx, r.form.size.cy};
       numbered.emplace_back(entry.value("paper", 0), std::move(r));
     }
-    std::stable_sort(numbered.begin(), numbered.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [number, record] : numbered) out.push_back(std::move(record));
     return out;
   }();
@@ -145,9 +144,15 @@ void DenyFormOperation(FormOperation operation, bool denied) {
   State& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
   switch (operation) {
-    case FormOperation::kAdd: s.deny_add = denied; break;
-    case FormOperation::kSet: s.deny_set = denied; break;
-    case FormOperation::kDelete: s.deny_delete = denied; break;
+    case FormOperation::kAdd:
+      s.deny_add = denied;
+      break;
+    case FormOperation::kSet:
+      s.deny_set = denied;
+      break;
+    case FormOperation::kDelete:
+      s.deny_delete = denied;
+      break;
   }
 }
 

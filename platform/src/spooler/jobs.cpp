@@ -85,15 +85,26 @@ void FillJob1(const JobRecord& job, Packer& packer, std::size_t offset) {
 
 DWORD ApplyJobCommand(JobRecord& job, DWORD command) {
   switch (command) {
-    case 0: return ERROR_SUCCESS;
-    case JOB_CONTROL_PAUSE: job.job.status |= JOB_STATUS_PAUSED; return ERROR_SUCCESS;
-    case JOB_CONTROL_RESUME: job.job.status &= ~static_cast<DWORD>(JOB_STATUS_PAUSED); return ERROR_SUCCESS;
-    case JOB_CONTROL_RESTART: job.job.status |= JOB_STATUS_RESTART; return ERROR_SUCCESS;
+    case 0:
+      return ERROR_SUCCESS;
+    case JOB_CONTROL_PAUSE:
+      job.job.status |= JOB_STATUS_PAUSED;
+      return ERROR_SUCCESS;
+    case JOB_CONTROL_RESUME:
+      job.job.status &= ~static_cast<DWORD>(JOB_STATUS_PAUSED);
+      return ERROR_SUCCESS;
+    case JOB_CONTROL_RESTART:
+      job.job.status |= JOB_STATUS_RESTART;
+      return ERROR_SUCCESS;
     case JOB_CONTROL_CANCEL:
-    case JOB_CONTROL_DELETE: RemoveJob(job); return ERROR_SUCCESS;
+    case JOB_CONTROL_DELETE:
+      RemoveJob(job);
+      return ERROR_SUCCESS;
     case JOB_CONTROL_SENT_TO_PRINTER:
-    case JOB_CONTROL_LAST_PAGE_EJECTED: return ERROR_SUCCESS;
-    default: return ERROR_INVALID_PARAMETER;
+    case JOB_CONTROL_LAST_PAGE_EJECTED:
+      return ERROR_SUCCESS;
+    default:
+      return ERROR_INVALID_PARAMETER;
   }
 }
 
@@ -276,8 +287,7 @@ BOOL EnumJobsW(HANDLE printer, DWORD first_job, DWORD count, DWORD level, LPBYTE
   if (level != 1) return Fail(ERROR_INVALID_LEVEL);
   std::vector<const JobRecord*> list;
   const auto& queue = h->printer->queue;
-  for (std::size_t i = first_job; i < queue.size() && list.size() < count; ++i)
-    list.push_back(FindJobRecord(queue[i]));
+  for (std::size_t i = first_job; i < queue.size() && list.size() < count; ++i) list.push_back(FindJobRecord(queue[i]));
   BOOL ok = PackInto(
       list.size() * sizeof(JOB_INFO_1W),
       [&](Packer& packer) {

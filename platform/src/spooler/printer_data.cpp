@@ -102,8 +102,8 @@ DWORD GetPrinterDataExW(HANDLE printer, LPCWSTR key_name, LPCWSTR value_name, LP
   if (!p) return error;
   plat::regtree::KeyPtr key = FindKey(*p, key_name, &error);
   if (!key) return error;
-  const plat::regtree::Value* v = plat::regtree::FindValue(static_cast<const plat::regtree::Key&>(*key),
-                                                           View(value_name));
+  const plat::regtree::Value* v =
+      plat::regtree::FindValue(static_cast<const plat::regtree::Key&>(*key), View(value_name));
   if (!v) return ERROR_FILE_NOT_FOUND;
   DWORD need = static_cast<DWORD>(v->data.size());
   *needed = need;

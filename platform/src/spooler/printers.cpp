@@ -56,8 +56,10 @@ const std::vector<BYTE>* UserDevmodeOf(const Printer& p) {
 // String packing by the character type of the structure's fields.
 template <typename Char>
 Char* PackStr(Packer& packer, std::u16string_view text) {
-  if constexpr (std::is_same_v<Char, char>) return packer.StrA(text);
-  else return packer.Str(text);
+  if constexpr (std::is_same_v<Char, char>)
+    return packer.StrA(text);
+  else
+    return packer.Str(text);
 }
 template <typename Char>
 Char* PackStrOrNull(Packer& packer, std::u16string_view text) {
@@ -65,14 +67,18 @@ Char* PackStrOrNull(Packer& packer, std::u16string_view text) {
 }
 template <typename Char>
 Char* PackMulti(Packer& packer, const std::vector<std::u16string>& strings) {
-  if constexpr (std::is_same_v<Char, char>) return packer.MultiA(strings);
-  else return packer.Multi(strings);
+  if constexpr (std::is_same_v<Char, char>)
+    return packer.MultiA(strings);
+  else
+    return packer.Multi(strings);
 }
 template <typename Char>
 BYTE* PackDevmode(Packer& packer, const std::vector<BYTE>& devmode) {
   if (devmode.empty()) return nullptr;
-  if constexpr (std::is_same_v<Char, char>) return packer.Bytes(DevmodeToAnsi(devmode), 8);
-  else return packer.Bytes(devmode, 8);
+  if constexpr (std::is_same_v<Char, char>)
+    return packer.Bytes(DevmodeToAnsi(devmode), 8);
+  else
+    return packer.Bytes(devmode, 8);
 }
 
 template <typename Info1>
@@ -148,13 +154,20 @@ template <typename Char>
 std::size_t EntrySize(DWORD level) {
   constexpr bool ansi = std::is_same_v<Char, char>;
   switch (level) {
-    case 1: return ansi ? sizeof(PRINTER_INFO_1A) : sizeof(PRINTER_INFO_1W);
-    case 2: return ansi ? sizeof(PRINTER_INFO_2A) : sizeof(PRINTER_INFO_2W);
-    case 4: return ansi ? sizeof(PRINTER_INFO_4A) : sizeof(PRINTER_INFO_4W);
-    case 5: return ansi ? sizeof(PRINTER_INFO_5A) : sizeof(PRINTER_INFO_5W);
-    case 8: return sizeof(PRINTER_INFO_8W);
-    case 9: return sizeof(PRINTER_INFO_9W);
-    default: return 0;
+    case 1:
+      return ansi ? sizeof(PRINTER_INFO_1A) : sizeof(PRINTER_INFO_1W);
+    case 2:
+      return ansi ? sizeof(PRINTER_INFO_2A) : sizeof(PRINTER_INFO_2W);
+    case 4:
+      return ansi ? sizeof(PRINTER_INFO_4A) : sizeof(PRINTER_INFO_4W);
+    case 5:
+      return ansi ? sizeof(PRINTER_INFO_5A) : sizeof(PRINTER_INFO_5W);
+    case 8:
+      return sizeof(PRINTER_INFO_8W);
+    case 9:
+      return sizeof(PRINTER_INFO_9W);
+    default:
+      return 0;
   }
 }
 
@@ -163,24 +176,37 @@ void FillPrinter(const Printer& p, DWORD level, Packer& packer, std::size_t offs
   constexpr bool ansi = std::is_same_v<Char, char>;
   switch (level) {
     case 1:
-      if constexpr (ansi) FillLevel1<PRINTER_INFO_1A>(p, packer, offset);
-      else FillLevel1<PRINTER_INFO_1W>(p, packer, offset);
+      if constexpr (ansi)
+        FillLevel1<PRINTER_INFO_1A>(p, packer, offset);
+      else
+        FillLevel1<PRINTER_INFO_1W>(p, packer, offset);
       break;
     case 2:
-      if constexpr (ansi) FillLevel2<PRINTER_INFO_2A>(p, packer, offset);
-      else FillLevel2<PRINTER_INFO_2W>(p, packer, offset);
+      if constexpr (ansi)
+        FillLevel2<PRINTER_INFO_2A>(p, packer, offset);
+      else
+        FillLevel2<PRINTER_INFO_2W>(p, packer, offset);
       break;
     case 4:
-      if constexpr (ansi) FillLevel4<PRINTER_INFO_4A>(p, packer, offset);
-      else FillLevel4<PRINTER_INFO_4W>(p, packer, offset);
+      if constexpr (ansi)
+        FillLevel4<PRINTER_INFO_4A>(p, packer, offset);
+      else
+        FillLevel4<PRINTER_INFO_4W>(p, packer, offset);
       break;
     case 5:
-      if constexpr (ansi) FillLevel5<PRINTER_INFO_5A>(p, packer, offset);
-      else FillLevel5<PRINTER_INFO_5W>(p, packer, offset);
+      if constexpr (ansi)
+        FillLevel5<PRINTER_INFO_5A>(p, packer, offset);
+      else
+        FillLevel5<PRINTER_INFO_5W>(p, packer, offset);
       break;
-    case 8: FillDevmodeLevel<Char>(p.spec.devmode.empty() ? nullptr : &p.spec.devmode, packer, offset); break;
-    case 9: FillDevmodeLevel<Char>(UserDevmodeOf(p), packer, offset); break;
-    default: break;
+    case 8:
+      FillDevmodeLevel<Char>(p.spec.devmode.empty() ? nullptr : &p.spec.devmode, packer, offset);
+      break;
+    case 9:
+      FillDevmodeLevel<Char>(UserDevmodeOf(p), packer, offset);
+      break;
+    default:
+      break;
   }
 }
 
@@ -242,22 +268,23 @@ BOOL GetPrinterDriverImpl(HANDLE printer, std::u16string_view environment, DWORD
     case 1: {
       using Info = std::conditional_t<ansi, DRIVER_INFO_1A, DRIVER_INFO_1W>;
       return PackInto(
-          sizeof(Info), [&](Packer& packer) { FillDriver<Info, Char>(*driver, level, packer); }, buffer,
-          buffer_size, needed);
+          sizeof(Info), [&](Packer& packer) { FillDriver<Info, Char>(*driver, level, packer); }, buffer, buffer_size,
+          needed);
     }
     case 2: {
       using Info = std::conditional_t<ansi, DRIVER_INFO_2A, DRIVER_INFO_2W>;
       return PackInto(
-          sizeof(Info), [&](Packer& packer) { FillDriver<Info, Char>(*driver, level, packer); }, buffer,
-          buffer_size, needed);
+          sizeof(Info), [&](Packer& packer) { FillDriver<Info, Char>(*driver, level, packer); }, buffer, buffer_size,
+          needed);
     }
     case 3: {
       using Info = std::conditional_t<ansi, DRIVER_INFO_3A, DRIVER_INFO_3W>;
       return PackInto(
-          sizeof(Info), [&](Packer& packer) { FillDriver<Info, Char>(*driver, level, packer); }, buffer,
-          buffer_size, needed);
+          sizeof(Info), [&](Packer& packer) { FillDriver<Info, Char>(*driver, level, packer); }, buffer, buffer_size,
+          needed);
     }
-    default: return Fail(ERROR_INVALID_LEVEL);
+    default:
+      return Fail(ERROR_INVALID_LEVEL);
   }
 }
 
@@ -297,9 +324,14 @@ DWORD ApplyLevel2(Printer& p, const PRINTER_INFO_2W& info) {
 
 DWORD ApplyCommand(Printer& p, DWORD command, const BYTE* info) {
   switch (command) {
-    case 0: return ERROR_SUCCESS;
-    case PRINTER_CONTROL_PAUSE: p.spec.status |= PRINTER_STATUS_PAUSED; return ERROR_SUCCESS;
-    case PRINTER_CONTROL_RESUME: p.spec.status &= ~static_cast<DWORD>(PRINTER_STATUS_PAUSED); return ERROR_SUCCESS;
+    case 0:
+      return ERROR_SUCCESS;
+    case PRINTER_CONTROL_PAUSE:
+      p.spec.status |= PRINTER_STATUS_PAUSED;
+      return ERROR_SUCCESS;
+    case PRINTER_CONTROL_RESUME:
+      p.spec.status &= ~static_cast<DWORD>(PRINTER_STATUS_PAUSED);
+      return ERROR_SUCCESS;
     case PRINTER_CONTROL_PURGE: {
       std::vector<DWORD> queue = p.queue;
       for (DWORD id : queue)
@@ -313,7 +345,8 @@ DWORD ApplyCommand(Printer& p, DWORD command, const BYTE* info) {
       p.spec.status = status;
       return ERROR_SUCCESS;
     }
-    default: return ERROR_INVALID_PRINTER_COMMAND;
+    default:
+      return ERROR_INVALID_PRINTER_COMMAND;
   }
 }
 
@@ -360,8 +393,10 @@ bool InstallDriver(const DriverSpec& spec, const std::string& source_folder) {
   auto it = std::find_if(s.drivers.begin(), s.drivers.end(), [&](const DriverSpec& d) {
     return EqualsNoCase(d.name, spec.name) && EqualsNoCase(d.environment, spec.environment);
   });
-  if (it != s.drivers.end()) *it = spec;
-  else s.drivers.push_back(spec);
+  if (it != s.drivers.end())
+    *it = spec;
+  else
+    s.drivers.push_back(spec);
   return true;
 }
 
@@ -550,7 +585,8 @@ BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
       }
       break;
     }
-    default: return Fail(ERROR_INVALID_LEVEL);
+    default:
+      return Fail(ERROR_INVALID_LEVEL);
   }
   if (DWORD err = ApplyCommand(p, command, level == 0 ? info : nullptr)) return Fail(err);
   return TRUE;

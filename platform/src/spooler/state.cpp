@@ -107,8 +107,10 @@ std::u16string DriverFolderFor(std::u16string_view environment, DWORD version) {
     const char16_t* name;
     const char16_t* folder;
   };
-  static constexpr Env kEnvironments[] = {{u"Windows x64", u"x64"},         {u"Windows NT x86", u"W32X86"},
-                                          {u"Windows IA64", u"IA64"},       {u"Windows ARM64", u"ARM64"},
+  static constexpr Env kEnvironments[] = {{u"Windows x64", u"x64"},
+                                          {u"Windows NT x86", u"W32X86"},
+                                          {u"Windows IA64", u"IA64"},
+                                          {u"Windows ARM64", u"ARM64"},
                                           {u"Windows 4.0", u"WIN40"}};
   std::u16string folder = u"x64";
   for (const auto& env : kEnvironments)
@@ -118,7 +120,7 @@ std::u16string DriverFolderFor(std::u16string_view environment, DWORD version) {
 
 bool IsKnownDatatype(std::u16string_view datatype) {
   static constexpr const char16_t* kDatatypes[] = {
-      u"RAW",          u"RAW [FF appended]", u"RAW [FF auto]", u"TEXT",     u"NT EMF 1.003",
+      u"RAW",          u"RAW [FF appended]", u"RAW [FF auto]", u"TEXT",    u"NT EMF 1.003",
       u"NT EMF 1.006", u"NT EMF 1.007",      u"NT EMF 1.008",  u"XPS2GDI", u"XPS_PASS"};
   for (const char16_t* known : kDatatypes)
     if (EqualsNoCase(datatype, known)) return true;
@@ -211,9 +213,9 @@ BYTE* Packer::Bytes(const std::vector<BYTE>& data, std::size_t alignment) {
 }
 
 std::vector<BYTE> DevmodeToAnsi(const std::vector<BYTE>& wide) {
-  constexpr std::size_t kNameBytes = CCHDEVICENAME * 2;                     // 64
-  constexpr std::size_t kFormOffset = offsetof(DEVMODEW, dmFormName);      // 102
-  constexpr std::size_t kAfterForm = kFormOffset + CCHFORMNAME * 2;        // 166
+  constexpr std::size_t kNameBytes = CCHDEVICENAME * 2;                // 64
+  constexpr std::size_t kFormOffset = offsetof(DEVMODEW, dmFormName);  // 102
+  constexpr std::size_t kAfterForm = kFormOffset + CCHFORMNAME * 2;    // 166
   if (wide.size() < offsetof(DEVMODEW, dmFields)) return {};
   auto word_at = [&](std::size_t offset) { return static_cast<std::size_t>(wide[offset] | (wide[offset + 1] << 8)); };
   std::size_t public_size = std::min(word_at(offsetof(DEVMODEW, dmSize)), wide.size());

@@ -141,12 +141,12 @@ TEST(Adapters, WithoutIpHelperASocketAnswers) {
 TEST(Adapters, LocalAddressTowardADestination) {
   UseHostFixture("office_host.json");
   BalanceCheck balance;
-  EXPECT_EQ(LocalTo("10.1.2.77", 1), "10.1.2.6");       // the longest prefix
-  EXPECT_EQ(LocalTo("10.1.7.1", 1), "10.1.0.5");        // the /16 holds it
-  EXPECT_EQ(LocalTo("10.9.9.9", 1), "10.1.0.5");        // a host route
-  EXPECT_EQ(LocalTo("8.8.8.8", 1), "192.168.10.20");    // the default route
-  EXPECT_EQ(LocalTo("172.20.1.1", 1), "error -2");      // its interface has no address
-  EXPECT_EQ(LocalTo("printer1", 1), "error -2");        // no address
+  EXPECT_EQ(LocalTo("10.1.2.77", 1), "10.1.2.6");     // the longest prefix
+  EXPECT_EQ(LocalTo("10.1.7.1", 1), "10.1.0.5");      // the /16 holds it
+  EXPECT_EQ(LocalTo("10.9.9.9", 1), "10.1.0.5");      // a host route
+  EXPECT_EQ(LocalTo("8.8.8.8", 1), "192.168.10.20");  // the default route
+  EXPECT_EQ(LocalTo("172.20.1.1", 1), "error -2");    // its interface has no address
+  EXPECT_EQ(LocalTo("printer1", 1), "error -2");      // no address
   EXPECT_EQ(LocalTo("00000000:0000c0a80001", 2), "error -5");
   EXPECT_EQ(LocalTo("2001:db8:10::99", 4), "2001:db8:10::20");
   EXPECT_EQ(LocalTo("::1", 4), "::1%1");  // the loopback adapter's scope, as IP Helper gives it
@@ -189,8 +189,8 @@ struct Tables {
 };
 
 std::string Dotted(std::uint32_t v) {
-  return std::to_string(v >> 24) + "." + std::to_string((v >> 16) & 255) + "." + std::to_string((v >> 8) & 255) +
-         "." + std::to_string(v & 255);
+  return std::to_string(v >> 24) + "." + std::to_string((v >> 16) & 255) + "." + std::to_string((v >> 8) & 255) + "." +
+         std::to_string(v & 255);
 }
 
 Tables Read(IPmcLocalIpTables* source) {
@@ -261,8 +261,8 @@ TEST(LocalTables, BothSourcesGiveTheSameRows) {
   Tables b = Read(agent);
   // Three routes in table order, destination and mask in host order.
   EXPECT_EQ(a.routes, (std::vector<std::string>{"0.0.0.0/0.0.0.0 via 192.168.1.1 if 2 type 4",
-                                               "127.0.0.0/255.0.0.0 via 127.0.0.1 if 1 type 3",
-                                               "192.168.1.0/255.255.255.0 via 192.168.1.10 if 2 type 3"}));
+                                                "127.0.0.0/255.0.0.0 via 127.0.0.1 if 1 type 3",
+                                                "192.168.1.0/255.255.255.0 via 192.168.1.10 if 2 type 3"}));
   // Two addresses: the agent's walk ends when its next name leaves
   // ipAdEntAddr.
   EXPECT_EQ(a.addresses, (std::vector<std::string>{"127.0.0.1/255.0.0.0 if 1", "192.168.1.10/255.255.255.0 if 2"}));

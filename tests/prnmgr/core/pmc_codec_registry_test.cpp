@@ -32,9 +32,7 @@ TEST(PmcCodecRegistry, SelectByName) {
 
 // This test leaves no codec current; the reset before the next one puts
 // "TransStream" back.
-TEST(PmcCodecRegistry, ResetRestoresTheCodec_1) {
-  EXPECT_EQ(codec_registry()->select(nullptr), 0);
-}
+TEST(PmcCodecRegistry, ResetRestoresTheCodec_1) { EXPECT_EQ(codec_registry()->select(nullptr), 0); }
 
 TEST(PmcCodecRegistry, ResetRestoresTheCodec_2) { EXPECT_STREQ(codec_registry()->name(), "TransStream"); }
 

@@ -54,8 +54,8 @@ TEST_F(DatagramSocketTest, AnyPortIsTheSystemsChoice) {
   char line[64];
   std::snprintf(line, sizeof line, "port:%d(0x%x)", port, port);
   bool logged = false;
-  for (const std::string& l : sink.lines) logged = logged || (l.find("create socket. id:0x") != std::string::npos &&
-                                                             l.find(line) != std::string::npos);
+  for (const std::string& l : sink.lines)
+    logged = logged || (l.find("create socket. id:0x") != std::string::npos && l.find(line) != std::string::npos);
   EXPECT_TRUE(logged) << line;
 
   Socket v6;

@@ -21,9 +21,8 @@ IPmcLogManager* Manager() { return pmc_log_manager(nullptr); }
 class LogFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("qv-prnmgr-log-" + std::to_string(getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = std::filesystem::temp_directory_path() / ("qv-prnmgr-log-" + std::to_string(getpid()) + "-" +
+                                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }
@@ -125,7 +124,8 @@ TEST(PmcLog, LineLayout) {
   struct Case {
     std::uint32_t level;
     const char* word;
-  } cases[] = {{1, "Error, "}, {2, "Warn , "}, {4, "Info , "}, {8, "Debug, "}, {16, "Trace, "}, {31, "All  , "}, {3, ""}};
+  } cases[] = {{1, "Error, "},  {2, "Warn , "},  {4, "Info , "}, {8, "Debug, "},
+               {16, "Trace, "}, {31, "All  , "}, {3, ""}};
   for (const Case& c : cases) {
     sink.lines.clear();
     ch->log(c.level, "m");
@@ -268,8 +268,8 @@ TEST_F(LogFileTest, FileSinkRotatesToBak) {
 TEST_F(LogFileTest, FileSinkStartsFromTheSizeOfAnExistingFile) {
   std::string path = Path("existing.log");
   std::ofstream(path, std::ios::binary) << std::string(50, 'x');
-  IPmcLogFileSink* file = static_cast<IPmcLogFileSink*>(static_cast<CPmcFileSink*>(
-      Manager()->get_or_create_sink("file", "existing")));
+  IPmcLogFileSink* file =
+      static_cast<IPmcLogFileSink*>(static_cast<CPmcFileSink*>(Manager()->get_or_create_sink("file", "existing")));
   file->set_path(path.c_str());
   file->set_max_size(100);
   EXPECT_EQ(file->write_line(std::string(60, 'y').c_str()), 0);  // 50 + 62 > 100: rotated first

@@ -41,7 +41,9 @@ class ScriptedAgent {
   explicit ScriptedAgent(std::vector<std::string> addresses = {"127.0.0.1"}) : peer(std::move(addresses)) {
     peer.set_handler([this](const PeerDatagram& d, int) { return std::vector<PeerReply>{Reply(Answer(d.bytes))}; });
   }
-  void Put(const std::string& oid, std::int32_t tag, const std::string& text) { objects[ArcsOf(oid)] = {oid, tag, text}; }
+  void Put(const std::string& oid, std::int32_t tag, const std::string& text) {
+    objects[ArcsOf(oid)] = {oid, tag, text};
+  }
 
   Bytes Answer(const std::vector<std::uint8_t>& bytes) {
     SeenRequest r = DecodeRequest(bytes);
@@ -60,11 +62,19 @@ class ScriptedAgent {
       }
       if (r.type == PMS_PDU_GET) return ResponseMessage(r.request_id, {}, 2, i + 1);
       switch (end) {
-        case End::kNextTable: out.push_back({"1.3.6.1.2.1.44.1.0", PMS_TAG_INTEGER, "1"}); break;
-        case End::kNoSuchName: return EchoResponse(r, 2, i + 1);
-        case End::kEndOfMibView: out.push_back({r.oids[i], PMS_TAG_END_OF_MIB_VIEW, ""}); break;
-        case End::kSameName: out.push_back({r.oids[i], PMS_TAG_INTEGER, "0"}); break;
-        case End::kGenErr: return EchoResponse(r, 5, i + 1);
+        case End::kNextTable:
+          out.push_back({"1.3.6.1.2.1.44.1.0", PMS_TAG_INTEGER, "1"});
+          break;
+        case End::kNoSuchName:
+          return EchoResponse(r, 2, i + 1);
+        case End::kEndOfMibView:
+          out.push_back({r.oids[i], PMS_TAG_END_OF_MIB_VIEW, ""});
+          break;
+        case End::kSameName:
+          out.push_back({r.oids[i], PMS_TAG_INTEGER, "0"});
+          break;
+        case End::kGenErr:
+          return EchoResponse(r, 5, i + 1);
       }
     }
     return ResponseMessage(r.request_id, out);
@@ -156,9 +166,10 @@ TEST_F(RequestsTest, TheWalkGivesOneElementPerRow) {
   PutInputTable(agent);
   std::vector<std::string> rows;
   EXPECT_EQ(Walk({2, 9, 13}, &rows), 0);
-  EXPECT_EQ(rows, (std::vector<std::string>{
-                      "1.3.6.1.2.1.43.8.2.1.2.1.1=4,1.3.6.1.2.1.43.8.2.1.9.1.1=500,1.3.6.1.2.1.43.8.2.1.13.1.1=Cassette 1",
-                      "1.3.6.1.2.1.43.8.2.1.2.1.2=3,1.3.6.1.2.1.43.8.2.1.9.1.2=100,1.3.6.1.2.1.43.8.2.1.13.1.2=MP Tray"}));
+  EXPECT_EQ(rows,
+            (std::vector<std::string>{
+                "1.3.6.1.2.1.43.8.2.1.2.1.1=4,1.3.6.1.2.1.43.8.2.1.9.1.1=500,1.3.6.1.2.1.43.8.2.1.13.1.1=Cassette 1",
+                "1.3.6.1.2.1.43.8.2.1.2.1.2=3,1.3.6.1.2.1.43.8.2.1.9.1.2=100,1.3.6.1.2.1.43.8.2.1.13.1.2=MP Tray"}));
   EXPECT_EQ(agent.last.type, PMS_PDU_GETNEXT);
   EXPECT_EQ(agent.peer.count(), 3u);  // two rows and the step out of the column
 }
@@ -213,9 +224,9 @@ TEST_F(RequestsTest, GetIntegerReadsOnlyNumbers) {
     std::int32_t value;
   } cases[] = {
       {"1.3.6.1.2.1.25.2.2", 0, 524288},
-      {"1.3.6.1.2.1.1.3", 0, -1},    // TimeTicks as its 32 bits
-      {"1.3.6.1.2.1.1.5", -7, 42},   // text is no number
-      {"1.3.6.1.2.1.1.9", -7, 42},   // noSuchName
+      {"1.3.6.1.2.1.1.3", 0, -1},   // TimeTicks as its 32 bits
+      {"1.3.6.1.2.1.1.5", -7, 42},  // text is no number
+      {"1.3.6.1.2.1.1.9", -7, 42},  // noSuchName
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.oid);

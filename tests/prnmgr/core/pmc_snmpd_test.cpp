@@ -20,8 +20,8 @@ using namespace prnmgr_test;
 const char* const kInputTable = "1.3.6.1.2.1.43.8.2.1";
 
 struct Peer {
-  const char* host;   // for the request objects
-  std::string tool;   // for Net-SNMP's tools
+  const char* host;  // for the request objects
+  std::string tool;  // for Net-SNMP's tools
   std::int32_t protocol;
 };
 
@@ -142,7 +142,8 @@ TEST(SnmpdBroadcast, EveryAgentOnTheSegmentAnswersOnce) {
   std::string reason;
   if (!lab.Create(2, &reason)) GTEST_SKIP() << "network namespaces cannot be made here: " << reason;
   const std::uint16_t port = 16161;
-  ASSERT_TRUE(lab.StartAgents(port, {"1.3.6.1.4.1.32473.1.11.93.1.39.4.1", "1.3.6.1.4.1.32473.1.11.93.1.39.4.2"}, &reason))
+  ASSERT_TRUE(
+      lab.StartAgents(port, {"1.3.6.1.4.1.32473.1.11.93.1.39.4.1", "1.3.6.1.4.1.32473.1.11.93.1.39.4.2"}, &reason))
       << reason;
   BalanceCheck balance;
   IPmcFindDeviceSnmp* find = pmc_create_find_device_snmp(nullptr);

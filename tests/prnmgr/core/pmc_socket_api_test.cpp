@@ -144,8 +144,9 @@ TEST_F(SocketApi, IpHelperBindsWhatItHas) {
   EXPECT_EQ(NPmcIpHelpAPI::api().GetBestInterfaceEx, nullptr);
   EXPECT_NE(NPmcIpHelpAPI::api().GetAdaptersInfo, nullptr);
   EXPECT_NE(NPmcIpHelpAPI::api().GetAdaptersAddresses, nullptr);
-  EXPECT_TRUE(sink.HasLineEndingWith("[NPmcIpHelpAPI::set_api] fail GetProcAddress \"GetBestInterfaceEx\": "
-                                     "GetLastError()=127"));
+  EXPECT_TRUE(
+      sink.HasLineEndingWith("[NPmcIpHelpAPI::set_api] fail GetProcAddress \"GetBestInterfaceEx\": "
+                             "GetLastError()=127"));
   NPmcIpHelpAPI::unload();
   plat::HideLibrary(u"iphlpapi");
   EXPECT_EQ(NPmcIpHelpAPI::load(), -10);

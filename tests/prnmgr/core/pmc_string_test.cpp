@@ -13,7 +13,8 @@ TEST(PmcString, CapacityStepsByLength) {
   struct Case {
     std::size_t n;
     std::uint64_t capacity;
-  } cases[] = {{1, 64}, {63, 64}, {64, 128}, {127, 128}, {128, 256}, {511, 512}, {1023, 1024}, {1024, 1025}, {5000, 5001}};
+  } cases[] = {{1, 64},    {63, 64},     {64, 128},    {127, 128},  {128, 256},
+               {511, 512}, {1023, 1024}, {1024, 1025}, {5000, 5001}};
   for (const Case& c : cases) {
     CPmcString s;
     std::string text(c.n, 'x');

@@ -17,8 +17,8 @@ TEST(PmsBerWriter, LengthsAndSubIdentifiers) {
   struct Case {
     std::size_t length;
     const char* bytes;
-  } lengths[] = {{0, "00"}, {127, "7F"}, {128, "81 80"}, {200, "81 C8"}, {256, "82 01 00"}, {300, "82 01 2C"},
-                 {65536, "83 01 00 00"}};
+  } lengths[] = {{0, "00"},         {127, "7F"},       {128, "81 80"},        {200, "81 C8"},
+                 {256, "82 01 00"}, {300, "82 01 2C"}, {65536, "83 01 00 00"}};
   for (const Case& c : lengths) {
     IPmsRawPacket* raw = core_create_raw_packet(nullptr);
     raw->allocate(16);

@@ -143,7 +143,8 @@ TEST_F(CodecTest, UnencodableValuesAndOids) {
   int result = 0;
   EncodeWithValue(V(6, "1"), &result);
   EXPECT_EQ(result, -2);
-  EXPECT_TRUE(log_.HasLineEndingWith("Error, encode error:oid size is 1.")) << (log_.lines.empty() ? "" : log_.lines[0]);
+  EXPECT_TRUE(log_.HasLineEndingWith("Error, encode error:oid size is 1."))
+      << (log_.lines.empty() ? "" : log_.lines[0]);
 
   EncodeWithValue(V(65282, "10.0.0.1/161"), &result);
   EXPECT_EQ(result, -5);
@@ -207,7 +208,8 @@ TEST_F(CodecTest, DecodesValues) {
 }
 
 TEST_F(CodecTest, DecodeReadsTheEnvelope) {
-  Bytes message = Message(1, std::string("pub\0lic", 7), RequestPdu(0xA2, 7, 0, 0, Binding(SysObjectIdOid(), B({5, 0}))));
+  Bytes message =
+      Message(1, std::string("pub\0lic", 7), RequestPdu(0xA2, 7, 0, 0, Binding(SysObjectIdOid(), B({5, 0}))));
   IPmsSnmpPacket* packet = core_create_packet(nullptr);
   IPmsRawPacket* raw = Raw(message);
   ASSERT_EQ(codec_registry()->decode_packet(raw, packet, PMS_TARGET_COMMUNITY), 0);
@@ -229,13 +231,13 @@ TEST_F(CodecTest, DecodeReadsTheEnvelope) {
 
 TEST_F(CodecTest, ResponseErrorsMarkTheBindings) {
   Bytes bindings;
-  for (int i = 1; i <= 4; ++i)
-    bindings = Cat({bindings, Binding(Tlv(0x06, B({0x2B, 6, 1, i})), B({5, 0}))});
+  for (int i = 1; i <= 4; ++i) bindings = Cat({bindings, Binding(Tlv(0x06, B({0x2B, 6, 1, i})), B({5, 0}))});
   struct Case {
     int status;
     int index;
     int marks[4];
-  } cases[] = {{2, 3, {100, 100, 2, 100}}, {0, 3, {0, 0, 0, 0}}, {2, 0, {100, 100, 100, 100}}, {5, 9, {100, 100, 100, 100}}};
+  } cases[] = {
+      {2, 3, {100, 100, 2, 100}}, {0, 3, {0, 0, 0, 0}}, {2, 0, {100, 100, 100, 100}}, {5, 9, {100, 100, 100, 100}}};
   for (const Case& c : cases) {
     IPmsPdu* pdu = core_create_pdu(nullptr);
     ASSERT_EQ(Decode(Message(0, "public", RequestPdu(0xA2, 3, c.status, c.index, bindings)), pdu, nullptr), 0);
@@ -253,9 +255,9 @@ TEST_F(CodecTest, DecodeReusesAndTrimsTheBindings) {
   pdu->add_binding(Oid("1.3.6.1.2.1.1.3.0"), nullptr);
   pdu->add_binding(Oid("1.3.6.1.2.1.1.4.0"), nullptr);
   IPmsValue* kept = pdu->bindings()->at(0)->value();
-  Bytes reply = Message(0, "public", RequestPdu(0xA2, 1, 0, 0,
-                                                Cat({Binding(SysObjectIdOid(), Int(42)),
-                                                     Binding(SysObjectIdOid(), Str("text"))})));
+  Bytes reply = Message(
+      0, "public",
+      RequestPdu(0xA2, 1, 0, 0, Cat({Binding(SysObjectIdOid(), Int(42)), Binding(SysObjectIdOid(), Str("text"))})));
   ASSERT_EQ(Decode(reply, pdu, nullptr), 0);
   ASSERT_EQ(pdu->bindings()->size(), 2u);
   EXPECT_EQ(pdu->bindings()->at(0)->value(), kept);  // same tag: the value object is reused
@@ -321,8 +323,8 @@ TEST_F(CodecTest, StandardTrapEncodesAsGenericNumber) {
   int result = 1;
   Bytes message = Encode(pdu, target, &result);
   ASSERT_EQ(result, 0);
-  Bytes header = Cat({Tlv(0x06, B({0x2B, 6, 1, 6, 3, 1, 1, 5})), Tlv(0x40, B({0, 0, 0, 0})), Int(3), Int(0),
-                      Tlv(0x43, B({1, 0}))});
+  Bytes header = Cat(
+      {Tlv(0x06, B({0x2B, 6, 1, 6, 3, 1, 1, 5})), Tlv(0x40, B({0, 0, 0, 0})), Int(3), Int(0), Tlv(0x43, B({1, 0}))});
   EXPECT_NE(std::search(message.begin(), message.end(), header.begin(), header.end()), message.end()) << Hex(message);
 
   // Trap OIDs no v1 trap header can carry.
@@ -386,21 +388,27 @@ TEST_F(CodecTest, MalformedMessagesAreRefused) {
       {"not a sequence", B({0x31, 0x00}), nullptr},
       {"indefinite length", B({0x30, 0x80, 0x02, 0x01, 0x00, 0x00, 0x00}), nullptr},
       {"length above 32 bits", B({0x30, 0x85, 0x01, 0x00, 0x00, 0x00, 0x00}), nullptr},
-      {"version 3", Message(3, "public", RequestPdu(0xA2, 1, 0, 0, ok_binding)), "decode error: unsupported snmp version."},
-      {"version as 5 bytes", Tlv(0x30, Cat({B({0x02, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00}), Str("p"),
-                                           RequestPdu(0xA2, 1, 0, 0, ok_binding)})), nullptr},
+      {"version 3", Message(3, "public", RequestPdu(0xA2, 1, 0, 0, ok_binding)),
+       "decode error: unsupported snmp version."},
+      {"version as 5 bytes",
+       Tlv(0x30, Cat({B({0x02, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00}), Str("p"), RequestPdu(0xA2, 1, 0, 0, ok_binding)})),
+       nullptr},
       {"community past the message", Tlv(0x30, Cat({Int(0), B({0x04, 0x7F, 0x61})})), nullptr},
       {"pdu tag", Message(0, "public", RequestPdu(0xA9, 1, 0, 0, ok_binding)), "decode error: unknown pdu type."},
-      {"pdu length", Tlv(0x30, Cat({Int(0), Str("public"), B({0xA2, 0x03}), Int(1), Int(0), Int(0),
-                                    Tlv(0x30, ok_binding)})), "decode error: pdu length is wrong."},
+      {"pdu length",
+       Tlv(0x30, Cat({Int(0), Str("public"), B({0xA2, 0x03}), Int(1), Int(0), Int(0), Tlv(0x30, ok_binding)})),
+       "decode error: pdu length is wrong."},
       {"error status 19", Message(0, "public", RequestPdu(0xA2, 1, 19, 0, ok_binding)),
        "decode error: error_status's value is wrong."},
       {"request id of 5 bytes with a zero lead (above 2^31-1)",
-       Message(0, "public", Tlv(0xA2, Cat({B({0x02, 0x05, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}), Int(0), Int(0),
-                                           Tlv(0x30, ok_binding)}))), nullptr},
-      {"request id of 6 bytes", Message(0, "public", Tlv(0xA2, Cat({B({0x02, 0x06, 0, 0, 0, 0, 0, 1}), Int(0), Int(0),
-                                                                   Tlv(0x30, ok_binding)}))), nullptr},
-      {"binding list length", Message(0, "public", Tlv(0xA2, Cat({Int(1), Int(0), Int(0), B({0x30, 0x7F}), ok_binding}))),
+       Message(0, "public",
+               Tlv(0xA2, Cat({B({0x02, 0x05, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}), Int(0), Int(0), Tlv(0x30, ok_binding)}))),
+       nullptr},
+      {"request id of 6 bytes",
+       Message(0, "public", Tlv(0xA2, Cat({B({0x02, 0x06, 0, 0, 0, 0, 0, 1}), Int(0), Int(0), Tlv(0x30, ok_binding)}))),
+       nullptr},
+      {"binding list length",
+       Message(0, "public", Tlv(0xA2, Cat({Int(1), Int(0), Int(0), B({0x30, 0x7F}), ok_binding}))),
        "decode error: length of var bind list is wrong."},
       {"binding past the list", response(Cat({B({0x30, 0x20}), SysObjectIdOid(), B({5, 0})})), nullptr},
       {"value past the binding", response(Tlv(0x30, Cat({SysObjectIdOid(), B({0x04, 0x05, 0x61, 0x62})}))), nullptr},
@@ -410,17 +418,23 @@ TEST_F(CodecTest, MalformedMessagesAreRefused) {
       {"no value", response(Tlv(0x30, SysObjectIdOid())), nullptr},
       {"null with content", response(Binding(SysObjectIdOid(), B({0x05, 0x01, 0x00}))), nullptr},
       {"exception with content", response(Binding(SysObjectIdOid(), B({0x81, 0x01, 0x00}))), nullptr},
-      {"integer of 5 bytes", response(Binding(SysObjectIdOid(), B({0x02, 0x05, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}))), nullptr},
-      {"integer of 5 bytes, non-zero lead", response(Binding(SysObjectIdOid(), B({0x02, 0x05, 0x01, 0, 0, 0, 0}))), nullptr},
-      {"gauge of 6 bytes", response(Binding(SysObjectIdOid(), B({0x42, 0x06, 0, 0, 0, 0, 0, 1}))), nullptr},
-      {"gauge of 5 bytes, non-zero lead", response(Binding(SysObjectIdOid(), B({0x42, 0x05, 0x01, 0, 0, 0, 0}))), nullptr},
-      {"counter64 of 10 bytes", response(Binding(SysObjectIdOid(), B({0x46, 0x0A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}))), nullptr},
-      {"counter64 of 9 bytes, non-zero lead", response(Binding(SysObjectIdOid(), B({0x46, 0x09, 1, 0, 0, 0, 0, 0, 0, 0, 0}))),
+      {"integer of 5 bytes", response(Binding(SysObjectIdOid(), B({0x02, 0x05, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}))),
        nullptr},
+      {"integer of 5 bytes, non-zero lead", response(Binding(SysObjectIdOid(), B({0x02, 0x05, 0x01, 0, 0, 0, 0}))),
+       nullptr},
+      {"gauge of 6 bytes", response(Binding(SysObjectIdOid(), B({0x42, 0x06, 0, 0, 0, 0, 0, 1}))), nullptr},
+      {"gauge of 5 bytes, non-zero lead", response(Binding(SysObjectIdOid(), B({0x42, 0x05, 0x01, 0, 0, 0, 0}))),
+       nullptr},
+      {"counter64 of 10 bytes", response(Binding(SysObjectIdOid(), B({0x46, 0x0A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}))),
+       nullptr},
+      {"counter64 of 9 bytes, non-zero lead",
+       response(Binding(SysObjectIdOid(), B({0x46, 0x09, 1, 0, 0, 0, 0, 0, 0, 0, 0}))), nullptr},
       {"counter64 past the binding", response(Tlv(0x30, Cat({SysObjectIdOid(), B({0x46, 0x04, 0x01})}))),
        "decode error: counter64 format is wrong."},
-      {"oid arc above 2^32-1", response(Binding(B({0x06, 0x06, 0x2B, 0x90, 0x80, 0x80, 0x80, 0x00}), B({5, 0}))), nullptr},
-      {"oid first number above 2^32-1", response(Binding(B({0x06, 0x05, 0x90, 0x80, 0x80, 0x80, 0x00}), B({5, 0}))), nullptr},
+      {"oid arc above 2^32-1", response(Binding(B({0x06, 0x06, 0x2B, 0x90, 0x80, 0x80, 0x80, 0x00}), B({5, 0}))),
+       nullptr},
+      {"oid first number above 2^32-1", response(Binding(B({0x06, 0x05, 0x90, 0x80, 0x80, 0x80, 0x00}), B({5, 0}))),
+       nullptr},
       {"oid last arc open", response(Binding(B({0x06, 0x02, 0x2B, 0x81}), B({5, 0}))), nullptr},
       {"oid past the binding", response(Tlv(0x30, B({0x06, 0x09, 0x2B, 0x06}))), "decode error. oid format is wrong."},
       {"name not an oid", response(Binding(Str("x"), B({5, 0}))), nullptr},
@@ -444,7 +458,7 @@ TEST_F(CodecTest, GetBulkTravelsInTheErrorFields) {
   IPmsPdu* pdu = core_create_pdu(nullptr);
   pdu->set_type(PMS_PDU_GETBULK);
   pdu->set_request_id(0x12345678);
-  pdu->set_error_status(0);   // non-repeaters
+  pdu->set_error_status(0);  // non-repeaters
   pdu->set_error_index(25);  // max-repetitions
   pdu->add_binding(Oid("1.3.6.1.2.1.2.2.1.2"), nullptr);
   CPmsCommunityTarget* target = Community("private", PMS_VERSION_2C);

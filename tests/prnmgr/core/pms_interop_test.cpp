@@ -87,7 +87,8 @@ TEST(CodecRoundTrip, EveryTruncationIsRefused) {
 
 TEST(CodecRoundTrip, OpensslReadsEveryEncodedMessage) {
   std::vector<Sample> samples = MakeSamples(99, 40, false);
-  std::string path = (std::filesystem::temp_directory_path() / ("qv-asn1-" + std::to_string(getpid()) + ".der")).string();
+  std::string path =
+      (std::filesystem::temp_directory_path() / ("qv-asn1-" + std::to_string(getpid()) + ".der")).string();
   for (std::size_t i = 0; i < samples.size(); ++i) {
     Bytes message = EncodeSample(samples[i]);
     {
@@ -106,9 +107,7 @@ TEST(CodecRoundTrip, OpensslReadsEveryEncodedMessage) {
 // ---------------------------------------------------------------------------
 class NetSnmpTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_READ_CONFIGS, 1);
-  }
+  static void SetUpTestSuite() { netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_READ_CONFIGS, 1); }
 };
 
 std::vector<oid> Arcs(const char* text) {
@@ -164,7 +163,9 @@ netsnmp_pdu* ToNetSnmp(const Sample& s) {
         snmp_pdu_add_variable(pdu, name.data(), name.size(), ASN_INTEGER, &n, sizeof n);
         break;
       }
-      case 65: case 66: case 67: {
+      case 65:
+      case 66:
+      case 67: {
         u_long n = v->get_uint32(nullptr);
         snmp_pdu_add_variable(pdu, name.data(), name.size(), static_cast<u_char>(tag), &n, sizeof n);
         break;
@@ -181,7 +182,9 @@ netsnmp_pdu* ToNetSnmp(const Sample& s) {
         snmp_pdu_add_variable(pdu, name.data(), name.size(), ASN_OBJECT_ID, arcs.data(), arcs.size() * sizeof(oid));
         break;
       }
-      case 4: case 68: case 64: {
+      case 4:
+      case 68:
+      case 64: {
         std::size_t n = 0;
         const std::uint8_t* bytes = v->get_octets(&n, nullptr);
         snmp_pdu_add_variable(pdu, name.data(), name.size(), static_cast<u_char>(tag), bytes, n);
@@ -205,10 +208,9 @@ IPmsPdu* FromNetSnmp(const netsnmp_pdu* net) {
   pdu->set_error_index(static_cast<std::size_t>(static_cast<std::uint32_t>(net->errindex)));
   pdu->set_bindings(core_create_varbind_list(nullptr));
   if (type == PMS_PDU_TRAP) {
-    std::string trap = net->trap_type == 6
-                           ? ArcText(net->enterprise, net->enterprise_length) + ".0." +
-                                 std::to_string(static_cast<std::uint32_t>(net->specific_type))
-                           : "1.3.6.1.6.3.1.1.5.0." + std::to_string(net->trap_type + 1);
+    std::string trap = net->trap_type == 6 ? ArcText(net->enterprise, net->enterprise_length) + ".0." +
+                                                 std::to_string(static_cast<std::uint32_t>(net->specific_type))
+                                           : "1.3.6.1.6.3.1.1.5.0." + std::to_string(net->trap_type + 1);
     pdu->set_enterprise(core_create_oid_from_text(trap.c_str(), nullptr)->as_value());
     IPmsValue* stamp = core_create_value(PMS_TAG_TIMETICKS, nullptr);
     stamp->set_uint32(static_cast<std::uint32_t>(net->time));
@@ -219,8 +221,12 @@ IPmsPdu* FromNetSnmp(const netsnmp_pdu* net) {
     EXPECT_NE(v, nullptr) << static_cast<int>(var->type);
     if (v == nullptr) continue;
     switch (var->type) {
-      case ASN_INTEGER: v->set_int32(static_cast<std::int32_t>(*var->val.integer)); break;
-      case ASN_COUNTER: case ASN_GAUGE: case ASN_TIMETICKS:
+      case ASN_INTEGER:
+        v->set_int32(static_cast<std::int32_t>(*var->val.integer));
+        break;
+      case ASN_COUNTER:
+      case ASN_GAUGE:
+      case ASN_TIMETICKS:
         v->set_uint32(static_cast<std::uint32_t>(*var->val.integer));
         break;
       case ASN_COUNTER64:
@@ -230,10 +236,13 @@ IPmsPdu* FromNetSnmp(const netsnmp_pdu* net) {
       case ASN_OBJECT_ID:
         v->parse(ArcText(var->val.objid, var->val_len / sizeof(oid)).c_str());
         break;
-      case ASN_OCTET_STR: case ASN_OPAQUE: case ASN_IPADDRESS:
+      case ASN_OCTET_STR:
+      case ASN_OPAQUE:
+      case ASN_IPADDRESS:
         v->set_octets(var->val_len == 0 ? nullptr : var->val.string, var->val_len);
         break;
-      default: break;
+      default:
+        break;
     }
     pdu->add_binding(core_create_oid_from_text(ArcText(var->name, var->name_length).c_str(), nullptr), v);
   }

@@ -37,7 +37,8 @@ TEST(PmsOid, Compare) {
   struct Case {
     const char* other;
     int relation;
-  } cases[] = {{"1.3.6.1.2", 1}, {"1.3.6", 2}, {"1.3.6.2", 3}, {"1.3.6.1", 0}, {"1.3.6.0", 4}, {"1.3.6.11", 3}, {"1.3.6.", 4}};
+  } cases[] = {{"1.3.6.1.2", 1}, {"1.3.6", 2},    {"1.3.6.2", 3}, {"1.3.6.1", 0},
+               {"1.3.6.0", 4},   {"1.3.6.11", 3}, {"1.3.6.", 4}};
   for (const Case& c : cases) EXPECT_EQ(o->compare_text(c.other, nullptr), c.relation) << c.other;
   OidHolder ten("1.3.6.1.10");
   OidHolder nine("1.3.6.1.9");
@@ -203,9 +204,9 @@ TEST(PmsOid, IndexFormsRefuseWhatDoesNotFit) {
     std::uint32_t count;
     int result;
   } cases[] = {
-      {4, "3.97.98", false, 0xFFFFFFFF, -401},   // length element 3, only 2 bytes
-      {4, "1.256", false, 0xFFFFFFFF, -401},     // element above 255
-      {64, "3.1.2.3", false, 0xFFFFFFFF, -401},  // wrong length prefix
+      {4, "3.97.98", false, 0xFFFFFFFF, -401},              // length element 3, only 2 bytes
+      {4, "1.256", false, 0xFFFFFFFF, -401},                // element above 255
+      {64, "3.1.2.3", false, 0xFFFFFFFF, -401},             // wrong length prefix
       {65282, "2.6.1.2.3.4.0.1", false, 0xFFFFFFFF, -401},  // wrong domain
       {65282, "1.5.1.2.3.4.0.1", false, 0xFFFFFFFF, -401},
       {64, "1.2.3", true, 0xFFFFFFFF, -7},

@@ -120,7 +120,8 @@ TEST_F(RequestSessionTest, AnotherRequestsReplyIsDroppedAndTheRightOneTaken) {
   EXPECT_EQ(peer.count(), 1u);
   bool mismatch = false;
   for (const std::string& l : sink.lines)
-    mismatch = mismatch || l.find("[RequestSession::check_received_raw_packet] request id not match.") != std::string::npos;
+    mismatch =
+        mismatch || l.find("[RequestSession::check_received_raw_packet] request id not match.") != std::string::npos;
   EXPECT_TRUE(mismatch);
   pdu->release();
   target->release();
@@ -149,7 +150,8 @@ TEST_F(RequestSessionTest, ARequestTakesItsAnswerFromItsDestinationOnly) {
   target->set_timeout(150);
   pdu = GetPdu({"1.3.6.1.2.1.43.8.2.1.9.1.2"});
   EXPECT_EQ(session->send_sync(pdu, target), -203);
-  EXPECT_TRUE(sink.HasLineEndingWith("_send_and_receive(): drop the packet from 127.0.0.2:" + std::to_string(peer.port()) + "."));
+  EXPECT_TRUE(sink.HasLineEndingWith(
+      "_send_and_receive(): drop the packet from 127.0.0.2:" + std::to_string(peer.port()) + "."));
   pdu->release();
   target->release();
 }
@@ -191,8 +193,8 @@ TEST_F(RequestSessionTest, TooBigSplitsTheBindingsAndMergesTheReplies) {
   EXPECT_EQ(second.oids, (std::vector<std::string>(whole.oids.begin() + 3, whole.oids.end())));
   EXPECT_EQ((std::set<std::int32_t>{whole.request_id, first.request_id, second.request_id}).size(), 3u);
   EXPECT_EQ(Bindings(pdu), (std::vector<std::string>{"1.3.6.1.2.1.43.8.2.1.2.1.1=10", "1.3.6.1.2.1.43.8.2.1.2.1.2=20",
-                                                    "1.3.6.1.2.1.43.8.2.1.2.1.3=30", "1.3.6.1.2.1.43.8.2.1.2.1.4=40",
-                                                    "1.3.6.1.2.1.43.8.2.1.2.1.5=50"}));
+                                                     "1.3.6.1.2.1.43.8.2.1.2.1.3=30", "1.3.6.1.2.1.43.8.2.1.2.1.4=40",
+                                                     "1.3.6.1.2.1.43.8.2.1.2.1.5=50"}));
   EXPECT_EQ(pdu->type(), PMS_PDU_RESPONSE);
   EXPECT_EQ(pdu->error_status(), 0);
   EXPECT_TRUE(sink.HasLineEndingWith("is fragmented to 2."));
@@ -222,11 +224,14 @@ TEST_F(RequestSessionTest, AFragmentsErrorIndexCountsFromTheWholeRequest) {
 TEST_F(RequestSessionTest, OneBindingThatIsTooBigCannotBeSplit) {
   ScriptedPeer peer;
   ASSERT_TRUE(peer.ok()) << peer.error();
-  peer.set_handler([](const PeerDatagram& d, int) { return std::vector<PeerReply>{Reply(EchoResponse(DecodeRequest(d.bytes), 1))}; });
+  peer.set_handler([](const PeerDatagram& d, int) {
+    return std::vector<PeerReply>{Reply(EchoResponse(DecodeRequest(d.bytes), 1))};
+  });
   CPmsCommunityTarget* target = TargetFor("127.0.0.1", peer.port(), 0, 2000);
   IPmsPdu* pdu = GetPdu(Oids(1));
   EXPECT_EQ(session->send_sync(pdu, target), -212);
-  EXPECT_TRUE(sink.HasLineEndingWith("] can't fragment the packet[" + std::to_string(pdu->request_id()) + "] any more."));
+  EXPECT_TRUE(
+      sink.HasLineEndingWith("] can't fragment the packet[" + std::to_string(pdu->request_id()) + "] any more."));
   pdu->release();
   // A single binding larger than the maximum message size: the same.
   target->set_max_size(20);
@@ -240,7 +245,8 @@ TEST_F(RequestSessionTest, OneBindingThatIsTooBigCannotBeSplit) {
 TEST_F(RequestSessionTest, RequestsOverTheMaximumSizeAreSplitToAnyDepth) {
   ScriptedPeer peer;
   ASSERT_TRUE(peer.ok()) << peer.error();
-  peer.set_handler([](const PeerDatagram& d, int) { return std::vector<PeerReply>{Reply(ValuesReply(DecodeRequest(d.bytes)))}; });
+  peer.set_handler(
+      [](const PeerDatagram& d, int) { return std::vector<PeerReply>{Reply(ValuesReply(DecodeRequest(d.bytes)))}; });
   // Room for the message of four of these bindings, not of five.
   IPmsPdu* four = GetPdu(Oids(4, "1.3.6.1.2.1.25.3.2.1.1."));
   CPmsCommunityTarget* sizing = Community("public", PMS_VERSION_1, 1400);
@@ -251,7 +257,8 @@ TEST_F(RequestSessionTest, RequestsOverTheMaximumSizeAreSplitToAnyDepth) {
   IPmsPdu* pdu = GetPdu(Oids(10, "1.3.6.1.2.1.25.3.2.1.1."));
   ASSERT_EQ(session->send_sync(pdu, target), 0);
   std::vector<std::string> expected;
-  for (int i = 1; i <= 10; ++i) expected.push_back("1.3.6.1.2.1.25.3.2.1.1." + std::to_string(i) + "=" + std::to_string(i * 10));
+  for (int i = 1; i <= 10; ++i)
+    expected.push_back("1.3.6.1.2.1.25.3.2.1.1." + std::to_string(i) + "=" + std::to_string(i * 10));
   EXPECT_EQ(Bindings(pdu), expected);
   std::size_t sent = 0;
   for (const PeerDatagram& d : peer.received()) {
@@ -266,7 +273,8 @@ TEST_F(RequestSessionTest, RequestsOverTheMaximumSizeAreSplitToAnyDepth) {
 TEST_F(RequestSessionTest, IPv6Loopback) {
   ScriptedPeer peer({"::1"});
   ASSERT_TRUE(peer.ok()) << peer.error();
-  peer.set_handler([](const PeerDatagram& d, int) { return std::vector<PeerReply>{Reply(ValuesReply(DecodeRequest(d.bytes)))}; });
+  peer.set_handler(
+      [](const PeerDatagram& d, int) { return std::vector<PeerReply>{Reply(ValuesReply(DecodeRequest(d.bytes)))}; });
   CPmsCommunityTarget* target = TargetFor("::1", peer.port(), 1, 2000);
   IPmsPdu* pdu = GetPdu(Oids(2));
   ASSERT_EQ(session->send_sync(pdu, target), 0);

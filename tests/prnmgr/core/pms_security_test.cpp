@@ -22,7 +22,8 @@ constexpr std::size_t kArcs = PMS_USM_PROTOCOL_ARCS;
 
 Bytes FromHex(const std::string& hex) {
   Bytes out;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    out.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
   return out;
 }
 
@@ -67,13 +68,13 @@ TEST_P(SecurityKeys, Rfc3414Vectors) {
   EXPECT_EQ(ToHex(kul, kul_length), v.localized);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rfc3414, SecurityKeys,
-    testing::Values(KeyVector{"Md5", pms_usm_hmac_md5_protocol, "9faf3283884e92834ebc9847d8edd963",
-                              "526f5eed9fcce26f8964c2930787d82b"},
-                    KeyVector{"Sha1", pms_usm_hmac_sha1_protocol, "9fb5cc0381497b3793528939ff788d5d79145211",
-                              "6695febc9288e36282235fc7151f128497b38f3f"}),
-    [](const testing::TestParamInfo<KeyVector>& p) { return std::string(p.param.label); });
+INSTANTIATE_TEST_SUITE_P(Rfc3414, SecurityKeys,
+                         testing::Values(KeyVector{"Md5", pms_usm_hmac_md5_protocol, "9faf3283884e92834ebc9847d8edd963",
+                                                   "526f5eed9fcce26f8964c2930787d82b"},
+                                         KeyVector{"Sha1", pms_usm_hmac_sha1_protocol,
+                                                   "9fb5cc0381497b3793528939ff788d5d79145211",
+                                                   "6695febc9288e36282235fc7151f128497b38f3f"}),
+                         [](const testing::TestParamInfo<KeyVector>& p) { return std::string(p.param.label); });
 
 // The SNMP library derives the same keys from a pass phrase that does not
 // divide 64 (so the repetition wraps inside a block) and an engine ID of the
@@ -92,9 +93,9 @@ TEST(Security, KeysAgreeWithTheSnmpLibrary) {
 
     std::uint8_t our_kul[PMS_USM_KEY_BUFFER], their_kul[PMS_USM_KEY_BUFFER];
     std::size_t our_kul_length = sizeof our_kul, their_kul_length = sizeof their_kul;
-    ASSERT_EQ(sec::localize_key(protocol, kArcs, ours, ours_length, engine.data(), engine.size(), our_kul,
-                                &our_kul_length),
-              0);
+    ASSERT_EQ(
+        sec::localize_key(protocol, kArcs, ours, ours_length, engine.data(), engine.size(), our_kul, &our_kul_length),
+        0);
     ASSERT_EQ(generate_kul(const_cast<oid*>(protocol), kArcs, engine.data(), engine.size(), theirs, theirs_length,
                            their_kul, &their_kul_length),
               SNMPERR_SUCCESS);
@@ -156,18 +157,18 @@ TEST_P(SecurityHmac, Rfc2202Vectors) {
   EXPECT_EQ(ToHex(out, n), v.code);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rfc2202, SecurityHmac,
-    testing::Values(HmacVector{"Md5Case1", pms_usm_hmac_md5_protocol, Bytes(16, 0x0b), "Hi There", "9294727a3638bb1c13f48ef8158bfc9d"},
-                    HmacVector{"Sha1Case1", pms_usm_hmac_sha1_protocol, Bytes(20, 0x0b), "Hi There",
-                               "b617318655057264e28bc0b6fb378c8ef146be00"},
-                    HmacVector{"Md5Case6", pms_usm_hmac_md5_protocol, Bytes(80, 0xaa),
-                               "Test Using Larger Than Block-Size Key - Hash Key First",
-                               "6b1ab7fe4bd7bf8f0b62e6ce61b9d0cd"},
-                    HmacVector{"Sha1Case6", pms_usm_hmac_sha1_protocol, Bytes(80, 0xaa),
-                               "Test Using Larger Than Block-Size Key - Hash Key First",
-                               "aa4ae5e15272d00e95705637ce8a3b55ed402112"}),
-    [](const testing::TestParamInfo<HmacVector>& p) { return std::string(p.param.label); });
+INSTANTIATE_TEST_SUITE_P(Rfc2202, SecurityHmac,
+                         testing::Values(HmacVector{"Md5Case1", pms_usm_hmac_md5_protocol, Bytes(16, 0x0b), "Hi There",
+                                                    "9294727a3638bb1c13f48ef8158bfc9d"},
+                                         HmacVector{"Sha1Case1", pms_usm_hmac_sha1_protocol, Bytes(20, 0x0b),
+                                                    "Hi There", "b617318655057264e28bc0b6fb378c8ef146be00"},
+                                         HmacVector{"Md5Case6", pms_usm_hmac_md5_protocol, Bytes(80, 0xaa),
+                                                    "Test Using Larger Than Block-Size Key - Hash Key First",
+                                                    "6b1ab7fe4bd7bf8f0b62e6ce61b9d0cd"},
+                                         HmacVector{"Sha1Case6", pms_usm_hmac_sha1_protocol, Bytes(80, 0xaa),
+                                                    "Test Using Larger Than Block-Size Key - Hash Key First",
+                                                    "aa4ae5e15272d00e95705637ce8a3b55ed402112"}),
+                         [](const testing::TestParamInfo<HmacVector>& p) { return std::string(p.param.label); });
 
 TEST(Security, LongKeyEqualsItsHashAndCodesAreCut) {
   Bytes key(70);
@@ -196,27 +197,29 @@ TEST(Security, KeyedHashCheck) {
   const std::string message = "whole message with zeroed parameters";
   std::uint8_t mac[PMS_USM_MAC_LENGTH];
   std::size_t n = sizeof mac;
-  ASSERT_EQ(sec::keyed_hash(pms_usm_hmac_md5_protocol, kArcs, key.data(), key.size(), U8(message), message.size(), mac, &n), 0);
-  EXPECT_EQ(sec::check_keyed_hash(pms_usm_hmac_md5_protocol, kArcs, key.data(), key.size(), U8(message),
-                                  message.size(), mac, 12),
+  ASSERT_EQ(
+      sec::keyed_hash(pms_usm_hmac_md5_protocol, kArcs, key.data(), key.size(), U8(message), message.size(), mac, &n),
+      0);
+  EXPECT_EQ(sec::check_keyed_hash(pms_usm_hmac_md5_protocol, kArcs, key.data(), key.size(), U8(message), message.size(),
+                                  mac, 12),
             0);
   // Another code, a short code, another key or another protocol: -38.
   std::uint8_t wrong[PMS_USM_MAC_LENGTH];
   std::memcpy(wrong, mac, sizeof wrong);
   wrong[11] ^= 1;
-  EXPECT_EQ(sec::check_keyed_hash(pms_usm_hmac_md5_protocol, kArcs, key.data(), key.size(), U8(message),
-                                  message.size(), wrong, 12),
+  EXPECT_EQ(sec::check_keyed_hash(pms_usm_hmac_md5_protocol, kArcs, key.data(), key.size(), U8(message), message.size(),
+                                  wrong, 12),
             -38);
-  EXPECT_EQ(sec::check_keyed_hash(pms_usm_hmac_md5_protocol, kArcs, key.data(), key.size(), U8(message),
-                                  message.size(), mac, 11),
+  EXPECT_EQ(sec::check_keyed_hash(pms_usm_hmac_md5_protocol, kArcs, key.data(), key.size(), U8(message), message.size(),
+                                  mac, 11),
             -38);
   key[0] ^= 1;
-  EXPECT_EQ(sec::check_keyed_hash(pms_usm_hmac_md5_protocol, kArcs, key.data(), key.size(), U8(message),
-                                  message.size(), mac, 12),
-            -38);
-  EXPECT_EQ(sec::check_keyed_hash(pms_usm_des_protocol, kArcs, key.data(), key.size(), U8(message), message.size(),
+  EXPECT_EQ(sec::check_keyed_hash(pms_usm_hmac_md5_protocol, kArcs, key.data(), key.size(), U8(message), message.size(),
                                   mac, 12),
             -38);
+  EXPECT_EQ(
+      sec::check_keyed_hash(pms_usm_des_protocol, kArcs, key.data(), key.size(), U8(message), message.size(), mac, 12),
+      -38);
 }
 
 // FIPS 81, CBC example: "Now is the time for all ".
@@ -233,7 +236,8 @@ TEST(Security, DesCbcVectorAndPadding) {
   EXPECT_EQ(ToHex(out, n), "e5c7cdde872bf27c43e934008c389c0f683788499a7c05f6");
   std::uint8_t back[64];
   std::size_t nb = sizeof back;
-  ASSERT_EQ(sec::decrypt(pms_usm_des_protocol, kArcs, key.data(), key.size(), iv.data(), iv.size(), out, n, back, &nb), 0);
+  ASSERT_EQ(sec::decrypt(pms_usm_des_protocol, kArcs, key.data(), key.size(), iv.data(), iv.size(), out, n, back, &nb),
+            0);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(back), nb), plain);
 
   // 13 bytes become 16; the last three plaintext bytes are 3, 3, 3.
@@ -244,14 +248,16 @@ TEST(Security, DesCbcVectorAndPadding) {
             0);
   EXPECT_EQ(n, 16u);
   nb = sizeof back;
-  ASSERT_EQ(sec::decrypt(pms_usm_des_protocol, kArcs, key.data(), key.size(), iv.data(), iv.size(), out, n, back, &nb), 0);
+  ASSERT_EQ(sec::decrypt(pms_usm_des_protocol, kArcs, key.data(), key.size(), iv.data(), iv.size(), out, n, back, &nb),
+            0);
   ASSERT_EQ(nb, 16u);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(back), 13), thirteen);
   EXPECT_EQ(ToHex(back + 13, 3), "030303");
 
   // Ciphertext that is no multiple of 8, or an output that is too short.
   nb = sizeof back;
-  EXPECT_EQ(sec::decrypt(pms_usm_des_protocol, kArcs, key.data(), key.size(), iv.data(), iv.size(), out, 15, back, &nb), -1);
+  EXPECT_EQ(sec::decrypt(pms_usm_des_protocol, kArcs, key.data(), key.size(), iv.data(), iv.size(), out, 15, back, &nb),
+            -1);
   n = 15;
   EXPECT_EQ(sec::encrypt(pms_usm_des_protocol, kArcs, key.data(), key.size(), iv.data(), iv.size(), U8(thirteen),
                          thirteen.size(), out, &n),
@@ -278,7 +284,8 @@ TEST(Security, AesCfbVectorAndShortBlock) {
   EXPECT_EQ(ToHex(out, n), "3b3fd92eb72dad20333449f8e83cfb4ac8a64537");
   std::uint8_t back[64];
   std::size_t nb = sizeof back;
-  ASSERT_EQ(sec::decrypt(pms_usm_aes_protocol, kArcs, key.data(), key.size(), iv.data(), iv.size(), out, n, back, &nb), 0);
+  ASSERT_EQ(sec::decrypt(pms_usm_aes_protocol, kArcs, key.data(), key.size(), iv.data(), iv.size(), out, n, back, &nb),
+            0);
   EXPECT_EQ(ToHex(back, nb), ToHex(Bytes(plain.begin(), plain.begin() + 20)));
   // A key shorter than 16 bytes is refused.
   nb = sizeof back;
@@ -311,8 +318,10 @@ TEST(Security, ThreadsGetTheirOwnResults) {
         std::size_t n = sizeof out;
         Bytes key(20, static_cast<std::uint8_t>(t));
         if (sec::keyed_hash(protocol, kArcs, key.data(), key.size(), U8(message), message.size(), out, &n) != 0) return;
-        if (round == 0) all = ToHex(out, n);
-        else if (all != ToHex(out, n)) all = "differs";
+        if (round == 0)
+          all = ToHex(out, n);
+        else if (all != ToHex(out, n))
+          all = "differs";
       }
       results[t] = all;
     });

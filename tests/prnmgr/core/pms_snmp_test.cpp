@@ -35,9 +35,7 @@ class FakeAddress : public IPmcNetworkAddress {
   int set_port(std::uint16_t) override { return 0; }
   std::int32_t get_protocol() override { return 1; }
   std::uint16_t get_port() override { return 161; }
-  bool equals(IPmcNetworkAddress* other) override {
-    return other != nullptr && text_ == other->get_address_text();
-  }
+  bool equals(IPmcNetworkAddress* other) override { return other != nullptr && text_ == other->get_address_text(); }
   int clone(IPmcNetworkAddress** out) override {
     if (fail_clone) return -3;
     *out = new FakeAddress(text_, live_);

@@ -197,8 +197,8 @@ TEST(V3Session, RequestObjectsWalkAndGetOverV3) {
   SnmpdAgent* agent = Agent();
   ASSERT_NE(agent, nullptr);
   const char* const table = "1.3.6.1.2.1.43.8.2.1";
-  const PmcUsmSettingsBlock settings{kMd5DesUser.name, 2, kMd5DesUser.auth, kMd5DesUser.priv,
-                                     kMd5DesUser.auth_phrase, kMd5DesUser.priv_phrase, ""};
+  const PmcUsmSettingsBlock settings{
+      kMd5DesUser.name, 2, kMd5DesUser.auth, kMd5DesUser.priv, kMd5DesUser.auth_phrase, kMd5DesUser.priv_phrase, ""};
   auto walk = [&](std::int32_t version) {
     std::vector<std::string> cells;
     IPmcGetData* get = pmc_create_get_data(nullptr);
@@ -406,8 +406,7 @@ TEST(V3Discovery, BroadcastFindsEveryAgent) {
   ASSERT_EQ(Discover(target, &list), 0);
   ASSERT_NE(list, nullptr);
   std::vector<std::string> values;
-  EXPECT_EQ(ResponderAddresses(list, &values),
-            (std::vector<std::string>{lab.MemberAddress(0), lab.MemberAddress(1)}));
+  EXPECT_EQ(ResponderAddresses(list, &values), (std::vector<std::string>{lab.MemberAddress(0), lab.MemberAddress(1)}));
   EXPECT_EQ(values, (std::vector<std::string>{kFixtureObjectId, kFixtureObjectId}));
   list->release();
   target->release();
@@ -469,7 +468,8 @@ TEST(V3Discovery, TwoAnswerTheProbeOneThenTimesOut) {
   EXPECT_EQ(ResponderAddresses(list, &values), std::vector<std::string>{"127.0.0.2"});
   EXPECT_EQ(values, std::vector<std::string>{kFixtureObjectId});
   bool asked_second = false;
-  for (const PeerDatagram& d : peer.received()) asked_second = asked_second || (d.socket_index == 1 && MsgFlags(d.bytes) == 0x07);
+  for (const PeerDatagram& d : peer.received())
+    asked_second = asked_second || (d.socket_index == 1 && MsgFlags(d.bytes) == 0x07);
   EXPECT_TRUE(asked_second) << "the request went to the second responder too";
   list->release();
   target->release();
@@ -538,8 +538,8 @@ void CheckWireMessage(const Bytes& m, const SnmpdUser& user) {
     EXPECT_EQ(sec::password_to_key(auth_protocol, PMS_USM_PROTOCOL_ARCS, reinterpret_cast<const std::uint8_t*>(phrase),
                                    std::strlen(phrase), ku, &ku_length),
               0);
-    EXPECT_EQ(sec::localize_key(auth_protocol, PMS_USM_PROTOCOL_ARCS, ku, ku_length, m.data() + engine.at, engine.length,
-                                kul, &kul_length),
+    EXPECT_EQ(sec::localize_key(auth_protocol, PMS_USM_PROTOCOL_ARCS, ku, ku_length, m.data() + engine.at,
+                                engine.length, kul, &kul_length),
               0);
     return Bytes(kul, kul + kul_length);
   };
@@ -705,8 +705,8 @@ TEST(V3Session, ValuesBothWaysAndReplyShapes) {
   IPmsPdu* pdu = core_create_pdu(nullptr);
   pdu->set_type(PMS_PDU_SET);
   auto add = [&](const char* oid, std::int32_t tag, const char* text) {
-    pdu->add_binding(Oid(oid), text == nullptr ? core_create_value(tag, nullptr)
-                                               : core_create_value_from_text(text, tag, nullptr));
+    pdu->add_binding(
+        Oid(oid), text == nullptr ? core_create_value(tag, nullptr) : core_create_value_from_text(text, tag, nullptr));
   };
   IPmsValue* octets = core_create_value(PMS_TAG_OCTET_STRING, nullptr);
   const std::uint8_t with_nul[] = {'a', 0, 'b'};
@@ -738,7 +738,7 @@ TEST(V3Session, ValuesBothWaysAndReplyShapes) {
   IPmsVarBindList* list = pdu->bindings();
   ASSERT_EQ(list->size(), 10u);
   const std::vector<std::pair<std::int32_t, std::string>> expected = {
-      {PMS_TAG_COUNTER64, "4294967298"}, {PMS_TAG_OCTET_STRING, ""}, {PMS_TAG_OPAQUE, ""},
+      {PMS_TAG_COUNTER64, "4294967298"}, {PMS_TAG_OCTET_STRING, ""},      {PMS_TAG_OPAQUE, ""},
       {PMS_TAG_IP_ADDRESS, "10.1.2.3"},  {PMS_TAG_GAUGE32, "4294967295"}, {PMS_TAG_TIMETICKS, ""},
       {PMS_TAG_INTEGER, "-5"},           {PMS_TAG_NO_SUCH_OBJECT, ""},    {PMS_TAG_OID, "1.3.6.1.4.1"},
       {PMS_TAG_COUNTER32, "7"}};
@@ -1037,16 +1037,15 @@ TEST_P(V3PeerNames, Parse) {
   EXPECT_EQ(peer.port, c.port);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, V3PeerNames,
-                         testing::Values(PeerCase{"udp6:[fe80::1]:161", true, 4, "fe80::1", 161},
-                                         PeerCase{"udp6:[::1]", true, 4, "::1", 161},
-                                         PeerCase{"ipx:00000001:0000c0a80001/36879", true, 2, "00000001:0000c0a80001", 36879},
-                                         PeerCase{"ipx:00000001:0000c0a80001", true, 2, "00000001:0000c0a80001", 36879},
-                                         PeerCase{"10.0.0.5", true, 1, "10.0.0.5", 161},
-                                         PeerCase{"udp:10.0.0.5:1234", true, 1, "10.0.0.5", 1234},
-                                         PeerCase{"10.0.0.5:70000", false, 0, "", 0},
-                                         PeerCase{"10.0.0.5:12ab", false, 0, "", 0},
-                                         PeerCase{"tcp:10.0.0.5:161", false, 0, "", 0},
-                                         PeerCase{"/var/run/agent", false, 0, "", 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, V3PeerNames,
+    testing::Values(PeerCase{"udp6:[fe80::1]:161", true, 4, "fe80::1", 161},
+                    PeerCase{"udp6:[::1]", true, 4, "::1", 161},
+                    PeerCase{"ipx:00000001:0000c0a80001/36879", true, 2, "00000001:0000c0a80001", 36879},
+                    PeerCase{"ipx:00000001:0000c0a80001", true, 2, "00000001:0000c0a80001", 36879},
+                    PeerCase{"10.0.0.5", true, 1, "10.0.0.5", 161},
+                    PeerCase{"udp:10.0.0.5:1234", true, 1, "10.0.0.5", 1234},
+                    PeerCase{"10.0.0.5:70000", false, 0, "", 0}, PeerCase{"10.0.0.5:12ab", false, 0, "", 0},
+                    PeerCase{"tcp:10.0.0.5:161", false, 0, "", 0}, PeerCase{"/var/run/agent", false, 0, "", 0}));
 
 }  // namespace

@@ -58,12 +58,12 @@ TEST(PmsValue, QueryAnswersTheClassAndItsBases) {
     std::uint32_t code;
     bool answered;
   } cases[] = {
-      {2, 0xF0000002, true},   {2, 0xF0000004, false},  {4, 0xF0000004, true},   {64, 0xF0000040, true},
-      {64, 0xF0000004, true},  {65, 0xF0000041, true},  {65, 0xF0000042, true},  {67, 0xF0000042, true},
-      {66, 0xF0000041, false}, {68, 0xF0000044, true},  {68, 0xF0000004, true},  {6, 6, true},
-      {6, 0xF0000006, true},   {72, 0xF0000048, true},  {128, 0xF000FF01, true}, {65282, 0xF000FF02, true},
+      {2, 0xF0000002, true},      {2, 0xF0000004, false},    {4, 0xF0000004, true},     {64, 0xF0000040, true},
+      {64, 0xF0000004, true},     {65, 0xF0000041, true},    {65, 0xF0000042, true},    {67, 0xF0000042, true},
+      {66, 0xF0000041, false},    {68, 0xF0000044, true},    {68, 0xF0000004, true},    {6, 6, true},
+      {6, 0xF0000006, true},      {72, 0xF0000048, true},    {128, 0xF000FF01, true},   {65282, 0xF000FF02, true},
       {65282, 0xF0000040, false}, {65282, 0xF0000004, true}, {65283, 0xF000FF03, true}, {70, 0xF0000046, true},
-      {5, 0xF0000005, true},   {5, 0xFF00, true},       {70, 0xF000FF00, true},  {2, 0x12345, false},
+      {5, 0xF0000005, true},      {5, 0xFF00, true},         {70, 0xF000FF00, true},    {2, 0x12345, false},
   };
   for (const Case& c : cases) {
     Value v = Make(c.tag);

@@ -22,11 +22,16 @@ class RandomPdus {
   // A number of any size class: small, one byte, two, three, four.
   std::uint32_t Number() {
     switch (Pick(5)) {
-      case 0: return U32() % 3;
-      case 1: return U32() % 256;
-      case 2: return U32() % 65536;
-      case 3: return U32() % 16777216;
-      default: return U32();
+      case 0:
+        return U32() % 3;
+      case 1:
+        return U32() % 256;
+      case 2:
+        return U32() % 65536;
+      case 3:
+        return U32() % 16777216;
+      default:
+        return U32();
     }
   }
 
@@ -48,14 +53,24 @@ class RandomPdus {
     } while (v1_safe && (tag == 70 || tag >= 128));
     IPmsValue* v = core_create_value(tag, nullptr);
     switch (tag) {
-      case 2: v->set_int32(static_cast<std::int32_t>(Pick(2) ? Number() : 0u - Number())); break;
-      case 65: case 66: case 67: v->set_uint32(Number()); break;
+      case 2:
+        v->set_int32(static_cast<std::int32_t>(Pick(2) ? Number() : 0u - Number()));
+        break;
+      case 65:
+      case 66:
+      case 67:
+        v->set_uint32(Number());
+        break;
       case 70:
         v->set_high32(Pick(2) ? Number() : 0);
         v->set_low32(Number());
         break;
-      case 6: v->parse(OidText(!netsnmp_safe).c_str()); break;
-      case 4: case 68: case 64: {
+      case 6:
+        v->parse(OidText(!netsnmp_safe).c_str());
+        break;
+      case 4:
+      case 68:
+      case 64: {
         std::size_t n = tag == 64 ? 4 : static_cast<std::size_t>(Pick(4) == 0 ? Pick(400) : Pick(24));
         Bytes bytes(n);
         for (auto& b : bytes) b = static_cast<std::uint8_t>(Pick(256));
@@ -63,7 +78,8 @@ class RandomPdus {
         v->set_octets(bytes.empty() ? nullptr : bytes.data(), n);
         break;
       }
-      default: break;
+      default:
+        break;
     }
     return v;
   }
@@ -80,8 +96,7 @@ class RandomPdus {
     int bindings = Pick(8) == 0 ? Pick(60) : Pick(6);
     for (int i = 0; i < bindings; ++i) {
       std::string name = OidText(false);
-      pdu->add_binding(core_create_oid_from_text(name.c_str(), nullptr),
-                       Value(version == PMS_VERSION_1, netsnmp_safe));
+      pdu->add_binding(core_create_oid_from_text(name.c_str(), nullptr), Value(version == PMS_VERSION_1, netsnmp_safe));
     }
     if (pdu->bindings() == nullptr) pdu->set_bindings(core_create_varbind_list(nullptr));
     if (type == PMS_PDU_TRAP) {

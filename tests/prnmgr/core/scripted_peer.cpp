@@ -17,12 +17,9 @@
 namespace prnmgr_test {
 namespace {
 
-bool Loopback(const std::string& address) {
-  return address == "::1" || address.rfind("127.", 0) == 0;
-}
+bool Loopback(const std::string& address) { return address == "::1" || address.rfind("127.", 0) == 0; }
 
-int OpenBound(const std::string& address, std::uint16_t port, bool in_netns, std::uint16_t* bound,
-              std::string* error) {
+int OpenBound(const std::string& address, std::uint16_t port, bool in_netns, std::uint16_t* bound, std::string* error) {
   if (!Loopback(address) && !in_netns) {
     *error = "the scripted peer listens on loopback only, not " + address;
     return -1;
@@ -135,7 +132,8 @@ void ScriptedPeer::run() {
       if (!(fds[i].revents & POLLIN)) continue;
       sockaddr_storage from{};
       socklen_t from_length = sizeof from;
-      ssize_t n = ::recvfrom(fds[i].fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &from_length);
+      ssize_t n =
+          ::recvfrom(fds[i].fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &from_length);
       if (n < 0) continue;
       PeerDatagram d;
       d.bytes.assign(buffer.begin(), buffer.begin() + n);

@@ -40,7 +40,8 @@ namespace {
 // snmpd's own modules that would answer the fixture's trees, and SMUX
 // (which wants a fixed port).
 const char* const kLeftOutModules =
-    "-smux,system_mib,hr_system,hr_storage,hrh_storage,hr_device,hr_other,hr_proc,hr_network,hr_print,hr_disk,hr_partition,"
+    "-smux,system_mib,hr_system,hr_storage,hrh_storage,hr_device,hr_other,hr_proc,hr_network,hr_print,hr_disk,hr_"
+    "partition,"
     "hrh_filesys,hr_filesys,hrSWInstalledTable,hrSWRunTable,hrSWRunPerfTable";
 
 std::string ReadFile(const std::string& path) {
@@ -285,8 +286,10 @@ SnmpdAgent* SnmpdAgent::SharedPrinter(std::string* error) {
   if (!slot && failure.empty()) {
     if (EnterPrivateNetwork(&failure)) {
       slot = Start({"udp:127.0.0.1:161", "udp6:[::1]:161"}, {}, &failure);
-      if (slot) slot->port_ = 161;
-      else if (failure.empty()) failure = "snmpd did not start";
+      if (slot)
+        slot->port_ = 161;
+      else if (failure.empty())
+        failure = "snmpd did not start";
     }
   }
   if (!slot && error) *error = failure;
