@@ -6,8 +6,6 @@
 
 #include "common/process_objects.h"
 #include "common/string_utils.h"
-#include "devmodel/device_model.h"
-#include "devmodel/idevice_model_mgr.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
 #include "platform/profileapi.h"
@@ -448,8 +446,5 @@ void DumpDevmodeFields(std::ostream& log, const DEVMODEW* devmode) {
   for (const auto& field : kFields)
     log_detail::WriteDumpLine(log, field.label, (devmode->dmFields & field.bit) ? "ON" : "OFF");
 }
-
-void DumpPrivateDevmode(std::ostream& log, CDeviceModel& model) { DumpPrivateDevmodeOf(log, model); }
-void DumpPrivateDevmode(std::ostream& log, IDeviceModelMgr& manager) { DumpPrivateDevmodeOf(log, manager); }
 
 }  // namespace Qvpf

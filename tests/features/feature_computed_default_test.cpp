@@ -12,9 +12,9 @@
 
 #include "common/data_folder.h"
 #include "common/string_utils.h"
-#include "installed_manager_util.h"
 #include "platform/com.h"
 #include "platform/sync.h"
+#include "support/installed_manager_util.h"
 
 namespace {
 

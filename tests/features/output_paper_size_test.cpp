@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "features/form.h"
-#include "features/paper_test_util.h"
 #include "settings/paper_helpers.h"
+#include "support/forms_printer_util.h"
 
 namespace {
 
