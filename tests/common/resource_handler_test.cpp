@@ -10,15 +10,14 @@
 #include "platform/layer.h"
 #include "platform/library.h"
 #include "platform/profile.h"
+#include "support/resource_libraries_util.h"
 
 namespace Qvpf {
 namespace {
 
-constexpr char16_t kFolder[] = u"C:\\Drivers\\qv\\";
-
-void WriteLibrary(const std::u16string& name, const plat::ResourceFile& file) {
-  ASSERT_TRUE(file.WriteToWindowsPath(std::u16string(kFolder) + name));
-}
+using qvtest::ResourceHandlerTest;
+constexpr const char16_t* kFolder = qvtest::kResourceFolder;
+constexpr auto WriteLibrary = qvtest::WriteResourceLibrary;
 
 // How many modules of the table are loaded from the file.
 int LoadCount(const std::u16string& file_name) {
@@ -30,24 +29,6 @@ int LoadCount(const std::u16string& file_name) {
       ++count;
   return count;
 }
-
-class ResourceHandlerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    plat::ResourceFile a;
-    a.SetString(1, u"A one").SetString(2, u"A two");
-    WriteLibrary(u"strA.dll", a);
-    plat::ResourceFile b;
-    b.SetString(2, u"B two").SetString(3, u"B three");
-    b.AddResource(14, 20503, std::string_view("\x00\x00\x01\x00", 4));
-    WriteLibrary(u"strB.dll", b);
-  }
-  static void SetUiLanguage(LANGID language) {
-    plat::SystemProfile profile = plat::GetSystemProfile();
-    profile.ui_language = language;
-    plat::SetSystemProfile(profile);
-  }
-};
 
 TEST_F(ResourceHandlerTest, LocalisedVariantIsTriedOnEveryLookupAndThePlainFileLoadsOnce) {
   SetUiLanguage(1041);

@@ -12,11 +12,13 @@
 #include "devmodel/dxd_tree.h"
 #include "platform/library.h"
 #include "support/description_test_util.h"
+#include "support/resource_libraries_util.h"
 
 namespace Qvpf {
 namespace {
 
-constexpr char16_t kFolder[] = u"C:\\Drivers\\qv\\";
+using qvtest::ResourceHandlerTest;
+constexpr const char16_t* kFolder = qvtest::kResourceFolder;
 
 const char kDescriptionWithLists[] =
     "*DefaultStringDLL: StringRes\n"
@@ -40,23 +42,6 @@ std::unique_ptr<CDeviceDescription_PlugIn_bin> MakeDescription(const std::string
   description->SetSourceFolder(path);
   return description;
 }
-
-void WriteLibrary(const std::u16string& name, const plat::ResourceFile& file) {
-  ASSERT_TRUE(file.WriteToWindowsPath(std::u16string(kFolder) + name));
-}
-
-class ResourceHandlerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    plat::ResourceFile a;
-    a.SetString(1, u"A one").SetString(2, u"A two");
-    WriteLibrary(u"strA.dll", a);
-    plat::ResourceFile b;
-    b.SetString(2, u"B two").SetString(3, u"B three");
-    b.AddResource(14, 20503, std::string_view("\x00\x00\x01\x00", 4));
-    WriteLibrary(u"strB.dll", b);
-  }
-};
 
 TEST_F(ResourceHandlerTest, GetStringReadsTheDefaultStringLibraries) {
   auto description = MakeDescription(kDescriptionWithLists, std::u16string(kFolder) + u"d.dxd");
