@@ -166,5 +166,44 @@ TEST(TrimBlanks, RemovesOnlySpacesAtBothEnds) {
   }
 }
 
+// A description names its library lists through the reader that the
+// description's code sets; a program without descriptions (this one) has
+// none.  A list read is remembered per description and kind; a failed read
+// is tried again.
+int g_reader_calls = 0;
+
+TEST_F(ResourceHandlerTest, TheReaderNamesTheListsOnceAndNoReaderNamesNone) {
+  struct ForgetReader {
+    ~ForgetReader() { SetLibraryListReader(nullptr); }
+  } forget;
+  int stand_in = 0;  // a description only by its address: the reader does not read it
+  auto* description = reinterpret_cast<CDeviceDescription_PlugIn*>(&stand_in);
+  CResourceHandler handler(kFolder);
+  std::u16string list = u"unchanged";
+  std::u16string text;
+  EXPECT_FALSE(GetDefaultResourceDll(description, u"String", list));
+  EXPECT_FALSE(handler.GetString(description, 3, text));
+  EXPECT_EQ(list, u"unchanged");
+
+  g_reader_calls = 0;
+  SetLibraryListReader([](CDeviceDescription_PlugIn*, const std::string& keyword, std::u16string& out) {
+    ++g_reader_calls;
+    if (keyword != "*DefaultStringDLL:") return false;
+    out = u"strB.dll";
+    return true;
+  });
+  ASSERT_TRUE(handler.GetString(description, 3, text));
+  EXPECT_EQ(text, u"B three");
+  ASSERT_TRUE(GetDefaultResourceDll(description, u"String", list));
+  EXPECT_EQ(list, u"strB.dll");
+  EXPECT_EQ(g_reader_calls, 1);
+  EXPECT_FALSE(GetDefaultResourceDll(description, u"Layout", list));
+  EXPECT_FALSE(GetDefaultResourceDll(description, u"Layout", list));
+  EXPECT_EQ(g_reader_calls, 3);
+  EXPECT_FALSE(GetDefaultResourceDll(nullptr, u"String", list));
+  EXPECT_EQ(g_reader_calls, 3);
+  EXPECT_EQ(list, u"strB.dll");
+}
+
 }  // namespace
 }  // namespace Qvpf

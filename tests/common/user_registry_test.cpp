@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,45 @@ TEST(CurrentUserRegAccess, ADeniedKeyFailsWithoutChange) {
 TEST(Favorites, TheKeyNameOfAFavouriteIsItsHexName) {
   EXPECT_EQ(GetFavoriteRegKeyName(u"AB"), u"Favorite\\00410042");
   EXPECT_EQ(GetFavoriteRegKeyName(u""), u"Favorite\\");
+}
+
+// The driver key is the description's, and the description loader gives the
+// source; a program without the loader (this one) knows no driver key.
+TEST(DriverKeySource, TheSourceDecidesTheDriverKeyAndNoneKnowsNone) {
+  struct ForgetSource {
+    ~ForgetSource() { SetDriverKeyPathSource(nullptr); }
+  } forget;
+  plat::spooler::DriverSpec spec;
+  spec.name = u"QV Source Driver";
+  spec.config_file = u"qvui.dll";
+  ASSERT_TRUE(plat::spooler::InstallDriver(spec));
+  plat::spooler::PrinterSpec p;
+  p.name = u"Source";
+  p.driver = spec.name;
+  ASSERT_TRUE(plat::spooler::AddPrinter(p));
+  std::u16string name = u"Source";
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE h = nullptr;
+  ASSERT_TRUE(OpenPrinterW(name.data(), &h, &all));
+
+  std::u16string path = u"unchanged";
+  EXPECT_FALSE(GetDriverUserKeyPath(h, path));
+  EXPECT_FALSE(SetUserRegDword(h, u"S", u"V", 1));
+
+  SetDriverKeyPathSource([](HANDLE) -> std::u16string { return u"Software\\QV\\From Source"; });
+  ASSERT_TRUE(GetDriverUserKeyPath(h, path));
+  EXPECT_EQ(path, u"Software\\QV\\From Source");
+  ASSERT_TRUE(SetUserRegDword(h, u"S", u"V", 4));
+  std::u16string id;
+  ASSERT_TRUE(GetPrinterId(h, &id));
+  EXPECT_EQ(reg::GetValue(u"HKCU\\Software\\QV\\From Source\\" + id + u"\\S", u"V")->AsDword(), 4u);
+
+  // A description that cannot be loaded names no key.
+  SetDriverKeyPathSource([](HANDLE) -> std::u16string { throw std::invalid_argument("main.dxd is not found"); });
+  EXPECT_FALSE(GetDriverUserKeyPath(h, path));
+  EXPECT_FALSE(SetUserRegDword(h, u"S", u"V", 5));
+  EXPECT_EQ(reg::GetValue(u"HKCU\\Software\\QV\\From Source\\" + id + u"\\S", u"V")->AsDword(), 4u);
+  ClosePrinter(h);
 }
 
 }  // namespace
