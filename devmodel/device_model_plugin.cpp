@@ -4,7 +4,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "common/string_utils.h"
+#include "common/code_page_conversion.h"
+#include "common/ui_language.h"
 #include "settings/printer_driver_settings.h"
 
 namespace Qvpf {

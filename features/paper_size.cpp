@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/string_utils.h"
+#include "common/code_page_conversion.h"
+#include "common/ui_language.h"
 #include "constraints/constraint_macro.h"
 #include "devmodel/device_model_container.h"
 #include "devmodel/idevice_model_mgr.h"

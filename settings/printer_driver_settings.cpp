@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "common/string_utils.h"
+#include "common/hex_text.h"
 #include "devmodel/device_description.h"
 
 namespace Qvpf {

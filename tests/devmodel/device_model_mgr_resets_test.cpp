@@ -3,7 +3,7 @@
 // temporary features), and the order of the favourite and plug-in calls.
 #include <gtest/gtest.h>
 
-#include "common/string_utils.h"
+#include "common/hex_text.h"
 #include "common/user_registry.h"
 #include "installed_manager_util.h"
 
