@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "common/string_utils.h"
+#include "common/code_page_conversion.h"
 #include "devmodel/description_image.h"
 #include "platform/layer.h"
 

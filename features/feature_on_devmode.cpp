@@ -8,7 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "common/string_utils.h"
+#include "common/code_page_conversion.h"
+#include "common/hex_text.h"
+#include "common/number_text.h"
 #include "devmodel/device_description.h"
 
 namespace Qvpf {

@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "common/string_utils.h"
+#include "common/number_text.h"
 #include "devmodel/idevice_model_mgr.h"
 #include "features/paper_size.h"
 #include "features/paper_size_variants.h"
