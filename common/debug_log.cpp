@@ -4,8 +4,9 @@
 #include <memory>
 #include <mutex>
 
+#include "common/code_page_conversion.h"
+#include "common/number_text.h"
 #include "common/process_objects.h"
-#include "common/string_utils.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
 #include "platform/profileapi.h"

@@ -6,7 +6,7 @@
 
 #include "common/debug_log.h"
 #include "common/resource_handler.h"
-#include "common/string_utils.h"
+#include "common/ui_language.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
 #include "platform/library.h"

@@ -1,7 +1,7 @@
 #include "devmodel/resource_lists.h"
 
+#include "common/code_page_conversion.h"
 #include "common/resource_handler.h"
-#include "common/string_utils.h"
 #include "devmodel/device_description.h"
 
 namespace Qvpf {
