@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "common/hex_text.h"
 #include "common/printer_data.h"
 #include "platform/layer.h"
 #include "platform/registry.h"
