@@ -57,7 +57,7 @@ void FreeModule(HvbState& state) {
   }
 }
 
-plat::ResetRegistration g_reset("Qvpf.HvbLibrary", 44, [] {
+plat::ResetRegistration g_reset("Qvpf.HvbLibrary", plat::ResetRank::kLibraryHolders, [] {
   std::lock_guard<std::recursive_mutex> hold(StateMutex());
   HvbState& state = State();
   while (state.module && state.loads > 0) FreeModule(state);

@@ -29,7 +29,7 @@ PrinterLibraryState& State() {
   return state;
 }
 
-plat::ResetRegistration g_reset("Qvpf.PrinterLibrary", 44, [] {
+plat::ResetRegistration g_reset("Qvpf.PrinterLibrary", plat::ResetRank::kLibraryHolders, [] {
   std::lock_guard<std::mutex> hold(StateMutex());
   if (State().module) FreeLibrary(State().module);
   State() = PrinterLibraryState{};

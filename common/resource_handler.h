@@ -29,6 +29,9 @@ class CDXDAccess;
 CCriticalSection2& ResourceLock();
 
 // The process-wide cache of loaded resource libraries.
+template <class T>
+class CProcessObject;
+
 class CResourceAccess {
  public:
   // The shared instance, made on first use (under the resource lock) and
@@ -55,6 +58,7 @@ class CResourceAccess {
   void Clear();
 
  private:
+  friend class CProcessObject<CResourceAccess>;
   CResourceAccess() = default;
   HMODULE Load(const std::u16string& path);
 

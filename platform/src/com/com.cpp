@@ -126,7 +126,7 @@ HRESULT GetClassObject(REFCLSID clsid, DWORD context, REFIID riid, void** object
   return get(clsid, riid, object);
 }
 
-ResetRegistration reset_com("com", 40, [] {
+ResetRegistration reset_com("com", ResetRank::kUserAndCom, [] {
   ComState& s = State();
   std::vector<ClassEntry> entries;
   std::vector<HMODULE> servers;
