@@ -75,8 +75,8 @@ CResourceAccess::~CResourceAccess() { Clear(); }
 
 void CResourceAccess::Clear() {
   CCriticalSectionLock hold(ResourceLock());
-  for (auto& [path, module] : libraries_)
-    if (module) FreeLibrary(module);
+  // In the order of their paths.
+  for (auto& [path, library] : libraries_) library.Free();
   libraries_.clear();
   folder_.clear();
 }
@@ -91,8 +91,6 @@ std::u16string CResourceAccess::GetFolder() {
   return folder_;
 }
 
-HMODULE CResourceAccess::Load(const std::u16string& path) { return LoadLibraryExW(path.c_str(), nullptr, kLoadFlags); }
-
 HMODULE CResourceAccess::GetLibrary(const std::u16string& folder, const std::u16string& file_name, WORD language) {
   if (folder.empty() || file_name.empty()) return nullptr;
   CCriticalSectionLock hold(ResourceLock());
@@ -102,15 +100,11 @@ HMODULE CResourceAccess::GetLibrary(const std::u16string& folder, const std::u16
   if (localized != plain) {
     // A variant that does not load is not remembered: it may be installed
     // later, and is tried again on the next call.
-    if (HMODULE module = Load(localized)) {
-      libraries_[localized] = module;
-      return module;
-    }
+    CLibraryBinder variant(localized.c_str(), kLoadFlags);
+    if (variant) return libraries_[localized] = std::move(variant);
   }
   if (auto it = libraries_.find(plain); it != libraries_.end()) return it->second;
-  HMODULE module = Load(plain);
-  libraries_[plain] = module;
-  return module;
+  return libraries_[plain] = CLibraryBinder(plain.c_str(), kLoadFlags);
 }
 
 // ---------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "common/critical_section.h"
+#include "common/library_binder.h"
 #include "platform/wintypes.h"
 
 namespace Qvpf {
@@ -60,12 +61,11 @@ class CResourceAccess {
  private:
   friend class CProcessObject<CResourceAccess>;
   CResourceAccess() = default;
-  HMODULE Load(const std::u16string& path);
 
   std::u16string folder_;
-  // By full path (folder and file name, exact), null for a plain file that
+  // By full path (folder and file name, exact), empty for a plain file that
   // did not load.
-  std::map<std::u16string, HMODULE> libraries_;
+  std::map<std::u16string, CLibraryBinder> libraries_;
 };
 
 class IResourceHandler {
