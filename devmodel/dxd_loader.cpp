@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/my_hash.h"
+#include "common/hash.h"
 #include "common/printer_info.h"
 #include "common/process_objects.h"
 #include "common/qv_file.h"

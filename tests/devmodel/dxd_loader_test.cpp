@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/my_hash.h"
+#include "common/hash.h"
 #include "description_test_util.h"
 #include "devmodel/dxd_tree.h"
 #include "platform/kernel.h"
