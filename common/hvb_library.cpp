@@ -6,8 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include "common/code_page_conversion.h"
 #include "common/library_binder.h"
-#include "common/string_utils.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
 #include "platform/library.h"
