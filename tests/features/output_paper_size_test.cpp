@@ -5,8 +5,8 @@
 
 #include <cstring>
 
+#include "common/hash.h"
 #include "features/form.h"
-#include "settings/paper_helpers.h"
 #include "support/forms_printer_util.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "common/hash.h"
 #include "features/form.h"
 #include "settings/paper_helpers.h"
 #include "support/forms_printer_util.h"
