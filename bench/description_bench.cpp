@@ -371,12 +371,17 @@ void BM_HostColdCompile(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The bench's files live in a drive folder of their own.
-  if (!std::getenv("QV_DRIVE_ROOT")) {
+  // The bench's files live in a drive folder of their own, removed at the
+  // end unless $QV_DRIVE_ROOT names one.
+  std::string made_root;
+  if (const char* root = std::getenv("QV_DRIVE_ROOT"); root && *root) {
+    plat::SetDriveRoot(root);
+  } else {
     char folder[] = "/tmp/qv-bench-XXXXXX";
-    if (mkdtemp(folder)) setenv("QV_DRIVE_ROOT", folder, 1);
+    if (!mkdtemp(folder)) return 1;
+    made_root = folder;
+    plat::SetDriveRoot(made_root);
   }
-  if (const char* root = std::getenv("QV_DRIVE_ROOT")) plat::SetDriveRoot(root);
 
   const int max_features = MaxFeatures();
   std::printf("The image format holds the description of at most %d generated features (%zu distinct texts).\n",
@@ -401,5 +406,6 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  if (!made_root.empty()) std::filesystem::remove_all(made_root);
   return 0;
 }

@@ -1,10 +1,10 @@
 #include "devmodel/description_image.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
-#include <algorithm>
-#include <unordered_map>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "common/qv_file.h"
@@ -121,59 +121,91 @@ std::unique_ptr<DescriptionImage> LoadDescriptionImage(const std::u16string& pat
 }
 
 std::unique_ptr<DescriptionImage> BuildDescriptionImage(const CDxdTree& tree) {
+  using Text = CParseNode::Text;
   // Number the nodes breadth first: each run is the entries of one list (its
   // placeholder skipped) and a terminator; a list's child runs follow in the
-  // order of their owners.
+  // order of their owners.  Each node's texts (by their numbers in the tree)
+  // and first child are noted on the way, and the texts the entries hold are
+  // collected, each once.
   struct Run {
     DWORD owner;              // node whose block this is (0: the top level)
     const CParseNode* first;  // first entry, null for an empty block
   };
-  std::vector<const CParseNode*> entries{nullptr};  // by node number; null: node 0 and terminators
-  std::vector<DWORD> first_child{0};
-  std::vector<Run> runs{{0, tree.GetRoot() ? tree.GetRoot()->GetNextSibling() : nullptr}};
+  struct Entry {
+    std::uint32_t key = 0;  // text numbers of the tree; a terminator has none
+    std::uint32_t value = 0;
+    DWORD first_child = 0;
+    bool terminator = true;
+  };
+  // Every list has a placeholder, so the tree's nodes bound the entries and
+  // terminators together.
+  std::vector<Entry> entries;
+  entries.reserve(tree.NodeCount() + 1);
+  entries.emplace_back();  // node 0
+  std::vector<Run> runs{{0, tree.root_ ? tree.root_->next_ : nullptr}};
+  std::vector<DWORD> number(tree.TextCount(), 0);  // by text: its string number, 0 while unused
+  std::vector<const Text*> texts;
+  auto use = [&](const Text* text) {
+    if (number[text->id] == 0) {
+      number[text->id] = 1;
+      texts.push_back(text);
+    }
+    return text->id;
+  };
   for (std::size_t r = 0; r < runs.size(); ++r) {
     const Run run = runs[r];
-    if (run.owner != 0) first_child[run.owner] = static_cast<DWORD>(entries.size());
-    for (const CParseNode* n = run.first; n; n = n->GetNextSibling()) {
-      const auto number = static_cast<DWORD>(entries.size());
-      entries.push_back(n);
-      first_child.push_back(0);
-      if (const CParseNode* placeholder = n->GetFirstChild()) runs.push_back({number, placeholder->GetNextSibling()});
+    if (run.owner != 0) entries[run.owner].first_child = static_cast<DWORD>(entries.size());
+    for (const CParseNode* n = run.first; n; n = n->next_) {
+      if (const CParseNode* placeholder = n->first_child_) {
+        runs.push_back({static_cast<DWORD>(entries.size()), placeholder->next_});
+      }
+      entries.push_back({use(n->key_), use(n->value_), 0, false});
     }
-    entries.push_back(nullptr);
-    first_child.push_back(0);
+    entries.emplace_back();
     if (entries.size() > std::numeric_limits<DWORD>::max() / 12) {
-      throw std::invalid_argument("the description has too many entries");
+      throw std::invalid_argument("the description's image would be larger than 4 GB");
     }
   }
   const auto node_count = static_cast<DWORD>(entries.size());
 
   // Strings: every key and value once, numbered from 1 in ascending byte
-  // order (std::string_view compares bytes as unsigned).
-  std::unordered_map<std::string_view, DWORD> index;
-  std::vector<std::string_view> texts;
-  for (const CParseNode* n : entries) {
-    if (!n) continue;
-    for (const std::string* text : {&n->GetKey(), &n->GetValue()}) {
-      if (index.emplace(*text, 0).second) texts.push_back(*text);
-    }
-  }
+  // order (std::string_view compares bytes as unsigned).  The sort compares
+  // the first eight bytes as one number (a text's end counts as zeros below
+  // every byte, as it sorts a prefix first) and the texts only where those
+  // are equal.
   if (texts.size() > kMaxDescriptionStrings) {
     throw std::invalid_argument("the description has more than 65534 distinct texts");
   }
-  std::sort(texts.begin(), texts.end());
-  const auto string_count = static_cast<DWORD>(texts.size() + 1);
+  struct SortKey {
+    std::uint64_t head;
+    const Text* text;
+  };
+  std::vector<SortKey> order;
+  order.reserve(texts.size());
+  for (const Text* text : texts) {
+    unsigned char head[8] = {};
+    std::memcpy(head, text->text.data(), std::min<std::size_t>(8, text->text.size()));
+    std::uint64_t value = 0;
+    for (unsigned char byte : head) value = (value << 8) | byte;
+    order.push_back({value, text});
+  }
+  std::sort(order.begin(), order.end(), [](const SortKey& a, const SortKey& b) {
+    if (a.head != b.head) return a.head < b.head;
+    return std::string_view(a.text->text) < std::string_view(b.text->text);
+  });
+  const auto string_count = static_cast<DWORD>(order.size() + 1);
   std::uint64_t pool_size = 0;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    index[texts[i]] = static_cast<DWORD>(i + 1);
-    pool_size += texts[i].size() + 1;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    number[order[i].text->id] = static_cast<DWORD>(i + 1);
+    pool_size += order[i].text->text.size() + 1;
   }
 
   const std::uint64_t node_table_offset = kDescriptionHeaderSize;
   const std::uint64_t string_table_offset = node_table_offset + 12ull * node_count;
   const std::uint64_t pool_offset = string_table_offset + 4ull * string_count;
   const std::uint64_t total_size = pool_offset + pool_size;
-  if (total_size > std::numeric_limits<DWORD>::max()) throw std::invalid_argument("the description is too large");
+  if (total_size > std::numeric_limits<DWORD>::max())
+    throw std::invalid_argument("the description's image would be larger than 4 GB");
 
   auto block = std::make_unique<std::byte[]>(total_size);  // zeroed
   auto& h = *reinterpret_cast<DescriptionImageHeader*>(block.get());
@@ -193,8 +225,8 @@ std::unique_ptr<DescriptionImage> BuildDescriptionImage(const CDxdTree& tree) {
   std::vector<WORD> hashes(string_count, 0);
   offsets[0] = string_count;
   DWORD at = 0;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    const std::string_view text = texts[i];
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const std::string_view text = order[i].text->text;
     offsets[i + 1] = at;
     std::memcpy(pool + at, text.data(), text.size());
     at += static_cast<DWORD>(text.size() + 1);  // the NUL is already there
@@ -204,14 +236,14 @@ std::unique_ptr<DescriptionImage> BuildDescriptionImage(const CDxdTree& tree) {
   auto* nodes = reinterpret_cast<DescriptionNode*>(block.get() + node_table_offset);
   nodes[0].first_child = node_count;
   for (DWORD i = 1; i < node_count; ++i) {
-    const CParseNode* n = entries[i];
-    if (!n) continue;  // terminator: all zero
+    const Entry& entry = entries[i];
+    if (entry.terminator) continue;  // all zero
     DescriptionNode& node = nodes[i];
-    node.key = static_cast<WORD>(index.find(n->GetKey())->second);
-    node.value = static_cast<WORD>(index.find(n->GetValue())->second);
+    node.key = static_cast<WORD>(number[entry.key]);
+    node.value = static_cast<WORD>(number[entry.value]);
     node.key_hash = hashes[node.key];
     node.value_hash = hashes[node.value];
-    node.first_child = first_child[i];
+    node.first_child = entry.first_child;
   }
 
   std::unique_ptr<DescriptionImage> image(new DescriptionImage);
