@@ -1,6 +1,7 @@
 #include "devmodel/description_image.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -9,11 +10,173 @@
 
 #include "common/qv_file.h"
 #include "devmodel/dxd_tree.h"
+#include "platform/layer.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace Qvpf {
 namespace {
 
 constexpr char kBuiltMagic[4] = {'B', 'D', 'X', 'D'};
+
+// The node table is checked in chunks of nodes.  A chunk step checks what
+// each node holds by itself: a terminator is all zero; an entry names
+// strings below the string count, its value not 0; a first child lies after
+// its owner and inside the table.  It also gives, in node order, the first
+// children of the chunk's entries with a block and, for each terminator, the
+// node after it.  Nodes [begin, begin + count) are checked; `words` is the
+// node table, three 32-bit words a node.  False when a node fails.
+struct ChunkOut {
+  std::uint32_t* children;  // room for count + 16
+  std::uint32_t child_count;
+  std::uint32_t* successors;  // room for count + 16
+  std::uint32_t successor_count;
+};
+using ChunkStep = bool (*)(const std::uint32_t* words, std::uint32_t begin, std::uint32_t count,
+                           std::uint32_t node_count, std::uint32_t string_count, ChunkOut& out);
+
+bool CheckChunk(const std::uint32_t* words, std::uint32_t begin, std::uint32_t count, std::uint32_t node_count,
+                std::uint32_t string_count, ChunkOut& out) {
+  std::uint32_t bad = 0;
+  for (std::uint32_t i = begin; i < begin + count; ++i) {
+    const std::uint32_t names = words[3 * std::size_t{i}];  // key, value << 16
+    const std::uint32_t hashes = words[3 * std::size_t{i} + 1];
+    const std::uint32_t first_child = words[3 * std::size_t{i} + 2];
+    if ((names & 0xFFFFu) == 0) {
+      bad |= names | hashes | first_child;
+      out.successors[out.successor_count++] = i + 1;
+    } else {
+      bad |= ((names & 0xFFFFu) >= string_count) | ((names >> 16) - 1 >= string_count - 1);  // value 0 wraps around
+      if (first_child != 0) {
+        bad |= (first_child <= i) | (first_child >= node_count);
+        out.children[out.child_count++] = first_child;
+      }
+    }
+  }
+  return bad == 0;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QV_IMAGE_CHECK_AVX512 1
+// The same, sixteen nodes a step on processors with AVX-512.
+__attribute__((target("avx512f,popcnt"))) bool CheckChunkAvx512(const std::uint32_t* words, std::uint32_t begin,
+                                                                std::uint32_t count, std::uint32_t node_count,
+                                                                std::uint32_t string_count, ChunkOut& out) {
+  // Sixteen nodes are three registers of words; each field is gathered from
+  // the first two registers, then completed from the third.
+  const __m512i names_01 = _mm512_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 0, 0, 0, 0, 0);
+  const __m512i names_2 = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 17, 20, 23, 26, 29);
+  const __m512i hashes_01 = _mm512_setr_epi32(1, 4, 7, 10, 13, 16, 19, 22, 25, 28, 31, 0, 0, 0, 0, 0);
+  const __m512i hashes_2 = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 18, 21, 24, 27, 30);
+  const __m512i children_01 = _mm512_setr_epi32(2, 5, 8, 11, 14, 17, 20, 23, 26, 29, 0, 0, 0, 0, 0, 0);
+  const __m512i children_2 = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 19, 22, 25, 28, 31);
+  const __m512i low = _mm512_set1_epi32(0xFFFF);
+  const __m512i one = _mm512_set1_epi32(1);
+  const __m512i value_one = _mm512_set1_epi32(0x10000);
+  const __m512i strings = _mm512_set1_epi32(static_cast<int>(string_count));
+  // An entry's names word less a value of 1 lies below this when its value
+  // is 1 to string count - 1 (a value of 0 wraps around).
+  const __m512i values_below = _mm512_set1_epi32(static_cast<int>((string_count - 1) << 16));
+  const __m512i nodes = _mm512_set1_epi32(static_cast<int>(node_count));
+  const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  // Locals, so that the stores of the lists are not taken to change them.
+  std::uint32_t* __restrict children_out = out.children + out.child_count;
+  std::uint32_t* __restrict successors_out = out.successors + out.successor_count;
+  __mmask16 bad = 0;
+  std::uint32_t done = 0;
+  for (; done + 16 <= count; done += 16) {
+    const std::uint32_t* p = words + 3 * std::size_t{begin + done};
+    const __m512i r0 = _mm512_loadu_si512(p);
+    const __m512i r1 = _mm512_loadu_si512(p + 16);
+    const __m512i r2 = _mm512_loadu_si512(p + 32);
+    const __m512i names = _mm512_permutex2var_epi32(_mm512_permutex2var_epi32(r0, names_01, r1), names_2, r2);
+    const __m512i hashes = _mm512_permutex2var_epi32(_mm512_permutex2var_epi32(r0, hashes_01, r1), hashes_2, r2);
+    const __m512i children = _mm512_permutex2var_epi32(_mm512_permutex2var_epi32(r0, children_01, r1), children_2, r2);
+    const __m512i index = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(begin + done)), lanes);
+    const __mmask16 terminator = _mm512_testn_epi32_mask(names, low);
+    const __m512i all = _mm512_ternarylogic_epi32(names, hashes, children, 0xFE);  // a | b | c
+    bad = _kor_mask16(bad, _mm512_mask_test_epi32_mask(terminator, all, all));
+    bad = _kor_mask16(bad, _mm512_cmpge_epu32_mask(_mm512_and_si512(names, low), strings));
+    bad = _kor_mask16(
+        bad, _mm512_mask_cmpge_epu32_mask(_knot_mask16(terminator), _mm512_sub_epi32(names, value_one), values_below));
+    bad = _kor_mask16(bad, _mm512_cmplt_epu32_mask(_mm512_sub_epi32(children, one), index));
+    bad = _kor_mask16(bad, _mm512_cmpge_epu32_mask(children, nodes));
+    const __mmask16 block = _mm512_test_epi32_mask(children, children);
+    _mm512_storeu_si512(children_out, _mm512_maskz_compress_epi32(block, children));
+    children_out += __builtin_popcount(block);
+    _mm512_storeu_si512(successors_out, _mm512_maskz_compress_epi32(terminator, _mm512_add_epi32(index, one)));
+    successors_out += __builtin_popcount(terminator);
+  }
+  out.child_count = static_cast<std::uint32_t>(children_out - out.children);
+  out.successor_count = static_cast<std::uint32_t>(successors_out - out.successors);
+  return _kortestz_mask16_u8(bad, bad) && CheckChunk(words, begin + done, count - done, node_count, string_count, out);
+}
+#endif
+
+bool HasVectorCheck() {
+#ifdef QV_IMAGE_CHECK_AVX512
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("popcnt");
+#else
+  return false;
+#endif
+}
+
+std::atomic<bool> g_vector_check{true};
+plat::ResetRegistration g_reset_vector_check("Qvpf.DescriptionImageVectorCheck", plat::ResetRank::kCaches,
+                                             [] { g_vector_check.store(true); });
+
+ChunkStep CurrentChunkStep() {
+  static const bool has_vectors = HasVectorCheck();
+#ifdef QV_IMAGE_CHECK_AVX512
+  if (has_vectors && g_vector_check.load(std::memory_order_relaxed)) return &CheckChunkAvx512;
+#else
+  (void)has_vectors;
+#endif
+  return &CheckChunk;
+}
+
+// The runs, in the breadth-first layout the builder writes: the top-level
+// run begins at node 1, every run begins where the one before it ended, and
+// the j-th entry with a block (in node order) names the start of run j + 1,
+// which lies after it.  So each run ends with a terminator inside the table,
+// the last one at the table's end, and the runs form one tree whose walks
+// all end.  Put another way: the first children of the entries with a
+// block, in node order, are the nodes after the terminators, in node order,
+// but the last terminator, which is the table's last node.  Each chunk's
+// first children join those not yet paired, and its terminators' successors
+// pair with them in turn.
+bool IsTreeOfRuns(const DescriptionNode* nodes, std::uint32_t node_count, std::uint32_t string_count) {
+  const ChunkStep step = CurrentChunkStep();
+  constexpr std::uint32_t kChunk = 2048;
+  const auto* words = reinterpret_cast<const std::uint32_t*>(nodes);
+  std::uint32_t children[kChunk + 16];
+  std::uint32_t successors[kChunk + 16];
+  std::vector<std::uint32_t> unpaired;  // first children, from `paired` on not yet paired
+  std::size_t paired = 0;
+  bool ended = false;  // the last terminator was seen
+  for (std::uint32_t begin = 1; begin < node_count; begin += kChunk) {
+    ChunkOut out{children, 0, successors, 0};
+    if (!step(words, begin, std::min(kChunk, node_count - begin), node_count, string_count, out)) return false;
+    unpaired.insert(unpaired.end(), children, children + out.child_count);
+    const std::size_t pairs = std::min<std::size_t>(out.successor_count, unpaired.size() - paired);
+    if (!std::equal(successors, successors + pairs, unpaired.begin() + static_cast<std::ptrdiff_t>(paired))) {
+      return false;
+    }
+    paired += pairs;
+    if (out.successor_count > pairs) {
+      // A terminator whose successor begins no run ends the table.
+      if (out.successor_count - pairs > 1 || successors[pairs] != node_count) return false;
+      ended = true;
+    }
+    if (paired > kChunk && 2 * paired > unpaired.size()) {
+      unpaired.erase(unpaired.begin(), unpaired.begin() + static_cast<std::ptrdiff_t>(paired));
+      paired = 0;
+    }
+  }
+  return ended && paired == unpaired.size();
+}
 
 // Everything that readers of the image follow, checked before any of it is
 // used.  `data` is 4-byte aligned and `size` bytes long.
@@ -44,37 +207,18 @@ bool IsConsistentImage(const std::byte* data, std::uint64_t size) {
   // every string ends inside it.
   if (string_count > 1) {
     if (pool_size == 0 || pool[pool_size - 1] != 0) return false;
-    for (std::uint64_t i = 1; i < string_count; ++i) {
-      if (offsets[i] >= pool_size) return false;
-    }
+    DWORD outside = 0;
+    for (std::uint64_t i = 1; i < string_count; ++i) outside |= offsets[i] >= pool_size;
+    if (outside) return false;
   }
-
-  // The runs, in the breadth-first layout the builder writes: every run
-  // begins where the one before it ended, every entry with a block names the
-  // start of a later run, and each run ends with a terminator inside the
-  // table.  So the image is one tree whose walks all end.
-  std::vector<DWORD> parents{0};
-  std::uint64_t next_free = 1;
-  for (std::size_t r = 0; r < parents.size(); ++r) {
-    const DWORD parent = parents[r];
-    if (parent != 0 && nodes[parent].first_child != next_free) return false;
-    std::uint64_t i = next_free;
-    for (;; ++i) {
-      if (i >= node_count) return false;
-      const DescriptionNode& n = nodes[i];
-      if (n.key == 0) {
-        if (n.value != 0 || n.key_hash != 0 || n.value_hash != 0 || n.first_child != 0) return false;
-        break;
-      }
-      if (n.key >= string_count || n.value == 0 || n.value >= string_count) return false;
-      if (n.first_child != 0) parents.push_back(static_cast<DWORD>(i));
-    }
-    next_free = i + 1;
-  }
-  return next_free == node_count;
+  // The node count fits 32 bits: the table lies inside a file of at most
+  // kMaxDescriptionImageSize bytes.
+  return IsTreeOfRuns(nodes, static_cast<std::uint32_t>(node_count), static_cast<std::uint32_t>(string_count));
 }
 
 }  // namespace
+
+void DescriptionImage::SetVectorCheck(bool allowed) { g_vector_check.store(allowed, std::memory_order_relaxed); }
 
 std::unique_ptr<DescriptionImage> DescriptionImage::Empty() {
   std::unique_ptr<DescriptionImage> image(new DescriptionImage);
@@ -110,10 +254,14 @@ std::unique_ptr<DescriptionImage> DescriptionImage::FromBytes(const void* data, 
 }
 
 std::unique_ptr<DescriptionImage> LoadDescriptionImage(const std::u16string& path) {
-  const DWORD size = GetFileSizeByName(path);
-  if (size <= kDescriptionHeaderSize || size > kMaxDescriptionImageSize) return DescriptionImage::Empty();
+  // The size of the file opened, as a look-up by name gives it (the low 32
+  // bits), without finding the file twice.
   CQvFile file;
   if (!file.Open(path, CQvFile::kModeRead)) return DescriptionImage::Empty();
+  LARGE_INTEGER file_size{};
+  if (!GetFileSizeEx(file.Handle(), &file_size)) return DescriptionImage::Empty();
+  const auto size = static_cast<DWORD>(file_size.QuadPart & 0xFFFFFFFF);
+  if (size <= kDescriptionHeaderSize || size > kMaxDescriptionImageSize) return DescriptionImage::Empty();
   // One allocation and one read; the image is checked in place.
   auto block = std::make_unique_for_overwrite<std::byte[]>(size);
   if (file.Read(block.get(), size) != size) return DescriptionImage::Empty();
