@@ -358,13 +358,15 @@ void BM_HostColdCompile(benchmark::State& state) {
     state.SkipWithError("the sample's cache is not written");
     return;
   }
-  qvbench::SideBySide(
+  // The caches go before each compile, untimed.
+  qvbench::SideBySideMeasured(
       state, "cups",
       [sample] {
         DeleteCaches(*sample);
-        HostLoad(*sample);
+        return qvbench::SecondsOf([sample] { HostLoad(*sample); });
       },
-      [sample] { qvbench::OpenAndClosePpd(sample->ppd); }, sample->text_size, sample->ppd_size);
+      [sample] { return qvbench::SecondsOf([sample] { qvbench::OpenAndClosePpd(sample->ppd); }); }, sample->text_size,
+      sample->ppd_size);
   Qvpf::CDXDSingleton::GetInstance()->Reset();
 }
 
