@@ -1,0 +1,9 @@
+// Bitmaps.
+#include "gdi_internal.h"
+
+namespace plat::gdi {
+
+void Bitmap::PullDib() {}
+void Bitmap::PushDib() {}
+
+}  // namespace plat::gdi
