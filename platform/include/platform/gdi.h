@@ -771,6 +771,11 @@ void ForgetWindowSurface(HWND hwnd);
 // For tests: the pixels drawn into a window (null when it has none).
 const Raster* WindowSurface(HWND hwnd);
 
+// User's system colours, for brush arguments that are a colour index + 1
+// (FillRect(dc, &rect, (HBRUSH)(COLOR_WINDOW + 1))).  User installs it;
+// without it such arguments fail.
+void SetSystemColorSource(COLORREF (*get_sys_color)(int index));
+
 // For tests: the pixels of a bitmap, and of what a context draws on (its
 // selected bitmap, its window surface, its printer page); null for others.
 const Raster* BitmapRaster(HBITMAP bitmap);

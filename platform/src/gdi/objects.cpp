@@ -215,6 +215,12 @@ COLORREF Raster::Color(int x, int y) const {
   return ToColor(At(x, y));
 }
 
+void SetSystemColorSource(COLORREF (*get_sys_color)(int index)) {
+  State& s = GetState();
+  Lock lock(s.mutex);
+  s.sys_color = get_sys_color;  // kept over resets: User installs it once
+}
+
 }  // namespace plat::gdi
 
 using namespace plat::gdi;
