@@ -207,12 +207,21 @@ Region PolygonRegion(const std::vector<std::vector<std::pair<double, double>>>& 
 void StrokePolyline(Dc& dc, Raster& raster, const std::vector<std::pair<double, double>>& points, bool closed,
                     const Pen& pen);
 
-// Paths: adding device points while a path is open.
+// Paths: a path's figures as device polylines (Béziers flattened).
+struct PathFigure {
+  std::vector<std::pair<double, double>> points;
+  bool closed = false;
+};
+std::vector<PathFigure> PathFigures(const Path& path);
+// Adding device points while a path is open.
 bool PathRecording(const Dc& dc);
 void PathMoveTo(Dc& dc, POINT device);
 void PathLineTo(Dc& dc, POINT device);
 void PathBezierTo(Dc& dc, POINT c1, POINT c2, POINT end);
 void PathClose(Dc& dc);
+
+// MulDiv: value * numerator / denominator rounded, -1 for a zero denominator.
+int MulDivInt(int value, int numerator, int denominator);
 
 // Bitmaps
 struct DibImage;
@@ -228,6 +237,7 @@ std::optional<std::vector<BYTE>> ReadWindowsFile(LPCWSTR path);
 std::optional<std::vector<BYTE>> ReadResource(HINSTANCE instance, LPCWSTR name, LPCWSTR type);
 
 // Printer jobs
+void PrinterContextCreated(Dc& dc, HDC handle);
 void PrinterDcDeleted(Dc& dc);
 
 }  // namespace plat::gdi
