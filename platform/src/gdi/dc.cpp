@@ -87,7 +87,7 @@ HDC MakeDc(LPCWSTR driver, LPCWSTR device, const DEVMODEW* devmode, bool info_on
       std::memcpy(&dc->devmode, devmode, std::min<std::size_t>(sizeof(DEVMODEW), devmode->dmSize));
     } else {
       std::vector<BYTE> global = spooler::GlobalDevmode(name);
-      std::memcpy(&dc->devmode, global.data(), std::min(sizeof(DEVMODEW), global.size()));
+      if (!global.empty()) std::memcpy(&dc->devmode, global.data(), std::min(sizeof(DEVMODEW), global.size()));
     }
     SetUpPrinterPage(*dc);
   }
