@@ -20,26 +20,27 @@
 
 namespace plat::gdi {
 
+namespace {
+// A DIB section's format: its header, colours and masks.
+DibFormat FormatOf(const Bitmap& b) {
+  DibFormat f;
+  f.header = b.dib_header;
+  f.colors = b.dib_colors;
+  if (b.dib_header.biCompression == BI_BITFIELDS) std::memcpy(f.masks, b.dib_masks, sizeof(f.masks));
+  else if (b.dib_header.biBitCount == 16) f.masks[0] = 0x7C00, f.masks[1] = 0x03E0, f.masks[2] = 0x001F;
+  else f.masks[0] = 0xFF0000, f.masks[1] = 0xFF00, f.masks[2] = 0xFF;
+  return f;
+}
+}  // namespace
+
 void Bitmap::PullDib() {
   if (!dib || dib_bits.empty()) return;
-  DibFormat f;
-  f.header = dib_header;
-  f.colors = dib_colors;
-  if (dib_header.biCompression == BI_BITFIELDS) std::memcpy(f.masks, dib_masks, sizeof(f.masks));
-  else if (dib_header.biBitCount == 16) f.masks[0] = 0x7C00, f.masks[1] = 0x03E0, f.masks[2] = 0x001F;
-  else f.masks[0] = 0xFF0000, f.masks[1] = 0xFF00, f.masks[2] = 0xFF;
-  *raster = ReadDibPixels(f, dib_bits.data());
+  *raster = ReadDibPixels(FormatOf(*this), dib_bits.data());
 }
 
 void Bitmap::PushDib() {
   if (!dib || dib_bits.empty()) return;
-  DibFormat f;
-  f.header = dib_header;
-  f.colors = dib_colors;
-  if (dib_header.biCompression == BI_BITFIELDS) std::memcpy(f.masks, dib_masks, sizeof(f.masks));
-  else if (dib_header.biBitCount == 16) f.masks[0] = 0x7C00, f.masks[1] = 0x03E0, f.masks[2] = 0x001F;
-  else f.masks[0] = 0xFF0000, f.masks[1] = 0xFF00, f.masks[2] = 0xFF;
-  WriteDibPixels(*raster, f, dib_bits.data());
+  WriteDibPixels(*raster, FormatOf(*this), dib_bits.data());
 }
 
 std::shared_ptr<Bitmap> NewBitmap(int width, int height, int bits_pixel, std::uint32_t fill) {

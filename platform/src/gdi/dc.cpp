@@ -162,24 +162,6 @@ const Raster* ContextRaster(HDC dc) {
 
 using namespace plat::gdi;
 
-namespace {
-
-// Runs fn on the context under the lock; fails (fail_value,
-// ERROR_INVALID_HANDLE) for an unknown handle.
-template <typename R, typename F>
-R WithDc(HDC dc, R fail_value, F fn) {
-  State& s = GetState();
-  Lock lock(s.mutex);
-  auto d = FindDc(dc);
-  if (!d) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return fail_value;
-  }
-  return fn(*d);
-}
-
-}  // namespace
-
 extern "C" {
 
 HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR /*output*/, const DEVMODEW* devmode) {

@@ -7,6 +7,25 @@
 
 namespace plat::gdi {
 
+bool MaskFromAlpha(const DibFormat& format, const BYTE* bits, Raster* color, Raster* mask) {
+  if (format.header.biBitCount != 32 || format.header.biCompression != BI_RGB) return false;
+  int w = format.width(), h = format.height();
+  if (color->width != w || color->height != h || mask->width != w || mask->height != h) return false;
+  std::size_t stride = format.stride();
+  bool any_alpha = false;
+  for (int row = 0; row < h && !any_alpha; ++row)
+    for (int x = 0; x < w && !any_alpha; ++x) any_alpha = bits[stride * std::size_t(row) + std::size_t(x) * 4 + 3] != 0;
+  if (!any_alpha) return false;
+  for (int row = 0; row < h; ++row)
+    for (int x = 0; x < w; ++x) {
+      int y = format.top_down() ? row : h - 1 - row;
+      bool transparent = bits[stride * std::size_t(row) + std::size_t(x) * 4 + 3] < 128;
+      mask->At(x, y) = transparent ? 0xFFFFFF : 0;
+      if (transparent) color->At(x, y) = 0;
+    }
+  return true;
+}
+
 std::vector<IconEntry> ParseIconFile(const BYTE* file, std::size_t size) {
   std::vector<IconEntry> entries;
   if (size < 6) return entries;
@@ -52,22 +71,7 @@ std::optional<std::pair<Raster, Raster>> DecodeIconImage(const BYTE* data, std::
   Raster color = ReadDibPixels(xor_format, data + info_size);
   Raster mask(w, h, 0);
   if (size >= info_size + xor_size + and_size) mask = ReadDibPixels(and_format, data + info_size + xor_size);
-  if (format->header.biBitCount == 32) {
-    // An alpha channel decides when it is used at all.
-    bool any_alpha = false;
-    const BYTE* rows = data + info_size;
-    for (std::size_t i = 0; i < std::size_t(w) * h && !any_alpha; ++i) any_alpha = rows[i * 4 + 3] != 0;
-    if (any_alpha) {
-      std::size_t stride = xor_format.stride();
-      for (int row = 0; row < h; ++row)
-        for (int x = 0; x < w; ++x) {
-          int y = h - 1 - row;
-          bool transparent = rows[stride * std::size_t(row) + std::size_t(x) * 4 + 3] < 128;
-          mask.At(x, y) = transparent ? 0xFFFFFF : 0;
-          if (transparent) color.At(x, y) = 0;
-        }
-    }
-  }
+  if (format->header.biBitCount == 32) MaskFromAlpha(xor_format, data + info_size, &color, &mask);
   return std::make_pair(std::move(color), std::move(mask));
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "dib.h"
 #include "platform/gdi.h"
 
 namespace plat::gdi {
@@ -27,5 +28,10 @@ const IconEntry* BestEntry(const std::vector<IconEntry>& entries, int width, int
 // with an alpha channel get their mask from it: alpha below 128 is
 // transparent, and the colour is black there.
 std::optional<std::pair<Raster, Raster>> DecodeIconImage(const BYTE* data, std::size_t size);
+
+// 32-bit BI_RGB rows with an alpha channel decide the mask: alpha below 128
+// is transparent (white in the mask, black in the colour).  False, and
+// nothing changed, when no pixel has alpha (the AND mask stands).
+bool MaskFromAlpha(const DibFormat& format, const BYTE* bits, Raster* color, Raster* mask);
 
 }  // namespace plat::gdi

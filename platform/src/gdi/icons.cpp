@@ -63,6 +63,20 @@ std::shared_ptr<Icon> FindIcon(HICON icon) {
   return std::static_pointer_cast<Icon>(o);
 }
 
+// Runs fn(Icon&) under the lock; an unknown handle fails with
+// ERROR_INVALID_CURSOR_HANDLE.
+template <typename F>
+BOOL WithIcon(HICON icon, F fn) {
+  State& s = GetState();
+  Lock lock(s.mutex);
+  auto i = FindIcon(icon);
+  if (!i) {
+    SetLastError(ERROR_INVALID_CURSOR_HANDLE);
+    return FALSE;
+  }
+  return fn(*i);
+}
+
 int SystemIconSize() { return MulDivInt(32, GetState().screen_dpi, 96); }
 
 std::shared_ptr<Icon> IconFromEntry(const BYTE* data, std::size_t size, int width, int height, bool cursor) {
@@ -337,21 +351,10 @@ HICON CreateIconIndirect(PICONINFO info) {
     color->PullDib();
     icon->color = *color->raster;
     // A 32-bit DIB section with alpha decides the mask, as for loaded icons.
-    if (color->dib && color->bits_pixel == 32 && color->dib_header.biCompression == BI_RGB) {
-      bool any_alpha = false;
-      for (std::size_t i = 3; i < color->dib_bits.size() && !any_alpha; i += 4) any_alpha = color->dib_bits[i] != 0;
-      if (any_alpha && icon->mask.width == icon->color.width && icon->mask.height == icon->color.height) {
-        DibFormat f;
-        f.header = color->dib_header;
-        std::size_t stride = f.stride();
-        for (int row = 0; row < f.height(); ++row)
-          for (int x = 0; x < f.width(); ++x) {
-            int y = f.top_down() ? row : f.height() - 1 - row;
-            bool transparent = color->dib_bits[stride * std::size_t(row) + std::size_t(x) * 4 + 3] < 128;
-            icon->mask.At(x, y) = transparent ? 0xFFFFFF : 0;
-            if (transparent) icon->color.At(x, y) = 0;
-          }
-      }
+    if (color->dib) {
+      DibFormat f;
+      f.header = color->dib_header;
+      MaskFromAlpha(f, color->dib_bits.data(), &icon->color, &icon->mask);
     }
   }
   return static_cast<HICON>(Insert(icon));
@@ -361,39 +364,29 @@ HICON CreateIconIndirect(PICONINFO info) {
 // monochrome icon) and a colour bitmap.
 BOOL GetIconInfo(HICON icon, PICONINFO info) {
   if (!info) return FALSE;
-  State& s = GetState();
-  Lock lock(s.mutex);
-  auto i = FindIcon(icon);
-  if (!i) {
-    SetLastError(ERROR_INVALID_CURSOR_HANDLE);
-    return FALSE;
-  }
-  info->fIcon = i->is_icon ? TRUE : FALSE;
-  info->xHotspot = i->is_icon ? DWORD(i->width() / 2) : i->hotspot_x;
-  info->yHotspot = i->is_icon ? DWORD(i->height() / 2) : i->hotspot_y;
-  auto mask = NewBitmap(i->mask.width, i->mask.height, 1, 0);
-  *mask->raster = i->mask;
-  info->hbmMask = InsertBitmap(mask);
-  info->hbmColor = nullptr;
-  if (i->color.width) {
-    auto color = NewBitmap(i->color.width, i->color.height, 32, 0);
-    *color->raster = i->color;
-    info->hbmColor = InsertBitmap(color);
-  }
-  return TRUE;
+  return WithIcon(icon, [&](Icon& i) {
+    info->fIcon = i.is_icon ? TRUE : FALSE;
+    info->xHotspot = i.is_icon ? DWORD(i.width() / 2) : i.hotspot_x;
+    info->yHotspot = i.is_icon ? DWORD(i.height() / 2) : i.hotspot_y;
+    auto mask = NewBitmap(i.mask.width, i.mask.height, 1, 0);
+    *mask->raster = i.mask;
+    info->hbmMask = InsertBitmap(mask);
+    info->hbmColor = nullptr;
+    if (i.color.width) {
+      auto color = NewBitmap(i.color.width, i.color.height, 32, 0);
+      *color->raster = i.color;
+      info->hbmColor = InsertBitmap(color);
+    }
+    return TRUE;
+  });
 }
 
 // Shared icons stay (and the call succeeds), as on Windows.
 BOOL DestroyIcon(HICON icon) {
-  State& s = GetState();
-  Lock lock(s.mutex);
-  auto i = FindIcon(icon);
-  if (!i) {
-    SetLastError(ERROR_INVALID_CURSOR_HANDLE);
-    return FALSE;
-  }
-  if (!i->shared) s.objects.erase(reinterpret_cast<ULONG_PTR>(icon));
-  return TRUE;
+  return WithIcon(icon, [&](Icon& i) {
+    if (!i.shared) GetState().objects.erase(reinterpret_cast<ULONG_PTR>(icon));
+    return TRUE;
+  });
 }
 
 // DI_NORMAL: the mask with SRCAND, then the image with SRCINVERT; DI_MASK
