@@ -51,7 +51,7 @@ std::map<SharedKey, HANDLE>& SharedImages() {
   return *images;
 }
 
-ResetRegistration reset_icons("gdi.icons", 44, [] {
+ResetRegistration reset_icons("gdi.icons", ResetRank::kGraphics, [] {
   State& s = GetState();
   Lock lock(s.mutex);
   SharedImages().clear();

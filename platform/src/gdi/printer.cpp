@@ -32,7 +32,7 @@ PrintState& Print() {
   return *state;
 }
 
-ResetRegistration reset_printing("gdi.printing", 44, [] {
+ResetRegistration reset_printing("gdi.printing", ResetRank::kGraphics, [] {
   std::vector<std::shared_ptr<PrinterJob>> old;
   {
     State& s = GetState();

@@ -29,7 +29,7 @@ std::u16string FoldName(std::u16string_view name) {
   return out;
 }
 
-ResetRegistration reset_text("gdi.text", 44, [] {
+ResetRegistration reset_text("gdi.text", ResetRank::kGraphics, [] {
   State& s = GetState();
   Lock lock(s.mutex);
   Log().runs.clear();
