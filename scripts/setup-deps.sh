@@ -12,6 +12,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core libpng-dev
   libclang-rt-14-dev
   openssl iproute2
+  python3
 )
 
 missing=()
