@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dib.h"
-#include "icon_image.h"
-#include "png_internal.h"
+#include "platform/src/gdi/dib.h"
+#include "platform/src/gdi/icon_image.h"
+#include "platform/src/gdi/png_internal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace plat::gdi;
