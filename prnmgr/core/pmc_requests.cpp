@@ -31,22 +31,6 @@ int compare_arcs(const IPmsOid* a, const IPmsOid* b) {
   return a->size() == b->size() ? 0 : a->size() < b->size() ? -1 : 1;
 }
 
-// A value as a 32-bit integer: INTEGER, or the unsigned numbers as their
-// bits; -1 for any other value and for an absent one.
-std::int32_t integer_of(const IPmsValue* value) {
-  if (value == nullptr) return -1;
-  switch (value->type()) {
-    case PMS_TAG_INTEGER:
-      return value->get_int32(nullptr);
-    case PMS_TAG_COUNTER32:
-    case PMS_TAG_GAUGE32:
-    case PMS_TAG_TIMETICKS:
-      return static_cast<std::int32_t>(value->get_uint32(nullptr));
-    default:
-      return -1;
-  }
-}
-
 // A session dispatcher for one run.
 class CDispatcher {
  public:
@@ -237,7 +221,7 @@ class CPmcGetData final : public IPmcGetData {
     for (std::int32_t i = 0; i < count; ++i) {
       IPmsValue* value = nullptr;
       if (!next_value(&value)) return PMC_NO_VALUE;
-      values[i] = integer_of(value);
+      values[i] = pmc_value_as_int32(value);
       if (value != nullptr) value->release();
     }
     return PMS_OK;
@@ -474,6 +458,20 @@ class CPmcFindDeviceSnmp final : public IPmcFindDeviceSnmp {
 };
 
 }  // namespace
+
+std::int32_t pmc_value_as_int32(const IPmsValue* value) {
+  if (value == nullptr) return -1;
+  switch (value->type()) {
+    case PMS_TAG_INTEGER:
+      return value->get_int32(nullptr);
+    case PMS_TAG_COUNTER32:
+    case PMS_TAG_GAUGE32:
+    case PMS_TAG_TIMETICKS:
+      return static_cast<std::int32_t>(value->get_uint32(nullptr));
+    default:
+      return -1;
+  }
+}
 
 IPmcGetData* pmc_create_get_data(int* code) {
   IPmcGetData* object = new (std::nothrow) CPmcGetData;

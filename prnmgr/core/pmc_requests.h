@@ -96,5 +96,10 @@ class IPmcFindDeviceSnmp {
   virtual ~IPmcFindDeviceSnmp() = default;
 };
 
+// A value as a 32-bit integer, as the requests read numbers: INTEGER, or
+// Counter32, Gauge32 and TimeTicks as their bits; -1 for any other value and
+// for none.
+std::int32_t pmc_value_as_int32(const IPmsValue* value);
+
 IPmcGetData* pmc_create_get_data(int* code);
 IPmcFindDeviceSnmp* pmc_create_find_device_snmp(int* code);
