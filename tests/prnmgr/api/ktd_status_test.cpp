@@ -422,18 +422,12 @@ TEST_F(KtdStatusVariant, AJobIndexOfOneSubIdentifierGivesAnEmptyIdentifier) {
     const char* type;
     const char* value;
   } columns[] = {
-      {"6.1.1.3", "string", "one.txt"},
-      {"6.1.1.4", "objectid", "1.3.6.1.4.1.32473.8.58.2.2"},
-      {"6.1.1.5", "integer", "2"},
-      {"6.1.1.6", "integer", "12"},
-      {"6.1.1.9", "integer", "5"},
-      {"6.1.1.10", "integer", "0"},
-      {"10.1.1.7", "integer", "22"},
-      {"10.1.1.10", "octet", "07 E8 05 03"},
-      {"16.1.1.4", "octet", "07 E8"},
-      {"16.1.1.5", "gauge", "1"},
-      {"16.1.1.6", "gauge", "2"},
-      {"16.1.1.7", "octet", ""},
+      {"6.1.1.3", "string", "one.txt"}, {"6.1.1.4", "objectid", "1.3.6.1.4.1.32473.8.58.2.2"},
+      {"6.1.1.5", "integer", "2"},      {"6.1.1.6", "integer", "12"},
+      {"6.1.1.9", "integer", "5"},      {"6.1.1.10", "integer", "0"},
+      {"10.1.1.7", "integer", "22"},    {"10.1.1.10", "octet", "07 E8 05 03"},
+      {"16.1.1.4", "octet", "07 E8"},   {"16.1.1.5", "gauge", "1"},
+      {"16.1.1.6", "gauge", "2"},       {"16.1.1.7", "octet", ""},
   };
   for (const Column& c : columns) printer->Put(std::string(kPrefix) + c.column + ".7", c.type, c.value);
   printer->Put("1.3.6.1.4.1.32473.8.51.5.1.1.4.7.2.106", "string", "Copy");

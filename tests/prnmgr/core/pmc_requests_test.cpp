@@ -221,7 +221,7 @@ TEST_F(RequestsTest, ANameOfTheColumnItselfEndsTheWalk) {
 // name with noSuchObject) and the column is not asked again; the other
 // columns keep their own values.
 TEST_F(RequestsTest, AnAbsentColumnsCellsAreAbsentNotItsNeighbours) {
-  PutInputTable(agent);                                            // columns 2, 9 and 13
+  PutInputTable(agent);                                           // columns 2, 9 and 13
   agent.Put("1.3.6.1.2.1.43.9.2.1.2.1.1", PMS_TAG_INTEGER, "3");  // the output table after it
   Request r;
   Init(r);
@@ -240,12 +240,12 @@ TEST_F(RequestsTest, AnAbsentColumnsCellsAreAbsentNotItsNeighbours) {
   list->release();
   const char* const t = "1.3.6.1.2.1.43.8.2.1.";
   auto cell = [t](const char* rest) { return std::string(t) + rest; };
-  EXPECT_EQ(rows, (std::vector<std::string>{
-                      cell("2.1.1=4,") + cell("6=,") + cell("9.1.1=500,") + cell("18=,") + cell("13.1.1=Cassette 1,") +
-                          cell("22="),
-                      cell("2.1.2=3,") + cell("6=,") + cell("9.1.2=100,") + cell("18=,") + cell("13.1.2=MP Tray,") +
-                          cell("22="),
-                  }));
+  EXPECT_EQ(
+      rows,
+      (std::vector<std::string>{
+          cell("2.1.1=4,") + cell("6=,") + cell("9.1.1=500,") + cell("18=,") + cell("13.1.1=Cassette 1,") + cell("22="),
+          cell("2.1.2=3,") + cell("6=,") + cell("9.1.2=100,") + cell("18=,") + cell("13.1.2=MP Tray,") + cell("22="),
+      }));
   // After the first row only the columns the agent has are asked for.
   EXPECT_EQ(agent.last.oids, (std::vector<std::string>{cell("2.1.2"), cell("9.1.2"), cell("13.1.2")}));
   EXPECT_EQ(agent.peer.count(), 3u);
@@ -305,12 +305,21 @@ TEST_F(RequestsTest, AbsentValuesAreNoFailures) {
     std::function<Bytes(const SeenRequest&)> reply;
   } cases[] = {
       {"noSuchInstance",
-       [](const SeenRequest& r) { return ResponseMessage(r.request_id, {{r.oids[0], PMS_TAG_NO_SUCH_INSTANCE, ""}}); }},
+       [](const SeenRequest& r) {
+         return ResponseMessage(r.request_id, {{r.oids[0], PMS_TAG_NO_SUCH_INSTANCE, ""}});
+       }},
       {"noSuchObject",
-       [](const SeenRequest& r) { return ResponseMessage(r.request_id, {{r.oids[0], PMS_TAG_NO_SUCH_OBJECT, ""}}); }},
+       [](const SeenRequest& r) {
+         return ResponseMessage(r.request_id, {{r.oids[0], PMS_TAG_NO_SUCH_OBJECT, ""}});
+       }},
       {"endOfMibView",
-       [](const SeenRequest& r) { return ResponseMessage(r.request_id, {{r.oids[0], PMS_TAG_END_OF_MIB_VIEW, ""}}); }},
-      {"NULL", [](const SeenRequest& r) { return ResponseMessage(r.request_id, {{r.oids[0], PMS_TAG_NULL, ""}}); }},
+       [](const SeenRequest& r) {
+         return ResponseMessage(r.request_id, {{r.oids[0], PMS_TAG_END_OF_MIB_VIEW, ""}});
+       }},
+      {"NULL",
+       [](const SeenRequest& r) {
+         return ResponseMessage(r.request_id, {{r.oids[0], PMS_TAG_NULL, ""}});
+       }},
       {"noSuchName", [](const SeenRequest& r) { return EchoResponse(r, 2, 1); }},
       {"a value with an error status", [](const SeenRequest& r) { return EchoResponse(r, 5, 1); }},
       {"another object's value",
@@ -320,9 +329,8 @@ TEST_F(RequestsTest, AbsentValuesAreNoFailures) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    agent.peer.set_handler([&c](const PeerDatagram& d, int) {
-      return std::vector<PeerReply>{Reply(c.reply(DecodeRequest(d.bytes)))};
-    });
+    agent.peer.set_handler(
+        [&c](const PeerDatagram& d, int) { return std::vector<PeerReply>{Reply(c.reply(DecodeRequest(d.bytes)))}; });
     Request r;
     Init(r);
     r.get->add_oid_string("1.3.6.1.2.1.25.2.2", true);
@@ -353,9 +361,9 @@ TEST_F(RequestsTest, AbsentValuesAreNoFailures) {
 TEST_F(RequestsTest, GetIntegersMatchesTheNamesAskedFor) {
   agent.peer.set_handler([](const PeerDatagram& d, int) {
     SeenRequest r = DecodeRequest(d.bytes);
-    return std::vector<PeerReply>{Reply(ResponseMessage(r.request_id, {{r.oids[0], PMS_TAG_INTEGER, "1"},
-                                                                       {r.oids[2], PMS_TAG_INTEGER, "2"},
-                                                                       {r.oids[2], PMS_TAG_INTEGER, "3"}}))};
+    return std::vector<PeerReply>{Reply(ResponseMessage(
+        r.request_id,
+        {{r.oids[0], PMS_TAG_INTEGER, "1"}, {r.oids[2], PMS_TAG_INTEGER, "2"}, {r.oids[2], PMS_TAG_INTEGER, "3"}}))};
   });
   Request r;
   Init(r);

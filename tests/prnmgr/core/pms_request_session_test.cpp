@@ -262,7 +262,8 @@ TEST_F(RequestSessionTest, ANestedTooBigSplitsAgain) {
   for (const PeerDatagram& d : peer.received()) sizes.push_back(DecodeRequest(d.bytes).oids.size());
   EXPECT_EQ(sizes, (std::vector<std::size_t>{8, 4, 2, 2, 4, 2, 2}));
   std::vector<std::string> expected;
-  for (int i = 1; i <= 8; ++i) expected.push_back("1.3.6.1.2.1.43.8.2.1.2.1." + std::to_string(i) + "=" + std::to_string(i * 10));
+  for (int i = 1; i <= 8; ++i)
+    expected.push_back("1.3.6.1.2.1.43.8.2.1.2.1." + std::to_string(i) + "=" + std::to_string(i * 10));
   EXPECT_EQ(Bindings(pdu), expected);
   pdu->release();
   target->release();
@@ -350,7 +351,9 @@ TEST_F(RequestSessionTest, TenBindingsOfWhichFourFitGoOutAsFourThreeThree) {
     pdu->set_request_id(0);
     for (int i = first; i <= last; ++i) {
       std::string name = "1.3.6.1.2.1.25.3.2.1.1." + std::to_string(i);
-      pdu->add_binding(Oid(name.c_str()), i <= 6 ? nullptr : core_create_value_from_text(std::string(80, 'v').c_str(), PMS_TAG_OCTET_STRING, nullptr));
+      pdu->add_binding(
+          Oid(name.c_str()),
+          i <= 6 ? nullptr : core_create_value_from_text(std::string(80, 'v').c_str(), PMS_TAG_OCTET_STRING, nullptr));
     }
     return pdu;
   };
