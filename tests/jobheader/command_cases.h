@@ -45,4 +45,11 @@ inline Setup JobType(const char* type) {
   return [type](FakeModel&, CJobOwnerInfo& info) { info.SetString(kJoiJobType, type); };
 }
 
+inline Setup Then(Setup a, Setup b) {
+  return [=](FakeModel& m, CJobOwnerInfo& i) {
+    a(m, i);
+    b(m, i);
+  };
+}
+
 }  // namespace Qvpf::test

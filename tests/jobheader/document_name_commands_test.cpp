@@ -9,6 +9,7 @@ namespace {
 using test::CommandCase;
 using test::FakeModel;
 using test::RunCommand;
+using test::Then;
 
 const std::string kAttr = "@PJL SET JOBATTR=\"@";
 
@@ -20,13 +21,6 @@ test::Setup Name(const std::string& name, const char* type = "NormalPrint", cons
     m.SetOptionAttr("PJLInfo", "JOBNAME", "*MaxLength:", {limit});
     m.SetOptionAttr("MFPJLInfo_Ponly", "ACNA", "*MaxLength:", {limit});
     m.SetOptionAttr("MFPJLInfo_Ponly", "JOBNAME", "*MaxLength:", {limit});
-  };
-}
-
-test::Setup Then(test::Setup a, test::Setup b) {
-  return [=](FakeModel& m, CJobOwnerInfo& i) {
-    a(m, i);
-    b(m, i);
   };
 }
 
