@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets with clang, AddressSanitizer and UBSan in a
 # build of their own (build/fuzz) and runs each for a bounded time, seeded
 # with its corpus under fuzz/corpus/ (the SNMP decoder with the codec's test
-# vectors, the image decoders with small BMP, icon and PNG files).  Fails
+# vectors, the image decoders with small BMP, icon and PNG files, the job-owner
+# block with serialized blocks).  Fails
 # when a fuzzer finds a crash, a leak or undefined behaviour.
 #   fuzz/run.sh [seconds]      (default 60, per target)
 set -euo pipefail
@@ -10,7 +11,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 build=${QV_FUZZ_BUILD_DIR:-build/fuzz}
-targets=(snmp_decode image_decode)
+targets=(snmp_decode image_decode job_owner_decode)
 
 mkdir -p "$build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
