@@ -9,6 +9,7 @@
 #include "common/host_address.h"
 #include "common/login_user.h"
 #include "common/string_codec.h"
+#include "devmodel/job_owner_helper.h"
 #include "jobheader/job_text.h"
 #include "platform/codepage.h"
 #include "platform/spooler.h"
@@ -436,6 +437,7 @@ void CJobOwnerInfo::FillJobEnvironment(HANDLE printer) {
   }
   SetBytes(kJoiNupCount, &nup, sizeof(nup));
   FillFromSettings();
+  FillJobOwnerName();
 }
 
 bool CJobOwnerInfo::FillFromJobInfo(HANDLE printer, DWORD job_id) {
@@ -514,6 +516,25 @@ void CJobOwnerInfo::FillAccountRecord(int index) {
   }
   SetBytes(kJoiAccountRecord, record, sizeof(record));
   explicit_bzero(record, sizeof(record));
+}
+
+void CJobOwnerInfo::FillJobOwnerName() {
+  if (!buffer_ || !manager_) return;
+  JobOwnerHelperBinder binder(manager_);
+  if (!LoadJobOwnerHelperDll(binder)) return;
+  std::vector<char> text(kSchema[kJoiJobOwnerVjcl].capacity, 0);
+  if (GetJobOwnerVjclString(binder, text.data(), static_cast<WORD>(text.size()))) {
+    text.back() = 0;
+    SetBytes(kJoiJobOwnerVjcl, text.data(), std::strlen(text.data()) + 1);
+  }
+  std::fill(text.begin(), text.end(), 0);
+  WORD size = static_cast<WORD>(kSchema[kJoiHostAddressAttr].capacity);
+  WORD extra = 0;
+  if (GetVjclStringOfHostAddress(binder, text.data(), &size, &extra) != 0) {
+    text.back() = 0;
+    SetBytes(kJoiHostAddressAttr, text.data(), std::strlen(text.data()) + 1);
+  }
+  FreeJobOwnerHelperDll(binder);
 }
 
 }  // namespace Qvpf

@@ -129,6 +129,9 @@ class CJobOwnerInfo {
   bool FillFromJobInfo(HANDLE printer, DWORD job_id);
   void FillFromSettings();
   void FillAccountRecord(int index);
+  // Entries 14 and 15 from the job-owner helper library named by the
+  // description; they stay as they were when it cannot be loaded.
+  void FillJobOwnerName();
 
   std::size_t GetValueSize(DWORD id) const;
   std::string GetString(DWORD id) const;

@@ -22,6 +22,7 @@ class FakeModel : public IDeviceModelMgr {
   std::map<std::string, int> ints_;
   std::map<std::pair<std::string, std::string>, std::vector<std::string>> feature_attrs_;
   std::map<std::tuple<std::string, std::string, std::string>, std::vector<std::string>> option_attrs_;
+  std::map<std::string, std::string> globals_;
   int constraint_checks = 0;
 
   void Set(const std::string& feature, const std::string& option) { current_[feature] = option; }
@@ -76,6 +77,12 @@ class FakeModel : public IDeviceModelMgr {
     values = it->second;
     return S_OK;
   }
+  HRESULT GetGlobalAttributeString(const std::string& attribute, std::string& value) override {
+    auto it = globals_.find(attribute);
+    if (it == globals_.end()) return E_FAIL;
+    value = it->second;
+    return S_OK;
+  }
   bool CheckConstraints() override {
     ++constraint_checks;
     return true;
@@ -106,7 +113,6 @@ class FakeModel : public IDeviceModelMgr {
   HRESULT GetOptionNames(const std::string& feature, std::vector<std::string>& options, DWORD flags) override { return E_NOTIMPL; }
   HRESULT GetOptionNameList(const std::string& feature, std::list<std::string>& options, DWORD flags) override { return E_NOTIMPL; }
   HRESULT EnumOptions(const char* feature, const char* const** options, DWORD* count, DWORD flags) override { return E_NOTIMPL; }
-  HRESULT GetGlobalAttributeString(const std::string& attribute, std::string& value) override { return E_NOTIMPL; }
   HRESULT GetGlobalAttribute(const char* attribute, DWORD* type, const BYTE** data, DWORD* size) override { return E_NOTIMPL; }
   HRESULT GetDescriptionAttribute(const char* keyword, CDDAttribute& out) override { return E_NOTIMPL; }
   HRESULT GetFeatureAttribute(const char* feature, const char* attribute, DWORD* type, const BYTE** data, DWORD* size) override { return E_NOTIMPL; }

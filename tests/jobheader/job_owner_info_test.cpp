@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "common/string_codec.h"
 #include "fake_model.h"
 #include "jobheader/job_owner_info.h"
+#include "platform/layer.h"
+#include "platform/library.h"
+#include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 
@@ -198,6 +202,25 @@ TEST(JobOwnerInfo, FillFromSettingsEncodesSecretsAndReadsTheNupCount) {
   EXPECT_EQ(AccountFlags(record), kAccFlagPopup);
   EXPECT_EQ(AccountText(record, kAccJobOwnerName), u"Ann");
   EXPECT_EQ(AccountText(record, kAccPopupDomainId), std::u16string(64, u'd'));  // cut to its field
+}
+
+TEST(JobOwnerInfo, JobOwnerNameFromTheHelperLibrary) {
+  const std::u16string helper = u"C:\\Drivers\\qv\\qvdh.dll";
+  const std::string posix = plat::MapPath(helper);
+  std::filesystem::create_directories(std::filesystem::path(posix).parent_path());
+  std::filesystem::copy_file(QV_FAKE_JOB_OWNER_HELPER_PATH, posix, std::filesystem::copy_options::overwrite_existing);
+  plat::SetExecutableFileName(u"C:\\Drivers\\qv\\qvui.dll");
+  test::FakeModel model;
+  CJobOwnerInfo info;
+  info.SetDeviceModel(&model);
+  info.FillJobOwnerName();  // no "*DHDLL:": nothing changes
+  EXPECT_FALSE(info.IsSet(kJoiJobOwnerVjcl));
+  EXPECT_FALSE(info.IsSet(kJoiHostAddressAttr));
+  model.globals_["*DHDLL:"] = "qvdh.dll";
+  model.Set("SpecifyJobOwnerName_Admin", "LoginName");
+  info.FillJobOwnerName();
+  EXPECT_EQ(info.GetString(kJoiJobOwnerVjcl), "LOGIN(5,1)");
+  EXPECT_EQ(info.GetString(kJoiHostAddressAttr), "HOST");
 }
 
 TEST(JobOwnerInfo, WithoutBufferAnswersEmpty) {
