@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
+#include "platform/spooler.h"
 
 namespace Qvpf {
 namespace {
@@ -221,6 +222,43 @@ TEST(JobOwnerInfo, JobOwnerNameFromTheHelperLibrary) {
   info.FillJobOwnerName();
   EXPECT_EQ(info.GetString(kJoiJobOwnerVjcl), "LOGIN(5,1)");
   EXPECT_EQ(info.GetString(kJoiHostAddressAttr), "HOST");
+}
+
+// A printer with a job whose document name is `name`; the job's id in `job`.
+HANDLE PrinterWithJob(const std::u16string& name, DWORD& job) {
+  plat::spooler::DriverSpec driver;
+  driver.name = u"Owner Test Driver";
+  EXPECT_TRUE(plat::spooler::InstallDriverFiles(driver, {}));
+  plat::spooler::PrinterSpec spec;
+  spec.name = u"Owner Test";
+  spec.driver = driver.name;
+  spec.port = u"IP_192.0.2.7";
+  EXPECT_TRUE(plat::spooler::AddPrinter(spec));
+  HANDLE printer = nullptr;
+  EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(spec.name.c_str()), &printer, nullptr));
+  std::u16string doc = name;
+  DOC_INFO_1W info{doc.data(), nullptr, nullptr};
+  job = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info));
+  EXPECT_NE(job, 0u);
+  return printer;
+}
+
+TEST(JobOwnerInfo, JobEnvironmentFromTheSpooler) {
+  for (bool utf8 : {false, true}) {
+    DWORD job = 0;
+    HANDLE printer = PrinterWithJob(std::u16string(300, u'd'), job);
+    CJobOwnerInfo info;
+    info.SetUtf8Mode(utf8);
+    info.SetBytes(kJoiJobId, &job, sizeof(job));
+    info.FillJobEnvironment(printer);
+    EXPECT_EQ(info.GetString(kJoiDocumentName), std::string(utf8 ? 261 : 260, 'd')) << utf8;
+    EXPECT_EQ(info.GetString(kJoiPrinterName), "Owner Test");
+    EXPECT_EQ(info.GetString(kJoiPortName), "IP_192.0.2.7");
+    EXPECT_EQ(info.GetDword(kJoiJobId), job);
+    EndDocPrinter(printer);
+    ClosePrinter(printer);
+    plat::ResetAll();
+  }
 }
 
 TEST(JobOwnerInfo, WithoutBufferAnswersEmpty) {
