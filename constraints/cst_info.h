@@ -83,6 +83,7 @@ class CWhyCstInfo {
     std::string feature;
     std::string option;
     int kind = kConstraintNone;
+    bool operator==(const Record&) const = default;
   };
 
   CWhyCstInfo() = default;

@@ -13,9 +13,17 @@
 #include <vector>
 
 #include "constraints/cst_dmm.h"
+#include "constraints/cst_info.h"
 #include "constraints/cst_target.h"
 #include "devmodel/device_model_mgr.h"
 #include "devmodel/manager_test_util.h"
+
+namespace Qvpf {
+// Conflict, result and switch records as the test messages show them.
+inline void PrintTo(const CWhyCstInfo::Record& r, std::ostream* os) {
+  *os << "(" << r.feature << ", " << r.option << ", " << r.kind << ")";
+}
+}  // namespace Qvpf
 
 namespace qvtest {
 
