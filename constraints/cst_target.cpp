@@ -63,6 +63,22 @@ std::size_t AfterComparison(const std::string& text) {
   return p == std::string::npos ? text.size() : p;
 }
 
+// a > b, a >= b, a < b and a <= b for the relations 0 to 3.
+bool Compare(int relation, double a, double b) {
+  switch (relation) {
+    case 0:
+      return a > b;
+    case 1:
+      return a >= b;
+    case 2:
+      return a < b;
+    case 3:
+      return a <= b;
+    default:
+      return false;
+  }
+}
+
 // Cut down to a multiple of 100.
 double Hundreds(double value) { return std::trunc(value / 100.0) * 100.0; }
 
@@ -343,19 +359,8 @@ void CTarget_String::ParseComparison() {
 
 bool CTarget_String::MatchesText(const std::u16string& text) {
   ParseComparison();
-  const std::size_t length = text.size();
-  switch (operator_) {
-    case 1:
-      return length > number_;
-    case 2:
-      return length >= number_;
-    case 3:
-      return length < number_;
-    case 4:
-      return length <= number_;
-    default:
-      return true;
-  }
+  // The codes 1 to 4 are the relations 0 to 3.
+  return operator_ == 5 || Compare(operator_ - 1, static_cast<double>(text.size()), number_);
 }
 
 // ---------------------------------------------------------------------------
@@ -392,25 +397,8 @@ bool CTarget_Value::Matches(const std::string& option) {
   ParseComparison();
   const double x = ReadDecimal(option);
   bool result = false;
-  switch (operator_) {
-    case 0:
-      result = x > value_;
-      break;
-    case 1:
-      result = x >= value_;
-      break;
-    case 2:
-      result = x < value_;
-      break;
-    case 3:
-      result = x <= value_;
-      break;
-    case 4:
-      result = value_ <= x && x <= high_;
-      break;
-    default:
-      break;
-  }
+  if (operator_ < 4) result = Compare(operator_, x, value_);
+  if (operator_ == 4) result = value_ <= x && x <= high_;
   return result != negated_;
 }
 
@@ -537,45 +525,12 @@ bool CTarget_PairValue::Satisfies(const std::string& option, bool& readable) {
       long_edge = Hundreds(long_edge);
     }
   }
-  const double ratio = operator_ >= 13 && operator_ <= 16 ? Ratio(long_edge, short_edge) : 0;
-  switch (operator_) {
-    case 0:
-      return short_edge > s1_ && long_edge > l1_;
-    case 1:
-      return short_edge >= s1_ && long_edge >= l1_;
-    case 2:
-      return short_edge < s1_ && long_edge < l1_;
-    case 3:
-      return short_edge <= s1_ && long_edge <= l1_;
-    case 4:
-      return short_edge > s1_;
-    case 5:
-      return short_edge >= s1_;
-    case 6:
-      return short_edge < s1_;
-    case 7:
-      return short_edge <= s1_;
-    case 8:
-      return long_edge > l1_;
-    case 9:
-      return long_edge >= l1_;
-    case 10:
-      return long_edge < l1_;
-    case 11:
-      return long_edge <= l1_;
-    case 12:
-      return s1_ <= short_edge && short_edge <= s2_ && l1_ <= long_edge && long_edge <= l2_;
-    case 13:
-      return ratio > r_;
-    case 14:
-      return ratio >= r_;
-    case 15:
-      return ratio < r_;
-    case 16:
-      return ratio <= r_;
-    default:
-      return false;
-  }
+  if (operator_ <= 3) return Compare(operator_, short_edge, s1_) && Compare(operator_, long_edge, l1_);
+  if (operator_ <= 7) return Compare(operator_ - 4, short_edge, s1_);
+  if (operator_ <= 11) return Compare(operator_ - 8, long_edge, l1_);
+  if (operator_ == 12) return s1_ <= short_edge && short_edge <= s2_ && l1_ <= long_edge && long_edge <= l2_;
+  if (operator_ <= 16) return Compare(operator_ - 13, Ratio(long_edge, short_edge), r_);
+  return false;
 }
 
 bool CTarget_PairValue::Matches(const std::string& option) {
