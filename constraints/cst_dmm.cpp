@@ -1,6 +1,6 @@
 #include "constraints/cst_dmm.h"
 
-#include "common/string_utils.h"
+#include "common/code_page_conversion.h"
 #include "devmodel/idevice_model_mgr.h"
 
 namespace Qvpf {

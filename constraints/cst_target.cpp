@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/number_text.h"
 #include "constraints/cst_dmm.h"
 
 namespace Qvpf {

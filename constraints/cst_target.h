@@ -35,7 +35,7 @@
 #include <string>
 #include <vector>
 
-#include "common/string_utils.h"
+#include "common/expression_evaluator.h"
 #include "devmodel/device_description.h"
 
 namespace Qvpf {
