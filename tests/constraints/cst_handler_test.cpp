@@ -6,9 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "cst_test_util.h"
-#include "devmodel/installed_manager_util.h"
-#include "devmodel/manager_test_util.h"
-#include "features/paper_test_util.h"
+#include "support/forms_printer_util.h"
+#include "support/installed_manager_util.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "constraints/cst_info.h"
 #include "constraints/cst_target.h"
 #include "devmodel/device_model_mgr.h"
-#include "devmodel/manager_test_util.h"
+#include "support/installed_manager_util.h"
 
 namespace Qvpf {
 // Conflict, result and switch records as the test messages show them.
