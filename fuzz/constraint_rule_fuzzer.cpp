@@ -9,7 +9,7 @@
 // and name themselves.
 //
 // The entry point is also linked into the constraint tests, which run every
-// seed of fuzz/corpus/constraint_rules through it.
+// seed of fuzz/corpus/constraint_rule through it.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
