@@ -4,8 +4,9 @@
 #include <memory>
 #include <mutex>
 
+#include "common/code_page_conversion.h"
+#include "common/number_text.h"
 #include "common/process_objects.h"
-#include "common/string_utils.h"
 #include "devmodel/device_model.h"
 #include "devmodel/idevice_model_mgr.h"
 #include "platform/kernel.h"

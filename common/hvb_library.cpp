@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "common/string_utils.h"
+#include "common/code_page_conversion.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
 #include "platform/library.h"

@@ -1,8 +1,8 @@
 #include "common/job_owner_helper.h"
 
+#include "common/code_page_conversion.h"
 #include "common/printer_library.h"
 #include "common/process_objects.h"
-#include "common/string_utils.h"
 #include "devmodel/idevice_model_mgr.h"
 
 namespace Qvpf {

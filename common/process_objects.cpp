@@ -6,7 +6,7 @@
 
 #include "common/debug_log.h"
 #include "common/resource_handler.h"
-#include "common/string_utils.h"
+#include "common/ui_language.h"
 #include "devmodel/attribute_cache.h"
 #include "devmodel/dxd_loader.h"
 #include "features/form.h"

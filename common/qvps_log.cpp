@@ -4,7 +4,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "common/string_utils.h"
+#include "common/code_page_conversion.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
 #include "platform/timeapi.h"

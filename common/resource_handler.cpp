@@ -4,8 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include "common/code_page_conversion.h"
 #include "common/process_objects.h"
-#include "common/string_utils.h"
+#include "common/ui_language.h"
 #include "devmodel/device_description.h"
 #include "platform/layer.h"
 #include "platform/library.h"

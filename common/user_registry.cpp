@@ -8,9 +8,9 @@
 // registry.h, which defines it only when it is missing.
 #include "platform/sync.h"
 //
+#include "common/hex_text.h"
 #include "common/printer_data.h"
 #include "common/printer_info.h"
-#include "common/string_utils.h"
 #include "devmodel/dxd_loader.h"
 #include "platform/layer.h"
 #include "platform/registry.h"

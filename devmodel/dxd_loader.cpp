@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/code_page_conversion.h"
 #include "common/my_hash.h"
 #include "common/printer_info.h"
 #include "common/process_objects.h"
 #include "common/qv_file.h"
-#include "common/string_utils.h"
 #include "devmodel/dxd_tree.h"
 #include "features/preconfig_info.h"
 #include "platform/kernel.h"

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "common/string_utils.h"
+#include "common/code_page_conversion.h"
+#include "common/hex_text.h"
+#include "common/number_text.h"
 #include "devmodel/device_description.h"
 #include "devmodel/idevice_model_mgr.h"
 #include "features/paper_info.h"

@@ -4,8 +4,9 @@
 
 #include <cstdio>
 
+#include "common/code_page_conversion.h"
+#include "common/number_text.h"
 #include "common/process_objects.h"
-#include "common/string_utils.h"
 #include "platform/com.h"
 #include "platform/layer.h"
 #include "platform/sync.h"

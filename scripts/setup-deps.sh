@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev
   libsnmp-dev snmpd snmp libssl3
-  libcups2-dev libjpeg-dev
+  libcups2-dev cups-ppdc libjpeg-dev
   libclang-rt-14-dev
   openssl iproute2
 )

@@ -4,8 +4,9 @@
 #include <exception>
 #include <vector>
 
+#include "common/code_page_conversion.h"
+#include "common/number_text.h"
 #include "common/resource_handler.h"
-#include "common/string_utils.h"
 #include "devmodel/device_description.h"
 #include "devmodel/dxd_loader.h"
 #include "devmodel/idevice_model_mgr.h"

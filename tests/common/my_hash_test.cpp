@@ -30,18 +30,14 @@ TEST(MyHash, DefinedOverBytes) {
 }
 
 TEST(MyHash, WrapsModulo2To32) {
+  // Values worked out by hand (and checked with a calculator of their own),
+  // as they are stored in cache files.
   CMyHash h;
   for (int i = 0; i < 8; ++i) h.AddByte(0xFF);
-  DWORD expected = 0;
-  for (int i = 0; i < 8; ++i) expected = expected * 137u + 0xFFu;
-  EXPECT_EQ(h.GetValue(), expected);
-  // A fixed value, as it is stored in cache files.
+  EXPECT_EQ(h.GetValue(), 0xB508BF18u);
   CMyHash s;
-  s.AddString(u"ab");
-  // 'a' = 0x61 0x00, 'b' = 0x62 0x00
-  DWORD v = 0;
-  for (BYTE b : {0x61, 0x00, 0x62, 0x00}) v = v * 137u + b;
-  EXPECT_EQ(s.GetValue(), v);
+  s.AddString(u"ab");  // the bytes 61 00 62 00
+  EXPECT_EQ(s.GetValue(), 0x0EDE122Bu);
 }
 
 TEST(MyHash, StringEndsAtAnEmbeddedZero) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/hex_text.h"
 #include "common/printer_data.h"
-#include "common/string_utils.h"
 #include "devmodel/description_test_util.h"
 #include "platform/layer.h"
 #include "platform/registry.h"

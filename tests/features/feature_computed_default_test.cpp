@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "common/code_page_conversion.h"
 #include "common/data_folder.h"
-#include "common/string_utils.h"
 #include "installed_manager_util.h"
 #include "platform/com.h"
 #include "platform/sync.h"

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/string_utils.h"
+#include "common/number_text.h"
 #include "platform/com.h"
 #include "platform/registry.h"
 #include "platform/sync.h"

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -806,9 +808,22 @@ TEST(PrintCorePs, UnreadablePpdsAreRefused) {
 }
 
 // The generic PPD that CUPS' filters package ships, when the machine has it.
-TEST(PrintCorePs, GenericCupsPpd) {
-  const std::string path = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd";
-  if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is not installed";
+// A real PPD, as CUPS' own PPD compiler makes it from the PostScript sample
+// driver CUPS ships (cups-ppdc).
+std::string CompileCupsSamplePpd() {
+  const std::filesystem::path folder =
+      std::filesystem::path(::testing::TempDir()) / ("qv-ppdc-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string command = "ppdc -d '" + folder.string() + "' /usr/share/cups/examples/postscript.drv";
+  if (std::system(command.c_str()) != 0) return {};
+  return (folder / "fooproof.ppd").string();
+}
+
+TEST(PrintCorePs, PpdCompiledByCups) {
+  const std::string path = CompileCupsSamplePpd();
+  ASSERT_FALSE(path.empty()) << "ppdc (cups-ppdc) did not compile the PostScript sample driver";
+  ASSERT_TRUE(std::filesystem::exists(path)) << path;
   auto ps = OpenPpd(path);
   ASSERT_TRUE(ps);
   auto features = Features(ps.get());
