@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "common/printer_data.h"
-#include "common/string_utils.h"
+#include "common/number_text.h"
 
 namespace Qvpf {
 namespace {

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "common/qv_file.h"
-#include "common/string_utils.h"
+#include "common/code_page_conversion.h"
+#include "common/hex_text.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
 #include "platform/profileapi.h"
@@ -65,8 +66,8 @@ bool CPreservation::ReadDocPropFile(const std::u16string& section, const std::u1
     // "NoData" default, so that a tiny file cannot cut it into a value.
     const DWORD length = std::clamp<DWORD>(size, 8, kDocPropEntryLimit);
     std::vector<WCHAR> buffer(std::size_t{length} + 1, 0);
-    const DWORD read = GetPrivateProfileStringW(section.c_str(), WideToHex(name).c_str(), kDocPropNoData,
-                                                buffer.data(), length, path.c_str());
+    const DWORD read = GetPrivateProfileStringW(section.c_str(), WideToHex(name).c_str(), kDocPropNoData, buffer.data(),
+                                                length, path.c_str());
     const std::u16string entry(buffer.data(), std::min(read, length));
     if (entry != kDocPropNoData) {
       CFeatureOnDevmode* value = FindValue(WideToUtf8(name));

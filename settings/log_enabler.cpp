@@ -2,7 +2,9 @@
 
 #include "common/printer_data.h"
 #include "common/printer_info.h"
-#include "common/string_utils.h"
+#include "common/code_page_conversion.h"
+#include "common/hex_text.h"
+#include "common/number_text.h"
 #include "platform/environment.h"
 #include "platform/profileapi.h"
 #include "settings/md5.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "common/string_utils.h"
+#include "common/number_text.h"
 #include "devmodel/idevice_model_mgr.h"
 #include "platform/codepage.h"
 #include "settings/paper_helpers.h"

@@ -5,7 +5,7 @@
 
 #include "common/printer_data.h"
 #include "common/string_codec.h"
-#include "common/string_utils.h"
+#include "common/code_page_conversion.h"
 #include "common/user_registry.h"
 #include "devmodel/attribute_cache.h"
 #include "devmodel/idevice_model_mgr.h"
@@ -232,7 +232,7 @@ std::u16string CPreservation::GetCacheName(const char* oem_data_type, const char
 const char16_t* CPreservation::GetCacheNameEx(const char* oem_data_type, const char* feature_type,
                                               const char* feature_property) {
   if (!oem_data_type) return nullptr;
-  return FeatureDataCacheValueName(oem_data_type, feature_type         ? feature_type
+  return FeatureDataCacheValueName(oem_data_type, feature_type       ? feature_type
                                                   : feature_property ? feature_property
                                                                      : "");
 }
@@ -260,9 +260,9 @@ bool CPreservation::BuildEntries(CDeviceDescription_PlugIn* description, const c
   return true;
 }
 
-void CPreservation::SetMedium(int code) {
-  if (code == kMediumKeep) return;
-  if (code != medium_ || code == kMediumFavorite) ResetValues();
+void CPreservation::SetMedium(StoreMedium code) {
+  if (code == StoreMedium::Keep) return;
+  if (code != medium_ || code == StoreMedium::Favorite) ResetValues();
   medium_ = code;
 }
 
@@ -301,7 +301,7 @@ HRESULT CPreservation::GetValue(std::span<BYTE> block, const char* keyword, cons
   return value->GetOption(target, text) ? S_OK : E_FAIL;
 }
 
-void CPreservation::Save(HANDLE printer, int code) {
+void CPreservation::Save(HANDLE printer, StoreMedium code) {
   SetPrinter(printer);
   for (const auto& [keyword, value] : values_) {
     const char* text = nullptr;
@@ -310,8 +310,8 @@ void CPreservation::Save(HANDLE printer, int code) {
   }
 }
 
-void CPreservation::Load(HANDLE printer, int code, int kind) {
-  if (kind == kSettingsKindReload) {
+void CPreservation::Load(HANDLE printer, StoreMedium code, SettingsKind kind) {
+  if (kind == SettingsKind::Upgrade) {
     ResetValues();
     load_state_ = kFeatureValueNotLoaded;
   }
@@ -343,9 +343,9 @@ void CPreservation::SetValueStates(int state) {
   for (auto& [keyword, value] : values_) value->SetState(state);
 }
 
-bool CPreservation::WriteToMedium(int, const std::string&, const std::string&) { return false; }
+bool CPreservation::WriteToMedium(StoreMedium, const std::string&, const std::string&) { return false; }
 
-bool CPreservation::ReadFromMedium(int, const std::string&, std::string&) { return false; }
+bool CPreservation::ReadFromMedium(StoreMedium, const std::string&, std::string&) { return false; }
 
 bool CPreservation::ReadFromFile(const std::u16string& section, const std::u16string& name, std::u16string& text) {
   return ReadDocPropFile(section, name, text);
@@ -360,8 +360,7 @@ bool CPreservation::ReadUserValueOrDefault(const std::u16string& sub_key, const 
   return GetUserRegString(printer_, sub_key, name, text) || ReadDefaultValue(name, text);
 }
 
-bool CPreservation::ReadPrinterValue(const std::u16string& sub_key, const std::u16string& name,
-                                     std::u16string& text) {
+bool CPreservation::ReadPrinterValue(const std::u16string& sub_key, const std::u16string& name, std::u16string& text) {
   return GetPrinterDataString(printer_, sub_key, name, text) || ReadDefaultValue(name, text);
 }
 
@@ -381,8 +380,8 @@ bool CPreservation::WriteUserValue(const std::u16string& sub_key, const std::u16
   return SetUserRegString(printer_, sub_key, name, text);
 }
 
-bool CPreservation::WriteBinaryPrinterValue(const std::u16string& sub_key, const std::u16string& name,
-                                            const BYTE* data, DWORD length) {
+bool CPreservation::WriteBinaryPrinterValue(const std::u16string& sub_key, const std::u16string& name, const BYTE* data,
+                                            DWORD length) {
   if (length == 0 || !data) return false;
   std::vector<BYTE> masked(data, data + length);
   for (BYTE& b : masked) b ^= kPackageMask;
@@ -406,7 +405,7 @@ bool CPreservation::WritePrinterValue(const std::u16string& sub_key, const std::
   return SetPrinterDataString(printer_, sub_key, name, text);
 }
 
-bool CPreservation::LoadValue(int code, const std::string& keyword, CFeatureOnDevmode* value) {
+bool CPreservation::LoadValue(StoreMedium code, const std::string& keyword, CFeatureOnDevmode* value) {
   if (!value) return false;
   read_default_ = false;
   std::string text;

@@ -35,31 +35,33 @@
 
 #include "devmodel/device_description.h"
 #include "devmodel/feature_data_cache.h"
+#include "devmodel/settings_ids.h"
 #include "features/feature_on_devmode.h"
 #include "platform/wintypes.h"
 
 namespace Qvpf {
 
-// Medium codes (the subclasses answer the ones they support).
-inline constexpr int kMediumPrinterData = 0;  // "PrinterDriverData" and the store's subkey
-inline constexpr int kMediumUser = 1;         // the printer's per-user key and the store's subkey
-inline constexpr int kMediumFavorite = 2;     // the favourite named by the property "SettingName"
-inline constexpr int kMediumDocPropFile = 4;  // the document-properties file
-inline constexpr int kMediumPackage = 6;      // the store's package and its per-user copy
-inline constexpr int kMediumNone = 7;
-inline constexpr int kMediumDefaults = 8;
-inline constexpr int kMediumKeep = 9;  // keep the current selection
+// Where values are read from and written to (the subclasses answer the
+// media they support).
+enum class StoreMedium : int {
+  PrinterData = 0,  // "PrinterDriverData" and the store's subkey
+  User = 1,         // the printer's per-user key and the store's subkey
+  Favorite = 2,     // the favourite named by the property "SettingName"
+  DocPropFile = 4,  // the document-properties file
+  Package = 6,      // the store's package and its per-user copy
+  None = 7,
+  Defaults = 8,
+  Keep = 9,  // keep the current selection
+};
 
 // Load states.  A value read from the medium turns a load state other than 0
 // into 1; a value that falls back to its default sets it to 0, where it stays
-// until the next reset to 3 (a load of settings kind 8).  A value carries the
+// until the next reset to 3 (a load of the settings kind Upgrade).  A value carries the
 // load state at the time it was loaded, 2 once set, 3 while not loaded
 // (kFeatureValueNotLoaded).
 inline constexpr int kLoadStateDefault = 0;
 inline constexpr int kLoadStateMedium = 1;
 inline constexpr int kValueStateSet = 2;
-// The settings kind that drops every loaded value.
-inline constexpr int kSettingsKindReload = 8;
 
 // The one-byte mask every package in printer data and the per-user key is
 // stored under (each byte XORed with it).
@@ -137,12 +139,11 @@ class CPreservation {
                                          const char* feature_property);
   // The selected features' entries, laid out (offsets from 0); the data size
   // becomes the block's size.
-  virtual bool BuildEntries(CDeviceDescription_PlugIn* description, const char* oem_data_type,
-                            const char* feature_type, const char* feature_property,
-                            std::vector<FeatureDataCacheItem>& items);
+  virtual bool BuildEntries(CDeviceDescription_PlugIn* description, const char* oem_data_type, const char* feature_type,
+                            const char* feature_property, std::vector<FeatureDataCacheItem>& items);
   // Code 9 does nothing; another code than the current one, or code 2, makes
   // every value not loaded first.
-  virtual void SetMedium(int code);
+  virtual void SetMedium(StoreMedium code);
   // Forgets the description (true when one was bound) and every value.
   virtual bool Clear();
   virtual void ClearPackageValues();
@@ -161,12 +162,12 @@ class CPreservation {
   virtual HRESULT GetValue(std::span<BYTE> block, const char* keyword, const char** text);
   // Writes every value (loading it first when needed) to the medium; failures
   // of single values are not reported.
-  virtual void Save(HANDLE printer, int code);
+  virtual void Save(HANDLE printer, StoreMedium code);
   // Selects the medium values load from; kind 8 makes every value not loaded
   // and the load state 3.  Nothing is read here.
-  virtual void Load(HANDLE printer, int code, int kind);
-  virtual void SetKind(int kind) { kind_ = kind; }
-  virtual int GetKind() const { return kind_; }
+  virtual void Load(HANDLE printer, StoreMedium code, SettingsKind kind);
+  virtual void SetKind(SettingsKind kind) { kind_ = kind; }
+  virtual SettingsKind GetKind() const { return kind_; }
   // 3 for a keyword the store does not hold.
   virtual int GetValueState(const char* keyword);
   virtual int GetLoadState() const { return load_state_; }
@@ -176,8 +177,8 @@ class CPreservation {
   virtual HRESULT WriteValue(std::span<BYTE> block, CFeatureOnDevmode* value, const char* text);
   virtual void ResetValues();
   virtual void SetValueStates(int state);
-  virtual bool WriteToMedium(int code, const std::string& keyword, const std::string& text);
-  virtual bool ReadFromMedium(int code, const std::string& keyword, std::string& text);
+  virtual bool WriteToMedium(StoreMedium code, const std::string& keyword, const std::string& text);
+  virtual bool ReadFromMedium(StoreMedium code, const std::string& keyword, std::string& text);
   // The package entry for the feature: the source's count, offset, width and
   // type, with the node and child positions of the current description.
   virtual bool CopyEntry(const NodeHandle& feature, const FeatureDataCacheEntry& source, FeatureDataCacheEntry& out);
@@ -189,8 +190,7 @@ class CPreservation {
   // The per-user key, else ReadPrinterValue.
   virtual bool ReadUserValue(const std::u16string& sub_key, const std::u16string& name, std::u16string& text);
   // The per-user key, else ReadDefaultValue.
-  virtual bool ReadUserValueOrDefault(const std::u16string& sub_key, const std::u16string& name,
-                                      std::u16string& text);
+  virtual bool ReadUserValueOrDefault(const std::u16string& sub_key, const std::u16string& name, std::u16string& text);
   // Printer data, else ReadDefaultValue.
   virtual bool ReadPrinterValue(const std::u16string& sub_key, const std::u16string& name, std::u16string& text);
   // The feature's default text; the load state becomes 0.  False for a
@@ -205,15 +205,14 @@ class CPreservation {
                                        DWORD length);
   virtual bool ReadBinaryPrinterValue(const std::u16string& sub_key, const std::u16string& name, DWORD* length,
                                       BYTE* buffer);
-  virtual bool WritePrinterValue(const std::u16string& sub_key, const std::u16string& name,
-                                 const std::u16string& text);
+  virtual bool WritePrinterValue(const std::u16string& sub_key, const std::u16string& name, const std::u16string& text);
   // Whether the block is ordered by "*DMOrder:" (the devmode store) rather
   // than in description order.
   virtual bool OrdersByDmOrder() const { return false; }
   // Reads the value from the medium into the attached block; a text read
   // from a medium is unscrambled first when the feature is marked "Encrypt"
   // (a default is plain already).  False when the medium does not answer.
-  virtual bool LoadValue(int code, const std::string& keyword, CFeatureOnDevmode* value);
+  virtual bool LoadValue(StoreMedium code, const std::string& keyword, CFeatureOnDevmode* value);
   // Writes every value from the map (keyword -> text, consumed), or its
   // default where the map has none, into the attached block; value states
   // stay.
@@ -230,14 +229,12 @@ class CPreservation {
   bool GetProperty(const std::u16string& name, std::u16string& text) const;
   bool HasProperty(const std::u16string& name) const { return properties_.count(name) != 0; }
 
-  int GetMedium() const { return medium_; }
+  StoreMedium GetMedium() const { return medium_; }
   HANDLE GetPrinter() const { return printer_; }
   CDeviceDescription_PlugIn* GetDescription() const { return description_; }
   std::span<BYTE> GetBlock() const { return {block_, block_ ? block_size_ : 0}; }
   const std::map<std::string, std::unique_ptr<CFeatureOnDevmode>>& Values() const { return values_; }
-  const std::map<std::u16string, std::unique_ptr<CFeatureOnDevmode>>& PackageValues() const {
-    return package_values_;
-  }
+  const std::map<std::u16string, std::unique_ptr<CFeatureOnDevmode>>& PackageValues() const { return package_values_; }
 
  protected:
   // The block a call works on: the given one, else the attached one.
@@ -247,7 +244,7 @@ class CPreservation {
  private:
   std::unique_ptr<CFeatureOnDevmode> MakeValue(const FeatureDataCacheEntry& entry) const;
 
-  int medium_ = kMediumNone;
+  StoreMedium medium_ = StoreMedium::None;
   std::map<std::string, std::unique_ptr<CFeatureOnDevmode>> values_;
   std::map<std::u16string, std::unique_ptr<CFeatureOnDevmode>> package_values_;
   HANDLE printer_ = nullptr;
@@ -258,7 +255,7 @@ class CPreservation {
   DWORD package_data_size_ = 65536;
   DWORD data_size_ = 65536;
   std::map<std::u16string, std::u16string> properties_;
-  int kind_ = 10;
+  SettingsKind kind_ = SettingsKind::None;
   // Set by ReadDefaultValue: the text of the last read is the feature's
   // default, not a medium's.
   bool read_default_ = false;

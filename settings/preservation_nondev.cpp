@@ -4,7 +4,8 @@
 
 #include "common/printer_data.h"
 #include "common/printer_info.h"
-#include "common/string_utils.h"
+#include "common/code_page_conversion.h"
+#include "common/hex_text.h"
 #include "common/user_registry.h"
 #include "platform/spooler.h"
 #include "settings/preservation_stores.h"
@@ -14,8 +15,6 @@ namespace {
 
 constexpr char16_t kSpecialPagesSummary[] = u"SpecialPagesSummary";
 constexpr char16_t kSpecialPagesSummaryEx[] = u"SpecialPagesSummary_Ex";
-// The settings kind that reloads the document-properties file.
-constexpr int kSettingsKindDocument = 6;
 
 // Deletes the old text value through a handle with full access to the
 // printer (the caller's may not have it).
@@ -33,13 +32,11 @@ void DeleteOldSummary(HANDLE printer) {
 
 CPreservation_NonDev::~CPreservation_NonDev() = default;
 
-bool CPreservation_NonDev::Initialize(CDeviceDescription_PlugIn* description, HANDLE printer,
-                                      const char* oem_data_type, const char* feature_type,
-                                      const char* feature_property, bool write_cache) {
+bool CPreservation_NonDev::Initialize(CDeviceDescription_PlugIn* description, HANDLE printer, const char* oem_data_type,
+                                      const char* feature_type, const char* feature_property, bool write_cache) {
   SetPrinter(printer);
   CDeviceDescription_PlugIn* bound = GetDescription() ? GetDescription() : description;
-  if (bound &&
-      !CFeatureDataCache().IsFeatureDataCacheIdCurrent(printer, static_cast<DWORD>(bound->GetSourceHash()))) {
+  if (bound && !CFeatureDataCache().IsFeatureDataCacheIdCurrent(printer, static_cast<DWORD>(bound->GetSourceHash()))) {
     MigrateSpecialPagesSummary();
     DeleteOldSummary(printer);
   }
@@ -56,56 +53,56 @@ void CPreservation_NonDev::MigrateSpecialPagesSummary() {
   }
 }
 
-void CPreservation_NonDev::Load(HANDLE printer, int code, int kind) {
+void CPreservation_NonDev::Load(HANDLE printer, StoreMedium code, SettingsKind kind) {
   user_values_.clear();
   user_values_loaded_ = false;
-  if (kind == kSettingsKindDocument) {
+  if (kind == SettingsKind::DocumentPropertiesFile) {
     ResetValues();
     SetLoadState(kFeatureValueNotLoaded);
   }
   CPreservation::Load(printer, code, kind);
 }
 
-bool CPreservation_NonDev::WriteToMedium(int code, const std::string& keyword, const std::string& text) {
+bool CPreservation_NonDev::WriteToMedium(StoreMedium code, const std::string& keyword, const std::string& text) {
   const std::u16string name = Utf8ToWide(keyword);
   const std::u16string value = Utf8ToWide(text);
   switch (code) {
-    case kMediumPrinterData:
+    case StoreMedium::PrinterData:
       return WritePrinterValue(kNonDevSubKey, name, value);
-    case kMediumUser:
+    case StoreMedium::User:
       return WriteUserValue(kNonDevSubKey, name, value);
-    case kMediumFavorite: {
+    case StoreMedium::Favorite: {
       std::u16string setting;
       return GetProperty(kPropertySettingName, setting) && WriteUserValue(GetFavoriteRegKeyName(setting), name, value);
     }
-    case kMediumDocPropFile:
+    case StoreMedium::DocPropFile:
       return WriteDocPropFile(kNonDevSubKey, name, value);
     default:
       return false;
   }
 }
 
-bool CPreservation_NonDev::ReadFromMedium(int code, const std::string& keyword, std::string& text) {
+bool CPreservation_NonDev::ReadFromMedium(StoreMedium code, const std::string& keyword, std::string& text) {
   const std::u16string name = Utf8ToWide(keyword);
   std::u16string value;
   bool found = false;
   switch (code) {
-    case kMediumPrinterData:
+    case StoreMedium::PrinterData:
       found = ReadPrinterValue(kNonDevSubKey, name, value);
       break;
-    case kMediumUser:
+    case StoreMedium::User:
       found = ReadUserValue(kNonDevSubKey, name, value);
       break;
-    case kMediumFavorite: {
+    case StoreMedium::Favorite: {
       std::u16string setting;
       found = GetProperty(kPropertySettingName, setting) &&
               ReadUserValueOrDefault(GetFavoriteRegKeyName(setting), name, value);
       break;
     }
-    case kMediumDocPropFile:
+    case StoreMedium::DocPropFile:
       found = ReadDocPropFile(kNonDevSubKey, name, value);
       break;
-    case kMediumDefaults:
+    case StoreMedium::Defaults:
       found = ReadDefaultValue(name, value);
       break;
     default:

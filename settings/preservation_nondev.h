@@ -28,9 +28,9 @@ class CPreservation_NonDev : public CPreservation {
   bool Initialize(CDeviceDescription_PlugIn* description, HANDLE printer, const char* oem_data_type,
                   const char* feature_type, const char* feature_property, bool write_cache) override;
   // Drops the per-user values; kind 6 (like 8) makes every value not loaded.
-  void Load(HANDLE printer, int code, int kind) override;
-  bool WriteToMedium(int code, const std::string& keyword, const std::string& text) override;
-  bool ReadFromMedium(int code, const std::string& keyword, std::string& text) override;
+  void Load(HANDLE printer, StoreMedium code, SettingsKind kind) override;
+  bool WriteToMedium(StoreMedium code, const std::string& keyword, const std::string& text) override;
+  bool ReadFromMedium(StoreMedium code, const std::string& keyword, std::string& text) override;
   bool ReadUserValue(const std::u16string& sub_key, const std::u16string& name, std::u16string& text) override;
   bool ReadPrinterValue(const std::u16string& sub_key, const std::u16string& name, std::u16string& text) override;
   bool WritePrinterValue(const std::u16string& sub_key, const std::u16string& name,

@@ -1,7 +1,7 @@
 #include "settings/preservation_stores.h"
 
 #include "common/printer_data.h"
-#include "common/string_utils.h"
+#include "common/code_page_conversion.h"
 #include "common/user_registry.h"
 #include "settings/model_helpers.h"
 
@@ -16,29 +16,31 @@ bool Answer(bool found, const std::u16string& wide, std::string& text) {
 
 }  // namespace
 
-bool WriteUserInfoValue(CPreservation& store, int code, const std::string& keyword, const std::string& text) {
-  if (code == kMediumPrinterData) return store.WritePrinterValue(kUserInfoSubKey, Utf8ToWide(keyword), Utf8ToWide(text));
-  if (code == kMediumUser) return store.WriteUserValue(kUserInfoSubKey, Utf8ToWide(keyword), Utf8ToWide(text));
+bool WriteUserInfoValue(CPreservation& store, StoreMedium code, const std::string& keyword, const std::string& text) {
+  if (code == StoreMedium::PrinterData)
+    return store.WritePrinterValue(kUserInfoSubKey, Utf8ToWide(keyword), Utf8ToWide(text));
+  if (code == StoreMedium::User) return store.WriteUserValue(kUserInfoSubKey, Utf8ToWide(keyword), Utf8ToWide(text));
   return false;
 }
 
 // ---------------------------------------------------------------------------
 // CPreservation_Devmode
 // ---------------------------------------------------------------------------
-bool CPreservation_Devmode::FavoriteSubKey(int code, const std::string& keyword, std::u16string& sub_key) const {
-  if (code != kMediumFavorite || keyword == "DocPropFileName" || keyword == "PrinterPreference") return false;
+bool CPreservation_Devmode::FavoriteSubKey(StoreMedium code, const std::string& keyword,
+                                           std::u16string& sub_key) const {
+  if (code != StoreMedium::Favorite || keyword == "DocPropFileName" || keyword == "PrinterPreference") return false;
   std::u16string name;
   if (!GetProperty(kPropertySettingName, name)) return false;
   sub_key = GetFavoriteRegKeyName(name);
   return true;
 }
 
-bool CPreservation_Devmode::WriteToMedium(int code, const std::string& keyword, const std::string& text) {
+bool CPreservation_Devmode::WriteToMedium(StoreMedium code, const std::string& keyword, const std::string& text) {
   std::u16string sub_key;
   return FavoriteSubKey(code, keyword, sub_key) && WriteUserValue(sub_key, Utf8ToWide(keyword), Utf8ToWide(text));
 }
 
-bool CPreservation_Devmode::ReadFromMedium(int code, const std::string& keyword, std::string& text) {
+bool CPreservation_Devmode::ReadFromMedium(StoreMedium code, const std::string& keyword, std::string& text) {
   std::u16string sub_key;
   if (!FavoriteSubKey(code, keyword, sub_key)) return false;
   std::u16string wide;
@@ -57,31 +59,32 @@ bool CPreservation_UserInfo_DocProp::IsLegacyKeyword(const std::string& keyword)
   return false;
 }
 
-bool CPreservation_UserInfo_DocProp::WriteToMedium(int code, const std::string& keyword, const std::string& text) {
+bool CPreservation_UserInfo_DocProp::WriteToMedium(StoreMedium code, const std::string& keyword,
+                                                   const std::string& text) {
   return WriteUserInfoValue(*this, code, keyword, text);
 }
 
-bool CPreservation_UserInfo_DocProp::ReadFromMedium(int code, const std::string& keyword, std::string& text) {
+bool CPreservation_UserInfo_DocProp::ReadFromMedium(StoreMedium code, const std::string& keyword, std::string& text) {
   const std::u16string name = Utf8ToWide(keyword);
   std::u16string wide;
   switch (code) {
-    case kMediumPrinterData:
+    case StoreMedium::PrinterData:
       return Answer(IsLegacyKeyword(keyword) ? ReadPrinterValueWithLegacy(kUserInfoSubKey, name, wide)
                                              : ReadPrinterValue(kUserInfoSubKey, name, wide),
                     wide, text);
-    case kMediumUser:
+    case StoreMedium::User:
       return Answer(IsLegacyKeyword(keyword) ? ReadUserValueWithLegacy(kUserInfoSubKey, name, wide)
                                              : ReadUserValue(kUserInfoSubKey, name, wide),
                     wide, text);
-    case kMediumDefaults:
+    case StoreMedium::Defaults:
       return Answer(ReadDefaultValue(name, wide), wide, text);
     default:
       return false;
   }
 }
 
-bool CPreservation_UserInfo_DocProp::ReadUserValueWithLegacy(const std::u16string& sub_key,
-                                                             const std::u16string& name, std::u16string& text) {
+bool CPreservation_UserInfo_DocProp::ReadUserValueWithLegacy(const std::u16string& sub_key, const std::u16string& name,
+                                                             std::u16string& text) {
   return GetUserRegString(GetPrinter(), sub_key, name, text) ||
          GetUserRegString(GetPrinter(), kNonDevSubKey, name, text) || ReadPrinterValueWithLegacy(sub_key, name, text);
 }
@@ -95,27 +98,28 @@ bool CPreservation_UserInfo_DocProp::ReadPrinterValueWithLegacy(const std::u16st
 // ---------------------------------------------------------------------------
 // CPreservation_UserInfo_UserOnly
 // ---------------------------------------------------------------------------
-bool CPreservation_UserInfo_UserOnly::WriteToMedium(int code, const std::string& keyword, const std::string& text) {
+bool CPreservation_UserInfo_UserOnly::WriteToMedium(StoreMedium code, const std::string& keyword,
+                                                    const std::string& text) {
   return WriteUserInfoValue(*this, code, keyword, text);
 }
 
-bool CPreservation_UserInfo_UserOnly::ReadFromMedium(int code, const std::string& keyword, std::string& text) {
+bool CPreservation_UserInfo_UserOnly::ReadFromMedium(StoreMedium code, const std::string& keyword, std::string& text) {
   const std::u16string name = Utf8ToWide(keyword);
   std::u16string wide;
-  if (code == kMediumUser) return Answer(ReadUserValue(kUserInfoSubKey, name, wide), wide, text);
-  if (code == kMediumDefaults) return Answer(ReadDefaultValue(name, wide), wide, text);
+  if (code == StoreMedium::User) return Answer(ReadUserValue(kUserInfoSubKey, name, wide), wide, text);
+  if (code == StoreMedium::Defaults) return Answer(ReadDefaultValue(name, wide), wide, text);
   return false;
 }
 
 // ---------------------------------------------------------------------------
 // CPreservation_Temp
 // ---------------------------------------------------------------------------
-bool CPreservation_Temp::WriteToMedium(int code, const std::string&, const std::string&) {
-  return code == kMediumPrinterData;
+bool CPreservation_Temp::WriteToMedium(StoreMedium code, const std::string&, const std::string&) {
+  return code == StoreMedium::PrinterData;
 }
 
-bool CPreservation_Temp::ReadFromMedium(int code, const std::string& keyword, std::string& text) {
-  if (code != kMediumNone) return false;
+bool CPreservation_Temp::ReadFromMedium(StoreMedium code, const std::string& keyword, std::string& text) {
+  if (code != StoreMedium::None) return false;
   std::u16string wide;
   return Answer(ReadDefaultValue(Utf8ToWide(keyword), wide), wide, text);
 }

@@ -33,19 +33,19 @@ class CPreservation_Devmode : public CPreservation {
   // Code 2 with the property "SettingName", for every keyword but
   // "DocPropFileName" and "PrinterPreference": the favourite's subkey of the
   // per-user key (a value missing there reads as its default).
-  bool WriteToMedium(int code, const std::string& keyword, const std::string& text) override;
-  bool ReadFromMedium(int code, const std::string& keyword, std::string& text) override;
+  bool WriteToMedium(StoreMedium code, const std::string& keyword, const std::string& text) override;
+  bool ReadFromMedium(StoreMedium code, const std::string& keyword, std::string& text) override;
 
  private:
-  bool FavoriteSubKey(int code, const std::string& keyword, std::u16string& sub_key) const;
+  bool FavoriteSubKey(StoreMedium code, const std::string& keyword, std::u16string& sub_key) const;
 };
 
 class CPreservation_UserInfo_DocProp : public CPreservation {
  public:
-  bool WriteToMedium(int code, const std::string& keyword, const std::string& text) override;
+  bool WriteToMedium(StoreMedium code, const std::string& keyword, const std::string& text) override;
   // "MailNotify" of the model families that kept it under "NonDev" is also
   // looked for there.
-  bool ReadFromMedium(int code, const std::string& keyword, std::string& text) override;
+  bool ReadFromMedium(StoreMedium code, const std::string& keyword, std::string& text) override;
 
   // Per-user "UserInfo", per-user "NonDev", then ReadPrinterValueWithLegacy.
   bool ReadUserValueWithLegacy(const std::u16string& sub_key, const std::u16string& name, std::u16string& text);
@@ -58,18 +58,18 @@ class CPreservation_UserInfo_DocProp : public CPreservation {
 
 class CPreservation_UserInfo_UserOnly : public CPreservation {
  public:
-  bool WriteToMedium(int code, const std::string& keyword, const std::string& text) override;
-  bool ReadFromMedium(int code, const std::string& keyword, std::string& text) override;
+  bool WriteToMedium(StoreMedium code, const std::string& keyword, const std::string& text) override;
+  bool ReadFromMedium(StoreMedium code, const std::string& keyword, std::string& text) override;
 };
 
 class CPreservation_Temp : public CPreservation {
  public:
-  bool WriteToMedium(int code, const std::string& keyword, const std::string& text) override;
-  bool ReadFromMedium(int code, const std::string& keyword, std::string& text) override;
+  bool WriteToMedium(StoreMedium code, const std::string& keyword, const std::string& text) override;
+  bool ReadFromMedium(StoreMedium code, const std::string& keyword, std::string& text) override;
 };
 
 // Writes of the user-information stores: 0 printer data, 1 the per-user key,
 // under "UserInfo".
-bool WriteUserInfoValue(CPreservation& store, int code, const std::string& keyword, const std::string& text);
+bool WriteUserInfoValue(CPreservation& store, StoreMedium code, const std::string& keyword, const std::string& text);
 
 }  // namespace Qvpf

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "common/string_utils.h"
+#include "common/number_text.h"
 #include "devmodel/device_description.h"
 #include "settings/paper_helpers.h"
 

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "common/string_utils.h"
+#include "common/code_page_conversion.h"
+#include "common/number_text.h"
 #include "devmodel/idevice_model_mgr.h"
 #include "platform/codepage.h"
 #include "platform/environment.h"

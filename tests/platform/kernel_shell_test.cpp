@@ -90,7 +90,7 @@ TEST(CommandLine, ArgumentsFollowWindowsQuotingRules) {
       {u"app.exe a b", {u"app.exe", u"a", u"b"}},
       {u"\"C:\\a b\\app.exe\" x", {u"C:\\a b\\app.exe", u"x"}},
       {u"C:\\dir\\app.exe \"a b\" c\\d", {u"C:\\dir\\app.exe", u"a b", u"c\\d"}},
-      {u"p a\\\\\\\"b", {u"p", u"a\\\"b"}},  // 2n + 1 backslashes: n and a quote
+      {u"p a\\\\\\\"b", {u"p", u"a\\\"b"}},      // 2n + 1 backslashes: n and a quote
       {u"p \"a\\\\\" b", {u"p", u"a\\", u"b"}},  // 2n backslashes: n, the quote closes
       {u"p \"a\"\"b\"", {u"p", u"a\"b"}},
       {u"p\t a  ", {u"p", u"a"}},

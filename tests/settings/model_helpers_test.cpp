@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/printer_data.h"
-#include "common/string_utils.h"
+#include "common/hex_text.h"
 #include "platform/environment.h"
 #include "platform/profile.h"
 #include "settings/log_enabler.h"
@@ -26,10 +26,10 @@ TEST(ModelHelpers, CountryCodesPickTheRegions) {
     bool letter;
     bool bitmap_truetype;
   } cases[] = {
-      {1, true, false},     {2, true, false},    {7, false, true},    {30, false, true},   {49, false, false},
-      {50, true, false},    {54, true, false},   {55, false, false},  {56, true, false},   {59, true, false},
-      {359, false, true},   {500, true, false},  {592, true, false},  {593, false, false}, {594, true, false},
-      {599, true, false},   {600, false, false},
+      {1, true, false},   {2, true, false},    {7, false, true},   {30, false, true},   {49, false, false},
+      {50, true, false},  {54, true, false},   {55, false, false}, {56, true, false},   {59, true, false},
+      {359, false, true}, {500, true, false},  {592, true, false}, {593, false, false}, {594, true, false},
+      {599, true, false}, {600, false, false},
   };
   for (const Case& c : cases) {
     SetCountry(c.country);
@@ -44,8 +44,11 @@ TEST(ModelHelpers, ModelFamilyClearsTheLowFourBits) {
     WORD family;
     bool listed;
   } cases[] = {
-      {"*ModelID: 0x7B5\n", 1968, true},  {"*ModelID: 2112\n", 2112, true},  {"*ModelID: 2016\n", 2016, false},
-      {"*ModelID: 0x90F\n", 0x900, false}, {"*Feature: A\n{\n *Option: X\n}\n", 0, false},
+      {"*ModelID: 0x7B5\n", 1968, true},
+      {"*ModelID: 2112\n", 2112, true},
+      {"*ModelID: 2016\n", 2016, false},
+      {"*ModelID: 0x90F\n", 0x900, false},
+      {"*Feature: A\n{\n *Option: X\n}\n", 0, false},
       {"*ModelID: 0x17B5\n", 0x17B0, false},
   };
   for (const Case& c : cases) {
@@ -65,9 +68,9 @@ TEST(ModelHelpers, TrayNumbersFollowTheComposition) {
     DWORD tray;
     DWORD number;
   } cases[] = {
-      {"4TrayHC", 0, 1}, {"4TrayHC", 1, 1}, {"4TrayHC", 2, 2}, {"4TrayHC", 3, 5}, {"4TrayHC", 4, 6},
-      {"4TrayHC", 5, 6}, {"4TrayHC", 9, 10}, {"5Tray", 0, 0},  {"5Tray", 4, 4},   {"5Tray", 5, 9},
-      {"5Tray", 6, 6},   {"5Tray", 7, 7},   {"3Tray", 0, 1},   {"3Tray", 4, 4},   {"3Tray", 5, 6},
+      {"4TrayHC", 0, 1}, {"4TrayHC", 1, 1},  {"4TrayHC", 2, 2}, {"4TrayHC", 3, 5}, {"4TrayHC", 4, 6},
+      {"4TrayHC", 5, 6}, {"4TrayHC", 9, 10}, {"5Tray", 0, 0},   {"5Tray", 4, 4},   {"5Tray", 5, 9},
+      {"5Tray", 6, 6},   {"5Tray", 7, 7},    {"3Tray", 0, 1},   {"3Tray", 4, 4},   {"3Tray", 5, 6},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Qvpf::MapTrayNumberForComposition(c.composition, c.tray), c.number) << c.composition << " " << c.tray;

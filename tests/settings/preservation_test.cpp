@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/string_codec.h"
-#include "common/string_utils.h"
+#include "common/code_page_conversion.h"
 #include "devmodel/idevice_model_mgr.h"
 #include "settings/preservation_stores.h"
 #include "settings/private_devmode.h"
@@ -27,19 +27,19 @@ using qvtest::FeatureText;
 // record what they were given.
 class CTestStore : public CPreservation {
  public:
-  bool WriteToMedium(int code, const std::string& keyword, const std::string& text) override {
+  bool WriteToMedium(Qvpf::StoreMedium code, const std::string& keyword, const std::string& text) override {
     written.emplace_back(code, keyword + "=" + text);
-    return code == Qvpf::kMediumPrinterData &&
+    return code == Qvpf::StoreMedium::PrinterData &&
            WritePrinterValue(u"Test", Qvpf::Utf8ToWide(keyword), Qvpf::Utf8ToWide(text));
   }
-  bool ReadFromMedium(int code, const std::string& keyword, std::string& text) override {
-    if (code != Qvpf::kMediumPrinterData) return false;
+  bool ReadFromMedium(Qvpf::StoreMedium code, const std::string& keyword, std::string& text) override {
+    if (code != Qvpf::StoreMedium::PrinterData) return false;
     std::u16string wide;
     if (!ReadPrinterValue(u"Test", Qvpf::Utf8ToWide(keyword), wide)) return false;
     text = Qvpf::WideToUtf8(wide);
     return true;
   }
-  std::vector<std::pair<int, std::string>> written;
+  std::vector<std::pair<Qvpf::StoreMedium, std::string>> written;
 };
 
 class Preservation : public ::testing::Test {
@@ -65,7 +65,8 @@ class Preservation : public ::testing::Test {
 };
 
 std::string TypedFeatures() {
-  return FeatureText("Bytes", {"*OEMDataType: OEMDM", "*DataType: BYTE(4)", "*DMOrder: 9", "*DefaultOption: 00000000"}) +
+  return FeatureText("Bytes",
+                     {"*OEMDataType: OEMDM", "*DataType: BYTE(4)", "*DMOrder: 9", "*DefaultOption: 00000000"}) +
          FeatureText("Flag", {"*OEMDataType: OEMDM", "*DataType: BIT", "*DefaultOption: 0"}) +
          FeatureText("Name", {"*OEMDataType: OEMDM", "*DataType: STR(32)", "*DMOrder: 10", "*DefaultOption: \"\""}) +
          FeatureText("Spaced", {"*OEMDataType: OEMDM", "*DataType: \"BYTE 4\"", "*DefaultOption: 0"}) +
@@ -209,7 +210,9 @@ TEST_F(Preservation, ChildPositionsAreRelativeToTheFeature) {
   const std::string text =
       "*Feature: OrderFirst\n{\n  *DMOrder: 1\n  *Option: A\n  *DefaultOption: A\n  *OEMDataType: OEMDM\n}\n"
       "*Feature: NoDefault\n{\n  *OEMDataType: OEMDM\n  *Name: x\n  *Option: B\n  *DMOrder: 2\n}\n"
-      "*Feature: Far\n{\n  *OEMDataType: OEMDM\n" + many + "  *Option: C\n}\n"
+      "*Feature: Far\n{\n  *OEMDataType: OEMDM\n" +
+      many +
+      "  *Option: C\n}\n"
       "*Feature: NoOption\n{\n  *OEMDataType: OEMDM\n}\n";
   Qvpf::CDeviceDescription_PlugIn* description = Describe(text);
   CPreservation store;
@@ -218,9 +221,9 @@ TEST_F(Preservation, ChildPositionsAreRelativeToTheFeature) {
   ASSERT_TRUE(cached);
   // Two entries after the 8-byte header: OrderFirst, NoDefault.
   ASSERT_EQ(cached->data.size(), 8u + 24u);
-  EXPECT_EQ(cached->data[8 + 8], 2);       // OrderFirst: *DefaultOption: is child 2
-  EXPECT_EQ(cached->data[8 + 9], 0);       // its *DMOrder: is the first child
-  EXPECT_EQ(cached->data[20 + 8], 2);      // NoDefault: its first *Option:
+  EXPECT_EQ(cached->data[8 + 8], 2);   // OrderFirst: *DefaultOption: is child 2
+  EXPECT_EQ(cached->data[8 + 9], 0);   // its *DMOrder: is the first child
+  EXPECT_EQ(cached->data[20 + 8], 2);  // NoDefault: its first *Option:
   EXPECT_EQ(cached->data[20 + 9], 3);
   EXPECT_EQ(store.FindValue("Far"), nullptr);       // position 256 does not fit a byte
   EXPECT_EQ(store.FindValue("NoOption"), nullptr);  // neither *DefaultOption: nor *Option:
@@ -265,8 +268,8 @@ TEST_F(Preservation, CachedLayoutIsUsedWhileItsIdIsCurrent) {
   // With the id current, the stored offsets hold even against the description.
   SetCacheId(0x1234);
   entries[0].offset = 100;  // Bytes, 4 bytes: the largest end is now 104
-  plat::spooler::SetPrinterData(qvtest::kStorePrinterName, u"PrinterDriverData", u"FeatureDataCache_NonDev",
-                                REG_BINARY, CacheValue(entries));
+  plat::spooler::SetPrinterData(qvtest::kStorePrinterName, u"PrinterDriverData", u"FeatureDataCache_NonDev", REG_BINARY,
+                                CacheValue(entries));
   CPreservation second;
   ASSERT_TRUE(second.Initialize(description, printer_.get(), "OEMDM", nullptr, nullptr, true));
   EXPECT_EQ(second.FindValue("Bytes")->GetOffset(), 100u);
@@ -274,8 +277,8 @@ TEST_F(Preservation, CachedLayoutIsUsedWhileItsIdIsCurrent) {
 
   // A damaged table (a node that is no feature) is rebuilt and rewritten.
   entries[1].node = 0xFFFF;
-  plat::spooler::SetPrinterData(qvtest::kStorePrinterName, u"PrinterDriverData", u"FeatureDataCache_NonDev",
-                                REG_BINARY, CacheValue(entries));
+  plat::spooler::SetPrinterData(qvtest::kStorePrinterName, u"PrinterDriverData", u"FeatureDataCache_NonDev", REG_BINARY,
+                                CacheValue(entries));
   CPreservation third;
   ASSERT_TRUE(third.Initialize(description, printer_.get(), "OEMDM", nullptr, nullptr, true));
   EXPECT_EQ(third.FindValue("Bytes")->GetOffset(), 0u);
@@ -284,8 +287,8 @@ TEST_F(Preservation, CachedLayoutIsUsedWhileItsIdIsCurrent) {
 
   // A stale id: rebuilt from the description.
   entries[1].node = cached->data[8 + 12] | cached->data[8 + 13] << 8;
-  plat::spooler::SetPrinterData(qvtest::kStorePrinterName, u"PrinterDriverData", u"FeatureDataCache_NonDev",
-                                REG_BINARY, CacheValue(entries));
+  plat::spooler::SetPrinterData(qvtest::kStorePrinterName, u"PrinterDriverData", u"FeatureDataCache_NonDev", REG_BINARY,
+                                CacheValue(entries));
   SetCacheId(0x9999);
   CPreservation fourth;
   ASSERT_TRUE(fourth.Initialize(description, printer_.get(), "OEMDM", nullptr, nullptr, false));
@@ -330,7 +333,7 @@ TEST_F(Preservation, ValuesLoadLazilyAndFallBackToTheirDefaults) {
   Attach(store);
   ASSERT_TRUE(qvtest::SetPrinterText(u"PrinterDriverData\\Test", u"Plain", u"42"));
   EXPECT_EQ(store.GetLoadState(), 3);
-  store.Load(printer_.get(), Qvpf::kMediumPrinterData, 0);
+  store.Load(printer_.get(), Qvpf::StoreMedium::PrinterData, Qvpf::SettingsKind::DeviceProperties);
   EXPECT_EQ(store.GetValueState("Plain"), 3);  // nothing is read by Load
   EXPECT_EQ(Get(store, "Plain"), "42");
   EXPECT_EQ(store.GetValueState("Plain"), Qvpf::kLoadStateMedium);
@@ -346,14 +349,14 @@ TEST_F(Preservation, ValuesLoadLazilyAndFallBackToTheirDefaults) {
   EXPECT_EQ(Get(store, "Letter"), "C");
   EXPECT_EQ(store.GetValueState("Letter"), Qvpf::kLoadStateDefault);
   // The same medium again keeps the values; kind 8 drops them and the state.
-  store.Load(printer_.get(), Qvpf::kMediumPrinterData, 0);
+  store.Load(printer_.get(), Qvpf::StoreMedium::PrinterData, Qvpf::SettingsKind::DeviceProperties);
   EXPECT_EQ(Get(store, "Plain"), "42");
-  store.Load(printer_.get(), Qvpf::kMediumPrinterData, Qvpf::kSettingsKindReload);
+  store.Load(printer_.get(), Qvpf::StoreMedium::PrinterData, Qvpf::SettingsKind::Upgrade);
   EXPECT_EQ(store.GetLoadState(), 3);
   EXPECT_EQ(Get(store, "Plain"), "43");
   EXPECT_EQ(store.GetLoadState(), Qvpf::kLoadStateMedium);
   // A medium the store does not answer leaves the block's content.
-  store.SetMedium(Qvpf::kMediumNone);
+  store.SetMedium(Qvpf::StoreMedium::None);
   EXPECT_EQ(Get(store, "Plain"), "43");
   EXPECT_EQ(store.GetValueState("Plain"), 3);
 }
@@ -363,22 +366,23 @@ TEST_F(Preservation, SelectingAMediumResetsValuesButForTheSameOne) {
   ASSERT_TRUE(store.Initialize(Describe(TypedFeatures()), printer_.get(), "OEMDM", nullptr, nullptr, false));
   Attach(store);
   struct Step {
-    int code;
+    Qvpf::StoreMedium code;
     bool reset;
-  } steps[] = {{Qvpf::kMediumKeep, false}, {Qvpf::kMediumNone, false}, {Qvpf::kMediumFavorite, true},
-               {Qvpf::kMediumFavorite, true}, {Qvpf::kMediumKeep, false}, {Qvpf::kMediumUser, true},
-               {Qvpf::kMediumUser, false}};
+  } steps[] = {{Qvpf::StoreMedium::Keep, false},    {Qvpf::StoreMedium::None, false},
+               {Qvpf::StoreMedium::Favorite, true}, {Qvpf::StoreMedium::Favorite, true},
+               {Qvpf::StoreMedium::Keep, false},    {Qvpf::StoreMedium::User, true},
+               {Qvpf::StoreMedium::User, false}};
   for (const Step& step : steps) {
     ASSERT_EQ(store.SetValue({}, "Plain", "5"), S_OK);
     store.SetMedium(step.code);
-    EXPECT_EQ(store.GetValueState("Plain"), step.reset ? 3 : Qvpf::kValueStateSet) << step.code;
+    EXPECT_EQ(store.GetValueState("Plain"), step.reset ? 3 : Qvpf::kValueStateSet) << static_cast<int>(step.code);
   }
-  EXPECT_EQ(store.GetMedium(), Qvpf::kMediumUser);
+  EXPECT_EQ(store.GetMedium(), Qvpf::StoreMedium::User);
 }
 
 std::string EncryptedFeatures() {
-  return FeatureText("Secret", {"*OEMDataType: OEMDM", "*DataType: STR(16)", "*Security: Encrypt",
-                                "*DefaultOption: \"dflt\""}) +
+  return FeatureText("Secret",
+                     {"*OEMDataType: OEMDM", "*DataType: STR(16)", "*Security: Encrypt", "*DefaultOption: \"dflt\""}) +
          FeatureText("Open", {"*OEMDataType: OEMDM", "*DataType: STR(16)", "*DefaultOption: \"x\""});
 }
 
@@ -389,7 +393,7 @@ TEST_F(Preservation, EncryptedValuesArePlainInTheBlockAndScrambledOnTheMedium) {
   ASSERT_EQ(store.SetValue({}, "Secret", "pw1"), S_OK);
   EXPECT_EQ(block_[0], 'p');
   EXPECT_EQ(block_[2], 'w');
-  store.Save(printer_.get(), Qvpf::kMediumPrinterData);
+  store.Save(printer_.get(), Qvpf::StoreMedium::PrinterData);
   const std::string scrambled = Qvpf::ScrambleAndEncodeBase64("pw1");
   EXPECT_EQ(qvtest::PrinterValue(u"PrinterDriverData\\Test", u"Secret")->AsString(), Qvpf::Utf8ToWide(scrambled));
   // Not loaded (no medium selected): the block's empty text.
@@ -399,7 +403,7 @@ TEST_F(Preservation, EncryptedValuesArePlainInTheBlockAndScrambledOnTheMedium) {
   ASSERT_TRUE(reader.Initialize(descriptions_.back().get(), printer_.get(), "OEMDM", nullptr, nullptr, false));
   std::vector<BYTE> block(reader.GetDataSize(), 0);
   ASSERT_TRUE(reader.SetBlock(block.data(), static_cast<DWORD>(block.size())));
-  reader.Load(printer_.get(), Qvpf::kMediumPrinterData, 0);
+  reader.Load(printer_.get(), Qvpf::StoreMedium::PrinterData, Qvpf::SettingsKind::DeviceProperties);
   EXPECT_EQ(Get(reader, "Secret"), "pw1");
 
   // A default is plain text already: it is not unscrambled again.
@@ -409,11 +413,11 @@ TEST_F(Preservation, EncryptedValuesArePlainInTheBlockAndScrambledOnTheMedium) {
   ASSERT_TRUE(fresh.SetBlock(empty.data(), static_cast<DWORD>(empty.size())));
   plat::spooler::SetPrinterData(qvtest::kStorePrinterName, u"PrinterDriverData\\Test", u"Secret", REG_DWORD,
                                 {1, 0, 0, 0});  // not a text: the default answers
-  fresh.Load(printer_.get(), Qvpf::kMediumPrinterData, 0);
+  fresh.Load(printer_.get(), Qvpf::StoreMedium::PrinterData, Qvpf::SettingsKind::DeviceProperties);
   EXPECT_EQ(Get(fresh, "Secret"), "dflt");
 
   // Applied values are read back from the block (no medium selected).
-  fresh.SetMedium(Qvpf::kMediumNone);
+  fresh.SetMedium(Qvpf::StoreMedium::None);
   std::map<std::string, std::u16string> given = {{"Secret", Qvpf::Utf8ToWide(scrambled)}};
   fresh.ApplyValues(given);
   EXPECT_TRUE(given.empty());

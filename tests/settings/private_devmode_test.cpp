@@ -20,8 +20,14 @@ TEST(PrivateDevmode, VersionStringsCountComponentsFollowedByADot) {
     const char* text;
     DWORD word;
   } cases[] = {
-      {"6.12.4.1", 0x6C040000},  {"6.12.4.1.", 0x6C040001}, {"6.0.0.0", 0x60000000}, {"6.5.0.0", 0x65000000},
-      {"6.5.", 0x65000000},      {"", 0},                   {"7", 0},                {"1.2.3.4.5.", 0x12030004},
+      {"6.12.4.1", 0x6C040000},
+      {"6.12.4.1.", 0x6C040001},
+      {"6.0.0.0", 0x60000000},
+      {"6.5.0.0", 0x65000000},
+      {"6.5.", 0x65000000},
+      {"", 0},
+      {"7", 0},
+      {"1.2.3.4.5.", 0x12030004},
       {"17.31.256.65537.", 0x1F000001},  // bits above each field's width are lost
       {"6x.1y.", 0x61000000},            // leading digits only
   };
@@ -42,8 +48,8 @@ TEST(PrivateDevmode, FreshHeaderKeepsModelIdUnlessGiven) {
   plat::SetSystemProfile(profile);
   std::vector<BYTE> section(40, 0xEE);
   ASSERT_TRUE(Qvpf::WriteFreshPrivateDevmodeHeader(section.data(), 40, std::nullopt));
-  const BYTE expected[] = {40,   0,    0,    0,    0x46, 0x50, 0x56, 0x51, 0,    0,    4,    0x6C, 40,   0,    0,    0,
-                           0x46, 0x50, 0x56, 0x51, 0,    0,    4,    0x6C, 0xEE, 0xEE, 0xEE, 0xEE, 1,    0,    0xEE, 0xEE};
+  const BYTE expected[] = {40,   0,    0,    0,    0x46, 0x50, 0x56, 0x51, 0,    0,    4,    0x6C, 40, 0, 0,    0,
+                           0x46, 0x50, 0x56, 0x51, 0,    0,    4,    0x6C, 0xEE, 0xEE, 0xEE, 0xEE, 1,  0, 0xEE, 0xEE};
   EXPECT_EQ(std::vector<BYTE>(section.begin(), section.begin() + 32), std::vector<BYTE>(expected, expected + 32));
   EXPECT_EQ(section[32], 0xEE);  // the feature block is not touched
 
@@ -159,7 +165,8 @@ TEST(PrivateDevmode, OlderSectionsAreCarriedOverByTheirVersion) {
     switch (c.result) {
       case PrivateDevmodeCarry::kShifted:
         for (DWORD i = 24; i < c.size_copy; ++i) ASSERT_EQ(out[i + 4], in[i]) << c.what << " at " << i;
-        EXPECT_EQ(std::vector<BYTE>(out.begin(), out.begin() + 28), std::vector<BYTE>(before.begin(), before.begin() + 28));
+        EXPECT_EQ(std::vector<BYTE>(out.begin(), out.begin() + 28),
+                  std::vector<BYTE>(before.begin(), before.begin() + 28));
         break;
       case PrivateDevmodeCarry::kSameLayout:
         EXPECT_EQ(std::vector<BYTE>(out.begin() + 24, out.end()), std::vector<BYTE>(in.begin() + 24, in.end()));
@@ -194,7 +201,9 @@ TEST(PrivateDevmode, ModelIdIsReadAsAnUnsignedNumber) {
   struct Case {
     const char* text;
     std::optional<DWORD> id;
-  } cases[] = {{"*ModelID: 0x7B5\n", 0x7B5}, {"*ModelID: 1968\n", 1968}, {"*ModelID: model\n", std::nullopt},
+  } cases[] = {{"*ModelID: 0x7B5\n", 0x7B5},
+               {"*ModelID: 1968\n", 1968},
+               {"*ModelID: model\n", std::nullopt},
                {"*Feature: A\n{\n  *Option: X\n}\n", std::nullopt}};
   for (const Case& c : cases) {
     auto description = qvtest::MakeDescription(c.text);

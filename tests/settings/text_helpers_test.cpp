@@ -73,17 +73,13 @@ TEST(TextHelpers, TextVariantsAnswerTheKeyTheDefaultOrThePlainPart) {
     std::u16string text;
     std::u16string answer;
   } cases[] = {
-      {"K1", with_default, u"B"},
-      {"K9", with_default, u"C-text"},
+      {"K1", with_default, u"B"},       {"K9", with_default, u"C-text"},
       {"", with_default, u"C-text"},  // an empty key matches the empty-key variant
-      {"K9", default_first, u"D-text"},
-      {"K1", default_first, u"B"},
-      {"K2", no_default, u"C"},
-      {"K9", no_default, u"A"},
-      {"K1", u"plain", u"plain"},
-      {"K1", u"A\r", u"A"},            // a CR as the last character
-      {"K1", u"A\rK1\r", u"A"},        // the key's closing CR is the last character
-      {"K1", u"A\rK1", u"A"},          // a key without closing CR
+      {"K9", default_first, u"D-text"}, {"K1", default_first, u"B"},
+      {"K2", no_default, u"C"},         {"K9", no_default, u"A"},
+      {"K1", u"plain", u"plain"},       {"K1", u"A\r", u"A"},  // a CR as the last character
+      {"K1", u"A\rK1\r", u"A"},                                // the key's closing CR is the last character
+      {"K1", u"A\rK1", u"A"},                                  // a key without closing CR
       {"K1", u"A\rK1\rB\r", u"B"},
   };
   for (const Case& c : cases) {

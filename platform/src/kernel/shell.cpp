@@ -197,7 +197,6 @@ LPWSTR* CommandLineToArgvW(LPCWSTR command_line, int* count) {
   return block;
 }
 
-
 HRESULT SHGetFolderPathW(HWND, int folder, HANDLE, DWORD, LPWSTR path) {
   if (!path) return E_INVALIDARG;
   path[0] = 0;
