@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Builds the SNMP decoder's libFuzzer target with clang, AddressSanitizer and
-# UBSan in a build of its own (build/fuzz) and runs it for a bounded time,
-# seeded with the codec's test vectors.  Fails when the fuzzer finds a crash,
-# a leak or undefined behaviour.
-#   fuzz/run.sh [seconds]      (default 60)
+# Builds the libFuzzer targets with clang, AddressSanitizer and UBSan in a
+# build of their own (build/fuzz) and runs each for a bounded time, seeded
+# with its corpus folder (fuzz/corpus/<name>).  Fails when a fuzzer finds a
+# crash, a leak or undefined behaviour.
+#   fuzz/run.sh [seconds per target] [target...]   (default 60; all targets)
+#   targets: snmp_decode settings_stores
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(snmp_decode settings_stores)
 build=${QV_FUZZ_BUILD_DIR:-build/fuzz}
 
 mkdir -p "$build"
@@ -15,26 +19,29 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DQV_BUILD_FUZZ=ON -DQV_SANITIZE=ON -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF > "$build/configure.log" 2>&1 ||
   { cat "$build/configure.log"; exit 1; }
-cmake --build "$build" --target snmp_decode_fuzzer -j "$(nproc)"
+cmake --build "$build" --target "${targets[@]/%/_fuzzer}" -j "$(nproc)"
 
-# New inputs go to a corpus folder inside the build; the seeds stay untouched.
-corpus="$build/corpus/snmp_decode"
-artifacts="$build/artifacts"
-mkdir -p "$corpus" "$artifacts"
-log="$build/snmp_decode_fuzzer.log"
+for name in "${targets[@]}"; do
+  fuzzer="${name}_fuzzer"
+  # New inputs go to a corpus folder inside the build; the seeds stay untouched.
+  corpus="$build/corpus/$name"
+  artifacts="$build/artifacts/$name"
+  mkdir -p "$corpus" "$artifacts"
+  log="$build/$fuzzer.log"
 
-echo "fuzz: snmp_decode_fuzzer for ${seconds}s (log: $log)"
-set +e
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  "$build/bin/snmp_decode_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
-  -artifact_prefix="$artifacts/" -print_final_stats=1 "$corpus" fuzz/corpus/snmp_decode > "$log" 2>&1
-rc=$?
-set -e
-if [ $rc -ne 0 ]; then
-  tail -n 80 "$log"
-  echo "fuzz: snmp_decode_fuzzer FAILED (exit $rc); reproducer(s) in $artifacts:"
-  ls -l "$artifacts"
-  exit $rc
-fi
-grep -E '^stat::number_of_executed_units|^stat::new_units_added|Done [0-9]+ runs' "$log" || true
-echo "fuzz: snmp_decode_fuzzer found nothing in ${seconds}s"
+  echo "fuzz: $fuzzer for ${seconds}s (log: $log)"
+  set +e
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    "$build/bin/$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
+    -artifact_prefix="$artifacts/" -print_final_stats=1 "$corpus" "fuzz/corpus/$name" > "$log" 2>&1
+  rc=$?
+  set -e
+  if [ $rc -ne 0 ]; then
+    tail -n 80 "$log"
+    echo "fuzz: $fuzzer FAILED (exit $rc); reproducer(s) in $artifacts:"
+    ls -l "$artifacts"
+    exit $rc
+  fi
+  grep -E '^stat::number_of_executed_units|^stat::new_units_added|Done [0-9]+ runs' "$log" || true
+  echo "fuzz: $fuzzer found nothing in ${seconds}s"
+done
