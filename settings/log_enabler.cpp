@@ -7,7 +7,7 @@
 #include "common/number_text.h"
 #include "platform/environment.h"
 #include "platform/profileapi.h"
-#include "settings/md5.h"
+#include "common/hash.h"
 
 namespace Qvpf {
 namespace {
