@@ -76,17 +76,19 @@ DWORD EffectivePrivateDevmodeVersion(const PrivateDevmodeHeader& header) {
   return header.signature == header.signature_copy ? header.version_copy : kPrivateDevmodeUncopiedVersion;
 }
 
-bool WriteFreshPrivateDevmodeHeader(BYTE* section, DWORD size, std::optional<DWORD> model_id) {
+bool WritePrivateDevmodeHeaderWords(BYTE* section, DWORD size) {
   if (!section || size < kHeaderSize) return false;
-  PrivateDevmodeHeader header;
-  std::memcpy(&header, section, kHeaderSize);
-  header.size = header.size_copy = size;
-  header.signature = header.signature_copy = kPrivateDevmodeSignature;
-  header.version = header.version_copy = kPrivateDevmodeVersion;
-  if (model_id) header.model_id = *model_id;
-  header.pending_defaults = 1;
-  header.letter_region = IsLetterPaperRegion() ? 1 : 0;
-  std::memcpy(section, &header, kHeaderSize);
+  const DWORD words[6] = {size, kPrivateDevmodeSignature, kPrivateDevmodeVersion,
+                          size, kPrivateDevmodeSignature, kPrivateDevmodeVersion};
+  std::memcpy(section, words, sizeof words);
+  return true;
+}
+
+bool WriteFreshPrivateDevmodeHeader(BYTE* section, DWORD size, std::optional<DWORD> model_id) {
+  if (!WritePrivateDevmodeHeaderWords(section, size)) return false;
+  if (model_id) std::memcpy(section + offsetof(PrivateDevmodeHeader, model_id), &*model_id, sizeof(DWORD));
+  section[offsetof(PrivateDevmodeHeader, pending_defaults)] = 1;
+  section[offsetof(PrivateDevmodeHeader, letter_region)] = IsLetterPaperRegion() ? 1 : 0;
   return true;
 }
 

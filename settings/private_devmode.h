@@ -92,6 +92,11 @@ DWORD EffectivePrivateDevmodeVersion(const PrivateDevmodeHeader& header);
 // False for a null section or a size below 32.
 bool WriteFreshPrivateDevmodeHeader(BYTE* section, DWORD size, std::optional<DWORD> model_id);
 
+// Rewrites only the six header words (size, signature, version and their
+// copies), as a merge does; bytes 24 to 31 keep what the conversion left.
+// False for a null section or a size below 32.
+bool WritePrivateDevmodeHeaderWords(BYTE* section, DWORD size);
+
 // The exact match the rendering side asks of a section: signature, version in
 // all 32 bits and `size` equal to the current section size.
 bool IsCurrentPrivateDevmode(const BYTE* section, DWORD available, DWORD current_size);

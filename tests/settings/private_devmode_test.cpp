@@ -61,6 +61,15 @@ TEST(PrivateDevmode, FreshHeaderKeepsModelIdUnlessGiven) {
   EXPECT_EQ(section[26], 0);
   EXPECT_EQ(section[29], 1);
   EXPECT_FALSE(Qvpf::WriteFreshPrivateDevmodeHeader(section.data(), 31, std::nullopt));
+
+  // A merge rewrites the six words only.
+  std::vector<BYTE> merged(36, 0xEE);
+  ASSERT_TRUE(Qvpf::WritePrivateDevmodeHeaderWords(merged.data(), 36));
+  EXPECT_EQ(merged[0], 36);
+  EXPECT_EQ(merged[12], 36);
+  EXPECT_EQ(merged[20], 0);
+  EXPECT_EQ(merged[23], 0x6C);
+  EXPECT_EQ(std::vector<BYTE>(merged.begin() + 24, merged.end()), std::vector<BYTE>(12, 0xEE));
 }
 
 // A DEVMODE of dmSize 220 with `extra` bytes of driver data, the offset word
