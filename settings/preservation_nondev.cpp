@@ -38,7 +38,11 @@ bool CPreservation_NonDev::Initialize(CDeviceDescription_PlugIn* description, HA
   CDeviceDescription_PlugIn* bound = GetDescription() ? GetDescription() : description;
   if (bound && !CFeatureDataCache().IsFeatureDataCacheIdCurrent(printer, static_cast<DWORD>(bound->GetSourceHash()))) {
     MigrateSpecialPagesSummary();
-    DeleteOldSummary(printer);
+    // The old text goes only once the binary value holds the summary: a
+    // conversion that could not be written keeps it for the next time.
+    DWORD size = 0;
+    GetPrinterDataBinaryToBuffer(printer, kNonDevSubKey, kSpecialPagesSummaryEx, &size, nullptr);
+    if (size != 0) DeleteOldSummary(printer);
   }
   return CPreservation::Initialize(description, printer, oem_data_type, feature_type, feature_property, write_cache);
 }

@@ -248,10 +248,22 @@ TEST_F(Stores, SpecialPagesSummaryIsBinaryInPrinterDataAndMigratesOnce) {
   EXPECT_FALSE(store.WritePrinterValue(Qvpf::kNonDevSubKey, u"SpecialPagesSummary", u""));
   EXPECT_FALSE(store.WritePrinterValue(Qvpf::kNonDevSubKey, u"SpecialPagesSummary", u"zz"));
 
+  // A text that cannot be converted stays where it is.
+  Qvpf::CFeatureDataCache().SetFeatureDataCache(printer_.get(), u"FeatureDataCache_NonDev", nullptr, 0);
+  ASSERT_TRUE(Qvpf::DeletePrinterDataValue(printer_.get(), Qvpf::kNonDevSubKey, u"SpecialPagesSummary_Ex"));
+  ASSERT_TRUE(qvtest::SetPrinterText(u"PrinterDriverData\\NonDev", u"SpecialPagesSummary", u"not hex"));
+  Qvpf::CPreservation_NonDev again;
+  Init(again, NonDevFeatures(), "OEMDM", nullptr, nullptr, 78);
+  EXPECT_FALSE(qvtest::PrinterValue(u"PrinterDriverData\\NonDev", u"SpecialPagesSummary_Ex"));
+  EXPECT_EQ(qvtest::PrinterValue(u"PrinterDriverData\\NonDev", u"SpecialPagesSummary")->AsString(), u"not hex");
+
   // An empty binary value counts as absent: the text value, then the default.
   plat::spooler::SetPrinterData(qvtest::kStorePrinterName, u"PrinterDriverData\\NonDev", u"SpecialPagesSummary_Ex",
                                 REG_BINARY, {});
   std::u16string text;
+  ASSERT_TRUE(store.ReadPrinterValue(Qvpf::kNonDevSubKey, u"SpecialPagesSummary", text));
+  EXPECT_EQ(text, u"not hex");
+  ASSERT_TRUE(Qvpf::DeletePrinterDataValue(printer_.get(), Qvpf::kNonDevSubKey, u"SpecialPagesSummary"));
   ASSERT_TRUE(store.ReadPrinterValue(Qvpf::kNonDevSubKey, u"SpecialPagesSummary", text));
   EXPECT_EQ(text, u"00000000");
 }
