@@ -451,9 +451,13 @@ TEST_F(Preservation, PackageTablesDecodeWhenTheirCountsAgree) {
   std::vector<BYTE> old = OldTable({{9, 4, 1, 8}, {10, 2, 16, 12}, {7, 1, 1, 0}});
   old[2 * 32 + 28] = 1;  // the third is a PickOne
   ASSERT_EQ(old.size(), 96u);
-  auto three = Keywords({"Plain", "Name", "Gone"});
+  auto three = Keywords({"Plain", "Name", "Small"});
   ASSERT_TRUE(store.CreatePackageValues(description, three, old.data(), 96));
   EXPECT_TRUE(three.empty());
+  EXPECT_EQ(store.PackageValues().size(), 3u);
+  EXPECT_TRUE(store.FindPackageValue(u"Small")->IsPickOne());
+  auto gone = Keywords({"Plain", "Name", "Gone"});
+  ASSERT_TRUE(store.CreatePackageValues(description, gone, old.data(), 96));
   EXPECT_EQ(store.PackageValues().size(), 2u);  // "Gone" is no feature now
   EXPECT_EQ(store.GetPackageDataSize(), 44u);
   EXPECT_EQ(store.FindPackageValue(u"Name")->GetOffset(), 12u);
