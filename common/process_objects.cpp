@@ -7,9 +7,6 @@
 #include "common/debug_log.h"
 #include "common/resource_handler.h"
 #include "common/ui_language.h"
-#include "devmodel/attribute_cache.h"
-#include "devmodel/dxd_loader.h"
-#include "features/form.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
 #include "platform/library.h"
@@ -276,6 +273,33 @@ void LockStep(const char* name, CCriticalSection2& lock) {
   RegisterUnloadAction(name, [&lock] { DeleteLock(lock); });
 }
 
+struct LoadLock {
+  const char* name;
+  CCriticalSection2& (*lock)();
+};
+
+struct LoadLocks {
+  std::mutex mutex;
+  std::map<LoadStep, LoadLock> locks;
+};
+
+// Never destroyed: registrations run while static objects are made.
+LoadLocks& RegisteredLoadLocks() {
+  static LoadLocks* locks = new LoadLocks;
+  return *locks;
+}
+
+void LoadLockStep(LoadStep step) {
+  LoadLock found{nullptr, nullptr};
+  {
+    LoadLocks& registered = RegisteredLoadLocks();
+    std::lock_guard<std::mutex> hold(registered.mutex);
+    auto it = registered.locks.find(step);
+    if (it != registered.locks.end()) found = it->second;
+  }
+  if (found.lock) LockStep(found.name, found.lock());
+}
+
 // The tests' reset: a module that a test loaded goes with everything made on
 // first use, as when a process ends; otherwise the objects of this file that
 // a test made on first use go.
@@ -296,14 +320,21 @@ plat::ResetRegistration g_reset("Qvpf.ProcessObjects", plat::ResetRank::kModuleU
 
 }  // namespace
 
+bool RegisterLoadLock(LoadStep step, const char* name, CCriticalSection2& (*lock)()) {
+  LoadLocks& registered = RegisteredLoadLocks();
+  std::lock_guard<std::mutex> hold(registered.mutex);
+  registered.locks[step] = {name, lock};
+  return true;
+}
+
 bool LoadProcessObjects() {
   if (g_loaded.exchange(true)) return false;
-  LockStep("attribute-cache lock", AttributeCacheLock());  // 1
-  MakeLogStrings();                                        // 2-4
-  MakeLogStreams();                                        // 5-6
-  LockStep("description lock", DescriptionLock());         // 7
+  LoadLockStep(LoadStep::kAttributeCacheLock);  // 1
+  MakeLogStrings();                             // 2-4
+  MakeLogStreams();                             // 5-6
+  LoadLockStep(LoadStep::kDescriptionLock);     // 7
   // 8: the public-devmode feature table is constant data, keywords included.
-  LockStep("forms lock", FormsLock());  // 9
+  LoadLockStep(LoadStep::kFormsLock);  // 9
   // 10-11: the language is read once; DisplayLanguageOrder starts with it.
   g_user_ui_language.store(static_cast<DWORD>(GetUserDefaultUILanguage()));
   LockStep("resource lock", ResourceLock());            // 12

@@ -11,6 +11,7 @@ packages=(
   libcups2-dev cups-ppdc libjpeg-dev
   libclang-rt-14-dev
   openssl iproute2
+  python3
 )
 
 missing=()

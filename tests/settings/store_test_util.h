@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "common/user_registry.h"
-#include "devmodel/manager_test_util.h"
-#include "devmodel/model_test_util.h"
+#include "support/installed_manager_util.h"
+#include "support/model_test_util.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
 
