@@ -1,18 +1,17 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang, AddressSanitizer and UBSan in a
 # build of their own (build/fuzz) and runs each for a bounded time, seeded
-# with its corpus folder (fuzz/corpus/<name>).  Fails when a fuzzer finds a
-# crash, a leak or undefined behaviour.
-#   fuzz/run.sh [seconds per target] [target...]   (default 60; all targets)
-#   targets: snmp_decode settings_stores
+# with its corpus under fuzz/corpus/ (the SNMP decoder with the codec's test
+# vectors, the image decoders with small BMP, icon and PNG files, the
+# settings stores' stored data with one input per kind).  Fails
+# when a fuzzer finds a crash, a leak or undefined behaviour.
+#   fuzz/run.sh [seconds]      (default 60, per target)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
-shift || true
-targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(snmp_decode settings_stores)
 build=${QV_FUZZ_BUILD_DIR:-build/fuzz}
+targets=(snmp_decode image_decode settings_stores)
 
 mkdir -p "$build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -21,11 +20,11 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   { cat "$build/configure.log"; exit 1; }
 cmake --build "$build" --target "${targets[@]/%/_fuzzer}" -j "$(nproc)"
 
-for name in "${targets[@]}"; do
-  fuzzer="${name}_fuzzer"
+for target in "${targets[@]}"; do
+  fuzzer="${target}_fuzzer"
   # New inputs go to a corpus folder inside the build; the seeds stay untouched.
-  corpus="$build/corpus/$name"
-  artifacts="$build/artifacts/$name"
+  corpus="$build/corpus/$target"
+  artifacts="$build/artifacts/$target"
   mkdir -p "$corpus" "$artifacts"
   log="$build/$fuzzer.log"
 
@@ -33,7 +32,7 @@ for name in "${targets[@]}"; do
   set +e
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$build/bin/$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
-    -artifact_prefix="$artifacts/" -print_final_stats=1 "$corpus" "fuzz/corpus/$name" > "$log" 2>&1
+    -artifact_prefix="$artifacts/" -print_final_stats=1 "$corpus" "fuzz/corpus/$target" > "$log" 2>&1
   rc=$?
   set -e
   if [ $rc -ne 0 ]; then
