@@ -3,15 +3,16 @@
 # build of their own (build/fuzz) and runs each for a bounded time, seeded
 # with its corpus under fuzz/corpus/ (the SNMP decoder with the codec's test
 # vectors, the image decoders with small BMP, icon and PNG files, the
-# constraint rule language with rule and expression examples).  Fails
-# when a fuzzer finds a crash, a leak or undefined behaviour.
+# settings stores' stored data with one input per kind, the constraint rule
+# language with rule and expression examples).  Fails when a fuzzer finds a
+# crash, a leak or undefined behaviour.
 #   fuzz/run.sh [seconds]      (default 60, per target)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 build=${QV_FUZZ_BUILD_DIR:-build/fuzz}
-targets=(snmp_decode image_decode constraint_rule)
+targets=(snmp_decode image_decode settings_stores constraint_rule)
 
 mkdir -p "$build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
