@@ -448,6 +448,7 @@ bool CJobOwnerInfo::FillFromJobInfo(HANDLE printer, DWORD job_id) {
   if (!GetJobW(printer, job_id, 1, info.data(), needed, &needed)) return false;
   const auto* job = reinterpret_cast<const JOB_INFO_1W*>(info.data());
   std::u16string name = job->pDocument ? job->pDocument : u"";
+  StripApplicationNameFromDocName(manager_, name);
   if (utf8_) {
     TruncateToCharCount(name, 261, false);
     return SetWideString(kJoiDocumentName, name);
