@@ -9,6 +9,7 @@ packages=(
   nlohmann-json3-dev
   libsnmp-dev snmpd snmp libssl3
   libcups2-dev libjpeg-dev
+  libfreetype-dev fonts-dejavu-core libpng-dev
   libclang-rt-14-dev
   openssl iproute2
 )

@@ -11,11 +11,44 @@
 // (FillRect, FrameRect, DrawTextW, DrawFocusRect, icons, LoadBitmapW) and the
 // rectangle helpers (SetRect, OffsetRect, IntersectRect, ...).
 //
+// The font model.  Every font draws with DejaVu outlines (Sans, Sans Mono or
+// Serif by its face name, pitch and family; bold from FW_SEMIBOLD up, italic
+// as the oblique face) placed in cells of these sizes, in logical units:
+//   em (character height): -lfHeight when negative; for a positive lfHeight
+//     (the cell height) lfHeight - round(lfHeight / 6); for 0,
+//     12 * dpi / 96 (rounded);
+//   tmInternalLeading = round(em / 5) (positive heights: round(lfHeight / 6)),
+//   tmHeight = em + tmInternalLeading, tmDescent = round(tmHeight / 5),
+//   tmAscent = tmHeight - tmDescent, tmExternalLeading = round(em / 10);
+//   tmAveCharWidth = |lfWidth| when given, else round(em / 2) (fixed pitch:
+//     round(em * 0.6)); tmMaxCharWidth = 2 * tmAveCharWidth;
+//   the advance of a character: fixed pitch tmAveCharWidth (wide East Asian
+//     characters twice that); proportional max(1, round(share * 2 *
+//     tmAveCharWidth)) with the share 0.3 for space and tab, 0.25 for
+//     i j l . , ; : ' ! | `, 0.35 for f r t I ( ) [ ] { } - " / \, 0.85 for
+//     m w M W @, 0.65 for other capitals, 0.5 for other ASCII, 1.0 for wide
+//     East Asian characters and 0.55 for the rest; control characters 0.
+// A glyph's outline is scaled to the em, stretched to its advance and kept
+// inside its cell.  Text draws without anti-aliasing (filled outlines).
+// DrawTextW's line height is tmHeight (+ tmExternalLeading with
+// DT_EXTERNALLEADING); with DT_WORDBREAK a word wider than the rectangle is
+// broken between characters only with DT_EDITCONTROL.  The stock fonts follow
+// the screen dpi: DEFAULT_GUI_FONT and ANSI_VAR_FONT "MS Shell Dlg" of
+// -MulDiv(8, dpi, 72), SYSTEM_FONT "System" bold of MulDiv(16, dpi, 96), the
+// fixed ones "Courier New" of MulDiv(16, dpi, 96).  EnumFontFamiliesW lists
+// the TrueType families "Arial", "Courier New", "DejaVu Sans", "DejaVu Sans
+// Mono", "DejaVu Serif", "Microsoft Sans Serif", "MS Shell Dlg",
+// "MS Shell Dlg 2", "Segoe UI", "Tahoma", "Times New Roman" (each in four
+// styles: Regular, Bold, Italic, Bold Italic) and, on printer contexts, the
+// printer's device fonts (plat::gdi::SetPrinterDeviceFonts).
+//
 // Pixels: a raster keeps 0x00RRGGBB values (a 32-bit DIB's layout), rows top
 // down; COLORREF is 0x00BBGGRR as on Windows.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -541,6 +574,19 @@ using FONTENUMPROCW = int(CALLBACK*)(const LOGFONTW* font, const TEXTMETRICW* me
 #define DT_HIDEPREFIX 0x00100000
 #define DT_PREFIXONLY 0x00200000
 
+#ifndef ERROR_INVALID_CURSOR_HANDLE
+#define ERROR_INVALID_CURSOR_HANDLE 1402L
+#endif
+
+#define ETO_OPAQUE 0x0002
+#define ETO_CLIPPED 0x0004
+#define ETO_GLYPH_INDEX 0x0010
+#define NTM_REGULAR 0x00000040L
+#define NTM_BOLD 0x00000020L
+#define NTM_ITALIC 0x00000001L
+#define NTM_PS_OPENTYPE 0x00020000L
+#define NTM_TT_OPENTYPE 0x00040000L
+
 // Escapes
 #define QUERYESCSUPPORT 8
 #define PASSTHROUGH 19
@@ -771,10 +817,83 @@ void ForgetWindowSurface(HWND hwnd);
 // For tests: the pixels drawn into a window (null when it has none).
 const Raster* WindowSurface(HWND hwnd);
 
+// User's system colours, for brush arguments that are a colour index + 1
+// (FillRect(dc, &rect, (HBRUSH)(COLOR_WINDOW + 1))).  User installs it;
+// without it such arguments fail.
+void SetSystemColorSource(COLORREF (*get_sys_color)(int index));
+
 // For tests: the pixels of a bitmap, and of what a context draws on (its
 // selected bitmap, its window surface, its printer page); null for others.
 const Raster* BitmapRaster(HBITMAP bitmap);
 const Raster* ContextRaster(HDC dc);
+
+// Every run of text drawn (TextOutW, ExtTextOutW, one per line of
+// DrawTextW), oldest first, for tests.
+struct TextRun {
+  HDC dc = nullptr;
+  HWND window = nullptr;        // the window of a window context
+  std::u16string text;          // the characters drawn ("&" prefixes removed)
+  std::vector<int> underlined;  // indexes into text underlined by a "&" prefix
+  RECT bounds{};                // device pixels: the cells of the run
+  COLORREF color = 0;
+  LOGFONTW font{};
+  bool into_path = false;  // recorded into an open path instead of drawn
+};
+std::vector<TextRun> TextRuns();
+void ClearTextRuns();
+
+// The device fonts a printer context enumerates (DEVICE_FONTTYPE), by
+// printer name; none after a reset.
+void SetPrinterDeviceFonts(std::u16string_view printer, std::vector<std::u16string> faces);
+
+// Printer contexts.  Each one keeps a record: its escapes and its document
+// (one spooler job: StartDocW starts it, PASSTHROUGH escapes write into it,
+// EndDoc ends it).  Pages are drawn on a raster of the printable area at the
+// devmode's resolution (made at StartPage; tests use low resolutions, a page
+// above 64 megapixels draws nothing).
+struct PrinterEscape {
+  int escape = 0;
+  std::vector<BYTE> input;
+  int page = 0;  // the page it came in (1, 2, ...); 0 outside pages
+};
+struct PrinterContextRecord {
+  HDC dc = nullptr;
+  std::u16string printer;
+  bool information_only = false;
+  std::vector<PrinterEscape> escapes;
+  std::u16string document;  // StartDocW's name
+  DWORD job_id = 0;         // the spooler job, 0 before StartDocW
+  int pages = 0;            // pages ended
+  bool ended = false;       // EndDoc ran
+  bool aborted = false;     // AbortDoc ran, or the context was deleted in a document
+  bool deleted = false;
+};
+std::vector<PrinterContextRecord> PrinterContexts();
+// The pixels of the last page a printer context ended (null when none).
+const Raster* LastPrintedPage(HDC dc);
+
+// What the printing system calls beside the spooler: the render plug-in and
+// the UI plug-in's document events are reached through this hook (a later
+// part fills it).  Every call is made after the model's own step, except
+// OnEscape, which answers escapes the model does not know (nullopt: not
+// supported, result 0).
+class PrintHook {
+ public:
+  virtual ~PrintHook() = default;
+  virtual void OnCreateDc(HDC /*dc*/, const std::u16string& /*printer*/, const DEVMODEW* /*devmode*/) {}
+  virtual void OnStartDoc(HDC /*dc*/, const DOCINFOW& /*doc*/, DWORD /*job_id*/) {}
+  virtual void OnStartPage(HDC /*dc*/) {}
+  virtual void OnEndPage(HDC /*dc*/, const Raster& /*page*/) {}
+  virtual void OnEndDoc(HDC /*dc*/) {}
+  virtual void OnAbortDoc(HDC /*dc*/) {}
+  virtual void OnDeleteDc(HDC /*dc*/) {}
+  virtual std::optional<int> OnEscape(HDC /*dc*/, int /*escape*/, const std::vector<BYTE>& /*input*/,
+                                      std::vector<BYTE>* /*output*/) {
+    return std::nullopt;
+  }
+};
+// Null removes it; a reset removes it too.
+void SetPrintHook(std::shared_ptr<PrintHook> hook);
 
 // Writes a raster as an 8-bit RGB PNG (libpng).  False when the file cannot
 // be written.

@@ -92,7 +92,9 @@ HDC MakeDc(LPCWSTR driver, LPCWSTR device, const DEVMODEW* devmode, bool info_on
     SetUpPrinterPage(*dc);
   }
   dc->info_only = info_only;
-  return static_cast<HDC>(Insert(dc));
+  HDC handle = static_cast<HDC>(Insert(dc));
+  if (dc->kind == DcKind::Printer) PrinterContextCreated(*dc, handle);
+  return handle;
 }
 
 }  // namespace

@@ -62,6 +62,7 @@ struct Bitmap : Object {
   bool dib = false;
   BITMAPINFOHEADER dib_header{};
   std::vector<RGBQUAD> dib_colors;
+  DWORD dib_masks[3] = {0, 0, 0};  // BI_BITFIELDS
   std::vector<BYTE> dib_bits;
   void PullDib();
   void PushDib();
@@ -138,6 +139,7 @@ struct State {
   std::map<int, HGDIOBJ> stock;
   std::map<HWND, std::shared_ptr<Raster>> window_surfaces;
   int screen_dpi = 96;
+  COLORREF (*sys_color)(int index) = nullptr;
 };
 State& GetState();
 using Lock = std::lock_guard<std::recursive_mutex>;
@@ -205,14 +207,37 @@ Region PolygonRegion(const std::vector<std::vector<std::pair<double, double>>>& 
 void StrokePolyline(Dc& dc, Raster& raster, const std::vector<std::pair<double, double>>& points, bool closed,
                     const Pen& pen);
 
-// Paths: adding device points while a path is open.
+// Paths: a path's figures as device polylines (Béziers flattened).
+struct PathFigure {
+  std::vector<std::pair<double, double>> points;
+  bool closed = false;
+};
+std::vector<PathFigure> PathFigures(const Path& path);
+// Adding device points while a path is open.
 bool PathRecording(const Dc& dc);
 void PathMoveTo(Dc& dc, POINT device);
 void PathLineTo(Dc& dc, POINT device);
 void PathBezierTo(Dc& dc, POINT c1, POINT c2, POINT end);
 void PathClose(Dc& dc);
 
+// MulDiv: value * numerator / denominator rounded, -1 for a zero denominator.
+int MulDivInt(int value, int numerator, int denominator);
+
+// Bitmaps
+struct DibImage;
+std::shared_ptr<Bitmap> NewBitmap(int width, int height, int bits_pixel, std::uint32_t fill);
+HBITMAP InsertBitmap(std::shared_ptr<Bitmap> bitmap);
+// A bitmap object of a loaded image: a DIB section with LR_CREATEDIBSECTION,
+// else a device bitmap (monochrome for a black-and-white 1-bit image or with
+// LR_MONOCHROME).
+std::shared_ptr<Bitmap> BitmapFromImage(const DibImage& image, UINT load);
+std::vector<PALETTEENTRY> PaletteOf(Dc& dc);
+// A Windows path's file, and a resource of a module, as bytes.
+std::optional<std::vector<BYTE>> ReadWindowsFile(LPCWSTR path);
+std::optional<std::vector<BYTE>> ReadResource(HINSTANCE instance, LPCWSTR name, LPCWSTR type);
+
 // Printer jobs
+void PrinterContextCreated(Dc& dc, HDC handle);
 void PrinterDcDeleted(Dc& dc);
 
 }  // namespace plat::gdi

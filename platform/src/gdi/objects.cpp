@@ -21,6 +21,25 @@ ResetRegistration reset_gdi("gdi", 45, [] {
   }
 });
 
+bool IsStockFont(int index) {
+  return index == OEM_FIXED_FONT || index == ANSI_FIXED_FONT || index == ANSI_VAR_FONT || index == SYSTEM_FONT ||
+         index == DEVICE_DEFAULT_FONT || index == SYSTEM_FIXED_FONT || index == DEFAULT_GUI_FONT;
+}
+
+// The stock fonts at a screen dpi (gdi.h lists them).
+LOGFONTW StockFontLog(int index, int dpi) {
+  LOGFONTW log{};
+  bool fixed = index == OEM_FIXED_FONT || index == ANSI_FIXED_FONT || index == SYSTEM_FIXED_FONT;
+  bool gui = index == DEFAULT_GUI_FONT || index == ANSI_VAR_FONT;
+  log.lfHeight = gui ? -MulDivInt(8, dpi, 72) : MulDivInt(16, dpi, 96);
+  log.lfWeight = index == SYSTEM_FONT || index == DEVICE_DEFAULT_FONT ? FW_BOLD : FW_NORMAL;
+  log.lfCharSet = index == OEM_FIXED_FONT ? OEM_CHARSET : DEFAULT_CHARSET;
+  log.lfPitchAndFamily = fixed ? (FIXED_PITCH | FF_MODERN) : (VARIABLE_PITCH | FF_SWISS);
+  std::u16string face = fixed ? u"Courier New" : (gui ? u"MS Shell Dlg" : u"System");
+  std::memcpy(log.lfFaceName, face.c_str(), (face.size() + 1) * sizeof(WCHAR));
+  return log;
+}
+
 std::shared_ptr<Object> MakeStock(int index) {
   auto solid = [](COLORREF color) {
     auto b = std::make_shared<Brush>();
@@ -83,15 +102,7 @@ std::shared_ptr<Object> MakeStock(int index) {
     case SYSTEM_FIXED_FONT:
     case DEFAULT_GUI_FONT: {
       auto f = std::make_shared<Font>();
-      bool fixed = index == OEM_FIXED_FONT || index == ANSI_FIXED_FONT || index == SYSTEM_FIXED_FONT;
-      bool gui = index == DEFAULT_GUI_FONT || index == ANSI_VAR_FONT;
-      // The GUI font is 8 points (-11 at 96 dpi); the system font 16 pixels.
-      f->log.lfHeight = gui ? -11 : 16;
-      f->log.lfWeight = index == SYSTEM_FONT ? FW_BOLD : FW_NORMAL;
-      f->log.lfCharSet = index == OEM_FIXED_FONT ? OEM_CHARSET : DEFAULT_CHARSET;
-      f->log.lfPitchAndFamily = fixed ? (FIXED_PITCH | FF_MODERN) : (VARIABLE_PITCH | FF_SWISS);
-      std::u16string face = fixed ? u"Courier New" : (gui ? u"MS Shell Dlg" : u"System");
-      std::memcpy(f->log.lfFaceName, face.c_str(), (face.size() + 1) * sizeof(WCHAR));
+      f->log = StockFontLog(index, GetState().screen_dpi);
       return f;
     }
     case 21:  // the 1 x 1 monochrome bitmap of new memory contexts
@@ -215,6 +226,12 @@ COLORREF Raster::Color(int x, int y) const {
   return ToColor(At(x, y));
 }
 
+void SetSystemColorSource(COLORREF (*get_sys_color)(int index)) {
+  State& s = GetState();
+  Lock lock(s.mutex);
+  s.sys_color = get_sys_color;  // kept over resets: User installs it once
+}
+
 }  // namespace plat::gdi
 
 using namespace plat::gdi;
@@ -226,6 +243,9 @@ bool SetScreenDpi(int dpi) {
   State& s = GetState();
   Lock lock(s.mutex);
   s.screen_dpi = dpi;
+  for (auto& [index, handle] : s.stock)
+    if (IsStockFont(index))
+      if (auto f = FindAs<Font>(handle, OBJ_FONT)) f->log = StockFontLog(index, dpi);
   return true;
 }
 
