@@ -115,11 +115,4 @@ std::vector<ModalRun> ModalRuns();
 // The base units of a dialog (its font's, or the system font's).
 SIZE DialogBaseUnits(HWND dialog);
 
-namespace user_internal {
-// Runs a modal loop for a window until `ended` answers true (used by the
-// dialog manager and the property sheets): see the dialog manager's rules.
-INT_PTR RunModalLoop(HWND window, HWND owner, const std::u16string& kind, std::function<bool()> ended,
-                     std::function<INT_PTR()> result, std::function<void()> force_end);
-}  // namespace user_internal
-
 }  // namespace plat

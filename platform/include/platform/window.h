@@ -789,7 +789,7 @@ using LPNONCLIENTMETRICSW = NONCLIENTMETRICSW*;
 #define ERROR_INVALID_MENU_HANDLE 1401L
 #define ERROR_INVALID_CURSOR_HANDLE 1402L
 #define ERROR_CANNOT_FIND_WND_CLASS 1407L
-#define ERROR_RESOURCE_NOT_FOUND 1812L
+#define ERROR_CONTROL_ID_NOT_FOUND 1421L
 #endif
 
 extern "C" {
@@ -938,9 +938,9 @@ BOOL AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu);
 // WM_SIZE.  SWP_SHOWWINDOW / SWP_HIDEWINDOW show and hide.
 BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int width, int height, UINT flags);
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
-int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
-BOOL ScreenToClient(HWND window, LPPOINT point);
-BOOL ClientToScreen(HWND window, LPPOINT point);
+int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
+BOOL ScreenToClient(HWND window, POINT* point);
+BOOL ClientToScreen(HWND window, POINT* point);
 // The visible, enabled, topmost top-level window under a screen point and
 // then its deepest child there.
 HWND WindowFromPoint(POINT point);

@@ -13,6 +13,7 @@ HBRUSH RealBrush(HBRUSH brush) {
 
 }  // namespace plat::user
 
+using namespace plat;
 using namespace plat::user;
 
 extern "C" LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {

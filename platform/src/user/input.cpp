@@ -57,7 +57,8 @@ void DeliverMouse(HWND window, POINT client, UINT message, WPARAM keys) {
                      message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDOWN;
   if (button_down) {
     HWND root = GetAncestor(target, GA_ROOT);
-    if (root && GetActiveWindow() != root) SetActiveWindow(root);
+    bool activates = !(GetWindowLongW(root, GWL_EXSTYLE) & WS_EX_NOACTIVATE);
+    if (root && activates && GetActiveWindow() != root) SetActiveWindow(root);
   }
   Post(target, message, keys, MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(local.x)),
                                          static_cast<WORD>(static_cast<SHORT>(local.y))),
@@ -142,6 +143,7 @@ UINT KeyForChar(char16_t c, bool* shift) {
 
 }  // namespace plat::user
 
+using namespace plat;
 using namespace plat::user;
 
 extern "C" {

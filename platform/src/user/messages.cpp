@@ -132,7 +132,7 @@ void NotifyParent(HWND control, WORD code) {
   Send(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(w->id), code), reinterpret_cast<LPARAM>(control));
 }
 
-LRESULT NotifyParent(HWND control, NMHDR* header) {
+LRESULT NotifyParentOf(HWND control, NMHDR* header) {
   WindowPtr w = Find(control, false);
   if (!w || !w->IsChild()) return 0;
   WindowPtr parent = Find(w->parent, false);
@@ -144,6 +144,7 @@ LRESULT NotifyParent(HWND control, NMHDR* header) {
 
 }  // namespace plat::user
 
+using namespace plat;
 using namespace plat::user;
 
 extern "C" {

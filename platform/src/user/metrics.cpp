@@ -120,6 +120,7 @@ int WorkAreaBottom(int dpi) { return kScreenHeight - Scale(kTaskBar, dpi); }
 }  // namespace
 }  // namespace plat::user
 
+using namespace plat;
 using namespace plat::user;
 
 extern "C" {

@@ -91,6 +91,7 @@ void PaintNow(const WindowPtr& w) {
 
 }  // namespace plat::user
 
+using namespace plat;
 using namespace plat::user;
 
 extern "C" {

@@ -99,6 +99,7 @@ RECT ClientRect(const Window& w) {
 
 }  // namespace plat::user
 
+using namespace plat;
 using namespace plat::user;
 
 extern "C" {
@@ -278,7 +279,7 @@ BOOL BringWindowToTop(HWND window) {
   return SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
-int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
+int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
   POINT of{0, 0}, ot{0, 0};
   if (from && from != GetDesktopWindow()) {
     WindowPtr w = Find(from);
@@ -299,7 +300,7 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
   return MAKELONG(static_cast<WORD>(static_cast<SHORT>(dx)), static_cast<WORD>(static_cast<SHORT>(dy)));
 }
 
-BOOL ScreenToClient(HWND window, LPPOINT point) {
+BOOL ScreenToClient(HWND window, POINT* point) {
   WindowPtr w = Find(window);
   if (!w || !point) return FALSE;
   POINT o = ClientOrigin(*w);
@@ -308,7 +309,7 @@ BOOL ScreenToClient(HWND window, LPPOINT point) {
   return TRUE;
 }
 
-BOOL ClientToScreen(HWND window, LPPOINT point) {
+BOOL ClientToScreen(HWND window, POINT* point) {
   WindowPtr w = Find(window);
   if (!w || !point) return FALSE;
   POINT o = ClientOrigin(*w);

@@ -3,12 +3,15 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/kernel.h"
+#include "platform/layer.h"
 #include "platform/window.h"
 
 namespace plat::user {
@@ -66,6 +69,14 @@ struct Window {
   int frame_redraws = 0;
   bool redraw = true;  // WM_SETREDRAW
   std::shared_ptr<ControlData> control;
+  std::shared_ptr<ControlData> dialog_data;  // the dialog manager's, for dialogs
+  // Scroll bars of the window (SB_HORZ, SB_VERT): range, page, position.
+  struct ScrollBar {
+    int min = 0, max = 100;
+    UINT page = 0;
+    int pos = 0;
+    bool disabled = false;
+  } scroll[2];
 
   bool IsChild() const { return (style & WS_CHILD) != 0; }
   template <typename T>
@@ -133,7 +144,7 @@ bool Post(HWND window, UINT message, WPARAM wparam, LPARAM lparam, bool input = 
 void NotifyParent(HWND control, WORD code);
 // WM_NOTIFY to the parent of a control with the given header (hwndFrom and
 // idFrom are filled in).
-LRESULT NotifyParent(HWND control, NMHDR* header);
+LRESULT NotifyParentOf(HWND control, NMHDR* header);
 
 // Geometry
 RECT ScreenRect(const Window& window);        // window rect in screen coordinates
@@ -147,6 +158,17 @@ void PaintNow(const WindowPtr& window);
 
 // The dialog manager's hook into the pump (dialog.cpp).
 BOOL IsDialogMessageForPump(const MSG& msg);
+// Runs a modal loop for a window (a dialog or a property sheet) with the
+// dialog manager's rules: pump, the next script, pump, the close box, and a
+// forced end when nothing ends it.
+INT_PTR RunModalLoop(HWND window, HWND owner, const std::u16string& kind, const std::function<bool()>& ended,
+                     const std::function<INT_PTR()>& result, const std::function<void(INT_PTR)>& force_end);
+// The items of a control's WS_GROUP group, in order (all of them, whatever
+// their state).
+std::vector<HWND> DialogGroup(HWND control);
+// Gives a dialog item the focus as the dialog manager does (selecting the
+// text of an edit control first).
+void DialogSetFocus(HWND control);
 
 // Built-in classes: each control family registers its class (window.cpp
 // calls them all once, and again after a reset).

@@ -304,6 +304,7 @@ std::u16string TextArg(LPARAM text) {
 
 }  // namespace plat::user
 
+using namespace plat;
 using namespace plat::user;
 
 extern "C" {
