@@ -48,7 +48,7 @@ void Clicked(const WindowPtr& w) {
       SetCheck(w, (d.check + 1) % 3);
       break;
     case BS_AUTORADIOBUTTON:
-      SetCheck(w, BST_CHECKED);
+      SendMessageW(w->handle, BM_SETCHECK, BST_CHECKED, 0);
       // The other automatic radio buttons of the group go off.
       for (HWND other : DialogGroup(w->handle)) {
         if (other == w->handle) continue;
