@@ -409,6 +409,34 @@ LRESULT CALLBACK DialogClassProc(HWND window, UINT message, WPARAM wparam, LPARA
 
 }  // namespace
 
+std::optional<DialogTemplateData> LoadDialogTemplate(HINSTANCE instance, LPCWSTR name) {
+  return LoadTemplate(instance, name);
+}
+
+std::optional<DialogTemplateData> DialogTemplateInMemory(const DLGTEMPLATE* dialog) { return TemplateInMemory(dialog); }
+
+HWND CreateDialogFromData(const DialogTemplateData& t, HINSTANCE instance, HWND parent, DLGPROC proc, LPARAM param) {
+  return CreateFromTemplate(t, instance, parent, proc, param);
+}
+
+SIZE TemplatePixelSize(const DialogTemplateData& t) {
+  SIZE units;
+  if (t.style & DS_SETFONT) {
+    LOGFONTW lf{};
+    lf.lfHeight = -static_cast<LONG>((static_cast<long long>(t.point_size) * ScreenDpi() + 36) / 72);
+    lf.lfWeight = t.weight ? t.weight : FW_NORMAL;
+    std::size_t n = std::min<std::size_t>(t.face.size(), LF_FACESIZE - 1);
+    std::copy_n(t.face.data(), n, lf.lfFaceName);
+    HFONT font = CreateFontIndirectW(&lf);
+    units = UnitsOfFont(font);
+    DeleteObject(font);
+  } else {
+    LONG base = GetDialogBaseUnits();
+    units = SIZE{LOWORD(base), HIWORD(base)};
+  }
+  return SIZE{Scale(t.cx, units.cx, 4), Scale(t.cy, units.cy, 8)};
+}
+
 void RegisterDialogClass() {
   RegisterSystemClass(SystemClass{u"#32770", CS_DBLCLKS | CS_SAVEBITS, DialogClassProc, DLGWINDOWEXTRA, IDC_ARROW,
                                   COLOR_3DFACE + 1});

@@ -7,9 +7,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/dialog.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
 #include "platform/window.h"
@@ -166,6 +168,13 @@ INT_PTR RunModalLoop(HWND window, HWND owner, const std::u16string& kind, const 
 // The items of a control's WS_GROUP group, in order (all of them, whatever
 // their state).
 std::vector<HWND> DialogGroup(HWND control);
+// Dialog templates for the property sheets: a module's RT_DIALOG resource, a
+// template in memory, a dialog made from one, and a template's client size
+// in pixels.
+std::optional<DialogTemplateData> LoadDialogTemplate(HINSTANCE instance, LPCWSTR name);
+std::optional<DialogTemplateData> DialogTemplateInMemory(const DLGTEMPLATE* dialog);
+HWND CreateDialogFromData(const DialogTemplateData& t, HINSTANCE instance, HWND parent, DLGPROC proc, LPARAM param);
+SIZE TemplatePixelSize(const DialogTemplateData& t);
 // Gives a dialog item the focus as the dialog manager does (selecting the
 // text of an edit control first).
 void DialogSetFocus(HWND control);
