@@ -706,8 +706,8 @@ bool ImageListPixel(HIMAGELIST list, int index, int x, int y, COLORREF* colour, 
 // The flags an image list was made with.
 UINT ImageListFlags(HIMAGELIST list);
 
-// A tool tip: plays the mouse resting on a tool (by window, or by the tool's
-// window and id) and answers the text the tip shows (asking the tool's window
+// A tool tip: plays the mouse resting on a tool (id 0: the TTF_IDISHWND tool
+// of the window; else the rectangle tool of that window and id) and answers the text the tip shows (asking the tool's window
 // with TTN_GETDISPINFOW when the text is a callback); empty when no tool
 // matches or the tip is inactive.
 std::u16string ShowToolTip(HWND tooltip, HWND tool_window, UINT_PTR id = 0);

@@ -22,7 +22,8 @@
 // - The Windows libraries whose calls the platform library carries itself
 //   (kernel32.dll, kernelbase.dll, ntdll.dll, user32.dll, gdi32.dll,
 //   advapi32.dll, ole32.dll, oleaut32.dll, rpcrt4.dll, shell32.dll,
-//   shlwapi.dll, winspool.drv, version.dll) are always loaded: their names
+//   shlwapi.dll, winspool.drv, version.dll, comctl32.dll, comdlg32.dll,
+//   hhctrl.ocx) are always loaded: their names
 //   (bare, or in the system folder) give a module over the platform library,
 //   reported as "C:\Windows\System32\<name>" and never unloaded, so that
 //   GetProcAddress(GetModuleHandleW(u"kernel32.dll"), "LoadLibraryExA") finds
@@ -223,7 +224,9 @@ HMODULE LoadLibraryA(LPCSTR file_name);
 HMODULE LoadLibraryExW(LPCWSTR file_name, HANDLE file, DWORD flags);
 HMODULE LoadLibraryExA(LPCSTR file_name, HANDLE file, DWORD flags);
 BOOL FreeLibrary(HMODULE module);
-// By name; an ordinal (IS_INTRESOURCE) finds nothing (ELF objects have none).
+// By name; an ordinal (IS_INTRESOURCE) finds nothing (ELF objects have
+// none), except the ordinals of the layer's own libraries that callers use
+// (hhctrl.ocx 15: HtmlHelpW).
 FARPROC GetProcAddress(HMODULE module, LPCSTR proc_name);
 // NULL gives the executable.  A bare name matches loaded code libraries by
 // base name (".dll" added when the name has no extension); a path matches the

@@ -13,6 +13,7 @@
 
 #include "platform/controls.h"
 #include "platform/dialog.h"
+#include "platform/menu.h"
 #include "platform/window.h"
 #include "platform/wintypes.h"
 

@@ -296,7 +296,9 @@ std::u16string ShowToolTip(HWND tooltip, HWND tool_window, UINT_PTR id) {
   int found = -1;
   for (std::size_t i = 0; i < d.tools.size() && found < 0; ++i) {
     const TTTOOLINFOW& t = d.tools[i].info;
-    if ((t.uFlags & TTF_IDISHWND) ? reinterpret_cast<HWND>(t.uId) == tool_window : (t.hwnd == tool_window && t.uId == id))
+    bool by_window = (t.uFlags & TTF_IDISHWND) != 0;
+    if (id == 0 ? by_window && reinterpret_cast<HWND>(t.uId) == tool_window
+                : !by_window && t.hwnd == tool_window && t.uId == id)
       found = static_cast<int>(i);
   }
   if (found < 0) return {};
