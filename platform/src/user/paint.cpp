@@ -47,6 +47,13 @@ void Redraw(const WindowPtr& w, const RECT* rect, UINT flags, bool explicit_chil
   if (flags & RDW_INTERNALPAINT) w->internal_paint = true;
   if (flags & RDW_NOINTERNALPAINT) w->internal_paint = false;
   if ((flags & RDW_FRAME) && !(flags & RDW_NOFRAME)) ++w->frame_redraws;
+  // A window is painted before its children.
+  if (flags & RDW_ERASENOW && w->erase && (w->style & WS_VISIBLE)) {
+    HDC dc = SurfaceDC(*w);
+    if (Send(w, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0)) w->erase = false;
+    DeleteDC(dc);
+  }
+  if (flags & RDW_UPDATENOW) PaintNow(w);
   if (explicit_children ? (flags & RDW_ALLCHILDREN) != 0 : IncludeChildren(*w, flags)) {
     for (const WindowPtr& c : Snapshot(w->children)) {
       RECT child_area;
@@ -58,12 +65,6 @@ void Redraw(const WindowPtr& w, const RECT* rect, UINT flags, bool explicit_chil
       Redraw(c, &child_area, flags, explicit_children);
     }
   }
-  if (flags & RDW_ERASENOW && w->erase && (w->style & WS_VISIBLE)) {
-    HDC dc = SurfaceDC(*w);
-    if (Send(w, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0)) w->erase = false;
-    DeleteDC(dc);
-  }
-  if (flags & RDW_UPDATENOW) PaintNow(w);
 }
 
 }  // namespace
