@@ -1,4 +1,5 @@
 // Dialog templates in Windows' two binary forms.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/dlgtemplate.h"
@@ -220,7 +221,9 @@ std::vector<BYTE> BuildDialogTemplate(const DialogTemplateData& d) {
       w.Word(static_cast<WORD>(item.id));
     w.TextOrOrdinal(item.window_class);
     w.TextOrOrdinal(item.title);
-    std::size_t size = item.creation_data.size() > 0xFFF0 ? 0xFFF0 : item.creation_data.size();
+    // The size word counts the data (and, in the classic form, itself).
+    std::size_t limit = d.extended ? 0xFFFF : 0xFFFD;
+    std::size_t size = std::min(item.creation_data.size(), limit);
     std::vector<BYTE> data(item.creation_data.begin(), item.creation_data.begin() + static_cast<std::ptrdiff_t>(size));
     if (d.extended)
       w.Word(static_cast<WORD>(size));
