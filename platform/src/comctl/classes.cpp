@@ -20,16 +20,6 @@ ResetRegistration reset_init("comctl.init", 36, [] {
 
 }  // namespace
 
-void RegisterCommonControlClasses() {
-  RegisterTabClass();
-  RegisterTreeViewClass();
-  RegisterListViewClass();
-  RegisterToolTipClass();
-  RegisterTrackbarClass();
-  RegisterUpDownClass();
-  RegisterDateTimeClass();
-}
-
 int TextExtent(HFONT font, const std::u16string& text) {
   HDC dc = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
   HGDIOBJ old = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));

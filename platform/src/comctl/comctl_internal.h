@@ -6,14 +6,6 @@
 
 namespace plat::user {
 
-void RegisterTabClass();
-void RegisterTreeViewClass();
-void RegisterListViewClass();
-void RegisterToolTipClass();
-void RegisterTrackbarClass();
-void RegisterUpDownClass();
-void RegisterDateTimeClass();
-
 // WM_NOTIFY with a header of the given code to the control's parent.
 inline LRESULT Notify(HWND control, UINT code) {
   NMHDR h{nullptr, 0, code};

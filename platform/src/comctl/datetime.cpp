@@ -9,6 +9,7 @@ namespace plat::user {
 namespace {
 
 struct PickerData : ControlData {
+  PickerData() { GetLocalTime(&time); }
   SYSTEMTIME time{};
   bool none = false;
   std::u16string format;  // empty: the style's format
@@ -17,14 +18,7 @@ struct PickerData : ControlData {
   HFONT font = nullptr;
 };
 
-PickerData& Data(Window& w) {
-  if (!w.control) {
-    auto d = std::make_shared<PickerData>();
-    GetLocalTime(&d->time);
-    w.control = d;
-  }
-  return *w.Control<PickerData>();
-}
+PickerData& Data(Window& w) { return StateOf<PickerData>(w); }
 
 const char16_t* kDays[] = {u"Sunday", u"Monday", u"Tuesday", u"Wednesday", u"Thursday", u"Friday", u"Saturday"};
 const char16_t* kMonths[] = {u"January", u"February", u"March",     u"April",   u"May",      u"June",
@@ -164,37 +158,25 @@ LRESULT CALLBACK PickerProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
         r[1] = d.range[1];
       }
       return d.range_flags;
-    case WM_SETFONT:
-      d.font = reinterpret_cast<HFONT>(wparam);
-      if (lparam) Invalidate(*w, nullptr, true);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(d.font);
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(window, &ps);
-      if (dc) {
-        RECT rc = ClientRect(*w);
-        FillRect(dc, &rc, GetSysColorBrush(COLOR_WINDOW));
-        DrawControlText(dc, d.font, w->text, rc, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, !(w->style & WS_DISABLED));
-        EndPaint(window, &ps);
+      Painting p(*w);
+      if (p.dc) {
+        FillRect(p.dc, &p.client, GetSysColorBrush(COLOR_WINDOW));
+        DrawControlText(p.dc, d.font, w->text, p.client, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
+                        !(w->style & WS_DISABLED));
       }
       return 0;
     }
-    case WM_ERASEBKGND:
-      return 1;
     default:
-      return DefWindowProcW(window, message, wparam, lparam);
+      return ControlDefault(w, &d.font, message, wparam, lparam);
   }
 }
 
 }  // namespace
 
-void RegisterDateTimeClass() {
-  RegisterSystemClass(SystemClass{DATETIMEPICK_CLASSW, CS_DBLCLKS, PickerProc, 0, IDC_ARROW, 0});
-}
+WNDPROC DateTimeProcedure() { return PickerProc; }
 
 }  // namespace plat::user
 

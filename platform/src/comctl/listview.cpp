@@ -32,10 +32,7 @@ struct ListViewData : ControlData {
   COLORREF back = CLR_NONE;
 };
 
-ListViewData& Data(Window& w) {
-  if (!w.control) w.control = std::make_shared<ListViewData>();
-  return *w.Control<ListViewData>();
-}
+ListViewData& Data(Window& w) { return StateOf<ListViewData>(w); }
 
 int RowHeight(const ListViewData& d) { return FontHeight(d.font) + Dpi(4); }
 
@@ -135,10 +132,10 @@ void Fill(LvItem& item, const LVITEMW& in) {
 
 void Paint(const WindowPtr& w) {
   ListViewData& d = Data(*w);
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(w->handle, &ps);
+  Painting painting(*w);
+  HDC dc = painting.dc;
   if (!dc) return;
-  RECT rc = ClientRect(*w);
+  RECT rc = painting.client;
   HBRUSH back = d.back == CLR_NONE ? GetSysColorBrush(COLOR_WINDOW) : CreateSolidBrush(d.back);
   FillRect(dc, &rc, back);
   if (d.back != CLR_NONE) DeleteObject(back);
@@ -162,7 +159,6 @@ void Paint(const WindowPtr& w) {
     }
     SetTextColor(dc, old);
   }
-  EndPaint(w->handle, &ps);
 }
 
 LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -370,12 +366,6 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wparam, LPARAM l
     }
     case LVM_ENSUREVISIBLE:
       return index >= 0 && index < n;
-    case WM_SETFONT:
-      d.font = reinterpret_cast<HFONT>(wparam);
-      if (lparam) Invalidate(*w, nullptr, true);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(d.font);
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:
@@ -428,21 +418,14 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wparam, LPARAM l
       UserSelect(w, to);
       return 0;
     }
-    case WM_PAINT:
-      Paint(w);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
     default:
-      return DefWindowProcW(window, message, wparam, lparam);
+      return ControlDefault(w, &d.font, message, wparam, lparam, Paint);
   }
 }
 
 }  // namespace
 
-void RegisterListViewClass() {
-  RegisterSystemClass(SystemClass{WC_LISTVIEWW, CS_DBLCLKS, ListViewProc, 0, IDC_ARROW, 0});
-}
+WNDPROC ListViewProcedure() { return ListViewProc; }
 
 }  // namespace plat::user
 

@@ -20,10 +20,7 @@ struct TabData : ControlData {
   HIMAGELIST images = nullptr;
 };
 
-TabData& Data(Window& w) {
-  if (!w.control) w.control = std::make_shared<TabData>();
-  return *w.Control<TabData>();
-}
+TabData& Data(Window& w) { return StateOf<TabData>(w); }
 
 int RowHeight(const TabData& d) { return FontHeight(d.font) + Dpi(6); }
 
@@ -62,10 +59,10 @@ void FillItem(TabItem& item, const TCITEMW* in) {
 
 void Paint(const WindowPtr& w) {
   TabData& d = Data(*w);
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(w->handle, &ps);
+  Painting painting(*w);
+  HDC dc = painting.dc;
   if (!dc) return;
-  RECT rc = ClientRect(*w);
+  RECT rc = painting.client;
   FillRect(dc, &rc, GetSysColorBrush(COLOR_3DFACE));
   for (int i = 0; i < static_cast<int>(d.items.size()); ++i) {
     RECT r = ItemRect(d, i);
@@ -73,7 +70,6 @@ void Paint(const WindowPtr& w) {
     FrameRect(dc, &r, GetSysColorBrush(COLOR_3DSHADOW));
     DrawControlText(dc, d.font, d.items[i].text, r, DT_CENTER | DT_VCENTER | DT_SINGLELINE, true);
   }
-  EndPaint(w->handle, &ps);
 }
 
 LRESULT CALLBACK TabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -176,12 +172,6 @@ LRESULT CALLBACK TabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam
     }
     case TCM_GETIMAGELIST:
       return reinterpret_cast<LRESULT>(d.images);
-    case WM_SETFONT:
-      d.font = reinterpret_cast<HFONT>(wparam);
-      if (lparam) Invalidate(*w, nullptr, true);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(d.font);
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_LBUTTONDOWN: {
@@ -194,21 +184,14 @@ LRESULT CALLBACK TabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam
       if (wparam == VK_LEFT && d.cur > 0) UserSelect(w, d.cur - 1);
       if (wparam == VK_RIGHT && d.cur + 1 < n) UserSelect(w, d.cur + 1);
       return 0;
-    case WM_PAINT:
-      Paint(w);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
     default:
-      return DefWindowProcW(window, message, wparam, lparam);
+      return ControlDefault(w, &d.font, message, wparam, lparam, Paint);
   }
 }
 
 }  // namespace
 
-void RegisterTabClass() {
-  RegisterSystemClass(SystemClass{WC_TABCONTROLW, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, TabProc, 0, IDC_ARROW, 0});
-}
+WNDPROC TabProcedure() { return TabProc; }
 
 }  // namespace plat::user
 

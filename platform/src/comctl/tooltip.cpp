@@ -20,20 +20,13 @@ struct TipData : ControlData {
   int max_width = -1;
   bool active = true;
   int delays[4] = {500, 100, 5000, 500};  // automatic, reshow, autopop, initial
-  COLORREF back = 0;
-  COLORREF text = 0;
+  COLORREF back = GetSysColor(COLOR_INFOBK);
+  COLORREF text = GetSysColor(COLOR_INFOTEXT);
   int shown = -1;
+  HFONT font = nullptr;
 };
 
-TipData& Data(Window& w) {
-  if (!w.control) {
-    auto d = std::make_shared<TipData>();
-    d->back = GetSysColor(COLOR_INFOBK);
-    d->text = GetSysColor(COLOR_INFOTEXT);
-    w.control = d;
-  }
-  return *w.Control<TipData>();
-}
+TipData& Data(Window& w) { return StateOf<TipData>(w); }
 
 bool ValidSize(const TTTOOLINFOW* t) {
   return t && (t->cbSize == TTTOOLINFOW_V1_SIZE || t->cbSize == TTTOOLINFOW_V2_SIZE ||
@@ -258,31 +251,26 @@ LRESULT CALLBACK TipProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam
     case WM_NCHITTEST:
       return HTTRANSPARENT;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(window, &ps);
-      if (dc) {
-        RECT rc = ClientRect(*w);
+      Painting p(*w);
+      if (p.dc) {
         HBRUSH b = CreateSolidBrush(d.back);
-        FillRect(dc, &rc, b);
+        FillRect(p.dc, &p.client, b);
         DeleteObject(b);
-        COLORREF old = SetTextColor(dc, d.text);
+        COLORREF old = SetTextColor(p.dc, d.text);
         UINT format = d.max_width > 0 ? DT_WORDBREAK : DT_SINGLELINE;
-        DrawControlText(dc, nullptr, w->text, rc, format | DT_NOPREFIX, true);
-        SetTextColor(dc, old);
-        EndPaint(window, &ps);
+        DrawControlText(p.dc, d.font, w->text, p.client, format | DT_NOPREFIX, true);
+        SetTextColor(p.dc, old);
       }
       return 0;
     }
     default:
-      return DefWindowProcW(window, message, wparam, lparam);
+      return ControlDefault(w, &d.font, message, wparam, lparam);
   }
 }
 
 }  // namespace
 
-void RegisterToolTipClass() {
-  RegisterSystemClass(SystemClass{TOOLTIPS_CLASSW, CS_DBLCLKS | CS_SAVEBITS, TipProc, 0, IDC_ARROW, 0});
-}
+WNDPROC ToolTipProcedure() { return TipProc; }
 
 }  // namespace plat::user
 

@@ -14,12 +14,10 @@ struct TrackData : ControlData {
   int line = 1;
   int frequency = 1;
   std::vector<int> tics;
+  HFONT font = nullptr;
 };
 
-TrackData& Data(Window& w) {
-  if (!w.control) w.control = std::make_shared<TrackData>();
-  return *w.Control<TrackData>();
-}
+TrackData& Data(Window& w) { return StateOf<TrackData>(w); }
 
 int Clamp(const TrackData& d, int v) { return std::max(d.min, std::min(d.max, v)); }
 
@@ -139,10 +137,9 @@ LRESULT CALLBACK TrackProc(HWND window, UINT message, WPARAM wparam, LPARAM lpar
       if (GetFocus() != window) SetFocus(window);
       return 0;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(window, &ps);
-      if (dc) {
-        RECT rc = ClientRect(*w);
+      Painting p(*w);
+      if (HDC dc = p.dc) {
+        RECT rc = p.client;
         FillRect(dc, &rc, ControlColor(window, WM_CTLCOLORSTATIC, dc));
         int span = std::max(1, d.max - d.min);
         bool vertical = (w->style & TBS_VERT) != 0;
@@ -150,22 +147,17 @@ LRESULT CALLBACK TrackProc(HWND window, UINT message, WPARAM wparam, LPARAM lpar
         int at = (d.pos - d.min) * std::max(0, length - Dpi(10)) / span + Dpi(5);
         RECT thumb = vertical ? RECT{0, at - Dpi(5), rc.right, at + Dpi(5)} : RECT{at - Dpi(5), 0, at + Dpi(5), rc.bottom};
         FillRect(dc, &thumb, GetSysColorBrush(COLOR_HIGHLIGHT));
-        EndPaint(window, &ps);
       }
       return 0;
     }
-    case WM_ERASEBKGND:
-      return 1;
     default:
-      return DefWindowProcW(window, message, wparam, lparam);
+      return ControlDefault(w, &d.font, message, wparam, lparam);
   }
 }
 
 }  // namespace
 
-void RegisterTrackbarClass() {
-  RegisterSystemClass(SystemClass{TRACKBAR_CLASSW, CS_DBLCLKS, TrackProc, 0, IDC_ARROW, 0});
-}
+WNDPROC TrackbarProcedure() { return TrackProc; }
 
 }  // namespace plat::user
 

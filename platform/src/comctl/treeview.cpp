@@ -32,10 +32,7 @@ struct TreeData : ControlData {
   UINT indent = 19;
 };
 
-TreeData& Data(Window& w) {
-  if (!w.control) w.control = std::make_shared<TreeData>();
-  return *w.Control<TreeData>();
-}
+TreeData& Data(Window& w) { return StateOf<TreeData>(w); }
 
 Node* NodeOf(TreeData& d, HTREEITEM h) {
   auto it = d.nodes.find(h);
@@ -202,10 +199,10 @@ Node* At(const Window& w, TreeData& d, POINT p, UINT* flags) {
 
 void Paint(const WindowPtr& w) {
   TreeData& d = Data(*w);
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(w->handle, &ps);
+  Painting painting(*w);
+  HDC dc = painting.dc;
   if (!dc) return;
-  RECT rc = ClientRect(*w);
+  RECT rc = painting.client;
   FillRect(dc, &rc, GetSysColorBrush(COLOR_WINDOW));
   for (Node* n : VisibleList(d)) {
     RECT r = RowRect(*w, d, n, true);
@@ -217,7 +214,6 @@ void Paint(const WindowPtr& w) {
                     !(w->style & WS_DISABLED));
     SetTextColor(dc, old);
   }
-  EndPaint(w->handle, &ps);
 }
 
 LRESULT CALLBACK TreeProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -408,12 +404,6 @@ LRESULT CALLBACK TreeProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
       RECT rc = ClientRect(*w);
       return rc.bottom / ItemHeight(d);
     }
-    case WM_SETFONT:
-      d.font = reinterpret_cast<HFONT>(wparam);
-      if (lparam) Invalidate(*w, nullptr, true);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(d.font);
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:
@@ -491,21 +481,14 @@ LRESULT CALLBACK TreeProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
     case WM_DESTROY:
       for (Node* r : std::vector<Node*>(d.roots)) Delete(w, r);
       return 0;
-    case WM_PAINT:
-      Paint(w);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
     default:
-      return DefWindowProcW(window, message, wparam, lparam);
+      return ControlDefault(w, &d.font, message, wparam, lparam, Paint);
   }
 }
 
 }  // namespace
 
-void RegisterTreeViewClass() {
-  RegisterSystemClass(SystemClass{WC_TREEVIEWW, CS_DBLCLKS, TreeProc, 0, IDC_ARROW, 0});
-}
+WNDPROC TreeViewProcedure() { return TreeProc; }
 
 }  // namespace plat::user
 

@@ -14,12 +14,10 @@ struct UpDownData : ControlData {
   int pos = 0;
   HWND buddy = nullptr;
   int base = 10;
+  HFONT font = nullptr;
 };
 
-UpDownData& Data(Window& w) {
-  if (!w.control) w.control = std::make_shared<UpDownData>();
-  return *w.Control<UpDownData>();
-}
+UpDownData& Data(Window& w) { return StateOf<UpDownData>(w); }
 
 int Low(const UpDownData& d) { return std::min(d.lower, d.upper); }
 int High(const UpDownData& d) { return std::max(d.lower, d.upper); }
@@ -174,28 +172,21 @@ LRESULT CALLBACK UpDownProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
       return 0;
     }
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(window, &ps);
-      if (dc) {
-        RECT rc = ClientRect(*w);
-        FillRect(dc, &rc, GetSysColorBrush(COLOR_3DFACE));
-        FrameRect(dc, &rc, GetSysColorBrush(COLOR_3DSHADOW));
-        EndPaint(window, &ps);
+      Painting p(*w);
+      if (p.dc) {
+        FillRect(p.dc, &p.client, GetSysColorBrush(COLOR_3DFACE));
+        FrameRect(p.dc, &p.client, GetSysColorBrush(COLOR_3DSHADOW));
       }
       return 0;
     }
-    case WM_ERASEBKGND:
-      return 1;
     default:
-      return DefWindowProcW(window, message, wparam, lparam);
+      return ControlDefault(w, &d.font, message, wparam, lparam);
   }
 }
 
 }  // namespace
 
-void RegisterUpDownClass() {
-  RegisterSystemClass(SystemClass{UPDOWN_CLASSW, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, UpDownProc, 0, IDC_ARROW, 0});
-}
+WNDPROC UpDownProcedure() { return UpDownProc; }
 
 }  // namespace plat::user
 

@@ -26,10 +26,7 @@ bool IsCheck(DWORD type) {
 }
 bool IsRadio(DWORD type) { return type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON; }
 
-ButtonData& Data(Window& w) {
-  if (!w.control) w.control = std::make_shared<ButtonData>();
-  return *w.Control<ButtonData>();
-}
+ButtonData& Data(Window& w) { return StateOf<ButtonData>(w); }
 
 void SetCheck(const WindowPtr& w, int check) {
   ButtonData& d = Data(*w);
@@ -65,18 +62,17 @@ void Clicked(const WindowPtr& w) {
 
 void Paint(const WindowPtr& w) {
   ButtonData& d = Data(*w);
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(w->handle, &ps);
+  Painting painting(*w);
+  HDC dc = painting.dc;
   if (!dc) return;
-  RECT rc = ClientRect(*w);
+  RECT rc = painting.client;
   DWORD type = Type(*w);
   bool enabled = !(w->style & WS_DISABLED);
   if (type == BS_OWNERDRAW) {
     UINT state = (d.pushed ? ODS_SELECTED : 0u) | (d.focused ? ODS_FOCUS : 0u) | (enabled ? 0u : ODS_DISABLED);
     DRAWITEMSTRUCT dis{ODT_BUTTON, static_cast<UINT>(w->id), 0, ODA_DRAWENTIRE, state, w->handle, dc, rc, 0};
     if (WindowPtr parent = Find(w->parent, false)) Send(parent, WM_DRAWITEM, w->id, reinterpret_cast<LPARAM>(&dis));
-    EndPaint(w->handle, &ps);
-    return;
+      return;
   }
   HBRUSH back = ControlColor(w->handle, IsPush(type) ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC, dc);
   if (back) FillRect(dc, &rc, back);
@@ -130,7 +126,6 @@ void Paint(const WindowPtr& w) {
     }
     DrawControlText(dc, d.font, w->text, text, DT_SINGLELINE | DT_LEFT | DT_TOP, enabled);
   }
-  EndPaint(w->handle, &ps);
 }
 
 LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -191,12 +186,6 @@ LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
     }
     case BM_GETIMAGE:
       return wparam == d.image_type ? reinterpret_cast<LRESULT>(d.image) : 0;
-    case WM_SETFONT:
-      d.font = reinterpret_cast<HFONT>(wparam);
-      if (lparam) Invalidate(*w, nullptr, true);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(d.font);
     case WM_SETTEXT: {
       LRESULT r = DefWindowProcW(window, message, wparam, lparam);
       Invalidate(*w, nullptr, true);
@@ -278,21 +267,13 @@ LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
         ReleaseCapture();
       }
       return 0;
-    case WM_PAINT:
-      Paint(w);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
     default:
-      return DefWindowProcW(window, message, wparam, lparam);
+      return ControlDefault(w, &d.font, message, wparam, lparam, Paint);
   }
 }
 
 }  // namespace
 
-void RegisterButtonClass() {
-  RegisterSystemClass(SystemClass{u"Button", CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, ButtonProc, 0,
-                                  IDC_ARROW, 0});
-}
+WNDPROC ButtonProcedure() { return ButtonProc; }
 
 }  // namespace plat::user

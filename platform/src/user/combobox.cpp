@@ -26,10 +26,7 @@ struct ComboData : ControlData {
   bool updating = false;  // the combo sets its edit's text itself
 };
 
-ComboData& Data(Window& w) {
-  if (!w.control) w.control = std::make_shared<ComboData>();
-  return *w.Control<ComboData>();
-}
+ComboData& Data(Window& w) { return StateOf<ComboData>(w); }
 
 DWORD Kind(const Window& w) { return w.style & 3; }
 bool OwnerDrawn(const Window& w) { return (w.style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0; }
@@ -227,10 +224,10 @@ bool Key(const WindowPtr& w, UINT message, WPARAM key) {
 
 void Paint(const WindowPtr& w) {
   ComboData& d = Data(*w);
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(w->handle, &ps);
+  Painting painting(*w);
+  HDC dc = painting.dc;
   if (!dc) return;
-  RECT rc = ClientRect(*w);
+  RECT rc = painting.client;
   bool enabled = !(w->style & WS_DISABLED);
   HBRUSH back = ControlColor(w->handle, d.edit ? WM_CTLCOLOREDIT : WM_CTLCOLORLISTBOX, dc);
   if (back) FillRect(dc, &rc, back);
@@ -253,7 +250,6 @@ void Paint(const WindowPtr& w) {
       SetTextColor(dc, old);
     }
   }
-  EndPaint(w->handle, &ps);
 }
 
 LRESULT CALLBACK ComboProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -520,13 +516,8 @@ LRESULT CALLBACK ComboProc(HWND window, UINT message, WPARAM wparam, LPARAM lpar
       if (d.edit) EnableWindow(d.edit, static_cast<BOOL>(wparam));
       Invalidate(*w, nullptr, true);
       return 0;
-    case WM_PAINT:
-      Paint(w);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
     default:
-      return DefWindowProcW(window, message, wparam, lparam);
+      return ControlDefault(w, &d.font, message, wparam, lparam, Paint);
   }
 }
 
@@ -568,10 +559,7 @@ void ComboListChose(HWND combo, int index) {
   if (IsWindow(combo)) CloseUp(w, true);
 }
 
-void RegisterComboBoxClass() {
-  RegisterSystemClass(SystemClass{u"ComboBox", CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, ComboProc, 0,
-                                  IDC_ARROW, 0});
-}
+WNDPROC ComboBoxProcedure() { return ComboProc; }
 
 }  // namespace plat::user
 

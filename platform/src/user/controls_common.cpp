@@ -35,6 +35,27 @@ int FontHeight(HFONT font) {
   return tm.tmHeight;
 }
 
+LRESULT ControlDefault(const WindowPtr& w, HFONT* font, UINT message, WPARAM wparam, LPARAM lparam,
+                       void (*paint)(const WindowPtr&)) {
+  switch (message) {
+    case WM_PAINT:
+      if (!paint) break;
+      paint(w);
+      return 0;
+    case WM_SETFONT:
+      *font = reinterpret_cast<HFONT>(wparam);
+      if (lparam) Invalidate(*w, nullptr, true);
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(*font);
+    case WM_ERASEBKGND:
+      return 1;
+    default:
+      break;
+  }
+  return DefWindowProcW(w->handle, message, wparam, lparam);
+}
+
 int Dpi(int value96) { return static_cast<int>((static_cast<long long>(value96) * ScreenDpi() + 48) / 96); }
 
 }  // namespace plat::user

@@ -11,6 +11,35 @@
 
 namespace plat::user {
 
+// A control's state, made on first use.
+template <typename T>
+T& StateOf(Window& w) {
+  if (!w.control) w.control = std::make_shared<T>();
+  return *w.Control<T>();
+}
+
+// BeginPaint for the life of the object, EndPaint after it; dc is null when
+// there is nothing to paint on.
+struct Painting {
+  explicit Painting(const Window& w) : window(w.handle), dc(BeginPaint(w.handle, &paint)), client(ClientRect(w)) {}
+  ~Painting() {
+    if (dc) EndPaint(window, &paint);
+  }
+  Painting(const Painting&) = delete;
+  Painting& operator=(const Painting&) = delete;
+  HWND window;
+  PAINTSTRUCT paint{};
+  HDC dc;
+  RECT client;
+};
+
+// What every built-in control does with the messages it leaves: it keeps
+// its font (WM_SETFONT, which redraws when asked, and WM_GETFONT), paints
+// with its paint function (background included, so WM_ERASEBKGND has nothing
+// to do) and hands the rest to DefWindowProcW.
+LRESULT ControlDefault(const WindowPtr& w, HFONT* font, UINT message, WPARAM wparam, LPARAM lparam,
+                       void (*paint)(const WindowPtr&) = nullptr);
+
 // The brush a control paints its background with: the parent's answer to
 // WM_CTLCOLOR* (which also sets the context's colours), else the default.
 HBRUSH ControlColor(HWND control, UINT message, HDC dc);

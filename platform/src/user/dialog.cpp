@@ -97,6 +97,14 @@ void CollectItems(const WindowPtr& parent, std::vector<WindowPtr>* out) {
   }
 }
 
+// A dialog's items (false for a handle that is no window).
+bool ItemsOf(HWND dialog, std::vector<WindowPtr>* items) {
+  WindowPtr d = Find(dialog);
+  if (!d) return false;
+  CollectItems(d, items);
+  return true;
+}
+
 bool Usable(const Window& w) { return (w.style & WS_VISIBLE) && !(w.style & WS_DISABLED); }
 
 UINT DialogCode(HWND control, const MSG* msg = nullptr) {
@@ -124,11 +132,8 @@ char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_
 // Alt+letter (or the letter where the focus does not take characters): the
 // item with that access key acts.
 bool HandleAccessKey(HWND dialog, char16_t key) {
-  WindowPtr d = Find(dialog, false);
-  if (!d) return false;
   std::vector<WindowPtr> items;
-  CollectItems(d, &items);
-  if (items.empty()) return false;
+  if (!ItemsOf(dialog, &items) || items.empty()) return false;
   HWND focus = GetFocus();
   std::size_t start = items.size() - 1;
   for (std::size_t i = 0; i < items.size(); ++i)
@@ -390,14 +395,6 @@ LRESULT DialogDefault(const WindowPtr& w, UINT message, WPARAM wparam, LPARAM lp
       return reinterpret_cast<LRESULT>(d->font);
     case WM_GETDLGCODE:
       return 0;
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
-      return DefWindowProcW(dialog, message, wparam, lparam);
     default:
       return DefWindowProcW(dialog, message, wparam, lparam);
   }
@@ -437,10 +434,7 @@ SIZE TemplatePixelSize(const DialogTemplateData& t) {
   return SIZE{Scale(t.cx, units.cx, 4), Scale(t.cy, units.cy, 8)};
 }
 
-void RegisterDialogClass() {
-  RegisterSystemClass(SystemClass{u"#32770", CS_DBLCLKS | CS_SAVEBITS, DialogClassProc, DLGWINDOWEXTRA, IDC_ARROW,
-                                  COLOR_3DFACE + 1});
-}
+WNDPROC DialogProcedure() { return DialogClassProc; }
 
 void DialogSetFocus(HWND control) {
   if (DialogCode(control) & DLGC_HASSETSEL) SendMessageW(control, EM_SETSEL, 0, -1);
@@ -780,10 +774,8 @@ BOOL CheckRadioButton(HWND dialog, int first, int last, int check) {
 }
 
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
-  WindowPtr d = Find(dialog);
-  if (!d) return nullptr;
   std::vector<WindowPtr> items;
-  CollectItems(d, &items);
+  if (!ItemsOf(dialog, &items)) return nullptr;
   std::size_t n = items.size();
   if (!n) return nullptr;
   std::size_t pos = previous ? 0 : n - 1;
@@ -798,10 +790,8 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
 }
 
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
-  WindowPtr d = Find(dialog);
-  if (!d) return nullptr;
   std::vector<WindowPtr> items;
-  CollectItems(d, &items);
+  if (!ItemsOf(dialog, &items)) return nullptr;
   std::size_t n = items.size();
   std::size_t p = n;
   for (std::size_t i = 0; i < n; ++i)

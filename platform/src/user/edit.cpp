@@ -39,12 +39,10 @@ ResetRegistration reset_clipboard("user.edit_clipboard", 36, [] {
 });
 
 EditData& Data(Window& w) {
-  if (!w.control) {
-    auto d = std::make_shared<EditData>();
-    if (w.style & ES_PASSWORD) d->password = 0x25CF;
-    w.control = d;
-  }
-  return *w.Control<EditData>();
+  bool fresh = !w.control;
+  EditData& d = StateOf<EditData>(w);
+  if (fresh && (w.style & ES_PASSWORD)) d.password = 0x25CF;
+  return d;
 }
 
 bool Multiline(const Window& w) { return (w.style & ES_MULTILINE) != 0; }
@@ -181,10 +179,10 @@ void SetSel(const Window& w, EditData& d, LONG_PTR start, LONG_PTR end) {
 
 void Paint(const WindowPtr& w) {
   EditData& d = Data(*w);
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(w->handle, &ps);
+  Painting painting(*w);
+  HDC dc = painting.dc;
   if (!dc) return;
-  RECT rc = ClientRect(*w);
+  RECT rc = painting.client;
   bool enabled = !(w->style & WS_DISABLED);
   bool readonly = (w->style & ES_READONLY) != 0;
   HBRUSH back = ControlColor(w->handle, (readonly || !enabled) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, dc);
@@ -197,7 +195,6 @@ void Paint(const WindowPtr& w) {
     DrawControlText(dc, d.font, d.cue, text, format, false);
   else
     DrawControlText(dc, d.font, Shown(*w, d), text, format, enabled);
-  EndPaint(w->handle, &ps);
 }
 
 // Lines of a multi-line text, split at CR LF.
@@ -503,29 +500,16 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
     case WM_LBUTTONDBLCLK:
       SetSel(*w, d, 0, -1);
       return 0;
-    case WM_SETFONT:
-      d.font = reinterpret_cast<HFONT>(wparam);
-      if (lparam) Invalidate(*w, nullptr, true);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(d.font);
     case WM_ENABLE:
       Invalidate(*w, nullptr, true);
       return 0;
-    case WM_PAINT:
-      Paint(w);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
     default:
-      return DefWindowProcW(window, message, wparam, lparam);
+      return ControlDefault(w, &d.font, message, wparam, lparam, Paint);
   }
 }
 
 }  // namespace
 
-void RegisterEditClass() {
-  RegisterSystemClass(SystemClass{u"Edit", CS_DBLCLKS | CS_PARENTDC, EditProc, 0, IDC_IBEAM, 0});
-}
+WNDPROC EditProcedure() { return EditProc; }
 
 }  // namespace plat::user

@@ -27,10 +27,7 @@ struct ListData : ControlData {
   bool tracking = false;
 };
 
-ListData& Data(Window& w) {
-  if (!w.control) w.control = std::make_shared<ListData>();
-  return *w.Control<ListData>();
-}
+ListData& Data(Window& w) { return StateOf<ListData>(w); }
 
 bool OwnerDraw(const Window& w) { return (w.style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0; }
 bool HasStrings(const Window& w) { return !OwnerDraw(w) || (w.style & LBS_HASSTRINGS); }
@@ -200,10 +197,10 @@ void UserSelect(const WindowPtr& w, int index, bool toggle) {
 
 void Paint(const WindowPtr& w) {
   ListData& d = Data(*w);
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(w->handle, &ps);
+  Painting painting(*w);
+  HDC dc = painting.dc;
   if (!dc) return;
-  RECT rc = ClientRect(*w);
+  RECT rc = painting.client;
   HWND colour_from = d.combo ? d.combo : w->handle;
   HBRUSH back = ControlColor(colour_from, WM_CTLCOLORLISTBOX, dc);
   if (back) FillRect(dc, &rc, back);
@@ -230,7 +227,6 @@ void Paint(const WindowPtr& w) {
     DrawControlText(dc, d.font, d.items[i].text, text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, enabled);
     SetTextColor(dc, old);
   }
-  EndPaint(w->handle, &ps);
 }
 
 LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -467,21 +463,13 @@ LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
       if (found != LB_ERR) UserSelect(w, found, false);
       return 0;
     }
-    case WM_PAINT:
-      Paint(w);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
     default:
-      return DefWindowProcW(window, message, wparam, lparam);
+      return ControlDefault(w, &d.font, message, wparam, lparam, Paint);
   }
 }
 
 }  // namespace
 
-void RegisterListBoxClasses() {
-  RegisterSystemClass(SystemClass{u"ListBox", CS_DBLCLKS | CS_PARENTDC, ListProc, 0, IDC_ARROW, 0});
-  RegisterSystemClass(SystemClass{u"ComboLBox", CS_DBLCLKS | CS_SAVEBITS, ListProc, 0, IDC_ARROW, 0});
-}
+WNDPROC ListBoxProcedure() { return ListProc; }
 
 }  // namespace plat::user

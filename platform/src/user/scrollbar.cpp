@@ -42,9 +42,7 @@ LRESULT CALLBACK ScrollBarProc(HWND window, UINT message, WPARAM wparam, LPARAM 
 
 }  // namespace
 
-void RegisterScrollBarClass() {
-  RegisterSystemClass(SystemClass{u"ScrollBar", CS_DBLCLKS | CS_PARENTDC, ScrollBarProc, 0, IDC_ARROW, 0});
-}
+WNDPROC ScrollBarProcedure() { return ScrollBarProc; }
 
 }  // namespace plat::user
 

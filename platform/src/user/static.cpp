@@ -12,10 +12,7 @@ struct StaticData : ControlData {
   bool tracking = false;
 };
 
-StaticData& Data(Window& w) {
-  if (!w.control) w.control = std::make_shared<StaticData>();
-  return *w.Control<StaticData>();
-}
+StaticData& Data(Window& w) { return StateOf<StaticData>(w); }
 
 DWORD Type(const Window& w) { return w.style & SS_TYPEMASK; }
 
@@ -57,10 +54,10 @@ UINT TextFormat(const Window& w) {
 
 void Paint(const WindowPtr& w) {
   StaticData& d = Data(*w);
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(w->handle, &ps);
+  Painting painting(*w);
+  HDC dc = painting.dc;
   if (!dc) return;
-  RECT rc = ClientRect(*w);
+  RECT rc = painting.client;
   bool enabled = !(w->style & WS_DISABLED);
   switch (Type(*w)) {
     case SS_OWNERDRAW: {
@@ -116,7 +113,6 @@ void Paint(const WindowPtr& w) {
       break;
     }
   }
-  EndPaint(w->handle, &ps);
 }
 
 LRESULT CALLBACK StaticProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -174,31 +170,18 @@ LRESULT CALLBACK StaticProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
       return StaticProc(window, STM_SETIMAGE, IMAGE_ICON, static_cast<LPARAM>(wparam));
     case STM_GETICON:
       return StaticProc(window, STM_GETIMAGE, IMAGE_ICON, 0);
-    case WM_SETFONT:
-      d.font = reinterpret_cast<HFONT>(wparam);
-      if (lparam) Invalidate(*w, nullptr, true);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(d.font);
     case WM_SETTEXT: {
       LRESULT r = DefWindowProcW(window, message, wparam, lparam);
       Invalidate(*w, nullptr, true);
       return r;
     }
-    case WM_PAINT:
-      Paint(w);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
     default:
-      return DefWindowProcW(window, message, wparam, lparam);
+      return ControlDefault(w, &d.font, message, wparam, lparam, Paint);
   }
 }
 
 }  // namespace
 
-void RegisterStaticClass() {
-  RegisterSystemClass(SystemClass{u"Static", CS_DBLCLKS | CS_PARENTDC, StaticProc, 0, IDC_ARROW, 0});
-}
+WNDPROC StaticProcedure() { return StaticProc; }
 
 }  // namespace plat::user

@@ -179,8 +179,8 @@ SIZE TemplatePixelSize(const DialogTemplateData& t);
 // text of an edit control first).
 void DialogSetFocus(HWND control);
 
-// Built-in classes: each control family registers its class (window.cpp
-// calls them all once, and again after a reset).
+// Built-in classes: the window table registers them all once (and again
+// after a reset) with these procedures.
 struct SystemClass {
   const char16_t* name;
   UINT style;
@@ -190,14 +190,20 @@ struct SystemClass {
   int background;  // COLOR_* + 1, or 0
 };
 void RegisterSystemClass(const SystemClass& spec);
-void RegisterButtonClass();
-void RegisterEditClass();
-void RegisterStaticClass();
-void RegisterListBoxClasses();
-void RegisterComboBoxClass();
-void RegisterScrollBarClass();
-void RegisterDialogClass();
-void RegisterCommonControlClasses();
+WNDPROC ButtonProcedure();
+WNDPROC EditProcedure();
+WNDPROC StaticProcedure();
+WNDPROC ListBoxProcedure();  // "ListBox" and "ComboLBox"
+WNDPROC ComboBoxProcedure();
+WNDPROC ScrollBarProcedure();
+WNDPROC DialogProcedure();
+WNDPROC TabProcedure();
+WNDPROC TreeViewProcedure();
+WNDPROC ListViewProcedure();
+WNDPROC ToolTipProcedure();
+WNDPROC TrackbarProcedure();
+WNDPROC UpDownProcedure();
+WNDPROC DateTimeProcedure();
 
 // Text helpers
 LRESULT CopyText(const std::u16string& text, WPARAM size, LPARAM buffer);  // WM_GETTEXT's answer

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/commctrl.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
 #include "platform/sync.h"
@@ -65,14 +66,25 @@ void EnsureSystemClasses() {
     if (s.system_classes) return;
     s.system_classes = true;
   }
-  RegisterButtonClass();
-  RegisterEditClass();
-  RegisterStaticClass();
-  RegisterListBoxClasses();
-  RegisterComboBoxClass();
-  RegisterScrollBarClass();
-  RegisterDialogClass();
-  RegisterCommonControlClasses();
+  constexpr UINT kRedraw = CS_HREDRAW | CS_VREDRAW;
+  const SystemClass classes[] = {
+      {u"Button", CS_DBLCLKS | CS_PARENTDC | kRedraw, ButtonProcedure(), 0, IDC_ARROW, 0},
+      {u"Edit", CS_DBLCLKS | CS_PARENTDC, EditProcedure(), 0, IDC_IBEAM, 0},
+      {u"Static", CS_DBLCLKS | CS_PARENTDC, StaticProcedure(), 0, IDC_ARROW, 0},
+      {u"ListBox", CS_DBLCLKS | CS_PARENTDC, ListBoxProcedure(), 0, IDC_ARROW, 0},
+      {u"ComboLBox", CS_DBLCLKS | CS_SAVEBITS, ListBoxProcedure(), 0, IDC_ARROW, 0},
+      {u"ComboBox", CS_DBLCLKS | CS_PARENTDC | kRedraw, ComboBoxProcedure(), 0, IDC_ARROW, 0},
+      {u"ScrollBar", CS_DBLCLKS | CS_PARENTDC, ScrollBarProcedure(), 0, IDC_ARROW, 0},
+      {u"#32770", CS_DBLCLKS | CS_SAVEBITS, DialogProcedure(), DLGWINDOWEXTRA, IDC_ARROW, COLOR_3DFACE + 1},
+      {WC_TABCONTROLW, CS_DBLCLKS | kRedraw, TabProcedure(), 0, IDC_ARROW, 0},
+      {WC_TREEVIEWW, CS_DBLCLKS, TreeViewProcedure(), 0, IDC_ARROW, 0},
+      {WC_LISTVIEWW, CS_DBLCLKS, ListViewProcedure(), 0, IDC_ARROW, 0},
+      {TOOLTIPS_CLASSW, CS_DBLCLKS | CS_SAVEBITS, ToolTipProcedure(), 0, IDC_ARROW, 0},
+      {TRACKBAR_CLASSW, CS_DBLCLKS, TrackbarProcedure(), 0, IDC_ARROW, 0},
+      {UPDOWN_CLASSW, CS_DBLCLKS | kRedraw, UpDownProcedure(), 0, IDC_ARROW, 0},
+      {DATETIMEPICK_CLASSW, CS_DBLCLKS, DateTimeProcedure(), 0, IDC_ARROW, 0},
+  };
+  for (const SystemClass& c : classes) RegisterSystemClass(c);
 }
 
 ATOM AddClass(std::shared_ptr<ClassInfo> info) {
