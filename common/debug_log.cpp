@@ -4,10 +4,9 @@
 #include <memory>
 #include <mutex>
 
+#include "common/code_page_conversion.h"
+#include "common/number_text.h"
 #include "common/process_objects.h"
-#include "common/string_utils.h"
-#include "devmodel/device_model.h"
-#include "devmodel/idevice_model_mgr.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
 #include "platform/profileapi.h"
@@ -73,7 +72,7 @@ bool IsDirectory(const std::u16string& path) {
 
 // The tests' reset: the switch, the times, the mode, the strings and the
 // streams start afresh.
-plat::ResetRegistration g_reset("Qvpf.DebugLog", 2, [] {
+plat::ResetRegistration g_reset("Qvpf.DebugLog", plat::ResetRank::kDebugLog, [] {
   std::lock_guard<std::recursive_mutex> hold(LogMutex());
   g_state = LogState{};
   g_streams.Destroy();
@@ -448,8 +447,5 @@ void DumpDevmodeFields(std::ostream& log, const DEVMODEW* devmode) {
   for (const auto& field : kFields)
     log_detail::WriteDumpLine(log, field.label, (devmode->dmFields & field.bit) ? "ON" : "OFF");
 }
-
-void DumpPrivateDevmode(std::ostream& log, CDeviceModel& model) { DumpPrivateDevmodeOf(log, model); }
-void DumpPrivateDevmode(std::ostream& log, IDeviceModelMgr& manager) { DumpPrivateDevmodeOf(log, manager); }
 
 }  // namespace Qvpf

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "common/string_utils.h"
+#include "common/code_page_conversion.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
 #include "platform/timeapi.h"
@@ -30,7 +30,7 @@ QvpsLogSettings& Settings() {
   return settings;
 }
 
-plat::ResetRegistration g_reset("Qvpf.QvpsLog", 44, [] {
+plat::ResetRegistration g_reset("Qvpf.QvpsLog", plat::ResetRank::kLibraryHolders, [] {
   std::lock_guard<std::mutex> hold(SettingsMutex());
   Settings() = QvpsLogSettings{};
 });

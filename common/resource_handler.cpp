@@ -1,12 +1,13 @@
 #include "common/resource_handler.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "common/code_page_conversion.h"
 #include "common/process_objects.h"
-#include "common/string_utils.h"
-#include "devmodel/device_description.h"
+#include "common/ui_language.h"
 #include "platform/layer.h"
 #include "platform/library.h"
 
@@ -19,20 +20,22 @@ namespace {
 constexpr DWORD kLoadFlags = DONT_RESOLVE_DLL_REFERENCES | LOAD_WITH_ALTERED_SEARCH_PATH;
 constexpr int kStringBufferSize = 8192;
 
-CResourceAccess* g_access = nullptr;
+// The tests' reset frees every library and forgets every name; the instance
+// stays.
+CProcessObject<CResourceAccess> g_access("CResourceAccess", ResourceLock, plat::ResetRank::kCaches,
+                                         [](CResourceAccess& access) { access.Clear(); });
 
 // The library lists of the kinds "String" and "Layout", remembered per
-// description once read.
+// description once read; forgotten by the tests' reset.
 struct RememberedLists {
   std::u16string string_list;
   std::u16string layout_list;
 };
-std::map<const CDeviceDescription_PlugIn*, RememberedLists>* g_lists = nullptr;
+using RememberedListMap = std::map<const CDeviceDescription_PlugIn*, RememberedLists>;
+CProcessObject<RememberedListMap> g_lists("resource library lists", ResourceLock, plat::ResetRank::kCaches,
+                                          [](RememberedListMap& lists) { lists.clear(); });
 
-std::map<const CDeviceDescription_PlugIn*, RememberedLists>& Lists() {
-  if (!g_lists) g_lists = new std::map<const CDeviceDescription_PlugIn*, RememberedLists>;
-  return *g_lists;
-}
+RememberedListMap& Lists() { return g_lists.Get(); }
 
 std::u16string JoinPath(const std::u16string& folder, const std::u16string& name) {
   std::u16string path = folder;
@@ -56,12 +59,6 @@ std::vector<std::u16string> SplitLibraryList(const std::u16string& libraries) {
   return pieces;
 }
 
-plat::ResetRegistration g_reset("Qvpf.ResourceAccess", 45, [] {
-  CCriticalSectionLock hold(ResourceLock());
-  if (g_access) g_access->Clear();
-  if (g_lists) g_lists->clear();
-});
-
 }  // namespace
 
 CCriticalSection2& ResourceLock() {
@@ -73,27 +70,14 @@ CCriticalSection2& ResourceLock() {
 // ---------------------------------------------------------------------------
 // CResourceAccess
 // ---------------------------------------------------------------------------
-CResourceAccess* CResourceAccess::GetInstance() {
-  CCriticalSectionLock hold(ResourceLock());
-  if (!g_access) {
-    g_access = new CResourceAccess;
-    RegisterUnloadAction("CResourceAccess", [] {
-      CCriticalSectionLock hold_at_exit(ResourceLock());
-      delete g_access;
-      g_access = nullptr;
-      delete g_lists;
-      g_lists = nullptr;
-    });
-  }
-  return g_access;
-}
+CResourceAccess* CResourceAccess::GetInstance() { return &g_access.Get(); }
 
 CResourceAccess::~CResourceAccess() { Clear(); }
 
 void CResourceAccess::Clear() {
   CCriticalSectionLock hold(ResourceLock());
-  for (auto& [path, module] : libraries_)
-    if (module) FreeLibrary(module);
+  // In the order of their paths.
+  for (auto& [path, library] : libraries_) library.Free();
   libraries_.clear();
   folder_.clear();
 }
@@ -108,8 +92,6 @@ std::u16string CResourceAccess::GetFolder() {
   return folder_;
 }
 
-HMODULE CResourceAccess::Load(const std::u16string& path) { return LoadLibraryExW(path.c_str(), nullptr, kLoadFlags); }
-
 HMODULE CResourceAccess::GetLibrary(const std::u16string& folder, const std::u16string& file_name, WORD language) {
   if (folder.empty() || file_name.empty()) return nullptr;
   CCriticalSectionLock hold(ResourceLock());
@@ -119,15 +101,11 @@ HMODULE CResourceAccess::GetLibrary(const std::u16string& folder, const std::u16
   if (localized != plain) {
     // A variant that does not load is not remembered: it may be installed
     // later, and is tried again on the next call.
-    if (HMODULE module = Load(localized)) {
-      libraries_[localized] = module;
-      return module;
-    }
+    CLibraryBinder variant(localized.c_str(), kLoadFlags);
+    if (variant) return libraries_[localized] = std::move(variant);
   }
   if (auto it = libraries_.find(plain); it != libraries_.end()) return it->second;
-  HMODULE module = Load(plain);
-  libraries_[plain] = module;
-  return module;
+  return libraries_[plain] = CLibraryBinder(plain.c_str(), kLoadFlags);
 }
 
 // ---------------------------------------------------------------------------
@@ -171,30 +149,24 @@ bool CResourceHandler::LoadStringFromDlls(const std::u16string& libraries, UINT 
 }
 
 bool CResourceHandler::GetString(CDeviceDescription_PlugIn* description, UINT id, std::u16string& out) {
-  if (string_list_.empty()) {
-    CDXDAccess access(description);
-    if (!ResolveResourceDllName(access, u"String", string_list_)) return false;
-  }
+  if (string_list_.empty() && !GetDefaultResourceDll(description, u"String", string_list_)) return false;
   return LoadStringFromDlls(string_list_, id, out, 0);
 }
 
 // ---------------------------------------------------------------------------
 // Library lists
 // ---------------------------------------------------------------------------
-bool ReadLibraryListKeyword(CDXDAccess& access, const std::string& keyword, std::u16string& out) {
-  if (!access.Description()) return false;
-  std::string option;
-  if (!access.GetChildValueString(nullptr, keyword, 0, option)) return false;
-  NodeHandle feature, entry;
-  if (!access.FindEntry(nullptr, "*Feature:", "RESDLL", &feature)) return false;
-  if (!access.FindEntry(&feature, "*Option:", option, &entry)) return false;
-  std::string names;
-  if (!access.GetChildValueString(&entry, "*Name:", 0, names)) return false;
-  out = Utf8ToWide(names);
-  return true;
-}
+namespace {
 
-bool ResolveResourceDllName(CDXDAccess& access, const std::u16string& kind, std::u16string& out) {
+std::atomic<LibraryListReader> g_list_reader{nullptr};
+
+}  // namespace
+
+void SetLibraryListReader(LibraryListReader reader) { g_list_reader.store(reader); }
+
+bool RememberLibraryList(const CDeviceDescription_PlugIn* description, const std::u16string& kind,
+                         const std::function<bool(const std::string& keyword, std::u16string& out)>& read,
+                         std::u16string& out) {
   const char* keyword = nullptr;
   bool string_kind = false;
   if (kind == u"String") {
@@ -205,20 +177,22 @@ bool ResolveResourceDllName(CDXDAccess& access, const std::u16string& kind, std:
   } else {
     return false;
   }
-  const CDeviceDescription_PlugIn* description = access.Description();
   if (!description) return false;
   CCriticalSectionLock hold(ResourceLock());
   RememberedLists& lists = Lists()[description];
   std::u16string& list = string_kind ? lists.string_list : lists.layout_list;
-  if (list.empty() && !ReadLibraryListKeyword(access, keyword, list)) return false;
+  if (list.empty() && !read(keyword, list)) return false;
   if (list.empty()) return false;  // a "*Name:" without any library names nothing
   out = list;
   return true;
 }
 
 bool GetDefaultResourceDll(CDeviceDescription_PlugIn* description, const std::u16string& kind, std::u16string& out) {
-  CDXDAccess access(description);
-  return ResolveResourceDllName(access, kind, out);
+  const LibraryListReader reader = g_list_reader.load();
+  return RememberLibraryList(
+      description, kind,
+      [&](const std::string& keyword, std::u16string& list) { return reader && reader(description, keyword, list); },
+      out);
 }
 
 void TrimBlanks(std::u16string& text) {

@@ -2,8 +2,8 @@
 
 namespace Qvpf {
 
-void CDeviceModelMgrDdm::LoadSettings(HANDLE target, int store, bool mark, bool) {
-  CDeviceModelMgr::LoadSettings(target, store, mark, false);
+void CDeviceModelMgrDdm::LoadSettings(HANDLE target, SettingsKind kind, bool mark, bool) {
+  CDeviceModelMgr::LoadSettings(target, kind, mark, false);
   EnsureDdmMaps();
 }
 

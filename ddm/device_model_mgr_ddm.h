@@ -15,7 +15,7 @@ class CDeviceModelMgrDdm : public CDeviceModelMgr {
   CDeviceModelMgrDdm() = default;
 
   // The base load (final flag false), then EnsureDdmMaps.
-  void LoadSettings(HANDLE target, int store, bool mark, bool reset_special_pages) override;
+  void LoadSettings(HANDLE target, SettingsKind kind, bool mark, bool reset_special_pages) override;
   // Builds the ID map once.
   virtual void EnsureDdmMaps();
 

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
-#include "common/string_utils.h"
+#include "common/code_page_conversion.h"
+#include "common/number_text.h"
+#include "common/ui_language.h"
 
 namespace Qvpf {
 

@@ -69,8 +69,8 @@ HRESULT CDeviceModel::GetOptionAttributeObjectOfNode(const NodeHandle*, const ch
   return E_FAIL;
 }
 HRESULT CDeviceModel::GetOptionAttributeObject(const char*, const char*, const char*, CDDAttribute&) { return E_FAIL; }
-HRESULT CDeviceModel::SaveSettings(HANDLE, int) { return S_OK; }
-void CDeviceModel::LoadSettings(HANDLE, int) {}
+HRESULT CDeviceModel::SaveSettings(HANDLE, SettingsKind) { return S_OK; }
+void CDeviceModel::LoadSettings(HANDLE, SettingsKind) {}
 void CDeviceModel::SetPublicDevmode(DEVMODEW*) {}
 void CDeviceModel::AttachPrivateDevmode(BYTE*) {}
 void CDeviceModel::SetPsCoreHelper(IPrintCoreHelperPS*) {}
@@ -81,6 +81,6 @@ HRESULT CDeviceModel::EnumDeviceFonts(const char* const**, DWORD*) { return E_FA
 HRESULT CDeviceModel::Reserved3() { return E_FAIL; }
 HRESULT CDeviceModel::GetDeviceFontAttribute(const char*, const char*, DWORD*, const BYTE**, DWORD*) { return E_FAIL; }
 HRESULT CDeviceModel::GetDeviceFontAttributeObject(const char*, const char*, CDDAttribute&) { return E_FAIL; }
-int CDeviceModel::QueryStoreFeature(DWORD, const char*) { return kStoreFeatureAbsent; }
+int CDeviceModel::QueryStoreFeature(SettingsStore, const char*) { return kStoreFeatureAbsent; }
 
 }  // namespace Qvpf

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "devmodel/device_description.h"
+#include "devmodel/settings_ids.h"
 #include "platform/printcore.h"
 #include "platform/wintypes.h"
 
@@ -83,8 +84,8 @@ class CDeviceModel {
                                            CDDAttribute& out);
   // Settings stores (the plug-in model's settings table): the base does
   // nothing and SaveSettings answers S_OK.
-  virtual HRESULT SaveSettings(HANDLE printer, int store);
-  virtual void LoadSettings(HANDLE printer, int store);
+  virtual HRESULT SaveSettings(HANDLE printer, SettingsKind kind);
+  virtual void LoadSettings(HANDLE printer, SettingsKind kind);
   // The sources: the base does nothing.
   virtual void SetPublicDevmode(DEVMODEW* devmode);
   virtual void AttachPrivateDevmode(BYTE* private_devmode);
@@ -103,7 +104,7 @@ class CDeviceModel {
   virtual HRESULT GetDeviceFontAttributeObject(const char* font, const char* keyword, CDDAttribute& out);
   // The state the settings store with that index records for the feature;
   // the base answers 3 (not held).
-  virtual int QueryStoreFeature(DWORD store, const char* feature);
+  virtual int QueryStoreFeature(SettingsStore store, const char* feature);
 };
 
 }  // namespace Qvpf

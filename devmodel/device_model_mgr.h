@@ -112,8 +112,8 @@ class CDeviceModelMgr : public IDeviceModelMgr {
   // --- settings as a whole ---------------------------------------
   std::unique_ptr<std::map<std::string, std::string>> GetCurrentSettings() override;
   void ApplySettings(const std::map<std::string, std::string>& settings) override;
-  HRESULT SaveSettings(HANDLE target, int store) override;
-  void LoadSettings(HANDLE target, int store, bool mark, bool reset_special_pages) override;
+  HRESULT SaveSettings(HANDLE target, SettingsKind kind) override;
+  void LoadSettings(HANDLE target, SettingsKind kind, bool mark, bool reset_special_pages) override;
 
   void SetPrinterHandle(HANDLE printer) override {
     if (printer_ != printer) printer_ = printer;
@@ -134,7 +134,7 @@ class CDeviceModelMgr : public IDeviceModelMgr {
                                  DWORD* size) override;
 
   // --- State -----------------------------------------------------------------
-  int GetCurrentStore() override { return current_store_; }
+  SettingsKind GetCurrentStore() override { return current_store_; }
   bool GetInitMode() override { return init_mode_; }
   bool IsDevmodeEmulation() override;
   CHvbInfo* GetHvbInfo() override { return hvb_info_.get(); }
@@ -173,11 +173,11 @@ class CDeviceModelMgr : public IDeviceModelMgr {
   bool IsFinalSolutionsBlocked() override { return false; }
   bool CollectFinalSolutions(CFinalSolutionsInfo& solutions) override;
   bool ApplySolutionSettings(const CFinalSolutionsInfo& solutions) override;
-  void SetCurrentStore(int store) override { current_store_ = store; }
+  void SetCurrentStore(SettingsKind kind) override { current_store_ = kind; }
   bool ExpandMacroValue(std::string& value) override;
   void AddPublicModelFeatures() override;
-  void SyncSystemFeatures(int store, bool reset_special_pages) override;
-  void PrepareStore(int store, bool reset_special_pages) override;
+  void SyncSystemFeatures(SettingsKind kind, bool reset_special_pages) override;
+  void PrepareStore(SettingsKind kind, bool reset_special_pages) override;
   void ResetCustomizedFeatures() override;
   void ResetTemporaryFeatures() override;
   bool ResetIfCustomized(const std::string& feature) override;
@@ -235,7 +235,7 @@ class CDeviceModelMgr : public IDeviceModelMgr {
   // is no longer offered or is marked by a rule.
   void CheckPerfectBindingSizes(CDeviceDescription_PlugIn* description);
 
-  int current_store_ = kStoreNone;
+  SettingsKind current_store_ = SettingsKind::None;
   HANDLE printer_ = nullptr;
   bool settings_loaded_ = false;
   DEVMODEW* public_devmode_ = nullptr;

@@ -18,24 +18,18 @@
 namespace Qvpf {
 namespace {
 
-// Store ids with a meaning of their own here.
-constexpr int kStoreFinalSolutions = 4;
-constexpr int kStoreFavorites = 5;
-constexpr int kStorePrinterEvent = 7;
-constexpr int kStoreUpgrade = 8;
-
 struct SystemFeatureRow {
   const char* keyword;
-  DWORD store_index;
+  SettingsStore store;
 };
 constexpr std::array<SystemFeatureRow, 7> kSystemFeatures = {{
-    {"AccountingSystem", 1},
-    {"Saxen_IF_Version", 1},
-    {"JobMon_IF_Version", 1},
-    {"wmLogfont", 5},
-    {"FormFolder", 5},
-    {"RegionalPaperSetting", 7},
-    {"SwitchPaperSize", 7},
+    {"AccountingSystem", SettingsStore::PrinterData},
+    {"Saxen_IF_Version", SettingsStore::PrinterData},
+    {"JobMon_IF_Version", SettingsStore::PrinterData},
+    {"wmLogfont", SettingsStore::NonDevmode},
+    {"FormFolder", SettingsStore::NonDevmode},
+    {"RegionalPaperSetting", SettingsStore::UserDeviceOptions},
+    {"SwitchPaperSize", SettingsStore::UserDeviceOptions},
 }};
 
 constexpr std::array<const char*, 4> kSpecialPageFeatures = {"SPPaperSize", "SPPaperSize2nd", "wmPreviewPaperSize",
@@ -57,8 +51,8 @@ CDeviceDescription_PlugIn* PrinterDescription(HANDLE printer) {
 
 }  // namespace
 
-HRESULT CDeviceModelMgr::SaveSettings(HANDLE target, int store) {
-  if (store == kStoreFavorites) {
+HRESULT CDeviceModelMgr::SaveSettings(HANDLE target, SettingsKind kind) {
+  if (kind == SettingsKind::Favorite) {
     std::u16string name;
     if (SUCCEEDED(GetOptionW("SettingName", name))) {
       if (CDeviceModel* model = container_.GetModel(kModelPublic)) model->SaveOptionsToUserKey(target, name, 0);
@@ -66,39 +60,39 @@ HRESULT CDeviceModelMgr::SaveSettings(HANDLE target, int store) {
     }
   }
   CDeviceModel* plugin = PlugInModel();
-  return plugin ? plugin->SaveSettings(target, store) : E_FAIL;
+  return plugin ? plugin->SaveSettings(target, kind) : E_FAIL;
 }
 
-void CDeviceModelMgr::LoadSettings(HANDLE target, int store, bool mark, bool reset_special_pages) {
-  if (store == kStoreFavorites) {
+void CDeviceModelMgr::LoadSettings(HANDLE target, SettingsKind kind, bool mark, bool reset_special_pages) {
+  if (kind == SettingsKind::Favorite) {
     std::u16string name;
     if (SUCCEEDED(GetOptionW("SettingName", name))) {
       if (CDeviceModel* model = container_.GetModel(kModelPublic)) model->LoadOptionsFromUserKey(target, name, 0);
       if (CDeviceModel* model = CoreModel()) model->LoadOptionsFromUserKey(target, name, 0);
     }
   }
-  if (CDeviceModel* plugin = PlugInModel()) plugin->LoadSettings(target, store);
-  PrepareStore(store, reset_special_pages);
+  if (CDeviceModel* plugin = PlugInModel()) plugin->LoadSettings(target, kind);
+  PrepareStore(kind, reset_special_pages);
   if (mark) settings_loaded_ = true;
-  SetCurrentStore(store);
+  SetCurrentStore(kind);
 }
 
-void CDeviceModelMgr::PrepareStore(int store, bool reset_special_pages) {
-  SyncSystemFeatures(store, reset_special_pages);
+void CDeviceModelMgr::PrepareStore(SettingsKind kind, bool reset_special_pages) {
+  SyncSystemFeatures(kind, reset_special_pages);
   if (!customized_driver_) return;
-  if (store == kStorePrinterEvent || store == kStoreUpgrade) {
+  if (kind == SettingsKind::PrinterInitialization || kind == SettingsKind::Upgrade) {
     ResetCustomizedFeatures();
   } else {
     ResetTemporaryFeatures();
   }
 }
 
-void CDeviceModelMgr::SyncSystemFeatures(int store, bool reset_special_pages) {
-  if (store == kStorePrinterEvent) {
+void CDeviceModelMgr::SyncSystemFeatures(SettingsKind kind, bool reset_special_pages) {
+  if (kind == SettingsKind::PrinterInitialization) {
     for (const SystemFeatureRow& row : kSystemFeatures) ResetToDefaultOption(row.keyword);
     return;
   }
-  if (store == kStoreUpgrade) {
+  if (kind == SettingsKind::Upgrade) {
     CDeviceModel* plugin = PlugInModel();
     for (const SystemFeatureRow& row : kSystemFeatures) {
       const std::string keyword = row.keyword;
@@ -106,12 +100,13 @@ void CDeviceModelMgr::SyncSystemFeatures(int store, bool reset_special_pages) {
         ResetToDefaultOption(keyword);
         continue;
       }
-      const int state = plugin ? plugin->QueryStoreFeature(row.store_index, row.keyword) : kStoreFeatureAbsent;
+      const int state = plugin ? plugin->QueryStoreFeature(row.store, row.keyword) : kStoreFeatureAbsent;
       if (state == 0 || state == kStoreFeatureAbsent) ResetToDefaultOption(keyword);
     }
     return;
   }
-  if (reset_special_pages || store == 1 || store == 2 || store == 3) {
+  if (reset_special_pages || kind == SettingsKind::PrintingDefaults || kind == SettingsKind::PrintingPreferences ||
+      kind == SettingsKind::DocumentProperties) {
     for (const char* keyword : kSpecialPageFeatures) ResetToDefaultOption(keyword);
   }
 }
@@ -194,7 +189,7 @@ bool CDeviceModelMgr::IsFeatureEnabled(const char* feature) {
 }
 
 bool CDeviceModelMgr::RunFinalSolutions() {
-  LoadSettings(printer_, kStoreFinalSolutions, false, false);
+  LoadSettings(printer_, SettingsKind::NoPropertySheet, false, false);
   if (IsFinalSolutionsBlocked()) return false;
   CFinalSolutionsInfo solutions;
   if (!CollectFinalSolutions(solutions)) return false;

@@ -4,7 +4,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "common/string_utils.h"
+#include "common/code_page_conversion.h"
+#include "common/ui_language.h"
 #include "settings/printer_driver_settings.h"
 
 namespace Qvpf {
@@ -669,16 +670,16 @@ HRESULT CDeviceModel_PlugIn::GetOptionAttributeObject(const char* feature, const
 // Settings
 // ---------------------------------------------------------------------------
 
-HRESULT CDeviceModel_PlugIn::SaveSettings(HANDLE printer, int store) {
-  return settings_->SaveSettings(printer, store) ? S_OK : E_FAIL;
+HRESULT CDeviceModel_PlugIn::SaveSettings(HANDLE printer, SettingsKind kind) {
+  return settings_->SaveSettings(printer, kind) ? S_OK : E_FAIL;
 }
 
-void CDeviceModel_PlugIn::LoadSettings(HANDLE printer, int store) { settings_->LoadSettings(printer, store); }
+void CDeviceModel_PlugIn::LoadSettings(HANDLE printer, SettingsKind kind) { settings_->LoadSettings(printer, kind); }
 
 void CDeviceModel_PlugIn::AttachPrivateDevmode(BYTE* private_devmode) { settings_->AttachDevmode(private_devmode); }
 
-int CDeviceModel_PlugIn::QueryStoreFeature(DWORD store, const char* feature) {
-  if (store >= kSettingsStoreCount) return kStoreFeatureAbsent;
+int CDeviceModel_PlugIn::QueryStoreFeature(SettingsStore store, const char* feature) {
+  if (!IsSettingsStore(store)) return kStoreFeatureAbsent;
   return settings_->GetValueState(store, feature);
 }
 

@@ -80,14 +80,14 @@ class CDeviceModel_PlugIn : public CDeviceModel {
   HRESULT GetOptionAttributeObject(const char* feature, const char* option, const char* keyword,
                                    CDDAttribute& out) override;
   // S_OK when the settings table saved, else E_FAIL.
-  HRESULT SaveSettings(HANDLE printer, int store) override;
-  void LoadSettings(HANDLE printer, int store) override;
+  HRESULT SaveSettings(HANDLE printer, SettingsKind kind) override;
+  void LoadSettings(HANDLE printer, SettingsKind kind) override;
   void AttachPrivateDevmode(BYTE* private_devmode) override;
   HRESULT EnumDeviceFonts(const char* const** fonts, DWORD* count) override;
   HRESULT GetDeviceFontAttribute(const char* font, const char* attribute, DWORD* type, const BYTE** data,
                                  DWORD* size) override;
   HRESULT GetDeviceFontAttributeObject(const char* font, const char* keyword, CDDAttribute& out) override;
-  int QueryStoreFeature(DWORD store, const char* feature) override;
+  int QueryStoreFeature(SettingsStore store, const char* feature) override;
 
   // --- The model's own operations ------------------------------------------
   virtual HRESULT GetWatermarkListOptionAttribute(const NodeHandle* feature, const char* option, const char* attribute,

@@ -3,8 +3,9 @@
 #include <cstring>
 #include <optional>
 
+#include "common/code_page_conversion.h"
+#include "common/number_text.h"
 #include "common/printer_data.h"
-#include "common/string_utils.h"
 #include "devmodel/device_model_public.h"
 #include "devmodel/idevice_model_mgr.h"
 #include "features/customize_state.h"

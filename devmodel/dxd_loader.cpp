@@ -3,11 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/my_hash.h"
+#include "common/code_page_conversion.h"
+#include "common/hash.h"
 #include "common/printer_info.h"
 #include "common/process_objects.h"
 #include "common/qv_file.h"
-#include "common/string_utils.h"
+#include "common/user_registry.h"
 #include "devmodel/dxd_tree.h"
 #include "features/preconfig_info.h"
 #include "platform/kernel.h"
@@ -38,13 +39,10 @@ std::u16string FileSetKey(const CDxdFileInfo& files, const std::u16string& preco
   return key;
 }
 
-CDXDSingleton* g_instance = nullptr;
-
-// The tests' reset: every description goes, as at the end of a process.
-plat::ResetRegistration reset_descriptions("device-descriptions", 200, [] {
-  CCriticalSectionLock hold(DescriptionLock());
-  if (g_instance) g_instance->Reset();
-});
+// The tests' reset: every description goes, as at the end of a process; the
+// instance stays.
+CProcessObject<CDXDSingleton> g_instance("CDXDSingleton", DescriptionLock, plat::ResetRank::kDescriptions,
+                                         [](CDXDSingleton& descriptions) { descriptions.Reset(); });
 
 }  // namespace
 
@@ -129,18 +127,13 @@ CCriticalSection2& DescriptionLock() {
   return *lock;
 }
 
-CDXDSingleton* CDXDSingleton::GetInstance() {
-  CCriticalSectionLock hold(DescriptionLock());
-  if (!g_instance) {
-    g_instance = new CDXDSingleton;
-    RegisterUnloadAction("CDXDSingleton", [] {
-      CCriticalSectionLock hold_at_exit(DescriptionLock());
-      delete g_instance;
-      g_instance = nullptr;
-    });
-  }
-  return g_instance;
-}
+namespace {
+// The module's load initialises the lock at its step.
+[[maybe_unused]] const bool g_load_lock =
+    RegisterLoadLock(LoadStep::kDescriptionLock, "description lock", &DescriptionLock);
+}  // namespace
+
+CDXDSingleton* CDXDSingleton::GetInstance() { return &g_instance.Get(); }
 
 CDXDSingleton::~CDXDSingleton() {
   CCriticalSectionLock hold(DescriptionLock());
@@ -272,6 +265,11 @@ bool CDXDSingleton::WriteDescriptionCache(DescriptionImage& image, DWORD source_
   }
   return false;
 }
+
+namespace {
+// The per-user registry code finds the driver key through the description.
+[[maybe_unused]] const bool g_key_source = (SetDriverKeyPathSource(&GetDriverRegistryKeyPath), true);
+}  // namespace
 
 std::u16string GetDriverRegistryKeyPath(HANDLE printer) {
   std::u16string path = u"Software";

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "common/string_utils.h"
+#include "common/code_page_conversion.h"
 #include "devmodel/description_image.h"
 #include "platform/layer.h"
 
@@ -305,11 +305,12 @@ CDxdTree::LexState CDxdTree::LexBetweenTokens(int c) {
       return LexState::InParentheses;
     case CharClass::OpenBrace:
     case CharClass::CloseBrace:
-      if (token_index_ == 0) {
+      // A brace is a statement of its own: what follows it on the line is
+      // read as the next statement.
+      if (token_index_ == 0)
         AppendChar(c);
-        return LexState::InToken;
-      }
-      UnreadChar(c);
+      else
+        UnreadChar(c);
       return LexState::Done;
     case CharClass::CloseParen:
     case CharClass::Other:
@@ -335,11 +336,10 @@ CDxdTree::LexState CDxdTree::LexInToken(int c) {
       return LexState::InParentheses;
     case CharClass::OpenBrace:
     case CharClass::CloseBrace:
-      if (token_index_ == 0 && tokens_[0].empty()) {
+      if (token_index_ == 0 && tokens_[0].empty())
         AppendChar(c);
-        return LexState::InToken;
-      }
-      UnreadChar(c);
+      else
+        UnreadChar(c);
       return LexState::Done;
     case CharClass::Blank:
       ++token_index_;

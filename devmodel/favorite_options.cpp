@@ -1,6 +1,6 @@
 #include "devmodel/favorite_options.h"
 
-#include "common/string_utils.h"
+#include "common/code_page_conversion.h"
 #include "common/user_registry.h"
 #include "devmodel/device_model.h"
 

@@ -5,8 +5,8 @@
 #include <limits>
 #include <set>
 
+#include "common/number_text.h"
 #include "common/printer_data.h"
-#include "common/string_utils.h"
 #include "devmodel/attribute_cache.h"
 
 namespace Qvpf {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "devmodel/current_option_source.h"
+#include "devmodel/settings_ids.h"
 #include "features/preconfig_dme.h"
 #include "features/preconfig_info.h"
 #include "platform/printcore.h"
@@ -63,9 +64,6 @@ class CPreConfigHolder {
 // makes the GPD or PPD model; a process serves one core type at a time.
 int GetPostScriptFlag();
 void SetPostScriptFlag(int value);
-
-// Store ids of the settings table that the manager uses by number.
-inline constexpr int kStoreNone = 10;
 
 // Input types answered by GetInputType.
 inline constexpr int kInputTypeInteger = 2;
@@ -153,8 +151,8 @@ class IDeviceModelMgr : public ICurrentOptionSource {
   // A new map of keyword to current option; the caller owns it.
   virtual std::unique_ptr<std::map<std::string, std::string>> GetCurrentSettings() = 0;
   virtual void ApplySettings(const std::map<std::string, std::string>& settings) = 0;
-  virtual HRESULT SaveSettings(HANDLE target, int store) = 0;
-  virtual void LoadSettings(HANDLE target, int store, bool mark, bool reset_special_pages) = 0;
+  virtual HRESULT SaveSettings(HANDLE target, SettingsKind kind) = 0;
+  virtual void LoadSettings(HANDLE target, SettingsKind kind, bool mark, bool reset_special_pages) = 0;
 
   // --- Sources ---------------------------------------------------------------
   virtual void SetPrinterHandle(HANDLE printer) = 0;
@@ -174,7 +172,8 @@ class IDeviceModelMgr : public ICurrentOptionSource {
                                          DWORD* size) = 0;
 
   // --- State -----------------------------------------------------------------
-  virtual int GetCurrentStore() = 0;
+  // The kind of the last load (SettingsKind::None before the first).
+  virtual SettingsKind GetCurrentStore() = 0;
   virtual bool GetInitMode() = 0;
   virtual bool IsDevmodeEmulation() = 0;
   virtual CHvbInfo* GetHvbInfo() = 0;
@@ -207,11 +206,11 @@ class IDeviceModelMgr : public ICurrentOptionSource {
   virtual bool IsFinalSolutionsBlocked() = 0;
   virtual bool CollectFinalSolutions(CFinalSolutionsInfo& solutions) = 0;
   virtual bool ApplySolutionSettings(const CFinalSolutionsInfo& solutions) = 0;
-  virtual void SetCurrentStore(int store) = 0;
+  virtual void SetCurrentStore(SettingsKind kind) = 0;
   virtual bool ExpandMacroValue(std::string& value) = 0;
   virtual void AddPublicModelFeatures() = 0;
-  virtual void SyncSystemFeatures(int store, bool reset_special_pages) = 0;
-  virtual void PrepareStore(int store, bool reset_special_pages) = 0;
+  virtual void SyncSystemFeatures(SettingsKind kind, bool reset_special_pages) = 0;
+  virtual void PrepareStore(SettingsKind kind, bool reset_special_pages) = 0;
   virtual void ResetCustomizedFeatures() = 0;
   virtual void ResetTemporaryFeatures() = 0;
   virtual bool ResetIfCustomized(const std::string& feature) = 0;

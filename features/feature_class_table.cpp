@@ -7,51 +7,61 @@
 #include "features/feature_computed_default.h"
 #include "features/feature_derived.h"
 #include "features/feature_plugin.h"
-#include "features/paper_size_classes.h"
+#include "features/output_paper_size.h"
+#include "features/paper_size_special.h"
+#include "features/paper_size_variants.h"
 
 namespace Qvpf {
 namespace {
 
-// Makers of the classes that take the manager's four arguments (and the
-// row's flag where their constructor takes one).
-template <class Feature>
-std::unique_ptr<CFeature> MakeOwn(IDeviceModelMgr* manager, CDeviceModelContainer* container, const char* keyword,
-                                  const NodeHandle& node, int) {
-  return std::make_unique<Feature>(manager, container, keyword, node);
-}
-
+// How a row constructs its class from the manager's four arguments:
+// MakeFlagged adds the row's need-option-update flag, MakeOwn adds nothing
+// (the class sets its own flag), MakeWithText adds a fixed text.
 template <class Feature>
 std::unique_ptr<CFeature> MakeFlagged(IDeviceModelMgr* manager, CDeviceModelContainer* container, const char* keyword,
                                       const NodeHandle& node, int need_option_update) {
   return std::make_unique<Feature>(manager, container, keyword, node, need_option_update);
 }
 
-std::unique_ptr<CFeature> MakeAccountingSystem(IDeviceModelMgr* manager, CDeviceModelContainer* container,
-                                               const char* keyword, const NodeHandle& node, int) {
-  return std::make_unique<CFeature_AccountingSystem>(manager, container, keyword, node, "Standard");
+template <class Feature>
+std::unique_ptr<CFeature> MakeOwn(IDeviceModelMgr* manager, CDeviceModelContainer* container, const char* keyword,
+                                  const NodeHandle& node, int) {
+  return std::make_unique<Feature>(manager, container, keyword, node);
 }
 
-std::unique_ptr<CFeature> MakeDefaultSource(IDeviceModelMgr* manager, CDeviceModelContainer* container,
-                                            const char* keyword, const NodeHandle& node, int) {
-  return std::make_unique<CFeature_DefaultSource>(manager, container, keyword, node, "FormSource");
+template <class Feature, const char* kText>
+std::unique_ptr<CFeature> MakeWithText(IDeviceModelMgr* manager, CDeviceModelContainer* container, const char* keyword,
+                                       const NodeHandle& node, int) {
+  return std::make_unique<Feature>(manager, container, keyword, node, kText);
 }
+
+// The fallback default text of "AccountingSystem".
+constexpr char kAccountingStandard[] = "Standard";
+// The 16-byte source keyword of "DefaultSource".
+constexpr char kFormSource[] = "FormSource";
 
 using C = FeatureCoreCondition;
 constexpr int kOwn = kOwnNeedOptionUpdate;
 
 // keyword, core, need-option-update, maker, class, reload options
 constexpr std::array kClasses = {
-    PlugInFeatureClass{"PaperSize", C::kGpdOnly, 1, MakePaperSizeUni, "CFeature_PaperSize_Uni", false},
-    PlugInFeatureClass{"PaperSize", C::kPpdOnly, 1, MakePaperSizePS, "CFeature_PaperSize_PS", false},
-    PlugInFeatureClass{"OutputPaperSize", C::kAny, 1, MakeOutputPaperSize, "CFeature_OutputPaperSize", false},
-    PlugInFeatureClass{"CustomPageWidth", C::kAny, 0, MakeCustomSize, "CFeature_CustomSize", false},
-    PlugInFeatureClass{"CustomPageLength", C::kAny, 0, MakeCustomSize, "CFeature_CustomSize", false},
-    PlugInFeatureClass{"BookletOutputPaperSize", C::kAny, 1, MakePaperSizeCommon, "CFeature_PaperSize_Common", false},
-    PlugInFeatureClass{"SPPaperSize", C::kAny, 1, MakeSPPaperSize, "CFeature_PaperSize_SPPaperSize", false},
-    PlugInFeatureClass{"SPPaperSize2nd", C::kAny, 1, MakeSPPaperSize2nd, "CFeature_PaperSize_SPPaperSize2nd", false},
-    // Its fallback default text is "Standard".
-    PlugInFeatureClass{"AccountingSystem", C::kAny, 0, MakeAccountingSystem, "CFeature_AccountingSystem", false},
-    PlugInFeatureClass{"wmPreviewPaperSize", C::kAny, 1, MakeWmPreviewPaperSize, "CFeature_wmPreviewPaperSize", false},
+    PlugInFeatureClass{"PaperSize", C::kGpdOnly, 1, MakeFlagged<CFeature_PaperSize_Uni>, "CFeature_PaperSize_Uni",
+                       false},
+    PlugInFeatureClass{"PaperSize", C::kPpdOnly, 1, MakeFlagged<CFeature_PaperSize_PS>, "CFeature_PaperSize_PS", false},
+    PlugInFeatureClass{"OutputPaperSize", C::kAny, 1, MakeFlagged<CFeature_OutputPaperSize>, "CFeature_OutputPaperSize",
+                       false},
+    PlugInFeatureClass{"CustomPageWidth", C::kAny, 0, MakeFlagged<CFeature_CustomSize>, "CFeature_CustomSize", false},
+    PlugInFeatureClass{"CustomPageLength", C::kAny, 0, MakeFlagged<CFeature_CustomSize>, "CFeature_CustomSize", false},
+    PlugInFeatureClass{"BookletOutputPaperSize", C::kAny, 1, MakeFlagged<CFeature_PaperSize_Common>,
+                       "CFeature_PaperSize_Common", false},
+    PlugInFeatureClass{"SPPaperSize", C::kAny, 1, MakeFlagged<CFeature_PaperSize_SPPaperSize>,
+                       "CFeature_PaperSize_SPPaperSize", false},
+    PlugInFeatureClass{"SPPaperSize2nd", C::kAny, 1, MakeFlagged<CFeature_PaperSize_SPPaperSize2nd>,
+                       "CFeature_PaperSize_SPPaperSize2nd", false},
+    PlugInFeatureClass{"AccountingSystem", C::kAny, 0, MakeWithText<CFeature_AccountingSystem, kAccountingStandard>,
+                       "CFeature_AccountingSystem", false},
+    PlugInFeatureClass{"wmPreviewPaperSize", C::kAny, 1, MakeFlagged<CFeature_wmPreviewPaperSize>,
+                       "CFeature_wmPreviewPaperSize", false},
     PlugInFeatureClass{"wmLogfont", C::kAny, kOwn, MakeOwn<CFeature_LogFont>, "CFeature_LogFont", false},
     PlugInFeatureClass{"FormFolder", C::kAny, kOwn, MakeOwn<CFeature_FormFolder>, "CFeature_FormFolder", false},
     PlugInFeatureClass{"SpecialPagesSummary", C::kAny, kOwn, MakeOwn<CFeature_SpecialPageSummary>,
@@ -59,14 +69,20 @@ constexpr std::array kClasses = {
     PlugInFeatureClass{"InputBin", C::kAny, 0, MakeFlagged<CFeature_InputBin>, "CFeature_InputBin", true},
     PlugInFeatureClass{"WarningDisplaying", C::kAny, 0, MakeFlagged<CFeature_WarningDisplaying>,
                        "CFeature_WarningDisplaying", false},
-    PlugInFeatureClass{"MarginsEntry1_PaperSize", C::kAny, 1, MakeMarginsPaperSize, "CFeature_MarginsPaperSize", false},
-    PlugInFeatureClass{"MarginsEntry2_PaperSize", C::kAny, 1, MakeMarginsPaperSize, "CFeature_MarginsPaperSize", false},
-    PlugInFeatureClass{"MarginsEntry3_PaperSize", C::kAny, 1, MakeMarginsPaperSize, "CFeature_MarginsPaperSize", false},
-    PlugInFeatureClass{"MarginsEntry4_PaperSize", C::kAny, 1, MakeMarginsPaperSize, "CFeature_MarginsPaperSize", false},
-    PlugInFeatureClass{"MarginsEntry5_PaperSize", C::kAny, 1, MakeMarginsPaperSize, "CFeature_MarginsPaperSize", false},
-    PlugInFeatureClass{"MarginsEntry6_PaperSize", C::kAny, 1, MakeMarginsPaperSize, "CFeature_MarginsPaperSize", false},
-    // Its 16-byte source keyword is "FormSource".
-    PlugInFeatureClass{"DefaultSource", C::kAny, 0, MakeDefaultSource, "CFeature_DefaultSource", false},
+    PlugInFeatureClass{"MarginsEntry1_PaperSize", C::kAny, 1, MakeFlagged<CFeature_MarginsPaperSize>,
+                       "CFeature_MarginsPaperSize", false},
+    PlugInFeatureClass{"MarginsEntry2_PaperSize", C::kAny, 1, MakeFlagged<CFeature_MarginsPaperSize>,
+                       "CFeature_MarginsPaperSize", false},
+    PlugInFeatureClass{"MarginsEntry3_PaperSize", C::kAny, 1, MakeFlagged<CFeature_MarginsPaperSize>,
+                       "CFeature_MarginsPaperSize", false},
+    PlugInFeatureClass{"MarginsEntry4_PaperSize", C::kAny, 1, MakeFlagged<CFeature_MarginsPaperSize>,
+                       "CFeature_MarginsPaperSize", false},
+    PlugInFeatureClass{"MarginsEntry5_PaperSize", C::kAny, 1, MakeFlagged<CFeature_MarginsPaperSize>,
+                       "CFeature_MarginsPaperSize", false},
+    PlugInFeatureClass{"MarginsEntry6_PaperSize", C::kAny, 1, MakeFlagged<CFeature_MarginsPaperSize>,
+                       "CFeature_MarginsPaperSize", false},
+    PlugInFeatureClass{"DefaultSource", C::kAny, 0, MakeWithText<CFeature_DefaultSource, kFormSource>,
+                       "CFeature_DefaultSource", false},
     PlugInFeatureClass{"FunctionSettings", C::kAny, 0, MakeFlagged<CFeature_FunctionSettings>,
                        "CFeature_FunctionSettings", false},
     PlugInFeatureClass{"TrueTypeFont", C::kGpdOnly, 0, MakeFlagged<CFeature_TrueTypeFont>, "CFeature_TrueTypeFont",
@@ -88,11 +104,11 @@ constexpr std::array kClasses = {
                        false},
     PlugInFeatureClass{"MarginShiftPosition", C::kAny, 0, MakeFlagged<CFeature_MarginShiftPosition>,
                        "CFeature_MarginShiftPosition", false},
-    PlugInFeatureClass{"FinishingSize", C::kAny, kOwn, MakePerfectBindingFinishingSize,
+    PlugInFeatureClass{"FinishingSize", C::kAny, kOwn, MakeOwn<CFeature_PaperSize_PerfectBinding_FinishingSize>,
                        "CFeature_PaperSize_PerfectBinding_FinishingSize", false},
-    PlugInFeatureClass{"BodyPaperSize", C::kAny, kOwn, MakePerfectBindingPaperSize, "CFeature_PaperSize_PerfectBinding",
-                       false},
-    PlugInFeatureClass{"CoverPaperSize", C::kAny, kOwn, MakePerfectBindingCoverPaperSize,
+    PlugInFeatureClass{"BodyPaperSize", C::kAny, kOwn, MakeOwn<CFeature_PaperSize_PerfectBinding>,
+                       "CFeature_PaperSize_PerfectBinding", false},
+    PlugInFeatureClass{"CoverPaperSize", C::kAny, kOwn, MakeOwn<CFeature_PaperSize_PerfectBinding_CoverPaperSize>,
                        "CFeature_PaperSize_PerfectBinding_CoverPaperSize", false},
     PlugInFeatureClass{"DualColorMode", C::kAny, 1, MakeFlagged<CFeature_DualColorMode>, "CFeature_DualColorMode",
                        false},

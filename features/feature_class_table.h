@@ -2,11 +2,12 @@
 // own description, by the feature's keyword.
 //
 // The table is data: one row per keyword (and core condition), naming the
-// need-option-update flag that the plug-in feature answers as the attribute
-// "NeedOptionUpdate" and the maker of the object.  A row whose class is not
-// built yet makes a plain CFeature_PlugIn with the row's flag; giving the row
-// its maker is all a new class needs.  Keywords without a row make a plain
-// CFeature_PlugIn with flag 0.
+// class, how it is constructed (MakeFlagged<Class>, MakeOwn<Class> or
+// MakeWithText<Class, text> in the table's source) and the need-option-update
+// flag that the plug-in feature answers as the attribute "NeedOptionUpdate".
+// A row whose class is not built yet makes a plain CFeature_PlugIn with the
+// row's flag; giving the row its construction is all a new class needs.
+// Keywords without a row make a plain CFeature_PlugIn with flag 0.
 #pragma once
 
 #include <memory>

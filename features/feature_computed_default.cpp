@@ -5,7 +5,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "common/string_utils.h"
+#include "common/code_page_conversion.h"
+#include "common/hex_text.h"
+#include "common/number_text.h"
 #include "devmodel/device_description.h"
 #include "devmodel/idevice_model_mgr.h"
 #include "features/paper_info.h"
@@ -394,7 +396,7 @@ bool RunAccountingProbe() {
 // The process's answer: -1 until the probe has run.
 std::mutex g_probe_lock;
 int g_probe_answer = -1;
-plat::ResetRegistration g_probe_reset("Qvpf.AccountingProbe", 1000, [] {
+plat::ResetRegistration g_probe_reset("Qvpf.AccountingProbe", plat::ResetRank::kCachedAnswers, [] {
   std::lock_guard<std::mutex> hold(g_probe_lock);
   g_probe_answer = -1;
 });

@@ -1,11 +1,16 @@
 #include "features/feature_on_devmode.h"
 
+#include <locale.h>
+#include <stdlib.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <vector>
 
-#include "common/string_utils.h"
+#include "common/code_page_conversion.h"
+#include "common/hex_text.h"
+#include "common/number_text.h"
 #include "devmodel/device_description.h"
 
 namespace Qvpf {
@@ -21,15 +26,15 @@ void PutLittleEndian(DWORD value, BYTE (&bytes)[4]) {
   for (int i = 0; i < 4; ++i) bytes[i] = static_cast<BYTE>(value >> (8 * i));
 }
 
-// A real number from the start of the text (after blanks), 0 when none can
-// be read.  Independent of the C locale.
+// A real number from the start of the text, read as "%lf" reads it (leading
+// white space of every kind, a sign, decimal or hexadecimal digits, "inf" and
+// "nan"), with '.' as the decimal point whatever the C locale says; 0 when
+// none can be read.
 double ReadReal(const char* text) {
-  while (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n') ++text;
-  if (*text == '+') ++text;
-  double value = 0;
-  const char* end = text + std::strlen(text);
-  if (std::from_chars(text, end, value).ec != std::errc()) return 0;
-  return value;
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  char* end = nullptr;
+  const double value = strtod_l(text, &end, c_locale);
+  return end == text ? 0 : value;
 }
 
 // "%lf": six decimals.  Any double fits (the largest needs 316 characters).

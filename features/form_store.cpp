@@ -5,8 +5,8 @@
 #include <cstring>
 #include <exception>
 
+#include "common/hex_text.h"
 #include "common/resource_handler.h"
-#include "common/string_utils.h"
 #include "common/user_registry.h"
 #include "devmodel/device_description.h"
 #include "devmodel/dxd_loader.h"

@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "common/string_utils.h"
+#include "common/number_text.h"
 #include "devmodel/idevice_model_mgr.h"
 #include "features/paper_size.h"
 #include "features/paper_size_variants.h"
@@ -206,15 +206,18 @@ bool GetFitTargetSize(IDeviceModelMgr* manager, const std::string& option, LONG&
     int side = 0;
     if (FAILED(manager->GetOptionInt("MarginShiftSide1", side))) side = 0;
     const long long shift = static_cast<long long>(side) * 100;
+    // The shift moves the image away from one side of the sheet: when that
+    // side's margin is narrower than the shift, the image keeps the opposite
+    // margin and loses the shift.
     const auto is = [&](const char* a, const char* b) { return position == a || position == b; };
-    if (is("Landscape_Left", "Portrait_Bottom")) {
-      if (top < shift) length = static_cast<LONG>(info->paper_length - top - shift);
-    } else if (is("Landscape_Right", "Portrait_Top")) {
+    if (is("Landscape_Left", "Portrait_Bottom")) {  // the bottom side
       if (bottom < shift) length = static_cast<LONG>(info->paper_length - top - shift);
-    } else if (is("Portrait_Left", "Landscape_Top")) {
+    } else if (is("Landscape_Right", "Portrait_Top")) {  // the top side
+      if (top < shift) length = static_cast<LONG>(info->paper_length - bottom - shift);
+    } else if (is("Portrait_Left", "Landscape_Top")) {  // the left side
       if (left < shift) width = static_cast<LONG>(info->paper_width - right - shift);
-    } else if (is("Portrait_Right", "Landscape_Bottom")) {
-      if (bottom < shift) width = static_cast<LONG>(info->paper_width - left - shift);
+    } else if (is("Portrait_Right", "Landscape_Bottom")) {  // the right side
+      if (right < shift) width = static_cast<LONG>(info->paper_width - left - shift);
     }
   }
 

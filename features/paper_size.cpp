@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/string_utils.h"
+#include "common/code_page_conversion.h"
+#include "common/ui_language.h"
 #include "constraints/constraint_macro.h"
 #include "devmodel/device_model_container.h"
 #include "devmodel/idevice_model_mgr.h"
@@ -597,10 +598,12 @@ HRESULT CFeature_PaperSize::ReadPlainOptionFromDevmode(const DEVMODEW* devmode, 
 
 HRESULT CFeature_PaperSize::ReadOptionFromDevmode(const DEVMODEW* devmode, DWORD size, const char** option) {
   if (!option) return E_INVALIDARG;
-  const int store = Manager()->GetCurrentStore();
-  if (store == 0 || store == kStoreNone) return ReadPlainOptionFromDevmode(devmode, size, option);
+  const SettingsKind kind = Manager()->GetCurrentStore();
+  if (kind == SettingsKind::DeviceProperties || kind == SettingsKind::None)
+    return ReadPlainOptionFromDevmode(devmode, size, option);
   const FormInfo* record = nullptr;
-  if (devmode || (!selection_made_ && (store == 3 || store == 4))) {
+  if (devmode ||
+      (!selection_made_ && (kind == SettingsKind::DocumentProperties || kind == SettingsKind::NoPropertySheet))) {
     record = MatchDevmodePaper(devmode, size);
   } else {
     record = FindSelectedForm(nullptr, 0);

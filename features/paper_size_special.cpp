@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/hash.h"
+#include "common/number_text.h"
 #include "common/resource_handler.h"
-#include "common/string_utils.h"
 #include "constraints/constraint_macro.h"
 #include "devmodel/device_description.h"
 #include "devmodel/device_model_container.h"

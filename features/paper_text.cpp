@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "common/string_utils.h"
+#include "common/code_page_conversion.h"
 #include "platform/printcore.h"
 
 namespace Qvpf {

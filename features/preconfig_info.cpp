@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/code_page_conversion.h"
 #include "common/printer_info.h"
 #include "common/qv_file.h"
-#include "common/string_utils.h"
 #include "platform/kernel.h"
 #include "platform/profileapi.h"
 

@@ -8,10 +8,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev
   libsnmp-dev snmpd snmp libssl3
-  libcups2-dev libjpeg-dev
+  libcups2-dev cups-ppdc libjpeg-dev
   libfreetype-dev fonts-dejavu-core libpng-dev
   libclang-rt-14-dev
   openssl iproute2
+  python3
 )
 
 missing=()

@@ -5,6 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-deps.sh
 
+# Every #include stays within its layer (the qv_layer calls of CMakeLists.txt).
+python3 scripts/check-layers.py
+
 build=${QV_TEST_BUILD_DIR:-build/test}
 jobs=$(nproc)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF
@@ -15,7 +18,8 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$build" -j "$jobs" --output-on-failure "$@"
 
 # --- Fuzzing (one step) -------------------------------------------------------
-# The SNMP message decoder under libFuzzer (clang, ASan, UBSan) for 60 s in a
-# build of its own (build/fuzz); fails on a crash.
+# The libFuzzer targets (the SNMP message decoder, the image decoders, the
+# dialog-template reader; clang, ASan, UBSan) for 60 s each in a build of
+# their own (build/fuzz); fails on a crash.
 fuzz/run.sh 60
 # ------------------------------------------------------------------------------

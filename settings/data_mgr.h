@@ -73,7 +73,7 @@ class IDataMgr {
 
 // The data manager over a device-model manager, a constraint handler and a
 // layout handler, none of them owned.  This is the start of the data manager
-// of the settings subsystem: it forwards the operations above, each to its
+// over the settings and their stores: it forwards the operations above, each to its
 // collaborator, with the same arguments and result.  An operation whose
 // collaborator was not set answers E_FAIL or false.  The layout operations
 // throw what the layout handler throws (std::invalid_argument for a name

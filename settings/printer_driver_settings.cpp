@@ -3,32 +3,39 @@
 #include "devmodel/idevice_model_mgr.h"
 
 #include <cstring>
+#include <optional>
 #include <string_view>
 
-#include "common/string_utils.h"
+#include "common/hex_text.h"
 #include "devmodel/device_description.h"
 
 namespace Qvpf {
 namespace {
 
-// The words that select the features of each store, by store id.  A null
+// The words that select the features of each store, in id order.  A null
 // second or third word applies no rule.
 struct StoreWords {
+  SettingsStore store;
   const char* oem_data_type;
   const char* feature_type;      // "*Featuretype:", default "DOC_PROPERTY"
   const char* feature_property;  // "*FeatureProperty:", default "DEVICE_OPTIONS"
 };
 constexpr std::array<StoreWords, kSettingsStoreCount> kStoreWords = {{
-    {"OEMDM_MUST", nullptr, nullptr},
-    {"PRINTERDATA", nullptr, nullptr},
-    {"EXTERNAL", "DOC_PROPERTY", nullptr},
-    {"EXTERNAL", "PRINTER_PROPERTY", nullptr},
-    {"EXTERNAL", "POPUP", nullptr},
-    {"OEMDM", nullptr, nullptr},
-    {"TEMPORARY", nullptr, nullptr},
-    {"EXTERNAL_PRINTERDATA", nullptr, "DEVICE_OPTIONS"},
-    {"EXTERNAL_PRINTERDATA", nullptr, "DEVICE_COMMUNICATION"},
+    {SettingsStore::DevmodeMust, "OEMDM_MUST", nullptr, nullptr},
+    {SettingsStore::PrinterData, "PRINTERDATA", nullptr, nullptr},
+    {SettingsStore::UserDocProperty, "EXTERNAL", "DOC_PROPERTY", nullptr},
+    {SettingsStore::UserPrinterProperty, "EXTERNAL", "PRINTER_PROPERTY", nullptr},
+    {SettingsStore::UserPopup, "EXTERNAL", "POPUP", nullptr},
+    {SettingsStore::NonDevmode, "OEMDM", nullptr, nullptr},
+    {SettingsStore::Temporary, "TEMPORARY", nullptr, nullptr},
+    {SettingsStore::UserDeviceOptions, "EXTERNAL_PRINTERDATA", nullptr, "DEVICE_OPTIONS"},
+    {SettingsStore::UserDeviceCommunication, "EXTERNAL_PRINTERDATA", nullptr, "DEVICE_COMMUNICATION"},
 }};
+static_assert([] {
+  for (std::size_t i = 0; i < kStoreWords.size(); ++i)
+    if (kStoreWords[i].store != kSettingsStores[i]) return false;
+  return true;
+}());
 
 constexpr const char* kTypeWords[] = {"CHAR", "SHORT", "LONG", "FLOAT", "DOUBLE", "BOOL",
                                       "BIT",  "BYTE",  "WORD", "DWORD", "STR"};
@@ -53,16 +60,15 @@ bool HasKnownDataType(CDeviceDescription_PlugIn& description, const NodeHandle& 
   return false;
 }
 
-// The store id of the feature, or -1 when no store takes it.
-int StoreOf(CDeviceDescription_PlugIn& description, const NodeHandle& feature) {
+// The store of the feature, if any takes it.
+std::optional<SettingsStore> StoreOf(CDeviceDescription_PlugIn& description, const NodeHandle& feature) {
   const char* oem_data_type = ChildValue(description, feature, "*OEMDataType:");
-  if (!oem_data_type) return -1;
+  if (!oem_data_type) return std::nullopt;
   // Only the current core's mapping counts: a feature mapped for the other
   // core keeps its value here like any other.
   const char* map_key = GetPostScriptFlag() ? "*PPDKeywordMap:" : "*GPDKeywordMap:";
   const bool core_mapped = ChildValue(description, feature, map_key) != nullptr;
-  for (DWORD id = 0; id < kSettingsStoreCount; ++id) {
-    const StoreWords& words = kStoreWords[id];
+  for (const StoreWords& words : kStoreWords) {
     if (std::strcmp(oem_data_type, words.oem_data_type) != 0) continue;
     if (words.feature_type) {
       const char* type = ChildValue(description, feature, "*Featuretype:");
@@ -72,10 +78,10 @@ int StoreOf(CDeviceDescription_PlugIn& description, const NodeHandle& feature) {
       const char* property = ChildValue(description, feature, "*FeatureProperty:");
       if (std::strcmp(property ? property : "DEVICE_OPTIONS", words.feature_property) != 0) continue;
     }
-    if (core_mapped && !Equals(oem_data_type, "TEMPORARY")) return -1;
-    return static_cast<int>(id);
+    if (core_mapped && !Equals(oem_data_type, "TEMPORARY")) return std::nullopt;
+    return words.store;
   }
-  return -1;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -95,13 +101,13 @@ void CPrinterDriverSettings::AssignFeatures(CDeviceDescription_PlugIn* descripti
   for (const NodeHandle& feature : features) {
     const char* keyword = description->GetNodeValue(&feature);
     if (!keyword || !*keyword) continue;
-    const int id = StoreOf(*description, feature);
-    if (id < 0 || !HasKnownDataType(*description, feature)) continue;
+    const std::optional<SettingsStore> store = StoreOf(*description, feature);
+    if (!store || !HasKnownDataType(*description, feature)) continue;
     const char* default_option = ChildValue(*description, feature, "*DefaultOption:");
     if (!default_option) default_option = ChildValue(*description, feature, "*Option:");
     if (!default_option) continue;
     // A keyword described twice keeps its first feature.
-    stores_[static_cast<std::size_t>(id)].emplace(keyword, Value{default_option, kValueStateNotLoaded});
+    stores_[StoreIndex(*store)].emplace(keyword, Value{default_option, kValueStateNotLoaded});
   }
 }
 
@@ -112,16 +118,16 @@ void CPrinterDriverSettings::AttachDevmode(BYTE* private_devmode) {
 
 const char* CPrinterDriverSettings::Intern(const std::string& text) { return interned_.insert(text).first->c_str(); }
 
-int CPrinterDriverSettings::FindStore(const char* keyword) const {
-  if (!keyword) return -1;
-  for (DWORD id = 0; id < kSettingsStoreCount; ++id) {
-    if (stores_[id].count(keyword) != 0) return static_cast<int>(id);
+std::optional<SettingsStore> CPrinterDriverSettings::FindStore(const char* keyword) const {
+  if (!keyword) return std::nullopt;
+  for (SettingsStore store : kSettingsStores) {
+    if (stores_[StoreIndex(store)].count(keyword) != 0) return store;
   }
-  return -1;
+  return std::nullopt;
 }
 
-bool CPrinterDriverSettings::LocateBlock(const DEVMODEW* devmode, DWORD devmode_size, DWORD store) {
-  if (!devmode || store != 0) return true;
+bool CPrinterDriverSettings::LocateBlock(const DEVMODEW* devmode, DWORD devmode_size, SettingsStore store) {
+  if (!devmode || store != SettingsStore::DevmodeMust) return true;
   if (devmode_size < offsetof(DEVMODEW, dmDriverExtra) + sizeof(WORD)) return false;
   return static_cast<DWORD>(devmode->dmSize) + devmode->dmDriverExtra <= devmode_size;
 }
@@ -129,10 +135,11 @@ bool CPrinterDriverSettings::LocateBlock(const DEVMODEW* devmode, DWORD devmode_
 HRESULT CPrinterDriverSettings::GetOption(const DEVMODEW* devmode, DWORD devmode_size, const char* keyword,
                                           const char** text) {
   if (!keyword || !text) return E_FAIL;
-  for (DWORD id = 0; id < kSettingsStoreCount; ++id) {
-    if (!LocateBlock(devmode, devmode_size, id)) continue;
-    auto it = stores_[id].find(keyword);
-    if (it == stores_[id].end()) continue;
+  for (SettingsStore store : kSettingsStores) {
+    if (!LocateBlock(devmode, devmode_size, store)) continue;
+    Store& values = stores_[StoreIndex(store)];
+    auto it = values.find(keyword);
+    if (it == values.end()) continue;
     Value& value = it->second;
     if (value.state == kValueStateNotLoaded) value.state = kValueStateDefault;
     *text = Intern(value.text);
@@ -144,10 +151,11 @@ HRESULT CPrinterDriverSettings::GetOption(const DEVMODEW* devmode, DWORD devmode
 HRESULT CPrinterDriverSettings::SetOption(DEVMODEW* devmode, DWORD devmode_size, const char* keyword,
                                           const char* text) {
   if (!keyword || !text) return E_FAIL;
-  for (DWORD id = 0; id < kSettingsStoreCount; ++id) {
-    if (!LocateBlock(devmode, devmode_size, id)) continue;
-    auto it = stores_[id].find(keyword);
-    if (it == stores_[id].end()) continue;
+  for (SettingsStore store : kSettingsStores) {
+    if (!LocateBlock(devmode, devmode_size, store)) continue;
+    Store& values = stores_[StoreIndex(store)];
+    auto it = values.find(keyword);
+    if (it == values.end()) continue;
     it->second.text = text;
     it->second.state = kValueStateWritten;
     return S_OK;
@@ -166,20 +174,21 @@ HRESULT CPrinterDriverSettings::SetBinary(const char* keyword, const BYTE* data,
   return SetOption(nullptr, 0, keyword, BytesToHex(data, length).c_str());
 }
 
-bool CPrinterDriverSettings::SaveSettings(HANDLE printer, int) {
+bool CPrinterDriverSettings::SaveSettings(HANDLE printer, SettingsKind) {
   if (printer) printer_ = printer;
   return true;
 }
 
-bool CPrinterDriverSettings::LoadSettings(HANDLE printer, int) {
+bool CPrinterDriverSettings::LoadSettings(HANDLE printer, SettingsKind) {
   if (printer) printer_ = printer;
   return true;
 }
 
-int CPrinterDriverSettings::GetValueState(DWORD store, const char* keyword) {
-  if (store >= kSettingsStoreCount || !keyword) return kValueStateNotLoaded;
-  auto it = stores_[store].find(keyword);
-  return it == stores_[store].end() ? kValueStateNotLoaded : it->second.state;
+int CPrinterDriverSettings::GetValueState(SettingsStore store, const char* keyword) {
+  if (!IsSettingsStore(store) || !keyword) return kValueStateNotLoaded;
+  const Store& values = stores_[StoreIndex(store)];
+  auto it = values.find(keyword);
+  return it == values.end() ? kValueStateNotLoaded : it->second.state;
 }
 
 }  // namespace Qvpf

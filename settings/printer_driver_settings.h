@@ -1,18 +1,19 @@
 // The settings table of a plug-in device model: the nine settings stores that
 // hold the current values of the description's features.
 //
-// Store ids, in the order the table asks them (a keyword is answered by the
-// first store that holds it):
+// The stores (SettingsStore, devmodel/settings_ids.h), in the order the table
+// asks them (a keyword is answered by the first store that holds it):
 //
-//   0 "OEMDM_MUST"                          values inside the private devmode
-//   1 "PRINTERDATA"
-//   2 "EXTERNAL" "DOC_PROPERTY"             (*Featuretype:, default DOC_PROPERTY)
-//   3 "EXTERNAL" "PRINTER_PROPERTY"
-//   4 "EXTERNAL" "POPUP"
-//   5 "OEMDM"
-//   6 "TEMPORARY"
-//   7 "EXTERNAL_PRINTERDATA" "DEVICE_OPTIONS"        (*FeatureProperty:, default
-//   8 "EXTERNAL_PRINTERDATA" "DEVICE_COMMUNICATION"   DEVICE_OPTIONS)
+//   0 DevmodeMust              "OEMDM_MUST"    values inside the private devmode
+//   1 PrinterData              "PRINTERDATA"
+//   2 UserDocProperty          "EXTERNAL" "DOC_PROPERTY"   (*Featuretype:, default
+//   3 UserPrinterProperty      "EXTERNAL" "PRINTER_PROPERTY"         DOC_PROPERTY)
+//   4 UserPopup                "EXTERNAL" "POPUP"
+//   5 NonDevmode               "OEMDM"
+//   6 Temporary                "TEMPORARY"
+//   7 UserDeviceOptions        "EXTERNAL_PRINTERDATA" "DEVICE_OPTIONS"
+//   8 UserDeviceCommunication  "EXTERNAL_PRINTERDATA" "DEVICE_COMMUNICATION"
+//                              (*FeatureProperty:, default DEVICE_OPTIONS)
 //
 // A feature belongs to the store whose words its "*OEMDataType:" (and
 // "*Featuretype:" or "*FeatureProperty:") name.  A feature that maps onto a
@@ -25,24 +26,25 @@
 // default ("*DefaultOption:", else its first "*Option:"), a set replaces it,
 // and saving or loading a settings kind reaches no medium.  A devmode handed
 // to GetOption/SetOption is checked (a null devmode means the current
-// settings) but its private section is not read: the values of store 0 live
-// in the table.  The operations and their results are those every body of
+// settings) but its private section is not read: the values of the
+// DevmodeMust store live in the table.  The operations and their results are those every body of
 // the table keeps.
 #pragma once
 
 #include <array>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "devmodel/settings_ids.h"
 #include "platform/wintypes.h"
 
 namespace Qvpf {
 
 class CDeviceDescription_PlugIn;
 
-inline constexpr DWORD kSettingsStoreCount = 9;
 // The state GetValueState answers for a keyword the store does not hold (and
 // for a value not read yet).
 inline constexpr int kValueStateNotLoaded = 3;
@@ -60,8 +62,8 @@ class CPrinterDriverSettings {
   CPrinterDriverSettings& operator=(const CPrinterDriverSettings&) = delete;
   virtual ~CPrinterDriverSettings();
 
-  // Store 0 takes its values from the section (after its 32-byte header);
-  // null does nothing.
+  // The DevmodeMust store takes its values from the section (after its
+  // 32-byte header); null does nothing.
   virtual void AttachDevmode(BYTE* private_devmode);
   // The feature's value, a hex text, decoded into the buffer: E_FAIL when no
   // store holds it or a digit pair cannot be read, E_OUTOFMEMORY with the
@@ -74,20 +76,20 @@ class CPrinterDriverSettings {
   // The bytes as lower-case hex text, set as by SetOption without devmode.
   virtual HRESULT SetBinary(const char* keyword, const BYTE* data, DWORD length);
   virtual HRESULT SetOption(DEVMODEW* devmode, DWORD devmode_size, const char* keyword, const char* text);
-  // Writes / reads the settings of one settings kind (0 to 9) through the
-  // stores' media.  Both answer true.
-  virtual bool SaveSettings(HANDLE printer, int kind);
-  virtual bool LoadSettings(HANDLE printer, int kind);
-  // The state the store records for the keyword; 3 for a store id above 8
-  // or a keyword the store does not hold.
-  virtual int GetValueState(DWORD store, const char* keyword);
-  // Whether store `store` can be asked for this call: a devmode given for
-  // store 0 must be a whole DEVMODE (its dmSize and dmDriverExtra within
-  // `devmode_size`).
-  virtual bool LocateBlock(const DEVMODEW* devmode, DWORD devmode_size, DWORD store);
+  // Writes / reads the settings of one settings kind through the stores'
+  // media.  Both answer true.
+  virtual bool SaveSettings(HANDLE printer, SettingsKind kind);
+  virtual bool LoadSettings(HANDLE printer, SettingsKind kind);
+  // The state the store records for the keyword; 3 for a number that names
+  // no store or a keyword the store does not hold.
+  virtual int GetValueState(SettingsStore store, const char* keyword);
+  // Whether the store can be asked for this call: a devmode given for the
+  // DevmodeMust store must be a whole DEVMODE (its dmSize and dmDriverExtra
+  // within `devmode_size`).
+  virtual bool LocateBlock(const DEVMODEW* devmode, DWORD devmode_size, SettingsStore store);
 
-  // The store that holds the keyword, or -1 (for tests and diagnostics).
-  int FindStore(const char* keyword) const;
+  // The store that holds the keyword, if any (for tests and diagnostics).
+  std::optional<SettingsStore> FindStore(const char* keyword) const;
 
  private:
   struct Value {

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "ddm/hvb_info.h"
-#include "devmodel/manager_test_util.h"
+#include "devmodel/hvb_info.h"
+#include "support/installed_manager_util.h"
 
 namespace {
+
+using Qvpf::SettingsKind;
 
 const char kDescription[] = "*Feature: Stapling\n{\n  *OEMDataType: OEMDM_MUST\n  *Option: Off\n}\n";
 
@@ -26,10 +28,10 @@ TEST(DeviceModelMgrDdm, InitializesAsThePlainManager) {
 
     // Loading settings builds the ID maps once.
     EXPECT_FALSE(manager.IsDdmBuilt());
-    manager.LoadSettings(nullptr, 0, true, true);
+    manager.LoadSettings(nullptr, SettingsKind::DeviceProperties, true, true);
     EXPECT_TRUE(manager.IsDdmBuilt());
     EXPECT_TRUE(manager.IsSettingsLoaded());
-    EXPECT_EQ(manager.GetCurrentStore(), 0);
+    EXPECT_EQ(manager.GetCurrentStore(), SettingsKind::DeviceProperties);
 
     // No adapter serves any ID yet.
     int value = 0;

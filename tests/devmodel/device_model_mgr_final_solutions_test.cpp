@@ -3,10 +3,11 @@
 // layout, and the print-start solutions, over scripted constraint handlers.
 #include <gtest/gtest.h>
 
-#include "installed_manager_util.h"
+#include "support/installed_manager_util.h"
 
 namespace {
 
+using Qvpf::SettingsKind;
 using qvtest::OptionOf;
 using qvtest::Solutions;
 using qvtest::StoredFeature;
@@ -90,7 +91,7 @@ class FinalSolutions : public ::testing::Test {
 TEST_F(FinalSolutions, PrintStartSolutionsAreAppliedInOrder) {
   manager_.print_start = {{"Stapling", "TopLeft"}, {"OutputBin", "FinisherTray"}, {"BindingMode", "Narrow"}};
   Install();
-  manager_.LoadSettings(printer_->handle(), 2, false, false);
+  manager_.LoadSettings(printer_->handle(), SettingsKind::PrintingPreferences, false, false);
   manager_.Forget();
   EXPECT_TRUE(manager_.RunFinalSolutions());
   EXPECT_EQ(manager_.sets, (Strings{"Stapling=TopLeft", "OutputBin=FinisherTray", "BindingMode=Narrow"}));
@@ -103,7 +104,7 @@ TEST_F(FinalSolutions, PrintStartSolutionsAreAppliedInOrder) {
   EXPECT_EQ(request.size, 0u);
   // The final solutions follow the load of store 4, which resets no
   // special page.
-  EXPECT_EQ(manager_.GetCurrentStore(), 4);
+  EXPECT_EQ(manager_.GetCurrentStore(), SettingsKind::NoPropertySheet);
   EXPECT_TRUE(manager_.resets.empty());
   EXPECT_EQ(manager_.output_bin_wraps, manager_.handler);
   EXPECT_EQ(OptionOf(manager_, "BindingMode"), "Narrow");
@@ -130,7 +131,7 @@ TEST_F(FinalSolutions, TwoOutputBinChangesApplyNothing) {
   EXPECT_TRUE(manager_.handler->requests.empty());
   EXPECT_EQ(OptionOf(manager_, "OutputBin"), "CenterTray");
   EXPECT_EQ(OptionOf(manager_, "BodyPaperSize"), "A3");
-  EXPECT_EQ(manager_.GetCurrentStore(), 4);
+  EXPECT_EQ(manager_.GetCurrentStore(), SettingsKind::NoPropertySheet);
   Qvpf::CFinalSolutionsInfo collected;
   EXPECT_FALSE(manager_.CollectFinalSolutions(collected));
   EXPECT_EQ(collected.Size(), 0u);
@@ -143,7 +144,7 @@ TEST_F(FinalSolutions, ASubclassThatBlocksThemGetsNone) {
   EXPECT_FALSE(manager_.RunFinalSolutions());
   EXPECT_EQ(manager_.handlers_made, 0);
   EXPECT_TRUE(manager_.sets.empty());
-  EXPECT_EQ(manager_.GetCurrentStore(), 4);
+  EXPECT_EQ(manager_.GetCurrentStore(), SettingsKind::NoPropertySheet);
 }
 
 TEST_F(FinalSolutions, ASizeNoLongerOfferedResetsTheBindingLayout) {

@@ -3,12 +3,14 @@
 // temporary features), and the order of the favourite and plug-in calls.
 #include <gtest/gtest.h>
 
-#include "common/string_utils.h"
+#include "common/hex_text.h"
 #include "common/user_registry.h"
-#include "installed_manager_util.h"
+#include "support/installed_manager_util.h"
 
 namespace {
 
+using Qvpf::SettingsKind;
+using Qvpf::SettingsStore;
 using qvtest::FeatureText;
 using qvtest::OptionOf;
 using qvtest::StoredFeature;
@@ -88,7 +90,7 @@ TEST_F(ManagerResets, PrinterEventStoreResetsTheSevenSystemFeatures) {
   Install(SystemDescription());
   ChangeAll(kSystemFeatures);
   ChangeAll(kSpecialPages);
-  manager_.LoadSettings(printer_->handle(), 7, false, true);
+  manager_.LoadSettings(printer_->handle(), SettingsKind::PrinterInitialization, false, true);
   EXPECT_EQ(manager_.resets, kSystemFeatures);
   // The font and the form folder compute their defaults; the others are the
   // description's (or the region's, which the description matches).
@@ -98,7 +100,7 @@ TEST_F(ManagerResets, PrinterEventStoreResetsTheSevenSystemFeatures) {
       (Strings{"Standard", "V1", "V1", "Inch", "Taiwan"}));
   // The system-feature stores never reset the special pages, whatever the flag.
   EXPECT_EQ(Options(kSpecialPages), (Strings{"A3", "A5", "A4", "Millimeter"}));
-  EXPECT_EQ(manager_.GetCurrentStore(), 7);
+  EXPECT_EQ(manager_.GetCurrentStore(), SettingsKind::PrinterInitialization);
 }
 
 TEST_F(ManagerResets, UpgradeStoreResetsWhatItsStoreDoesNotHoldOrOnlyDefaulted) {
@@ -111,35 +113,44 @@ TEST_F(ManagerResets, UpgradeStoreResetsWhatItsStoreDoesNotHoldOrOnlyDefaulted) 
   // FormFolder (store 5) only read: its store reports its default (0).
   EXPECT_EQ(OptionOf(manager_, "FormFolder"), "Forms");
   manager_.Forget();
-  ASSERT_EQ(manager_.GetContainer().GetModel(Qvpf::kModelPlugIn)->QueryStoreFeature(5, "wmLogfont"),
-            Qvpf::kStoreFeatureAbsent);
-  manager_.LoadSettings(printer_->handle(), 8, true, true);
+  ASSERT_EQ(
+      manager_.GetContainer().GetModel(Qvpf::kModelPlugIn)->QueryStoreFeature(SettingsStore::NonDevmode, "wmLogfont"),
+      Qvpf::kStoreFeatureAbsent);
+  manager_.LoadSettings(printer_->handle(), SettingsKind::Upgrade, true, true);
   EXPECT_EQ(manager_.resets,
             (Strings{"Saxen_IF_Version", "JobMon_IF_Version", "wmLogfont", "FormFolder", "SwitchPaperSize"}));
   EXPECT_EQ(OptionOf(manager_, "AccountingSystem"), "Server");
   EXPECT_EQ(OptionOf(manager_, "RegionalPaperSetting"), "Mm");
   EXPECT_EQ(OptionOf(manager_, "Saxen_IF_Version"), "V1");
-  EXPECT_EQ(manager_.GetCurrentStore(), 8);
+  EXPECT_EQ(manager_.GetCurrentStore(), SettingsKind::Upgrade);
   EXPECT_TRUE(manager_.IsSettingsLoaded());
 }
 
 TEST_F(ManagerResets, SpecialPageSizesAfterTheirStoresOrWhenAsked) {
   Install(SystemDescription());
   struct Case {
-    int store;
+    SettingsKind store;
     bool flag;
     bool reset;
   };
-  const Case cases[] = {{0, false, false}, {0, true, true},   {1, false, true}, {2, false, true},
-                        {3, false, true},  {4, false, false}, {4, true, true},  {5, false, false},
-                        {5, true, true},   {6, false, false}, {6, true, true}};
+  const Case cases[] = {{SettingsKind::DeviceProperties, false, false},
+                        {SettingsKind::DeviceProperties, true, true},
+                        {SettingsKind::PrintingDefaults, false, true},
+                        {SettingsKind::PrintingPreferences, false, true},
+                        {SettingsKind::DocumentProperties, false, true},
+                        {SettingsKind::NoPropertySheet, false, false},
+                        {SettingsKind::NoPropertySheet, true, true},
+                        {SettingsKind::Favorite, false, false},
+                        {SettingsKind::Favorite, true, true},
+                        {SettingsKind::DocumentPropertiesFile, false, false},
+                        {SettingsKind::DocumentPropertiesFile, true, true}};
   for (const Case& c : cases) {
     ChangeAll(kSpecialPages);
     manager_.LoadSettings(printer_->handle(), c.store, false, c.flag);
-    EXPECT_EQ(manager_.resets, c.reset ? kSpecialPages : Strings{}) << c.store << " " << c.flag;
+    EXPECT_EQ(manager_.resets, c.reset ? kSpecialPages : Strings{}) << static_cast<int>(c.store) << " " << c.flag;
     const Strings expected =
         c.reset ? Strings{"Letter", "Letter", "Letter", "Inches"} : Strings{"A3", "A5", "A4", "Millimeter"};
-    EXPECT_EQ(Options(kSpecialPages), expected) << c.store << " " << c.flag;
+    EXPECT_EQ(Options(kSpecialPages), expected) << static_cast<int>(c.store) << " " << c.flag;
     EXPECT_EQ(manager_.GetCurrentStore(), c.store);
   }
   EXPECT_EQ(OptionOf(manager_, "Stapling"), "Off");
@@ -147,14 +158,14 @@ TEST_F(ManagerResets, SpecialPageSizesAfterTheirStoresOrWhenAsked) {
 
 TEST_F(ManagerResets, LoadedMarkStaysOnceSet) {
   Install(SystemDescription());
-  manager_.LoadSettings(printer_->handle(), 1, false, false);
+  manager_.LoadSettings(printer_->handle(), SettingsKind::PrintingDefaults, false, false);
   EXPECT_FALSE(manager_.IsSettingsLoaded());
-  manager_.LoadSettings(printer_->handle(), 0, true, false);
+  manager_.LoadSettings(printer_->handle(), SettingsKind::DeviceProperties, true, false);
   EXPECT_TRUE(manager_.IsSettingsLoaded());
-  manager_.LoadSettings(printer_->handle(), 6, false, false);
+  manager_.LoadSettings(printer_->handle(), SettingsKind::DocumentPropertiesFile, false, false);
   EXPECT_TRUE(manager_.IsSettingsLoaded());
-  manager_.SetCurrentStore(3);
-  EXPECT_EQ(manager_.GetCurrentStore(), 3);
+  manager_.SetCurrentStore(SettingsKind::DocumentProperties);
+  EXPECT_EQ(manager_.GetCurrentStore(), SettingsKind::DocumentProperties);
 }
 
 // A customised driver: Alpha, Stapling and Zeta have customised defaults in
@@ -182,7 +193,7 @@ TEST_F(ManagerResets, CustomizedDriverResetsTemporaryFeaturesAfterOtherStores) {
   }
   ASSERT_EQ(manager_.SetOptionString("Memo", "Some"), S_OK);
   manager_.Forget();
-  manager_.LoadSettings(printer_->handle(), 6, false, false);
+  manager_.LoadSettings(printer_->handle(), SettingsKind::DocumentPropertiesFile, false, false);
   // In keyword order; never WarningDisplaying; Memo has no customised default.
   EXPECT_EQ(manager_.resets, (Strings{"Banner", "Zeta"}));
   EXPECT_EQ(OptionOf(manager_, "Banner"), "On");
@@ -199,7 +210,7 @@ TEST_F(ManagerResets, CustomizedDriverResetsEveryCustomizedFeatureAfterTheSystem
   std::u16string printer_key;
   ASSERT_TRUE(Qvpf::GetPrinterUserKeyPath(printer_->handle(), printer_key));
   ASSERT_TRUE(Qvpf::EnsurePrinterUserKey(printer_->handle(), printer_key));
-  for (int store : {7, 8}) {
+  for (SettingsKind store : {SettingsKind::PrinterInitialization, SettingsKind::Upgrade}) {
     for (const char* feature : {"Zeta", "Banner", "WarningDisplaying", "Stapling", "Alpha"}) {
       ASSERT_EQ(manager_.SetOptionString(feature, qvtest::OptionsOf(manager_, feature).front()), S_OK);
     }
@@ -209,9 +220,10 @@ TEST_F(ManagerResets, CustomizedDriverResetsEveryCustomizedFeatureAfterTheSystem
     // customised ones in keyword order.
     Strings customized(manager_.resets.end() - std::min<std::ptrdiff_t>(5, std::ssize(manager_.resets)),
                        manager_.resets.end());
-    EXPECT_EQ(customized, (Strings{"Alpha", "Banner", "Stapling", "WarningDisplaying", "Zeta"})) << store;
-    EXPECT_EQ(OptionOf(manager_, "WarningDisplaying"), "Show") << store;
-    EXPECT_EQ(OptionOf(manager_, "Stapling"), "On") << store;
+    EXPECT_EQ(customized, (Strings{"Alpha", "Banner", "Stapling", "WarningDisplaying", "Zeta"}))
+        << static_cast<int>(store);
+    EXPECT_EQ(OptionOf(manager_, "WarningDisplaying"), "Show") << static_cast<int>(store);
+    EXPECT_EQ(OptionOf(manager_, "Stapling"), "On") << static_cast<int>(store);
   }
   EXPECT_TRUE(manager_.ResetIfCustomized("Alpha"));
   EXPECT_FALSE(manager_.ResetIfCustomized("Memo"));
@@ -223,9 +235,9 @@ TEST_F(ManagerResets, DriverThatIsNotCustomizedKeepsCustomizedFeatures) {
   ASSERT_FALSE(manager_.IsCustomizedDriver());
   ASSERT_EQ(manager_.SetOptionString("Banner", "Off"), S_OK);
   manager_.Forget();
-  manager_.LoadSettings(printer_->handle(), 6, false, false);
+  manager_.LoadSettings(printer_->handle(), SettingsKind::DocumentPropertiesFile, false, false);
   EXPECT_TRUE(manager_.resets.empty());
-  manager_.LoadSettings(printer_->handle(), 7, false, false);
+  manager_.LoadSettings(printer_->handle(), SettingsKind::PrinterInitialization, false, false);
   EXPECT_EQ(manager_.resets, kSystemFeatures);
   EXPECT_EQ(OptionOf(manager_, "Banner"), "Off");
   // An unknown keyword is no feature to reset.
@@ -249,7 +261,7 @@ class FavoriteRecorder : public Qvpf::CDeviceModel {
     std::string what;
     HANDLE printer;
     std::u16string favorite;
-    int store;           // the manager's current store at the call
+    SettingsKind store;  // the manager's current store at the call
     std::string media;   // the core's MediaType at the call
     std::size_t resets;  // resets made before the call
   };
@@ -266,7 +278,7 @@ TEST_F(ManagerResets, FavoritesGoThroughThePublicModelThenTheCoreBeforeThePlugIn
   ASSERT_TRUE(manager_.GetContainer().SetModel(Qvpf::kModelPublic, std::move(recorder)));
 
   ASSERT_EQ(manager_.SetOptionString("MediaType", "OHP"), S_OK);
-  EXPECT_EQ(manager_.SaveSettings(printer_->handle(), 5), S_OK);
+  EXPECT_EQ(manager_.SaveSettings(printer_->handle(), SettingsKind::Favorite), S_OK);
   ASSERT_EQ(calls->calls.size(), 1u);
   EXPECT_EQ(calls->calls[0].what, "save");
   EXPECT_EQ(calls->calls[0].printer, printer_->handle());
@@ -274,7 +286,7 @@ TEST_F(ManagerResets, FavoritesGoThroughThePublicModelThenTheCoreBeforeThePlugIn
 
   ChangeAll(kSpecialPages);
   ASSERT_EQ(manager_.SetOptionString("MediaType", "PLAIN"), S_OK);
-  manager_.LoadSettings(printer_->handle(), 5, false, true);
+  manager_.LoadSettings(printer_->handle(), SettingsKind::Favorite, false, true);
   ASSERT_EQ(calls->calls.size(), 2u);
   const FavoriteRecorder::Call& load = calls->calls[1];
   EXPECT_EQ(load.what, "load");
@@ -283,11 +295,11 @@ TEST_F(ManagerResets, FavoritesGoThroughThePublicModelThenTheCoreBeforeThePlugIn
   // feature has been reset and the store is not yet current.
   EXPECT_EQ(load.media, "PLAIN");
   EXPECT_EQ(load.resets, 0u);
-  EXPECT_EQ(load.store, Qvpf::kStoreNone);
+  EXPECT_EQ(load.store, SettingsKind::None);
   // Then the core, then the plug-in stores and the resets.
   EXPECT_EQ(OptionOf(manager_, "MediaType"), "OHP");
   EXPECT_EQ(manager_.resets, kSpecialPages);
-  EXPECT_EQ(manager_.GetCurrentStore(), 5);
+  EXPECT_EQ(manager_.GetCurrentStore(), SettingsKind::Favorite);
 }
 
 TEST_F(ManagerResets, WithoutSettingNameOnlyThePlugInStoresAreSavedAndLoaded) {
@@ -295,23 +307,23 @@ TEST_F(ManagerResets, WithoutSettingNameOnlyThePlugInStoresAreSavedAndLoaded) {
   auto recorder = std::make_unique<FavoriteRecorder>(&manager_);
   FavoriteRecorder* calls = recorder.get();
   ASSERT_TRUE(manager_.GetContainer().SetModel(Qvpf::kModelPublic, std::move(recorder)));
-  EXPECT_EQ(manager_.SaveSettings(printer_->handle(), 5), S_OK);
-  manager_.LoadSettings(printer_->handle(), 5, false, false);
+  EXPECT_EQ(manager_.SaveSettings(printer_->handle(), SettingsKind::Favorite), S_OK);
+  manager_.LoadSettings(printer_->handle(), SettingsKind::Favorite, false, false);
   EXPECT_TRUE(calls->calls.empty());
-  EXPECT_EQ(manager_.GetCurrentStore(), 5);
+  EXPECT_EQ(manager_.GetCurrentStore(), SettingsKind::Favorite);
   // Other stores never touch the favourites.
-  EXPECT_EQ(manager_.SaveSettings(printer_->handle(), 1), S_OK);
+  EXPECT_EQ(manager_.SaveSettings(printer_->handle(), SettingsKind::PrintingDefaults), S_OK);
   EXPECT_TRUE(calls->calls.empty());
 }
 
 TEST(ManagerWithoutModels, SavingFailsAndLoadingStillPreparesTheStore) {
   qvtest::RecordingManager manager;
-  EXPECT_EQ(manager.SaveSettings(nullptr, 0), E_FAIL);
-  EXPECT_EQ(manager.SaveSettings(nullptr, 5), E_FAIL);
-  manager.LoadSettings(nullptr, 7, true, false);
+  EXPECT_EQ(manager.SaveSettings(nullptr, SettingsKind::DeviceProperties), E_FAIL);
+  EXPECT_EQ(manager.SaveSettings(nullptr, SettingsKind::Favorite), E_FAIL);
+  manager.LoadSettings(nullptr, SettingsKind::PrinterInitialization, true, false);
   EXPECT_EQ(manager.resets, kSystemFeatures);
   EXPECT_TRUE(manager.IsSettingsLoaded());
-  EXPECT_EQ(manager.GetCurrentStore(), 7);
+  EXPECT_EQ(manager.GetCurrentStore(), SettingsKind::PrinterInitialization);
 }
 
 }  // namespace

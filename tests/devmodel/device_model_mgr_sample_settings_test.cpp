@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "devmodel/dxd_loader.h"
-#include "manager_test_util.h"
 #include "platform/paths.h"
 #include "platform/spooler.h"
+#include "support/installed_manager_util.h"
 
 namespace {
+
+using Qvpf::SettingsKind;
 
 class SampleSettings : public ::testing::Test {
  protected:
@@ -53,9 +55,10 @@ TEST_F(SampleSettings, EveryStoreLoadsAndSavesAndTheFinalSolutionsChangeNothing)
   ASSERT_EQ(manager_.SetOptionString("Stapling", qvtest::OptionsOf(manager_, "Stapling").back()), S_OK);
   const auto before = manager_.GetCurrentSettings();
   for (int store = 0; store <= 8; ++store) {
-    manager_.LoadSettings(printer_, store, store == 0, false);
-    EXPECT_EQ(manager_.SaveSettings(printer_, store), S_OK) << store;
-    EXPECT_EQ(manager_.GetCurrentStore(), store);
+    const auto kind = static_cast<SettingsKind>(store);
+    manager_.LoadSettings(printer_, kind, store == 0, false);
+    EXPECT_EQ(manager_.SaveSettings(printer_, kind), S_OK) << store;
+    EXPECT_EQ(manager_.GetCurrentStore(), kind);
   }
   EXPECT_TRUE(manager_.IsSettingsLoaded());
   // The sample describes none of the features these stores reset, no
@@ -63,7 +66,7 @@ TEST_F(SampleSettings, EveryStoreLoadsAndSavesAndTheFinalSolutionsChangeNothing)
   EXPECT_EQ(*manager_.GetCurrentSettings(), *before);
   EXPECT_TRUE(manager_.CheckConstraints());
   EXPECT_TRUE(manager_.RunFinalSolutions());
-  EXPECT_EQ(manager_.GetCurrentStore(), 4);
+  EXPECT_EQ(manager_.GetCurrentStore(), SettingsKind::NoPropertySheet);
   EXPECT_EQ(*manager_.GetCurrentSettings(), *before);
   for (const std::string& feature : qvtest::Listed(manager_)) EXPECT_TRUE(manager_.IsFeatureEnabled(feature.c_str()));
 }

@@ -6,11 +6,12 @@
 #include "common/user_registry.h"
 #include "constraints/cst_handler.h"
 #include "devmodel/dxd_loader.h"
-#include "manager_test_util.h"
 #include "platform/spooler.h"
+#include "support/installed_manager_util.h"
 
 namespace {
 
+using Qvpf::SettingsKind;
 using qvtest::FeatureText;
 using qvtest::OptionOf;
 
@@ -97,18 +98,18 @@ TEST_F(ManagerSettings, PrinterEventStoreResetsTheSystemFeatures) {
     ASSERT_EQ(manager_->SetOptionString(feature, qvtest::OptionsOf(*manager_, feature).back()), S_OK);
   }
   Set("SPPaperSize", "A3");
-  EXPECT_EQ(manager_->GetCurrentStore(), Qvpf::kStoreNone);
-  manager_->LoadSettings(printer_, 7, false, false);
+  EXPECT_EQ(manager_->GetCurrentStore(), SettingsKind::None);
+  manager_->LoadSettings(printer_, SettingsKind::PrinterInitialization, false, false);
   EXPECT_EQ(OptionOf(*manager_, "AccountingSystem"), "Standard");
   // Their defaults are the regional ones of the user's country (1).
   EXPECT_EQ(OptionOf(*manager_, "RegionalPaperSetting"), "Inch");
   EXPECT_EQ(OptionOf(*manager_, "SwitchPaperSize"), "Taiwan");
   EXPECT_EQ(OptionOf(*manager_, "SPPaperSize"), "A3");  // not a special-page store
-  EXPECT_EQ(manager_->GetCurrentStore(), 7);
+  EXPECT_EQ(manager_->GetCurrentStore(), SettingsKind::PrinterInitialization);
   EXPECT_FALSE(manager_->IsSettingsLoaded());
-  manager_->LoadSettings(printer_, 0, true, false);
+  manager_->LoadSettings(printer_, SettingsKind::DeviceProperties, true, false);
   EXPECT_TRUE(manager_->IsSettingsLoaded());
-  EXPECT_EQ(manager_->GetCurrentStore(), 0);
+  EXPECT_EQ(manager_->GetCurrentStore(), SettingsKind::DeviceProperties);
 }
 
 TEST_F(ManagerSettings, UpgradeStoreResetsWhatItsStoreDoesNotHold) {
@@ -116,7 +117,7 @@ TEST_F(ManagerSettings, UpgradeStoreResetsWhatItsStoreDoesNotHold) {
   Set("AccountingSystem", "Server");  // held by store 1, written
   Set("Saxen_IF_Version", "V2");      // held by store 1, yet always reset
   Set("RegionalPaperSetting", "Mm");  // store 7 does not hold it
-  manager_->LoadSettings(printer_, 8, false, false);
+  manager_->LoadSettings(printer_, SettingsKind::Upgrade, false, false);
   EXPECT_EQ(OptionOf(*manager_, "AccountingSystem"), "Server");
   EXPECT_EQ(OptionOf(*manager_, "Saxen_IF_Version"), "V1");
   EXPECT_EQ(OptionOf(*manager_, "RegionalPaperSetting"), "Inch");
@@ -130,17 +131,19 @@ TEST_F(ManagerSettings, SpecialPageSizesAreResetAfterTheirStores) {
   plat::SetSystemProfile(profile);
   Install(Description(false));
   struct Case {
-    int store;
+    SettingsKind store;
     bool reset_flag;
     bool reset;
   };
-  for (const Case& c : {Case{1, false, true}, Case{2, false, true}, Case{3, false, true}, Case{4, false, false},
-                        Case{4, true, true}, Case{6, false, false}}) {
+  for (const Case& c :
+       {Case{SettingsKind::PrintingDefaults, false, true}, Case{SettingsKind::PrintingPreferences, false, true},
+        Case{SettingsKind::DocumentProperties, false, true}, Case{SettingsKind::NoPropertySheet, false, false},
+        Case{SettingsKind::NoPropertySheet, true, true}, Case{SettingsKind::DocumentPropertiesFile, false, false}}) {
     Set("SPPaperSize", "A3");
     Set("Units", "Millimeter");
     manager_->LoadSettings(printer_, c.store, false, c.reset_flag);
-    EXPECT_EQ(OptionOf(*manager_, "SPPaperSize"), c.reset ? "A4" : "A3") << c.store;
-    EXPECT_EQ(OptionOf(*manager_, "Units"), c.reset ? "Inches" : "Millimeter") << c.store;
+    EXPECT_EQ(OptionOf(*manager_, "SPPaperSize"), c.reset ? "A4" : "A3") << static_cast<int>(c.store);
+    EXPECT_EQ(OptionOf(*manager_, "Units"), c.reset ? "Inches" : "Millimeter") << static_cast<int>(c.store);
   }
 }
 
@@ -148,7 +151,7 @@ TEST_F(ManagerSettings, CustomizedDriverResetsAfterLoading) {
   Install(Description(true));
   ASSERT_TRUE(manager_->IsCustomizedDriver());
   // Another store: only the TEMPORARY features, never WarningDisplaying.
-  manager_->LoadSettings(printer_, 0, false, false);
+  manager_->LoadSettings(printer_, SettingsKind::DeviceProperties, false, false);
   EXPECT_EQ(OptionOf(*manager_, "Banner"), "On");
   EXPECT_EQ(OptionOf(*manager_, "WarningDisplaying"), "Show");
   EXPECT_EQ(OptionOf(*manager_, "Stapling"), "Off");
@@ -157,7 +160,7 @@ TEST_F(ManagerSettings, CustomizedDriverResetsAfterLoading) {
   std::u16string printer_key;
   ASSERT_TRUE(Qvpf::GetPrinterUserKeyPath(printer_, printer_key));
   ASSERT_TRUE(Qvpf::EnsurePrinterUserKey(printer_, printer_key));
-  manager_->LoadSettings(printer_, 7, false, false);
+  manager_->LoadSettings(printer_, SettingsKind::PrinterInitialization, false, false);
   EXPECT_EQ(OptionOf(*manager_, "Stapling"), "TopLeft");
   EXPECT_EQ(OptionOf(*manager_, "WarningDisplaying"), "NotShow");
 }
@@ -165,15 +168,15 @@ TEST_F(ManagerSettings, CustomizedDriverResetsAfterLoading) {
 TEST_F(ManagerSettings, FavoritesCarryTheCoreOptions) {
   Install(Description(false));
   Set("MediaType", "OHP");  // a core feature (the public-devmode ones travel with the devmode)
-  ASSERT_EQ(manager_->SaveSettings(printer_, 5), S_OK);
+  ASSERT_EQ(manager_->SaveSettings(printer_, SettingsKind::Favorite), S_OK);
   Set("MediaType", "PLAIN");
-  manager_->LoadSettings(printer_, 5, false, false);
+  manager_->LoadSettings(printer_, SettingsKind::Favorite, false, false);
   EXPECT_EQ(OptionOf(*manager_, "MediaType"), "OHP");
-  EXPECT_EQ(manager_->GetCurrentStore(), 5);
+  EXPECT_EQ(manager_->GetCurrentStore(), SettingsKind::Favorite);
   // Another favourite name has no values yet.
   Set("SettingName", "Fav2");
   Set("MediaType", "PLAIN");
-  manager_->LoadSettings(printer_, 5, false, false);
+  manager_->LoadSettings(printer_, SettingsKind::Favorite, false, false);
   EXPECT_EQ(OptionOf(*manager_, "MediaType"), "PLAIN");
 }
 
@@ -203,7 +206,7 @@ TEST_F(ManagerSettings, ConstraintsAndFinalSolutions) {
   EXPECT_TRUE(manager_->IsFeatureEnabled("Duplex"));
   Set("SPPaperSize", "A3");
   EXPECT_TRUE(manager_->RunFinalSolutions());
-  EXPECT_EQ(manager_->GetCurrentStore(), 4);
+  EXPECT_EQ(manager_->GetCurrentStore(), SettingsKind::NoPropertySheet);
   Qvpf::CFinalSolutionsInfo solutions;
   solutions.SetSolution("Duplex", "LongEdge");
   solutions.SetSolution("Stapling", "TopLeft");

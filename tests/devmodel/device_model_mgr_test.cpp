@@ -8,13 +8,14 @@
 #include <cstring>
 
 #include "devmodel/dd_attribute.h"
-#include "features/form.h"
 #include "features/feature_plugin.h"
 #include "features/feature_system.h"
-#include "manager_test_util.h"
+#include "features/form.h"
+#include "support/installed_manager_util.h"
 
 namespace {
 
+using Qvpf::SettingsKind;
 using qvtest::FeatureText;
 using qvtest::Listed;
 using qvtest::ManagerSetup;
@@ -629,7 +630,7 @@ TEST(DeviceModelMgr, QueriesWithoutModelsFail) {
   EXPECT_EQ(manager.GetGlobalAttribute("X", &type, &data, &size), E_FAIL);
   EXPECT_EQ(manager.GetFeatureAttribute("X", "DisplayName", &type, &data, &size), E_FAIL);
   EXPECT_EQ(manager.GetFeatureAttributeValues("X", "DisplayName", values), E_FAIL);
-  EXPECT_EQ(manager.SaveSettings(nullptr, 0), E_FAIL);
+  EXPECT_EQ(manager.SaveSettings(nullptr, SettingsKind::DeviceProperties), E_FAIL);
   EXPECT_FALSE(manager.FindPaperSizeByName(u"A4", nullptr));
   // The function-ID operations belong to the function-ID manager.
   int value = 0;

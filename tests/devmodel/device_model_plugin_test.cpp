@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "model_test_util.h"
+#include "support/model_test_util.h"
 
 namespace {
 
 using Qvpf::CDeviceModel_PlugIn;
 using Qvpf::NodeHandle;
+using Qvpf::SettingsStore;
 
 const char kDescription[] =
     "*ColorDevice: False\n"
@@ -399,7 +400,7 @@ TEST_F(PlugInModel, CurrentOptionsLiveInTheSettingsTable) {
   const char* option = nullptr;
   ASSERT_EQ(model_->GetOption("Stapling", &option), S_OK);
   EXPECT_STREQ(option, "Off");
-  EXPECT_EQ(model_->QueryStoreFeature(5, "Stapling"), 0);  // read from its default
+  EXPECT_EQ(model_->QueryStoreFeature(SettingsStore::NonDevmode, "Stapling"), 0);  // read from its default
 
   const PRINT_FEATURE_OPTION pair{"Stapling", "TopLeft"};
   DWORD result = 99;
@@ -407,9 +408,9 @@ TEST_F(PlugInModel, CurrentOptionsLiveInTheSettingsTable) {
   EXPECT_EQ(result, 0u);
   ASSERT_EQ(model_->GetOption("Stapling", &option), S_OK);
   EXPECT_STREQ(option, "TopLeft");
-  EXPECT_EQ(model_->QueryStoreFeature(5, "Stapling"), 2);
-  EXPECT_EQ(model_->QueryStoreFeature(1, "Stapling"), 3);
-  EXPECT_EQ(model_->QueryStoreFeature(9, "Stapling"), 3);
+  EXPECT_EQ(model_->QueryStoreFeature(SettingsStore::NonDevmode, "Stapling"), 2);
+  EXPECT_EQ(model_->QueryStoreFeature(SettingsStore::PrinterData, "Stapling"), 3);
+  EXPECT_EQ(model_->QueryStoreFeature(static_cast<SettingsStore>(9), "Stapling"), 3);
 
   const PRINT_FEATURE_OPTION unknown{"NoSuchFeature", "On"};
   result = 99;

@@ -10,8 +10,8 @@
 #include "devmodel/device_model_gpdppd.h"
 #include "devmodel/device_model_plugin.h"
 #include "devmodel/device_model_public.h"
-#include "model_test_util.h"
 #include "platform/paths.h"
+#include "support/model_test_util.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ TEST_F(SampleModels, MappedFeaturesExistInBothCores) {
     EXPECT_NE(std::find(gpd_features.begin(), gpd_features.end(), core), gpd_features.end()) << feature;
   }
   // Mapped features keep their values in the core driver, not in a store.
-  EXPECT_EQ(plugin.QueryStoreFeature(0, "PaperSize"), Qvpf::kStoreFeatureAbsent);
+  EXPECT_EQ(plugin.QueryStoreFeature(Qvpf::SettingsStore::DevmodeMust, "PaperSize"), Qvpf::kStoreFeatureAbsent);
 }
 
 TEST_F(SampleModels, ContainerOfThePostScriptVariant) {

@@ -9,13 +9,12 @@
 #include <thread>
 #include <vector>
 
-#include "common/my_hash.h"
-#include "description_test_util.h"
 #include "devmodel/dxd_tree.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
 #include "platform/paths.h"
 #include "platform/spooler.h"
+#include "support/description_test_util.h"
 
 namespace {
 
@@ -318,16 +317,15 @@ TEST_F(Loader, SourceHashOfTheDirectoryEntries) {
   HANDLE find = FindFirstFileW(main.c_str(), &data);
   ASSERT_NE(find, INVALID_HANDLE_VALUE);
   FindClose(find);
-  Qvpf::CMyHash inner;
-  inner.AddString(u"main.dxd");
-  inner.AddDword(data.dwFileAttributes);
-  inner.AddDword(data.ftLastWriteTime.dwLowDateTime);
-  inner.AddDword(data.nFileSizeLow);
-  Qvpf::CMyHash outer;
-  outer.AddDword(inner.GetValue());
-  outer.AddDword(0);  // no pre-configuration file
+  // The entry hashed: "main.dxd" in UTF-16, attributes FILE_ATTRIBUTE_ARCHIVE,
+  // the low half of the write time (2023-11-14 22:13:20 UTC) and 6 bytes.
+  ASSERT_EQ(data.dwFileAttributes, DWORD{FILE_ATTRIBUTE_ARCHIVE});
+  ASSERT_EQ(data.ftLastWriteTime.dwLowDateTime, 0xC66D0000u);
+  ASSERT_EQ(data.nFileSizeLow, 6u);
+  // Hash of those entries 0x827CBBFC, then of it and of no pre-configuration
+  // file (0), worked out with a script of its own.
   Qvpf::CDxdFileInfo files(h);
-  EXPECT_EQ(Qvpf::CDXDSingleton::GetInstance()->ComputeSourceHash(files, u""), outer.GetValue());
+  EXPECT_EQ(Qvpf::CDXDSingleton::GetInstance()->ComputeSourceHash(files, u""), 0x340BF6C5u);
 }
 
 TEST_F(Loader, SamplePrinterLoads) {

@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "description_test_util.h"
 #include "devmodel/description_image.h"
+#include "support/description_test_util.h"
 
 namespace {
 
@@ -68,6 +68,11 @@ const TextCase kTextCases[] = {
     {"EmptyBlock", "*Tab: T\n{}\n", "*Tab: T\n{\n}\n"},
     {"HeldBackBraceAtEndOfFile", "*Feature: A\n{\n*Option: X}", "*Feature: A\n{\n  *Option: X\n}\n"},
     {"CloseBraceAfterValue", "*A: 1\n{\n*B: 2}\n*C: 3\n", "*A: 1\n{\n  *B: 2\n}\n*C: 3\n"},
+    // A brace ends its statement: the rest of its line is the next one.
+    {"OpenBraceThenEntry", "*Feature: F\n{ *Option: X\n}\n", "*Feature: F\n{\n  *Option: X\n}\n"},
+    {"CloseBraceThenEntry", "*Feature: F\n{\n*Option: X\n} *K: v\n", "*Feature: F\n{\n  *Option: X\n}\n*K: v\n"},
+    {"CloseBraceGluedToEntry", "*Feature: F\n{\n*Option: X\n}*K: v\n", "*Feature: F\n{\n  *Option: X\n}\n*K: v\n"},
+    {"BracesOnOneLine", "*Feature: F\n{*Option: X}*K: v\n", "*Feature: F\n{\n  *Option: X\n}\n*K: v\n"},
     // Merge rules.
     {"SameKeywordOverrides", "*K: one\n*K: two\n", "*K: two\n"},
     {"FeaturesMerge", "*Feature: F\n{\n*Name: a\n*Option: X\n}\n*Feature: F\n{\n*Name: b\n*Option: Y\n}\n",

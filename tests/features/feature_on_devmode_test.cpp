@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "devmodel/manager_test_util.h"
+#include "support/installed_manager_util.h"
 
 namespace {
 
@@ -93,6 +93,25 @@ TEST_F(FeatureOnDevmode, PickOneOptionsNumberOnFromTheLastValue) {
   block_[0] = 5;
   EXPECT_EQ(Read(*twice, block_), "Y");
   EXPECT_FALSE(twice->SetOption(block_, "Z"));
+}
+
+TEST_F(FeatureOnDevmode, RealTextsReadAsPercentLfReadsThem) {
+  struct Case {
+    const char* text;
+    double value;
+  };
+  const Case cases[] = {
+      {"0x10", 16.0}, {"0x1.8p1", 3.0}, {"\v\f\n 3.5", 3.5}, {"-1.25", -1.25},
+      {"+7", 7.0},    {"1e2", 100.0},   {"2,5", 2.0},        {".5x", 0.5},
+  };
+  auto ratio = Make("Ratio");
+  for (const Case& c : cases) {
+    block_.assign(64, 0xAA);
+    ASSERT_TRUE(ratio->SetOption(block_, c.text)) << c.text;
+    double stored = 0;
+    std::memcpy(&stored, block_.data(), sizeof stored);
+    EXPECT_EQ(stored, c.value) << c.text;
+  }
 }
 
 TEST_F(FeatureOnDevmode, NumbersFlagsAndRealsReadAndWriteAsText) {

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "features/form.h"
-#include "features/paper_test_util.h"
+#include "support/forms_printer_util.h"
 
 namespace {
 
@@ -27,6 +27,8 @@ std::string Description(const std::string& master_units = "PAIR(25400, 25400)",
                       "A3|*dmPaperSize: 8|*PageDimensions: PAIR(297000, 420000)",
                       "PosterPaper|*dmPaperSize: 5|*PageDimensions: PAIR(210000, 290000)"
                       "|*PrintableOrigin: PAIR(5000, 5000)|*PrintableArea: PAIR(200000, 280000)",
+                      "Uneven|*dmPaperSize: 12|*PageDimensions: PAIR(210000, 297000)"
+                      "|*PrintableOrigin: PAIR(10000, 3000)|*PrintableArea: PAIR(196000, 285000)",
                       "Nope", "SpecifySize" + specify_size}) +
          FeatureText("CustomPageWidth", {"*OEMDataType: OEMDM_MUST", "*InputType: Integer", "*MinValue: 980",
                                          "*MaxValue: 2970", "*DefaultOption: 2100"}) +
@@ -171,7 +173,7 @@ TEST_F(PaperGeometry, MarginShift) {
   } cases[] = {{"NoShift", {200000, 287000}},
                {"Portrait_Left", {210000 - 5000 - 10000, 287000}},
                {"Landscape_Left", {200000, 297000 - 5000 - 10000}},
-               {"Portrait_Top", {200000, 297000 - 5000 - 10000}},
+               {"Portrait_Top", {200000, 297000 - 7000 - 10000}},  // keeps the bottom margin of 7000
                {"Portrait_Right", {210000 - 5000 - 10000, 287000}},
                {"Sideways", {200000, 287000}}};
   for (const Case& c : cases) {
@@ -185,6 +187,35 @@ TEST_F(PaperGeometry, MarginShift) {
   Set("MarginShiftSide1", "100");
   Set("PDLKind", "PS");
   EXPECT_EQ(Target("A4"), (std::vector<LONG>{200000, 285000}));
+}
+
+TEST_F(PaperGeometry, MarginShiftTestsTheMarginOfTheSideItShifts) {
+  Make();
+  Set("MarginShiftAutoFit", "On");
+  // Margins left 10000, top 3000, right 4000, bottom 9000 on 210000 x 297000.
+  // Unshifted, the target is the printable size centred on the sheet by its
+  // left and top margins: 210000 - 2 x 10000 by 297000 - 2 x 3000.
+  const std::vector<LONG> unshifted = {190000, 291000};
+  struct Case {
+    const char* position;
+    const char* shift;  // in hundredths
+    std::vector<LONG> target;
+  } cases[] = {
+      {"NoShift", "50", unshifted},
+      {"Portrait_Left", "50", unshifted},                         // left 10000 is wide enough
+      {"Portrait_Right", "50", {210000 - 10000 - 5000, 291000}},  // right 4000 is not
+      {"Landscape_Left", "50", unshifted},                        // bottom 9000 is wide enough
+      {"Portrait_Top", "50", {190000, 297000 - 9000 - 5000}},     // top 3000 is not
+      {"Portrait_Left", "100", unshifted},                        // 10000 is not less than 10000
+      {"Portrait_Right", "100", {210000 - 10000 - 10000, 291000}},
+      {"Landscape_Left", "100", {190000, 297000 - 3000 - 10000}},
+      {"Portrait_Top", "100", {190000, 297000 - 9000 - 10000}},
+  };
+  for (const Case& c : cases) {
+    Set("MarginShiftPosition", c.position);
+    Set("MarginShiftSide1", c.shift);
+    EXPECT_EQ(Target("Uneven"), c.target) << c.position << " " << c.shift;
+  }
 }
 
 TEST_F(PaperGeometry, TheSourceWithSpecifiedMargins) {

@@ -11,10 +11,11 @@
 #include "features/form.h"
 #include "features/output_paper_size.h"
 #include "features/paper_size_variants.h"
-#include "features/paper_test_util.h"
+#include "support/forms_printer_util.h"
 
 namespace {
 
+using Qvpf::SettingsKind;
 using qvtest::FeatureText;
 using qvtest::OptionOf;
 using Strings = std::vector<std::string>;
@@ -394,7 +395,7 @@ TEST_F(PaperSize, ADevmodeFindsItsPerUserFormBySize) {
     LONG length;
     bool matches;
   } cases[] = {{297000, true}, {297050, true}, {297100, false}, {296900, false}};
-  manager().SetCurrentStore(3);
+  manager().SetCurrentStore(SettingsKind::DocumentProperties);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
     ASSERT_TRUE(forms().AddForm(LocalForm(u"Mine", 210000, c.length)));  // the one form, resized
@@ -414,7 +415,7 @@ TEST_F(PaperSize, ADevmodeFindsItsPerUserFormBySize) {
 
 TEST_F(PaperSize, ADevmodeFindsItsSizeByNumber) {
   Make();
-  manager().SetCurrentStore(3);
+  manager().SetCurrentStore(SettingsKind::DocumentProperties);
   std::vector<BYTE> bytes = setup_->MakeDevmode();
   auto* dm = reinterpret_cast<DEVMODEW*>(bytes.data());
   const auto read = [&] {
@@ -484,13 +485,13 @@ TEST_F(PaperSize, TheSelectionIsFoundAgain) {
   ASSERT_FALSE(local.empty());
   // A store other than none and the devmode stores: the recorded selection
   // decides between the two forms of one name.
-  manager().SetCurrentStore(1);
+  manager().SetCurrentStore(SettingsKind::PrintingDefaults);
   Set("PaperSize", local.c_str());
   EXPECT_EQ(OptionOf(manager(), "PaperSize"), local);
   Set("PaperSize", photo.c_str());
   EXPECT_EQ(OptionOf(manager(), "PaperSize"), photo);
   // With the store none, the description's own value is read.
-  manager().SetCurrentStore(Qvpf::kStoreNone);
+  manager().SetCurrentStore(SettingsKind::None);
   EXPECT_EQ(OptionOf(manager(), "PaperSize"), "A4");
 }
 

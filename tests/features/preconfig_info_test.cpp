@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "common/string_utils.h"
 #include "devmodel/dxd_tree.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"

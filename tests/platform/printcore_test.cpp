@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "platform/com.h"
+#include "platform/com_object.h"
 #include "platform/layer.h"
 #include "platform/printcore.h"
 
@@ -752,28 +755,7 @@ TEST(PrintCore, InterfacesAndLifetime) {
 }
 
 // An object the MSXML factory makes.
-class XmlProbe final : public IUnknown {
- public:
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (riid == IID_IUnknown) {
-      *object = this;
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
-
- private:
-  virtual ~XmlProbe() = default;
-  ULONG refs_ = 1;
-};
+class XmlProbe final : public plat::ComObject<IUnknown> {};
 
 TEST(PrintCore, MsxmlObjectsComeFromComActivation) {
   // {88D96A11-F192-11D4-A65F-0040963251E5}
@@ -806,9 +788,22 @@ TEST(PrintCorePs, UnreadablePpdsAreRefused) {
 }
 
 // The generic PPD that CUPS' filters package ships, when the machine has it.
-TEST(PrintCorePs, GenericCupsPpd) {
-  const std::string path = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd";
-  if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is not installed";
+// A real PPD, as CUPS' own PPD compiler makes it from the PostScript sample
+// driver CUPS ships (cups-ppdc).
+std::string CompileCupsSamplePpd() {
+  const std::filesystem::path folder =
+      std::filesystem::path(::testing::TempDir()) / ("qv-ppdc-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string command = "ppdc -d '" + folder.string() + "' /usr/share/cups/examples/postscript.drv";
+  if (std::system(command.c_str()) != 0) return {};
+  return (folder / "fooproof.ppd").string();
+}
+
+TEST(PrintCorePs, PpdCompiledByCups) {
+  const std::string path = CompileCupsSamplePpd();
+  ASSERT_FALSE(path.empty()) << "ppdc (cups-ppdc) did not compile the PostScript sample driver";
+  ASSERT_TRUE(std::filesystem::exists(path)) << path;
   auto ps = OpenPpd(path);
   ASSERT_TRUE(ps);
   auto features = Features(ps.get());

@@ -8,21 +8,10 @@
 
 #include "common/resource_handler.h"
 #include "devmodel/dxd_loader.h"
-#include "settings/forms_printer_util.h"
+#include "support/forms_printer_util.h"
 
 namespace Qvpf {
 namespace {
-
-TEST(ComputeCrc16, KnownChecksums) {
-  EXPECT_EQ(ComputeCrc16("abc"), 0xB788);
-  EXPECT_EQ(ComputeCrc16(""), 0);
-  EXPECT_EQ(ComputeCrc16("\x80"), 1);  // the reflected byte 0x01 enters the empty register
-  EXPECT_EQ(ComputeCrc16(nullptr, 0), 0);
-  // The form names go in as UTF-16 bytes: the order of the bytes counts.
-  const char16_t name[] = u"ab";
-  EXPECT_NE(ComputeCrc16(name, 4), ComputeCrc16("ba"));
-  EXPECT_EQ(ComputeCrc16(name, 4), ComputeCrc16(std::string_view("a\0b\0", 4)));
-}
 
 TEST(IsLetterPaperRegion, TheRangesOfCountryCodes) {
   const std::map<int, bool> cases = {{1, true},    {2, true},    {3, false},  {49, false},  {50, true},
@@ -30,7 +19,7 @@ TEST(IsLetterPaperRegion, TheRangesOfCountryCodes) {
                                      {499, false}, {500, true},  {592, true}, {593, false}, {594, true},
                                      {599, true},  {600, false}, {81, false}, {0, false}};
   for (const auto& [code, letter] : cases) {
-    qvtest::SetMeasurement(1, code);
+    qvtest::SetLocale(1, code);
     EXPECT_EQ(IsLetterPaperRegion(), letter) << code;
   }
 }
@@ -57,13 +46,13 @@ class PaperSizeText : public ::testing::Test {
 };
 
 TEST_F(PaperSizeText, MetricSizesAreWholeMillimetres) {
-  qvtest::SetMeasurement(0);
+  qvtest::SetLocale(0);
   EXPECT_EQ(FormatPaperSizeText(printer_, u"A4", u",", 210000, 297000), u"A4 (210 x 297 mm)");
   EXPECT_EQ(FormatPaperSizeText(printer_, u"Odd", u",", 210999, 100500), u"Odd (210 x 100 mm)");
 }
 
 TEST_F(PaperSizeText, InchSizesHaveOneDecimalInTheUsersSeparator) {
-  qvtest::SetMeasurement(1);
+  qvtest::SetLocale(1);
   EXPECT_EQ(FormatPaperSizeText(printer_, u"A4", u".", 210000, 297000), u"A4 (8.2 x 11.6 in)");
   EXPECT_EQ(FormatPaperSizeText(printer_, u"A4", u",", 210000, 297000), u"A4 (8,2 x 11,6 in)");
   EXPECT_EQ(FormatPaperSizeText(printer_, u"Letter", u",", 215900, 279400), u"Letter (8,5 x 11 in)");
@@ -99,7 +88,7 @@ TEST(PaperSizeTextWithoutNumberTemplate, WholeNumbersStillShow) {
   auto strings = qvtest::SizeTemplates();
   strings.erase(50128);
   HANDLE printer = qvtest::InstallFormsPrinter(u"QV Half Driver", u"QV Half", "QV\\Half", strings);
-  qvtest::SetMeasurement(1);
+  qvtest::SetLocale(1);
   EXPECT_EQ(FormatPaperSizeText(printer, u"Letter", u".", 215900, 279400), u"Letter ( x 11 in)");
   ClosePrinter(printer);
 }

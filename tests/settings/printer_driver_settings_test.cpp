@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "devmodel/idevice_model_mgr.h"
-#include "../devmodel/model_test_util.h"
+#include "support/model_test_util.h"
 
 namespace {
 
 using Qvpf::CPrinterDriverSettings;
+using Qvpf::SettingsKind;
+using Qvpf::SettingsStore;
 
 const char kDescription[] =
     "*Feature: Must\n{\n  *OEMDataType: OEMDM_MUST\n  *DefaultOption: B\n  *Option: A\n  *Option: B\n}\n"
@@ -45,11 +48,23 @@ class SettingsTable : public ::testing::Test {
 TEST_F(SettingsTable, FeaturesGoToTheStoreTheirWordsName) {
   struct Case {
     const char* feature;
-    int store;
+    std::optional<SettingsStore> store;
   } cases[] = {
-      {"Must", 0},     {"Data", 1},      {"Doc", 2},     {"Prn", 3},  {"Pop", 4},
-      {"NonDev", 5},   {"Temp", 6},      {"Options", 7}, {"Comm", 8}, {"Mapped", 5},
-      {"BadType", -1}, {"NoOption", -1}, {"Plain", -1},  {"Odd", -1}, {"Counted", 5},
+      {"Must", SettingsStore::DevmodeMust},
+      {"Data", SettingsStore::PrinterData},
+      {"Doc", SettingsStore::UserDocProperty},
+      {"Prn", SettingsStore::UserPrinterProperty},
+      {"Pop", SettingsStore::UserPopup},
+      {"NonDev", SettingsStore::NonDevmode},
+      {"Temp", SettingsStore::Temporary},
+      {"Options", SettingsStore::UserDeviceOptions},
+      {"Comm", SettingsStore::UserDeviceCommunication},
+      {"Mapped", SettingsStore::NonDevmode},
+      {"BadType", std::nullopt},
+      {"NoOption", std::nullopt},
+      {"Plain", std::nullopt},
+      {"Odd", std::nullopt},
+      {"Counted", SettingsStore::NonDevmode},
   };
   for (const Case& c : cases) EXPECT_EQ(table_->FindStore(c.feature), c.store) << c.feature;
 }
@@ -60,31 +75,31 @@ TEST_F(SettingsTable, OnlyTheCurrentCoresMappingTakesAFeatureAway) {
   Qvpf::SetPostScriptFlag(1);
   CPrinterDriverSettings postscript(description_.get(), nullptr, nullptr);
   Qvpf::SetPostScriptFlag(0);
-  EXPECT_EQ(postscript.FindStore("Mapped"), -1);  // PPD-mapped on the PostScript core
-  EXPECT_EQ(postscript.FindStore("Temp"), 6);     // TEMPORARY keeps its store
-  EXPECT_EQ(table_->FindStore("Mapped"), 5);      // PPD-mapped on the Unidrv core
+  EXPECT_EQ(postscript.FindStore("Mapped"), std::nullopt);            // PPD-mapped on the PostScript core
+  EXPECT_EQ(postscript.FindStore("Temp"), SettingsStore::Temporary);  // TEMPORARY keeps its store
+  EXPECT_EQ(table_->FindStore("Mapped"), SettingsStore::NonDevmode);  // PPD-mapped on the Unidrv core
 }
 
 TEST_F(SettingsTable, ValuesStartAtTheDefaultAndKeepWhatIsSet) {
-  EXPECT_EQ(table_->GetValueState(0, "Must"), Qvpf::kValueStateNotLoaded);
+  EXPECT_EQ(table_->GetValueState(SettingsStore::DevmodeMust, "Must"), Qvpf::kValueStateNotLoaded);
   const char* text = nullptr;
   ASSERT_EQ(table_->GetOption(nullptr, 0, "Must", &text), S_OK);
   EXPECT_STREQ(text, "B");
-  EXPECT_EQ(table_->GetValueState(0, "Must"), Qvpf::kValueStateDefault);
+  EXPECT_EQ(table_->GetValueState(SettingsStore::DevmodeMust, "Must"), Qvpf::kValueStateDefault);
   ASSERT_EQ(table_->GetOption(nullptr, 0, "Data", &text), S_OK);
   EXPECT_STREQ(text, "X");  // the first option
 
   const char* before = text;
   ASSERT_EQ(table_->SetOption(nullptr, 0, "Data", "Y"), S_OK);
-  EXPECT_EQ(table_->GetValueState(1, "Data"), Qvpf::kValueStateWritten);
+  EXPECT_EQ(table_->GetValueState(SettingsStore::PrinterData, "Data"), Qvpf::kValueStateWritten);
   ASSERT_EQ(table_->GetOption(nullptr, 0, "Data", &text), S_OK);
   EXPECT_STREQ(text, "Y");
   EXPECT_STREQ(before, "X");  // earlier answers stay valid
 
   EXPECT_EQ(table_->GetOption(nullptr, 0, "Plain", &text), E_FAIL);
   EXPECT_EQ(table_->SetOption(nullptr, 0, "Plain", "X"), E_FAIL);
-  EXPECT_EQ(table_->GetValueState(0, "Data"), 3);  // another store's feature
-  EXPECT_EQ(table_->GetValueState(9, "Data"), 3);
+  EXPECT_EQ(table_->GetValueState(SettingsStore::DevmodeMust, "Data"), 3);  // another store's feature
+  EXPECT_EQ(table_->GetValueState(static_cast<SettingsStore>(9), "Data"), 3);
 }
 
 TEST_F(SettingsTable, StoreZeroNeedsAWholeDevmode) {
@@ -127,8 +142,8 @@ TEST(SettingsTableWithoutDescription, HoldsNothing) {
   const char* text = nullptr;
   EXPECT_EQ(table.GetOption(nullptr, 0, "Must", &text), E_FAIL);
   EXPECT_EQ(table.SetBinary("Must", nullptr, 0), E_FAIL);
-  EXPECT_TRUE(table.SaveSettings(nullptr, 5));
-  EXPECT_TRUE(table.LoadSettings(nullptr, 7));
+  EXPECT_TRUE(table.SaveSettings(nullptr, SettingsKind::Favorite));
+  EXPECT_TRUE(table.LoadSettings(nullptr, SettingsKind::PrinterInitialization));
 }
 
 }  // namespace

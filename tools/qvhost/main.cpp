@@ -20,10 +20,13 @@ std::map<std::string, Entry>& Commands() {
 
 std::string g_driver_folder;
 
-int Usage() {
-  std::printf("usage: qvhost [--driver-folder <folder>] <command> [arguments]\n\ncommands:\n");
-  for (const auto& [name, entry] : Commands()) std::printf("  %-14s %s\n", name.c_str(), entry.summary.c_str());
-  return 2;
+// The usage text, on standard output when it was asked for (status 0), else
+// on standard error as the answer to a wrong command line (status 2).
+int Usage(bool asked) {
+  FILE* out = asked ? stdout : stderr;
+  std::fprintf(out, "usage: qvhost [--driver-folder <folder>] <command> [arguments]\n\ncommands:\n");
+  for (const auto& [name, entry] : Commands()) std::fprintf(out, "  %-14s %s\n", name.c_str(), entry.summary.c_str());
+  return asked ? 0 : 2;
 }
 
 }  // namespace
@@ -46,11 +49,12 @@ int main(int argc, char** argv) {
     qvhost::g_driver_folder = argv[i + 1];
     i += 2;
   }
-  if (i >= argc || std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") return qvhost::Usage();
+  if (i >= argc) return qvhost::Usage(false);
+  if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") return qvhost::Usage(true);
   auto it = qvhost::Commands().find(argv[i]);
   if (it == qvhost::Commands().end()) {
     std::fprintf(stderr, "qvhost: unknown command \"%s\"\n", argv[i]);
-    return qvhost::Usage();
+    return qvhost::Usage(false);
   }
   qvhost::Args args(argv + i + 1, argv + argc);
   return it->second.run(args);

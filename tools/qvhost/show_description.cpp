@@ -1,15 +1,17 @@
 // qvhost show-description: sets up the sample printer, loads its device
 // description the way the plug-ins do (from its cache image, or compiled from
-// the description files and then cached, saying which) and prints its
-// features and options as a tree, then the document and device property
-// sheets as the layout handler gives them: tabs, their items and the sheets
-// and pages nested in them, each with the feature it shows.
+// the description files and then cached, saying which) and prints the
+// features as the printer's device-model manager answers them (display
+// names, options, current values, locks), then the document and device
+// property sheets as the layout handler gives them: tabs, their items and the
+// sheets and pages nested in them, each with the feature it shows.
 //
 //   qvhost [--driver-folder <folder>] show-description [--option Feature=Option]...
 //
-// The layout's switches are resolved by the printer's device-model manager
-// (over the description and the sample's Unidrv core), after what --option
-// sets.
+// The manager is made as a plug-in makes it: over the description, the
+// sample's Unidrv core and the printer handle (so the spooler's forms are in
+// the paper list).  --option sets current options before anything is shown;
+// the layout's switches are resolved by those current options.
 //
 // With the host's drive folder kept between runs, the second run reads the
 // cache that the first one wrote.
@@ -52,45 +54,53 @@ std::vector<std::string> Values(Qvpf::CDXDAccess& access, const Qvpf::NodeHandle
   return values;
 }
 
-void PrintFeatures(Qvpf::CDXDAccess& access) {
+void PrintResourceLibraries(Qvpf::CDXDAccess& access) {
   // The resource libraries are options of the feature "RESDLL", no setting.
   Qvpf::NodeHandle resdll;
-  if (access.FindEntry(nullptr, "*Feature:", "RESDLL", &resdll)) {
-    std::printf("Resource libraries:");
-    for (const auto& option : Values(access, &resdll, "*Option:")) {
-      Qvpf::NodeHandle node;
-      if (access.FindEntry(&resdll, "*Option:", option, &node)) {
-        std::printf(" %s=%s", option.c_str(), ChildValue(access, &node, "*Name:").c_str());
-      }
+  if (!access.FindEntry(nullptr, "*Feature:", "RESDLL", &resdll)) return;
+  std::printf("Resource libraries:");
+  for (const auto& option : Values(access, &resdll, "*Option:")) {
+    Qvpf::NodeHandle node;
+    if (access.FindEntry(&resdll, "*Option:", option, &node)) {
+      std::printf(" %s=%s", option.c_str(), ChildValue(access, &node, "*Name:").c_str());
     }
-    std::printf("\n\n");
   }
-  auto features = Values(access, nullptr, "*Feature:");
+  std::printf("\n\n");
+}
+
+// The features as the plug-ins see them through the device-model manager:
+// its feature list, display names, options (the merged paper list included)
+// and current values, after what --option set.
+void PrintFeatures(Qvpf::CDeviceModelMgr& manager) {
+  std::vector<std::string> features;
+  manager.GetFeatureNames(features);
+  // "RESDLL" lists the resource libraries (shown above); it is no setting.
   features.erase(std::remove(features.begin(), features.end(), "RESDLL"), features.end());
   std::printf("Features (%zu):\n", features.size());
   for (std::size_t f = 0; f < features.size(); ++f) {
     const std::string& keyword = features[f];
-    Qvpf::NodeHandle feature;
-    if (!access.FindEntry(nullptr, "*Feature:", keyword, &feature)) continue;
     const bool last_feature = f + 1 == features.size();
-    const std::string name = ChildValue(access, &feature, "*Name:");
-    const std::string def = ChildValue(access, &feature, "*DefaultOption:");
     std::printf("%s %s", last_feature ? "`--" : "|--", keyword.c_str());
-    if (!name.empty()) std::printf("  \"%s\"", name.c_str());
-    if (!def.empty()) std::printf("  [default %s]", def.c_str());
-    if (ChildValue(access, &feature, "*InputType:") == "Integer") {
-      std::printf("  [%s..%s]", ChildValue(access, &feature, "*MinValue:").c_str(),
-                  ChildValue(access, &feature, "*MaxValue:").c_str());
+    if (std::u16string name; manager.GetFeatureDisplayNameW(keyword, name) && !name.empty())
+      std::printf("  \"%s\"", Narrow(name).c_str());
+    if (std::string current; SUCCEEDED(manager.GetOptionString(keyword, current)))
+      std::printf("  = %s", current.c_str());
+    if (manager.GetInputTypeString(keyword) == Qvpf::kInputTypeInteger) {
+      std::vector<std::string> low, high;
+      if (SUCCEEDED(manager.GetFeatureAttributeValues(keyword.c_str(), "*MinValue:", low)) &&
+          SUCCEEDED(manager.GetFeatureAttributeValues(keyword.c_str(), "*MaxValue:", high)) && !low.empty() &&
+          !high.empty())
+        std::printf("  [%s..%s]", low[0].c_str(), high[0].c_str());
     }
+    if (const Qvpf::CFeature* object = manager.FindFeature(keyword); object && object->IsLocked())
+      std::printf("  [locked]");
     std::printf("\n");
-    const auto options = Values(access, &feature, "*Option:");
+    std::vector<std::string> options;
+    manager.GetOptionNames(keyword, options, 0);
     for (std::size_t o = 0; o < options.size(); ++o) {
-      Qvpf::NodeHandle option;
-      std::string option_name;
-      if (access.FindEntry(&feature, "*Option:", options[o], &option))
-        option_name = ChildValue(access, &option, "*Name:");
       std::printf("%s   %s %s", last_feature ? " " : "|", o + 1 == options.size() ? "`--" : "|--", options[o].c_str());
-      if (!option_name.empty()) std::printf("  \"%s\"", option_name.c_str());
+      if (std::u16string name; manager.GetOptionDisplayNameW(keyword, options[o], name, 0) && !name.empty())
+        std::printf("  \"%s\"", Narrow(name).c_str());
       std::printf("\n");
     }
   }
@@ -189,23 +199,9 @@ struct LayoutPrinter {
   }
 };
 
-void PrintLayouts(Qvpf::CDeviceDescription_PlugIn* description, const std::map<std::string, std::string>& overrides) {
+void PrintLayouts(Qvpf::CDeviceDescription_PlugIn* description, Qvpf::CDeviceModelMgr& manager) {
   std::u16string folder;
   description->GetSourceFolder(folder);
-  std::string error;
-  IPrintCoreHelperUni* core = plat::CreateUniCoreHelper(folder + u"qvsample_unidrv.json", &error);
-  Qvpf::CDeviceModelMgr manager;
-  if (core) manager.SetUniCoreHelper(core);
-  manager.SetDescription(description);
-  if (FAILED(manager.Initialize(true))) {
-    std::printf("\n(the device-model manager does not initialise: no layouts)\n");
-    if (core) core->Release();
-    return;
-  }
-  for (const auto& [feature, option] : overrides) {
-    if (FAILED(manager.SetOptionString(feature, option)))
-      std::fprintf(stderr, "qvhost: %s=%s is not an option of the printer\n", feature.c_str(), option.c_str());
-  }
   HostOptions options(manager);
   Qvpf::CLayoutHandler handler;
   handler.Initialize(description, &options);
@@ -236,7 +232,23 @@ void PrintLayouts(Qvpf::CDeviceDescription_PlugIn* description, const std::map<s
     asked += (asked.empty() ? "" : ", ") + feature + "=" + (option.empty() ? "?" : option);
   }
   if (!asked.empty()) std::printf("\nSwitched by: %s\n", asked.c_str());
-  if (core) core->Release();
+}
+
+// The printer's device-model manager as a plug-in makes it: over the
+// description, the sample's Unidrv core and the printer handle (which brings
+// the spooler's forms into the paper list), with what --option sets.  False
+// when it does not initialise.
+bool SetUpManager(Qvpf::CDeviceModelMgr& manager, Qvpf::CDeviceDescription_PlugIn* description, HANDLE printer,
+                  IPrintCoreHelperUni* core, const std::map<std::string, std::string>& overrides) {
+  if (core) manager.SetUniCoreHelper(core);
+  manager.SetDescription(description);
+  manager.SetPrinterHandle(printer);
+  if (FAILED(manager.Initialize(true))) return false;
+  for (const auto& [feature, option] : overrides) {
+    if (FAILED(manager.SetOptionString(feature, option)))
+      std::fprintf(stderr, "qvhost: %s=%s is not an option of the printer\n", feature.c_str(), option.c_str());
+  }
+  return true;
 }
 
 int Run(const Args& args) {
@@ -285,8 +297,19 @@ int Run(const Args& args) {
                 Narrow(Qvpf::GetDriverRegistryKeyPath(printer)).c_str());
     Qvpf::CDXDAccess access(description);
     std::printf("Model: %s\n\n", ChildValue(access, nullptr, "*ModelName:").c_str());
-    PrintFeatures(access);
-    PrintLayouts(description, overrides);
+    PrintResourceLibraries(access);
+    std::string core_error;
+    IPrintCoreHelperUni* core = plat::CreateUniCoreHelper(source_folder + u"qvsample_unidrv.json", &core_error);
+    {
+      Qvpf::CDeviceModelMgr manager;
+      if (SetUpManager(manager, description, printer, core, overrides)) {
+        PrintFeatures(manager);
+        PrintLayouts(description, manager);
+      } else {
+        std::printf("(the device-model manager does not initialise: no features, no layouts)\n");
+      }
+    }
+    if (core) core->Release();
   } catch (const std::invalid_argument& e) {
     std::fprintf(stderr, "qvhost: the description does not load: %s\n", e.what());
     result = 1;

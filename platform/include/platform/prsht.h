@@ -10,7 +10,7 @@
 //   carries the sheet's copy of the PROPSHEETPAGEW (dwSize bytes, so data the
 //   caller put after the structure comes along).  The tab shows the title
 //   (PSP_USETITLE: pszTitle, a text or a string id; else the template's).
-// - Changing pages (a tab click, PSM_SETCURSEL, Ctrl+Tab): PSN_KILLACTIVE to
+// - Changing pages (a tab click, PSM_SETCURSEL): PSN_KILLACTIVE to
 //   the current page (any non-zero answer keeps it, e.g. TRUE or
 //   PSNRET_INVALID_NOCHANGEPAGE), then PSN_SETACTIVE to the new one (0
 //   shows it; -1 keeps the old page; a template id jumps to that page).

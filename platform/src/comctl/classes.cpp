@@ -12,7 +12,7 @@ std::mutex g_init_mutex;
 DWORD g_init_flags = 0;
 int g_init_count = 0;
 
-ResetRegistration reset_init("comctl.init", 36, [] {
+ResetRegistration reset_init("comctl.init", ResetRank::kUserAndCom, [] {
   std::lock_guard<std::mutex> lock(g_init_mutex);
   g_init_flags = 0;
   g_init_count = 0;

@@ -27,7 +27,7 @@ std::set<HIMAGELIST>& Lists() {
   return *lists;
 }
 
-ResetRegistration reset_lists("comctl.imagelists", 36, [] {
+ResetRegistration reset_lists("comctl.imagelists", ResetRank::kUserAndCom, [] {
   std::lock_guard<std::mutex> lock(g_lists_mutex);
   for (HIMAGELIST l : Lists()) delete l;
   Lists().clear();

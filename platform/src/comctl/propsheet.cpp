@@ -25,7 +25,7 @@ std::set<HPROPSHEETPAGE>& Pages() {
   return *pages;
 }
 
-ResetRegistration reset_pages("comctl.propsheetpages", 36, [] {
+ResetRegistration reset_pages("comctl.propsheetpages", ResetRank::kUserAndCom, [] {
   std::lock_guard<std::mutex> lock(g_pages_mutex);
   for (HPROPSHEETPAGE p : Pages()) delete p;
   Pages().clear();

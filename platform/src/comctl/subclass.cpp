@@ -26,7 +26,7 @@ std::map<HWND, Chain>& Chains() {
   return *chains;
 }
 
-ResetRegistration reset_chains("comctl.subclasses", 34, [] {
+ResetRegistration reset_chains("comctl.subclasses", ResetRank::kUserAndCom, [] {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   Chains().clear();
 });

@@ -26,7 +26,7 @@ DialogState& S() {
 
 thread_local DWORD t_error = 0;
 
-ResetRegistration reset_dialogs("comdlg", 36, [] {
+ResetRegistration reset_dialogs("comdlg", ResetRank::kUserAndCom, [] {
   DialogState& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.records.clear();

@@ -58,7 +58,7 @@ std::map<HWND, TreePage*>& TreePages() {
 }
 std::uintptr_t g_next_handle = 0x00600000;
 
-ResetRegistration reset_tree_pages("compstui.pages", 34, [] {
+ResetRegistration reset_tree_pages("compstui.pages", ResetRank::kUserAndCom, [] {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   TreePages().clear();
 });

@@ -20,26 +20,27 @@
 
 namespace plat::gdi {
 
+namespace {
+// A DIB section's format: its header, colours and masks.
+DibFormat FormatOf(const Bitmap& b) {
+  DibFormat f;
+  f.header = b.dib_header;
+  f.colors = b.dib_colors;
+  if (b.dib_header.biCompression == BI_BITFIELDS) std::memcpy(f.masks, b.dib_masks, sizeof(f.masks));
+  else if (b.dib_header.biBitCount == 16) f.masks[0] = 0x7C00, f.masks[1] = 0x03E0, f.masks[2] = 0x001F;
+  else f.masks[0] = 0xFF0000, f.masks[1] = 0xFF00, f.masks[2] = 0xFF;
+  return f;
+}
+}  // namespace
+
 void Bitmap::PullDib() {
   if (!dib || dib_bits.empty()) return;
-  DibFormat f;
-  f.header = dib_header;
-  f.colors = dib_colors;
-  if (dib_header.biCompression == BI_BITFIELDS) std::memcpy(f.masks, dib_masks, sizeof(f.masks));
-  else if (dib_header.biBitCount == 16) f.masks[0] = 0x7C00, f.masks[1] = 0x03E0, f.masks[2] = 0x001F;
-  else f.masks[0] = 0xFF0000, f.masks[1] = 0xFF00, f.masks[2] = 0xFF;
-  *raster = ReadDibPixels(f, dib_bits.data());
+  *raster = ReadDibPixels(FormatOf(*this), dib_bits.data());
 }
 
 void Bitmap::PushDib() {
   if (!dib || dib_bits.empty()) return;
-  DibFormat f;
-  f.header = dib_header;
-  f.colors = dib_colors;
-  if (dib_header.biCompression == BI_BITFIELDS) std::memcpy(f.masks, dib_masks, sizeof(f.masks));
-  else if (dib_header.biBitCount == 16) f.masks[0] = 0x7C00, f.masks[1] = 0x03E0, f.masks[2] = 0x001F;
-  else f.masks[0] = 0xFF0000, f.masks[1] = 0xFF00, f.masks[2] = 0xFF;
-  WriteDibPixels(*raster, f, dib_bits.data());
+  WriteDibPixels(*raster, FormatOf(*this), dib_bits.data());
 }
 
 std::shared_ptr<Bitmap> NewBitmap(int width, int height, int bits_pixel, std::uint32_t fill) {
@@ -134,7 +135,7 @@ void CloseSurface(Surface& s) {
 std::optional<std::pair<DibFormat, Raster>> CallerDib(Dc* dc, const BITMAPINFO* info, const void* bits, UINT usage,
                                                       UINT rows = 0) {
   if (!info || !bits) return std::nullopt;
-  auto format = ParseDibInfo(reinterpret_cast<const BYTE*>(info), 0);
+  auto format = ParseDibInfo(reinterpret_cast<const BYTE*>(info), kCallerInfo);
   if (!format) return std::nullopt;
   if (usage == DIB_PAL_COLORS) {
     auto palette = dc ? PaletteOf(*dc) : std::vector<PALETTEENTRY>{};
@@ -270,7 +271,7 @@ BOOL Blit(HDC dest, int x, int y, int width, int height, HDC src, int src_x, int
 
 HBITMAP MakeDibSection(Dc* dc, const BITMAPINFO* info, UINT usage, void** bits) {
   if (bits) *bits = nullptr;
-  auto format = ParseDibInfo(reinterpret_cast<const BYTE*>(info), 0);
+  auto format = ParseDibInfo(reinterpret_cast<const BYTE*>(info), kCallerInfo);
   if (!format) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -458,7 +459,7 @@ int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits, 
   auto d = dc ? FindDc(dc) : nullptr;
   auto b = FindAs<Bitmap>(bitmap, OBJ_BITMAP);
   if (!b || !info || !bits) return 0;
-  auto format = ParseDibInfo(reinterpret_cast<const BYTE*>(info), 0);
+  auto format = ParseDibInfo(reinterpret_cast<const BYTE*>(info), kCallerInfo);
   if (!format) return 0;
   int height = format->height();
   if (start >= UINT(height)) return 0;
@@ -512,7 +513,7 @@ int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int src_x
   Lock lock(st.mutex);
   Surface d;
   if (!OpenSurface(dc, &d)) return 0;
-  auto format = ParseDibInfo(reinterpret_cast<const BYTE*>(info), 0);
+  auto format = ParseDibInfo(reinterpret_cast<const BYTE*>(info), kCallerInfo);
   if (!format || !bits) return 0;
   // The bits hold `lines` rows beginning with scan `start`.
   if (start >= UINT(format->height())) return 0;

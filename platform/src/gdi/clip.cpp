@@ -42,6 +42,14 @@ RECT MapRect(Dc& dc, int l, int t, int r, int b) {
   return {std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x), std::max(a.y, c.y)};
 }
 
+// A logical rectangle combined into the clip region.
+int ClipRect(HDC dc, int left, int top, int right, int bottom, int mode) {
+  return WithDc(dc, ERROR, [&](Dc& d) {
+    RECT r = MapRect(d, left, top, right, bottom);
+    return ClipCombine(d, Region::FromRect(r.left, r.top, r.right, r.bottom), mode);
+  });
+}
+
 }  // namespace
 
 extern "C" {
@@ -134,21 +142,11 @@ int ExtSelectClipRgn(HDC dc, HRGN region, int mode) {
 }
 
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
-  State& s = GetState();
-  Lock lock(s.mutex);
-  auto d = FindDc(dc);
-  if (!d) return ERROR;
-  RECT r = MapRect(*d, left, top, right, bottom);
-  return ClipCombine(*d, Region::FromRect(r.left, r.top, r.right, r.bottom), RGN_AND);
+  return ClipRect(dc, left, top, right, bottom, RGN_AND);
 }
 
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
-  State& s = GetState();
-  Lock lock(s.mutex);
-  auto d = FindDc(dc);
-  if (!d) return ERROR;
-  RECT r = MapRect(*d, left, top, right, bottom);
-  return ClipCombine(*d, Region::FromRect(r.left, r.top, r.right, r.bottom), RGN_DIFF);
+  return ClipRect(dc, left, top, right, bottom, RGN_DIFF);
 }
 
 // The box of what can be drawn, in logical coordinates.

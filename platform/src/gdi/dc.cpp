@@ -87,7 +87,7 @@ HDC MakeDc(LPCWSTR driver, LPCWSTR device, const DEVMODEW* devmode, bool info_on
       std::memcpy(&dc->devmode, devmode, std::min<std::size_t>(sizeof(DEVMODEW), devmode->dmSize));
     } else {
       std::vector<BYTE> global = spooler::GlobalDevmode(name);
-      std::memcpy(&dc->devmode, global.data(), std::min(sizeof(DEVMODEW), global.size()));
+      if (!global.empty()) std::memcpy(&dc->devmode, global.data(), std::min(sizeof(DEVMODEW), global.size()));
     }
     SetUpPrinterPage(*dc);
   }
@@ -161,24 +161,6 @@ const Raster* ContextRaster(HDC dc) {
 }  // namespace plat::gdi
 
 using namespace plat::gdi;
-
-namespace {
-
-// Runs fn on the context under the lock; fails (fail_value,
-// ERROR_INVALID_HANDLE) for an unknown handle.
-template <typename R, typename F>
-R WithDc(HDC dc, R fail_value, F fn) {
-  State& s = GetState();
-  Lock lock(s.mutex);
-  auto d = FindDc(dc);
-  if (!d) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return fail_value;
-  }
-  return fn(*d);
-}
-
-}  // namespace
 
 extern "C" {
 

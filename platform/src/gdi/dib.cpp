@@ -24,19 +24,20 @@ int MaskBits(DWORD mask) {
   return bits;
 }
 
+// A channel of `bits` bits (up to 32) to 8 bits and back.
 BYTE Expand(DWORD value, DWORD mask) {
   if (!mask) return 0;
   int bits = MaskBits(mask);
-  DWORD v = (value & mask) >> MaskShift(mask);
-  DWORD max = (1u << bits) - 1;
+  std::uint64_t v = (value & mask) >> MaskShift(mask);
+  std::uint64_t max = (std::uint64_t(1) << bits) - 1;
   return static_cast<BYTE>(max ? (v * 255 + max / 2) / max : 0);
 }
 
 DWORD Compress(BYTE value, DWORD mask) {
   if (!mask) return 0;
   int bits = MaskBits(mask);
-  DWORD max = (1u << bits) - 1;
-  return ((DWORD(value) * max + 127) / 255) << MaskShift(mask);
+  std::uint64_t max = (std::uint64_t(1) << bits) - 1;
+  return static_cast<DWORD>(((std::uint64_t(value) * max + 127) / 255) << MaskShift(mask)) & mask;
 }
 
 std::uint32_t QuadPixel(const RGBQUAD& q) {
@@ -71,11 +72,11 @@ void DefaultMasks(DibFormat* f) {
 }  // namespace
 
 std::optional<DibFormat> ParseDibInfo(const BYTE* info, std::size_t available) {
-  if (!info) return std::nullopt;
+  if (!info || available < sizeof(BITMAPINFOHEADER)) return std::nullopt;
   DibFormat f;
   DWORD size;
   std::memcpy(&size, info, 4);
-  if (size < sizeof(BITMAPINFOHEADER) || (available && size > available)) return std::nullopt;
+  if (size < sizeof(BITMAPINFOHEADER) || size > available) return std::nullopt;
   std::memcpy(&f.header, info, sizeof(BITMAPINFOHEADER));
   const BITMAPINFOHEADER& h = f.header;
   if (h.biWidth <= 0 || h.biHeight == 0 || h.biPlanes != 1) return std::nullopt;
@@ -98,13 +99,14 @@ std::optional<DibFormat> ParseDibInfo(const BYTE* info, std::size_t available) {
   }
   std::size_t offset = size;
   if (h.biCompression == BI_BITFIELDS) {
-    // The three masks follow a 40-byte header; larger headers hold them.
-    if (size == sizeof(BITMAPINFOHEADER)) {
-      if (available && available < offset + 12) return std::nullopt;
+    // The three masks follow a 40-byte header; larger headers (52 bytes and
+    // up) hold them.
+    if (size >= 52) {
+      std::memcpy(f.masks, info + 40, 12);
+    } else {
+      if (available - offset < 12) return std::nullopt;
       std::memcpy(f.masks, info + offset, 12);
       offset += 12;
-    } else {
-      std::memcpy(f.masks, info + 40, 12);
     }
   } else {
     DefaultMasks(&f);
@@ -112,7 +114,7 @@ std::optional<DibFormat> ParseDibInfo(const BYTE* info, std::size_t available) {
   if (h.biBitCount <= 8) {
     std::size_t count = h.biClrUsed ? h.biClrUsed : (1u << h.biBitCount);
     if (count > (1u << h.biBitCount)) return std::nullopt;
-    if (available && available < offset + count * 4) return std::nullopt;
+    if (available - offset < count * 4) return std::nullopt;
     f.colors.resize(count);
     std::memcpy(f.colors.data(), info + offset, count * 4);
   }
@@ -237,7 +239,7 @@ std::optional<DibImage> ParseDib(const BYTE* data, std::size_t size, bool has_fi
   auto format = ParseDibInfo(data + base, size - base);
   if (!format) return std::nullopt;
   std::size_t info_size = format->header.biSize + format->colors.size() * 4;
-  if (format->header.biCompression == BI_BITFIELDS && format->header.biSize == 40) info_size += 12;
+  if (format->header.biCompression == BI_BITFIELDS && format->header.biSize < 52) info_size += 12;
   std::size_t at = has_file_header && bits_offset ? bits_offset : base + info_size;
   std::size_t need = format->image_size();
   if (at > size || size - at < need) return std::nullopt;

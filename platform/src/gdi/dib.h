@@ -23,7 +23,9 @@ struct DibFormat {
 
 // Parses a BITMAPINFO (header, masks and colour table) of the supported
 // depths (1, 4, 8, 16, 24, 32 bits; BI_RGB, and BI_BITFIELDS for 16 and 32).
-// available: how many bytes the info may take (0: no limit).
+// available: how many bytes the info may take (kCallerInfo for a
+// BITMAPINFO a caller hands over, whose size the header itself gives).
+constexpr std::size_t kCallerInfo = static_cast<std::size_t>(-1) / 2;
 std::optional<DibFormat> ParseDibInfo(const BYTE* info, std::size_t available);
 // The bytes of a BITMAPINFO for a format (header, masks, colour table).
 std::vector<BYTE> DibInfoBytes(const DibFormat& format);

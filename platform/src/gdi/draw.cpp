@@ -362,32 +362,6 @@ void StrokePolyline(Dc& dc, Raster& raster, const std::vector<std::pair<double, 
 
 namespace {
 
-struct Drawing {
-  std::shared_ptr<Dc> dc;
-  Raster* raster = nullptr;
-  std::shared_ptr<Bitmap> dib;  // a DIB section drawn into: its bits follow after
-  ~Drawing() {
-    if (dib) dib->PushDib();
-  }
-};
-
-// The context and its raster for a drawing call; false for an unknown
-// handle (ERROR_INVALID_HANDLE).  Information contexts draw nothing but
-// the calls succeed.
-bool Begin(HDC hdc, Drawing* d) {
-  d->dc = FindDc(hdc);
-  if (!d->dc) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return false;
-  }
-  if (auto b = SelectedBitmap(*d->dc); b && b->dib) {
-    b->PullDib();
-    d->dib = b;
-  }
-  d->raster = Target(*d->dc);
-  return true;
-}
-
 using Figure = std::vector<std::pair<double, double>>;
 
 Figure MapPoints(const Dc& dc, const POINT* points, int count) {
@@ -493,13 +467,11 @@ using namespace plat::gdi;
 
 namespace {
 
+// A drawing call: the context and the raster it draws on (null for
+// information contexts, where the calls succeed and draw nothing).
 template <typename R, typename F>
 R WithDrawing(HDC dc, R fail_value, F fn) {
-  State& s = GetState();
-  Lock lock(s.mutex);
-  Drawing d;
-  if (!Begin(dc, &d)) return fail_value;
-  return fn(*d.dc, d.raster);
+  return WithSurface(dc, fail_value, [&](Dc& d) { return fn(d, Target(d)); });
 }
 
 // A brush argument of User's calls: a brush, or a system colour index + 1
@@ -514,16 +486,25 @@ std::shared_ptr<Brush> BrushArgument(HBRUSH brush) {
   return b;
 }
 
-template <typename R, typename F>
-R WithDc(HDC dc, R fail_value, F fn) {
-  State& s = GetState();
-  Lock lock(s.mutex);
-  auto d = FindDc(dc);
-  if (!d) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return fail_value;
-  }
-  return fn(*d);
+// An origin: the previous one into *previous, then (unless only read) moved
+// to (x, y).
+BOOL MoveOrigin(HDC dc, int x, int y, POINT* previous, POINT DcState::*origin, bool read_only) {
+  return WithDc(dc, FALSE, [&](Dc& d) {
+    if (previous) *previous = d.state.*origin;
+    if (!read_only) d.state.*origin = {x, y};
+    return TRUE;
+  });
+}
+
+BOOL SetExtent(HDC dc, int x, int y, SIZE* previous, SIZE DcState::*extent) {
+  return WithDc(dc, FALSE, [&](Dc& d) -> BOOL {
+    if (previous) *previous = d.state.*extent;
+    if (d.state.map_mode != MM_ISOTROPIC && d.state.map_mode != MM_ANISOTROPIC) return TRUE;
+    if (x == 0 || y == 0) return FALSE;
+    d.state.*extent = {x, y};
+    AdjustIsotropic(d.state);
+    return TRUE;
+  });
 }
 
 }  // namespace
@@ -557,60 +538,26 @@ int GetMapMode(HDC dc) {
 }
 
 BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* previous) {
-  return WithDc(dc, FALSE, [&](Dc& d) {
-    if (previous) *previous = d.state.viewport_org;
-    d.state.viewport_org = {x, y};
-    return TRUE;
-  });
+  return MoveOrigin(dc, x, y, previous, &DcState::viewport_org, false);
 }
-BOOL GetViewportOrgEx(HDC dc, POINT* origin) {
-  return WithDc(dc, FALSE, [&](Dc& d) {
-    if (origin) *origin = d.state.viewport_org;
-    return TRUE;
-  });
-}
+BOOL GetViewportOrgEx(HDC dc, POINT* origin) { return MoveOrigin(dc, 0, 0, origin, &DcState::viewport_org, true); }
 BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, POINT* previous) {
   return WithDc(dc, FALSE, [&](Dc& d) {
-    if (previous) *previous = d.state.viewport_org;
-    d.state.viewport_org.x += dx;
-    d.state.viewport_org.y += dy;
-    return TRUE;
+    POINT p = d.state.viewport_org;
+    return MoveOrigin(dc, p.x + dx, p.y + dy, previous, &DcState::viewport_org, false);
   });
 }
 BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* previous) {
-  return WithDc(dc, FALSE, [&](Dc& d) {
-    if (previous) *previous = d.state.window_org;
-    d.state.window_org = {x, y};
-    return TRUE;
-  });
+  return MoveOrigin(dc, x, y, previous, &DcState::window_org, false);
 }
-BOOL GetWindowOrgEx(HDC dc, POINT* origin) {
-  return WithDc(dc, FALSE, [&](Dc& d) {
-    if (origin) *origin = d.state.window_org;
-    return TRUE;
-  });
-}
+BOOL GetWindowOrgEx(HDC dc, POINT* origin) { return MoveOrigin(dc, 0, 0, origin, &DcState::window_org, true); }
 // Extents change only in the two scalable modes; elsewhere the call succeeds
 // and changes nothing, as on Windows.
 BOOL SetViewportExtEx(HDC dc, int x, int y, SIZE* previous) {
-  return WithDc(dc, FALSE, [&](Dc& d) -> BOOL {
-    if (previous) *previous = d.state.viewport_ext;
-    if (d.state.map_mode != MM_ISOTROPIC && d.state.map_mode != MM_ANISOTROPIC) return TRUE;
-    if (x == 0 || y == 0) return FALSE;
-    d.state.viewport_ext = {x, y};
-    AdjustIsotropic(d.state);
-    return TRUE;
-  });
+  return SetExtent(dc, x, y, previous, &DcState::viewport_ext);
 }
 BOOL SetWindowExtEx(HDC dc, int x, int y, SIZE* previous) {
-  return WithDc(dc, FALSE, [&](Dc& d) -> BOOL {
-    if (previous) *previous = d.state.window_ext;
-    if (d.state.map_mode != MM_ISOTROPIC && d.state.map_mode != MM_ANISOTROPIC) return TRUE;
-    if (x == 0 || y == 0) return FALSE;
-    d.state.window_ext = {x, y};
-    AdjustIsotropic(d.state);
-    return TRUE;
-  });
+  return SetExtent(dc, x, y, previous, &DcState::window_ext);
 }
 BOOL GetViewportExtEx(HDC dc, SIZE* extent) {
   return WithDc(dc, FALSE, [&](Dc& d) {

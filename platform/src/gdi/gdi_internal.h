@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gdi.h"
+#include "platform/kernel.h"
 #include "region.h"
 
 namespace plat::gdi {
@@ -156,8 +157,7 @@ std::shared_ptr<Dc> FindDc(HDC dc);  // any context kind
 HGDIOBJ Stock(int index);
 std::shared_ptr<Object> MakeDefaultBitmap();
 
-// The raster a context draws on (null for information contexts and memory
-// contexts with the 1x1 default bitmap... which is a real 1x1 raster).
+// The raster a context draws on; null for information and screen contexts.
 Raster* Target(Dc& dc);
 std::shared_ptr<Bitmap> SelectedBitmap(Dc& dc);
 // Bits per pixel of what the context draws on: 1 for a memory context with
@@ -239,5 +239,33 @@ std::optional<std::vector<BYTE>> ReadResource(HINSTANCE instance, LPCWSTR name, 
 // Printer jobs
 void PrinterContextCreated(Dc& dc, HDC handle);
 void PrinterDcDeleted(Dc& dc);
+
+// Runs fn(Dc&) under the lock; an unknown handle fails with fail_value and
+// ERROR_INVALID_HANDLE.
+template <typename R, typename F>
+R WithDc(HDC dc, R fail_value, F fn) {
+  State& s = GetState();
+  Lock lock(s.mutex);
+  auto d = FindDc(dc);
+  if (!d) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return fail_value;
+  }
+  return fn(*d);
+}
+
+// The same for calls that read or draw pixels: a DIB section selected into
+// the context is read from its bits before and written back after.
+template <typename R, typename F>
+R WithSurface(HDC dc, R fail_value, F fn) {
+  return WithDc(dc, fail_value, [&](Dc& d) {
+    std::shared_ptr<Bitmap> dib = SelectedBitmap(d);
+    if (dib && !dib->dib) dib.reset();
+    if (dib) dib->PullDib();
+    R result = fn(d);
+    if (dib) dib->PushDib();
+    return result;
+  });
+}
 
 }  // namespace plat::gdi

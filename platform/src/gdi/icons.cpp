@@ -14,11 +14,11 @@
 #include <map>
 
 #include "dib.h"
+#include "icon_image.h"
 #include "gdi_internal.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
 #include "platform/library.h"
-#include "png_internal.h"
 
 namespace plat::gdi {
 namespace {
@@ -51,7 +51,7 @@ std::map<SharedKey, HANDLE>& SharedImages() {
   return *images;
 }
 
-ResetRegistration reset_icons("gdi.icons", 44, [] {
+ResetRegistration reset_icons("gdi.icons", ResetRank::kGraphics, [] {
   State& s = GetState();
   Lock lock(s.mutex);
   SharedImages().clear();
@@ -63,77 +63,21 @@ std::shared_ptr<Icon> FindIcon(HICON icon) {
   return std::static_pointer_cast<Icon>(o);
 }
 
+// Runs fn(Icon&) under the lock; an unknown handle fails with
+// ERROR_INVALID_CURSOR_HANDLE.
+template <typename F>
+BOOL WithIcon(HICON icon, F fn) {
+  State& s = GetState();
+  Lock lock(s.mutex);
+  auto i = FindIcon(icon);
+  if (!i) {
+    SetLastError(ERROR_INVALID_CURSOR_HANDLE);
+    return FALSE;
+  }
+  return fn(*i);
+}
+
 int SystemIconSize() { return MulDivInt(32, GetState().screen_dpi, 96); }
-
-// One entry of an icon image (a DIB with the XOR rows over the AND rows, or
-// a PNG) as colour and mask.
-std::optional<std::pair<Raster, Raster>> DecodeIconImage(const BYTE* data, std::size_t size) {
-  if (auto png = DecodePng(data, size)) {
-    Raster color = png->pixels, mask(color.width, color.height, 0);
-    for (std::size_t i = 0; i < color.pixels.size(); ++i)
-      if (png->alpha[i] < 128) {
-        mask.pixels[i] = 0xFFFFFF;
-        color.pixels[i] = 0;
-      }
-    return std::make_pair(std::move(color), std::move(mask));
-  }
-  auto format = ParseDibInfo(data, size);
-  if (!format || format->header.biHeight <= 0 || format->header.biHeight % 2) return std::nullopt;
-  int w = format->width(), h = format->height() / 2;
-  DibFormat xor_format = *format;
-  xor_format.header.biHeight = h;
-  std::size_t info_size = format->header.biSize + format->colors.size() * 4;
-  std::size_t xor_size = xor_format.image_size();
-  DibFormat and_format;
-  and_format.header = xor_format.header;
-  and_format.header.biBitCount = 1;
-  and_format.header.biClrUsed = 0;
-  and_format.colors = {{0, 0, 0, 0}, {255, 255, 255, 0}};
-  std::size_t and_size = and_format.image_size();
-  if (size < info_size + xor_size) return std::nullopt;
-  Raster color = ReadDibPixels(xor_format, data + info_size);
-  Raster mask(w, h, 0);
-  if (size >= info_size + xor_size + and_size) mask = ReadDibPixels(and_format, data + info_size + xor_size);
-  if (format->header.biBitCount == 32) {
-    // An alpha channel decides when it is used at all.
-    bool any_alpha = false;
-    const BYTE* rows = data + info_size;
-    for (std::size_t i = 0; i < std::size_t(w) * h && !any_alpha; ++i) any_alpha = rows[i * 4 + 3] != 0;
-    if (any_alpha) {
-      std::size_t stride = xor_format.stride();
-      for (int row = 0; row < h; ++row)
-        for (int x = 0; x < w; ++x) {
-          int y = h - 1 - row;
-          bool transparent = rows[stride * std::size_t(row) + std::size_t(x) * 4 + 3] < 128;
-          mask.At(x, y) = transparent ? 0xFFFFFF : 0;
-          if (transparent) color.At(x, y) = 0;
-        }
-    }
-  }
-  return std::make_pair(std::move(color), std::move(mask));
-}
-
-struct DirEntry {
-  int width, height, bit_count;
-  const BYTE* data;
-  std::size_t size;
-  WORD resource_id;
-};
-
-// The entry that suits width x height best: the same size, else the
-// smallest larger one, else the largest; the deepest colour among equals.
-const DirEntry* BestEntry(const std::vector<DirEntry>& entries, int width, int height) {
-  const DirEntry* best = nullptr;
-  auto score = [&](const DirEntry& e) {
-    long area = long(e.width) * e.height, want = long(width) * height;
-    if (e.width == width && e.height == height) return std::pair<long, int>(0, -e.bit_count);
-    if (area >= want) return std::pair<long, int>(area - want, -e.bit_count);
-    return std::pair<long, int>(1000000000L + (want - area), -e.bit_count);
-  };
-  for (const DirEntry& e : entries)
-    if (!best || score(e) < score(*best)) best = &e;
-  return best;
-}
 
 std::shared_ptr<Icon> IconFromEntry(const BYTE* data, std::size_t size, int width, int height, bool cursor) {
   DWORD hx = 0, hy = 0;
@@ -162,7 +106,7 @@ std::shared_ptr<Icon> IconFromResource(HINSTANCE instance, LPCWSTR name, int wid
   if (!group || group->size() < 6) return nullptr;
   WORD count = static_cast<WORD>((*group)[4] | ((*group)[5] << 8));
   if (group->size() < 6 + std::size_t(count) * 14) return nullptr;
-  std::vector<DirEntry> entries;
+  std::vector<IconEntry> entries;
   std::vector<std::vector<BYTE>> images;
   images.reserve(count);
   for (WORD i = 0; i < count; ++i) {
@@ -177,34 +121,22 @@ std::shared_ptr<Icon> IconFromResource(HINSTANCE instance, LPCWSTR name, int wid
     auto data = ReadResource(instance, MAKEINTRESOURCEW(id), cursor ? RT_CURSOR : RT_ICON);
     if (!data) continue;
     images.push_back(std::move(*data));
-    entries.push_back({w, h, bits, images.back().data(), images.back().size(), id});
+    entries.push_back({w, h, bits, images.back().data(), images.back().size(), id, 0, 0});
   }
   if (entries.empty()) return nullptr;
-  const DirEntry* pick = width > 0 && height > 0 ? BestEntry(entries, width, height) : &entries.front();
+  const IconEntry* pick = width > 0 && height > 0 ? BestEntry(entries, width, height) : &entries.front();
   return IconFromEntry(pick->data, pick->size, width, height, cursor);
 }
 
 std::shared_ptr<Icon> IconFromFile(const std::vector<BYTE>& file, int width, int height, bool cursor) {
-  if (file.size() < 6) return nullptr;
-  WORD count = static_cast<WORD>(file[4] | (file[5] << 8));
-  if (file.size() < 6 + std::size_t(count) * 16) return nullptr;
-  std::vector<DirEntry> entries;
-  for (WORD i = 0; i < count; ++i) {
-    const BYTE* e = file.data() + 6 + std::size_t(i) * 16;
-    DWORD size, offset;
-    std::memcpy(&size, e + 8, 4);
-    std::memcpy(&offset, e + 12, 4);
-    if (offset > file.size() || file.size() - offset < size) continue;
-    entries.push_back({e[0] ? e[0] : 256, e[1] ? e[1] : 256, e[6] | (e[7] << 8), file.data() + offset, size, 0});
-  }
+  std::vector<IconEntry> entries = ParseIconFile(file.data(), file.size());
   if (entries.empty()) return nullptr;
-  const DirEntry* pick = width > 0 && height > 0 ? BestEntry(entries, width, height) : &entries.front();
+  const IconEntry* pick = width > 0 && height > 0 ? BestEntry(entries, width, height) : &entries.front();
   auto icon = IconFromEntry(pick->data, pick->size, width, height, false);
   if (icon && cursor) {
     icon->is_icon = false;
-    const BYTE* e = file.data() + 6 + std::size_t(pick - entries.data()) * 16;
-    icon->hotspot_x = e[4] | (e[5] << 8);
-    icon->hotspot_y = e[6] | (e[7] << 8);
+    icon->hotspot_x = pick->hotspot_x;
+    icon->hotspot_y = pick->hotspot_y;
   }
   return icon;
 }
@@ -419,21 +351,10 @@ HICON CreateIconIndirect(PICONINFO info) {
     color->PullDib();
     icon->color = *color->raster;
     // A 32-bit DIB section with alpha decides the mask, as for loaded icons.
-    if (color->dib && color->bits_pixel == 32 && color->dib_header.biCompression == BI_RGB) {
-      bool any_alpha = false;
-      for (std::size_t i = 3; i < color->dib_bits.size() && !any_alpha; i += 4) any_alpha = color->dib_bits[i] != 0;
-      if (any_alpha && icon->mask.width == icon->color.width && icon->mask.height == icon->color.height) {
-        DibFormat f;
-        f.header = color->dib_header;
-        std::size_t stride = f.stride();
-        for (int row = 0; row < f.height(); ++row)
-          for (int x = 0; x < f.width(); ++x) {
-            int y = f.top_down() ? row : f.height() - 1 - row;
-            bool transparent = color->dib_bits[stride * std::size_t(row) + std::size_t(x) * 4 + 3] < 128;
-            icon->mask.At(x, y) = transparent ? 0xFFFFFF : 0;
-            if (transparent) icon->color.At(x, y) = 0;
-          }
-      }
+    if (color->dib) {
+      DibFormat f;
+      f.header = color->dib_header;
+      MaskFromAlpha(f, color->dib_bits.data(), &icon->color, &icon->mask);
     }
   }
   return static_cast<HICON>(Insert(icon));
@@ -443,39 +364,29 @@ HICON CreateIconIndirect(PICONINFO info) {
 // monochrome icon) and a colour bitmap.
 BOOL GetIconInfo(HICON icon, PICONINFO info) {
   if (!info) return FALSE;
-  State& s = GetState();
-  Lock lock(s.mutex);
-  auto i = FindIcon(icon);
-  if (!i) {
-    SetLastError(ERROR_INVALID_CURSOR_HANDLE);
-    return FALSE;
-  }
-  info->fIcon = i->is_icon ? TRUE : FALSE;
-  info->xHotspot = i->is_icon ? DWORD(i->width() / 2) : i->hotspot_x;
-  info->yHotspot = i->is_icon ? DWORD(i->height() / 2) : i->hotspot_y;
-  auto mask = NewBitmap(i->mask.width, i->mask.height, 1, 0);
-  *mask->raster = i->mask;
-  info->hbmMask = InsertBitmap(mask);
-  info->hbmColor = nullptr;
-  if (i->color.width) {
-    auto color = NewBitmap(i->color.width, i->color.height, 32, 0);
-    *color->raster = i->color;
-    info->hbmColor = InsertBitmap(color);
-  }
-  return TRUE;
+  return WithIcon(icon, [&](Icon& i) {
+    info->fIcon = i.is_icon ? TRUE : FALSE;
+    info->xHotspot = i.is_icon ? DWORD(i.width() / 2) : i.hotspot_x;
+    info->yHotspot = i.is_icon ? DWORD(i.height() / 2) : i.hotspot_y;
+    auto mask = NewBitmap(i.mask.width, i.mask.height, 1, 0);
+    *mask->raster = i.mask;
+    info->hbmMask = InsertBitmap(mask);
+    info->hbmColor = nullptr;
+    if (i.color.width) {
+      auto color = NewBitmap(i.color.width, i.color.height, 32, 0);
+      *color->raster = i.color;
+      info->hbmColor = InsertBitmap(color);
+    }
+    return TRUE;
+  });
 }
 
 // Shared icons stay (and the call succeeds), as on Windows.
 BOOL DestroyIcon(HICON icon) {
-  State& s = GetState();
-  Lock lock(s.mutex);
-  auto i = FindIcon(icon);
-  if (!i) {
-    SetLastError(ERROR_INVALID_CURSOR_HANDLE);
-    return FALSE;
-  }
-  if (!i->shared) s.objects.erase(reinterpret_cast<ULONG_PTR>(icon));
-  return TRUE;
+  return WithIcon(icon, [&](Icon& i) {
+    if (!i.shared) GetState().objects.erase(reinterpret_cast<ULONG_PTR>(icon));
+    return TRUE;
+  });
 }
 
 // DI_NORMAL: the mask with SRCAND, then the image with SRCINVERT; DI_MASK

@@ -9,7 +9,7 @@
 namespace plat::gdi {
 namespace {
 
-ResetRegistration reset_gdi("gdi", 45, [] {
+ResetRegistration reset_gdi("gdi", ResetRank::kGraphics, [] {
   State& s = GetState();
   std::map<ULONG_PTR, std::shared_ptr<Object>> old;
   {

@@ -44,21 +44,6 @@ using namespace plat::gdi;
 
 namespace {
 
-template <typename R, typename F>
-R WithDc(HDC dc, R fail_value, F fn) {
-  State& s = GetState();
-  Lock lock(s.mutex);
-  auto d = FindDc(dc);
-  if (!d) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return fail_value;
-  }
-  std::shared_ptr<Bitmap> dib = SelectedBitmap(*d);
-  if (dib && dib->dib) dib->PullDib();
-  R result = fn(*d);
-  if (dib && dib->dib) dib->PushDib();
-  return result;
-}
 
 // A path that EndPath closed; otherwise ERROR_CAN_NOT_COMPLETE.
 bool Ready(Dc& d) {
@@ -95,7 +80,7 @@ BOOL Render(Dc& d, bool fill, bool stroke) {
 extern "C" {
 
 BOOL BeginPath(HDC dc) {
-  return WithDc(dc, FALSE, [](Dc& d) {
+  return WithSurface(dc, FALSE, [](Dc& d) {
     d.state.path = Path{};
     d.state.path.open = true;
     return TRUE;
@@ -103,7 +88,7 @@ BOOL BeginPath(HDC dc) {
 }
 
 BOOL EndPath(HDC dc) {
-  return WithDc(dc, FALSE, [](Dc& d) -> BOOL {
+  return WithSurface(dc, FALSE, [](Dc& d) -> BOOL {
     if (!d.state.path.open) {
       SetLastError(ERROR_CAN_NOT_COMPLETE);
       return FALSE;
@@ -115,14 +100,14 @@ BOOL EndPath(HDC dc) {
 }
 
 BOOL AbortPath(HDC dc) {
-  return WithDc(dc, FALSE, [](Dc& d) {
+  return WithSurface(dc, FALSE, [](Dc& d) {
     Discard(d);
     return TRUE;
   });
 }
 
 BOOL CloseFigure(HDC dc) {
-  return WithDc(dc, FALSE, [](Dc& d) -> BOOL {
+  return WithSurface(dc, FALSE, [](Dc& d) -> BOOL {
     if (!d.state.path.open || d.state.path.types.empty()) {
       SetLastError(ERROR_CAN_NOT_COMPLETE);
       return FALSE;
@@ -135,7 +120,7 @@ BOOL CloseFigure(HDC dc) {
 // Points in logical coordinates.  With count 0 the number of points; a
 // smaller buffer gives -1 (ERROR_INVALID_PARAMETER).
 int GetPath(HDC dc, POINT* points, BYTE* types, int count) {
-  return WithDc(dc, -1, [&](Dc& d) -> int {
+  return WithSurface(dc, -1, [&](Dc& d) -> int {
     if (!Ready(d)) return -1;
     const Path& path = d.state.path;
     int n = static_cast<int>(path.points.size());
@@ -161,18 +146,18 @@ int GetPath(HDC dc, POINT* points, BYTE* types, int count) {
 }
 
 BOOL StrokePath(HDC dc) {
-  return WithDc(dc, FALSE, [](Dc& d) { return Render(d, false, true); });
+  return WithSurface(dc, FALSE, [](Dc& d) { return Render(d, false, true); });
 }
 BOOL FillPath(HDC dc) {
-  return WithDc(dc, FALSE, [](Dc& d) { return Render(d, true, false); });
+  return WithSurface(dc, FALSE, [](Dc& d) { return Render(d, true, false); });
 }
 BOOL StrokeAndFillPath(HDC dc) {
-  return WithDc(dc, FALSE, [](Dc& d) { return Render(d, true, true); });
+  return WithSurface(dc, FALSE, [](Dc& d) { return Render(d, true, true); });
 }
 
 // Béziers become line segments.
 BOOL FlattenPath(HDC dc) {
-  return WithDc(dc, FALSE, [](Dc& d) -> BOOL {
+  return WithSurface(dc, FALSE, [](Dc& d) -> BOOL {
     if (!Ready(d)) return FALSE;
     Path flat;
     flat.closed = true;

@@ -32,7 +32,7 @@ PrintState& Print() {
   return *state;
 }
 
-ResetRegistration reset_printing("gdi.printing", 44, [] {
+ResetRegistration reset_printing("gdi.printing", ResetRank::kGraphics, [] {
   std::vector<std::shared_ptr<PrinterJob>> old;
   {
     State& s = GetState();
@@ -77,6 +77,17 @@ void EndJob(PrinterJob& job, bool abort) {
   job.spooler = nullptr;
   if (abort) job.record.aborted = true;
   else job.record.ended = true;
+}
+
+// Ends the open page: counted, kept as the last page; the page it was.
+std::shared_ptr<Raster> ClosePage(Dc& dc) {
+  PrinterJob& job = *dc.job;
+  EndPagePrinter(job.spooler);
+  job.in_page = false;
+  job.record.pages += 1;
+  job.last_page = dc.page ? dc.page : std::make_shared<Raster>();
+  dc.page.reset();
+  return job.last_page;
 }
 
 }  // namespace
@@ -196,12 +207,7 @@ int EndPage(HDC dc) {
     Lock lock(s.mutex);
     auto d = PrinterDc(dc);
     if (!d || !d->job || !d->job->in_page) return SP_ERROR;
-    EndPagePrinter(d->job->spooler);
-    d->job->in_page = false;
-    d->job->record.pages += 1;
-    page = d->page ? d->page : std::make_shared<Raster>();
-    d->job->last_page = page;
-    d->page.reset();
+    page = ClosePage(*d);
     hook = Hook();
   }
   if (hook) hook->OnEndPage(dc, *page);
@@ -210,22 +216,17 @@ int EndPage(HDC dc) {
 
 int EndDoc(HDC dc) {
   std::shared_ptr<PrintHook> hook;
+  std::shared_ptr<Raster> open_page;
   {
     State& s = GetState();
     Lock lock(s.mutex);
     auto d = PrinterDc(dc);
     if (!d || !d->job || !d->job->spooler) return SP_ERROR;
-    if (d->job->in_page) {
-      // A page left open is ended first.
-      EndPagePrinter(d->job->spooler);
-      d->job->in_page = false;
-      d->job->record.pages += 1;
-      d->job->last_page = d->page;
-      d->page.reset();
-    }
+    if (d->job->in_page) open_page = ClosePage(*d);  // a page left open is ended first
     EndJob(*d->job, false);
     hook = Hook();
   }
+  if (hook && open_page) hook->OnEndPage(dc, *open_page);
   if (hook) hook->OnEndDoc(dc);
   return 1;
 }

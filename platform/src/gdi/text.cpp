@@ -29,7 +29,7 @@ std::u16string FoldName(std::u16string_view name) {
   return out;
 }
 
-ResetRegistration reset_text("gdi.text", 44, [] {
+ResetRegistration reset_text("gdi.text", ResetRank::kGraphics, [] {
   State& s = GetState();
   Lock lock(s.mutex);
   Log().runs.clear();
@@ -494,21 +494,6 @@ int DoDrawText(Dc& dc, std::u16string_view input, RECT* rect, UINT format, DRAWT
   return height;
 }
 
-template <typename R, typename F>
-R WithDc(HDC dc, R fail_value, F fn) {
-  State& s = GetState();
-  Lock lock(s.mutex);
-  auto d = FindDc(dc);
-  if (!d) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return fail_value;
-  }
-  std::shared_ptr<Bitmap> dib = SelectedBitmap(*d);
-  if (dib && dib->dib) dib->PullDib();
-  R result = fn(*d);
-  if (dib && dib->dib) dib->PushDib();
-  return result;
-}
 
 void FillMetrics(const FontMetrics& m, const LOGFONTW& log, TEXTMETRICW* tm, int dpi) {
   std::memset(tm, 0, sizeof(*tm));
@@ -602,7 +587,7 @@ HFONT CreateFontW(int height, int width, int escapement, int orientation, int we
 }
 
 BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics) {
-  return WithDc(dc, FALSE, [&](Dc& d) -> BOOL {
+  return WithSurface(dc, FALSE, [&](Dc& d) -> BOOL {
     if (!metrics) return FALSE;
     FillMetrics(MetricsOf(d), CurrentFont(d)->log, metrics, DcDpiY(d));
     return TRUE;
@@ -610,7 +595,7 @@ BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics) {
 }
 
 BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int length, SIZE* size) {
-  return WithDc(dc, FALSE, [&](Dc& d) -> BOOL {
+  return WithSurface(dc, FALSE, [&](Dc& d) -> BOOL {
     if (!size || length < 0 || (!text && length > 0)) return FALSE;
     FontMetrics m = MetricsOf(d);
     size->cx = ModelWidth(m, std::u16string_view(text ? text : u"", std::size_t(length)));
@@ -620,7 +605,7 @@ BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int length, SIZE* size) {
 }
 
 int GetTextFaceW(HDC dc, int count, LPWSTR face) {
-  return WithDc(dc, 0, [&](Dc& d) -> int {
+  return WithSurface(dc, 0, [&](Dc& d) -> int {
     const LOGFONTW& log = CurrentFont(d)->log;
     int length = 0;
     while (length < LF_FACESIZE && log.lfFaceName[length]) ++length;
@@ -634,7 +619,7 @@ int GetTextFaceW(HDC dc, int count, LPWSTR face) {
 }
 
 BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int length) {
-  return WithDc(dc, FALSE, [&](Dc& d) -> BOOL {
+  return WithSurface(dc, FALSE, [&](Dc& d) -> BOOL {
     if (length < 0 || (!text && length > 0)) return FALSE;
     std::size_t from = Log().runs.size();
     DrawRun(d, Target(d), x, y, std::u16string_view(text ? text : u"", std::size_t(length)), RunOptions{});
@@ -647,7 +632,7 @@ BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int length) {
 // ETO_CLIPPED keeps the text inside it.  Per-character advances (dx) are
 // not supported and the model's advances are used.
 BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT length, const INT* /*dx*/) {
-  return WithDc(dc, FALSE, [&](Dc& d) -> BOOL {
+  return WithSurface(dc, FALSE, [&](Dc& d) -> BOOL {
     if (!text && length > 0) return FALSE;
     if (options & ETO_GLYPH_INDEX) return FALSE;
     RunOptions run;
@@ -677,7 +662,7 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
 }
 
 int DrawTextExW(HDC dc, LPWSTR text, int length, RECT* rect, UINT format, LPDRAWTEXTPARAMS params) {
-  return WithDc(dc, 0, [&](Dc& d) -> int {
+  return WithSurface(dc, 0, [&](Dc& d) -> int {
     if (!rect || !text) return 0;
     if (params && params->cbSize != sizeof(DRAWTEXTPARAMS)) return 0;
     std::size_t n = length < 0 ? plat::WideLength(text) : std::size_t(length);
@@ -699,7 +684,7 @@ int DrawTextExW(HDC dc, LPWSTR text, int length, RECT* rect, UINT format, LPDRAW
 }
 
 int DrawTextW(HDC dc, LPCWSTR text, int length, RECT* rect, UINT format) {
-  return WithDc(dc, 0, [&](Dc& d) -> int {
+  return WithSurface(dc, 0, [&](Dc& d) -> int {
     if (!rect || !text) return 0;
     std::size_t n = length < 0 ? plat::WideLength(text) : std::size_t(length);
     std::u16string modified;

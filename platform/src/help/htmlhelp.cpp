@@ -21,7 +21,7 @@ HelpState& S() {
   return *s;
 }
 
-ResetRegistration reset_help("htmlhelp", 36, [] {
+ResetRegistration reset_help("htmlhelp", ResetRank::kUserAndCom, [] {
   HelpState& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.calls.clear();

@@ -25,7 +25,7 @@ ActState& S() {
   return *s;
 }
 
-ResetRegistration reset_actctx("actctx", 30, [] {
+ResetRegistration reset_actctx("actctx", ResetRank::kSystemServices, [] {
   ActState& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.contexts.clear();

@@ -20,7 +20,7 @@ ExecuteState& S() {
   return *s;
 }
 
-ResetRegistration reset_execute("shell.execute", 30, [] {
+ResetRegistration reset_execute("shell.execute", ResetRank::kSystemServices, [] {
   ExecuteState& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.calls.clear();

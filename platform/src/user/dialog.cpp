@@ -41,7 +41,7 @@ Scripts& GetScripts() {
   return *s;
 }
 
-ResetRegistration reset_scripts("user.dialog_scripts", 34, [] {
+ResetRegistration reset_scripts("user.dialog_scripts", ResetRank::kUserAndCom, [] {
   Scripts& s = GetScripts();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.queue.clear();

@@ -33,7 +33,7 @@ struct EditData : ControlData {
 // The edit controls' clipboard (WM_COPY, WM_CUT, WM_PASTE).
 std::mutex g_clipboard_mutex;
 std::u16string g_clipboard;
-ResetRegistration reset_clipboard("user.edit_clipboard", 36, [] {
+ResetRegistration reset_clipboard("user.edit_clipboard", ResetRank::kUserAndCom, [] {
   std::lock_guard<std::mutex> lock(g_clipboard_mutex);
   g_clipboard.clear();
 });

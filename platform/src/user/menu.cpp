@@ -41,7 +41,7 @@ MenuState& S() {
   return *s;
 }
 
-ResetRegistration reset_menus("user.menus", 36, [] {
+ResetRegistration reset_menus("user.menus", ResetRank::kUserAndCom, [] {
   MenuState& s = S();
   std::lock_guard<std::recursive_mutex> lock(s.mutex);
   s.menus.clear();

@@ -22,7 +22,7 @@ constexpr COLORREF kDefaultColors[31] = {
 
 std::atomic<int> g_beeps{0};
 
-ResetRegistration reset_colors("user.colors", 36, [] {
+ResetRegistration reset_colors("user.colors", ResetRank::kUserAndCom, [] {
   State& s = GetState();
   std::lock_guard<std::recursive_mutex> lock(s.mutex);
   // The brushes went with the GDI model's own reset.

@@ -12,7 +12,7 @@
 namespace plat::user {
 namespace {
 
-ResetRegistration reset_windows("user.windows", 35, [] {
+ResetRegistration reset_windows("user.windows", ResetRank::kUserAndCom, [] {
   State& s = GetState();
   std::vector<HWND> handles;
   {
