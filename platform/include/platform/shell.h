@@ -59,6 +59,17 @@ int SHCreateDirectory(HWND owner, LPCWSTR path);
 BOOL PathIsDirectoryW(LPCWSTR path);
 BOOL PathFileExistsW(LPCWSTR path);
 
+// Splits a command line into arguments by Windows' rules: the first (the
+// program) runs to the next quote when it starts with one, else to the first
+// blank or tab; in the others blanks and tabs separate outside quotes, 2n
+// backslashes before a quote give n and the quote opens or closes a quoted
+// part, 2n + 1 give n and a literal quote, other backslashes stay, and "" inside
+// a quoted part is a literal quote.  An empty line gives the executable's
+// file name alone.  One LocalAlloc block (pointers, then the texts) that the
+// caller frees with LocalFree; null with ERROR_INVALID_PARAMETER when
+// `count` is null.
+LPWSTR* CommandLineToArgvW(LPCWSTR command_line, int* count);
+
 // Nothing is started: each call is recorded and answers what the test
 // queued (plat::QueueShellExecuteAnswers) or its handler, else 42 (above 32:
 // success).  Answers of 32 or less are Windows' errors (SE_ERR_*).
