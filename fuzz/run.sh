@@ -4,16 +4,16 @@
 # with its corpus under fuzz/corpus/ (the SNMP decoder with the codec's test
 # vectors, the image decoders with small BMP, icon and PNG files, the
 # settings stores' stored data with one input per kind, the constraint rule
-# language with rule and expression examples, the job-owner block with
-# serialized blocks).  Fails when a fuzzer finds a
-# crash, a leak or undefined behaviour.
+# language with rule and expression examples, the dialog-template reader with
+# a template of each binary form, the job-owner block with serialized
+# blocks).  Fails when a fuzzer finds a crash, a leak or undefined behaviour.
 #   fuzz/run.sh [seconds]      (default 60, per target)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 build=${QV_FUZZ_BUILD_DIR:-build/fuzz}
-targets=(snmp_decode image_decode settings_stores constraint_rule job_owner_decode)
+targets=(snmp_decode image_decode settings_stores constraint_rule dialog_template job_owner_decode)
 
 mkdir -p "$build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
