@@ -110,6 +110,8 @@ TEST_F(ManagerResets, UpgradeStoreResetsWhatItsStoreDoesNotHoldOrOnlyDefaulted) 
   for (const char* feature : {"AccountingSystem", "Saxen_IF_Version", "JobMon_IF_Version", "RegionalPaperSetting"}) {
     ASSERT_EQ(manager_.SetOptionString(feature, qvtest::OptionsOf(manager_, feature).back()), S_OK);
   }
+  // The written values reach printer data with the printer's properties.
+  ASSERT_EQ(manager_.SaveSettings(printer_->handle(), SettingsKind::DeviceProperties), S_OK);
   // FormFolder (store 5) only read: its store reports its default (0).
   EXPECT_EQ(OptionOf(manager_, "FormFolder"), "Forms");
   manager_.Forget();
