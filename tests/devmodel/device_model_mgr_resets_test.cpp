@@ -33,12 +33,12 @@ std::string SystemDescription() {
          StoredFeature("AccountingSystem", "PRINTERDATA", {"Standard", "Server"}) +
          StoredFeature("Saxen_IF_Version", "PRINTERDATA", {"V1", "V2"}) +
          StoredFeature("JobMon_IF_Version", "PRINTERDATA", {"V1", "V2"}) +
-         StoredFeature("wmLogfont", "OEMDM_MUST", {"Arial", "Courier"}) +
-         StoredFeature("FormFolder", "OEMDM", {"Forms", "Other"}) +
+         StoredFeature("wmLogfont", "OEMDM_MUST", {"00", "01"}, {"*DataType: BYTE(92)"}) +
+         StoredFeature("FormFolder", "OEMDM", {"Forms", "Other"}, {"*DataType: STR(260)"}) +
          StoredFeature("RegionalPaperSetting", "EXTERNAL_PRINTERDATA", {"Inch", "Mm"}) +
          StoredFeature("SwitchPaperSize", "EXTERNAL_PRINTERDATA", {"Taiwan", "GCO"}) +
-         StoredFeature("SPPaperSize", "OEMDM_MUST", {"A4", "A3"}) +
-         StoredFeature("SPPaperSize2nd", "OEMDM_MUST", {"A4", "A5"}) +
+         StoredFeature("SPPaperSize", "OEMDM_MUST", {"Letter", "A4", "A3"}) +
+         StoredFeature("SPPaperSize2nd", "OEMDM_MUST", {"Letter", "A4", "A5"}) +
          StoredFeature("wmPreviewPaperSize", "OEMDM_MUST", {"Letter", "A4"}) +
          StoredFeature("Units", "OEMDM_MUST", {"Inches", "Millimeter"}) +
          StoredFeature("Stapling", "OEMDM_MUST", {"Off", "On"});
