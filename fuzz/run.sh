@@ -3,15 +3,17 @@
 # build of their own (build/fuzz) and runs each for a bounded time, seeded
 # with its corpus under fuzz/corpus/ (the SNMP decoder with the codec's test
 # vectors, the image decoders with small BMP, icon and PNG files, the
-# settings stores' stored data with one input per kind).  Fails
-# when a fuzzer finds a crash, a leak or undefined behaviour.
+# settings stores' stored data with one input per kind, the constraint rule
+# language with rule and expression examples, the dialog-template reader with
+# a template of each binary form).  Fails when a fuzzer finds a crash, a leak
+# or undefined behaviour.
 #   fuzz/run.sh [seconds]      (default 60, per target)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 build=${QV_FUZZ_BUILD_DIR:-build/fuzz}
-targets=(snmp_decode image_decode settings_stores)
+targets=(snmp_decode image_decode settings_stores constraint_rule dialog_template)
 
 mkdir -p "$build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -31,6 +33,7 @@ for target in "${targets[@]}"; do
   echo "fuzz: $fuzzer for ${seconds}s (log: $log)"
   set +e
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    QV_DRIVE_ROOT="$build/drive" \
     "$build/bin/$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
     -artifact_prefix="$artifacts/" -print_final_stats=1 "$corpus" "fuzz/corpus/$target" > "$log" 2>&1
   rc=$?

@@ -19,7 +19,8 @@ ctest --test-dir "$build" -j "$jobs" --output-on-failure "$@"
 
 # --- Fuzzing (one step) -------------------------------------------------------
 # The libFuzzer targets (the SNMP message decoder, the image decoders, the
-# settings stores' stored data; clang, ASan, UBSan) for 60 s each in a build of
+# settings stores' stored data, the constraint rule language, the
+# dialog-template reader; clang, ASan, UBSan) for 60 s each in a build of
 # their own (build/fuzz); fails on a crash.
 fuzz/run.sh 60
 # ------------------------------------------------------------------------------
