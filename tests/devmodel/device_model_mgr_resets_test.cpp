@@ -119,8 +119,9 @@ TEST_F(ManagerResets, UpgradeStoreResetsWhatItsStoreDoesNotHoldOrOnlyDefaulted) 
       manager_.GetContainer().GetModel(Qvpf::kModelPlugIn)->QueryStoreFeature(SettingsStore::NonDevmode, "wmLogfont"),
       Qvpf::kStoreFeatureAbsent);
   manager_.LoadSettings(printer_->handle(), SettingsKind::Upgrade, true, true);
-  EXPECT_EQ(manager_.resets,
-            (Strings{"Saxen_IF_Version", "JobMon_IF_Version", "wmLogfont", "FormFolder", "SwitchPaperSize"}));
+  // SwitchPaperSize was saved with the whole package of store 7, so its
+  // store holds it too.
+  EXPECT_EQ(manager_.resets, (Strings{"Saxen_IF_Version", "JobMon_IF_Version", "wmLogfont", "FormFolder"}));
   EXPECT_EQ(OptionOf(manager_, "AccountingSystem"), "Server");
   EXPECT_EQ(OptionOf(manager_, "RegionalPaperSetting"), "Mm");
   EXPECT_EQ(OptionOf(manager_, "Saxen_IF_Version"), "V1");
