@@ -327,28 +327,31 @@ bool RegisterLoadLock(LoadStep step, const char* name, CCriticalSection2& (*lock
   return true;
 }
 
+// The load steps in their order.  Each step registers its destruction as it
+// completes, so unload undoes them from the last to the first.
 bool LoadProcessObjects() {
   if (g_loaded.exchange(true)) return false;
-  LoadLockStep(LoadStep::kAttributeCacheLock);  // 1
-  MakeLogStrings();                             // 2-4
-  MakeLogStreams();                             // 5-6
-  LoadLockStep(LoadStep::kDescriptionLock);     // 7
-  // 8: the public-devmode feature table is constant data, keywords included.
-  LoadLockStep(LoadStep::kFormsLock);  // 9
-  // 10-11: the language is read once; DisplayLanguageOrder starts with it.
+  LoadLockStep(LoadStep::kAttributeCacheLock);
+  MakeLogStrings();  // the debug log's strings
+  MakeLogStreams();  // and its file streams
+  LoadLockStep(LoadStep::kDescriptionLock);
+  // The public-devmode feature table is constant data, keywords included:
+  // nothing to make.
+  LoadLockStep(LoadStep::kFormsLock);
+  // The user's UI language is read once; DisplayLanguageOrder starts with it.
   g_user_ui_language.store(static_cast<DWORD>(GetUserDefaultUILanguage()));
-  LockStep("resource lock", ResourceLock());            // 12
-  LockStep("plug-in object lock", PlugInObjectLock());  // 13
-  LockStep("special-pages lock", SpecialPagesLock());   // 14
-  g_about_texts.Make();                                 // 15-16
-  g_mixed_size.Make();                                  // 17
-  g_on_text.Make();                                     // 18
-  g_navi_size.Make();                                   // 19
-  g_navi_type.Make();                                   // 20
-  g_navi_bypass.Make();                                 // 21
-  LockStep("document-event lock", DocEventLock());      // 22
-  g_doc_events.Make();                                  // 23
-  g_favorites_default.Make();                           // 24
+  LockStep("resource lock", ResourceLock());
+  LockStep("plug-in object lock", PlugInObjectLock());
+  LockStep("special-pages lock", SpecialPagesLock());
+  g_about_texts.Make();
+  g_mixed_size.Make();
+  g_on_text.Make();
+  g_navi_size.Make();
+  g_navi_type.Make();
+  g_navi_bypass.Make();
+  LockStep("document-event lock", DocEventLock());
+  g_doc_events.Make();
+  g_favorites_default.Make();
   return true;
 }
 

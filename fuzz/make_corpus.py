@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of the SNMP decoder fuzz target: the messages of the
-codec tests, valid ones as valid-*.der and refused ones as bad-*.der (the core
-tests decode every seed and check which is which)."""
+"""Writes the seed corpora of the fuzz targets: for the SNMP decoder the
+messages of the codec tests, valid ones as valid-*.der and refused ones as
+bad-*.der (the core tests decode every seed and check which is which); for the
+settings stores one input per kind of stored data (see
+settings_stores_fuzzer.cpp): the sound example as it is, cut short, and raw
+bytes."""
 import os
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus", "snmp_decode")
@@ -89,6 +92,7 @@ valid = {
     "surplus-bytes": message(0, "public", request(0xA2, 1, 0, 0, [binding(SYS_OID, NULL)])) + b"\xde\xad",
     "oid-2.5.128": message(0, "public", request(0xA2, 1, 0, 0, [binding(SYS_OID, bytes([6, 3, 0x55, 0x81, 0]))])),
     "long-string": message(1, "public", request(0xA2, 1, 0, 0, [binding(SYS_OID, octets("x" * 300))])),
+    "oid-128-arcs": message(0, "public", request(0xA2, 1, 0, 0, [binding("1.3" + ".1" * 126, NULL)])),
 }
 
 good_get = message(0, "public", request(0xA2, 1, 0, 0, [binding(SYS_OID, NULL)]))
@@ -104,6 +108,7 @@ bad = {
                                                    + tlv(0x30, bytes([0x30, 0x20]) + oid(SYS_OID) + NULL))),
     "v2c-trap": message(1, "public", tlv(0xA7, integer(1) + integer(0) + integer(0) + tlv(0x30, b""))),
     "generic-trap-7": message(0, "public", trap("1.3.6.1.4.1.9999", 7, 0, 1, [])),
+    "oid-129-arcs": message(0, "public", request(0xA2, 1, 0, 0, [binding("1.3" + ".1" * 127, NULL)])),
 }
 
 os.makedirs(HERE, exist_ok=True)
@@ -111,3 +116,19 @@ for prefix, table in (("valid", valid), ("bad", bad)):
     for name, data in table.items():
         with open(os.path.join(HERE, "%s-%s.der" % (prefix, name)), "wb") as f:
             f.write(data)
+
+# The settings stores: byte 0 the kind (cache, package, section, file),
+# byte 1 how the rest is used (bit 0 over the sound example, bit 1 cut to it).
+STORES = os.path.join(os.path.dirname(HERE), "settings_stores")
+os.makedirs(STORES, exist_ok=True)
+stores = {}
+for kind, name in enumerate(("cache", "package", "section", "file")):
+    stores[name + "-sound"] = bytes([kind, 1])
+    stores[name + "-cut"] = bytes([kind, 3]) + bytes(20)
+    stores[name + "-flipped"] = bytes([kind, 1]) + bytes(12) + b"\xff\xff\xff\xff"
+stores["cache-raw"] = bytes([0, 0, 0, 0, 0, 0, 1, 0, 8, 0]) + bytes(12)
+stores["package-old"] = bytes([1, 0]) + bytes(12) + bytes([9, 0, 0, 0, 4, 0, 0, 0, 1, 0, 0, 0]) + bytes(8)
+stores["file-raw"] = bytes([3, 0]) + b"[NonDev]\r\n0043006f0075006e0074004e=0039\r\n"
+for name, data in stores.items():
+    with open(os.path.join(STORES, name + ".bin"), "wb") as f:
+        f.write(data)

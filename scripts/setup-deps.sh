@@ -9,7 +9,9 @@ packages=(
   nlohmann-json3-dev
   libsnmp-dev snmpd snmp libssl3
   libcups2-dev cups-ppdc libjpeg-dev
+  libfreetype-dev fonts-dejavu-core libpng-dev
   libclang-rt-14-dev
+  icc-profiles-free
   openssl iproute2
   python3
 )

@@ -18,7 +18,9 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$build" -j "$jobs" --output-on-failure "$@"
 
 # --- Fuzzing (one step) -------------------------------------------------------
-# The SNMP message decoder under libFuzzer (clang, ASan, UBSan) for 60 s in a
-# build of its own (build/fuzz); fails on a crash.
+# The libFuzzer targets (the SNMP message decoder, the image decoders, the
+# settings stores' stored data, the constraint rule language, the
+# dialog-template reader; clang, ASan, UBSan) for 60 s each in a build of
+# their own (build/fuzz); fails on a crash.
 fuzz/run.sh 60
 # ------------------------------------------------------------------------------
