@@ -1,9 +1,9 @@
-// The SNMPv1/v2c codec of the printer-management core against Net-SNMP's, on
-// the same GET, GETNEXT and Response PDUs of 1, 10 and 50 bindings: encoding
-// (this codec's registry encode; Net-SNMP's snmp_build, which wraps
-// snmp_pdu_build in the message header, and snmp_pdu_build alone) and decoding
-// (this codec into a new PDU and into the request's own PDU; Net-SNMP's
-// snmp_parse).
+// The SNMPv1/v2c codec of the printer-management core beside Net-SNMP's, on
+// the same GET, GETNEXT and Response PDUs of 1, 10 and 50 bindings, each row
+// in one loop with its peer ("x_netsnmp": our time over Net-SNMP's): encoding
+// (this codec's registry encode beside snmp_build, which wraps snmp_pdu_build
+// in the message header; snmp_pdu_build alone for scale) and decoding (this
+// codec into a new PDU and into the request's own PDU, beside snmp_parse).
 #include <benchmark/benchmark.h>
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "prnmgr/core/pmc_codec_registry.h"
 #include "prnmgr/core/pms_raw_packet.h"
 #include "prnmgr/core/pms_snmp.h"
@@ -130,42 +131,87 @@ void Init() {
   (void)done;
 }
 
-void Encode_Ours(benchmark::State& state, int type) {
-  IPmsPdu* pdu = OurPdu(type, static_cast<int>(state.range(0)));
+// A turn of a row runs this many calls, so that the clock's own cost stays
+// out of the ratio.
+constexpr int kBatch = 64;
+
+template <class Fn>
+double Batch(Fn&& fn) {
+  return qvbench::SecondsOf([&] {
+    for (int i = 0; i < kBatch; ++i) fn();
+  });
+}
+
+void PerCall(benchmark::State& state, const qvbench::MeanSeconds& mean, std::size_t bytes) {
+  if (mean.ours <= 0) return;
+  state.counters["ns"] = mean.ours / kBatch * 1e9;
+  state.counters["netsnmp_ns"] = mean.peer / kBatch * 1e9;
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+// Net-SNMP's message build on a v2c session of the same community.
+class NetSnmpBuilder {
+ public:
+  explicit NetSnmpBuilder(netsnmp_pdu* pdu) : pdu_(pdu), packet_(static_cast<u_char*>(malloc(size_))) {
+    snmp_sess_init(&session_);
+    session_.version = SNMP_VERSION_2c;
+  }
+  ~NetSnmpBuilder() {
+    free(packet_);
+    snmp_free_pdu(pdu_);
+  }
+  NetSnmpBuilder(const NetSnmpBuilder&) = delete;
+  NetSnmpBuilder& operator=(const NetSnmpBuilder&) = delete;
+  void operator()() {
+    std::size_t offset = 0;
+    benchmark::DoNotOptimize(snmp_build(&packet_, &size_, &offset, &session_, pdu_));
+    benchmark::DoNotOptimize(packet_);
+  }
+
+ private:
+  netsnmp_pdu* pdu_;
+  netsnmp_session session_;
+  std::size_t size_ = 65536;
+  u_char* packet_;
+};
+
+// Net-SNMP's parse of the message into a new PDU.
+void NetSnmpParse(netsnmp_session& session, Bytes& message) {
+  netsnmp_pdu* pdu = static_cast<netsnmp_pdu*>(calloc(1, sizeof(netsnmp_pdu)));
+  benchmark::DoNotOptimize(snmp_parse(nullptr, &session, pdu, message.data(), message.size()));
+  snmp_free_pdu(pdu);
+}
+
+// This codec's encode (the registry's, as a request session sends) beside
+// snmp_build; "x_netsnmp" is our time over Net-SNMP's.
+void BM_Encode(benchmark::State& state, int type) {
+  Init();
+  const int bindings = static_cast<int>(state.range(0));
+  IPmsPdu* pdu = OurPdu(type, bindings);
   CPmsCommunityTarget* target = OurTarget();
   IPmsRawPacket* raw = core_create_raw_packet(nullptr);
-  for (auto _ : state) {
-    int result = codec_registry()->encode(pdu, target, raw, nullptr);
-    benchmark::DoNotOptimize(result);
+  NetSnmpBuilder net(NetPdu(type, bindings));
+  auto ours = [&] {
+    benchmark::DoNotOptimize(codec_registry()->encode(pdu, target, raw, nullptr));
     benchmark::DoNotOptimize(raw->start());
+  };
+  ours();
+  if (Bytes(raw->start(), raw->start() + raw->length()) != OurMessage(type, bindings)) {
+    state.SkipWithError("the encoding changed");
+  } else {
+    PerCall(state,
+            qvbench::SideBySideMeasured(
+                state, "netsnmp", [&] { return Batch(ours); }, [&] { return Batch(net); }),
+            raw->length());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * raw->length()));
   raw->release();
   pdu->release();
   target->release();
 }
 
-void Encode_NetSnmp(benchmark::State& state, int type) {
-  Init();
-  netsnmp_pdu* pdu = NetPdu(type, static_cast<int>(state.range(0)));
-  netsnmp_session session;
-  snmp_sess_init(&session);
-  session.version = SNMP_VERSION_2c;
-  std::size_t size = 65536;
-  u_char* packet = static_cast<u_char*>(malloc(size));
-  std::size_t offset = 0;
-  for (auto _ : state) {
-    offset = 0;
-    int result = snmp_build(&packet, &size, &offset, &session, pdu);
-    benchmark::DoNotOptimize(result);
-    benchmark::DoNotOptimize(packet);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * offset));
-  free(packet);
-  snmp_free_pdu(pdu);
-}
-
-void EncodePdu_NetSnmp(benchmark::State& state, int type) {
+// Net-SNMP's snmp_pdu_build alone (the PDU without the message header), for
+// scale.
+void BM_EncodePdu_NetSnmp(benchmark::State& state, int type) {
   Init();
   netsnmp_pdu* pdu = NetPdu(type, static_cast<int>(state.range(0)));
   std::vector<u_char> buffer(65536);
@@ -177,67 +223,65 @@ void EncodePdu_NetSnmp(benchmark::State& state, int type) {
   snmp_free_pdu(pdu);
 }
 
-void Decode_Ours(benchmark::State& state, int type) {
+// This codec's decode into a new PDU and target beside snmp_parse into a new
+// PDU.
+void BM_Decode(benchmark::State& state, int type) {
+  Init();
   Bytes message = OurMessage(type, static_cast<int>(state.range(0)));
   IPmsRawPacket* raw = core_create_raw_packet(nullptr);
   raw->allocate(message.size());
   std::memcpy(raw->base(), message.data(), message.size());
-  for (auto _ : state) {
+  netsnmp_session session;
+  snmp_sess_init(&session);
+  auto ours = [&] {
     IPmsPdu* pdu = core_create_pdu(nullptr);
     CPmsCommunityTarget* target = core_create_community_target(nullptr);
-    int result = codec_registry()->decode(raw, pdu, target, PMS_TARGET_COMMUNITY);
-    benchmark::DoNotOptimize(result);
+    benchmark::DoNotOptimize(codec_registry()->decode(raw, pdu, target, PMS_TARGET_COMMUNITY));
     pdu->release();
     target->release();
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * message.size()));
+  };
+  PerCall(state,
+          qvbench::SideBySideMeasured(
+              state, "netsnmp", [&] { return Batch(ours); },
+              [&] { return Batch([&] { NetSnmpParse(session, message); }); }),
+          message.size());
   raw->release();
 }
 
 // As a request session decodes a reply: into the request's own PDU, whose
-// bindings and values are reused.
-void DecodeReuse_Ours(benchmark::State& state, int type) {
+// bindings and values are reused; beside snmp_parse into a new PDU.
+void BM_DecodeReuse(benchmark::State& state, int type) {
+  Init();
   Bytes message = OurMessage(type, static_cast<int>(state.range(0)));
   IPmsRawPacket* raw = core_create_raw_packet(nullptr);
   raw->allocate(message.size());
   std::memcpy(raw->base(), message.data(), message.size());
   IPmsPdu* pdu = core_create_pdu(nullptr);
   CPmsCommunityTarget* target = core_create_community_target(nullptr);
-  for (auto _ : state) {
-    int result = codec_registry()->decode(raw, pdu, target, PMS_TARGET_COMMUNITY);
-    benchmark::DoNotOptimize(result);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * message.size()));
+  netsnmp_session session;
+  snmp_sess_init(&session);
+  auto ours = [&] { benchmark::DoNotOptimize(codec_registry()->decode(raw, pdu, target, PMS_TARGET_COMMUNITY)); };
+  PerCall(state,
+          qvbench::SideBySideMeasured(
+              state, "netsnmp", [&] { return Batch(ours); },
+              [&] { return Batch([&] { NetSnmpParse(session, message); }); }),
+          message.size());
   pdu->release();
   target->release();
   raw->release();
 }
 
-void Decode_NetSnmp(benchmark::State& state, int type) {
-  Init();
-  Bytes message = OurMessage(type, static_cast<int>(state.range(0)));
-  netsnmp_session session;
-  snmp_sess_init(&session);
-  for (auto _ : state) {
-    netsnmp_pdu* pdu = static_cast<netsnmp_pdu*>(calloc(1, sizeof(netsnmp_pdu)));
-    int result = snmp_parse(nullptr, &session, pdu, message.data(), message.size());
-    benchmark::DoNotOptimize(result);
-    snmp_free_pdu(pdu);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * message.size()));
-}
+#define QV_CODEC_BENCH(fn)                                                                    \
+  BENCHMARK_CAPTURE(fn, Get, PMS_PDU_GET)->Arg(1)->Arg(10)->Arg(50)->UseManualTime();         \
+  BENCHMARK_CAPTURE(fn, GetNext, PMS_PDU_GETNEXT)->Arg(1)->Arg(10)->Arg(50)->UseManualTime(); \
+  BENCHMARK_CAPTURE(fn, Response, PMS_PDU_RESPONSE)->Arg(1)->Arg(10)->Arg(50)->UseManualTime()
 
-#define QV_CODEC_BENCH(fn)                                                   \
-  BENCHMARK_CAPTURE(fn, Get, PMS_PDU_GET)->Arg(1)->Arg(10)->Arg(50);         \
-  BENCHMARK_CAPTURE(fn, GetNext, PMS_PDU_GETNEXT)->Arg(1)->Arg(10)->Arg(50); \
-  BENCHMARK_CAPTURE(fn, Response, PMS_PDU_RESPONSE)->Arg(1)->Arg(10)->Arg(50)
-
-QV_CODEC_BENCH(Encode_Ours);
-QV_CODEC_BENCH(Encode_NetSnmp);
-QV_CODEC_BENCH(EncodePdu_NetSnmp);
-QV_CODEC_BENCH(Decode_Ours);
-QV_CODEC_BENCH(DecodeReuse_Ours);
-QV_CODEC_BENCH(Decode_NetSnmp);
+QV_CODEC_BENCH(BM_Encode);
+QV_CODEC_BENCH(BM_Decode);
+QV_CODEC_BENCH(BM_DecodeReuse);
+BENCHMARK_CAPTURE(BM_EncodePdu_NetSnmp, Get, PMS_PDU_GET)->Arg(1)->Arg(10)->Arg(50);
+BENCHMARK_CAPTURE(BM_EncodePdu_NetSnmp, GetNext, PMS_PDU_GETNEXT)->Arg(1)->Arg(10)->Arg(50);
+BENCHMARK_CAPTURE(BM_EncodePdu_NetSnmp, Response, PMS_PDU_RESPONSE)->Arg(1)->Arg(10)->Arg(50);
 
 }  // namespace
 
