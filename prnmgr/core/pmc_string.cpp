@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/codepage.h"
+#include "prnmgr/core/pms_pool.h"
 
 namespace {
 // The shared empty text of every string without a block; never written.
@@ -54,7 +55,7 @@ std::uint64_t CPmcString::block_size_for(std::uint64_t n) {
 }
 
 void CPmcString::free_block() {
-  if (capacity_ != 0) std::free(data_);
+  if (capacity_ != 0) pms_pool_free(data_, capacity_);
   length_ = 0;
   capacity_ = 0;
   data_ = empty_text();
@@ -74,7 +75,7 @@ void CPmcString::assign(const void* bytes, std::uint64_t n) {
   // The new block is taken before the old one goes, so that a source inside
   // the old block stays readable while it is copied.
   std::uint64_t size = block_size_for(n);
-  char* block = static_cast<char*>(std::malloc(size));
+  char* block = static_cast<char*>(pms_pool_allocate(size));
   if (block != nullptr) std::memcpy(block, bytes, n);
   free_block();
   if (block == nullptr) return;
@@ -109,7 +110,7 @@ void CPmcString::append(const void* bytes, std::uint64_t n) {
     return;
   }
   std::uint64_t size = block_size_for(need);
-  char* block = static_cast<char*>(std::malloc(size));
+  char* block = static_cast<char*>(pms_pool_allocate(size));
   if (block == nullptr) {
     free_block();
     return;
@@ -117,7 +118,7 @@ void CPmcString::append(const void* bytes, std::uint64_t n) {
   std::memcpy(block, data_, length_);
   std::memcpy(block + length_, bytes, n);
   block[need] = 0;
-  if (capacity_ != 0) std::free(data_);
+  if (capacity_ != 0) pms_pool_free(data_, capacity_);
   data_ = block;
   length_ = need;
   capacity_ = size;

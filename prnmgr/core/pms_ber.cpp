@@ -8,42 +8,16 @@
 CPmsBerWriter::CPmsBerWriter(IPmsRawPacket* raw)
     : base_(raw->base()), pos_(raw->size()), overflow_(false), written_(0) {}
 
-bool CPmsBerWriter::write_byte(std::uint8_t byte) {
-  ++written_;
-  if (overflow_ || pos_ == 0) {
-    overflow_ = true;
-    return false;
-  }
-  base_[--pos_] = byte;
-  return true;
-}
-
-bool CPmsBerWriter::write_bytes(const std::uint8_t* data, std::size_t count) {
-  written_ += count;
-  if (overflow_ || pos_ < count) {
-    overflow_ = true;
-    return false;
-  }
-  pos_ -= count;
-  if (count != 0) std::memcpy(base_ + pos_, data, count);
-  return true;
-}
-
-std::size_t CPmsBerWriter::write_length(std::size_t length) {
-  if (length < 128) {
-    write_byte(static_cast<std::uint8_t>(length));
-    return 1;
-  }
-  std::size_t n = 0;
-  for (; length != 0; length >>= 8, ++n) write_byte(static_cast<std::uint8_t>(length & 0xFF));
-  write_byte(static_cast<std::uint8_t>(0x80 | n));
-  return n + 1;
-}
-
 std::size_t CPmsBerWriter::write_base128(std::uint32_t number) {
-  write_byte(static_cast<std::uint8_t>(number & 0x7F));
-  std::size_t n = 1;
-  for (number >>= 7; number != 0; number >>= 7, ++n) write_byte(static_cast<std::uint8_t>(0x80 | (number & 0x7F)));
+  // Seven bits a byte, the last byte first; all but the last carry bit 7.
+  std::uint8_t bytes[5];
+  std::size_t n = 0;
+  do {
+    bytes[4 - n] = static_cast<std::uint8_t>((number & 0x7F) | (n == 0 ? 0 : 0x80));
+    number >>= 7;
+    ++n;
+  } while (number != 0);
+  write_bytes(bytes + 5 - n, n);
   return n;
 }
 
@@ -66,17 +40,7 @@ void CPmsBerReader::set_end(const std::uint8_t* end) {
   end_ = end;
 }
 
-std::uint8_t CPmsBerReader::read_byte(int* code) {
-  if (end_flag_ || pos_ >= end_) {
-    end_flag_ = true;
-    pms_set_err(code, PMS_MALFORMED);
-    return 0;
-  }
-  pms_set_err(code, PMS_OK);
-  return *pos_++;
-}
-
-std::size_t CPmsBerReader::read_length(int* code) {
+std::size_t CPmsBerReader::read_long_length(int* code) {
   int c = PMS_OK;
   std::uint8_t first = read_byte(&c);
   if (c != PMS_OK) {
@@ -104,19 +68,6 @@ std::size_t CPmsBerReader::read_length(int* code) {
   }
   pms_set_err(code, PMS_OK);
   return length;
-}
-
-int CPmsBerReader::read_header(std::uint8_t expected, std::uint8_t* tag, std::size_t* length) {
-  if (length != nullptr) *length = 0;
-  int c = PMS_OK;
-  std::uint8_t t = read_byte(&c);
-  if (c != PMS_OK) return c;
-  if (tag != nullptr) *tag = t;
-  if (t != expected) return PMS_MALFORMED;
-  std::size_t n = read_length(&c);
-  if (c != PMS_OK) return c;
-  if (length != nullptr) *length = n;
-  return PMS_OK;
 }
 
 std::int32_t CPmsBerReader::read_integer(std::size_t n, int* code) {
@@ -178,6 +129,73 @@ int CPmsBerReader::skip(std::size_t count) {
     return PMS_MALFORMED;
   }
   pos_ += count;
+  return PMS_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Object identifiers
+// ---------------------------------------------------------------------------
+namespace {
+
+// Appends a sub-identifier where it fits; counts its bytes anyway.
+void put_base128(std::uint32_t number, std::uint8_t* out, std::size_t capacity, std::size_t* size) {
+  std::uint8_t bytes[5];
+  const std::size_t n = ber_base128(number, bytes);
+  if (*size + n <= capacity) std::memcpy(out + *size, bytes, n);
+  *size += n;
+}
+
+}  // namespace
+
+std::size_t ber_base128(std::uint32_t number, std::uint8_t* out) {
+  std::size_t n = 1;
+  for (std::uint32_t rest = number >> 7; rest != 0; rest >>= 7) ++n;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto group = static_cast<std::uint8_t>((number >> (7 * (n - 1 - i))) & 0x7F);
+    out[i] = static_cast<std::uint8_t>(group | (i + 1 < n ? 0x80 : 0));
+  }
+  return n;
+}
+
+int ber_oid_content(const char* text, std::size_t length, std::uint8_t* out, std::size_t capacity, std::size_t* size,
+                    bool* single_arc) {
+  *size = 0;
+  if (single_arc != nullptr) *single_arc = false;
+  if (length == 0) return PMS_OK;
+  // Syntax and arc count first: arcs of decimal digits joined by single dots.
+  std::size_t arcs = 1;
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = text[i];
+    if (c == '.') {
+      if (i == 0 || i + 1 == length || text[i - 1] == '.') return PMS_BAD_ARGUMENT;
+      ++arcs;
+    } else if (c < '0' || c > '9') {
+      return PMS_BAD_ARGUMENT;
+    }
+  }
+  if (arcs == 1) {
+    if (single_arc != nullptr) *single_arc = true;
+    return PMS_BAD_ARGUMENT;
+  }
+  std::size_t i = 0;
+  std::uint64_t first = 0;
+  for (std::size_t index = 0; index < arcs; ++index) {
+    std::uint64_t arc = 0;
+    for (; i < length && text[i] != '.'; ++i) {
+      arc = arc * 10 + static_cast<std::uint64_t>(text[i] - '0');
+      if (arc > 0xFFFFFFFFull) return PMS_BAD_ARGUMENT;  // an arc must fit 32 bits
+    }
+    ++i;  // the dot
+    if (index == 0) {
+      first = arc * 40;
+    } else if (index == 1) {
+      first += arc;
+      if (first > 0xFFFFFFFFull) return PMS_BAD_ARGUMENT;
+      put_base128(static_cast<std::uint32_t>(first), out, capacity, size);
+    } else {
+      put_base128(static_cast<std::uint32_t>(arc), out, capacity, size);
+    }
+  }
   return PMS_OK;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "prnmgr/core/pms_raw_packet.h"
 #include "prnmgr/core/pms_value.h"
@@ -21,10 +22,39 @@ class CPmsBerWriter {
 
   // Each writes in front of what is already written.  A write that does not
   // fit sets the overflow flag and changes no byte; so does every write after.
-  bool write_byte(std::uint8_t byte);
-  bool write_bytes(const std::uint8_t* data, std::size_t count);
+  bool write_byte(std::uint8_t byte) {
+    ++written_;
+    if (overflow_ || pos_ == 0) {
+      overflow_ = true;
+      return false;
+    }
+    base_[--pos_] = byte;
+    return true;
+  }
+  bool write_bytes(const std::uint8_t* data, std::size_t count) {
+    written_ += count;
+    if (overflow_ || pos_ < count) {
+      overflow_ = true;
+      return false;
+    }
+    pos_ -= count;
+    if (count != 0) std::memcpy(base_ + pos_, data, count);
+    return true;
+  }
   // The bytes the length or number takes, written or not.
-  std::size_t write_length(std::size_t length);
+  std::size_t write_length(std::size_t length) {
+    if (length < 128) {
+      write_byte(static_cast<std::uint8_t>(length));
+      return 1;
+    }
+    std::uint8_t bytes[1 + sizeof(std::size_t)];
+    std::size_t n = 0;
+    for (std::size_t rest = length; rest != 0; rest >>= 8) ++n;
+    bytes[0] = static_cast<std::uint8_t>(0x80 | n);
+    for (std::size_t i = 0; i < n; ++i) bytes[n - i] = static_cast<std::uint8_t>(length >> (8 * i));
+    write_bytes(bytes, n + 1);
+    return n + 1;
+  }
   std::size_t write_base128(std::uint32_t number);
 
   bool overflow() const { return overflow_; }
@@ -47,11 +77,36 @@ class CPmsBerReader {
   // Reads a plain byte range (tests and the fuzz target).
   CPmsBerReader(const std::uint8_t* data, std::size_t length);
 
-  std::uint8_t read_byte(int* code);
+  std::uint8_t read_byte(int* code) {
+    if (end_flag_ || pos_ >= end_) {
+      end_flag_ = true;
+      pms_set_err(code, PMS_MALFORMED);
+      return 0;
+    }
+    pms_set_err(code, PMS_OK);
+    return *pos_++;
+  }
   // A definite length; the indefinite form and lengths above 32 bits: -250.
-  std::size_t read_length(int* code);
+  std::size_t read_length(int* code) {
+    if (!end_flag_ && pos_ < end_ && *pos_ < 0x80) {
+      pms_set_err(code, PMS_OK);
+      return *pos_++;
+    }
+    return read_long_length(code);
+  }
   // Tag and length of the next element, which must carry the expected tag.
-  int read_header(std::uint8_t expected, std::uint8_t* tag, std::size_t* length);
+  int read_header(std::uint8_t expected, std::uint8_t* tag, std::size_t* length) {
+    if (length != nullptr) *length = 0;
+    int c = PMS_OK;
+    std::uint8_t t = read_byte(&c);
+    if (c != PMS_OK) return c;
+    if (tag != nullptr) *tag = t;
+    if (t != expected) return PMS_MALFORMED;
+    std::size_t n = read_length(&c);
+    if (c != PMS_OK) return c;
+    if (length != nullptr) *length = n;
+    return PMS_OK;
+  }
   // The content of n bytes as a signed 32-bit number (sign-extended); five
   // bytes only with a leading zero byte.
   std::int32_t read_integer(std::size_t n, int* code);
@@ -70,6 +125,9 @@ class CPmsBerReader {
   bool end_flag() const { return end_flag_; }
 
  private:
+  // read_length past its one-byte form.
+  std::size_t read_long_length(int* code);
+
   const std::uint8_t* block_end_;
   const std::uint8_t* start_;
   const std::uint8_t* pos_;
@@ -87,6 +145,17 @@ std::int32_t ber_check_error_status(std::int32_t status);
 std::int32_t ber_error_status_code(std::int32_t status);
 std::int32_t ber_value_tag(std::int32_t type);
 
+// The content bytes of the OBJECT IDENTIFIER of a dotted text, as the encoder
+// writes them: PMS_OK and their count in *size (written to `out` when they
+// fit `capacity`); PMS_BAD_ARGUMENT for a text that is no OID (anything but
+// decimal arcs joined by single dots, an arc beyond 32 bits, the first two
+// arcs beyond 32 bits as one number), with *single_arc set for a text of one
+// arc.  The empty text has no content bytes.
+int ber_oid_content(const char* text, std::size_t length, std::uint8_t* out, std::size_t capacity, std::size_t* size,
+                    bool* single_arc);
+// A sub-identifier's bytes (seven bits a byte, the highest first, all but the
+// last with bit 7 set) into `out`, which has room for five; their count.
+std::size_t ber_base128(std::uint32_t number, std::uint8_t* out);
 // Content bytes of a BER INTEGER holding the value, the fewest that keep its
 // sign.
 std::size_t ber_unsigned_length(std::uint32_t value);

@@ -45,19 +45,19 @@ int CPmsBerEncoder::close_element(std::size_t before, std::uint8_t tag) {
 }
 
 int CPmsBerEncoder::write_signed(std::uint8_t tag, std::int32_t value) {
-  std::size_t before = writer_->written();
-  std::size_t n = ber_signed_length(value);
-  std::uint32_t bits = static_cast<std::uint32_t>(value);
-  for (std::size_t i = 0; i < n; ++i) writer_->write_byte(static_cast<std::uint8_t>(bits >> (8 * i)));
-  return close_element(before, tag);
+  const std::size_t n = ber_signed_length(value);
+  const auto bits = static_cast<std::uint32_t>(value);
+  std::uint8_t bytes[4];
+  for (std::size_t i = 0; i < n; ++i) bytes[n - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  return write_octets(tag, bytes, n);
 }
 
 int CPmsBerEncoder::write_unsigned(std::uint8_t tag, std::uint32_t value) {
-  std::size_t before = writer_->written();
-  std::size_t n = ber_unsigned_length(value);
-  std::uint64_t bits = value;  // a fifth byte is the leading zero
-  for (std::size_t i = 0; i < n; ++i) writer_->write_byte(static_cast<std::uint8_t>(bits >> (8 * i)));
-  return close_element(before, tag);
+  const std::size_t n = ber_unsigned_length(value);
+  const std::uint64_t bits = value;  // a fifth byte is the leading zero
+  std::uint8_t bytes[5];
+  for (std::size_t i = 0; i < n; ++i) bytes[n - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  return write_octets(tag, bytes, n);
 }
 
 int CPmsBerEncoder::write_octets(std::uint8_t tag, const std::uint8_t* data, std::size_t length) {
@@ -66,52 +66,24 @@ int CPmsBerEncoder::write_octets(std::uint8_t tag, const std::uint8_t* data, std
   return close_element(before, tag);
 }
 
-// Writes the OID element of a dotted text.  The text is walked from its end,
-// since the writer goes backwards; the first two arcs make one number.
+// Writes the OID element of a dotted text: its content made in front, then
+// written in one step.
 int CPmsBerEncoder::write_oid_text(const char* text) {
-  std::size_t before = writer_->written();
-  std::size_t length = std::strlen(text);
-  if (length != 0) {
-    // Syntax and arc count first: arcs of decimal digits joined by single dots.
-    std::size_t arcs = 1;
-    for (std::size_t i = 0; i < length; ++i) {
-      char c = text[i];
-      if (c == '.') {
-        if (i == 0 || i + 1 == length || text[i - 1] == '.') return PMS_BAD_ARGUMENT;
-        ++arcs;
-      } else if (c < '0' || c > '9') {
-        return PMS_BAD_ARGUMENT;
-      }
-    }
-    if (arcs == 1) {
-      log_error("encode error:oid size is 1.");
-      return PMS_BAD_ARGUMENT;
-    }
-    std::size_t end = length;
-    std::size_t index = arcs;
-    std::uint64_t second = 0;
-    while (index > 0) {
-      --index;
-      std::size_t begin = end;
-      while (begin > 0 && text[begin - 1] != '.') --begin;
-      std::uint64_t arc = 0;
-      for (std::size_t i = begin; i < end; ++i) {
-        arc = arc * 10 + static_cast<std::uint64_t>(text[i] - '0');
-        if (arc > 0xFFFFFFFFull) return PMS_BAD_ARGUMENT;  // an arc must fit 32 bits
-      }
-      if (index >= 2) {
-        writer_->write_base128(static_cast<std::uint32_t>(arc));
-      } else if (index == 1) {
-        second = arc;
-      } else {
-        std::uint64_t first = arc * 40 + second;
-        if (first > 0xFFFFFFFFull) return PMS_BAD_ARGUMENT;
-        writer_->write_base128(static_cast<std::uint32_t>(first));
-      }
-      end = begin == 0 ? 0 : begin - 1;
-    }
+  std::uint8_t local[256];
+  std::size_t size = 0;
+  bool single_arc = false;
+  const std::size_t length = std::strlen(text);
+  int result = ber_oid_content(text, length, local, sizeof local, &size, &single_arc);
+  if (result != PMS_OK) {
+    if (single_arc) log_error("encode error:oid size is 1.");
+    return result;
   }
-  return close_element(before, TAG_OID);
+  if (size > sizeof local) {
+    std::vector<std::uint8_t> heap(size);
+    ber_oid_content(text, length, heap.data(), heap.size(), &size, nullptr);
+    return write_octets(TAG_OID, heap.data(), size);
+  }
+  return write_octets(TAG_OID, local, size);
 }
 
 int CPmsBerEncoder::visit_community_target(CPmsCommunityTarget* target) {
@@ -179,7 +151,7 @@ int CPmsBerEncoder::code_binding(IPmsVarBind* binding) {
   std::size_t before = writer_->written();
   int result = binding->value()->accept(this);
   if (result != PMS_OK) return result;
-  result = write_oid_text(binding->oid()->text());
+  result = binding->oid()->as_value()->accept(this);
   if (result != PMS_OK) return result;
   return close_element(before, TAG_SEQUENCE);
 }
@@ -231,7 +203,11 @@ int CPmsBerEncoder::code_v1_trap_header(IPmsPdu* pdu) {
   return result;
 }
 
-int CPmsBerEncoder::visit_oid(CPmsOid* value) { return write_oid_text(value->text()); }
+int CPmsBerEncoder::visit_oid(CPmsOid* value) {
+  std::size_t length = 0;
+  if (const std::uint8_t* content = value->encoded(&length)) return write_octets(TAG_OID, content, length);
+  return write_oid_text(value->text());
+}
 
 int CPmsBerEncoder::visit_octet_string(CPmsOctetString* value) {
   return write_octets(static_cast<std::uint8_t>(ber_value_tag(value->type())), value->data(), value->size());
@@ -552,43 +528,57 @@ int CPmsBerDecoder::visit_oid(CPmsOid* value) {
   std::size_t length = 0;
   int result = read_element(TAG_OID, &length, "decode error. oid format is wrong.");
   if (result != PMS_OK) return result;
-  value->clear();
-  if (length == 0) return PMS_OK;
+  if (length == 0) {
+    value->clear();
+    return PMS_OK;
+  }
   const std::uint8_t* p = reader_->position();
   reader_->skip(length);
-  // At most one arc per byte, plus the second arc of the first number.
-  std::uint32_t local[64];
-  std::vector<std::uint32_t> heap;
-  std::uint32_t* arcs = local;
-  if (length + 1 > 64) {
-    heap.resize(length + 1);
-    arcs = heap.data();
-  }
+  // The arcs straight into the text; what fails leaves the OID empty.
+  char text[PMS_MAX_OID_ARCS * 11];
+  char* out = text;
   std::size_t count = 0;
   std::uint32_t number = 0;
   bool open = false;
+  // The content serves as the OID's encoding when it is in its shortest form:
+  // no sub-identifier begins with a byte of no bits.
+  bool shortest = true;
   for (std::size_t i = 0; i < length; ++i) {
     std::uint8_t byte = p[i];
     // A sub-identifier must fit 32 bits.
-    if (number > (0xFFFFFFFFu >> 7)) return PMS_MALFORMED;
+    if (number > (0xFFFFFFFFu >> 7)) {
+      value->clear();
+      return PMS_MALFORMED;
+    }
+    if (!open && byte == 0x80) shortest = false;
     number = (number << 7) | (byte & 0x7F);
     open = (byte & 0x80) != 0;
     if (open) continue;
     // Longer than an SNMP name may be: an agent that answers every name
     // with a longer one would otherwise keep a walk going.
-    if (count + (count == 0 ? 2 : 1) > PMS_MAX_OID_ARCS) return PMS_MALFORMED;
+    if (count + (count == 0 ? 2 : 1) > PMS_MAX_OID_ARCS) {
+      value->clear();
+      return PMS_MALFORMED;
+    }
     if (count == 0) {
       std::uint32_t x = number / 40 < 2 ? number / 40 : 2;
-      arcs[count++] = x;
-      arcs[count++] = number - 40 * x;
+      out = pms_format_decimal(x, out);
+      *out++ = '.';
+      out = pms_format_decimal(number - 40 * x, out);
+      count = 2;
     } else {
-      arcs[count++] = number;
+      *out++ = '.';
+      out = pms_format_decimal(number, out);
+      ++count;
     }
     number = 0;
   }
   // The last sub-identifier runs past the element.
-  if (open) return PMS_MALFORMED;
-  return value->set_arcs(arcs, count);
+  if (open) {
+    value->clear();
+    return PMS_MALFORMED;
+  }
+  return value->set_decoded(text, static_cast<std::size_t>(out - text), count, shortest ? p : nullptr, length);
 }
 
 int CPmsBerDecoder::visit_octet_string(CPmsOctetString* value) { return read_bytes_into(value); }

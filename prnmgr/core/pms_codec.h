@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "prnmgr/core/pms_ber.h"
+#include "prnmgr/core/pms_pool.h"
 #include "prnmgr/core/pms_raw_packet.h"
 #include "prnmgr/core/pms_snmp.h"
 #include "prnmgr/core/pms_value_classes.h"
@@ -37,7 +38,7 @@ class IPmsMessageCodec : public IPmsSnmpTargetVisitor {
 
 // The common base of encoder and decoder: the header operations answer -5
 // unless a side overrides them.
-class CPmsBerCodec : public IPmsMessageCodec, public IPmsValueVisitor {
+class CPmsBerCodec : public IPmsMessageCodec, public IPmsValueVisitor, public CPmsPooled {
  public:
   void release() override { delete this; }
   int code_request_header(IPmsPdu* pdu) override;

@@ -17,7 +17,7 @@ void* as_void(const T* object) {
 // ---------------------------------------------------------------------------
 // CPmsOctetString
 // ---------------------------------------------------------------------------
-CPmsOctetString::~CPmsOctetString() { std::free(data_); }
+CPmsOctetString::~CPmsOctetString() { pms_pool_free(data_, capacity_); }
 
 int CPmsOctetString::init() {
   if (fixed_length_ == 0) return PMS_OK;
@@ -30,9 +30,11 @@ int CPmsOctetString::init() {
 int CPmsOctetString::reserve(std::size_t needed) {
   if (needed <= capacity_ && data_ != nullptr) return PMS_OK;
   std::size_t capacity = needed / 128 * 128 + 128;
-  void* block = std::realloc(data_, capacity);
+  auto* block = static_cast<std::uint8_t*>(pms_pool_allocate(capacity));
   if (block == nullptr) return PMS_NO_MEMORY;
-  data_ = static_cast<std::uint8_t*>(block);
+  if (data_ != nullptr) std::memcpy(block, data_, capacity_);  // the bytes move as they would by realloc
+  pms_pool_free(data_, capacity_);
+  data_ = block;
   capacity_ = capacity;
   return PMS_OK;
 }

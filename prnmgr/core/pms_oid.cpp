@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "prnmgr/core/pms_ber.h"
 #include "prnmgr/core/pms_value_classes.h"
 
 namespace {
@@ -46,12 +47,24 @@ int CPmsOid::assign(const IPmsValue* other) {
   if (oid == this) return PMS_OK;
   text_.assign(oid->text());
   arc_count_ = -1;
+  encode_text();
   return PMS_OK;
 }
 
 void CPmsOid::clear() {
   text_.clear();
   arc_count_ = 0;
+  encoded_length_ = 0;
+}
+
+void CPmsOid::encode_text() {
+  std::size_t size = 0;
+  if (ber_oid_content(text_.c_str(), text_.length(), encoded_, kEncodingCapacity, &size, nullptr) == PMS_OK &&
+      size <= kEncodingCapacity) {
+    encoded_length_ = static_cast<std::uint8_t>(size);
+  } else {
+    forget_encoding();
+  }
 }
 
 std::int32_t CPmsOid::type() const { return PMS_TAG_OID; }
@@ -102,6 +115,7 @@ int CPmsOid::set_uint32(std::uint32_t number) {
   std::snprintf(text, sizeof text, "%" PRIu32, number);
   text_.assign(text);
   arc_count_ = 1;
+  forget_encoding();  // one arc is no OID the encoder writes
   return PMS_OK;
 }
 
@@ -113,6 +127,7 @@ int CPmsOid::format(IPmsString* out) const {
 int CPmsOid::parse(const char* text) {
   text_.assign(text == nullptr ? "" : text);
   arc_count_ = -1;
+  encode_text();
   return PMS_OK;
 }
 
@@ -130,6 +145,7 @@ int CPmsOid::set_octets(const std::uint8_t* data, std::size_t length) {
   if (data == nullptr) return PMS_BAD_ARGUMENT;
   text_.assign(data, length);
   arc_count_ = -1;
+  encode_text();
   return PMS_OK;
 }
 
@@ -250,10 +266,12 @@ int CPmsOid::append_text(const char* text) {
   if (!text_.empty()) text_.append('.');
   text_.append(text);
   arc_count_ = -1;
+  forget_encoding();
   return PMS_OK;
 }
 
 int CPmsOid::append_arc(std::uint32_t arc) {
+  const std::uint32_t value = arc;
   char buffer[16];
   char* digits = buffer + sizeof buffer;
   do {
@@ -267,9 +285,29 @@ int CPmsOid::append_arc(std::uint32_t arc) {
   text_.append(digits, static_cast<std::uint64_t>(n));
   if (text_.length() != before + static_cast<std::uint64_t>(n) + (was_empty ? 0 : 1)) {
     arc_count_ = -1;
+    forget_encoding();
     return PMS_NO_MEMORY;
   }
   if (arc_count_ >= 0) ++arc_count_;
+  // A known content of two arcs or more takes the arc's bytes; a second arc
+  // makes the first content.
+  if (encoded_length_ != kEncodingUnknown && encoded_length_ > 0) {
+    const std::size_t size = encoded_length_;
+    std::uint8_t bytes[5];
+    const std::size_t added = ber_base128(value, bytes);
+    if (size + added <= kEncodingCapacity) {
+      std::memcpy(encoded_ + size, bytes, added);
+      encoded_length_ = static_cast<std::uint8_t>(size + added);
+    } else {
+      forget_encoding();
+    }
+  } else if (was_empty) {
+    forget_encoding();
+  } else if (arc_count_ == 2) {
+    encode_text();
+  } else {
+    forget_encoding();
+  }
   return PMS_OK;
 }
 
@@ -283,6 +321,7 @@ int CPmsOid::append(const IPmsOid* other) {
   if (!text_.empty()) text_.append('.');
   text_.append(copy.c_str(), copy.length());
   if (arc_count_ >= 0) arc_count_ += static_cast<std::int64_t>(other_size);
+  forget_encoding();
   return PMS_OK;
 }
 
@@ -403,6 +442,7 @@ int CPmsOid::erase(std::size_t first, std::size_t count) {
     }
   }
   arc_count_ = static_cast<std::int64_t>(n - removed);
+  forget_encoding();
   return PMS_OK;
 }
 
@@ -428,33 +468,20 @@ int CPmsOid::set_from_index(const IPmsValue* value, bool implied) {
   return value->index_to(this, implied);
 }
 
-int CPmsOid::set_arcs(const std::uint32_t* arcs, std::size_t count) {
-  // At most ten digits and a dot per arc.
-  char local[512];
-  std::string heap;
-  char* buffer = local;
-  if (count * 11 > sizeof local) {
-    heap.resize(count * 11);
-    buffer = heap.data();
-  }
-  char* p = buffer;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i != 0) *p++ = '.';
-    char digits[10];
-    int n = 0;
-    std::uint32_t arc = arcs[i];
-    do {
-      digits[n++] = static_cast<char>('0' + arc % 10);
-      arc /= 10;
-    } while (arc != 0);
-    while (n > 0) *p++ = digits[--n];
-  }
-  std::uint64_t length = static_cast<std::uint64_t>(p - buffer);
-  text_.assign(buffer, length);
+int CPmsOid::set_decoded(const char* text, std::size_t length, std::size_t count, const std::uint8_t* content,
+                         std::size_t content_length) {
+  text_.assign(text, length);
   if (text_.length() != length) {
     arc_count_ = 0;
+    encoded_length_ = 0;
     return PMS_NO_MEMORY;
   }
   arc_count_ = static_cast<std::int64_t>(count);
+  if (content != nullptr && content_length <= kEncodingCapacity) {
+    std::memcpy(encoded_, content, content_length);
+    encoded_length_ = static_cast<std::uint8_t>(content_length);
+  } else {
+    encode_text();
+  }
   return PMS_OK;
 }

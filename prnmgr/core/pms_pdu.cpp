@@ -2,6 +2,7 @@
 #include <new>
 
 #include "prnmgr/core/pms_list.h"
+#include "prnmgr/core/pms_pool.h"
 #include "prnmgr/core/pms_snmp.h"
 
 namespace {
@@ -16,7 +17,7 @@ bool same_oid(const IPmsOid* a, const IPmsOid* b) {
   return a->as_value()->equals(b->as_value());
 }
 
-class CPmsPdu final : public IPmsPdu {
+class CPmsPdu final : public IPmsPdu, public CPmsPooled {
  public:
   ~CPmsPdu() override { drop_parts(); }
 
@@ -201,7 +202,7 @@ class CPmsPdu final : public IPmsPdu {
   IPmsOid* enterprise_ = nullptr;
 };
 
-class CPmsSnmpPacket final : public IPmsSnmpPacket {
+class CPmsSnmpPacket final : public IPmsSnmpPacket, public CPmsPooled {
  public:
   ~CPmsSnmpPacket() override {
     if (pdu_ != nullptr) pdu_->release();

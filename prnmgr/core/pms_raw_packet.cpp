@@ -40,6 +40,12 @@ class CPmsRawPacket final : public IPmsRawPacket {
   std::size_t size() const override { return size_; }
 
   bool allocate(std::size_t n) override {
+    // A block of the size that this packet allocated itself serves again
+    // (every message is encoded into a fresh allocation otherwise).
+    if (base_ != nullptr && size_ == n && kind_ == PMS_RAW_CORE_ALLOCATOR) {
+      start_ = base_;
+      return true;
+    }
     std::uint8_t* block = static_cast<std::uint8_t*>(std::malloc(n == 0 ? 1 : n));
     if (block == nullptr) return false;
     attach(block, n, PMS_RAW_CORE_ALLOCATOR);

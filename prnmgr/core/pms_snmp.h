@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "prnmgr/core/pmc_network_address.h"
+#include "prnmgr/core/pms_pool.h"
 #include "prnmgr/core/pmc_string.h"
 #include "prnmgr/core/pms_value.h"
 
@@ -188,7 +189,7 @@ class IPmsSnmpPacket {
 };
 
 // The common part of both target classes.
-class CPmsSnmpTarget : public virtual IPmsSnmpTarget {
+class CPmsSnmpTarget : public virtual IPmsSnmpTarget, public CPmsPooled {
  public:
   void set_version(std::int32_t version) override { version_ = version; }
   void set_timeout(std::int32_t milliseconds) override { timeout_ = milliseconds; }

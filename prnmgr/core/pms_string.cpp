@@ -4,12 +4,13 @@
 #include <new>
 
 #include "prnmgr/core/pms_value.h"
+#include "prnmgr/core/pms_pool.h"
 
 namespace {
 
-class CPmsString final : public IPmsString {
+class CPmsString final : public IPmsString, public CPmsPooled {
  public:
-  ~CPmsString() override { std::free(buffer_); }
+  ~CPmsString() override { free_buffer(); }
 
   void release() override { delete this; }
   std::size_t length() const override { return length_; }
@@ -17,16 +18,14 @@ class CPmsString final : public IPmsString {
 
   int assign(const void* bytes, std::size_t length) override {
     if (length == 0 || bytes == nullptr) {
-      std::free(buffer_);
-      buffer_ = nullptr;
-      length_ = 0;
+      free_buffer();
       return PMS_OK;
     }
-    char* block = static_cast<char*>(std::malloc(length + 1));
+    char* block = static_cast<char*>(pms_pool_allocate(length + 1));
     if (block == nullptr) return PMS_NO_MEMORY;
     std::memcpy(block, bytes, length);
     block[length] = 0;
-    std::free(buffer_);
+    free_buffer();
     buffer_ = block;
     length_ = length;
     return PMS_OK;
@@ -36,14 +35,15 @@ class CPmsString final : public IPmsString {
 
   int append(const void* bytes, std::size_t length) override {
     if (length == 0 || bytes == nullptr) return PMS_OK;
-    char* block = static_cast<char*>(std::malloc(length_ + length + 1));
+    char* block = static_cast<char*>(pms_pool_allocate(length_ + length + 1));
     if (block == nullptr) return PMS_NO_MEMORY;
     if (length_ != 0) std::memcpy(block, buffer_, length_);
     std::memcpy(block + length_, bytes, length);
     block[length_ + length] = 0;
-    std::free(buffer_);
+    const std::size_t total = length_ + length;
+    free_buffer();
     buffer_ = block;
-    length_ += length;
+    length_ = total;
     return PMS_OK;
   }
 
@@ -87,6 +87,13 @@ class CPmsString final : public IPmsString {
   }
 
  private:
+  // A buffer holds length + 1 bytes.
+  void free_buffer() {
+    if (buffer_ != nullptr) pms_pool_free(buffer_, length_ + 1);
+    buffer_ = nullptr;
+    length_ = 0;
+  }
+
   std::size_t length_ = 0;
   char* buffer_ = nullptr;
 };

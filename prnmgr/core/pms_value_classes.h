@@ -5,11 +5,12 @@
 #include <new>
 
 #include "prnmgr/core/pmc_string.h"
+#include "prnmgr/core/pms_pool.h"
 #include "prnmgr/core/pms_value.h"
 
 // The common base: every operation a class does not override answers -5 (with
 // 0xFFFFFFFF, 0xFFFF or -1 as the number, null or false).
-class CPmsValue : public virtual IPmsValue {
+class CPmsValue : public virtual IPmsValue, public CPmsPooled {
  public:
   // The initial fill run once by the factories after construction.
   virtual int init() { return PMS_OK; }
@@ -281,6 +282,9 @@ class CPmsIpxAddress : public CPmsOctetString {
 // OBJECT IDENTIFIER, kept as its dotted text with a cached arc count.
 class CPmsOid : public CPmsValue, public IPmsOid {
  public:
+  // The encoding's bytes past its length are never read.
+  CPmsOid() {}  // user-provided: a new OID is not zeroed first
+
   // IPmsValue
   int accept(IPmsValueVisitor* visitor) override;
   void release() override;
@@ -330,8 +334,19 @@ class CPmsOid : public CPmsValue, public IPmsOid {
   int index_into(IPmsValue* value, bool implied) const override;
   int set_from_index(const IPmsValue* value, bool implied) override;
 
-  // Replaces the OID by the given arcs in one step (the decoder's path).
-  int set_arcs(const std::uint32_t* arcs, std::size_t count);
+  // Replaces the OID by a text of `count` arcs that a decoder made (decimal
+  // arcs joined by dots) and, when given, its BER content in its shortest
+  // form.
+  int set_decoded(const char* text, std::size_t length, std::size_t count, const std::uint8_t* content,
+                  std::size_t content_length);
+
+  // The BER content bytes the encoder writes for the OID, while they are
+  // known (null otherwise: the encoder then reads the text).
+  const std::uint8_t* encoded(std::size_t* length) const {
+    if (encoded_length_ == kEncodingUnknown) return nullptr;
+    *length = encoded_length_;
+    return encoded_;
+  }
 
  protected:
   ~CPmsOid() override = default;
@@ -339,10 +354,46 @@ class CPmsOid : public CPmsValue, public IPmsOid {
  private:
   // The text before the count-th dot (the whole text when count >= size).
   CPmcString prefix_text(std::uint32_t count) const;
+  // The BER content is kept for the text as it changes: made anew where that
+  // is cheap, forgotten otherwise.
+  void encode_text();
+  void forget_encoding() { encoded_length_ = kEncodingUnknown; }
+
+  static constexpr std::size_t kEncodingCapacity = 48;
+  static constexpr std::uint8_t kEncodingUnknown = 0xFF;
 
   CPmcString text_;
   mutable std::int64_t arc_count_ = 0;  // -1: unknown
+  std::uint8_t encoded_length_ = 0;     // the empty text has no content bytes
+  std::uint8_t encoded_[kEncodingCapacity];
 };
+
+// Writes the decimal digits of a number; answers the end.
+inline char* pms_format_decimal(std::uint32_t number, char* out) {
+  if (number < 10) {
+    *out = static_cast<char>('0' + number);
+    return out + 1;
+  }
+  if (number < 100) {
+    out[0] = static_cast<char>('0' + number / 10);
+    out[1] = static_cast<char>('0' + number % 10);
+    return out + 2;
+  }
+  if (number < 1000) {
+    out[0] = static_cast<char>('0' + number / 100);
+    out[1] = static_cast<char>('0' + number / 10 % 10);
+    out[2] = static_cast<char>('0' + number % 10);
+    return out + 3;
+  }
+  char digits[10];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  for (int i = 0; i < n; ++i) out[i] = digits[n - 1 - i];
+  return out + n;
+}
 
 // A new value of class T with its initial fill run; null and -3 on failure.
 template <class T, class... Args>

@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "prnmgr/core/pms_snmp.h"
+#include "prnmgr/core/pms_pool.h"
 
 namespace {
 
-class CPmsVarBind final : public IPmsVarBind {
+class CPmsVarBind final : public IPmsVarBind, public CPmsPooled {
  public:
   ~CPmsVarBind() override {
     if (oid_ != nullptr) oid_->release();
@@ -96,7 +97,7 @@ class CPmsVarBind final : public IPmsVarBind {
   std::int32_t status_ = 0;
 };
 
-class CPmsVarBindList final : public IPmsVarBindList {
+class CPmsVarBindList final : public IPmsVarBindList, public CPmsPooled {
  public:
   ~CPmsVarBindList() override {
     for (IPmsVarBind* b : bindings_) b->release();

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "prnmgr/core/pmc_codec_registry.h"
+#include "prnmgr/core/pms_raw_packet.h"
+#include "prnmgr/core/pms_snmp.h"
 #include "prnmgr/core/pms_value_classes.h"
 
 namespace {
@@ -249,6 +255,125 @@ TEST(PmsOid, AsValue) {
   c->release();
   v->release();
   w->release();
+}
+
+// The codec writes an OID as its text is at the time, however the text came
+// about: after every kind of change, a message with the OID decodes back to
+// its text (as BER carries the first two arcs), and an OID the encoder cannot
+// write (one arc, an arc or the first two arcs beyond 32 bits) is refused.
+TEST(PmsOid, EncodedAsTheTextIsAfterEveryChange) {
+  std::mt19937 random(1913);
+  auto pick = [&](std::uint32_t n) { return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(random); };
+  auto number = [&]() -> std::uint32_t {
+    switch (pick(4)) {
+      case 0:
+        return pick(3);
+      case 1:
+        return pick(300);
+      case 2:
+        return pick(1u << 21);
+      default:
+        return static_cast<std::uint32_t>(random());
+    }
+  };
+  auto dotted = [&](int arcs) {
+    std::string text = std::to_string(pick(3));
+    for (int i = 1; i < arcs; ++i) text += "." + std::to_string(number());
+    return text;
+  };
+  // What the encoder must make of a text: decimal arcs, two at least, each
+  // and the first two as one number within 32 bits.
+  auto writable = [](const std::string& text) {
+    std::vector<std::uint64_t> arcs{0};
+    for (char c : text) {
+      if (c == '.') {
+        arcs.push_back(0);
+      } else {
+        arcs.back() = arcs.back() * 10 + static_cast<std::uint64_t>(c - '0');
+        if (arcs.back() > 0xFFFFFFFFull) return false;
+      }
+    }
+    return text.empty() || (arcs.size() >= 2 && arcs[0] * 40 + arcs[1] <= 0xFFFFFFFFull);
+  };
+  // What a decoder reads back: the first two arcs travel as one number,
+  // x * 40 + y, read back with x at most 2.
+  auto read_back = [](const std::string& text) {
+    if (text.empty()) return text;
+    const std::size_t first_dot = text.find('.');
+    const std::size_t second_dot = text.find('.', first_dot + 1);
+    const std::uint64_t combined = std::stoull(text.substr(0, first_dot)) * 40 +
+                                   std::stoull(text.substr(first_dot + 1, second_dot - first_dot - 1));
+    const std::uint64_t x = combined / 40 < 2 ? combined / 40 : 2;
+    return std::to_string(x) + "." + std::to_string(combined - 40 * x) +
+           (second_dot == std::string::npos ? "" : text.substr(second_dot));
+  };
+  IPmsRawPacket* raw = core_create_raw_packet(nullptr);
+  CPmsCommunityTarget* target = core_create_community_target(nullptr);
+  target->set_community("public");
+  target->set_version(PMS_VERSION_2C);
+  target->set_max_size(65535);
+  for (int round = 0; round < 3000; ++round) {
+    IPmsOid* oid = core_create_oid(nullptr);
+    oid->as_value()->parse(dotted(1 + static_cast<int>(pick(12))).c_str());
+    for (std::uint32_t step = 0, steps = pick(6); step < steps; ++step) {
+      switch (pick(9)) {
+        case 0:
+          oid->append_arc(number());
+          break;
+        case 1:
+          oid->append_text(std::to_string(number()).c_str());
+          break;
+        case 2:
+          if (oid->size() > 0) oid->erase(pick(static_cast<std::uint32_t>(oid->size())), 1 + pick(2));
+          break;
+        case 3:
+          oid->strip_prefix_text("1");
+          break;
+        case 4: {
+          IPmsOid* other = core_create_oid(nullptr);
+          other->as_value()->parse(dotted(1 + static_cast<int>(pick(4))).c_str());
+          oid->append(other);
+          other->release();
+          break;
+        }
+        case 5: {
+          IPmsOid* copy = oid->clone(nullptr);
+          oid->as_value()->clear();
+          oid->as_value()->assign(copy->as_value());
+          copy->release();
+          break;
+        }
+        case 6:
+          oid->as_value()->clear();
+          for (std::uint32_t i = 0, n = pick(5); i < n; ++i) oid->append_arc(number());
+          break;
+        case 7:
+          oid->as_value()->set_uint32(number());
+          break;
+        default:
+          if (IPmsOid* prefix = oid->take_prefix_oid(1 + pick(3), nullptr)) prefix->release();
+          break;
+      }
+    }
+    const std::string text = oid->text();
+    IPmsPdu* pdu = core_create_pdu(nullptr);
+    pdu->set_type(PMS_PDU_GET);
+    pdu->add_binding(oid, nullptr);
+    const int encoded = codec_registry()->encode(pdu, target, raw, nullptr);
+    ASSERT_EQ(encoded == PMS_OK, writable(text)) << text;
+    if (encoded == PMS_OK) {
+      IPmsPdu* back = core_create_pdu(nullptr);
+      CPmsCommunityTarget* from = core_create_community_target(nullptr);
+      ASSERT_EQ(codec_registry()->decode(raw, back, from, PMS_TARGET_COMMUNITY), PMS_OK) << text;
+      ASSERT_EQ(back->bindings()->size(), 1u);
+      EXPECT_EQ(std::string(back->bindings()->at(0)->oid()->text()), read_back(text));
+      back->release();
+      from->release();
+    }
+    pdu->release();
+  }
+  raw->release();
+  target->release();
 }
 
 }  // namespace
