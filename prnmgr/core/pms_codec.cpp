@@ -538,22 +538,23 @@ int CPmsBerDecoder::visit_oid(CPmsOid* value) {
   char text[PMS_MAX_OID_ARCS * 11];
   char* out = text;
   std::size_t count = 0;
-  std::uint32_t number = 0;
-  bool open = false;
   // The content serves as the OID's encoding when it is in its shortest form:
   // no sub-identifier begins with a byte of no bits.
   bool shortest = true;
-  for (std::size_t i = 0; i < length; ++i) {
-    std::uint8_t byte = p[i];
-    // A sub-identifier must fit 32 bits.
-    if (number > (0xFFFFFFFFu >> 7)) {
-      value->clear();
-      return PMS_MALFORMED;
+  for (std::size_t i = 0; i < length;) {
+    // One sub-identifier: seven bits a byte while bit 7 is set.
+    std::uint8_t byte = p[i++];
+    if (byte == 0x80) shortest = false;
+    std::uint32_t number = byte & 0x7Fu;
+    while ((byte & 0x80) != 0) {
+      // It runs past the element, or beyond 32 bits.
+      if (i == length || number > (0xFFFFFFFFu >> 7)) {
+        value->clear();
+        return PMS_MALFORMED;
+      }
+      byte = p[i++];
+      number = (number << 7) | (byte & 0x7Fu);
     }
-    if (!open && byte == 0x80) shortest = false;
-    number = (number << 7) | (byte & 0x7F);
-    open = (byte & 0x80) != 0;
-    if (open) continue;
     // Longer than an SNMP name may be: an agent that answers every name
     // with a longer one would otherwise keep a walk going.
     if (count + (count == 0 ? 2 : 1) > PMS_MAX_OID_ARCS) {
@@ -571,12 +572,6 @@ int CPmsBerDecoder::visit_oid(CPmsOid* value) {
       out = pms_format_decimal(number, out);
       ++count;
     }
-    number = 0;
-  }
-  // The last sub-identifier runs past the element.
-  if (open) {
-    value->clear();
-    return PMS_MALFORMED;
   }
   return value->set_decoded(text, static_cast<std::size_t>(out - text), count, shortest ? p : nullptr, length);
 }

@@ -209,6 +209,8 @@ class CPmsVarBindList final : public IPmsVarBindList, public CPmsPooled {
   int insert(std::size_t at, IPmsVarBind* binding) {
     if (binding == nullptr) return PMS_BAD_ARGUMENT;
     try {
+      // Room for a message's worth of bindings at once.
+      if (bindings_.capacity() == 0) bindings_.reserve(16);
       bindings_.push_back(binding);
     } catch (...) {
       return PMS_NO_MEMORY;
