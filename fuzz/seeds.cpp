@@ -1,0 +1,187 @@
+// The seed writer of the fuzz targets: fuzz_seeds <out folder> <source folder>
+// writes <out>/<target name>/<seed> for every target, from the sample
+// printer's files (samples/qv-sample) and the tests' fixtures, through the
+// system's own writers where a seed is a binary the system makes (compiled
+// images, cache files, devmodes).  fuzz/run.sh runs it before the targets.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "description_test_util.h"
+#include "devmodel/description_image.h"
+#include "devmodel/dxd_loader.h"
+#include "devmodel/dxd_tree.h"
+#include "fuzz_util.h"
+
+namespace qvfuzz {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path g_out;
+fs::path g_source;
+int g_written = 0;
+
+std::string ReadSource(const std::string& relative) {
+  std::ifstream in(g_source / relative, std::ios::binary);
+  if (!in) throw std::runtime_error("missing " + relative);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteSeed(const std::string& target, const std::string& name, const std::string& bytes) {
+  fs::create_directories(g_out / target);
+  std::ofstream(g_out / target / name, std::ios::binary) << bytes;
+  ++g_written;
+}
+
+std::string JoinParts(const std::vector<std::string>& parts) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += kPartSeparator;
+    out += parts[i];
+  }
+  return out;
+}
+
+std::string SampleMainWithInclude(const std::string& include) {
+  static const std::regex kInclude(R"(#INCLUDE (\S+))");
+  const std::string main = ReadSource("samples/qv-sample/qvsample.dxd");
+  std::string out;
+  auto begin = std::sregex_iterator(main.begin(), main.end(), kInclude);
+  std::size_t at = 0;
+  for (auto it = begin; it != std::sregex_iterator(); ++it) {
+    out += main.substr(at, static_cast<std::size_t>(it->position()) - at);
+    // The one include the seed carries becomes "inc.dxdi"; the others go.
+    if ((*it)[1] == include) out += "#INCLUDE inc.dxdi";
+    at = static_cast<std::size_t>(it->position() + it->length());
+  }
+  return out + main.substr(at);
+}
+
+const std::vector<std::string>& SampleIncludes() {
+  static const std::vector<std::string> kIncludes = {"qvsample_paper.dxdi", "qvsample_finishing.dxdi",
+                                                     "qvsample_quality.dxdi", "qvsample_job.dxdi",
+                                                     "qvsample_device.dxdi"};
+  return kIncludes;
+}
+
+// Small descriptions of the kinds the tests use: blocks, merges, macros,
+// quotes, comments, parentheses.
+const std::vector<std::string>& SmallDescriptions() {
+  static const std::vector<std::string> kTexts = {
+      "*RegSubKey: \"QV\\Model Test\"\n*Feature: Duplex\n{\n  *Option: None\n}\n",
+      "*A: 1\n{\n*C: 3\n}\n*B: 2\n*A: 4\n*Feature: F\n{\n*Option: X\n}\n*Feature: F\n{\n*Option: Y\n}\n",
+      "#DEFINE STR RESDLL.StringRes\n*Name: STR.12\n*K: \"a %\" b %% c\n  d\"\n*L: LIST( A , B )\n*% note\n// note\n",
+      "*Tab: T\n{\n*CheckBox: C\n{\n*Feature: Duplex\n}\n}\n*Tab: T\n{\n}\n*INCLUDE: inc.dxdi\n",
+      "*Feature: PaperSize\n{\n*DataType: DWORD(2)\n*OEMDataType: OEMDM_MUST\n*DMOrder: 1\n*DefaultOption: A4\n"
+      "*Option: A4\n{\n*Value: 9\n}\n*Option: A3\n{\n*Value: 8\n}\n}\n",
+  };
+  return kTexts;
+}
+
+std::string SampleDescriptionFolder() {
+  static std::string folder;
+  if (folder.empty()) {
+    folder = "C:\\sample\\";
+    for (const auto& entry : fs::directory_iterator(g_source / "samples/qv-sample")) {
+      qvtest::WriteWindowsFile(plat::ToUtf16(folder + entry.path().filename().string()),
+                               ReadSource("samples/qv-sample/" + entry.path().filename().string()));
+    }
+  }
+  return folder;
+}
+
+// The sample driver's files, the main description first.
+std::vector<FuzzPrinter::File> SampleDriverFiles() {
+  std::vector<FuzzPrinter::File> files = {{u"qvsample.dxd", ReadSource("samples/qv-sample/qvsample.dxd")}};
+  for (const auto& entry : fs::directory_iterator(g_source / "samples/qv-sample")) {
+    const std::string name = entry.path().filename().string();
+    if (name != "qvsample.dxd" && name != "README.md")
+      files.push_back({plat::ToUtf16(name), ReadSource("samples/qv-sample/" + name)});
+  }
+  return files;
+}
+
+std::string CompiledImage(const std::vector<std::u16string>& files) {
+  Qvpf::CDxdTree tree(files.front());
+  for (std::size_t i = 1; i < files.size(); ++i) tree.AddDescriptionFile(files[i]);
+  return qvtest::ImageBytes(*Qvpf::BuildDescriptionImage(tree));
+}
+
+std::string CompiledText(const std::string& text) {
+  qvtest::WriteWindowsFile(u"C:\\small\\d.dxd", text);
+  qvtest::WriteWindowsFile(u"C:\\small\\inc.dxdi", "*Included: yes\n");
+  return CompiledImage({u"C:\\small\\d.dxd"});
+}
+
+std::string CompiledSample() {
+  const std::u16string folder = plat::ToUtf16(SampleDescriptionFolder());
+  return CompiledImage({folder + u"qvsample.dxd", folder + u"qvsample_layout.dxdt", folder + u"qvsample_rules.dxds"});
+}
+
+void DescriptionSeeds() {
+  const std::string layout = ReadSource("samples/qv-sample/qvsample_layout.dxdt");
+  const std::string rules = ReadSource("samples/qv-sample/qvsample_rules.dxds");
+  for (const std::string& include : SampleIncludes()) {
+    WriteSeed("description_text", "sample-" + include,
+              JoinParts({SampleMainWithInclude(include), ReadSource("samples/qv-sample/" + include), layout, rules}));
+  }
+  int n = 0;
+  for (const std::string& text : SmallDescriptions()) {
+    WriteSeed("description_text", "small-" + std::to_string(++n), JoinParts({text, "*Included: yes\n"}));
+    WriteSeed("description_image", "small-" + std::to_string(n), CompiledText(text));
+  }
+  WriteSeed("description_image", "sample", CompiledSample());
+  // The cache file as the loader writes it for the sample printer.
+  FuzzPrinter printer(SampleDriverFiles());
+  Qvpf::CDXDSingleton* loader = Qvpf::CDXDSingleton::GetInstance();
+  const auto record = loader->GetLoadRecord(loader->GetDescription(printer.get()));
+  if (!record || !record->cache_written) throw std::runtime_error("the sample's cache was not written");
+  WriteSeed("description_image", "sample-cache", qvtest::ReadWindowsFile(record->cache_path));
+}
+
+void PrintCoreSeeds() {
+  WriteSeed("print_core", "sample.ppd", ReadSource("samples/qv-sample/qvsample.ppd"));
+  WriteSeed("print_core", "printcore_test.ppd", ReadSource("tests/platform/data/printcore_test.ppd"));
+  WriteSeed("print_core", "sample_unidrv.json", ReadSource("samples/qv-sample/qvsample_unidrv.json"));
+}
+
+// Every writer, each on a freshly reset platform layer.
+const std::vector<std::function<void()>>& Writers() {
+  static const std::vector<std::function<void()>> kWriters = {DescriptionSeeds, PrintCoreSeeds};
+  return kWriters;
+}
+
+}  // namespace
+
+}  // namespace qvfuzz
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: fuzz_seeds <out folder> <source folder>\n");
+    return 2;
+  }
+  qvfuzz::g_out = argv[1];
+  qvfuzz::g_source = argv[2];
+  qvfuzz::InitializeDrive();
+  try {
+    for (const auto& writer : qvfuzz::Writers()) {
+      qvfuzz::ResetPlatform();
+      writer();
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "fuzz_seeds: %s\n", e.what());
+    return 1;
+  }
+  std::printf("fuzz_seeds: %d seeds in %s\n", qvfuzz::g_written, argv[1]);
+  return 0;
+}
