@@ -74,7 +74,7 @@ bool IsDirectory(const std::u16string& path) {
 
 // The tests' reset: the switch, the times, the mode, the strings and the
 // streams start afresh.
-plat::ResetRegistration g_reset("Qvpf.DebugLog", 2, [] {
+plat::ResetRegistration g_reset("Qvpf.DebugLog", plat::ResetRank::kDebugLog, [] {
   std::lock_guard<std::recursive_mutex> hold(LogMutex());
   g_state = LogState{};
   g_streams.Destroy();

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/library.h"
+#include "common/library_binder.h"
 #include "platform/winsock.h"
 
 namespace Qvpf {
@@ -14,34 +14,28 @@ namespace {
 constexpr WORD kWinsockVersion = MAKEWORD(2, 2);
 constexpr int kHostNameSize = 260;
 
-template <typename T>
-bool Bind(HMODULE library, const char* name, T& function) {
-  function = reinterpret_cast<T>(GetProcAddress(library, name));
-  return function != nullptr;
-}
-
 // Windows Sockets for the length of one call: loaded, started and, when the
 // object goes, cleaned up and released.
 class WinsockSession {
  public:
-  WinsockSession() : library_(LoadLibraryA("Ws2_32")) {}
+  WinsockSession() : library_("Ws2_32") {}
   WinsockSession(const WinsockSession&) = delete;
   WinsockSession& operator=(const WinsockSession&) = delete;
   ~WinsockSession() {
-    // Every successful start-up is balanced, whatever version it gave.
+    // Every successful start-up is balanced, whatever version it gave; the
+    // library goes after.
     if (started_ && cleanup_) cleanup_();
-    if (library_) FreeLibrary(library_);
   }
 
-  HMODULE Library() const { return library_; }
+  const CLibraryBinder& Library() const { return library_; }
 
   // Binds the common entry points, starts version 2.2 and reads the host
   // name; the code for the caller, 0 when all went well.
   WORD Start(char (&host_name)[kHostNameSize]) {
     PFN_WSAStartup startup = nullptr;
     PFN_gethostname get_host_name = nullptr;
-    if (!Bind(library_, "WSAStartup", startup) || !Bind(library_, "WSACleanup", cleanup_) ||
-        !Bind(library_, "gethostname", get_host_name))
+    if (!library_.Bind("WSAStartup", startup) || !library_.Bind("WSACleanup", cleanup_) ||
+        !library_.Bind("gethostname", get_host_name))
       return kHostAddressNoLibrary;
     WSADATA data{};
     if (startup(kWinsockVersion, &data) != 0) return kHostAddressStartupFailed;
@@ -53,7 +47,7 @@ class WinsockSession {
   }
 
  private:
-  HMODULE library_;
+  CLibraryBinder library_;
   PFN_WSACleanup cleanup_ = nullptr;
   bool started_ = false;
 };
@@ -104,8 +98,8 @@ int GetHostIPv4Address(char* text, WORD* code) {
   PFN_gethostbyname get_host_by_name = nullptr;
   PFN_inet_ntoa ntoa = nullptr;
   PFN_inet_addr inet_addr_fn = nullptr;
-  if (!Bind(session.Library(), "gethostbyname", get_host_by_name) || !Bind(session.Library(), "inet_ntoa", ntoa) ||
-      !Bind(session.Library(), "inet_addr", inet_addr_fn))
+  if (!session.Library().Bind("gethostbyname", get_host_by_name) || !session.Library().Bind("inet_ntoa", ntoa) ||
+      !session.Library().Bind("inet_addr", inet_addr_fn))
     return Finish(text, kCapacity, code, kHostAddressNoLibrary, {});
   char host_name[kHostNameSize] = {};
   if (WORD started = session.Start(host_name); started != kHostAddressOk)
@@ -148,9 +142,8 @@ int GetHostIPAddress(char* text, WORD* code) {
   PFN_getaddrinfo get_addr_info = nullptr;
   PFN_getnameinfo get_name_info = nullptr;
   PFN_freeaddrinfo free_addr_info = nullptr;
-  if (!Bind(session.Library(), "getaddrinfo", get_addr_info) ||
-      !Bind(session.Library(), "getnameinfo", get_name_info) ||
-      !Bind(session.Library(), "freeaddrinfo", free_addr_info))
+  if (!session.Library().Bind("getaddrinfo", get_addr_info) || !session.Library().Bind("getnameinfo", get_name_info) ||
+      !session.Library().Bind("freeaddrinfo", free_addr_info))
     return Finish(text, kCapacity, code, kHostAddressNoLibrary, {});
   char host_name[kHostNameSize] = {};
   if (WORD started = session.Start(host_name); started != kHostAddressOk)

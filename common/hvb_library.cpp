@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/code_page_conversion.h"
+#include "common/library_binder.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
 #include "platform/library.h"
@@ -32,11 +33,11 @@ using FreeLibraryFn = BOOL (*)(HMODULE);
 using GetProcAddressFn = FARPROC (*)(HMODULE, LPCSTR);
 
 struct HvbState {
-  LoadLibraryExAFn load = nullptr;
-  FreeLibraryFn free = nullptr;
-  GetProcAddressFn find = nullptr;
-  HMODULE module = nullptr;
-  int loads = 0;  // loads of the module not yet freed
+  // LoadLibraryExA, FreeLibrary and GetProcAddress of KERNEL32: all or none.
+  CLibraryBinder::LoaderCalls loader;
+  // The loads of the library not yet freed, each through `loader`; the
+  // entries are looked up in the latest.
+  std::vector<CLibraryBinder> loads;
 };
 
 std::recursive_mutex& StateMutex() {
@@ -49,18 +50,16 @@ HvbState& State() {
   return state;
 }
 
+// Frees the latest load.
 void FreeModule(HvbState& state) {
-  if (state.module && state.free) state.free(state.module);
-  if (--state.loads <= 0) {
-    state.loads = 0;
-    state.module = nullptr;
-  }
+  if (!state.loads.empty()) state.loads.pop_back();
 }
 
-plat::ResetRegistration g_reset("Qvpf.HvbLibrary", 44, [] {
+// The tests' reset frees every load, the latest first.
+plat::ResetRegistration g_reset("Qvpf.HvbLibrary", plat::ResetRank::kLibraryHolders, [] {
   std::lock_guard<std::recursive_mutex> hold(StateMutex());
   HvbState& state = State();
-  while (state.module && state.loads > 0) FreeModule(state);
+  while (!state.loads.empty()) FreeModule(state);
   state = HvbState{};
 });
 
@@ -86,8 +85,7 @@ bool ReadInstallPath(std::string& path) {
 FARPROC FindEntry(const char* name) {
   std::lock_guard<std::recursive_mutex> hold(StateMutex());
   HvbState& state = State();
-  if (!state.module || !state.find) return nullptr;
-  return state.find(state.module, name);
+  return state.loads.empty() ? nullptr : state.loads.back().Find(name);
 }
 
 template <class Fn>
@@ -119,24 +117,22 @@ bool HoldsQuotedName(const std::string& data, const std::string& name) {
 
 bool BindLoaderEntries() {
   std::lock_guard<std::recursive_mutex> hold(StateMutex());
-  HvbState& state = State();
-  if (state.load && state.free && state.find) return true;
+  CLibraryBinder::LoaderCalls& loader = State().loader;
+  if (loader.load && loader.free && loader.find) return true;
   HMODULE kernel = GetModuleHandleW(u"KERNEL32");
   if (kernel) {
-    state.load = reinterpret_cast<LoadLibraryExAFn>(GetProcAddress(kernel, "LoadLibraryExA"));
-    state.free = reinterpret_cast<FreeLibraryFn>(GetProcAddress(kernel, "FreeLibrary"));
-    state.find = reinterpret_cast<GetProcAddressFn>(GetProcAddress(kernel, "GetProcAddress"));
+    loader.load = reinterpret_cast<LoadLibraryExAFn>(GetProcAddress(kernel, "LoadLibraryExA"));
+    loader.free = reinterpret_cast<FreeLibraryFn>(GetProcAddress(kernel, "FreeLibrary"));
+    loader.find = reinterpret_cast<GetProcAddressFn>(GetProcAddress(kernel, "GetProcAddress"));
   }
-  if (state.load && state.free && state.find) return true;
-  state.load = nullptr;
-  state.free = nullptr;
-  state.find = nullptr;
+  if (loader.load && loader.free && loader.find) return true;
+  loader = {};
   return false;
 }
 
 bool HvbLib_IsLoaded() {
   std::lock_guard<std::recursive_mutex> hold(StateMutex());
-  return State().module != nullptr;
+  return !State().loads.empty();
 }
 
 int HvbLib_IsInstalled() {
@@ -191,15 +187,12 @@ HVBHANDLE HvbLib_CreateHandle(const char* printer_name, const char* driver_name,
   {
     std::lock_guard<std::recursive_mutex> hold(StateMutex());
     HvbState& state = State();
-    HMODULE module = state.load(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (!module) return nullptr;
-    state.module = module;
-    ++state.loads;
-    create = reinterpret_cast<QVHVB_CreateHandleFn>(state.find(module, "QVHVB_CreateHandle"));
-    if (!create) {
-      FreeModule(state);
-      return nullptr;
-    }
+    CLibraryBinder library;
+    if (!library.LoadEx(state.loader, path.c_str(), LOAD_WITH_ALTERED_SEARCH_PATH)) return nullptr;
+    // Without its entry the library goes again at once.
+    create = library.Find<QVHVB_CreateHandleFn>("QVHVB_CreateHandle");
+    if (!create) return nullptr;
+    state.loads.push_back(std::move(library));
   }
   HVBHANDLE handle = create(printer_name, driver_name, pdl_name, number);
   if (!handle) {
@@ -257,7 +250,7 @@ int HvbLib_ReleaseHandle(HVBHANDLE handle) {
   auto entry = Entry<QVHVB_ReleaseHandleFn>("QVHVB_ReleaseHandle");
   const int result = entry ? entry(handle) : 0;
   std::lock_guard<std::recursive_mutex> hold(StateMutex());
-  if (State().module) FreeModule(State());
+  FreeModule(State());
   return result;
 }
 

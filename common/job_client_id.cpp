@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/library_binder.h"
 #include "platform/com.h"
-#include "platform/library.h"
 #include "platform/winsock.h"
 
 namespace JCID {
@@ -93,20 +93,13 @@ int GetMacAddressTexts(IEnvDependAPI& api, std::vector<std::u16string>& texts) {
 // inet_addr of Windows Sockets, loaded for the length of one lookup.
 class InetAddr {
  public:
-  InetAddr() : library_(LoadLibraryA("Ws2_32")) {
-    if (library_) function_ = reinterpret_cast<PFN_inet_addr>(GetProcAddress(library_, "inet_addr"));
-  }
-  InetAddr(const InetAddr&) = delete;
-  InetAddr& operator=(const InetAddr&) = delete;
-  ~InetAddr() {
-    if (library_) FreeLibrary(library_);
-  }
+  InetAddr() : library_("Ws2_32"), function_(library_.Find<PFN_inet_addr>("inet_addr")) {}
   bool Ready() const { return function_ != nullptr; }
   ULONG operator()(const char* text) const { return function_(text); }
 
  private:
-  HMODULE library_;
-  PFN_inet_addr function_ = nullptr;
+  Qvpf::CLibraryBinder library_;
+  PFN_inet_addr function_;
 };
 
 // The first address of every adapter, in network byte order, in list order.

@@ -11,11 +11,6 @@ namespace {
 constexpr WORD kJobOwnerCode = 5;
 constexpr WORD kJobOwnerKind = 1;
 
-template <class Fn>
-Fn Bind(HMODULE module, const char* name) {
-  return reinterpret_cast<Fn>(GetProcAddress(module, name));
-}
-
 }  // namespace
 
 JobOwnerHelperBinder::~JobOwnerHelperBinder() { FreeJobOwnerHelperDll(*this); }
@@ -32,21 +27,19 @@ bool LoadJobOwnerHelperDll(JobOwnerHelperBinder& binder) {
   if (slash == std::u16string::npos) return false;
   const std::u16string path = own.substr(0, slash + 1) + name;
   if (path.size() >= MAX_PATH) return false;
-  HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  if (!module) return false;
-  binder.module = module;
-  binder.is_valid = Bind<DHIsValidJobOwnerStringCodeAndLengthWFn>(module, "DHIsValidJobOwnerStringCodeAndLengthW");
-  binder.from_input = Bind<DHGetVJCLStringOfJobOwnerFromInputWFn>(module, "DHGetVJCLStringOfJobOwnerFromInputW");
-  binder.from_user_host_name = Bind<DHGetVJCLStringOfJobOwnerStringFromUserHostNameFn>(
-      module, "DHGetVJCLStringOfJobOwnerStringFromUserHostName");
-  binder.host_address = Bind<DHGetVJCLStringOfHostAddressFn>(module, "DHGetVJCLStringOfHostAddress");
-  binder.nup = Bind<DHGetVJCLStringOfNupFn>(module, "DHGetVJCLStringOfNup");
+  CLibraryBinder& module = binder.module;
+  if (!module.LoadEx(path.c_str(), LOAD_WITH_ALTERED_SEARCH_PATH)) return false;
+  binder.is_valid = module.Find<DHIsValidJobOwnerStringCodeAndLengthWFn>("DHIsValidJobOwnerStringCodeAndLengthW");
+  binder.from_input = module.Find<DHGetVJCLStringOfJobOwnerFromInputWFn>("DHGetVJCLStringOfJobOwnerFromInputW");
+  binder.from_user_host_name =
+      module.Find<DHGetVJCLStringOfJobOwnerStringFromUserHostNameFn>("DHGetVJCLStringOfJobOwnerStringFromUserHostName");
+  binder.host_address = module.Find<DHGetVJCLStringOfHostAddressFn>("DHGetVJCLStringOfHostAddress");
+  binder.nup = module.Find<DHGetVJCLStringOfNupFn>("DHGetVJCLStringOfNup");
   return true;
 }
 
 void FreeJobOwnerHelperDll(JobOwnerHelperBinder& binder) {
-  if (binder.module) FreeLibrary(binder.module);
-  binder.module = nullptr;
+  binder.module.Free();
   binder.is_valid = nullptr;
   binder.from_input = nullptr;
   binder.from_user_host_name = nullptr;

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/library.h"
+#include "common/library_binder.h"
 #include "platform/wintypes.h"
 
 namespace Qvpf {
@@ -30,7 +30,7 @@ struct JobOwnerHelperBinder {
   ~JobOwnerHelperBinder();
 
   IDeviceModelMgr* manager;  // not owned
-  HMODULE module = nullptr;  // owned
+  CLibraryBinder module;
   DHIsValidJobOwnerStringCodeAndLengthWFn is_valid = nullptr;
   DHGetVJCLStringOfJobOwnerFromInputWFn from_input = nullptr;
   DHGetVJCLStringOfJobOwnerStringFromUserHostNameFn from_user_host_name = nullptr;

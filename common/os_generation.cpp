@@ -10,7 +10,8 @@ namespace {
 
 // The outcome of the check for 10.0 or later: 0 not made yet, 1 passed, 2 failed.
 std::atomic<int> g_windows10_check{0};
-plat::ResetRegistration g_reset("Qvpf.OsGeneration", 1000, [] { g_windows10_check.store(0); });
+plat::ResetRegistration g_reset("Qvpf.OsGeneration", plat::ResetRank::kCachedAnswers,
+                                [] { g_windows10_check.store(0); });
 
 bool IsWindows10OrLater() {
   int outcome = g_windows10_check.load();

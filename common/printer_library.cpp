@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "common/library_binder.h"
 #include "common/process_objects.h"
 #include "common/qvps_log.h"
 #include "platform/kernel.h"
@@ -15,7 +16,7 @@ constexpr int kNameBuffer = 256;
 struct PrinterLibraryState {
   HMODULE core_module = nullptr;
   std::u16string core_folder;
-  HMODULE module = nullptr;
+  CLibraryBinder library;
   FARPROC entry = nullptr;
 };
 
@@ -29,9 +30,9 @@ PrinterLibraryState& State() {
   return state;
 }
 
-plat::ResetRegistration g_reset("Qvpf.PrinterLibrary", 44, [] {
+// The tests' reset frees the library.
+plat::ResetRegistration g_reset("Qvpf.PrinterLibrary", plat::ResetRank::kLibraryHolders, [] {
   std::lock_guard<std::mutex> hold(StateMutex());
-  if (State().module) FreeLibrary(State().module);
   State() = PrinterLibraryState{};
 });
 
@@ -55,7 +56,7 @@ std::u16string MakePrinterLibraryPath(const std::u16string& folder, const std::u
 bool LoadPrinterLibrary() {
   std::lock_guard<std::mutex> hold(StateMutex());
   PrinterLibraryState& state = State();
-  if (state.module && state.entry) return true;
+  if (state.library && state.entry) return true;
 
   WCHAR buffer[kNameBuffer] = {};
   const int length = LoadStringW(state.core_module, 2, buffer, kNameBuffer);
@@ -67,31 +68,25 @@ bool LoadPrinterLibrary() {
   if (folder.back() != u'\\') folder += u'\\';
   const std::u16string path = MakePrinterLibraryPath(folder, name);
 
-  if (state.module) {
-    FreeLibrary(state.module);
-    state.module = nullptr;
-  }
-  HMODULE module = LoadLibraryW(path.c_str());
-  if (!module) {
+  state.library.Free();
+  CLibraryBinder library;
+  if (!library.Load(path.c_str())) {
     const DWORD error = GetLastError();
     WriteQvpsLog(kQvpsLogError, __FILE__, __LINE__, __func__, "Cannot load the Printer DLL [name = %S, err = %d].",
                  path.c_str(), static_cast<int>(error));
     return false;
   }
-  FARPROC entry = GetProcAddress(module, "OupmFunction");
-  if (!entry) {
-    // A library without its entry is of no use: it does not stay loaded.
-    FreeLibrary(module);
-    return false;
-  }
-  state.module = module;
+  FARPROC entry = library.Find("OupmFunction");
+  // A library without its entry is of no use: it does not stay loaded.
+  if (!entry) return false;
+  state.library = std::move(library);
   state.entry = entry;
   return true;
 }
 
 HMODULE GetPrinterLibraryModule() {
   std::lock_guard<std::mutex> hold(StateMutex());
-  return State().module;
+  return State().library;
 }
 
 FARPROC GetPrinterLibraryEntry() {

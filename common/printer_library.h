@@ -1,8 +1,9 @@
 // Run-time binding of the outside libraries that the plug-ins use without
 // linking them: the printer library (this file), the hidden-watermark
 // library (hvb_library.h) and the job-owner helper (job_owner_helper.h).
-// Each is loaded when needed and its entry points are looked up by name; a
-// missing library or entry counts as "not available".  Nothing throws.
+// Each is loaded when needed through a CLibraryBinder (library_binder.h) and
+// its entry points are looked up by name; a missing library or entry counts
+// as "not available".  Nothing throws.
 //
 // A library named by the driver's own data (the description, a string
 // resource) is loaded only by its full path in the driver folder, never

@@ -279,7 +279,7 @@ void LockStep(const char* name, CCriticalSection2& lock) {
 // The tests' reset: a module that a test loaded goes with everything made on
 // first use, as when a process ends; otherwise the objects of this file that
 // a test made on first use go.
-plat::ResetRegistration g_reset("Qvpf.ProcessObjects", 1, [] {
+plat::ResetRegistration g_reset("Qvpf.ProcessObjects", plat::ResetRank::kModuleUnload, [] {
   if (ProcessObjectsLoaded()) {
     UnloadProcessObjects();
     return;

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "common/critical_section.h"
+#include "platform/layer.h"
 #include "platform/wintypes.h"
 
 namespace Qvpf {
@@ -91,60 +92,114 @@ void DeleteLock(CCriticalSection2& lock);
 // ---------------------------------------------------------------------------
 // Objects made at load, or on first use in a process that did not load them
 // ---------------------------------------------------------------------------
-// One process-wide object of type T: made by Make (a load step) or by the
-// first Get, which registers its destruction.  Destroy removes it at once
-// (a failure path, a reset) together with its registration; a later Get
-// makes and registers a new one.  Get, Peek and Destroy are safe from several
-// threads; the object's own state is its users' to guard.
+// One process-wide object of type T (the one template of the framework's
+// singletons): made by Make (a load step) or by the first Get, which
+// registers its destruction with the unload registration under `name`.
+// Destroy removes it at once (a failure path, a reset) together with its
+// registration; a later Get makes and registers a new one.  Get, Peek and
+// Destroy are safe from several threads.
+//
+// The object of a service that has a lock of its own (given as `lock`) is
+// made, emptied and destroyed while that lock is held, as the service's own
+// members hold it; otherwise a mutex of the object's own guards it and the
+// object's users guard its state.
+//
+// With a reset rank, the tests' reset (plat::ResetAll) resets the object at
+// that rank: `empty` empties it in place (the object stays, and so do the
+// pointers its users keep), or, without `empty`, the object is destroyed.
+// Objects without a rank are reset by their owner's reset (the module's
+// unload, the debug log).
+//
+// T is made by `factory`, else by its default constructor (a T with a
+// private constructor names CProcessObject<T> a friend).
 template <class T>
 class CProcessObject {
  public:
   using Factory = std::unique_ptr<T> (*)();
-  explicit constexpr CProcessObject(const char* name, Factory factory = nullptr) : name_(name), factory_(factory) {}
+  using Lock = CCriticalSection2& (*)();
+  using Empty = void (*)(T&);
+
+  explicit constexpr CProcessObject(const char* name, Factory factory = &MakeNew) : name_(name), factory_(factory) {}
+  CProcessObject(const char* name, Lock lock, plat::ResetRank rank, Empty empty = nullptr, Factory factory = &MakeNew)
+      : name_(name), factory_(factory), lock_(lock), empty_(empty) {
+    plat::RegisterReset(name, rank, [this] { Reset(); });
+  }
   CProcessObject(const CProcessObject&) = delete;
   CProcessObject& operator=(const CProcessObject&) = delete;
 
   T& Get() {
-    std::lock_guard<std::mutex> hold(mutex_);
+    Guard hold(*this);
     if (!object_) MakeLocked();
     return *object_;
   }
   // The object, or null while it is not made.
   T* Peek() {
-    std::lock_guard<std::mutex> hold(mutex_);
+    Guard hold(*this);
     return object_.get();
   }
   void Make() {
-    std::lock_guard<std::mutex> hold(mutex_);
+    Guard hold(*this);
     if (!object_) MakeLocked();
   }
   void Destroy() {
-    std::unique_ptr<T> gone;
-    {
-      std::lock_guard<std::mutex> hold(mutex_);
-      if (registration_ != 0) CancelUnloadAction(registration_);
-      registration_ = 0;
-      gone = std::move(object_);
-    }
+    std::unique_ptr<T> gone;  // destroyed after the object's own mutex is left
+    Guard hold(*this);
+    if (registration_ != 0) CancelUnloadAction(registration_);
+    registration_ = 0;
+    gone = std::move(object_);
+    if (lock_) gone.reset();  // a service's object goes under the service's lock
   }
 
  private:
+  // Holds the service's lock, or the object's own mutex.
+  class Guard {
+   public:
+    explicit Guard(CProcessObject& owner) : lock_(owner.lock_ ? &owner.lock_() : nullptr), mutex_(owner.mutex_) {
+      if (lock_)
+        lock_->Enter();
+      else
+        mutex_.lock();
+    }
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+    ~Guard() {
+      if (lock_)
+        lock_->Leave();
+      else
+        mutex_.unlock();
+    }
+
+   private:
+    CCriticalSection2* lock_;
+    std::mutex& mutex_;
+  };
+
+  static std::unique_ptr<T> MakeNew() { return std::unique_ptr<T>(new T()); }
   void MakeLocked() {
-    object_ = factory_ ? factory_() : std::make_unique<T>();
+    object_ = factory_();
     registration_ = RegisterUnloadAction(name_, [this] { Unload(); });
   }
   // The registered action (already taken off the registration).
   void Unload() {
     std::unique_ptr<T> gone;
-    {
-      std::lock_guard<std::mutex> hold(mutex_);
-      registration_ = 0;
-      gone = std::move(object_);
+    Guard hold(*this);
+    registration_ = 0;
+    gone = std::move(object_);
+    if (lock_) gone.reset();
+  }
+  void Reset() {
+    if (!empty_) {
+      Destroy();
+      return;
     }
+    Guard hold(*this);
+    if (object_) empty_(*object_);
   }
 
   const char* name_;
   Factory factory_;
+  Lock lock_ = nullptr;
+  Empty empty_ = nullptr;
   std::mutex mutex_;
   std::unique_ptr<T> object_;
   unsigned long long registration_ = 0;

@@ -30,7 +30,7 @@ QvpsLogSettings& Settings() {
   return settings;
 }
 
-plat::ResetRegistration g_reset("Qvpf.QvpsLog", 44, [] {
+plat::ResetRegistration g_reset("Qvpf.QvpsLog", plat::ResetRank::kLibraryHolders, [] {
   std::lock_guard<std::mutex> hold(SettingsMutex());
   Settings() = QvpsLogSettings{};
 });

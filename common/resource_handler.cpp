@@ -20,20 +20,22 @@ namespace {
 constexpr DWORD kLoadFlags = DONT_RESOLVE_DLL_REFERENCES | LOAD_WITH_ALTERED_SEARCH_PATH;
 constexpr int kStringBufferSize = 8192;
 
-CResourceAccess* g_access = nullptr;
+// The tests' reset frees every library and forgets every name; the instance
+// stays.
+CProcessObject<CResourceAccess> g_access("CResourceAccess", ResourceLock, plat::ResetRank::kCaches,
+                                         [](CResourceAccess& access) { access.Clear(); });
 
 // The library lists of the kinds "String" and "Layout", remembered per
-// description once read.
+// description once read; forgotten by the tests' reset.
 struct RememberedLists {
   std::u16string string_list;
   std::u16string layout_list;
 };
-std::map<const CDeviceDescription_PlugIn*, RememberedLists>* g_lists = nullptr;
+using RememberedListMap = std::map<const CDeviceDescription_PlugIn*, RememberedLists>;
+CProcessObject<RememberedListMap> g_lists("resource library lists", ResourceLock, plat::ResetRank::kCaches,
+                                          [](RememberedListMap& lists) { lists.clear(); });
 
-std::map<const CDeviceDescription_PlugIn*, RememberedLists>& Lists() {
-  if (!g_lists) g_lists = new std::map<const CDeviceDescription_PlugIn*, RememberedLists>;
-  return *g_lists;
-}
+RememberedListMap& Lists() { return g_lists.Get(); }
 
 std::u16string JoinPath(const std::u16string& folder, const std::u16string& name) {
   std::u16string path = folder;
@@ -57,12 +59,6 @@ std::vector<std::u16string> SplitLibraryList(const std::u16string& libraries) {
   return pieces;
 }
 
-plat::ResetRegistration g_reset("Qvpf.ResourceAccess", 45, [] {
-  CCriticalSectionLock hold(ResourceLock());
-  if (g_access) g_access->Clear();
-  if (g_lists) g_lists->clear();
-});
-
 }  // namespace
 
 CCriticalSection2& ResourceLock() {
@@ -74,27 +70,14 @@ CCriticalSection2& ResourceLock() {
 // ---------------------------------------------------------------------------
 // CResourceAccess
 // ---------------------------------------------------------------------------
-CResourceAccess* CResourceAccess::GetInstance() {
-  CCriticalSectionLock hold(ResourceLock());
-  if (!g_access) {
-    g_access = new CResourceAccess;
-    RegisterUnloadAction("CResourceAccess", [] {
-      CCriticalSectionLock hold_at_exit(ResourceLock());
-      delete g_access;
-      g_access = nullptr;
-      delete g_lists;
-      g_lists = nullptr;
-    });
-  }
-  return g_access;
-}
+CResourceAccess* CResourceAccess::GetInstance() { return &g_access.Get(); }
 
 CResourceAccess::~CResourceAccess() { Clear(); }
 
 void CResourceAccess::Clear() {
   CCriticalSectionLock hold(ResourceLock());
-  for (auto& [path, module] : libraries_)
-    if (module) FreeLibrary(module);
+  // In the order of their paths.
+  for (auto& [path, library] : libraries_) library.Free();
   libraries_.clear();
   folder_.clear();
 }
@@ -109,8 +92,6 @@ std::u16string CResourceAccess::GetFolder() {
   return folder_;
 }
 
-HMODULE CResourceAccess::Load(const std::u16string& path) { return LoadLibraryExW(path.c_str(), nullptr, kLoadFlags); }
-
 HMODULE CResourceAccess::GetLibrary(const std::u16string& folder, const std::u16string& file_name, WORD language) {
   if (folder.empty() || file_name.empty()) return nullptr;
   CCriticalSectionLock hold(ResourceLock());
@@ -120,15 +101,11 @@ HMODULE CResourceAccess::GetLibrary(const std::u16string& folder, const std::u16
   if (localized != plain) {
     // A variant that does not load is not remembered: it may be installed
     // later, and is tried again on the next call.
-    if (HMODULE module = Load(localized)) {
-      libraries_[localized] = module;
-      return module;
-    }
+    CLibraryBinder variant(localized.c_str(), kLoadFlags);
+    if (variant) return libraries_[localized] = std::move(variant);
   }
   if (auto it = libraries_.find(plain); it != libraries_.end()) return it->second;
-  HMODULE module = Load(plain);
-  libraries_[plain] = module;
-  return module;
+  return libraries_[plain] = CLibraryBinder(plain.c_str(), kLoadFlags);
 }
 
 // ---------------------------------------------------------------------------

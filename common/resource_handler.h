@@ -18,6 +18,7 @@
 #include <string>
 
 #include "common/critical_section.h"
+#include "common/library_binder.h"
 #include "platform/wintypes.h"
 
 namespace Qvpf {
@@ -29,6 +30,9 @@ class CDXDAccess;
 CCriticalSection2& ResourceLock();
 
 // The process-wide cache of loaded resource libraries.
+template <class T>
+class CProcessObject;
+
 class CResourceAccess {
  public:
   // The shared instance, made on first use (under the resource lock) and
@@ -55,13 +59,13 @@ class CResourceAccess {
   void Clear();
 
  private:
+  friend class CProcessObject<CResourceAccess>;
   CResourceAccess() = default;
-  HMODULE Load(const std::u16string& path);
 
   std::u16string folder_;
-  // By full path (folder and file name, exact), null for a plain file that
+  // By full path (folder and file name, exact), empty for a plain file that
   // did not load.
-  std::map<std::u16string, HMODULE> libraries_;
+  std::map<std::u16string, CLibraryBinder> libraries_;
 };
 
 class IResourceHandler {

@@ -16,7 +16,8 @@ std::atomic<WORD> g_user_ui_language{0};
 
 // The cache follows the system profile of the platform layer, which tests
 // change between cases.
-plat::ResetRegistration g_language_reset("Qvpf.UserUILanguage", 1000, [] { g_user_ui_language.store(0); });
+plat::ResetRegistration g_language_reset("Qvpf.UserUILanguage", plat::ResetRank::kCachedAnswers,
+                                         [] { g_user_ui_language.store(0); });
 
 }  // namespace
 

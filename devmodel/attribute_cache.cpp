@@ -10,12 +10,10 @@ namespace Qvpf {
 
 namespace {
 
-CAttributeCache_Singleton* g_instance = nullptr;
-
-plat::ResetRegistration g_reset("Qvpf.AttributeCache", 45, [] {
-  CCriticalSectionLock hold(AttributeCacheLock());
-  if (g_instance) g_instance->Clear();
-});
+// The tests' reset empties the cache; the instance stays.
+CProcessObject<CAttributeCache_Singleton> g_instance("CAttributeCache_Singleton", AttributeCacheLock,
+                                                     plat::ResetRank::kCaches,
+                                                     [](CAttributeCache_Singleton& cache) { cache.Clear(); });
 
 }  // namespace
 
@@ -25,18 +23,7 @@ CCriticalSection2& AttributeCacheLock() {
   return *lock;
 }
 
-CAttributeCache_Singleton* CAttributeCache_Singleton::GetInstance() {
-  CCriticalSectionLock hold(AttributeCacheLock());
-  if (!g_instance) {
-    g_instance = new CAttributeCache_Singleton;
-    RegisterUnloadAction("CAttributeCache_Singleton", [] {
-      CCriticalSectionLock hold_at_exit(AttributeCacheLock());
-      delete g_instance;
-      g_instance = nullptr;
-    });
-  }
-  return g_instance;
-}
+CAttributeCache_Singleton* CAttributeCache_Singleton::GetInstance() { return &g_instance.Get(); }
 
 int CAttributeCache_Singleton::MapIndex(const char* key) {
   if (!key) return -1;

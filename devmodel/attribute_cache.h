@@ -11,6 +11,9 @@
 
 namespace Qvpf {
 
+template <class T>
+class CProcessObject;
+
 // The lock of the attribute cache: its creation and every access.
 CCriticalSection2& AttributeCacheLock();
 
@@ -45,6 +48,7 @@ class CAttributeCache_Singleton {
   void Clear();
 
  private:
+  friend class CProcessObject<CAttributeCache_Singleton>;
   CAttributeCache_Singleton() = default;
   // The map number of a key (0 to 6), or -1 for a key without a map.
   static int MapIndex(const char* key);

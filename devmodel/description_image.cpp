@@ -76,15 +76,6 @@ bool IsConsistentImage(const std::byte* data, std::uint64_t size) {
 
 }  // namespace
 
-WORD DescriptionTextHash(std::string_view text) {
-  std::uint32_t h = 0;
-  for (char c : text) {
-    // Each byte counts as a signed 8-bit number; unsigned arithmetic wraps.
-    h = (h * 137u + static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c)))) & 0xFFFFu;
-  }
-  return static_cast<WORD>(h);
-}
-
 std::unique_ptr<DescriptionImage> DescriptionImage::Empty() {
   std::unique_ptr<DescriptionImage> image(new DescriptionImage);
   image->block_ = std::make_unique<std::byte[]>(kDescriptionHeaderSize);  // zeroed

@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/hash.h"  // DescriptionTextHash, the hash of the key and value fields
 #include "platform/wintypes.h"
 
 namespace Qvpf {
@@ -71,10 +72,6 @@ inline constexpr std::size_t kMaxDescriptionStrings = 65534;
 // Larger files are not taken for images: a real description compiles to a
 // few megabytes, and a cache file is outside input.
 inline constexpr std::uint64_t kMaxDescriptionImageSize = 256ull * 1024 * 1024;
-
-// The 16-bit hash of keys and values: h = h * 137 + c (mod 65536), every byte
-// taken as a signed 8-bit number.
-WORD DescriptionTextHash(std::string_view text);
 
 // An image in memory: one allocation holding all four parts.  The empty image
 // has only a header (source hash 0xFFFFFFFF, total size 44) and no tables.

@@ -20,7 +20,8 @@ namespace Qvpf {
 namespace {
 
 std::atomic<int> g_postscript_flag{0};
-plat::ResetRegistration g_reset("Qvpf.PostScriptFlag", 1000, [] { g_postscript_flag.store(0); });
+plat::ResetRegistration g_reset("Qvpf.PostScriptFlag", plat::ResetRank::kCachedAnswers,
+                                [] { g_postscript_flag.store(0); });
 
 std::string AnsweredText(const BYTE* data, DWORD size) {
   if (!data) return {};

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "common/code_page_conversion.h"
-#include "common/my_hash.h"
+#include "common/hash.h"
 #include "common/printer_info.h"
 #include "common/process_objects.h"
 #include "common/qv_file.h"
@@ -38,13 +38,10 @@ std::u16string FileSetKey(const CDxdFileInfo& files, const std::u16string& preco
   return key;
 }
 
-CDXDSingleton* g_instance = nullptr;
-
-// The tests' reset: every description goes, as at the end of a process.
-plat::ResetRegistration reset_descriptions("device-descriptions", 200, [] {
-  CCriticalSectionLock hold(DescriptionLock());
-  if (g_instance) g_instance->Reset();
-});
+// The tests' reset: every description goes, as at the end of a process; the
+// instance stays.
+CProcessObject<CDXDSingleton> g_instance("CDXDSingleton", DescriptionLock, plat::ResetRank::kDescriptions,
+                                         [](CDXDSingleton& descriptions) { descriptions.Reset(); });
 
 }  // namespace
 
@@ -129,18 +126,7 @@ CCriticalSection2& DescriptionLock() {
   return *lock;
 }
 
-CDXDSingleton* CDXDSingleton::GetInstance() {
-  CCriticalSectionLock hold(DescriptionLock());
-  if (!g_instance) {
-    g_instance = new CDXDSingleton;
-    RegisterUnloadAction("CDXDSingleton", [] {
-      CCriticalSectionLock hold_at_exit(DescriptionLock());
-      delete g_instance;
-      g_instance = nullptr;
-    });
-  }
-  return g_instance;
-}
+CDXDSingleton* CDXDSingleton::GetInstance() { return &g_instance.Get(); }
 
 CDXDSingleton::~CDXDSingleton() {
   CCriticalSectionLock hold(DescriptionLock());

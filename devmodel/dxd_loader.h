@@ -58,6 +58,9 @@ class CDxdFileInfo {
   std::u16string driver_name_;
 };
 
+template <class T>
+class CProcessObject;
+
 // The lock of the process-wide descriptions: loading, and creating and
 // destroying the singleton.  Re-entrant.
 CCriticalSection2& DescriptionLock();
@@ -91,6 +94,7 @@ class CDXDSingleton {
   void Reset();
 
  private:
+  friend class CProcessObject<CDXDSingleton>;
   CDXDSingleton() = default;
   std::unique_ptr<CDeviceDescription_PlugIn> LoadDescription(const CDxdFileInfo& files,
                                                              const std::u16string& preconfig_path, LoadRecord& record);

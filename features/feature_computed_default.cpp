@@ -396,7 +396,7 @@ bool RunAccountingProbe() {
 // The process's answer: -1 until the probe has run.
 std::mutex g_probe_lock;
 int g_probe_answer = -1;
-plat::ResetRegistration g_probe_reset("Qvpf.AccountingProbe", 1000, [] {
+plat::ResetRegistration g_probe_reset("Qvpf.AccountingProbe", plat::ResetRank::kCachedAnswers, [] {
   std::lock_guard<std::mutex> hold(g_probe_lock);
   g_probe_answer = -1;
 });

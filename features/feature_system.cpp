@@ -1,8 +1,8 @@
 #include "features/feature_system.h"
 
+#include "common/library_binder.h"
 #include "common/os_generation.h"
 #include "devmodel/device_model_container.h"
-#include "platform/library.h"
 #include "platform/sysinfo.h"
 
 namespace Qvpf {
@@ -50,16 +50,17 @@ HRESULT CFeature_OSType::LoadOptionList(const char* const** options, DWORD* coun
 
 HRESULT CFeature_CPUType::ReadOptionFromDevmode(const DEVMODEW*, DWORD, const char** option) {
   if (!option) return E_INVALIDARG;
-  HMODULE kernel = LoadLibraryW(u"Kernel32.dll");
-  if (!kernel) return E_FAIL;
   SYSTEM_INFO info{};
-  using NativeInfo = void (*)(LPSYSTEM_INFO);
-  if (auto native = reinterpret_cast<NativeInfo>(GetProcAddress(kernel, "GetNativeSystemInfo"))) {
-    native(&info);
-  } else {
-    GetSystemInfo(&info);
+  {
+    CLibraryBinder kernel(u"Kernel32.dll");
+    if (!kernel) return E_FAIL;
+    using NativeInfo = void (*)(LPSYSTEM_INFO);
+    if (auto native = kernel.Find<NativeInfo>("GetNativeSystemInfo")) {
+      native(&info);
+    } else {
+      GetSystemInfo(&info);
+    }
   }
-  FreeLibrary(kernel);
   switch (info.wProcessorArchitecture) {
     case PROCESSOR_ARCHITECTURE_INTEL:
       *option = kCpuTypes[0];

@@ -15,33 +15,14 @@
 namespace Qvpf {
 
 struct CFormInstanceAccess {
-  static std::unique_ptr<CForm>& Instance() {
-    FormsLock();  // made first, so that it outlives the instance at exit
-    static std::unique_ptr<CForm> instance;
-    return instance;
-  }
-  static CForm* Make() { return new CForm(); }
-  // Makes the instance when there is none; it goes at unload.
-  static std::unique_ptr<CForm>& Ensure() {
-    auto& instance = Instance();
-    if (!instance) {
-      instance.reset(Make());
-      RegisterUnloadAction("CForm", [] {
-        CCriticalSectionLock hold(FormsLock());
-        Instance().reset();
-      });
-    }
-    return instance;
-  }
+  static std::unique_ptr<CForm> Make() { return std::unique_ptr<CForm>(new CForm()); }
 };
 
 namespace {
 
-// The tests' reset: the forms go, as at the end of a process.
-plat::ResetRegistration g_reset("Qvpf.Forms", 46, [] {
-  CCriticalSectionLock hold(FormsLock());
-  CFormInstanceAccess::Instance().reset();
-});
+// Made on first use, it goes at unload; the tests' reset destroys it, as at
+// the end of a process.
+CProcessObject<CForm> g_forms("CForm", FormsLock, plat::ResetRank::kForms, nullptr, CFormInstanceAccess::Make);
 
 int ParseMaximum(const std::string& text) {
   LONG value = 0;
@@ -84,22 +65,22 @@ int ReadFormMaximum(IFormDeviceModel* model, const std::string& attribute) {
 // ---------------------------------------------------------------------------
 CForm* CForm::GetInstance(IFormDeviceModel* model) {
   CCriticalSectionLock hold(FormsLock());
-  auto& instance = CFormInstanceAccess::Ensure();
-  instance->Init(model);
-  return instance.get();
+  CForm& instance = g_forms.Get();
+  instance.Init(model);
+  return &instance;
 }
 
 CForm* CForm::GetInstanceOwning(std::unique_ptr<IFormDeviceModel> model) {
   CCriticalSectionLock hold(FormsLock());
-  auto& instance = CFormInstanceAccess::Ensure();
-  instance->InitOwning(std::move(model));
-  return instance.get();
+  CForm& instance = g_forms.Get();
+  instance.InitOwning(std::move(model));
+  return &instance;
 }
 
 void CForm::ForgetDeviceModel(const void* subject) {
   if (!subject) return;
   CCriticalSectionLock hold(FormsLock());
-  CForm* forms = CFormInstanceAccess::Instance().get();
+  CForm* forms = g_forms.Peek();
   if (!forms || !forms->model_ || forms->model_->Subject() != subject) return;
   for (auto& store : forms->stores_) store->SetDeviceModelMgr(nullptr);
   forms->model_ = nullptr;

@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/hash.h"
 #include "common/resource_handler.h"
 #include "constraints/constraint_macro.h"
 #include "devmodel/device_description.h"
 #include "devmodel/device_model_container.h"
 #include "devmodel/idevice_model_mgr.h"
 #include "features/paper_text.h"
-#include "settings/paper_helpers.h"
 
 namespace Qvpf {
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/hash.h"
 #include "common/number_text.h"
 #include "common/resource_handler.h"
 #include "constraints/constraint_macro.h"

@@ -17,24 +17,6 @@
 namespace Qvpf {
 namespace {
 
-// The register of i << 8 after eight shift-and-reduce steps of 0x1021.
-constexpr std::array<std::uint16_t, 256> MakeCrcTable() {
-  std::array<std::uint16_t, 256> table{};
-  for (unsigned i = 0; i < 256; ++i) {
-    unsigned r = i << 8;
-    for (int bit = 0; bit < 8; ++bit) r = (r & 0x8000u) ? ((r << 1) ^ 0x1021u) : (r << 1);
-    table[i] = static_cast<std::uint16_t>(r & 0xFFFFu);
-  }
-  return table;
-}
-constexpr std::array<std::uint16_t, 256> kCrcTable = MakeCrcTable();
-
-constexpr unsigned ReverseBits(unsigned b) {
-  unsigned out = 0;
-  for (int i = 0; i < 8; ++i) out |= ((b >> i) & 1u) << (7 - i);
-  return out;
-}
-
 bool ReadLocaleText(LCTYPE type, std::u16string& out) {
   WCHAR buffer[16] = {};
   const int length = GetLocaleInfoW(LOCALE_USER_DEFAULT, type, buffer, 16);
@@ -111,13 +93,6 @@ bool IsLetterPaperRegion() {
   if (text.empty() || !ParseUnsignedDecimal(WideToUtf8(text), &code)) return false;
   return (code >= 1 && code <= 2) || (code >= 50 && code <= 54) || (code >= 56 && code <= 59) ||
          (code >= 500 && code <= 592) || (code >= 594 && code <= 599);
-}
-
-std::uint16_t ComputeCrc16(const void* bytes, std::size_t count) {
-  const auto* p = static_cast<const unsigned char*>(bytes);
-  unsigned h = 0;
-  for (std::size_t i = 0; i < count; ++i) h = ((h << 8) ^ kCrcTable[(h >> 8) & 0xFFu] ^ ReverseBits(p[i])) & 0xFFFFu;
-  return static_cast<std::uint16_t>(h);
 }
 
 bool GetPaperDimensions(IDeviceModelMgr* manager, const std::string& feature, std::int32_t& shorter,

@@ -1,6 +1,7 @@
 // Paper helpers shared by the paper-size features, the forms, the settings
-// stores and the function-ID adapters: the letter-paper region, the 16-bit
-// checksum of form names and the display text of a form's size.
+// stores and the function-ID adapters: the letter-paper region and the
+// display text of a form's size.  The checksum of form names is in
+// common/hash.h.
 //
 // Sizes are thousandths of a millimetre unless said otherwise.  Nothing here
 // throws or reports a failure: a value that cannot be had gives false or an
@@ -29,13 +30,6 @@ inline constexpr UINT kSizeNumberTemplateId = 50128;   // "%1.%2"
 // locale) is 1-2, 50-54, 56-59, 500-592 or 594-599; false for every other
 // code and when the locale cannot be read.
 bool IsLetterPaperRegion();
-
-// The checksum of the form names the settings keep ("SelectedOutputFormCRC",
-// the margin entries): a register of 16 bits, starting at 0, takes every byte
-// with its bits reversed through the most-significant-bit-first table of the
-// polynomial 0x1021; no final XOR.  "abc" gives 0xB788.
-std::uint16_t ComputeCrc16(const void* bytes, std::size_t count);
-inline std::uint16_t ComputeCrc16(std::string_view bytes) { return ComputeCrc16(bytes.data(), bytes.size()); }
 
 // The display text of a form: the name and its size in the user's units,
 // from the templates of the printer's string library (50126 metric, whole

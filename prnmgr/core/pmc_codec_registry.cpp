@@ -138,5 +138,5 @@ CPmcCodecRegistry* codec_registry() {
 namespace {
 // The codec is in the registry before any exported function can run.
 [[maybe_unused]] const bool registered_at_load = codec_registry() != nullptr;
-plat::ResetRegistration reset_codecs("prnmgr-codecs", 50, [] { codec_registry()->reset(); });
+plat::ResetRegistration reset_codecs("prnmgr-codecs", plat::ResetRank::kLibraries, [] { codec_registry()->reset(); });
 }  // namespace

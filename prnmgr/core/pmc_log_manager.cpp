@@ -241,5 +241,5 @@ void pmc_log_reset() {
 }
 
 namespace {
-plat::ResetRegistration reset_log("prnmgr-log", 50, [] { pmc_log_reset(); });
+plat::ResetRegistration reset_log("prnmgr-log", plat::ResetRank::kLibraries, [] { pmc_log_reset(); });
 }  // namespace

@@ -318,7 +318,7 @@ struct ManagerKeeper {
   ~ManagerKeeper() { delete g_manager.exchange(nullptr); }
 } g_manager_keeper;
 
-plat::ResetRegistration reset_network("prnmgr-network", 45, [] { pmc_network_reset(); });
+plat::ResetRegistration reset_network("prnmgr-network", plat::ResetRank::kCaches, [] { pmc_network_reset(); });
 
 }  // namespace
 

@@ -56,6 +56,26 @@ void SetUiLanguage(LANGID language) {
   plat::SetSystemProfile(profile);
 }
 
+// Objects of a service with a lock of its own and a reset rank: one the
+// reset destroys, one it empties.
+struct Probe {
+  Probe() { ++live; }
+  ~Probe() {
+    --live;
+    lock_held_when_destroyed = ProbeLock().m_cs.RecursionCount > 0;
+  }
+  static CCriticalSection2& ProbeLock() {
+    static CCriticalSection2* lock = new CCriticalSection2;
+    return *lock;
+  }
+  static inline int live = 0;
+  static inline bool lock_held_when_destroyed = false;
+  std::vector<int> items;
+};
+CProcessObject<Probe> g_destroyed_probe("destroyed probe", Probe::ProbeLock, plat::ResetRank::kCaches);
+CProcessObject<Probe> g_emptied_probe("emptied probe", Probe::ProbeLock, plat::ResetRank::kCaches,
+                                      [](Probe& probe) { probe.items.clear(); });
+
 class ProcessObjects : public ::testing::Test {
  protected:
   // As in a fresh process: nothing registered from earlier tests.
@@ -229,6 +249,34 @@ TEST_F(ProcessObjects, AnActionThatRegistersAnotherHasItRunInTheSamePass) {
   RunUnloadActions();
   EXPECT_EQ(order, (std::vector<std::string>{"second", "made while going", "first"}));
   EXPECT_TRUE(PendingUnloadActions().empty());
+}
+
+TEST_F(ProcessObjects, TheResetDestroysAnObjectOfItsRankTogetherWithItsRegistration) {
+  const int before = Probe::live;
+  g_destroyed_probe.Get().items.push_back(1);
+  EXPECT_EQ(Probe::live, before + 1);
+  EXPECT_EQ(PendingUnloadActions(), std::vector<std::string>{"destroyed probe"});
+  Probe::lock_held_when_destroyed = false;
+  plat::ResetAll();
+  EXPECT_EQ(g_destroyed_probe.Peek(), nullptr);
+  EXPECT_EQ(Probe::live, before);
+  EXPECT_TRUE(Probe::lock_held_when_destroyed);
+  EXPECT_TRUE(PendingUnloadActions().empty());
+  EXPECT_TRUE(g_destroyed_probe.Get().items.empty());  // made anew
+}
+
+TEST_F(ProcessObjects, TheResetEmptiesAnObjectInPlaceWhenItSaysHow) {
+  Probe* probe = &g_emptied_probe.Get();
+  probe->items = {1, 2, 3};
+  plat::ResetAll();
+  EXPECT_EQ(g_emptied_probe.Peek(), probe);
+  EXPECT_TRUE(probe->items.empty());
+  EXPECT_EQ(PendingUnloadActions(), std::vector<std::string>{"emptied probe"});
+  // The unload destroys it, under the service's lock.
+  Probe::lock_held_when_destroyed = false;
+  RunUnloadActions();
+  EXPECT_EQ(g_emptied_probe.Peek(), nullptr);
+  EXPECT_TRUE(Probe::lock_held_when_destroyed);
 }
 
 TEST_F(ProcessObjects, TheModuleFolderIsThatOfTheModuleFile) {

@@ -94,19 +94,6 @@ TEST(DescriptionImage, StringsInAscendingByteOrder) {
   EXPECT_EQ(Str(*three, 6), "B");
 }
 
-TEST(DescriptionImage, HashCountsHighBytesAsNegative) {
-  EXPECT_EQ(Qvpf::DescriptionTextHash(""), 0);
-  EXPECT_EQ(Qvpf::DescriptionTextHash("A"), 65);
-  EXPECT_EQ(Qvpf::DescriptionTextHash("AB"), 65 * 137 + 66);
-  EXPECT_EQ(Qvpf::DescriptionTextHash("\xFF"), 0xFFFF);
-  EXPECT_EQ(Qvpf::DescriptionTextHash("A\xFF"), 65 * 137 - 1);
-  EXPECT_EQ(Qvpf::DescriptionTextHash("\x80"), 0x10000 - 128);
-  // Wraps modulo 65536.
-  std::uint32_t h = 0;
-  for (char c : std::string("*Feature:")) h = (h * 137 + static_cast<unsigned char>(c)) & 0xFFFF;
-  EXPECT_EQ(Qvpf::DescriptionTextHash("*Feature:"), h);
-}
-
 TEST(DescriptionImage, TooManyStringsFailLikeAParseError) {
   // `features` features of 100 options each: the option values and the
   // feature names are the distinct texts, besides the two keywords.

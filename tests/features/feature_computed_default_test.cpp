@@ -14,6 +14,7 @@
 #include "common/data_folder.h"
 #include "installed_manager_util.h"
 #include "platform/com.h"
+#include "platform/com_object.h"
 #include "platform/sync.h"
 
 namespace {
@@ -127,34 +128,11 @@ TEST(ComputedDefault, CreaseAndPreviewColourFollowTheCurrentSettings) {
 // ---------------------------------------------------------------------------
 // The accounting component: an object that only knows IUnknown and its own
 // interface.
-class AccountingComponent : public IUnknown {
- public:
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, Qvpf::kAccountingComponentIid)) {
-      *object = this;
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-
- private:
-  virtual ~AccountingComponent() = default;
-  std::atomic<ULONG> refs_{0};
-};
+class AccountingComponent final : public plat::ComObject<IUnknown, Qvpf::kAccountingComponentIid> {};
 
 void RegisterAccountingComponent() {
   plat::RegisterClassCreator(Qvpf::kAccountingComponentClsid, [](REFIID riid, void** object) {
     auto* component = new AccountingComponent;
-    component->AddRef();
     const HRESULT hr = component->QueryInterface(riid, object);
     component->Release();
     return hr;

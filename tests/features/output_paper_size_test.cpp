@@ -5,9 +5,9 @@
 
 #include <cstring>
 
+#include "common/hash.h"
 #include "features/form.h"
 #include "features/paper_test_util.h"
-#include "settings/paper_helpers.h"
 
 namespace {
 

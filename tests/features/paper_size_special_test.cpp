@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "common/hash.h"
 #include "features/form.h"
 #include "features/paper_test_util.h"
 #include "settings/paper_helpers.h"

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/com.h"
+#include "platform/com_object.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
 #include "platform/library.h"
@@ -32,29 +33,13 @@ constexpr CLSID kFakeClass = {0x6B1F0C2E, 0x3D4A, 0x4E5F, {0x8A, 0x9B, 0x0C, 0x1
 constexpr IID kAnswerIid = {0x9E8D7C6B, 0x5A49, 0x4837, {0xA6, 0x25, 0x14, 0x03, 0xF2, 0xE1, 0xD0, 0xC9}};
 
 // An object that answers IUnknown and kProbeIid and counts the live ones.
-class Probe final : public IUnknown {
+class Probe final : public plat::ComObject<IUnknown, kProbeIid> {
  public:
   explicit Probe(std::atomic<int>* live) : live_(live) { ++*live_; }
-  virtual ~Probe() { --*live_; }
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (riid == IID_IUnknown || riid == kProbeIid) {
-      *object = this;
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
+  ~Probe() override { --*live_; }
 
  private:
   std::atomic<int>* live_;
-  std::atomic<ULONG> refs_{1};
 };
 
 class Com : public ::testing::Test {

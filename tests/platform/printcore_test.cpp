@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/com.h"
+#include "platform/com_object.h"
 #include "platform/layer.h"
 #include "platform/printcore.h"
 
@@ -754,28 +755,7 @@ TEST(PrintCore, InterfacesAndLifetime) {
 }
 
 // An object the MSXML factory makes.
-class XmlProbe final : public IUnknown {
- public:
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (riid == IID_IUnknown) {
-      *object = this;
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
-
- private:
-  virtual ~XmlProbe() = default;
-  ULONG refs_ = 1;
-};
+class XmlProbe final : public plat::ComObject<IUnknown> {};
 
 TEST(PrintCore, MsxmlObjectsComeFromComActivation) {
   // {88D96A11-F192-11D4-A65F-0040963251E5}

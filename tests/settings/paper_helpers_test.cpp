@@ -13,17 +13,6 @@
 namespace Qvpf {
 namespace {
 
-TEST(ComputeCrc16, KnownChecksums) {
-  EXPECT_EQ(ComputeCrc16("abc"), 0xB788);
-  EXPECT_EQ(ComputeCrc16(""), 0);
-  EXPECT_EQ(ComputeCrc16("\x80"), 1);  // the reflected byte 0x01 enters the empty register
-  EXPECT_EQ(ComputeCrc16(nullptr, 0), 0);
-  // The form names go in as UTF-16 bytes: the order of the bytes counts.
-  const char16_t name[] = u"ab";
-  EXPECT_NE(ComputeCrc16(name, 4), ComputeCrc16("ba"));
-  EXPECT_EQ(ComputeCrc16(name, 4), ComputeCrc16(std::string_view("a\0b\0", 4)));
-}
-
 TEST(IsLetterPaperRegion, TheRangesOfCountryCodes) {
   const std::map<int, bool> cases = {{1, true},    {2, true},    {3, false},  {49, false},  {50, true},
                                      {54, true},   {55, false},  {56, true},  {59, true},   {60, false},

@@ -11,16 +11,57 @@
 
 namespace plat {
 
-// Every stand-in that keeps process-wide state registers a reset with a rank;
-// ResetAll() runs them in ascending rank (the test main calls it before every
-// test).  Registering the same name again replaces the earlier function.
-void RegisterReset(const std::string& name, int rank, std::function<void()> reset);
+// When a reset runs: ResetAll() runs the resets in ascending rank, and those
+// of one rank in the order they registered.  The plug-in module's unload goes
+// first, while every stand-in it uses (the log, libraries, handles) is still
+// as the test left it.
+enum class ResetRank : int {
+  // The plug-in module's unload (all it made on first use), then the debug
+  // log that the unload may still write to.
+  kModuleUnload = 1,
+  kDebugLog = 2,
+  // The stand-ins' own state: the system profile, paths and the drive
+  // folder, the clock, the registry.
+  kSystemProfile = 5,
+  kPaths = 10,
+  kClock = 15,
+  kRegistry = 20,
+  // Open sockets, before the Windows Sockets state that counts them.
+  kSockets = 29,
+  // Spooler, environment, shell folders, the host model, Windows Sockets.
+  kSystemServices = 30,
+  // Message boxes, COM classes and servers, GUID sources.
+  kUserAndCom = 40,
+  // Objects that hold outside libraries or their logs (the framework's
+  // library binders, the QVPS log), before the caches and the loader.
+  kLibraryHolders = 44,
+  // Caches and managers made on first use (attribute cache, resource
+  // libraries, the network manager), then the forms that use them.
+  kCaches = 45,
+  kForms = 46,
+  // The library loader; the management library's log and codecs.
+  kLibraries = 50,
+  // Kernel handles, then the named objects behind them.
+  kHandles = 90,
+  kSync = 91,
+  // The loaded device descriptions.
+  kDescriptions = 200,
+  // Answers read once from the system and kept for the process (OS
+  // generation, UI language, the PostScript flag, the accounting probe).
+  kCachedAnswers = 1000,
+};
+
+// Every stand-in and framework object that keeps process-wide state
+// registers a reset with a rank; ResetAll() runs them (the test main calls it
+// before every test).  Registering the same name again replaces the earlier
+// function.
+void RegisterReset(const std::string& name, ResetRank rank, std::function<void()> reset);
 void ResetAll();
 
 // Registers a reset at static-initialisation time:
-//   static plat::ResetRegistration reg("registry", 20, [] { ... });
+//   static plat::ResetRegistration reg("registry", plat::ResetRank::kRegistry, [] { ... });
 struct ResetRegistration {
-  ResetRegistration(const std::string& name, int rank, std::function<void()> reset) {
+  ResetRegistration(const std::string& name, ResetRank rank, std::function<void()> reset) {
     RegisterReset(name, rank, std::move(reset));
   }
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/com.h"
+#include "platform/com_object.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
 #include "platform/library.h"
@@ -53,27 +54,10 @@ ThreadCom& ThisThread() {
 }
 
 // A class factory over a creation function.
-class CreatorFactory final : public IClassFactory {
+class CreatorFactory final : public ComObject<IClassFactory, IID_IClassFactory> {
  public:
   explicit CreatorFactory(std::function<HRESULT(REFIID, void**)> create) : create_(std::move(create)) {}
-  virtual ~CreatorFactory() = default;
 
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-      *object = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
   HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
     if (!object) return E_POINTER;
     *object = nullptr;
@@ -84,7 +68,6 @@ class CreatorFactory final : public IClassFactory {
 
  private:
   std::function<HRESULT(REFIID, void**)> create_;
-  std::atomic<ULONG> refs_{1};
 };
 
 void ReleaseEntry(ClassEntry& e) {
@@ -126,7 +109,7 @@ HRESULT GetClassObject(REFCLSID clsid, DWORD context, REFIID riid, void** object
   return get(clsid, riid, object);
 }
 
-ResetRegistration reset_com("com", 40, [] {
+ResetRegistration reset_com("com", ResetRank::kUserAndCom, [] {
   ComState& s = State();
   std::vector<ClassEntry> entries;
   std::vector<HMODULE> servers;

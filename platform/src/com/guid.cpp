@@ -27,7 +27,7 @@ GuidState& State() {
   return state;
 }
 
-ResetRegistration reset_guids("guids", 40, [] {
+ResetRegistration reset_guids("guids", ResetRank::kUserAndCom, [] {
   GuidState& s = State();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.uuid_create = RPC_S_OK;

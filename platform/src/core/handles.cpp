@@ -19,7 +19,7 @@ Table& GetTable() {
   return *table;
 }
 
-ResetRegistration reset_handles("handles", 90, [] {
+ResetRegistration reset_handles("handles", ResetRank::kHandles, [] {
   Table& t = GetTable();
   std::unordered_map<ULONG_PTR, std::shared_ptr<KernelObject>> old;
   {

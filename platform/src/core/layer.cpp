@@ -10,7 +10,7 @@ namespace {
 
 struct ResetEntry {
   std::string name;
-  int rank;
+  ResetRank rank;
   std::function<void()> reset;
 };
 
@@ -26,7 +26,7 @@ std::vector<ResetEntry>& ResetEntries() {
 
 }  // namespace
 
-void RegisterReset(const std::string& name, int rank, std::function<void()> reset) {
+void RegisterReset(const std::string& name, ResetRank rank, std::function<void()> reset) {
   std::lock_guard<std::mutex> lock(ResetMutex());
   auto& entries = ResetEntries();
   auto it = std::find_if(entries.begin(), entries.end(), [&](const ResetEntry& e) { return e.name == name; });

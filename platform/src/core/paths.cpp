@@ -52,7 +52,7 @@ const std::string& RootLocked(PathState& s) {
   return s.root;
 }
 
-ResetRegistration reset_paths("paths", 10, [] {
+ResetRegistration reset_paths("paths", ResetRank::kPaths, [] {
   PathState& s = State();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.windows_folder = u"C:\\Windows";

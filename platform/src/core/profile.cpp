@@ -17,7 +17,7 @@ SystemProfile& Profile() {
   return profile;
 }
 
-ResetRegistration reset_profile("profile", 5, [] { SetSystemProfile(SystemProfile{}); });
+ResetRegistration reset_profile("profile", ResetRank::kSystemProfile, [] { SetSystemProfile(SystemProfile{}); });
 
 }  // namespace
 

@@ -60,7 +60,7 @@ std::vector<Variable>& Vars(Environment& e) {
   return e.variables;
 }
 
-plat::ResetRegistration reset_environment("environment", 30, [] {
+plat::ResetRegistration reset_environment("environment", plat::ResetRank::kSystemServices, [] {
   Environment& e = Env();
   std::lock_guard<std::mutex> lock(e.mutex);
   e.seeded = false;

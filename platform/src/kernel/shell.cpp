@@ -22,7 +22,7 @@ std::map<int, HRESULT>& Failures() {
   return failures;
 }
 
-plat::ResetRegistration reset_shell("shell", 30, [] {
+plat::ResetRegistration reset_shell("shell", plat::ResetRank::kSystemServices, [] {
   std::lock_guard<std::mutex> lock(FailMutex());
   Failures().clear();
 });

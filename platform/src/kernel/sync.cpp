@@ -152,7 +152,7 @@ std::u16string NormalName(std::u16string_view name) {
   return std::u16string(name);
 }
 
-ResetRegistration reset_sync("sync", 91, [] {
+ResetRegistration reset_sync("sync", ResetRank::kSync, [] {
   std::lock_guard<std::mutex> lock(DispatcherMutex());
   Names().clear();
 });

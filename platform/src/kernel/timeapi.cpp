@@ -36,7 +36,7 @@ Clock& TheClock() {
   return *clock;
 }
 
-plat::ResetRegistration reset_clock("clock", 15, [] {
+plat::ResetRegistration reset_clock("clock", plat::ResetRank::kClock, [] {
   Clock& c = TheClock();
   std::lock_guard<std::mutex> lock(c.mutex);
   c.fixed = false;

@@ -587,7 +587,7 @@ DWORD CopyName(const std::basic_string<Ch>& name, Ch* buffer, DWORD size) {
   return size;
 }
 
-ResetRegistration reset_library("library", 50, [] {
+ResetRegistration reset_library("library", ResetRank::kLibraries, [] {
   LoaderState& s = State();
   std::lock_guard<std::recursive_mutex> lock(s.mutex);
   // Unload in reverse load order, as a process ends.

@@ -22,7 +22,7 @@ HostState& State() {
   return state;
 }
 
-ResetRegistration reset_host("network.host", 30, [] {
+ResetRegistration reset_host("network.host", ResetRank::kSystemServices, [] {
   std::lock_guard<std::mutex> lock(State().mutex);
   State().injected.reset();
 });

@@ -31,7 +31,7 @@ WinsockState& State() {
   return state;
 }
 
-ResetRegistration reset_winsock("network.winsock", 30, [] {
+ResetRegistration reset_winsock("network.winsock", ResetRank::kSystemServices, [] {
   WinsockState& s = State();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.open = 0;

@@ -37,7 +37,7 @@ SocketTable& Table() {
   return *table;
 }
 
-ResetRegistration reset_sockets("network.sockets", 29, [] {
+ResetRegistration reset_sockets("network.sockets", ResetRank::kSockets, [] {
   SocketTable& t = Table();
   std::lock_guard<std::mutex> lock(t.mutex);
   for (auto& [handle, entry] : t.sockets) posixnet::Close(entry.fd);

@@ -16,10 +16,10 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "platform/com_object.h"
 #include "platform/printcore.h"
 
 namespace plat::printcore {
@@ -201,35 +201,13 @@ class CoreEngine : public CoreHelperControl {
 inline constexpr IID kIidCoreHelperControl = {
     0x5B0C6C43, 0x7D58, 0x4B4E, {0x9E, 0x56, 0x3C, 0x1E, 0x2F, 0x7A, 0x9D, 0x11}};
 
-// The COM object over an engine: reference counting, QueryInterface and the
-// IPrintCoreHelper methods, forwarded.
-template <class Interface, class Engine>
-class CoreHelperObject : public Interface {
+// The COM object over an engine: IUnknown, IPrintCoreHelper and the core's
+// own interface (`own_iid`), the engine's control by kIidCoreHelperControl,
+// and the IPrintCoreHelper methods, forwarded.
+template <class Interface, class Engine, const IID& own_iid>
+class CoreHelperObject : public ComObject<Interface, IID_IPrintCoreHelper, own_iid> {
  public:
   explicit CoreHelperObject(std::unique_ptr<Engine> engine) : engine_(std::move(engine)) {}
-  virtual ~CoreHelperObject() = default;
-
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IPrintCoreHelper || riid == OwnIid()) {
-      *object = static_cast<Interface*>(this);
-      AddRef();
-      return S_OK;
-    }
-    if (riid == kIidCoreHelperControl) {
-      *object = static_cast<CoreHelperControl*>(engine_.get());
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
 
   HRESULT GetOption(const DEVMODEW* dm, DWORD size, PCSTR feature, PCSTR* option) override {
     return engine_->GetOption(dm, size, feature, option);
@@ -261,18 +239,13 @@ class CoreHelperObject : public Interface {
   }
 
  protected:
-  static const IID& OwnIid() {
-    if constexpr (std::is_same_v<Interface, IPrintCoreHelperPS>) {
-      return IID_IPrintCoreHelperPS;
-    } else {
-      return IID_IPrintCoreHelperUni;
-    }
+  void* QueryOther(REFIID riid) override {
+    return riid == kIidCoreHelperControl ? static_cast<CoreHelperControl*>(engine_.get()) : nullptr;
   }
   Engine& engine() { return *engine_; }
 
  private:
   std::unique_ptr<Engine> engine_;
-  std::atomic<ULONG> refs_{1};
 };
 
 // Conversions shared by the kinds.

@@ -512,7 +512,7 @@ class PpdEngine final : public CoreEngine {
   CustomSize default_custom_;
 };
 
-using PsObject = CoreHelperObject<IPrintCoreHelperPS, PpdEngine>;
+using PsObject = CoreHelperObject<IPrintCoreHelperPS, PpdEngine, IID_IPrintCoreHelperPS>;
 
 class PsCoreHelper final : public PsObject {
  public:

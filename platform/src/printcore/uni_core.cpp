@@ -145,7 +145,7 @@ class UniEngine final : public CoreEngine {
   std::vector<std::pair<FeatureOption, FeatureOption>> constraints_;
 };
 
-using UniObject = CoreHelperObject<IPrintCoreHelperUni, UniEngine>;
+using UniObject = CoreHelperObject<IPrintCoreHelperUni, UniEngine, IID_IPrintCoreHelperUni>;
 
 class UniCoreHelper final : public UniObject {
  public:

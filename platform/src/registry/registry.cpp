@@ -66,7 +66,7 @@ class KeyObject : public KernelObject {
   REGSAM access_;
 };
 
-ResetRegistration reset_registry("registry", 20, [] {
+ResetRegistration reset_registry("registry", ResetRank::kRegistry, [] {
   State& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
   for (auto& root : s.roots) regtree::MarkDeleted(*root);

@@ -24,7 +24,7 @@ State& S() {
 
 namespace {
 
-ResetRegistration reset_spooler("spooler", 30, [] {
+ResetRegistration reset_spooler("spooler", ResetRank::kSystemServices, [] {
   State& s = S();
   {
     std::lock_guard<std::mutex> lock(s.mutex);

@@ -22,7 +22,7 @@ BoxState& State() {
   return state;
 }
 
-ResetRegistration reset_boxes("user.message_boxes", 40, [] {
+ResetRegistration reset_boxes("user.message_boxes", ResetRank::kUserAndCom, [] {
   BoxState& s = State();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.boxes.clear();

@@ -1,8 +1,10 @@
-#include "common/my_hash.h"
+#include "common/hash.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Qvpf {
@@ -60,6 +62,32 @@ TEST(MyHash, AdditionsGoThroughTheVirtualOperations) {
   r.AddString(u"\u0102");
   r.AddDword(0x0A0B0C0D);
   EXPECT_EQ(r.bytes, (std::vector<BYTE>{0x02, 0x01, 0x0D, 0x0C, 0x0B, 0x0A}));
+}
+
+// ---------------------------------------------------------------------------
+TEST(DescriptionTextHash, HighBytesCountAsNegative) {
+  EXPECT_EQ(Qvpf::DescriptionTextHash(""), 0);
+  EXPECT_EQ(Qvpf::DescriptionTextHash("A"), 65);
+  EXPECT_EQ(Qvpf::DescriptionTextHash("AB"), 65 * 137 + 66);
+  EXPECT_EQ(Qvpf::DescriptionTextHash("\xFF"), 0xFFFF);
+  EXPECT_EQ(Qvpf::DescriptionTextHash("A\xFF"), 65 * 137 - 1);
+  EXPECT_EQ(Qvpf::DescriptionTextHash("\x80"), 0x10000 - 128);
+  // Wraps modulo 65536.
+  std::uint32_t h = 0;
+  for (char c : std::string("*Feature:")) h = (h * 137 + static_cast<unsigned char>(c)) & 0xFFFF;
+  EXPECT_EQ(Qvpf::DescriptionTextHash("*Feature:"), h);
+}
+
+// ---------------------------------------------------------------------------
+TEST(ComputeCrc16, KnownChecksums) {
+  EXPECT_EQ(ComputeCrc16("abc"), 0xB788);
+  EXPECT_EQ(ComputeCrc16(""), 0);
+  EXPECT_EQ(ComputeCrc16("\x80"), 1);  // the reflected byte 0x01 enters the empty register
+  EXPECT_EQ(ComputeCrc16(nullptr, 0), 0);
+  // The form names go in as UTF-16 bytes: the order of the bytes counts.
+  const char16_t name[] = u"ab";
+  EXPECT_NE(ComputeCrc16(name, 4), ComputeCrc16("ba"));
+  EXPECT_EQ(ComputeCrc16(name, 4), ComputeCrc16(std::string_view("a\0b\0", 4)));
 }
 
 }  // namespace
