@@ -194,6 +194,11 @@ bool ResolveResourceDllName(CDXDAccess& access, const std::u16string& kind, std:
   return true;
 }
 
+void ForgetResourceLists(const CDeviceDescription_PlugIn* description) {
+  CCriticalSectionLock hold(ResourceLock());
+  if (RememberedListMap* lists = g_lists.Peek()) lists->erase(description);
+}
+
 bool GetDefaultResourceDll(CDeviceDescription_PlugIn* description, const std::u16string& kind, std::u16string& out) {
   CDXDAccess access(description);
   return ResolveResourceDllName(access, kind, out);

@@ -108,7 +108,8 @@ class CResourceHandler : public IResourceHandler {
 
 // The library list of kind u"String" ("*DefaultStringDLL:") or u"Layout"
 // ("*DefaultLayoutDLL:") of the accessor's description.  Read once per
-// description and remembered; a failed read is not remembered.  False for any
+// description and remembered until the description goes
+// (ForgetResourceLists); a failed read is not remembered.  False for any
 // other kind and when the description does not name the list.
 bool ResolveResourceDllName(CDXDAccess& access, const std::u16string& kind, std::u16string& out);
 // The same over a temporary accessor of the description.
@@ -116,6 +117,9 @@ bool GetDefaultResourceDll(CDeviceDescription_PlugIn* description, const std::u1
 // The "*Name:" of the option of feature "RESDLL" that the top-level keyword
 // names, converted from UTF-8.
 bool ReadLibraryListKeyword(CDXDAccess& access, const std::string& keyword, std::u16string& out);
+// Forgets the lists remembered for a description (descriptions call it as
+// they go: a later one may come to live at the same address).
+void ForgetResourceLists(const CDeviceDescription_PlugIn* description);
 // Removes the blanks (U+0020 only) at the end, then at the start.
 void TrimBlanks(std::u16string& text);
 

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "description_test_util.h"
@@ -34,6 +36,13 @@ void InitializeDrive() {
   setenv("QV_DRIVE_ROOT", pattern.c_str(), 1);
   std::atexit(RemoveDrive);
   plat::ResetAll();
+}
+
+std::string SampleFolder() { return QV_SOURCE_DIR "/samples/qv-sample"; }
+
+std::string ReadFile(const std::string& posix_path) {
+  std::ifstream in(posix_path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 void ResetPlatform() {

@@ -40,6 +40,11 @@ inline std::vector<std::string> SplitParts(const std::uint8_t* data, std::size_t
 // calls it.
 void InitializeDrive();
 
+// The sample printer's folder in the source tree (samples/qv-sample).
+std::string SampleFolder();
+// A file's bytes; empty when it cannot be read.
+std::string ReadFile(const std::string& posix_path);
+
 // Resets every stand-in, as the test main does before each test.  The drive
 // folder stays; its files are emptied.
 void ResetPlatform();

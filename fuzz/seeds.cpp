@@ -4,6 +4,7 @@
 // system's own writers where a seed is a binary the system makes (compiled
 // images, cache files, devmodes).  fuzz/run.sh runs it before the targets.
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,8 @@
 #include "devmodel/description_image.h"
 #include "devmodel/dxd_loader.h"
 #include "devmodel/dxd_tree.h"
+#include "devmodel/feature_data_cache.h"
+#include "platform/printcore.h"
 #include "fuzz_util.h"
 
 namespace qvfuzz {
@@ -88,14 +91,12 @@ const std::vector<std::string>& SmallDescriptions() {
   return kTexts;
 }
 
+// The sample folder copied to the drive (each writer starts on an empty one).
 std::string SampleDescriptionFolder() {
-  static std::string folder;
-  if (folder.empty()) {
-    folder = "C:\\sample\\";
-    for (const auto& entry : fs::directory_iterator(g_source / "samples/qv-sample")) {
-      qvtest::WriteWindowsFile(plat::ToUtf16(folder + entry.path().filename().string()),
-                               ReadSource("samples/qv-sample/" + entry.path().filename().string()));
-    }
+  const std::string folder = "C:\\sample\\";
+  for (const auto& entry : fs::directory_iterator(g_source / "samples/qv-sample")) {
+    qvtest::WriteWindowsFile(plat::ToUtf16(folder + entry.path().filename().string()),
+                             ReadSource("samples/qv-sample/" + entry.path().filename().string()));
   }
   return folder;
 }
@@ -149,6 +150,70 @@ void DescriptionSeeds() {
   WriteSeed("description_image", "sample-cache", qvtest::ReadWindowsFile(record->cache_path));
 }
 
+void DeviceModelSeeds() {
+  const std::string layout = ReadSource("samples/qv-sample/qvsample_layout.dxdt");
+  const std::string rules = ReadSource("samples/qv-sample/qvsample_rules.dxds");
+  const std::string ppd = ReadSource("samples/qv-sample/qvsample.ppd");
+  const std::string table = ReadSource("samples/qv-sample/qvsample_unidrv.json");
+  for (const std::string& include : SampleIncludes()) {
+    const std::string main = SampleMainWithInclude(include);
+    const std::string included = ReadSource("samples/qv-sample/" + include);
+    WriteSeed("device_model", "sample-ppd-" + include, JoinParts({main, included, layout, rules, ppd}));
+    WriteSeed("device_model", "sample-unidrv-" + include, JoinParts({main, included, "", rules, table}));
+  }
+  int n = 0;
+  for (const std::string& text : SmallDescriptions()) {
+    WriteSeed("device_model", "small-" + std::to_string(++n),
+              JoinParts({text, "*Included: yes\n", "", "", ReadSource("tests/platform/data/printcore_test.ppd")}));
+  }
+}
+
+// A cache block as the stores write it: the header, then the entries.
+std::string CacheBlock(const std::vector<Qvpf::FeatureDataCacheItem>& items) {
+  const Qvpf::FeatureDataCacheHeader header{0, 1, 8, 0};
+  std::string block(reinterpret_cast<const char*>(&header), sizeof(header));
+  for (const auto& item : items) block.append(reinterpret_cast<const char*>(&item.entry), sizeof(item.entry));
+  return block;
+}
+
+void DevmodeSeeds() {
+  const std::u16string folder = plat::ToUtf16(SampleDescriptionFolder());
+  Qvpf::CDxdTree tree(folder + u"qvsample.dxd");
+  Qvpf::CDeviceDescription_PlugIn_bin description(Qvpf::BuildDescriptionImage(tree));
+  // The devmode store's layout, and the printer-data store's entries.
+  std::vector<Qvpf::FeatureDataCacheItem> devmode_items, printer_items;
+  DWORD data_size = 0;
+  if (!Qvpf::BuildDevmodeFeatureLayout(&description, "*GPDKeywordMap:", devmode_items, &data_size))
+    throw std::runtime_error("the sample has no devmode layout");
+  std::string settings;
+  Qvpf::CDXDAccess access(&description);
+  std::vector<Qvpf::NodeHandle> features;
+  access.GetChildNodes(nullptr, "*Feature:", features);
+  for (const Qvpf::NodeHandle& feature : features) {
+    std::string data_type, keyword, option;
+    access.GetValueString(&feature, keyword);
+    if (access.GetChildValueString(&feature, "*OEMDataType:", 0, data_type) && data_type == "PRINTERDATA") {
+      Qvpf::FeatureDataCacheItem item;
+      if (Qvpf::MakeFeatureDataCacheEntry(&description, feature, item.entry)) printer_items.push_back(item);
+      if (access.GetChildValueString(&feature, "*DefaultOption:", 0, option)) settings += keyword + "=" + option + "\n";
+    }
+  }
+  Qvpf::LayoutFeatureDataCacheEntries(printer_items, false, nullptr);
+
+  std::string error;
+  IPrintCoreHelperUni* core = plat::CreateUniCoreHelperFromJson(ReadSource("samples/qv-sample/qvsample_unidrv.json"), &error);
+  if (!core) throw std::runtime_error("the sample's table: " + error);
+  const std::vector<BYTE> devmode = plat::CoreHelperControlOf(core)->MakeDevmode(16);
+  core->Release();
+  std::string section(32 + data_size, '\0');
+  const auto section_size = static_cast<DWORD>(section.size());
+  std::memcpy(section.data(), &section_size, 4);
+  const std::string devmode_bytes(devmode.begin(), devmode.end());
+  WriteSeed("devmode", "sample", JoinParts({devmode_bytes, section, CacheBlock(devmode_items), CacheBlock(printer_items), settings}));
+  WriteSeed("devmode", "sample-public", devmode_bytes.substr(0, sizeof(DEVMODEW)));
+  WriteSeed("devmode", "sample-no-blocks", JoinParts({devmode_bytes, section, "", "", settings}));
+}
+
 void PrintCoreSeeds() {
   WriteSeed("print_core", "sample.ppd", ReadSource("samples/qv-sample/qvsample.ppd"));
   WriteSeed("print_core", "printcore_test.ppd", ReadSource("tests/platform/data/printcore_test.ppd"));
@@ -157,7 +222,8 @@ void PrintCoreSeeds() {
 
 // Every writer, each on a freshly reset platform layer.
 const std::vector<std::function<void()>>& Writers() {
-  static const std::vector<std::function<void()>> kWriters = {DescriptionSeeds, PrintCoreSeeds};
+  static const std::vector<std::function<void()>> kWriters = {DescriptionSeeds, DeviceModelSeeds, DevmodeSeeds,
+                                                                      PrintCoreSeeds};
   return kWriters;
 }
 
