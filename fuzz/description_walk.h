@@ -10,12 +10,9 @@
 #include <vector>
 
 #include "devmodel/device_description.h"
+#include "fuzz_util.h"
 
 namespace qvfuzz {
-
-inline void Touch(const char* text) {
-  if (text) (void)std::strlen(text);
-}
 
 // `entries` bounds the number of nodes whose runs are walked (a run is read
 // once per key, so the walk grows with entries x keys x run length).

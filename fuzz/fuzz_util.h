@@ -71,6 +71,11 @@ class FuzzPrinter {
   std::u16string folder_;
 };
 
+// Reads a text to its end, so that a pointer outside its block shows at once.
+inline void Touch(const char* text) {
+  if (text) (void)__builtin_strlen(text);
+}
+
 // Reads two little-endian bytes.
 inline std::uint16_t Le16(const std::string& bytes, std::size_t at) {
   return at + 2 <= bytes.size() ? static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[at]) |

@@ -22,6 +22,7 @@
 #include "devmodel/dxd_tree.h"
 #include "devmodel/feature_data_cache.h"
 #include "platform/printcore.h"
+#include "platform/registry.h"
 #include "fuzz_util.h"
 
 namespace qvfuzz {
@@ -214,6 +215,113 @@ void DevmodeSeeds() {
   WriteSeed("devmode", "sample-no-blocks", JoinParts({devmode_bytes, section, "", "", settings}));
 }
 
+std::string Utf16Le(const std::string& ascii) {
+  std::string out = "\xFF\xFE";
+  for (char c : ascii) {
+    out += c;
+    out += '\0';
+  }
+  return out;
+}
+
+// Pre-configuration files: the settings section of the fuzz printer's driver
+// and "DEFAULT" with lines of the kinds the reader knows, and "DME,1".
+void PreConfigSeeds() {
+  const std::string settings =
+      "JobType.enforced=sample_print\r\nSECURE_PRINT=ON\r\nmonocolor_print=1\r\nColorMode.enforced=color\r\n"
+      "DUPLEX_PRINT_SHORT=On\r\nOption_MemorySelect.default=512\r\nJobType.display=show\r\n"
+      "ColorMode.display=HIDE\r\nDuplex.default=duplex_long\r\nOption_Finisher.default=FinisherTarn\r\n"
+      "Punch_Hole.default=hole2or4\r\nOption_SideTray.default=on\r\nPaper_Setting.enforced=4\r\n";
+  const std::string dme =
+      "[DME,1]\r\nbin.TRAY1=0x0E\r\nbin.WindowsValue=1\r\nmedia.PAPER_THICK=3\r\nformdb.mode=0x102\r\n"
+      "media.merge=1\r\nresolution.merge=0\r\nbin.default=0x10F\r\ncollate.COLLATE_TRUE=0\r\nfields.DM_COLLATE=1\r\n";
+  WriteSeed("preconfig", "driver", "[QV_Fuzz_Driver]\r\n" + settings + dme);
+  WriteSeed("preconfig", "default", "[Other]\r\nJobType.enforced=form_print\r\n[DEFAULT]\r\n" + settings);
+  WriteSeed("preconfig", "utf16", Utf16Le("[DEFAULT]\r\nJobType.enforced=secure_print\r\n" + dme));
+}
+
+// INI files in the three encodings, with the names and a value to write.
+void ProfileSeeds() {
+  const std::string file = "; comment\r\n[Header]\r\nModel Name = QV Printer\r\nLang=1041\r\nQuoted=\"a b\"\r\n"
+                           "[Sel Comment]\r\nString1=0078\r\nFlag\r\n[ Spaced ]\r\n k = v \r\nBlob=0102030406\r\n";
+  WriteSeed("profile", "ansi", JoinParts({file, "Header", "Lang", "  '2052'  ", "\x01"}));
+  WriteSeed("profile", "utf8", JoinParts({"\xEF\xBB\xBF" + file + "[\xE6\x97\xA5]\r\nk=\xE6\x9C\xAC\r\n", "\xE6\x97\xA5 ", "k",
+                                          "\xE8\xAA\x9E", "\x07"}));
+  WriteSeed("profile", "utf16", JoinParts({Utf16Le(file), "Spaced", "k", "new value", "\x02"}));
+  WriteSeed("profile", "sjis", JoinParts({"[\x93\xfa\x96\x7b]\r\nkey=\x8c\xea\r\n", "Sec ", " key", "value", "\x01"}));
+}
+
+// Resource libraries: the sample's string library and one with every kind of entry.
+void ResourceLibrarySeeds() {
+  WriteSeed("resource_library", "sample-strings", ReadSource("samples/qv-sample/qvs_str.dll"));
+  WriteSeed("resource_library", "all-kinds",
+            R"json({"format": "qv-resources", "version": 1, "language": 1041,
+  "strings": {"2": "Printer", "0xC3CE": "%1 (%2 x %3 mm)", "65535": "last"},
+  "messages": {"1": "Cannot open %1!s!.%n", "0x20000001": "%1!5d! of %2!-8s!%0", "3": "%1!*.*s!"},
+  "resources": [
+    {"type": 10, "id": 1, "text": "UTF-8 bytes"},
+    {"type": "RT_BITMAP", "id": 100, "base64": "Qk0="},
+    {"type": "PNG", "id": "LOGO", "language": 1033, "hex": "89504e47"},
+    {"type": 16, "id": 1, "utf16": "version"},
+    {"type": "#12", "id": "#7", "text": ""}
+  ]})json");
+}
+
+// FormatMessage templates of the tests' kinds, with arguments.
+void FormatMessageSeeds() {
+  const char* templates[] = {"%1 (%2 x %3 mm)", "%1!d!.%2!d!", "%1!u! %1!x! %1!X! %1!o!", "[%1!5d!|%1!-5d!|%1!05d!]",
+                             "%1!I64u!", "%1!s!/%2!S!/%3!ws!/%4!hs!", "%1!.2s!|%1!6s!|%1!-6s!|", "%1!c!%2!C!",
+                             "100%% %n%t%r%.%!% x", "cut%0here", "%1!*d!", "%10", "%1!---+ #04p!", "one\r\ntwo%n"};
+  int n = 0;
+  for (const char* text : templates) {
+    WriteSeed("format_message", "template-" + std::to_string(++n), JoinParts({text, "A4\n210\n297\nmm", "\x01"}));
+  }
+}
+
+// Every parser of the text parsers' target, with texts of its tests.
+void TextParserSeeds() {
+  const std::vector<std::pair<int, std::string>> texts = {
+      {0, std::string("a\0b\0\0", 5)},  {0, std::string("key=value\0k2=v2\0\0", 18)},
+      {1, "TG9yZW0gaXBzdW0="},            {1, "secret"},
+      {2, "-2147483648"},                  {2, "0x1F"},
+      {2, "(600,1200)"},                   {3, "0041004200e9"},
+      {4, "(1 + 2) * 3 / 4 - 5"},          {5, "{A89EC53E-3905-49C6-9C1A-C0A88117FDB6}"},
+      {5, "a89ec53e-3905-49c6-9c1a-c0a88117fdb6"}, {6, "\x02\x93\xfa\x96\x7b\x8c\xea"},
+      {6, "\x0a\xe6\x97\xa5\xe6\x9c\xac"},
+  };
+  int n = 0;
+  for (const auto& [parser, text] : texts)
+    WriteSeed("text_parsers", "text-" + std::to_string(++n), std::string(1, static_cast<char>(parser)) + text);
+}
+
+// Registry records: values of the typed readers' kinds and favourite subkeys.
+void UserRegistrySeeds() {
+  auto record = [](BYTE type, const std::string& name, const std::string& data) {
+    std::string out(1, static_cast<char>(type));
+    out += static_cast<char>(name.size());
+    out += name;
+    out += static_cast<char>(data.size() & 0xFF);
+    out += static_cast<char>(data.size() >> 8);
+    return out + data;
+  };
+  const std::string wide_text("T\0e\0x\0t\0\0\0", 10);
+  const std::string multi("a\0\0b\0\0\0\0", 8);
+  WriteSeed("user_registry", "values",
+            record(REG_SZ, "Name", wide_text) + record(REG_DWORD, "Count", std::string("\x05\0\0\0", 4)) +
+                record(REG_BINARY, "", std::string("\x40\0\0\0", 4)) + record(REG_MULTI_SZ, "List", multi) +
+                record(REG_QWORD, "Big", std::string(8, '\x01')) + record(REG_SZ, "Odd", "abc") +
+                record(0xFF, "00460061007600", "") + record(0xFF, "0041", ""));
+}
+
+// Address texts of the management library's kinds.
+void NetworkAddressSeeds() {
+  const char* texts[] = {"10.0.0.1", "127.0.0.1:161", "fe80::1", "2001:db8::ff00:42:8329", "udp6:[::1]:161",
+                         "::ffff:192.168.0.1", "00000001:0a0b0c0d0e0f", "ipx:00000001:0A0B0C0D0E0F/0400",
+                         "255.255.255.255", "printer.local"};
+  int n = 0;
+  for (const char* text : texts) WriteSeed("network_address", "address-" + std::to_string(++n), text);
+}
+
 void PrintCoreSeeds() {
   WriteSeed("print_core", "sample.ppd", ReadSource("samples/qv-sample/qvsample.ppd"));
   WriteSeed("print_core", "printcore_test.ppd", ReadSource("tests/platform/data/printcore_test.ppd"));
@@ -222,8 +330,9 @@ void PrintCoreSeeds() {
 
 // Every writer, each on a freshly reset platform layer.
 const std::vector<std::function<void()>>& Writers() {
-  static const std::vector<std::function<void()>> kWriters = {DescriptionSeeds, DeviceModelSeeds, DevmodeSeeds,
-                                                                      PrintCoreSeeds};
+  static const std::vector<std::function<void()>> kWriters = {
+      DescriptionSeeds,     DeviceModelSeeds, DevmodeSeeds,    PreConfigSeeds,    ProfileSeeds,
+      ResourceLibrarySeeds, FormatMessageSeeds, TextParserSeeds, UserRegistrySeeds, NetworkAddressSeeds, PrintCoreSeeds};;
   return kWriters;
 }
 
