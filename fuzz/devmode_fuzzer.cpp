@@ -148,9 +148,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The DEVMODE as long as dmSize + dmDriverExtra, the section as its size field.
   std::vector<BYTE> devmode_bytes = Buffer(parts[0], sizeof(DEVMODEW));
-  const std::size_t declared = std::size_t{qvfuzz::Le16(parts[0], 68)} + qvfuzz::Le16(parts[0], 70);
-  if (devmode_bytes.size() < declared) devmode_bytes.resize(declared, 0);
   auto* devmode = reinterpret_cast<DEVMODEW*>(devmode_bytes.data());
+  const std::size_t declared = std::size_t{devmode->dmSize} + devmode->dmDriverExtra;
+  if (devmode_bytes.size() < declared) {
+    devmode_bytes.resize(declared, 0);
+    devmode = reinterpret_cast<DEVMODEW*>(devmode_bytes.data());
+  }
   std::vector<BYTE> section = Buffer(parts[1], 32);
   section = Buffer(parts[1], std::max<std::size_t>(32, Le32(section, 0)));
 

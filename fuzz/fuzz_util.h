@@ -76,11 +76,4 @@ inline void Touch(const char* text) {
   if (text) (void)__builtin_strlen(text);
 }
 
-// Reads two little-endian bytes.
-inline std::uint16_t Le16(const std::string& bytes, std::size_t at) {
-  return at + 2 <= bytes.size() ? static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[at]) |
-                                                             static_cast<std::uint8_t>(bytes[at + 1]) << 8)
-                                : 0;
-}
-
 }  // namespace qvfuzz
