@@ -7,8 +7,6 @@
 #include "common/code_page_conversion.h"
 #include "common/number_text.h"
 #include "common/process_objects.h"
-#include "devmodel/device_model.h"
-#include "devmodel/idevice_model_mgr.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
 #include "platform/profileapi.h"
@@ -449,8 +447,5 @@ void DumpDevmodeFields(std::ostream& log, const DEVMODEW* devmode) {
   for (const auto& field : kFields)
     log_detail::WriteDumpLine(log, field.label, (devmode->dmFields & field.bit) ? "ON" : "OFF");
 }
-
-void DumpPrivateDevmode(std::ostream& log, CDeviceModel& model) { DumpPrivateDevmodeOf(log, model); }
-void DumpPrivateDevmode(std::ostream& log, IDeviceModelMgr& manager) { DumpPrivateDevmodeOf(log, manager); }
 
 }  // namespace Qvpf

@@ -26,9 +26,6 @@
 
 namespace Qvpf {
 
-class CDeviceModel;
-class IDeviceModelMgr;
-
 // Bits of the flag word that the plug-in shell tests.
 inline constexpr LONG kLogDumpPublicDevmode = 0x1;
 inline constexpr LONG kLogDumpDevmodeFields = 0x2;
@@ -119,11 +116,11 @@ void DumpDevmodeFields(std::ostream& log, const DEVMODEW* devmode);
 // The current options of "OutputBin", "OutputMethod", "OutputColor" and
 // "BypassPaperType" (left out when the "DefaultOption" of "PDLKind" is
 // "PS"); a line "Failed to get the setting of <feature>" for one that cannot
-// be read.  Over any model or manager with GetOption and GetFeatureAttribute.
+// be read.  Over any model or manager with GetOption and GetFeatureAttribute
+// (devmodel/private_devmode_dump.h has it for the device models and the
+// manager).
 template <class Model>
 void DumpPrivateDevmodeOf(std::ostream& log, Model& model);
-void DumpPrivateDevmode(std::ostream& log, CDeviceModel& model);
-void DumpPrivateDevmode(std::ostream& log, IDeviceModelMgr& manager);
 
 // The steps of a CLog, for the tests.  InitLogOutput examines the enabler
 // and the pre-configuration switch, chooses the mode and opens the mode's

@@ -1,6 +1,7 @@
 // Run-time binding of the outside libraries that the plug-ins use without
 // linking them: the printer library (this file), the hidden-watermark
-// library (hvb_library.h) and the job-owner helper (job_owner_helper.h).
+// library (hvb_library.h) and the job-owner helper (devmodel/job_owner_helper.h,
+// which reads the device-model manager).
 // Each is loaded when needed through a CLibraryBinder (library_binder.h) and
 // its entry points are looked up by name; a missing library or entry counts
 // as "not available".  Nothing throws.

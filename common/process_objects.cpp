@@ -7,9 +7,6 @@
 #include "common/debug_log.h"
 #include "common/resource_handler.h"
 #include "common/ui_language.h"
-#include "devmodel/attribute_cache.h"
-#include "devmodel/dxd_loader.h"
-#include "features/form.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
 #include "platform/library.h"
@@ -276,6 +273,33 @@ void LockStep(const char* name, CCriticalSection2& lock) {
   RegisterUnloadAction(name, [&lock] { DeleteLock(lock); });
 }
 
+struct LoadLock {
+  const char* name;
+  CCriticalSection2& (*lock)();
+};
+
+struct LoadLocks {
+  std::mutex mutex;
+  std::map<LoadStep, LoadLock> locks;
+};
+
+// Never destroyed: registrations run while static objects are made.
+LoadLocks& RegisteredLoadLocks() {
+  static LoadLocks* locks = new LoadLocks;
+  return *locks;
+}
+
+void LoadLockStep(LoadStep step) {
+  LoadLock found{nullptr, nullptr};
+  {
+    LoadLocks& registered = RegisteredLoadLocks();
+    std::lock_guard<std::mutex> hold(registered.mutex);
+    auto it = registered.locks.find(step);
+    if (it != registered.locks.end()) found = it->second;
+  }
+  if (found.lock) LockStep(found.name, found.lock());
+}
+
 // The tests' reset: a module that a test loaded goes with everything made on
 // first use, as when a process ends; otherwise the objects of this file that
 // a test made on first use go.
@@ -296,28 +320,38 @@ plat::ResetRegistration g_reset("Qvpf.ProcessObjects", plat::ResetRank::kModuleU
 
 }  // namespace
 
+bool RegisterLoadLock(LoadStep step, const char* name, CCriticalSection2& (*lock)()) {
+  LoadLocks& registered = RegisteredLoadLocks();
+  std::lock_guard<std::mutex> hold(registered.mutex);
+  registered.locks[step] = {name, lock};
+  return true;
+}
+
+// The load steps in their order.  Each step registers its destruction as it
+// completes, so unload undoes them from the last to the first.
 bool LoadProcessObjects() {
   if (g_loaded.exchange(true)) return false;
-  LockStep("attribute-cache lock", AttributeCacheLock());  // 1
-  MakeLogStrings();                                        // 2-4
-  MakeLogStreams();                                        // 5-6
-  LockStep("description lock", DescriptionLock());         // 7
-  // 8: the public-devmode feature table is constant data, keywords included.
-  LockStep("forms lock", FormsLock());  // 9
-  // 10-11: the language is read once; DisplayLanguageOrder starts with it.
+  LoadLockStep(LoadStep::kAttributeCacheLock);
+  MakeLogStrings();  // the debug log's strings
+  MakeLogStreams();  // and its file streams
+  LoadLockStep(LoadStep::kDescriptionLock);
+  // The public-devmode feature table is constant data, keywords included:
+  // nothing to make.
+  LoadLockStep(LoadStep::kFormsLock);
+  // The user's UI language is read once; DisplayLanguageOrder starts with it.
   g_user_ui_language.store(static_cast<DWORD>(GetUserDefaultUILanguage()));
-  LockStep("resource lock", ResourceLock());            // 12
-  LockStep("plug-in object lock", PlugInObjectLock());  // 13
-  LockStep("special-pages lock", SpecialPagesLock());   // 14
-  g_about_texts.Make();                                 // 15-16
-  g_mixed_size.Make();                                  // 17
-  g_on_text.Make();                                     // 18
-  g_navi_size.Make();                                   // 19
-  g_navi_type.Make();                                   // 20
-  g_navi_bypass.Make();                                 // 21
-  LockStep("document-event lock", DocEventLock());      // 22
-  g_doc_events.Make();                                  // 23
-  g_favorites_default.Make();                           // 24
+  LockStep("resource lock", ResourceLock());
+  LockStep("plug-in object lock", PlugInObjectLock());
+  LockStep("special-pages lock", SpecialPagesLock());
+  g_about_texts.Make();
+  g_mixed_size.Make();
+  g_on_text.Make();
+  g_navi_size.Make();
+  g_navi_type.Make();
+  g_navi_bypass.Make();
+  LockStep("document-event lock", DocEventLock());
+  g_doc_events.Make();
+  g_favorites_default.Make();
   return true;
 }
 

@@ -71,6 +71,24 @@ std::u16string GetModulePath();
 std::u16string GetModuleFolder();
 
 // ---------------------------------------------------------------------------
+// Load steps of the folders above
+// ---------------------------------------------------------------------------
+// Three load steps initialise the locks of services that live in folders
+// above this one.  Each service registers its lock for its step where the
+// lock is defined (a static registration, so it is there whenever the
+// service's code is linked); LoadProcessObjects initialises it at that step
+// and registers its deletion as the other lock steps do.  A step that nobody
+// registered is skipped.
+enum class LoadStep {
+  kAttributeCacheLock = 1,
+  kDescriptionLock = 7,
+  kFormsLock = 9,
+};
+// `name` names the unload action.  True, for use as a static initialiser;
+// the last registration of a step holds.
+bool RegisterLoadLock(LoadStep step, const char* name, CCriticalSection2& (*lock)());
+
+// ---------------------------------------------------------------------------
 // Locks
 // ---------------------------------------------------------------------------
 // The seven process-wide locks.  Four belong to services that exist on their

@@ -1,5 +1,6 @@
 #include "common/resource_handler.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -7,7 +8,6 @@
 #include "common/code_page_conversion.h"
 #include "common/process_objects.h"
 #include "common/ui_language.h"
-#include "devmodel/device_description.h"
 #include "platform/layer.h"
 #include "platform/library.h"
 
@@ -149,30 +149,24 @@ bool CResourceHandler::LoadStringFromDlls(const std::u16string& libraries, UINT 
 }
 
 bool CResourceHandler::GetString(CDeviceDescription_PlugIn* description, UINT id, std::u16string& out) {
-  if (string_list_.empty()) {
-    CDXDAccess access(description);
-    if (!ResolveResourceDllName(access, u"String", string_list_)) return false;
-  }
+  if (string_list_.empty() && !GetDefaultResourceDll(description, u"String", string_list_)) return false;
   return LoadStringFromDlls(string_list_, id, out, 0);
 }
 
 // ---------------------------------------------------------------------------
 // Library lists
 // ---------------------------------------------------------------------------
-bool ReadLibraryListKeyword(CDXDAccess& access, const std::string& keyword, std::u16string& out) {
-  if (!access.Description()) return false;
-  std::string option;
-  if (!access.GetChildValueString(nullptr, keyword, 0, option)) return false;
-  NodeHandle feature, entry;
-  if (!access.FindEntry(nullptr, "*Feature:", "RESDLL", &feature)) return false;
-  if (!access.FindEntry(&feature, "*Option:", option, &entry)) return false;
-  std::string names;
-  if (!access.GetChildValueString(&entry, "*Name:", 0, names)) return false;
-  out = Utf8ToWide(names);
-  return true;
-}
+namespace {
 
-bool ResolveResourceDllName(CDXDAccess& access, const std::u16string& kind, std::u16string& out) {
+std::atomic<LibraryListReader> g_list_reader{nullptr};
+
+}  // namespace
+
+void SetLibraryListReader(LibraryListReader reader) { g_list_reader.store(reader); }
+
+bool RememberLibraryList(const CDeviceDescription_PlugIn* description, const std::u16string& kind,
+                         const std::function<bool(const std::string& keyword, std::u16string& out)>& read,
+                         std::u16string& out) {
   const char* keyword = nullptr;
   bool string_kind = false;
   if (kind == u"String") {
@@ -183,12 +177,11 @@ bool ResolveResourceDllName(CDXDAccess& access, const std::u16string& kind, std:
   } else {
     return false;
   }
-  const CDeviceDescription_PlugIn* description = access.Description();
   if (!description) return false;
   CCriticalSectionLock hold(ResourceLock());
   RememberedLists& lists = Lists()[description];
   std::u16string& list = string_kind ? lists.string_list : lists.layout_list;
-  if (list.empty() && !ReadLibraryListKeyword(access, keyword, list)) return false;
+  if (list.empty() && !read(keyword, list)) return false;
   if (list.empty()) return false;  // a "*Name:" without any library names nothing
   out = list;
   return true;
@@ -200,8 +193,11 @@ void ForgetResourceLists(const CDeviceDescription_PlugIn* description) {
 }
 
 bool GetDefaultResourceDll(CDeviceDescription_PlugIn* description, const std::u16string& kind, std::u16string& out) {
-  CDXDAccess access(description);
-  return ResolveResourceDllName(access, kind, out);
+  const LibraryListReader reader = g_list_reader.load();
+  return RememberLibraryList(
+      description, kind,
+      [&](const std::string& keyword, std::u16string& list) { return reader && reader(description, keyword, list); },
+      out);
 }
 
 void TrimBlanks(std::u16string& text) {

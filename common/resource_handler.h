@@ -14,6 +14,7 @@
 // resource or string gives null or false.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -24,7 +25,6 @@
 namespace Qvpf {
 
 class CDeviceDescription_PlugIn;
-class CDXDAccess;
 
 // The lock of the shared library cache and of the remembered library lists.
 CCriticalSection2& ResourceLock();
@@ -106,17 +106,25 @@ class CResourceHandler : public IResourceHandler {
   std::u16string folder_;
 };
 
+// The library lists that descriptions name, remembered per description.
+// Reading a list out of a description is the description's own folder's
+// work (devmodel/resource_lists.h): it sets the reader, which answers the
+// list that a top-level keyword names.  Without a reader no description
+// names a list.
+using LibraryListReader = bool (*)(CDeviceDescription_PlugIn* description, const std::string& keyword,
+                                   std::u16string& out);
+void SetLibraryListReader(LibraryListReader reader);
+
 // The library list of kind u"String" ("*DefaultStringDLL:") or u"Layout"
-// ("*DefaultLayoutDLL:") of the accessor's description.  Read once per
-// description and remembered until the description goes
-// (ForgetResourceLists); a failed read is not remembered.  False for any
-// other kind and when the description does not name the list.
-bool ResolveResourceDllName(CDXDAccess& access, const std::u16string& kind, std::u16string& out);
-// The same over a temporary accessor of the description.
+// ("*DefaultLayoutDLL:") of the description, read with `read` (given the
+// keyword) once per description and remembered until the description goes
+// (ForgetResourceLists); a failed read is not remembered.  False for any other kind, for a null description and when the
+// description does not name the list.
+bool RememberLibraryList(const CDeviceDescription_PlugIn* description, const std::u16string& kind,
+                         const std::function<bool(const std::string& keyword, std::u16string& out)>& read,
+                         std::u16string& out);
+// The same, read with the reader that is set.
 bool GetDefaultResourceDll(CDeviceDescription_PlugIn* description, const std::u16string& kind, std::u16string& out);
-// The "*Name:" of the option of feature "RESDLL" that the top-level keyword
-// names, converted from UTF-8.
-bool ReadLibraryListKeyword(CDXDAccess& access, const std::string& keyword, std::u16string& out);
 // Forgets the lists remembered for a description (descriptions call it as
 // they go: a later one may come to live at the same address).
 void ForgetResourceLists(const CDeviceDescription_PlugIn* description);

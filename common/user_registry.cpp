@@ -1,6 +1,7 @@
 #include "common/user_registry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <stdexcept>
 
@@ -11,7 +12,6 @@
 #include "common/hex_text.h"
 #include "common/printer_data.h"
 #include "common/printer_info.h"
-#include "devmodel/dxd_loader.h"
 #include "platform/layer.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
@@ -290,9 +290,19 @@ bool ReadCurrentUserDword(const std::u16string& key_path, const std::u16string& 
 // ---------------------------------------------------------------------------
 // Key paths
 // ---------------------------------------------------------------------------
+namespace {
+
+std::atomic<DriverKeyPathSource> g_driver_key_source{nullptr};
+
+}  // namespace
+
+void SetDriverKeyPathSource(DriverKeyPathSource source) { g_driver_key_source.store(source); }
+
 bool GetDriverUserKeyPath(HANDLE printer, std::u16string& path) {
+  const DriverKeyPathSource source = g_driver_key_source.load();
+  if (!source) return false;
   try {
-    path = GetDriverRegistryKeyPath(printer);
+    path = source(printer);
   } catch (const std::exception&) {
     // Without its description the driver's key is not known; guessing the
     // default key would mix the data of different drivers.

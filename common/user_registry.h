@@ -3,7 +3,7 @@
 // key.
 //
 //   driver key       "Software\" + the description's "*RegSubKey:"
-//                    (GetDriverRegistryKeyPath)
+//                    (the source SetDriverKeyPathSource sets)
 //     "WaterMark"    the user's watermarks, shared by the driver's printers
 //     "CustomForms"  the user's local forms
 //     <PRNID>        a printer's key; its unnamed REG_BINARY value holds the
@@ -74,6 +74,13 @@ class CCurrentUserRegAccess {
 
 bool WriteCurrentUserDword(const std::u16string& key_path, const std::u16string& name, DWORD value);
 bool ReadCurrentUserDword(const std::u16string& key_path, const std::u16string& name, DWORD& value);
+
+// Where the driver key comes from: the description of the printer's driver
+// names it, so the description loader (devmodel/dxd_loader.cpp) sets the
+// source.  The source may raise when the description cannot be loaded.
+// Without a source no driver key is known.
+using DriverKeyPathSource = std::u16string (*)(HANDLE printer);
+void SetDriverKeyPathSource(DriverKeyPathSource source);
 
 // The driver key of the printer's driver; false when the description cannot
 // be loaded.

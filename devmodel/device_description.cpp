@@ -5,9 +5,14 @@
 
 #include "common/resource_handler.h"
 #include "devmodel/attribute_cache.h"
+#include "devmodel/resource_lists.h"
 
 namespace Qvpf {
 namespace {
+
+// The resource handler reads the library lists of descriptions through this
+// folder; wherever a description exists, this file is linked.
+[[maybe_unused]] const bool g_list_reader = (SetLibraryListReader(&ReadDescriptionLibraryList), true);
 
 constexpr const char* kFeatureKey = "*Feature:";
 // The list given out for a search that finds nothing.

@@ -9,7 +9,7 @@
 
 #include "common/printer_info.h"
 #include "constraints/cst_handler.h"
-#include "ddm/hvb_info.h"
+#include "devmodel/hvb_info.h"
 #include "features/customize_state.h"
 #include "features/feature_class_table.h"
 #include "features/feature_plugin.h"

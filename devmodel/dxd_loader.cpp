@@ -8,6 +8,7 @@
 #include "common/printer_info.h"
 #include "common/process_objects.h"
 #include "common/qv_file.h"
+#include "common/user_registry.h"
 #include "devmodel/dxd_tree.h"
 #include "features/preconfig_info.h"
 #include "platform/kernel.h"
@@ -125,6 +126,12 @@ CCriticalSection2& DescriptionLock() {
   static CCriticalSection2* lock = new CCriticalSection2;
   return *lock;
 }
+
+namespace {
+// The module's load initialises the lock at its step.
+[[maybe_unused]] const bool g_load_lock =
+    RegisterLoadLock(LoadStep::kDescriptionLock, "description lock", &DescriptionLock);
+}  // namespace
 
 CDXDSingleton* CDXDSingleton::GetInstance() { return &g_instance.Get(); }
 
@@ -258,6 +265,11 @@ bool CDXDSingleton::WriteDescriptionCache(DescriptionImage& image, DWORD source_
   }
   return false;
 }
+
+namespace {
+// The per-user registry code finds the driver key through the description.
+[[maybe_unused]] const bool g_key_source = (SetDriverKeyPathSource(&GetDriverRegistryKeyPath), true);
+}  // namespace
 
 std::u16string GetDriverRegistryKeyPath(HANDLE printer) {
   std::u16string path = u"Software";

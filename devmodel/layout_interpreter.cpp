@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "common/resource_handler.h"
 #include "devmodel/dd_attribute.h"
+#include "devmodel/resource_lists.h"
 
 namespace Qvpf {
 namespace {

@@ -92,6 +92,7 @@ valid = {
     "surplus-bytes": message(0, "public", request(0xA2, 1, 0, 0, [binding(SYS_OID, NULL)])) + b"\xde\xad",
     "oid-2.5.128": message(0, "public", request(0xA2, 1, 0, 0, [binding(SYS_OID, bytes([6, 3, 0x55, 0x81, 0]))])),
     "long-string": message(1, "public", request(0xA2, 1, 0, 0, [binding(SYS_OID, octets("x" * 300))])),
+    "oid-128-arcs": message(0, "public", request(0xA2, 1, 0, 0, [binding("1.3" + ".1" * 126, NULL)])),
 }
 
 good_get = message(0, "public", request(0xA2, 1, 0, 0, [binding(SYS_OID, NULL)]))
@@ -107,6 +108,7 @@ bad = {
                                                    + tlv(0x30, bytes([0x30, 0x20]) + oid(SYS_OID) + NULL))),
     "v2c-trap": message(1, "public", tlv(0xA7, integer(1) + integer(0) + integer(0) + tlv(0x30, b""))),
     "generic-trap-7": message(0, "public", trap("1.3.6.1.4.1.9999", 7, 0, 1, [])),
+    "oid-129-arcs": message(0, "public", request(0xA2, 1, 0, 0, [binding("1.3" + ".1" * 127, NULL)])),
 }
 
 os.makedirs(HERE, exist_ok=True)

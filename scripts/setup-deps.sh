@@ -9,8 +9,10 @@ packages=(
   nlohmann-json3-dev
   libsnmp-dev snmpd snmp libssl3
   libcups2-dev cups-ppdc libjpeg-dev
+  libfreetype-dev fonts-dejavu-core libpng-dev
   libclang-rt-14-dev
   openssl iproute2
+  python3
 )
 
 missing=()

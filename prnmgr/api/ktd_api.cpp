@@ -13,7 +13,7 @@ int Attach(CKTDContext* c, const char* address, int32_t protocol, int32_t versio
            uint32_t timeout, uint32_t retries) {
   std::int32_t kind = 0;
   if (ktd::MapProtocol(protocol, &kind) != KTD_OK) return KTD_E_ARGUMENT;
-  if (!CKTDPluginUSM::RecordValid(settings)) return KTD_E_ARGUMENT;
+  if (!CKTDPluginUSM::RecordValid(settings) || !ktd::RetriesAccepted(retries)) return KTD_E_ARGUMENT;
   c->Detach();
   c->option = new (std::nothrow) CKTDTavixKHNOption;
   if (c->option == nullptr) return KTD_E_MEMORY;

@@ -9,6 +9,10 @@ namespace {
 
 CKTDContext* ContextOf(KTDHANDLE handle) { return static_cast<CKTDContext*>(handle); }
 
+// The discovery asks for sysObjectID; the request adds the instance ".0".
+constexpr const char* kSysObjectId = "1.3.6.1.2.1.1.2";
+constexpr const char* kSysObjectIdInstance = "1.3.6.1.2.1.1.2.0";
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -129,7 +133,7 @@ int CKTDDeviceFinder::Find(const char* address, std::int32_t protocol, IKTDPlugi
       settings->get_priv_protocol(), settings->get_auth_pass_phrase(), settings->get_priv_pass_phrase(),
       settings->get_extra()};
   code = request_->init(destination, protocol, port, settings->get_version(), &usm, ktd::ClampToInt(timeout),
-                        ktd::ClampToInt(retries), 0);
+                        ktd::RetriesOf(retries), 0);
   if (code != PMS_OK) {
     KTD_LOG_STEP("m_pFindDeviceSnmp->init()");
     return code;
@@ -137,7 +141,7 @@ int CKTDDeviceFinder::Find(const char* address, std::int32_t protocol, IKTDPlugi
   list_ = new (std::nothrow) KTDFoundDeviceList{0, 0, nullptr};
   if (list_ == nullptr) return KTD_E_MEMORY;
   *count = 0;
-  code = request_->add_oid_string("1.3.6.1.2.1.1.2");
+  code = request_->add_oid_string(kSysObjectId);
   if (code != PMS_OK) {
     KTD_LOG_STEP("m_pFindDeviceSnmp->add_oid_string()");
     return code;
@@ -157,7 +161,10 @@ int CKTDDeviceFinder::Find(const char* address, std::int32_t protocol, IKTDPlugi
     IPmsPdu* pdu = packet->pdu();
     IPmsVarBindList* bindings = pdu == nullptr ? nullptr : pdu->bindings();
     IPmsVarBind* first = bindings == nullptr || bindings->size() == 0 ? nullptr : bindings->at(0);
-    if (first == nullptr || first->value() == nullptr) continue;
+    // Only an answer for sysObjectID.0 tells the model.
+    if (first == nullptr || first->value() == nullptr || first->oid() == nullptr ||
+        first->oid()->compare_text(kSysObjectIdInstance, nullptr) != PMS_OID_EQUAL)
+      continue;
     IPmcNetworkAddress* from = packet->target() == nullptr ? nullptr : packet->target()->address();
     const char* from_text = from == nullptr ? nullptr : from->get_address_text();
     if (from_text == nullptr) continue;
@@ -245,7 +252,7 @@ int32_t KTDFindDeviceSNMPEx(KTDHANDLE handle, const char* address, int32_t proto
   if (c == nullptr || count == nullptr || settings == nullptr) return KTD_E_ARGUMENT;
   std::int32_t kind = 0;
   if (ktd::MapProtocol(protocol, &kind) != KTD_OK) return KTD_E_ARGUMENT;
-  if (!CKTDPluginUSM::RecordValid(settings)) return KTD_E_ARGUMENT;
+  if (!CKTDPluginUSM::RecordValid(settings) || !ktd::RetriesAccepted(retries)) return KTD_E_ARGUMENT;
   if (kind == ktd::kNoTransport) return KTD_E_UNSUPPORTED;
   KTDUSMSettings record = *settings;
   c->settings->apply_settings(version, &record);

@@ -121,9 +121,11 @@ class Rows {
   IPmsPduList* list_ = nullptr;
 };
 
-// The values of one row, in the order the columns were added.
+// The values of one row, in the order the columns were added.  An absent
+// cell (a column the printer lacks) reads as -1 and an empty text.
 std::int32_t RowInt(const IPmsPdu* row, std::size_t column);
 std::uint32_t RowUInt(const IPmsPdu* row, std::size_t column);
+bool RowAbsent(const IPmsPdu* row, std::size_t column);
 // The value's text (an OID's dotted form) into the field, cut to fit.
 void RowText(const IPmsPdu* row, std::size_t column, char* field, std::size_t capacity);
 template <std::size_t N>
@@ -183,9 +185,15 @@ int Append(std::vector<T>* list, const T& item) {
   return KTD_OK;
 }
 
-// Timeout and retries as the core takes them.
+// A timeout as the core takes it.
 inline std::int32_t ClampToInt(std::uint32_t value) {
   return value > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<std::int32_t>(value);
 }
+
+// Retries: the largest count would make a request that never ends in
+// practice, and is refused (-2); every other count goes to the core as it
+// is, which counts it unsigned.
+inline bool RetriesAccepted(std::uint32_t retries) { return retries != 0xFFFFFFFFu; }
+inline std::int32_t RetriesOf(std::uint32_t retries) { return static_cast<std::int32_t>(retries); }
 
 }  // namespace ktd

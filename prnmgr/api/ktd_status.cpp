@@ -396,6 +396,9 @@ int CKTDStatusTables::ReadJobs(std::uint32_t kind, std::int32_t* count) {
     r.value_16_6 = ktd::RowUInt(row, 4);
     char* texts[3] = {r.text_6_5, r.text_6_6, r.text_10_7};
     for (int i = 0; i < 3; ++i) {
+      // A column the printer lacks has no text number: its text (and the job
+      // identifier) stay empty.
+      if (ktd::RowAbsent(row, 5 + i)) continue;
       IPmsOid* index = IndexOf(ktd::RowOid(row, 5 + i), names[5 + i].c_str(), &code);
       if (index == nullptr) return code;
       std::uint32_t x = index->get_element(0, nullptr);
@@ -406,9 +409,10 @@ int CKTDStatusTables::ReadJobs(std::uint32_t kind, std::int32_t* count) {
       }
       if (i == 2) {
         // The job identifier: the index without its first two
-        // sub-identifiers, at most 8 of the rest as one character each.
+        // sub-identifiers (a shorter index leaves none), at most 8 of the
+        // rest as one character each.
         IPmsValue* id = nullptr;
-        code = index->size() < 2 ? KTD_E_ARGUMENT : index->erase(0, 2);
+        code = index->erase(0, index->size() < 2 ? index->size() : 2);
         if (code == PMS_OK && index->size() != 0)
           id = index->take_index_value(PMS_TAG_OCTET_STRING, &code, true,
                                        index->size() < 8 ? static_cast<std::uint32_t>(index->size()) : 8u);

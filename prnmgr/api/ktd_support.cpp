@@ -152,7 +152,7 @@ void ClearConnection(KTDConnection* connection) {
 
 int InitConnection(KTDConnection* c, std::int32_t protocol, const char* address, const IKTDPluginUSM* settings,
                    std::uint32_t timeout, std::uint32_t retries, std::uint32_t max_size) {
-  if (address == nullptr || settings == nullptr) return KTD_E_ARGUMENT;
+  if (address == nullptr || settings == nullptr || !RetriesAccepted(retries)) return KTD_E_ARGUMENT;
   if (!Terminated(address, sizeof c->address)) return KTD_E_ARGUMENT;
   std::uint16_t port = 0;
   if (protocol == kUdpIpv4 || protocol == kUdpIpv6)
@@ -227,34 +227,18 @@ const IPmsValue* RowValue(const IPmsPdu* row, std::size_t column) {
   return b == nullptr ? nullptr : b->value();
 }
 
-std::int32_t RowInt(const IPmsPdu* row, std::size_t column) {
-  const IPmsValue* v = RowValue(row, column);
-  if (v == nullptr) return 0;
-  switch (v->type()) {
-    case PMS_TAG_INTEGER:
-      return v->get_int32(nullptr);
-    case PMS_TAG_COUNTER32:
-    case PMS_TAG_GAUGE32:
-    case PMS_TAG_TIMETICKS:
-      return static_cast<std::int32_t>(v->get_uint32(nullptr));
-    default:
-      return 0;
-  }
-}
+std::int32_t RowInt(const IPmsPdu* row, std::size_t column) { return pmc_value_as_int32(RowValue(row, column)); }
 
 std::uint32_t RowUInt(const IPmsPdu* row, std::size_t column) {
+  return static_cast<std::uint32_t>(pmc_value_as_int32(RowValue(row, column)));
+}
+
+bool RowAbsent(const IPmsPdu* row, std::size_t column) {
   const IPmsValue* v = RowValue(row, column);
-  if (v == nullptr) return 0;
-  switch (v->type()) {
-    case PMS_TAG_INTEGER:
-      return static_cast<std::uint32_t>(v->get_int32(nullptr));
-    case PMS_TAG_COUNTER32:
-    case PMS_TAG_GAUGE32:
-    case PMS_TAG_TIMETICKS:
-      return v->get_uint32(nullptr);
-    default:
-      return 0;
-  }
+  if (v == nullptr) return true;
+  std::int32_t t = v->type();
+  return t == PMS_TAG_NULL || t == PMS_TAG_NO_SUCH_OBJECT || t == PMS_TAG_NO_SUCH_INSTANCE ||
+         t == PMS_TAG_END_OF_MIB_VIEW;
 }
 
 void RowText(const IPmsPdu* row, std::size_t column, char* field, std::size_t capacity) {
@@ -312,7 +296,7 @@ int Request::Open(const KTDConnection& c, const char* community) {
   if (community != nullptr) get_->set_community(community);
   PmcUsmSettingsBlock usm{c.v3.user_name,        c.v3.security_level,   c.v3.auth_protocol, c.v3.priv_protocol,
                           c.v3.auth_pass_phrase, c.v3.priv_pass_phrase, c.v3.extra};
-  code = get_->init(c.address, c.protocol, c.port, c.version, &usm, ClampToInt(c.timeout), ClampToInt(c.retries),
+  code = get_->init(c.address, c.protocol, c.port, c.version, &usm, ClampToInt(c.timeout), RetriesOf(c.retries),
                     c.max_size);
   if (code != PMS_OK) KTD_LOG_STEP("pGetData->init()");
   return code;

@@ -1,8 +1,10 @@
 #include "prnmgr/core/pmc_requests.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "prnmgr/core/pmc_network_address.h"
 #include "prnmgr/core/pmc_network_manager.h"
@@ -10,10 +12,13 @@
 
 namespace {
 
-bool is_exception(const IPmsValue* value) {
+// No value at all: none, NULL or an exception (noSuchObject, noSuchInstance,
+// endOfMibView).
+bool is_absent(const IPmsValue* value) {
   if (value == nullptr) return true;
   std::int32_t t = value->type();
-  return t == PMS_TAG_NO_SUCH_OBJECT || t == PMS_TAG_NO_SUCH_INSTANCE || t == PMS_TAG_END_OF_MIB_VIEW;
+  return t == PMS_TAG_NULL || t == PMS_TAG_NO_SUCH_OBJECT || t == PMS_TAG_NO_SUCH_INSTANCE ||
+         t == PMS_TAG_END_OF_MIB_VIEW;
 }
 
 // -1, 0 or 1 by the arcs' numbers (not by their text).
@@ -24,26 +29,6 @@ int compare_arcs(const IPmsOid* a, const IPmsOid* b) {
     if (x != y) return x < y ? -1 : 1;
   }
   return a->size() == b->size() ? 0 : a->size() < b->size() ? -1 : 1;
-}
-
-// A value as a 32-bit integer: INTEGER, or the unsigned numbers as their
-// bits; -7 for anything else.
-int integer_of(const IPmsValue* value, std::int32_t* out) {
-  if (value == nullptr || is_exception(value)) return PMC_NO_VALUE;
-  int err = PMS_OK;
-  switch (value->type()) {
-    case PMS_TAG_INTEGER:
-      *out = value->get_int32(&err);
-      break;
-    case PMS_TAG_COUNTER32:
-    case PMS_TAG_GAUGE32:
-    case PMS_TAG_TIMETICKS:
-      *out = static_cast<std::int32_t>(value->get_uint32(&err));
-      break;
-    default:
-      return PMC_NO_VALUE;
-  }
-  return err == PMS_OK ? PMS_OK : PMC_NO_VALUE;
 }
 
 // A session dispatcher for one run.
@@ -212,49 +197,37 @@ class CPmcGetData final : public IPmcGetData {
 
   int get_text(char* buffer, std::size_t capacity) override {
     if (buffer == nullptr || capacity == 0) return PMS_BAD_ARGUMENT;
-    IPmsValue* value = nullptr;
-    int result = get_first(&value);
+    int result = get();
     if (result != PMS_OK) return result;
+    IPmsValue* value = nullptr;
+    if (!next_value(&value)) return PMC_NO_VALUE;
+    if (value == nullptr) return PMS_OK;
     IPmsString* text = value->to_string(&result);
     value->release();
-    if (text == nullptr) return result;
+    if (text == nullptr) return result == PMS_OK ? PMS_NO_MEMORY : result;
     if (result == PMS_OK && text->length() != 0) {
       std::size_t n = text->length() < capacity - 1 ? text->length() : capacity - 1;
       std::memcpy(buffer, text->text(), n);
       buffer[n] = '\0';
     }
     text->release();
-    return result == PMS_OK ? PMS_OK : PMC_NO_VALUE;
+    return PMS_OK;
   }
 
   int get_integers(std::int32_t* values, std::int32_t count) override {
     if (values == nullptr || count < 0) return PMS_BAD_ARGUMENT;
-    int result = state_.exchange(PMS_PDU_GET);
+    int result = get();
     if (result != PMS_OK) return result;
-    if (state_.pdu()->error_status() != 0) return PMC_NO_VALUE;
     for (std::int32_t i = 0; i < count; ++i) {
       IPmsValue* value = nullptr;
-      if (!state_.pdu()->take_first_binding(nullptr, &value)) return PMC_NO_VALUE;
-      std::int32_t number = 0;
-      result = integer_of(value, &number);
+      if (!next_value(&value)) return PMC_NO_VALUE;
+      values[i] = pmc_value_as_int32(value);
       if (value != nullptr) value->release();
-      if (result != PMS_OK) return result;
-      values[i] = number;
     }
     return PMS_OK;
   }
 
-  int get_integer(std::int32_t* out) override {
-    if (out == nullptr) return PMS_BAD_ARGUMENT;
-    IPmsValue* value = nullptr;
-    int result = get_first(&value);
-    if (result != PMS_OK) return result;
-    std::int32_t number = 0;
-    result = integer_of(value, &number);
-    value->release();
-    if (result == PMS_OK) *out = number;
-    return result;
-  }
+  int get_integer(std::int32_t* out) override { return out == nullptr ? PMS_BAD_ARGUMENT : get_integers(out, 1); }
 
   int get_address_protocol(const char* address, std::int32_t* protocol) override {
     return pmc_get_address_protocol(address, protocol);
@@ -263,25 +236,98 @@ class CPmcGetData final : public IPmcGetData {
  private:
   ~CPmcGetData() override = default;
 
-  // GET, then the first reply value (owned by the caller): -7 for an error
-  // status, a missing binding or an exception value.
-  int get_first(IPmsValue** out) {
-    int result = state_.exchange(PMS_PDU_GET);
-    if (result != PMS_OK) return result;
-    if (state_.pdu()->error_status() != 0) return PMC_NO_VALUE;
-    IPmsValue* value = nullptr;
-    if (!state_.pdu()->take_first_binding(nullptr, &value) || value == nullptr) return PMC_NO_VALUE;
-    if (is_exception(value)) {
-      value->release();
-      return PMC_NO_VALUE;
+  // GET of the names added; the reply replaces the PDU's bindings.
+  int get() {
+    asked_.clear();
+    taken_ = 0;
+    IPmsVarBindList* list = state_.pdu() == nullptr ? nullptr : state_.pdu()->bindings();
+    try {
+      for (std::size_t i = 0; list != nullptr && i < list->size(); ++i) {
+        const IPmsOid* oid = list->at(i)->oid();
+        asked_.emplace_back(oid == nullptr ? "" : oid->text());
+      }
+    } catch (const std::bad_alloc&) {
+      return PMS_NO_MEMORY;
     }
-    *out = value;
-    return PMS_OK;
+    return state_.exchange(PMS_PDU_GET);
+  }
+
+  // The reply's next binding: false when there is none.  Its value (the
+  // caller's) when it answers the name asked for at its place; null, an
+  // absent value, when it names another object, holds NULL or an exception,
+  // or the reply reports an error.
+  bool next_value(IPmsValue** out) {
+    *out = nullptr;
+    std::size_t place = taken_++;
+    IPmsOid* oid = nullptr;
+    IPmsValue* value = nullptr;
+    if (!state_.pdu()->take_first_binding(&oid, &value)) return false;
+    bool present = state_.pdu()->error_status() == 0 && !is_absent(value) && oid != nullptr && place < asked_.size() &&
+                   oid->compare_text(asked_[place].c_str(), nullptr) == PMS_OID_EQUAL;
+    if (oid != nullptr) oid->release();
+    if (present)
+      *out = value;
+    else if (value != nullptr)
+      value->release();
+    return true;
   }
 
   CPmcRequestState state_;
+  std::vector<std::string> asked_;
+  std::size_t taken_ = 0;
 };
 
+struct OidRelease {
+  void operator()(IPmsOid* oid) const { oid->release(); }
+};
+using OidPtr = std::unique_ptr<IPmsOid, OidRelease>;
+
+OidPtr clone_oid(const IPmsOid* oid, int* result) {
+  if (oid == nullptr) {
+    *result = PMC_NO_VALUE;
+    return nullptr;
+  }
+  return OidPtr(oid->clone(result));
+}
+
+// A binding of a row lies inside its own column and past the name the
+// request started from, and holds a value.
+bool in_column(const IPmsVarBind* binding, const IPmsOid* column, const IPmsOid* previous) {
+  return binding != nullptr && binding->oid() != nullptr && !is_absent(binding->value()) &&
+         binding->oid()->compare(column, nullptr) == PMS_OID_EXTENDS_OTHER &&
+         compare_arcs(binding->oid(), previous) > 0;
+}
+
+// The bindings of a GETNEXT: each walked column from its last name, with a
+// NULL value.
+int set_request(IPmsPdu* pdu, const std::vector<std::size_t>& walked, const std::vector<OidPtr>& last) {
+  int result = PMS_OK;
+  IPmsVarBindList* list = core_create_varbind_list(&result);
+  if (list == nullptr) return result == PMS_OK ? PMS_NO_MEMORY : result;
+  for (std::size_t c : walked) {
+    IPmsOid* name = last[c]->clone(&result);
+    if (name != nullptr) result = list->append_new(name, nullptr);
+    if (result != PMS_OK) {
+      list->release();
+      return result;
+    }
+  }
+  pdu->set_bindings(list);
+  pdu->set_type(PMS_PDU_GETNEXT);
+  pdu->set_error_status(0);
+  pdu->set_error_index(0);
+  return PMS_OK;
+}
+
+}  // namespace
+
+// Each row of the walk holds one binding per column, in the order of the
+// columns.  A binding of the reply that does not lie inside its column (an
+// absent column answers with the next object the agent has), that does not
+// move past the column's previous row or holds no value makes that cell
+// absent: the column's own name with noSuchObject.  Such a column, and one
+// that an SNMPv1 agent answers with noSuchName, takes no further part in the
+// walk.  The first column decides where the table ends.
 int CPmcGetData::get_data(IPmsPduList* rows, const char* column_text) {
   if (rows == nullptr || column_text == nullptr) return PMS_BAD_ARGUMENT;
   IPmsPdu* pdu = state_.pdu();
@@ -290,64 +336,94 @@ int CPmcGetData::get_data(IPmsPduList* rows, const char* column_text) {
   CDispatcher dispatcher;
   if (dispatcher.code() != PMS_OK) return dispatcher.code();
   int result = PMS_OK;
-  IPmsOid* column = core_create_oid_from_text(column_text, &result);
-  if (column == nullptr) return result == PMS_OK ? PMS_BAD_ARGUMENT : result;
+  OidPtr first_column(core_create_oid_from_text(column_text, &result));
+  if (first_column == nullptr) return result == PMS_OK ? PMS_BAD_ARGUMENT : result;
 
-  for (std::size_t row = 0; row < PMC_MAX_TABLE_WALK_ROWS; ++row) {
-    // The name the request starts from, to see the reply move past it.
-    IPmsVarBind* sent = pdu->bindings() == nullptr ? nullptr : pdu->bindings()->at(0);
-    if (sent == nullptr || sent->oid() == nullptr) {
-      result = PMC_NO_VALUE;
-      break;
+  // The columns are the names the walk starts from.
+  IPmsVarBindList* start = pdu->bindings();
+  std::size_t n = start == nullptr ? 0 : start->size();
+  if (n == 0) return PMC_NO_VALUE;
+  std::vector<OidPtr> columns, last;
+  std::vector<std::size_t> walked;
+  try {
+    for (std::size_t c = 0; c < n; ++c) {
+      columns.push_back(clone_oid(start->at(c)->oid(), &result));
+      if (columns.back() == nullptr) return result;
+      last.push_back(clone_oid(start->at(c)->oid(), &result));
+      if (last.back() == nullptr) return result;
+      walked.push_back(c);
     }
-    IPmsOid* previous = sent->oid()->clone(&result);
-    if (previous == nullptr) break;
-    pdu->set_type(PMS_PDU_GETNEXT);
-    result = dispatcher.get()->send_sync(pdu, target);
-    if (result != PMS_OK) {
-      previous->release();
-      break;
-    }
-    IPmsVarBind* first = pdu->bindings() == nullptr ? nullptr : pdu->bindings()->at(0);
-    if (pdu->error_status() != 0) {
-      // noSuchName is the end of an SNMPv1 agent's view; anything else fails.
-      result = pdu->error_status() == 2 ? PMS_OK : PMC_NO_VALUE;
-      previous->release();
-      break;
-    }
-    if (first == nullptr || first->oid() == nullptr) {
-      result = PMC_NO_VALUE;
-      previous->release();
-      break;
-    }
-    bool inside = first->oid()->compare(column, nullptr) == PMS_OID_EXTENDS_OTHER;
-    bool advanced = compare_arcs(first->oid(), previous) > 0;
-    previous->release();
-    if (!inside || !advanced || is_exception(first->value())) {
-      result = PMS_OK;
-      break;
-    }
-    IPmsPdu* copy = pdu->clone(&result);
-    if (copy == nullptr) break;
-    result = rows->push_back(copy);
-    if (result != PMS_OK) {
-      copy->release();
-      break;
-    }
-    // The next request starts from the names of this reply, with NULL values.
-    IPmsVarBindList* list = pdu->bindings();
-    for (std::size_t i = 0; i < list->size(); ++i) {
-      IPmsValue* null_value = core_create_value(PMS_TAG_NULL, &result);
-      if (null_value == nullptr) break;
-      list->at(i)->set_value(null_value);
-    }
-    if (result != PMS_OK) break;
-    pdu->set_error_status(0);
-    pdu->set_error_index(0);
+  } catch (const std::bad_alloc&) {
+    return PMS_NO_MEMORY;
   }
-  column->release();
+  // columns[0] stands for the column given: the first binding is checked
+  // against that one.
+  columns[0] = std::move(first_column);
+
+  std::size_t count = 0;
+  while (count < PMC_MAX_TABLE_WALK_ROWS) {
+    result = set_request(pdu, walked, last);
+    if (result != PMS_OK) break;
+    result = dispatcher.get()->send_sync(pdu, target);
+    if (result != PMS_OK) break;
+    if (pdu->error_status() != 0) {
+      // noSuchName: the end of an SNMPv1 agent's view for the column named;
+      // for the first column the end of the table.  Anything else fails.
+      std::size_t named = pdu->error_index();
+      if (pdu->error_status() != 2) {
+        result = PMC_NO_VALUE;
+      } else if (named >= 2 && named <= walked.size()) {
+        walked.erase(walked.begin() + static_cast<std::ptrdiff_t>(named - 1));
+        continue;
+      }
+      break;
+    }
+    IPmsVarBindList* reply = pdu->bindings();
+    std::size_t got = reply == nullptr ? 0 : reply->size();
+    if (got == 0 || !in_column(reply->at(0), columns[0].get(), last[0].get())) break;
+
+    IPmsPdu* row = core_create_pdu(&result);
+    if (row == nullptr) break;
+    IPmsVarBindList* cells = core_create_varbind_list(&result);
+    if (cells == nullptr || (result = row->assign_header(pdu)) != PMS_OK) {
+      if (cells != nullptr) cells->release();
+      row->release();
+      break;
+    }
+    row->set_bindings(cells);
+    std::vector<std::size_t> still;
+    std::size_t place = 0;
+    for (std::size_t c = 0; c < n && result == PMS_OK; ++c) {
+      bool asked = place < walked.size() && walked[place] == c;
+      IPmsVarBind* cell = asked && place < got ? reply->at(place) : nullptr;
+      if (asked) ++place;
+      if (cell != nullptr && in_column(cell, columns[c].get(), last[c].get())) {
+        IPmsVarBind* copy = cell->clone(&result);
+        if (copy != nullptr) result = cells->append(copy);
+        if (copy != nullptr && result != PMS_OK) copy->release();
+        if (result == PMS_OK) last[c] = clone_oid(cell->oid(), &result);
+        if (result == PMS_OK) still.push_back(c);
+      } else {
+        IPmsOid* name = columns[c]->clone(&result);
+        IPmsValue* absent = name == nullptr ? nullptr : core_create_value(PMS_TAG_NO_SUCH_OBJECT, &result);
+        if (absent != nullptr)
+          result = cells->append_new(name, absent);
+        else if (name != nullptr)
+          name->release();
+      }
+    }
+    if (result == PMS_OK) result = rows->push_back(row);
+    if (result != PMS_OK) {
+      row->release();
+      break;
+    }
+    ++count;
+    walked.swap(still);
+  }
   return result;
 }
+
+namespace {
 
 class CPmcFindDeviceSnmp final : public IPmcFindDeviceSnmp {
  public:
@@ -382,6 +458,20 @@ class CPmcFindDeviceSnmp final : public IPmcFindDeviceSnmp {
 };
 
 }  // namespace
+
+std::int32_t pmc_value_as_int32(const IPmsValue* value) {
+  if (value == nullptr) return -1;
+  switch (value->type()) {
+    case PMS_TAG_INTEGER:
+      return value->get_int32(nullptr);
+    case PMS_TAG_COUNTER32:
+    case PMS_TAG_GAUGE32:
+    case PMS_TAG_TIMETICKS:
+      return static_cast<std::int32_t>(value->get_uint32(nullptr));
+    default:
+      return -1;
+  }
+}
 
 IPmcGetData* pmc_create_get_data(int* code) {
   IPmcGetData* object = new (std::nothrow) CPmcGetData;

@@ -4,9 +4,11 @@
 // multicast address and collects every answer.  Both are configured once with
 // init() and then run; every run makes its own session dispatcher.
 //
-// Results are 0 or a negative code.  Replies that report an error status, and
-// values that are exceptions (noSuchObject, noSuchInstance, endOfMibView),
-// are failures (-7), never success.
+// Results are 0 or a negative code.  A reply without the binding asked for
+// fails (-7).  A binding that names another object than the one asked for,
+// holds NULL or an exception (noSuchObject, noSuchInstance, endOfMibView), or
+// comes with an error status (an SNMPv1 agent's noSuchName) is an absent
+// value: printers often lack optional objects, and the callers read on.
 #pragma once
 
 #include <cstddef>
@@ -15,8 +17,8 @@
 #include "prnmgr/core/pms_list.h"
 #include "prnmgr/core/pms_snmp.h"
 
-// A reply carried no usable value where one was expected, or reported an
-// error.
+// A reply carried no binding where one was expected, a SET was refused, or a
+// walk ended with an error other than the end of the agent's view.
 constexpr int PMC_NO_VALUE = -7;
 
 // The longest community text kept; longer ones are cut.
@@ -53,16 +55,21 @@ class IPmcGetData {
   virtual int add_oid_string(const char* oid, const char* instance, std::int32_t value) = 0;
   virtual int set_data() = 0;
   // Walks the table row by row: each element added to the list is one reply
-  // PDU with one binding per column asked for.  The walk ends (0) when the
-  // first column's name leaves the column or stops advancing, at the end of
-  // the agent's view (noSuchName, endOfMibView) or after
-  // PMC_MAX_TABLE_WALK_ROWS rows; another error status gives -7.
+  // PDU with one binding per column asked for, in their order.  A cell whose
+  // binding leaves its column (or does not move past the column's previous
+  // row) is absent: the column's name with noSuchObject, and the column is
+  // not asked again.  The walk ends (0) when the first column's name leaves
+  // the column or stops advancing, at the end of the agent's view
+  // (noSuchName, endOfMibView) or after PMC_MAX_TABLE_WALK_ROWS rows;
+  // another error status gives -7.
   virtual int get_data(IPmsPduList* rows, const char* column) = 0;
   // GET; the first value's text, cut to capacity - 1 bytes and a NUL.  An
-  // empty text leaves the buffer as it was.
+  // empty text, and an absent value, leave the buffer as it was.
   virtual int get_text(char* buffer, std::size_t capacity) = 0;
   // GET; the first count values as 32-bit integers (INTEGER, or Counter32,
-  // Gauge32 and TimeTicks as their bits).
+  // Gauge32 and TimeTicks as their bits); -1 for any other value and for an
+  // absent one.  When the reply has fewer bindings: -7, the values after the
+  // last one left as they were.
   virtual int get_integers(std::int32_t* values, std::int32_t count) = 0;
   virtual int get_integer(std::int32_t* value) = 0;
   virtual int get_address_protocol(const char* address, std::int32_t* protocol) = 0;
@@ -88,6 +95,11 @@ class IPmcFindDeviceSnmp {
  protected:
   virtual ~IPmcFindDeviceSnmp() = default;
 };
+
+// A value as a 32-bit integer, as the requests read numbers: INTEGER, or
+// Counter32, Gauge32 and TimeTicks as their bits; -1 for any other value and
+// for none.
+std::int32_t pmc_value_as_int32(const IPmsValue* value);
 
 IPmcGetData* pmc_create_get_data(int* code);
 IPmcFindDeviceSnmp* pmc_create_find_device_snmp(int* code);

@@ -574,6 +574,9 @@ int CPmsBerDecoder::visit_oid(CPmsOid* value) {
     number = (number << 7) | (byte & 0x7F);
     open = (byte & 0x80) != 0;
     if (open) continue;
+    // Longer than an SNMP name may be: an agent that answers every name
+    // with a longer one would otherwise keep a walk going.
+    if (count + (count == 0 ? 2 : 1) > PMS_MAX_OID_ARCS) return PMS_MALFORMED;
     if (count == 0) {
       std::uint32_t x = number / 40 < 2 ? number / 40 : 2;
       arcs[count++] = x;

@@ -329,7 +329,8 @@ netsnmp_transport* make_transport(const char* peer_name) {
 // The library's rules for a synchronous request: a Response ends the wait
 // with a copy; a Report ends it with an error (a notInTimeWindow Report
 // keeps waiting for the library's resend); a time-out or a closed transport
-// ends it too.
+// ends it too.  A message of another kind is no reply: it is dropped, as an
+// undecodable one is, and the wait goes on.
 int synch_input(int operation, snmp_session* session, int request_id, snmp_pdu* pdu, void* magic) {
   auto* state = static_cast<PmsSynchState*>(magic);
   if (state == nullptr) return 1;
@@ -338,6 +339,9 @@ int synch_input(int operation, snmp_session* session, int request_id, snmp_pdu* 
     return 1;
   }
   if (request_id != state->request_id && pdu != nullptr && pdu->command != SNMP_MSG_REPORT) return 0;
+  if (operation == NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE && pdu != nullptr && pdu->command != SNMP_MSG_REPORT &&
+      pdu->command != SNMP_MSG_RESPONSE)
+    return 0;
   state->waiting = 0;
   if (operation == NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE && pdu != nullptr) {
     if (pdu->command == SNMP_MSG_REPORT) {
@@ -346,14 +350,10 @@ int synch_input(int operation, snmp_session* session, int request_id, snmp_pdu* 
       state->pdu = nullptr;
       state->status = PMS_SYNCH_ERROR;
       session->s_snmp_errno = report;
-    } else if (pdu->command == SNMP_MSG_RESPONSE) {
+    } else {
       state->pdu = snmp_clone_pdu(pdu);
       state->status = state->pdu != nullptr ? PMS_SYNCH_SUCCESS : PMS_SYNCH_ERROR;
       session->s_snmp_errno = state->pdu != nullptr ? SNMPERR_SUCCESS : SNMPERR_MALLOC;
-    } else {
-      state->pdu = nullptr;
-      state->status = PMS_SYNCH_ERROR;
-      session->s_snmp_errno = SNMPERR_PROTOCOL;
     }
   } else if (operation == NETSNMP_CALLBACK_OP_TIMED_OUT) {
     state->pdu = nullptr;

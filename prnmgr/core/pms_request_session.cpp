@@ -30,10 +30,17 @@ const char* text_of(IPmcNetworkAddress* address) {
   return text == nullptr ? "" : text;
 }
 
-// Attempts of a request: the retries plus one, at least one.
+// Attempts of a request: the retries (an unsigned count) plus one; the
+// largest count, which would wrap to none, makes one.
 std::uint32_t attempts_of(IPmsSnmpTarget* target) {
-  std::int32_t retries = target->retries();
-  return retries < 0 ? 1u : static_cast<std::uint32_t>(retries) + 1u;
+  auto retries = static_cast<std::uint32_t>(target->retries());
+  return retries == 0xFFFFFFFFu ? 1u : retries + 1u;
+}
+
+// A reply is a Response of the request's version; a message of another kind
+// (a request sent back, a trap) or version counts as undecodable.
+bool is_reply(const IPmsPdu* reply, const IPmsSnmpTarget* from, const IPmsSnmpTarget* request) {
+  return reply->type() == PMS_PDU_RESPONSE && from->version() == request->version();
 }
 
 // Milliseconds since the mark, as the wrapping tick counter tells them.
@@ -154,6 +161,7 @@ class RequestSession final : public IPmsSession {
       return result;
     }
     result = codec_registry()->decode(raw, reply, from, -1);
+    if (result == PMS_OK && !is_reply(reply, from, target)) result = PMS_MALFORMED;
     if (result == PMS_OK) result = pdu->assign(reply);
     if (result == PMS_OK) result = target->assign(from);
     reply->release();
@@ -380,6 +388,7 @@ class RequestSession final : public IPmsSession {
     IPmsPdu* pdu = target == nullptr ? nullptr : core_create_pdu(&result);
     IPmsSnmpPacket* packet = pdu == nullptr ? nullptr : core_create_packet(&result);
     if (packet != nullptr) result = codec_registry()->decode(raw, pdu, target, -1);
+    if (packet != nullptr && result == PMS_OK && !is_reply(pdu, target, request_target)) result = PMS_MALFORMED;
     if (packet != nullptr && result == PMS_OK) result = target->set_address(sender);
     if (packet == nullptr || result != PMS_OK) {
       if (packet != nullptr) packet->release();

@@ -10,6 +10,7 @@
 #include <net-snmp/net-snmp-includes.h>
 #include <net-snmp/library/snmpusm.h>
 
+#include <climits>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -44,7 +45,7 @@ constexpr int kCryptoUnavailable = -10;
 constexpr int kNoReply = -204;
 constexpr int kUndecodable = -250;
 constexpr int kOtherFailure = -200;
-constexpr std::size_t kOidBuffer = 128;
+constexpr std::size_t kOidBuffer = PMS_MAX_OID_ARCS;
 
 IPmcLogChannel* channel() { return pmc_log_snmp().channel(); }
 
@@ -186,8 +187,11 @@ class CPmsNetSnmpRequestBuilder final : public IPmsSnmpTargetVisitor, public IPm
     snmp_session record;
     snmp_sess_init(&record);
     record.version = SNMP_VERSION_3;
-    // A negative count or time means none was set: the library's defaults.
-    record.retries = target->retries() >= 0 ? target->retries() : SNMP_DEFAULT_RETRIES;
+    // A negative time, and a count of -1, mean none was set: the library's
+    // defaults.  The count is unsigned: one above the library's largest is
+    // that largest.
+    std::int32_t retries = target->retries();
+    record.retries = retries == -1 ? SNMP_DEFAULT_RETRIES : retries < 0 ? INT_MAX : retries;
     record.timeout = target->timeout() >= 0 ? static_cast<long>(target->timeout()) * 1000 : SNMP_DEFAULT_TIMEOUT;
     int result = fill_security(target, &record);
     if (result == PMS_OK) result = fill_peer(target, &record);

@@ -167,6 +167,10 @@ constexpr std::int32_t PMS_OID_EXTENDS_OTHER = 2;  // this OID extends the other
 constexpr std::int32_t PMS_OID_BEFORE = 3;
 constexpr std::int32_t PMS_OID_AFTER = 4;
 
+// The most sub-identifiers an SNMP object identifier has; the decoder refuses
+// a longer one.
+constexpr std::size_t PMS_MAX_OID_ARCS = 128;
+
 class IPmsOid {
  public:
   // The OID as a value, and the object's own operations shared with IPmsValue.

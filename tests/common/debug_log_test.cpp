@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "devmodel/device_model.h"
+#include "platform/kernel.h"
 #include "platform/layer.h"
 #include "platform/paths.h"
 #include "platform/timeapi.h"
@@ -360,54 +360,6 @@ TEST(DebugLogDump, PublicDevmodeInFieldOrder) {
   EXPECT_EQ(lines[20], Padded("dmFormName", std::string(CCHFORMNAME, 'A')));
   EXPECT_EQ(lines[25], Padded("dmDisplayFlags", "1"));
   EXPECT_EQ(lines[34], Padded("dmPanningHeight", "4000000000"));
-}
-
-// A model with fixed current options and a "DefaultOption" of "PDLKind".
-class FakeModel : public CDeviceModel {
- public:
-  std::map<std::string, std::string> options;
-  std::string pdl_default;  // empty: the attribute cannot be read
-
-  HRESULT GetOption(const char* feature, const char** option) override {
-    auto it = options.find(feature);
-    if (it == options.end()) return E_FAIL;
-    *option = it->second.c_str();
-    return S_OK;
-  }
-  HRESULT GetFeatureAttribute(const char* feature, const char* attribute, DWORD* type, const BYTE** data,
-                              DWORD* size) override {
-    if (pdl_default.empty() || std::strcmp(feature, "PDLKind") != 0 || std::strcmp(attribute, "DefaultOption") != 0)
-      return E_FAIL;
-    *type = 5;
-    *data = reinterpret_cast<const BYTE*>(pdl_default.c_str());
-    *size = static_cast<DWORD>(pdl_default.size() + 1);
-    return S_OK;
-  }
-};
-
-TEST(DebugLogDump, PrivateDevmodeListsTheOutputSettings) {
-  FakeModel model;
-  model.options = {{"OutputBin", "Tray1"}, {"OutputColor", "Mono"}, {"BypassPaperType", "Plain"}};
-  const struct {
-    const char* pdl;
-    std::vector<std::string> lines;
-  } cases[] = {
-      {"PCL",
-       {"<PrivateDevmode>", Padded("OutputBin", "Tray1"), "Failed to get the setting of OutputMethod",
-        Padded("OutputColor", "Mono"), Padded("BypassPaperType", "Plain")}},
-      {"",
-       {"<PrivateDevmode>", Padded("OutputBin", "Tray1"), "Failed to get the setting of OutputMethod",
-        Padded("OutputColor", "Mono"), Padded("BypassPaperType", "Plain")}},
-      {"PS",
-       {"<PrivateDevmode>", Padded("OutputBin", "Tray1"), "Failed to get the setting of OutputMethod",
-        Padded("OutputColor", "Mono")}},
-  };
-  for (const auto& c : cases) {
-    model.pdl_default = c.pdl;
-    std::ostringstream out;
-    DumpPrivateDevmode(out, model);
-    EXPECT_EQ(Lines(out.str()), c.lines) << c.pdl;
-  }
 }
 
 TEST(DebugLogDump, ThroughALogIntoItsFile) {

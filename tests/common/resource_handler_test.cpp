@@ -7,43 +7,17 @@
 #include <thread>
 #include <vector>
 
-#include "devmodel/description_test_util.h"
-#include "devmodel/device_description.h"
-#include "devmodel/dxd_tree.h"
+#include "platform/layer.h"
 #include "platform/library.h"
 #include "platform/profile.h"
+#include "support/resource_libraries_util.h"
 
 namespace Qvpf {
 namespace {
 
-constexpr char16_t kFolder[] = u"C:\\Drivers\\qv\\";
-
-const char kDescriptionWithLists[] =
-    "*DefaultStringDLL: StringRes\n"
-    "*DefaultLayoutDLL: LayoutRes\n"
-    "*Feature: RESDLL\n"
-    "{\n"
-    "  *Option: StringRes\n"
-    "  {\n"
-    "    *Name: \"strA.dll , strB.dll\"\n"
-    "  }\n"
-    "  *Option: LayoutRes\n"
-    "  {\n"
-    "    *Name: \"layA.dll\"\n"
-    "  }\n"
-    "}\n";
-
-std::unique_ptr<CDeviceDescription_PlugIn_bin> MakeDescription(const std::string& text, const std::u16string& path) {
-  qvtest::WriteWindowsFile(path, text);
-  CDxdTree tree(path);
-  auto description = std::make_unique<CDeviceDescription_PlugIn_bin>(BuildDescriptionImage(tree));
-  description->SetSourceFolder(path);
-  return description;
-}
-
-void WriteLibrary(const std::u16string& name, const plat::ResourceFile& file) {
-  ASSERT_TRUE(file.WriteToWindowsPath(std::u16string(kFolder) + name));
-}
+using qvtest::ResourceHandlerTest;
+constexpr const char16_t* kFolder = qvtest::kResourceFolder;
+constexpr auto WriteLibrary = qvtest::WriteResourceLibrary;
 
 // How many modules of the table are loaded from the file.
 int LoadCount(const std::u16string& file_name) {
@@ -55,24 +29,6 @@ int LoadCount(const std::u16string& file_name) {
       ++count;
   return count;
 }
-
-class ResourceHandlerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    plat::ResourceFile a;
-    a.SetString(1, u"A one").SetString(2, u"A two");
-    WriteLibrary(u"strA.dll", a);
-    plat::ResourceFile b;
-    b.SetString(2, u"B two").SetString(3, u"B three");
-    b.AddResource(14, 20503, std::string_view("\x00\x00\x01\x00", 4));
-    WriteLibrary(u"strB.dll", b);
-  }
-  static void SetUiLanguage(LANGID language) {
-    plat::SystemProfile profile = plat::GetSystemProfile();
-    profile.ui_language = language;
-    plat::SetSystemProfile(profile);
-  }
-};
 
 TEST_F(ResourceHandlerTest, LocalisedVariantIsTriedOnEveryLookupAndThePlainFileLoadsOnce) {
   SetUiLanguage(1041);
@@ -156,66 +112,6 @@ TEST_F(ResourceHandlerTest, LongStringsArriveCutTo8191Characters) {
   EXPECT_EQ(text.size(), 8191u);
 }
 
-TEST_F(ResourceHandlerTest, GetStringReadsTheDefaultStringLibraries) {
-  auto description = MakeDescription(kDescriptionWithLists, std::u16string(kFolder) + u"d.dxd");
-  CResourceHandler handler(kFolder);
-  std::u16string text;
-  ASSERT_TRUE(handler.GetString(description.get(), 3, text));
-  EXPECT_EQ(text, u"B three");
-
-  std::u16string list;
-  ASSERT_TRUE(GetDefaultResourceDll(description.get(), u"Layout", list));
-  EXPECT_EQ(list, u"layA.dll");
-  ASSERT_TRUE(GetDefaultResourceDll(description.get(), u"String", list));
-  EXPECT_EQ(list, u"strA.dll , strB.dll");
-  list = u"unchanged";
-  EXPECT_FALSE(GetDefaultResourceDll(description.get(), u"Bitmap", list));
-  EXPECT_FALSE(GetDefaultResourceDll(description.get(), u"string", list));
-  EXPECT_EQ(list, u"unchanged");
-}
-
-TEST_F(ResourceHandlerTest, GetStringFailsWithoutTheKeywordAndLeavesTheOutput) {
-  struct Case {
-    const char* name;
-    const char* text;
-  } cases[] = {
-      {"no keyword", "*Feature: RESDLL\n{\n  *Option: StringRes\n  {\n    *Name: strA.dll\n  }\n}\n"},
-      {"no RESDLL", "*DefaultStringDLL: StringRes\n*Feature: Other\n{\n  *Option: StringRes\n}\n"},
-      {"no option", "*DefaultStringDLL: StringRes\n*Feature: RESDLL\n{\n  *Option: Other\n}\n"},
-      {"no name", "*DefaultStringDLL: StringRes\n*Feature: RESDLL\n{\n  *Option: StringRes\n  {\n  }\n}\n"},
-  };
-  int n = 0;
-  for (const auto& c : cases) {
-    auto description =
-        MakeDescription(c.text, std::u16string(kFolder) + u"d" + plat::ToUtf16(std::to_string(n++)) + u".dxd");
-    CResourceHandler handler(kFolder);
-    std::u16string text = u"unchanged";
-    EXPECT_FALSE(handler.GetString(description.get(), 1, text)) << c.name;
-    EXPECT_EQ(text, u"unchanged") << c.name;
-  }
-}
-
-TEST_F(ResourceHandlerTest, AListReadOnceServesLaterHandlers) {
-  auto description = MakeDescription(kDescriptionWithLists, std::u16string(kFolder) + u"d.dxd");
-  CDXDAccess access(description.get());
-  std::u16string list;
-  ASSERT_TRUE(ResolveResourceDllName(access, u"String", list));
-  // Later handlers of the same description use the remembered list, also when
-  // the handler had none of its own yet.
-  CResourceHandler second(kFolder);
-  std::u16string text;
-  ASSERT_TRUE(second.GetString(description.get(), 1, text));
-  EXPECT_EQ(text, u"A one");
-
-  // Another description in the process keeps its own list.
-  auto other =
-      MakeDescription("*DefaultStringDLL: S\n*Feature: RESDLL\n{\n  *Option: S\n  {\n    *Name: strB.dll\n  }\n}\n",
-                      std::u16string(kFolder) + u"other.dxd");
-  CResourceHandler third(kFolder);
-  ASSERT_TRUE(third.GetString(other.get(), 2, text));
-  EXPECT_EQ(text, u"B two");
-}
-
 TEST_F(ResourceHandlerTest, ConcurrentFirstUsesLoadALibraryOnce) {
   std::vector<std::thread> threads;
   std::vector<int> ok(8, 0);
@@ -268,6 +164,45 @@ TEST(TrimBlanks, RemovesOnlySpacesAtBothEnds) {
     TrimBlanks(text);
     EXPECT_EQ(text, c.out) << plat::ToUtf8(c.in);
   }
+}
+
+// A description names its library lists through the reader that the
+// description's code sets; a program without descriptions (this one) has
+// none.  A list read is remembered per description and kind; a failed read
+// is tried again.
+int g_reader_calls = 0;
+
+TEST_F(ResourceHandlerTest, TheReaderNamesTheListsOnceAndNoReaderNamesNone) {
+  struct ForgetReader {
+    ~ForgetReader() { SetLibraryListReader(nullptr); }
+  } forget;
+  int stand_in = 0;  // a description only by its address: the reader does not read it
+  auto* description = reinterpret_cast<CDeviceDescription_PlugIn*>(&stand_in);
+  CResourceHandler handler(kFolder);
+  std::u16string list = u"unchanged";
+  std::u16string text;
+  EXPECT_FALSE(GetDefaultResourceDll(description, u"String", list));
+  EXPECT_FALSE(handler.GetString(description, 3, text));
+  EXPECT_EQ(list, u"unchanged");
+
+  g_reader_calls = 0;
+  SetLibraryListReader([](CDeviceDescription_PlugIn*, const std::string& keyword, std::u16string& out) {
+    ++g_reader_calls;
+    if (keyword != "*DefaultStringDLL:") return false;
+    out = u"strB.dll";
+    return true;
+  });
+  ASSERT_TRUE(handler.GetString(description, 3, text));
+  EXPECT_EQ(text, u"B three");
+  ASSERT_TRUE(GetDefaultResourceDll(description, u"String", list));
+  EXPECT_EQ(list, u"strB.dll");
+  EXPECT_EQ(g_reader_calls, 1);
+  EXPECT_FALSE(GetDefaultResourceDll(description, u"Layout", list));
+  EXPECT_FALSE(GetDefaultResourceDll(description, u"Layout", list));
+  EXPECT_EQ(g_reader_calls, 3);
+  EXPECT_FALSE(GetDefaultResourceDll(nullptr, u"String", list));
+  EXPECT_EQ(g_reader_calls, 3);
+  EXPECT_EQ(list, u"strB.dll");
 }
 
 }  // namespace

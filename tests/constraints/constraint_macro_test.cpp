@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "constraints/cst_handler.h"
-#include "devmodel/manager_test_util.h"
+#include "support/installed_manager_util.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ddm/hvb_info.h"
-#include "devmodel/manager_test_util.h"
+#include "devmodel/hvb_info.h"
+#include "support/installed_manager_util.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <thread>
 #include <vector>
 
-#include "description_test_util.h"
 #include "devmodel/data_cache.h"
 #include "devmodel/dd_attribute.h"
 #include "devmodel/dxd_tree.h"
 #include "platform/library.h"
 #include "platform/profile.h"
+#include "support/description_test_util.h"
 
 namespace Qvpf {
 namespace {

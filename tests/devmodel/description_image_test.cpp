@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "description_test_util.h"
 #include "devmodel/device_description.h"
 #include "devmodel/dxd_tree.h"
+#include "support/description_test_util.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "devmodel/device_model_container.h"
 #include "devmodel/device_model_plugin.h"
 #include "devmodel/device_model_public.h"
-#include "model_test_util.h"
+#include "support/model_test_util.h"
 
 namespace {
 

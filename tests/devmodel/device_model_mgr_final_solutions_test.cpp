@@ -3,7 +3,7 @@
 // layout, and the print-start solutions, over scripted constraint handlers.
 #include <gtest/gtest.h>
 
-#include "installed_manager_util.h"
+#include "support/installed_manager_util.h"
 
 namespace {
 

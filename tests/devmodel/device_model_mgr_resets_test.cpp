@@ -5,7 +5,7 @@
 
 #include "common/hex_text.h"
 #include "common/user_registry.h"
-#include "installed_manager_util.h"
+#include "support/installed_manager_util.h"
 
 namespace {
 

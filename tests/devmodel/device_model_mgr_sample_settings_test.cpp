@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "devmodel/dxd_loader.h"
-#include "manager_test_util.h"
 #include "platform/paths.h"
 #include "platform/spooler.h"
+#include "support/installed_manager_util.h"
 
 namespace {
 

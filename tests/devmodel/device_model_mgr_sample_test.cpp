@@ -6,9 +6,9 @@
 #include <set>
 
 #include "features/feature_plugin.h"
-#include "features/paper_test_util.h"
-#include "manager_test_util.h"
 #include "platform/paths.h"
+#include "support/forms_printer_util.h"
+#include "support/installed_manager_util.h"
 
 namespace {
 

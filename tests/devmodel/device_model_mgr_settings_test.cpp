@@ -6,8 +6,8 @@
 #include "common/user_registry.h"
 #include "constraints/cst_handler.h"
 #include "devmodel/dxd_loader.h"
-#include "manager_test_util.h"
 #include "platform/spooler.h"
+#include "support/installed_manager_util.h"
 
 namespace {
 

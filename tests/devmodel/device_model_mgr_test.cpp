@@ -8,10 +8,10 @@
 #include <cstring>
 
 #include "devmodel/dd_attribute.h"
-#include "features/form.h"
 #include "features/feature_plugin.h"
 #include "features/feature_system.h"
-#include "manager_test_util.h"
+#include "features/form.h"
+#include "support/installed_manager_util.h"
 
 namespace {
 

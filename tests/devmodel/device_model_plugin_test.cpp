@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "model_test_util.h"
+#include "support/model_test_util.h"
 
 namespace {
 

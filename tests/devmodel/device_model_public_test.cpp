@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/user_registry.h"
-#include "model_test_util.h"
+#include "support/model_test_util.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "devmodel/device_model_gpdppd.h"
 #include "devmodel/device_model_plugin.h"
 #include "devmodel/device_model_public.h"
-#include "model_test_util.h"
 #include "platform/paths.h"
+#include "support/model_test_util.h"
 
 namespace {
 

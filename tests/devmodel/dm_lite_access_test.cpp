@@ -13,7 +13,7 @@
 #include "common/printer_data.h"
 #include "devmodel/feature_data_cache.h"
 #include "devmodel/idevice_model_mgr.h"
-#include "devmodel/manager_test_util.h"
+#include "support/installed_manager_util.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <thread>
 #include <vector>
 
-#include "description_test_util.h"
 #include "devmodel/dxd_tree.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
 #include "platform/paths.h"
 #include "platform/spooler.h"
+#include "support/description_test_util.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "description_test_util.h"
 #include "devmodel/description_image.h"
+#include "support/description_test_util.h"
 
 namespace {
 

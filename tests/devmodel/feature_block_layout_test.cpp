@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "devmodel/feature_data_cache.h"
-#include "devmodel/manager_test_util.h"
+#include "support/installed_manager_util.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "description_test_util.h"
 #include "devmodel/dxd_tree.h"
+#include "support/description_test_util.h"
 
 namespace {
 

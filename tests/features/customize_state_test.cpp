@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "common/printer_data.h"
-#include "devmodel/model_test_util.h"
+#include "support/model_test_util.h"
 
 namespace {
 

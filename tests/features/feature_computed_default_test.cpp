@@ -12,10 +12,10 @@
 
 #include "common/code_page_conversion.h"
 #include "common/data_folder.h"
-#include "installed_manager_util.h"
 #include "platform/com.h"
 #include "platform/com_object.h"
 #include "platform/sync.h"
+#include "support/installed_manager_util.h"
 
 namespace {
 

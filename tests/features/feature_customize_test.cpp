@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "common/string_codec.h"
-#include "devmodel/manager_test_util.h"
 #include "features/feature.h"
 #include "settings/customize_info.h"
+#include "support/installed_manager_util.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "common/printer_data.h"
 #include "common/user_registry.h"
-#include "installed_manager_util.h"
+#include "support/installed_manager_util.h"
 
 namespace {
 

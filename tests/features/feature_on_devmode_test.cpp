@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "devmodel/manager_test_util.h"
+#include "support/installed_manager_util.h"
 
 namespace {
 

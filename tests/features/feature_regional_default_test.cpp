@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "features/feature_computed_default.h"
-#include "installed_manager_util.h"
+#include "support/installed_manager_util.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "devmodel/manager_test_util.h"
 #include "platform/library.h"
+#include "support/installed_manager_util.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // paper size onto the output paper size.
 #include <gtest/gtest.h>
 
-#include "features/paper_test_util.h"
+#include "support/forms_printer_util.h"
 
 namespace {
 

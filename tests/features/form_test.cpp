@@ -15,7 +15,7 @@
 #include "platform/registry.h"
 #include "platform/sync.h"
 #include "settings/data_mgr.h"
-#include "settings/forms_printer_util.h"
+#include "support/forms_printer_util.h"
 
 namespace Qvpf {
 namespace {
@@ -122,7 +122,7 @@ class Forms : public ::testing::Test {
     printer_ = qvtest::InstallFormsPrinter(u"QV Forms Driver", u"QV Forms", "QV\\Forms Test", strings);
     model_.printer = printer_;
     forms_ = nullptr;
-    qvtest::SetMeasurement(0);
+    qvtest::SetLocale(0);
   }
   void TearDown() override {
     for (HANDLE h : {printer_, other_printer_})

@@ -7,7 +7,7 @@
 
 #include "common/hash.h"
 #include "features/form.h"
-#include "features/paper_test_util.h"
+#include "support/forms_printer_util.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "features/form.h"
-#include "features/paper_test_util.h"
+#include "support/forms_printer_util.h"
 
 namespace {
 

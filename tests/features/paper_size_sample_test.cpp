@@ -8,8 +8,8 @@
 
 #include "features/form.h"
 #include "features/paper_size.h"
-#include "features/paper_test_util.h"
 #include "platform/registry.h"
+#include "support/forms_printer_util.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "common/hash.h"
 #include "features/form.h"
-#include "features/paper_test_util.h"
 #include "settings/paper_helpers.h"
+#include "support/forms_printer_util.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "features/form.h"
 #include "features/output_paper_size.h"
 #include "features/paper_size_variants.h"
-#include "features/paper_test_util.h"
+#include "support/forms_printer_util.h"
 
 namespace {
 

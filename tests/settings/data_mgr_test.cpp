@@ -8,9 +8,9 @@
 #include <stdexcept>
 
 #include "constraints/cst_handler.h"
-#include "devmodel/installed_manager_util.h"
 #include "devmodel/layout_handler.h"
 #include "settings/rule_helpers.h"
+#include "support/installed_manager_util.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "common/resource_handler.h"
 #include "devmodel/dxd_loader.h"
-#include "settings/forms_printer_util.h"
+#include "support/forms_printer_util.h"
 
 namespace Qvpf {
 namespace {
@@ -19,7 +19,7 @@ TEST(IsLetterPaperRegion, TheRangesOfCountryCodes) {
                                      {499, false}, {500, true},  {592, true}, {593, false}, {594, true},
                                      {599, true},  {600, false}, {81, false}, {0, false}};
   for (const auto& [code, letter] : cases) {
-    qvtest::SetMeasurement(1, code);
+    qvtest::SetLocale(1, code);
     EXPECT_EQ(IsLetterPaperRegion(), letter) << code;
   }
 }
@@ -46,13 +46,13 @@ class PaperSizeText : public ::testing::Test {
 };
 
 TEST_F(PaperSizeText, MetricSizesAreWholeMillimetres) {
-  qvtest::SetMeasurement(0);
+  qvtest::SetLocale(0);
   EXPECT_EQ(FormatPaperSizeText(printer_, u"A4", u",", 210000, 297000), u"A4 (210 x 297 mm)");
   EXPECT_EQ(FormatPaperSizeText(printer_, u"Odd", u",", 210999, 100500), u"Odd (210 x 100 mm)");
 }
 
 TEST_F(PaperSizeText, InchSizesHaveOneDecimalInTheUsersSeparator) {
-  qvtest::SetMeasurement(1);
+  qvtest::SetLocale(1);
   EXPECT_EQ(FormatPaperSizeText(printer_, u"A4", u".", 210000, 297000), u"A4 (8.2 x 11.6 in)");
   EXPECT_EQ(FormatPaperSizeText(printer_, u"A4", u",", 210000, 297000), u"A4 (8,2 x 11,6 in)");
   EXPECT_EQ(FormatPaperSizeText(printer_, u"Letter", u",", 215900, 279400), u"Letter (8,5 x 11 in)");
@@ -88,7 +88,7 @@ TEST(PaperSizeTextWithoutNumberTemplate, WholeNumbersStillShow) {
   auto strings = qvtest::SizeTemplates();
   strings.erase(50128);
   HANDLE printer = qvtest::InstallFormsPrinter(u"QV Half Driver", u"QV Half", "QV\\Half", strings);
-  qvtest::SetMeasurement(1);
+  qvtest::SetLocale(1);
   EXPECT_EQ(FormatPaperSizeText(printer, u"Letter", u".", 215900, 279400), u"Letter ( x 11 in)");
   ClosePrinter(printer);
 }

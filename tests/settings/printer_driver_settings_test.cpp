@@ -7,7 +7,7 @@
 #include <string>
 
 #include "devmodel/idevice_model_mgr.h"
-#include "../devmodel/model_test_util.h"
+#include "support/model_test_util.h"
 
 namespace {
 

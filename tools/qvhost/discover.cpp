@@ -4,13 +4,18 @@
 //
 //   qvhost discover [<address>|<first>-<last>]... [--protocol 1|2|5]
 //                   [--community <text>] [--timeout <ms>] [--retries <n>]
+//                   [--snmp-version 1|3] [SNMPv3 options, printer_args.h]
 //
 // The request goes only to the addresses given: give a broadcast address to
-// search a segment.
+// search a segment.  The addresses are asked in parallel, at most
+// kParallel at a time, each in an API context of its own (a context serves
+// one thread); the printers are listed in the order of the addresses.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -21,29 +26,35 @@
 namespace qvhost {
 namespace {
 
-struct Result {
-  std::int32_t code = 0;
-  std::int32_t count = 0;
+constexpr std::size_t kParallel = 32;
+
+struct Printer {
+  std::string address, model, sys_object_id;
 };
 
-// One discovery on a worker thread; the caller's thread shows the progress.
-Result FindWithProgress(KTDHANDLE context, const std::string& address, std::int32_t protocol, std::uint32_t timeout,
-                        std::uint32_t retries, std::size_t number, std::size_t total) {
+struct Result {
+  std::int32_t code = 0;
+  std::vector<Printer> printers;
+};
+
+// One discovery at one address, in a context of its own.
+Result Find(const PrinterArgs& options, const std::string& address, std::uint32_t timeout) {
   Result result;
-  std::atomic<bool> done{false};
-  std::thread worker([&] {
-    result.code = KTDFindDeviceSNMP(context, address.c_str(), protocol, timeout, retries, &result.count);
-    done = true;
-  });
-  auto start = std::chrono::steady_clock::now();
-  do {
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::fprintf(stderr, "\rsearching %s (%zu of %zu) ... %.1f s ", address.c_str(), number, total, seconds);
-    std::fflush(stderr);
-    for (int i = 0; i < 10 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  } while (!done);
-  worker.join();
-  std::fprintf(stderr, "\r%*s\r", static_cast<int>(address.size()) + 40, "");
+  KTDHANDLE context = nullptr;
+  result.code = KTDInit(&context);
+  if (result.code != KTD_OK) return result;
+  if (!options.community.empty()) KTDCommandString(context, "CmdSetCommunityFind", options.community.c_str());
+  std::int32_t protocol = options.protocol != 0 ? options.protocol : ProtocolOf(address);
+  std::int32_t count = 0;
+  KTDUSMSettings zero{};
+  const KTDUSMSettings* usm = options.version == 2 ? &options.usm : &zero;
+  result.code =
+      KTDFindDeviceSNMPEx(context, address.c_str(), protocol, options.version, usm, timeout, options.retries, &count);
+  char from[64], model[64], id[64];
+  std::uint8_t flag = 0;
+  while (result.code == KTD_OK && KTDGetDeviceNext(context, from, model, &flag, id) == 1)
+    result.printers.push_back({from, model, id});
+  KTDUnInit(context);
   return result;
 }
 
@@ -61,35 +72,57 @@ int Run(const Args& args) {
       return 2;
     }
   }
-  KTDHANDLE context = nullptr;
-  if (KTDInit(&context) != KTD_OK) {
-    std::fprintf(stderr, "qvhost discover: KTDInit failed\n");
-    return 1;
-  }
-  if (!options.community.empty()) KTDCommandString(context, "CmdSetCommunityFind", options.community.c_str());
   std::uint32_t timeout = options.timeout != 0 ? options.timeout : 1000;
-  int found = 0, failed = 0;
-  for (std::size_t i = 0; i < addresses.size(); ++i) {
-    const std::string& address = addresses[i];
-    std::int32_t protocol = options.protocol != 0 ? options.protocol : ProtocolOf(address);
-    Result r = FindWithProgress(context, address, protocol, timeout, options.retries, i + 1, addresses.size());
-    if (r.code != KTD_OK) {
-      std::printf("%s: KTDFindDeviceSNMP failed (%d)\n", address.c_str(), r.code);
+  std::vector<Result> results(addresses.size());
+  std::atomic<std::size_t> next{0}, answered{0}, found{0};
+  auto work = [&] {
+    for (std::size_t i; (i = next++) < addresses.size();) {
+      results[i] = Find(options, addresses[i], timeout);
+      found += results[i].printers.size();
+      ++answered;
+    }
+  };
+  std::vector<std::thread> workers;
+  for (std::size_t n = std::min(kParallel, addresses.size()); workers.size() < n;) {
+    try {
+      workers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // the workers made so far ask every address
+    }
+  }
+  if (workers.empty()) work();
+
+  // The progress line, while the workers ask.
+  const std::size_t total = addresses.size();
+  auto start = std::chrono::steady_clock::now();
+  auto progress = [&] {
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::fprintf(stderr, "\rsearching %zu address%s: %zu answered, %zu found ... %.1f s ", total,
+                 total == 1 ? "" : "es", answered.load(), found.load(), seconds);
+    std::fflush(stderr);
+  };
+  while (answered < total) {
+    progress();
+    for (int i = 0; i < 10 && answered < total; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  for (std::thread& w : workers) w.join();
+  progress();
+  std::fprintf(stderr, "\r%*s\r", 72, "");
+
+  std::size_t listed = 0, failed = 0;
+  for (std::size_t i = 0; i < total; ++i) {
+    if (results[i].code != KTD_OK) {
+      std::printf("%s: KTDFindDeviceSNMP failed (%d)\n", addresses[i].c_str(), results[i].code);
       ++failed;
       continue;
     }
-    char from[64], model[64], id[64];
-    std::uint8_t flag = 0;
-    while (KTDGetDeviceNext(context, from, model, &flag, id) == 1) {
-      std::printf("%-40s %-32s %s\n", from, model, id);
-      ++found;
+    for (const Printer& p : results[i].printers) {
+      std::printf("%-40s %-32s %s\n", p.address.c_str(), p.model.c_str(), p.sys_object_id.c_str());
+      ++listed;
     }
-    std::fflush(stdout);
   }
-  KTDUnInit(context);
-  std::printf("%d printer%s found at %zu address%s\n", found, found == 1 ? "" : "s", addresses.size(),
-              addresses.size() == 1 ? "" : "es");
-  return failed != 0 && found == 0 ? 1 : 0;
+  std::printf("%zu printer%s found at %zu address%s\n", listed, listed == 1 ? "" : "s", total, total == 1 ? "" : "es");
+  return failed != 0 && listed == 0 ? 1 : 0;
 }
 
 Command discover("discover", "finds the supported printers at the addresses given (default 127.0.0.1)", Run);

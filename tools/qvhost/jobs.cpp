@@ -4,6 +4,7 @@
 //
 //   qvhost jobs [<address>] [--kind 0|1|2] [--protocol 1|2|5]
 //               [--community <text>] [--timeout <ms>] [--retries <n>]
+//               [--snmp-version 1|3] [SNMPv3 options, printer_args.h]
 //
 // Kind 0 lists every job, 1 the jobs whose value 9 is not 17, 2 those whose
 // value 9 is 17.

@@ -5,9 +5,62 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <strings.h>
 
 namespace qvhost {
 namespace {
+
+void Wipe(void* memory, std::size_t size) {
+  volatile unsigned char* p = static_cast<volatile unsigned char*>(memory);
+  for (std::size_t i = 0; i < size; ++i) p[i] = 0;
+}
+
+// The code of a name, compared without regard to case; -1 for none.
+std::int32_t CodeOf(const std::string& value, std::initializer_list<std::pair<const char*, std::int32_t>> names) {
+  for (const auto& [name, code] : names)
+    if (strcasecmp(value.c_str(), name) == 0) return code;
+  return -1;
+}
+
+// A pass phrase into its 64-byte field: at most 63 characters, not empty.
+bool StorePhrase(const char* phrase, std::size_t length, char (&field)[64], const char* what, std::string* error) {
+  if (length == 0) {
+    *error = std::string("the ") + what + " is empty";
+    return false;
+  }
+  if (length >= sizeof field) {
+    *error = std::string("the ") + what + " is longer than 63 characters";
+    return false;
+  }
+  std::memcpy(field, phrase, length);
+  field[length] = '\0';
+  return true;
+}
+
+// The first line of the file as the pass phrase.
+bool PhraseFromFile(const std::string& path, char (&field)[64], const char* what, std::string* error) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    *error = "cannot read the " + std::string(what) + " file " + path;
+    return false;
+  }
+  char line[sizeof field + 1];
+  std::size_t length = 0;
+  for (int c; length < sizeof line && (c = std::fgetc(file)) != EOF && c != '\n';)
+    line[length++] = static_cast<char>(c);
+  std::fclose(file);
+  if (length != 0 && length < sizeof line && line[length - 1] == '\r') --length;
+  bool ok = StorePhrase(line, length, field, what, error);
+  Wipe(line, sizeof line);
+  return ok;
+}
+
+bool PhraseFromEnvironment(const char* variable, char (&field)[64], const char* what, std::string* error) {
+  const char* phrase = std::getenv(variable);
+  if (phrase == nullptr || *phrase == '\0') return true;  // the library's default
+  return StorePhrase(phrase, std::strlen(phrase), field, what, error);
+}
 
 bool Number(const std::string& text, std::uint32_t max, std::uint32_t* out) {
   if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) return false;
@@ -35,7 +88,16 @@ std::string Dotted(const std::uint32_t parts[4]) {
 
 }  // namespace
 
+PrinterArgs::PrinterArgs() : usm{} {
+  // Codes outside 0 to 2 keep the library's defaults.
+  usm.security_level = usm.auth_protocol = usm.priv_protocol = -1;
+}
+
+PrinterArgs::~PrinterArgs() { Wipe(&usm, sizeof usm); }
+
 bool ParsePrinterArgs(const Args& args, const std::vector<std::string>& own, PrinterArgs* out, std::string* error) {
+  std::string snmp_version = "1", auth_file, priv_file;
+  std::vector<std::string> v3_options;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a.rfind("--", 0) != 0) {
@@ -66,6 +128,46 @@ bool ParsePrinterArgs(const Args& args, const std::vector<std::string>& own, Pri
         *error = "--retries is 0 to 10";
         return false;
       }
+    } else if (a == "--snmp-version") {
+      if (value != "1" && value != "3") {
+        *error = "--snmp-version is 1 or 3";
+        return false;
+      }
+      snmp_version = value;
+    } else if (a == "--user") {
+      if (value.empty() || value.size() >= sizeof out->usm.user_name) {
+        *error = "--user is 1 to 63 characters";
+        return false;
+      }
+      std::memcpy(out->usm.user_name, value.c_str(), value.size() + 1);
+      v3_options.push_back(a);
+    } else if (a == "--level") {
+      out->usm.security_level = CodeOf(value, {{"noAuthNoPriv", 0}, {"authNoPriv", 1}, {"authPriv", 2}});
+      if (out->usm.security_level < 0) {
+        *error = "--level is noAuthNoPriv, authNoPriv or authPriv";
+        return false;
+      }
+      v3_options.push_back(a);
+    } else if (a == "--auth-protocol") {
+      out->usm.auth_protocol = CodeOf(value, {{"MD5", 1}, {"SHA", 2}});
+      if (out->usm.auth_protocol < 0) {
+        *error = "--auth-protocol is MD5 or SHA";
+        return false;
+      }
+      v3_options.push_back(a);
+    } else if (a == "--priv-protocol") {
+      out->usm.priv_protocol = CodeOf(value, {{"DES", 1}, {"AES", 2}});
+      if (out->usm.priv_protocol < 0) {
+        *error = "--priv-protocol is DES or AES";
+        return false;
+      }
+      v3_options.push_back(a);
+    } else if (a == "--auth-pass-phrase-file") {
+      auth_file = value;
+      v3_options.push_back(a);
+    } else if (a == "--priv-pass-phrase-file") {
+      priv_file = value;
+      v3_options.push_back(a);
     } else if (std::find(own.begin(), own.end(), a) != own.end()) {
       out->extra.push_back(a);
       out->extra.push_back(value);
@@ -73,6 +175,26 @@ bool ParsePrinterArgs(const Args& args, const std::vector<std::string>& own, Pri
       *error = "unknown option " + a;
       return false;
     }
+  }
+  if (snmp_version == "1") {
+    if (!v3_options.empty()) {
+      *error = v3_options[0] + " needs --snmp-version 3";
+      return false;
+    }
+  } else {
+    if (!out->community.empty()) {
+      *error = "--community is for --snmp-version 1";
+      return false;
+    }
+    out->version = 2;
+    const char* auth = "authentication pass phrase";
+    const char* priv = "privacy pass phrase";
+    bool ok = auth_file.empty() ? PhraseFromEnvironment(kAuthPassPhraseVariable, out->usm.auth_pass_phrase, auth, error)
+                                : PhraseFromFile(auth_file, out->usm.auth_pass_phrase, auth, error);
+    ok = ok &&
+         (priv_file.empty() ? PhraseFromEnvironment(kPrivPassPhraseVariable, out->usm.priv_pass_phrase, priv, error)
+                            : PhraseFromFile(priv_file, out->usm.priv_pass_phrase, priv, error));
+    if (!ok) return false;
   }
   if (out->addresses.empty()) out->addresses.push_back("127.0.0.1");
   return true;
@@ -134,7 +256,8 @@ int AttachPrinter(const PrinterArgs& args, const char* command, KTDHANDLE* conte
   if (!args.community.empty()) KTDCommandString(c, "CmdSetCommunityGetOption", args.community.c_str());
   std::int32_t protocol = args.protocol != 0 ? args.protocol : ProtocolOf(address);
   std::uint32_t timeout = args.timeout != 0 ? args.timeout : 2000;
-  int code = KTDInitDevice(c, address.c_str(), protocol, timeout, args.retries);
+  int code = args.version == 2 ? KTDInitDeviceEx(c, address.c_str(), protocol, 2, &args.usm, timeout, args.retries)
+                               : KTDInitDevice(c, address.c_str(), protocol, timeout, args.retries);
   if (code != KTD_OK) {
     std::printf("%s: KTDInitDevice failed (%d)\n", address.c_str(), code);
     KTDUnInit(c);

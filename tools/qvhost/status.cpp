@@ -5,6 +5,7 @@
 //
 //   qvhost status [<address>] [--protocol 1|2|5] [--community <text>]
 //                 [--timeout <ms>] [--retries <n>]
+//                 [--snmp-version 1|3] [SNMPv3 options, printer_args.h]
 #include <cstdio>
 #include <string>
 

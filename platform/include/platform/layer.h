@@ -26,6 +26,9 @@ enum class ResetRank : int {
   kPaths = 10,
   kClock = 15,
   kRegistry = 20,
+  // GDI's objects, contexts and printer jobs (which hold spooler handles),
+  // before the spooler.
+  kGraphics = 25,
   // Open sockets, before the Windows Sockets state that counts them.
   kSockets = 29,
   // Spooler, environment, shell folders, the host model, Windows Sockets.

@@ -125,6 +125,11 @@ void FixturePrinter::EraseSubtree(const std::string& prefix) {
   }
 }
 
+void FixturePrinter::Silence(const std::string& oid) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  silenced_.insert(ArcsOf(oid));
+}
+
 std::string FixturePrinter::Value(const std::string& oid) const {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = objects_.find(ArcsOf(oid));
@@ -159,6 +164,7 @@ std::vector<std::uint8_t> FixturePrinter::Answer(const std::vector<std::uint8_t>
     seen_.push_back(seen);
     bool write = seen.type == PMS_PDU_SET;
     bool known = seen.community == "private" || seen.community == "public";
+    for (const std::string& o : seen.oids) known = known && silenced_.count(ArcsOf(o)) == 0;
     if (known) {
       // A write with the read community is refused as SNMPv1 agents do.
       std::int32_t status = write && seen.community != "private" ? 2 : 0;
@@ -201,8 +207,8 @@ std::vector<std::uint8_t> FixturePrinter::Answer(const std::vector<std::uint8_t>
   return out;
 }
 
-KtdLog::KtdLog() {
-  IPmcLogChannel* channel = pmc_log_manager(nullptr)->get_channel("KTD", nullptr);
+KtdLog::KtdLog(const char* name) {
+  IPmcLogChannel* channel = pmc_log_manager(nullptr)->get_channel(name, nullptr);
   channel->add_sink(&sink_);
   channel->set_level_mask(PMC_LOG_ALL);
   channel->set_format(0);

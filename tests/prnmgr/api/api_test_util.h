@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,9 @@ class FixturePrinter {
   void Erase(const std::string& oid);
   // Erases every object under the prefix.
   void EraseSubtree(const std::string& prefix);
+  // A request that names the object gets no answer (a printer that stops
+  // answering on it).
+  void Silence(const std::string& oid);
   // The value's text as the fixture would write it ("" when absent).
   std::string Value(const std::string& oid) const;
 
@@ -112,13 +116,14 @@ class FixturePrinter {
   std::unique_ptr<ScriptedPeer> peer_;
   mutable std::mutex mutex_;
   std::map<Arcs, Object> objects_;
+  std::set<Arcs> silenced_;
   std::vector<SeenMessage> seen_;
 };
 
-// Keeps the lines logged on the channel "KTD" while it lives.
+// Keeps the lines logged on the channel "KTD" (or another) while it lives.
 class KtdLog {
  public:
-  KtdLog();
+  explicit KtdLog(const char* channel = "KTD");
   ~KtdLog();
   bool Has(const std::string& step) const { return sink_.HasLineEndingWith(step); }
   const std::vector<std::string>& lines() const { return sink_.lines; }

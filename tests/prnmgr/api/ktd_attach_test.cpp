@@ -2,10 +2,13 @@
 // model check, and what an attached printer keeps of what it was given.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "api_test_util.h"
+#include "net_test_util.h"
 #include "platform/registry.h"
 #include "prnmgr/api/ktd_api.h"
 #include "prnmgr/api/ktd_context.h"
@@ -166,6 +169,70 @@ TEST(KtdAttach, RefusalsAndWhatStaysAttached) {
   EXPECT_LT(silent, 0);
   EXPECT_NE(silent, -2);
   EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
+}
+
+// A reply whose binding names another object than the one asked for
+// answers nothing: a printer that answers the GET of sysObjectID.0 with a
+// binding of sysName.0 is no supported model (and no discovery finds it);
+// one that answers the GET of sysName.0 with the binding of sysObjectID.0
+// has no system name.
+TEST(KtdAttach, AReplyNamingAnotherObjectAnswersNothing) {
+  QV_REQUIRE_PRIVATE_NETWORK();
+  const std::string sys_object_id = "1.3.6.1.2.1.1.2.0", sys_name = "1.3.6.1.2.1.1.5.0";
+  std::atomic<bool> renames_sys_object_id{true};
+  ScriptedPeer peer({"127.0.0.6"}, 161);
+  ASSERT_TRUE(peer.ok()) << peer.error();
+  peer.set_handler([&](const PeerDatagram& d, int) -> std::vector<PeerReply> {
+    SeenRequest r = DecodeRequest(d.bytes);
+    std::vector<ReplyBinding> out;
+    for (const std::string& oid : r.oids) {
+      if (r.type == PMS_PDU_GET && oid == sys_object_id)
+        out.push_back({renames_sys_object_id ? sys_name : sys_object_id, PMS_TAG_OID, kR4405});
+      else if (r.type == PMS_PDU_GET && oid == sys_name)
+        out.push_back({sys_object_id, PMS_TAG_OID, kR4405});
+      else
+        return {Reply(EchoResponse(r, 2, 1))};  // noSuchName
+    }
+    return {Reply(ResponseMessage(r.request_id, out))};
+  });
+  Context context;
+  std::int32_t count = -1;
+  ASSERT_EQ(KTDFindDeviceSNMP(context, "127.0.0.6", 1, 200, 0, &count), 0);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(KTDInitDevice(context, "127.0.0.6", 1, 2000, 0), -2);
+  EXPECT_EQ(KTDIsSupportedOID(context, "1.3.6.1.4.1.32473"), 0);
+
+  renames_sys_object_id = false;
+  ASSERT_EQ(KTDInitDevice(context, "127.0.0.6", 1, 2000, 0), 0);
+  ASSERT_EQ(KTDRefreshOptions(context), 0);
+  char name[256] = "unwritten";
+  ASSERT_EQ(KTDGetOptionValueString(context, "SysName", 0, name), 0);
+  EXPECT_STREQ(name, "");
+}
+
+// The largest retry count would make requests that never end in practice:
+// it is refused before anything is sent.  Every other count reaches the core
+// as it is (the core counts it unsigned).
+TEST(KtdAttach, TheLargestRetryCountIsRefused) {
+  QV_REQUIRE_PRIVATE_NETWORK();
+  FixturePrinter printer("127.0.0.2");
+  ASSERT_TRUE(printer.ok()) << printer.error();
+  Context context;
+  KTDUSMSettings zero{};
+  ASSERT_EQ(KTDInitDevice(context, "127.0.0.2", 1, 300, 0), 0);
+  EXPECT_EQ(KTDInitDevice(context, "127.0.0.2", 1, 300, 0xFFFFFFFFu), -2);
+  EXPECT_EQ(KTDInitDeviceEx(context, "127.0.0.2", 1, 0, &zero, 300, 0xFFFFFFFFu), -2);
+  EXPECT_EQ(printer.requests().size(), 1u);
+  EXPECT_EQ(KTDRefreshOptions(context), 0);  // the earlier attach stays
+  CKTDTavixKHNOption option;
+  Usm usm;
+  EXPECT_EQ(option.Init(1, "127.0.0.2", usm.object, 300, 0xFFFFFFFFu, 0), -2);
+
+  KtdLog log("snmp");
+  ASSERT_EQ(KTDInitDevice(context, "127.0.0.2", 1, 300, 0xFFFFFFFEu), 0);
+  EXPECT_TRUE(log.Has("_send_and_receive(): timeout= 300, retries=-2")) << ::testing::PrintToString(log.lines());
+  ASSERT_EQ(KTDInitDevice(context, "127.0.0.2", 1, 300, 0x80000000u), 0);
+  EXPECT_TRUE(log.Has("_send_and_receive(): timeout= 300, retries=-2147483648"));
 }
 
 TEST(KtdAttach, UnlistedVersionCodesAttachWithCommunities) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "api_test_util.h"
+#include "net_test_util.h"
 #include "netns_lab.h"
 #include "prnmgr/api/ktd_api.h"
 
@@ -130,6 +131,9 @@ TEST(KtdDiscovery, ArgumentsAndTransports) {
   EXPECT_EQ(KTDFindDeviceSNMP(context, "127.0.0.1", 4, 300, 0, &count), -2);  // no API code
   EXPECT_EQ(KTDFindDeviceSNMP(context, "127.0.0.1", 1, 300, 0, nullptr), -2);
   EXPECT_EQ(KTDFindDeviceSNMPEx(context, "127.0.0.1", 1, 0, nullptr, 300, 0, &count), -2);
+  // The largest retry count: a discovery that would never end.
+  EXPECT_EQ(KTDFindDeviceSNMP(context, "127.0.0.1", 1, 300, 0xFFFFFFFFu, &count), -2);
+  EXPECT_EQ(KTDFindDeviceSNMPEx(context, "127.0.0.1", 1, 0, &zero, 300, 0xFFFFFFFFu, &count), -2);
   EXPECT_EQ(Walk(context).size(), 1u);
   // An address of another transport than the protocol: -2, after the old
   // list is gone.
@@ -141,6 +145,27 @@ TEST(KtdDiscovery, ArgumentsAndTransports) {
   ASSERT_EQ(KTDFindDeviceSNMPEx(context, "127.0.0.9", 1, 0, &zero, 200, 0, &count), 0);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(Walk(context).size(), 0u);
+}
+
+// The found printers come back in the reverse order of the core's list of
+// responders, which is the order their answers arrived in.
+TEST(KtdDiscovery, TheWalkReversesTheOrderOfTheAnswers) {
+  QV_REQUIRE_PRIVATE_NETWORK();
+  ScriptedPeer peer({"127.0.0.7", "127.0.0.8"}, 161);
+  ASSERT_TRUE(peer.ok()) << peer.error();
+  peer.set_handler([](const PeerDatagram& d, int) {
+    SeenRequest r = DecodeRequest(d.bytes);
+    std::string r4410 = std::string(kR4410) + ".1";
+    return std::vector<PeerReply>{Reply(ResponseMessage(r.request_id, {{r.oids[0], PMS_TAG_OID, kR4405}}), 0),
+                                  Reply(ResponseMessage(r.request_id, {{r.oids[0], PMS_TAG_OID, r4410}}), 1)};
+  });
+  Context context;
+  std::int32_t count = -1;
+  ASSERT_EQ(KTDFindDeviceSNMP(context, "127.0.0.7", 1, 300, 0, &count), 0);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(Walk(context),
+            (std::vector<Found>{{"127.0.0.8", "Torvane Lumora R4410 Printer", std::string(kR4410) + ".1"},
+                                {"127.0.0.7", "Torvane Lumora R4405 Printer", kR4405}}));
 }
 
 // IPX sockets do not exist here: the broadcast fails, is logged, and leaves

@@ -228,8 +228,8 @@ class KtdVariantPrinter : public ::testing::Test {
     printer = std::make_unique<FixturePrinter>("127.0.0.2");
     ASSERT_TRUE(printer->ok()) << printer->error();
   }
-  int Refresh() {
-    EXPECT_EQ(KTDInitDevice(context, "127.0.0.2", 1, 2000, 0), 0);
+  int Refresh(std::uint32_t timeout = 2000) {
+    EXPECT_EQ(KTDInitDevice(context, "127.0.0.2", 1, timeout, 0), 0);
     printer->ClearRequests();
     return KTDRefreshOptions(context);
   }
@@ -330,25 +330,108 @@ TEST_F(KtdVariantPrinter, AControllerVersionOfAnotherFormStopsTheRefresh) {
   EXPECT_FALSE(Asked("1.3.6.1.2.1.43.8.2.1.2"));
 }
 
+// Printers often lack optional objects.  A reader whose object is absent
+// stores -1 (an empty text), except readers 9 and 13, which store no
+// negative value; the refresh goes on to the last reader.  The SNMPv1 agent
+// answers a GET of several objects of which one is absent with noSuchName
+// for all of them, so all the device settings of reader 9 stay as they were.
+TEST_F(KtdVariantPrinter, PrintersWithoutOptionalObjectsRefreshToTheEnd) {
+  struct Case {
+    const char* absent;
+    const char* key;
+    std::int32_t number;  // for integer keys
+    const char* text;     // for text keys (null: an integer key)
+  } cases[] = {
+      {"1.3.6.1.2.1.1.5.0", "SysName", 0, ""},
+      {"1.3.6.1.2.1.25.2.2.0", "MemorySizeInKByte", -1, nullptr},
+      {"1.3.6.1.4.1.32473.8.64.4.2.1.7.10.19159104", "NetWareSAPUnitName", 0, ""},
+      {"1.3.6.1.4.1.32473.8.64.4.2.1.5.10.13124143", "FAXMaxSpeedDial", -1, nullptr},
+      {"1.3.6.1.4.1.32473.8.53.13.2.1.6.1.1.3", "SpeedModeSetting", 0, nullptr},
+      {"1.3.6.1.4.1.32473.8.53.13.2.1.6.1.1.3", "MinPasswordLength", 0, nullptr},
+      {"1.3.6.1.4.1.32473.8.53.13.2.1.6.1.1.3", "FAXType", 0, nullptr},
+      {"1.3.6.1.4.1.32473.8.53.13.2.1.8.124.6.1", "FinisherBookletImpression", 0, nullptr},
+      {"1.3.6.1.4.1.32473.8.74.6.2.1.7.2.101.143.48", "MonochromeFreemodeSetting", 2, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.absent) + " " + c.key);
+    printer.reset();
+    printer = std::make_unique<FixturePrinter>("127.0.0.2");
+    ASSERT_TRUE(printer->ok()) << printer->error();
+    ASSERT_FALSE(printer->Value(c.absent).empty());
+    KtdLog log;
+    printer->Erase(c.absent);
+    EXPECT_EQ(Refresh(), 0);
+    if (c.text != nullptr)
+      EXPECT_EQ(String(context, c.key), c.text);
+    else
+      EXPECT_EQ(Number(context, c.key), c.number);
+    EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
+    // The readers after it ran.
+    EXPECT_TRUE(Flag(context, "InTrayExistHCF"));
+    if (std::string(c.key) != "MonochromeFreemodeSetting") {
+      EXPECT_EQ(Number(context, "MonochromeFreemodeSetting"), 1);
+    }
+  }
+}
+
+// The printer that lacks sysObjectID is no supported model.
+TEST_F(KtdVariantPrinter, WithoutSysObjectIdThePrinterIsNoSupportedModel) {
+  printer->Erase("1.3.6.1.2.1.1.2.0");
+  EXPECT_EQ(KTDInitDevice(context, "127.0.0.2", 1, 2000, 0), -2);
+  EXPECT_EQ(KTDIsSupportedOID(context, "1.3.6.1.4.1.32473"), 0);
+}
+
+// Absent columns of the input table (the chosen dimensions, the level, the
+// description and the media type) are -1 and empty texts, and what the
+// reader computes from them follows: no size code, no percentage.
+TEST_F(KtdVariantPrinter, AbsentTrayColumnsAreMinusOneAndEmpty) {
+  for (int column : {6, 7, 10, 18, 21}) printer->EraseSubtree("1.3.6.1.2.1.43.8.2.1." + std::to_string(column));
+  ASSERT_EQ(Refresh(), 0);
+  ASSERT_EQ(Number(context, "NumberOfInputTray"), 2);
+  for (std::uint16_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(Number(context, "InputTrayMediaDimFeedDirChosen", i), -1) << i;
+    EXPECT_EQ(Number(context, "InputTrayMediaDimXFeedDirChosen", i), -1) << i;
+    EXPECT_EQ(Number(context, "InputTrayMediaSize", i), 10000) << i;
+    EXPECT_EQ(Number(context, "InputTrayMediaDirection", i), 1) << i;
+    EXPECT_EQ(Number(context, "InputTrayCurrentLevelInPercent", i), -1) << i;
+    EXPECT_EQ(String(context, "InputTrayDescription", i), "") << i;
+    EXPECT_EQ(String(context, "InputTrayMediaType", i), "") << i;
+  }
+  EXPECT_EQ(Number(context, "InputTrayType", 0), 4);
+  EXPECT_EQ(Number(context, "InputTrayMaxCapacityInSheets", 0), 500);
+  EXPECT_EQ(String(context, "InputTrayName", 1), "MP Tray");
+  EXPECT_TRUE(Flag(context, "InTrayMSI"));
+  // Only the first row's request asked for the absent columns.
+  int asked = 0;
+  for (const SeenMessage& m : printer->requests())
+    for (const std::string& o : m.oids) asked += o.rfind("1.3.6.1.2.1.43.8.2.1.18", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(asked, 1);
+}
+
 TEST_F(KtdVariantPrinter, AFailingReaderEndsTheRefreshWithItsCode) {
   {
+    // A printer that stops answering on an object: the time-out's code.
     KtdLog log;
-    printer->Erase("1.3.6.1.2.1.25.2.2.0");
-    EXPECT_EQ(Refresh(), -7);
+    printer->Silence("1.3.6.1.2.1.25.2.2.0");
+    EXPECT_EQ(Refresh(300), -203);
     EXPECT_TRUE(log.Has("pGetData->get_data()"));
     EXPECT_EQ(Number(context, "NumberOfOutputTray"), 2);  // read before
     EXPECT_FALSE(Flag(context, "DuplexModule"));          // not read
-    printer->Put("1.3.6.1.2.1.25.2.2.0", "integer", "524288");
   }
   {
     // The system name's and the service monitor's fetches fail silently.
+    printer.reset();
+    printer = std::make_unique<FixturePrinter>("127.0.0.2");
+    ASSERT_TRUE(printer->ok()) << printer->error();
     KtdLog log;
-    printer->Erase("1.3.6.1.2.1.1.5.0");
-    EXPECT_EQ(Refresh(), -7);
+    printer->Silence("1.3.6.1.2.1.1.5.0");
+    EXPECT_EQ(Refresh(300), -203);
     EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
-    printer->Put("1.3.6.1.2.1.1.5.0", "string", "back");
-    printer->Erase("1.3.6.1.4.1.32473.8.74.6.2.1.7.2.101.143.48");
-    EXPECT_EQ(Refresh(), -7);
+    printer.reset();
+    printer = std::make_unique<FixturePrinter>("127.0.0.2");
+    ASSERT_TRUE(printer->ok()) << printer->error();
+    printer->Silence("1.3.6.1.4.1.32473.8.74.6.2.1.7.2.101.143.48");
+    EXPECT_EQ(Refresh(300), -203);
     EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
     EXPECT_EQ(Number(context, "MonochromeFreemodeSetting"), 2);
     EXPECT_TRUE(Flag(context, "InTrayExistHCF"));

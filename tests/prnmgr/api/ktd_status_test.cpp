@@ -357,6 +357,95 @@ TEST_F(KtdStatusVariant, AJobIndexThatIsNoTextEndsTheRead) {
   EXPECT_EQ(KTDGetJobInfo(context, 2, &job), -11);
 }
 
+// A printer without some optional columns of its input table: those fields
+// are -1 or empty in every record, the others hold their own columns'
+// values (not their neighbours').
+TEST_F(KtdStatusVariant, AbsentInputColumnsAreMinusOneAndEmpty) {
+  for (int column : {6, 7, 11, 18, 21, 22}) printer->EraseSubtree("1.3.6.1.2.1.43.8.2.1." + std::to_string(column));
+  std::int32_t count = -1;
+  ASSERT_EQ(KTDGetNumberOfInputTrayInfo(context, &count), 0);
+  ASSERT_EQ(count, 2);
+  for (int i = 0; i < 2; ++i) {
+    KTDInputTrayInfo tray;
+    std::memset(&tray, 0x5A, sizeof tray);
+    ASSERT_EQ(KTDGetInputTrayInfo(context, i, &tray), 0);
+    EXPECT_EQ(tray.dim_feed_chosen, -1) << i;
+    EXPECT_EQ(tray.dim_xfeed_chosen, -1) << i;
+    EXPECT_EQ(tray.status, -1) << i;
+    EXPECT_EQ(Text(tray.description), "") << i;
+    EXPECT_EQ(Text(tray.media_type), "") << i;
+    EXPECT_EQ(Text(tray.media_color), "") << i;
+    EXPECT_TRUE(ZeroTail(tray.media_color)) << i;
+    EXPECT_EQ(tray.capacity_unit, 8) << i;
+  }
+  KTDInputTrayInfo first{};
+  ASSERT_EQ(KTDGetInputTrayInfo(context, 0, &first), 0);
+  EXPECT_EQ(first.type, 4);
+  EXPECT_EQ(first.dim_xfeed_declared, 210000);
+  EXPECT_EQ(first.max_capacity, 500);
+  EXPECT_EQ(Text(first.name), "Cassette 1");
+  EXPECT_EQ(Text(first.media_name), printer->Value("1.3.6.1.2.1.43.8.2.1.12.1.1"));
+}
+
+// A text the printer lacks leaves its field empty; the table is read on.
+TEST_F(KtdStatusVariant, AMissingMakerTextLeavesItsFieldEmpty) {
+  printer->Erase("1.3.6.1.4.1.32473.8.51.5.1.1.4.101.11.106");  // "Guest"
+  std::int32_t count = -1;
+  ASSERT_EQ(KTDGetNumberOfJobInfo(context, 0, &count), 0);
+  ASSERT_EQ(count, 3);
+  KTDJobInfo job{};
+  ASSERT_EQ(KTDGetJobInfo(context, 0, &job), 0);
+  EXPECT_EQ(Text(job.text_6_6), "");
+  EXPECT_EQ(Text(job.text_6_5), "Print");
+  EXPECT_EQ(Text(job.job_id), "abc");
+  ASSERT_EQ(KTDGetJobInfo(context, 1, &job), 0);
+  EXPECT_EQ(Text(job.text_6_6), "Administrator");
+
+  // A printer without the column of a text number: that text stays empty in
+  // every record.
+  printer->EraseSubtree("1.3.6.1.4.1.32473.8.59.6.1.1.5");
+  ASSERT_EQ(KTDGetNumberOfJobInfo(context, 0, &count), 0);
+  ASSERT_EQ(count, 3);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(KTDGetJobInfo(context, i, &job), 0);
+    EXPECT_EQ(Text(job.text_6_5), "") << i;
+    EXPECT_FALSE(Text(job.text_10_7).empty()) << i;
+  }
+}
+
+// A job row whose index has a single sub-identifier: dropping the first two
+// leaves an empty identifier, and the read goes on.
+TEST_F(KtdStatusVariant, AJobIndexOfOneSubIdentifierGivesAnEmptyIdentifier) {
+  const char* const kPrefix = "1.3.6.1.4.1.32473.8.59.";
+  struct Column {
+    const char* column;
+    const char* type;
+    const char* value;
+  } columns[] = {
+      {"6.1.1.3", "string", "one.txt"}, {"6.1.1.4", "objectid", "1.3.6.1.4.1.32473.8.58.2.2"},
+      {"6.1.1.5", "integer", "2"},      {"6.1.1.6", "integer", "12"},
+      {"6.1.1.9", "integer", "5"},      {"6.1.1.10", "integer", "0"},
+      {"10.1.1.7", "integer", "22"},    {"10.1.1.10", "octet", "07 E8 05 03"},
+      {"16.1.1.4", "octet", "07 E8"},   {"16.1.1.5", "gauge", "1"},
+      {"16.1.1.6", "gauge", "2"},       {"16.1.1.7", "octet", ""},
+  };
+  for (const Column& c : columns) printer->Put(std::string(kPrefix) + c.column + ".7", c.type, c.value);
+  printer->Put("1.3.6.1.4.1.32473.8.51.5.1.1.4.7.2.106", "string", "Copy");
+  std::int32_t count = -1;
+  ASSERT_EQ(KTDGetNumberOfJobInfo(context, 0, &count), 0);
+  ASSERT_EQ(count, 4);
+  KTDJobInfo job;
+  std::memset(&job, 0x5A, sizeof job);
+  ASSERT_EQ(KTDGetJobInfo(context, 0, &job), 0);
+  EXPECT_EQ(Text(job.job_id), "");
+  EXPECT_TRUE(ZeroTail(job.job_id));
+  EXPECT_EQ(Text(job.text_6_3), "one.txt");
+  EXPECT_EQ(Text(job.text_6_5), "Copy");  // looked up with the index's first sub-identifier, 7
+  EXPECT_EQ(job.type, 2);
+  ASSERT_EQ(KTDGetJobInfo(context, 1, &job), 0);
+  EXPECT_EQ(Text(job.job_id), "abc");
+}
+
 TEST_F(KtdStatusVariant, CancelSendsOneSetWithTheWriteCommunity) {
   ASSERT_EQ(KTDCancelJob(context, "abc"), 0);
   ASSERT_EQ(printer->requests().size(), 1u);

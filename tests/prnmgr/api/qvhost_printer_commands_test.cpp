@@ -1,8 +1,15 @@
 // The command-line host's printer sub-commands (discover, status, jobs) on
-// the fixture printer: what they print of what the API returns, and where
-// they send.
+// the fixture printer: what they print of what the API returns, where they
+// send, how many addresses a discovery asks at a time, and SNMPv3 with its
+// pass phrases from the environment or a file.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,6 +27,34 @@ std::string Host(const std::vector<std::string>& arguments, int* status) {
   return RunCommand(QV_HOST_PROGRAM, arguments, status);
 }
 
+// The host with variables added to its environment ("NAME=value").
+std::string HostWith(const std::vector<std::string>& variables, const std::vector<std::string>& arguments,
+                     int* status) {
+  std::vector<std::string> all = variables;
+  all.push_back(QV_HOST_PROGRAM);
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  return RunCommand("env", all, status);
+}
+
+// A file of the test's own with the text; removed with the object.
+class TextFile {
+ public:
+  explicit TextFile(const std::string& text) {
+    char name[] = "/tmp/qvhost-phrase-XXXXXX";
+    int fd = ::mkstemp(name);
+    if (fd >= 0) ::close(fd);
+    path_ = name;
+    std::ofstream(path_) << text;
+  }
+  ~TextFile() { ::unlink(path_.c_str()); }
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(QvhostPrinterCommands, DiscoverListsThePrinterAtTheDefaultAddress) {
@@ -27,7 +62,7 @@ TEST(QvhostPrinterCommands, DiscoverListsThePrinterAtTheDefaultAddress) {
   int status = -1;
   std::string out = Host({"discover", "--timeout", "300"}, &status);
   EXPECT_EQ(status, 0) << out;
-  EXPECT_TRUE(Contains(out, "searching 127.0.0.1 (1 of 1) ...")) << out;
+  EXPECT_TRUE(Contains(out, "searching 1 address: 1 answered, 1 found ...")) << out;
   EXPECT_TRUE(Contains(out, "127.0.0.1")) << out;
   EXPECT_TRUE(Contains(out, "Torvane Lumora R4405 Printer     1.3.6.1.4.1.32473.1.11.93.1.39.4.1")) << out;
   EXPECT_TRUE(Contains(out, "1 printer found at 1 address\n")) << out;
@@ -43,7 +78,7 @@ TEST(QvhostPrinterCommands, DiscoverAsksEveryAddressOfARangeAndNoOther) {
   int status = -1;
   std::string out = Host({"discover", "127.0.0.1-4", "--timeout", "200"}, &status);
   EXPECT_EQ(status, 0) << out;
-  EXPECT_TRUE(Contains(out, "searching 127.0.0.4 (4 of 4) ...")) << out;
+  EXPECT_TRUE(Contains(out, "searching 4 addresses: 4 answered, 2 found ...")) << out;
   EXPECT_TRUE(Contains(out, "Torvane Lumora R4410 Printer     1.3.6.1.4.1.32473.1.11.93.1.39.4.2.1")) << out;
   EXPECT_TRUE(Contains(out, "2 printers found at 4 addresses\n")) << out;
   EXPECT_EQ(r4410.requests().size(), 1u);
@@ -53,6 +88,43 @@ TEST(QvhostPrinterCommands, DiscoverAsksEveryAddressOfARangeAndNoOther) {
   EXPECT_EQ(status, 2) << out;
   out = Host({"discover", "--protocol", "4"}, &status);
   EXPECT_EQ(status, 2) << out;
+}
+
+// The addresses of a range are asked in parallel, at most 32 at a time: the
+// first 32 requests leave together, the 33rd only when a discovery has
+// ended (a discovery listens for its whole time-out).
+TEST(QvhostPrinterCommands, DiscoverAsksAtMost32AddressesAtATime) {
+  QV_REQUIRE_PRIVATE_NETWORK();
+  std::vector<std::string> addresses;
+  for (int i = 1; i <= 40; ++i) addresses.push_back("127.0.1." + std::to_string(i));
+  ScriptedPeer peer(addresses, 161);  // never answers
+  ASSERT_TRUE(peer.ok()) << peer.error();
+  std::mutex mutex;
+  std::vector<std::chrono::steady_clock::time_point> arrivals;
+  peer.set_handler([&](const PeerDatagram&, int) {
+    std::lock_guard<std::mutex> lock(mutex);
+    arrivals.push_back(std::chrono::steady_clock::now());
+    return std::vector<PeerReply>{};
+  });
+  const int timeout_ms = 3000;
+  int status = -1;
+  std::string out = Host({"discover", "127.0.1.1-40", "--timeout", std::to_string(timeout_ms)}, &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_TRUE(Contains(out, "searching 40 addresses: 40 answered, 0 found ...")) << out;
+  EXPECT_TRUE(Contains(out, "0 printers found at 40 addresses\n")) << out;
+  std::vector<PeerDatagram> got = peer.received();
+  ASSERT_EQ(got.size(), 40u);
+  std::vector<int> sockets;
+  for (const PeerDatagram& d : got) sockets.push_back(d.socket_index);
+  std::sort(sockets.begin(), sockets.end());
+  EXPECT_EQ(std::unique(sockets.begin(), sockets.end()), sockets.end());  // each address once
+  std::lock_guard<std::mutex> lock(mutex);
+  ASSERT_EQ(arrivals.size(), 40u);
+  auto since_first = [&](std::size_t i) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(arrivals[i] - arrivals[0]).count();
+  };
+  EXPECT_LT(since_first(31), timeout_ms * 2 / 3) << "the first 32 addresses were not asked together";
+  EXPECT_GE(since_first(32), timeout_ms * 2 / 3) << "more than 32 addresses were asked at a time";
 }
 
 TEST(QvhostPrinterCommands, StatusPrintsTheOptionsAndTables) {
@@ -88,6 +160,89 @@ TEST(QvhostPrinterCommands, JobsListsTheJobTables) {
   EXPECT_TRUE(Contains(out, "Jobs (1)\n  J0000012: scan-0012.tif\n")) << out;
   out = Host({"jobs", "--kind", "3"}, &status);
   EXPECT_EQ(status, 2) << out;
+}
+
+// SNMPv3: the user, level and protocols as options, the pass phrases from
+// the environment; a wrong pass phrase fails the attach.  No pass phrase is
+// ever printed.
+TEST(QvhostPrinterCommands, StatusOverSnmpV3WithPassPhrasesFromTheEnvironment) {
+  QV_REQUIRE_PRINTER();
+  const std::vector<std::string> v3 = {"--snmp-version",  "3",   "--user",          "qvshaaes", "--level", "authPriv",
+                                       "--auth-protocol", "SHA", "--priv-protocol", "AES"};
+  std::vector<std::string> arguments = {"status"};
+  arguments.insert(arguments.end(), v3.begin(), v3.end());
+  int status = -1;
+  std::string out = HostWith({"QVHOST_AUTH_PASS_PHRASE=sha-auth-phrase", "QVHOST_PRIV_PASS_PHRASE=sha-priv-phrase"},
+                             arguments, &status);
+  EXPECT_EQ(status, 0) << out;
+  for (const char* line : {"Printer 127.0.0.1\n", "  system name         lumora-r4405\n", "Toners (3)\n"})
+    EXPECT_TRUE(Contains(out, line)) << line << "\n" << out;
+  EXPECT_FALSE(Contains(out, "sha-auth-phrase")) << out;
+  EXPECT_FALSE(Contains(out, "sha-priv-phrase")) << out;
+
+  out = HostWith({"QVHOST_AUTH_PASS_PHRASE=not-the-phrase", "QVHOST_PRIV_PASS_PHRASE=sha-priv-phrase"}, arguments,
+                 &status);
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_TRUE(Contains(out, "127.0.0.1: KTDInitDevice failed (-214)")) << out;
+  EXPECT_FALSE(Contains(out, "not-the-phrase")) << out;
+}
+
+// The pass phrases from files (their first line), for the jobs and a
+// discovery; noAuthNoPriv needs none.
+TEST(QvhostPrinterCommands, JobsAndDiscoverOverSnmpV3) {
+  QV_REQUIRE_PRINTER();
+  TextFile auth("md5-auth-phrase\n"), priv("md5-priv-phrase\r\nsecond line\n");
+  int status = -1;
+  std::string out =
+      Host({"jobs", "--snmp-version", "3", "--user", "qvmd5des", "--auth-protocol", "md5", "--priv-protocol", "des",
+            "--auth-pass-phrase-file", auth.path(), "--priv-pass-phrase-file", priv.path()},
+           &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_TRUE(Contains(out, "Printer 127.0.0.1, character set 106\nJobs (3)\n")) << out;
+  EXPECT_FALSE(Contains(out, "md5-auth-phrase")) << out;
+
+  out = Host(
+      {"discover", "::1", "--timeout", "500", "--snmp-version", "3", "--user", "qvnoauth", "--level", "noAuthNoPriv"},
+      &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_TRUE(Contains(out, "Torvane Lumora R4405 Printer     1.3.6.1.4.1.32473.1.11.93.1.39.4.1")) << out;
+  EXPECT_TRUE(Contains(out, "1 printer found at 1 address\n")) << out;
+}
+
+// Option errors end with exit code 2 and a reason that holds no pass phrase.
+TEST(QvhostPrinterCommands, SnmpV3OptionErrors) {
+  TextFile long_phrase(std::string(64, 'p') + "\n"), empty("\n");
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* reason;
+  } cases[] = {
+      {{"status", "--snmp-version", "2"}, "--snmp-version is 1 or 3"},
+      {{"status", "--user", "qvshaaes"}, "--user needs --snmp-version 3"},
+      {{"discover", "--level", "authPriv"}, "--level needs --snmp-version 3"},
+      {{"jobs", "--snmp-version", "3", "--level", "authAndPriv"}, "--level is noAuthNoPriv, authNoPriv or authPriv"},
+      {{"jobs", "--snmp-version", "3", "--auth-protocol", "SHA256"}, "--auth-protocol is MD5 or SHA"},
+      {{"jobs", "--snmp-version", "3", "--priv-protocol", "3DES"}, "--priv-protocol is DES or AES"},
+      {{"status", "--snmp-version", "3", "--community", "public"}, "--community is for --snmp-version 1"},
+      {{"status", "--snmp-version", "3", "--auth-pass-phrase-file", "/nonexistent/phrase"},
+       "cannot read the authentication pass phrase file /nonexistent/phrase"},
+      {{"status", "--snmp-version", "3", "--priv-pass-phrase-file", long_phrase.path()},
+       "the privacy pass phrase is longer than 63 characters"},
+      {{"status", "--snmp-version", "3", "--auth-pass-phrase-file", empty.path()},
+       "the authentication pass phrase is empty"},
+  };
+  for (const Case& c : cases) {
+    int status = -1;
+    std::string out = Host(c.arguments, &status);
+    EXPECT_EQ(status, 2) << out;
+    EXPECT_TRUE(Contains(out, c.reason)) << c.reason << "\n" << out;
+    EXPECT_FALSE(Contains(out, std::string(16, 'p'))) << out;
+  }
+  int status = -1;
+  std::string out =
+      HostWith({"QVHOST_PRIV_PASS_PHRASE=" + std::string(70, 'q')}, {"status", "--snmp-version", "3"}, &status);
+  EXPECT_EQ(status, 2) << out;
+  EXPECT_TRUE(Contains(out, "the privacy pass phrase is longer than 63 characters")) << out;
+  EXPECT_FALSE(Contains(out, std::string(16, 'q'))) << out;
 }
 
 }  // namespace

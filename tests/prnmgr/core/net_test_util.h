@@ -45,8 +45,8 @@ inline SeenRequest DecodeRequest(const std::vector<std::uint8_t>& bytes) {
   return r;
 }
 
-// One binding of a reply: an OID and a value (tag and text), or an
-// exception value (tag 128 to 130, no text).
+// One binding of a reply: an OID and a value (tag and text), or a NULL or
+// exception value (tag 5 or 128 to 130, no text).
 struct ReplyBinding {
   std::string oid;
   std::int32_t tag = PMS_TAG_INTEGER;
@@ -63,7 +63,7 @@ inline Bytes ResponseMessage(std::int32_t request_id, const std::vector<ReplyBin
   pdu->set_error_status(error_status);
   pdu->set_error_index(error_index);
   for (const ReplyBinding& b : bindings) {
-    IPmsValue* v = b.tag >= PMS_TAG_NO_SUCH_OBJECT && b.tag <= PMS_TAG_END_OF_MIB_VIEW
+    IPmsValue* v = b.tag == PMS_TAG_NULL || (b.tag >= PMS_TAG_NO_SUCH_OBJECT && b.tag <= PMS_TAG_END_OF_MIB_VIEW)
                        ? core_create_value(b.tag, nullptr)
                        : core_create_value_from_text(b.text.c_str(), b.tag, nullptr);
     EXPECT_NE(v, nullptr) << b.oid << " " << b.text;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -60,7 +61,8 @@ class ScriptedAgent {
         out.push_back(it->second);
         continue;
       }
-      if (r.type == PMS_PDU_GET) return ResponseMessage(r.request_id, {}, 2, i + 1);
+      // noSuchName, with the request's bindings as SNMPv1 agents answer.
+      if (r.type == PMS_PDU_GET) return EchoResponse(r, 2, i + 1);
       switch (end) {
         case End::kNextTable:
           out.push_back({"1.3.6.1.2.1.44.1.0", PMS_TAG_INTEGER, "1"});
@@ -214,19 +216,70 @@ TEST_F(RequestsTest, ANameOfTheColumnItselfEndsTheWalk) {
   list->release();
 }
 
-TEST_F(RequestsTest, GetIntegerReadsOnlyNumbers) {
+// Printers lack optional columns: a GETNEXT of an absent column answers
+// with the next object the agent has.  That cell is absent (the column's
+// name with noSuchObject) and the column is not asked again; the other
+// columns keep their own values.
+TEST_F(RequestsTest, AnAbsentColumnsCellsAreAbsentNotItsNeighbours) {
+  PutInputTable(agent);                                           // columns 2, 9 and 13
+  agent.Put("1.3.6.1.2.1.43.9.2.1.2.1.1", PMS_TAG_INTEGER, "3");  // the output table after it
+  Request r;
+  Init(r);
+  for (int c : {2, 6, 9, 18, 13, 22})
+    r.get->add_oid_string(("1.3.6.1.2.1.43.8.2.1." + std::to_string(c)).c_str(), false);
+  IPmsPduList* list = pmc_create_value_list(nullptr);
+  ASSERT_EQ(r.get->get_data(list, kTypeColumn), 0);
+  ASSERT_EQ(list->size(), 2u);
+  IPmsPduList::Iterator* it = list->begin(nullptr);
+  IPmsPdu* first = list->item_at(it);
+  ASSERT_EQ(first->bindings()->size(), 6u);
+  EXPECT_EQ(first->bindings()->at(1)->value()->type(), PMS_TAG_NO_SUCH_OBJECT);
+  EXPECT_STREQ(first->bindings()->at(1)->oid()->text(), "1.3.6.1.2.1.43.8.2.1.6");
+  list->release_iterator(it);
+  std::vector<std::string> rows = Rows(list);
+  list->release();
+  const char* const t = "1.3.6.1.2.1.43.8.2.1.";
+  auto cell = [t](const char* rest) { return std::string(t) + rest; };
+  EXPECT_EQ(
+      rows,
+      (std::vector<std::string>{
+          cell("2.1.1=4,") + cell("6=,") + cell("9.1.1=500,") + cell("18=,") + cell("13.1.1=Cassette 1,") + cell("22="),
+          cell("2.1.2=3,") + cell("6=,") + cell("9.1.2=100,") + cell("18=,") + cell("13.1.2=MP Tray,") + cell("22="),
+      }));
+  // After the first row only the columns the agent has are asked for.
+  EXPECT_EQ(agent.last.oids, (std::vector<std::string>{cell("2.1.2"), cell("9.1.2"), cell("13.1.2")}));
+  EXPECT_EQ(agent.peer.count(), 3u);
+}
+
+// A column whose next object lies past the agent's view (an SNMPv1 agent's
+// noSuchName naming it, endOfMibView) or that does not move past its
+// previous row is absent from that row on; the walk goes on.
+TEST_F(RequestsTest, AColumnAtTheEndOfTheAgentsViewIsAbsent) {
+  agent.Put("1.3.6.1.2.1.43.8.2.1.2.1.1", PMS_TAG_INTEGER, "4");
+  agent.Put("1.3.6.1.2.1.43.8.2.1.2.1.2", PMS_TAG_INTEGER, "3");
+  agent.Put("1.3.6.1.2.1.43.8.2.1.9.1.1", PMS_TAG_INTEGER, "500");  // the agent's last object
+  for (End end : {End::kNoSuchName, End::kEndOfMibView, End::kSameName}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    agent.end = end;
+    std::vector<std::string> rows;
+    EXPECT_EQ(Walk({2, 9}, &rows), 0);
+    EXPECT_EQ(rows, (std::vector<std::string>{"1.3.6.1.2.1.43.8.2.1.2.1.1=4,1.3.6.1.2.1.43.8.2.1.9.1.1=500",
+                                              "1.3.6.1.2.1.43.8.2.1.2.1.2=3,1.3.6.1.2.1.43.8.2.1.9="}));
+  }
+}
+
+TEST_F(RequestsTest, GetIntegerGivesMinusOneForWhatIsNoNumber) {
   agent.Put("1.3.6.1.2.1.25.2.2.0", PMS_TAG_INTEGER, "524288");
   agent.Put("1.3.6.1.2.1.1.3.0", PMS_TAG_TIMETICKS, "4294967295");
   agent.Put("1.3.6.1.2.1.1.5.0", PMS_TAG_OCTET_STRING, "printer");
   struct Case {
     const char* oid;
-    int result;
     std::int32_t value;
   } cases[] = {
-      {"1.3.6.1.2.1.25.2.2", 0, 524288},
-      {"1.3.6.1.2.1.1.3", 0, -1},   // TimeTicks as its 32 bits
-      {"1.3.6.1.2.1.1.5", -7, 42},  // text is no number
-      {"1.3.6.1.2.1.1.9", -7, 42},  // noSuchName
+      {"1.3.6.1.2.1.25.2.2", 524288},
+      {"1.3.6.1.2.1.1.3", -1},  // TimeTicks as its 32 bits
+      {"1.3.6.1.2.1.1.5", -1},  // text is no number
+      {"1.3.6.1.2.1.1.9", -1},  // noSuchName: an absent value
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.oid);
@@ -234,7 +287,7 @@ TEST_F(RequestsTest, GetIntegerReadsOnlyNumbers) {
     Init(r);
     ASSERT_EQ(r.get->add_oid_string(c.oid, true), 0);
     std::int32_t value = 42;
-    EXPECT_EQ(r.get->get_integer(&value), c.result);
+    EXPECT_EQ(r.get->get_integer(&value), 0);
     EXPECT_EQ(value, c.value);
     EXPECT_EQ(agent.last.oids, (std::vector<std::string>{std::string(c.oid) + ".0"}));
     EXPECT_EQ(agent.last.version, 0);
@@ -242,10 +295,58 @@ TEST_F(RequestsTest, GetIntegerReadsOnlyNumbers) {
   }
 }
 
-TEST_F(RequestsTest, ExceptionValuesAreNoValues) {
+// A printer that lacks an object answers with an exception, a NULL, an
+// error status or another object's binding: each is an absent value (-1, the
+// text buffer left as it was), not a failure.  Only a reply without the
+// binding fails.
+TEST_F(RequestsTest, AbsentValuesAreNoFailures) {
+  struct Case {
+    const char* what;
+    std::function<Bytes(const SeenRequest&)> reply;
+  } cases[] = {
+      {"noSuchInstance",
+       [](const SeenRequest& r) {
+         return ResponseMessage(r.request_id, {{r.oids[0], PMS_TAG_NO_SUCH_INSTANCE, ""}});
+       }},
+      {"noSuchObject",
+       [](const SeenRequest& r) {
+         return ResponseMessage(r.request_id, {{r.oids[0], PMS_TAG_NO_SUCH_OBJECT, ""}});
+       }},
+      {"endOfMibView",
+       [](const SeenRequest& r) {
+         return ResponseMessage(r.request_id, {{r.oids[0], PMS_TAG_END_OF_MIB_VIEW, ""}});
+       }},
+      {"NULL",
+       [](const SeenRequest& r) {
+         return ResponseMessage(r.request_id, {{r.oids[0], PMS_TAG_NULL, ""}});
+       }},
+      {"noSuchName", [](const SeenRequest& r) { return EchoResponse(r, 2, 1); }},
+      {"a value with an error status", [](const SeenRequest& r) { return EchoResponse(r, 5, 1); }},
+      {"another object's value",
+       [](const SeenRequest& r) {
+         return ResponseMessage(r.request_id, {{"1.3.6.1.2.1.1.2.0", PMS_TAG_OCTET_STRING, "12"}});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    agent.peer.set_handler(
+        [&c](const PeerDatagram& d, int) { return std::vector<PeerReply>{Reply(c.reply(DecodeRequest(d.bytes)))}; });
+    Request r;
+    Init(r);
+    r.get->add_oid_string("1.3.6.1.2.1.25.2.2", true);
+    std::int32_t value = 42;
+    EXPECT_EQ(r.get->get_integer(&value), 0);
+    EXPECT_EQ(value, -1);
+    Request t;
+    Init(t);
+    t.get->add_oid_string("1.3.6.1.2.1.1.5", true);
+    char buffer[8] = "keep";
+    EXPECT_EQ(t.get->get_text(buffer, sizeof buffer), 0);
+    EXPECT_STREQ(buffer, "keep");
+  }
+  // No binding at all.
   agent.peer.set_handler([](const PeerDatagram& d, int) {
-    SeenRequest r = DecodeRequest(d.bytes);
-    return std::vector<PeerReply>{Reply(ResponseMessage(r.request_id, {{r.oids[0], PMS_TAG_NO_SUCH_INSTANCE, ""}}))};
+    return std::vector<PeerReply>{Reply(ResponseMessage(DecodeRequest(d.bytes).request_id, {}))};
   });
   Request r;
   Init(r);
@@ -253,12 +354,26 @@ TEST_F(RequestsTest, ExceptionValuesAreNoValues) {
   std::int32_t value = 42;
   EXPECT_EQ(r.get->get_integer(&value), -7);
   EXPECT_EQ(value, 42);
-  Request t;
-  Init(t);
-  t.get->add_oid_string("1.3.6.1.2.1.1.5", true);
-  char buffer[8] = "keep";
-  EXPECT_EQ(t.get->get_text(buffer, sizeof buffer), -7);
-  EXPECT_STREQ(buffer, "keep");
+}
+
+// The values of one GET answer the names in their order: a reply that
+// names another object at a place makes only that value absent.
+TEST_F(RequestsTest, GetIntegersMatchesTheNamesAskedFor) {
+  agent.peer.set_handler([](const PeerDatagram& d, int) {
+    SeenRequest r = DecodeRequest(d.bytes);
+    return std::vector<PeerReply>{Reply(ResponseMessage(
+        r.request_id,
+        {{r.oids[0], PMS_TAG_INTEGER, "1"}, {r.oids[2], PMS_TAG_INTEGER, "2"}, {r.oids[2], PMS_TAG_INTEGER, "3"}}))};
+  });
+  Request r;
+  Init(r);
+  for (const char* oid : {"1.3.6.1.4.1.32473.8.1.0", "1.3.6.1.4.1.32473.8.2.0", "1.3.6.1.4.1.32473.8.3.0"})
+    r.get->add_oid_string(oid, false);
+  std::int32_t values[3] = {-9, -9, -9};
+  EXPECT_EQ(r.get->get_integers(values, 3), 0);
+  EXPECT_EQ(values[0], 1);
+  EXPECT_EQ(values[1], -1);
+  EXPECT_EQ(values[2], 3);
 }
 
 TEST_F(RequestsTest, GetIntegersFillsWhatTheReplyHas) {

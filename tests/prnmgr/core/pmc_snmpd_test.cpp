@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -79,9 +80,16 @@ TEST_P(SnmpdTest, GetIntegerReadsTheFixturesMemorySize) {
   ASSERT_EQ(name->get_text(text, sizeof text), 0);
   EXPECT_STREQ(text, "MP Tray");
 
+  // snmpd answers noSuchName for an object it lacks: an absent value.
   IPmcGetData* missing = New();
   missing->add_oid_string("1.3.6.1.2.1.25.2.9", true);
-  EXPECT_EQ(missing->get_integer(&value), -7);  // noSuchName
+  EXPECT_EQ(missing->get_integer(&value), 0);
+  EXPECT_EQ(value, -1);
+  IPmcGetData* no_text = New();
+  no_text->add_oid_string("1.3.6.1.2.1.43.8.2.1.13.1.9", false);
+  std::strcpy(text, "kept");
+  EXPECT_EQ(no_text->get_text(text, sizeof text), 0);
+  EXPECT_STREQ(text, "kept");
 }
 
 TEST_P(SnmpdTest, TheTableWalkGivesWhatSnmpwalkGives) {
@@ -132,6 +140,34 @@ TEST_P(SnmpdTest, SetDataIsReadBackBySnmpget) {
   ASSERT_EQ(tool.size(), 2u);
   EXPECT_EQ(tool[0].value, std::to_string(written));
   EXPECT_NE(tool[1].value, "1");
+}
+
+// The fixture's input table has no column 14 (prtInputSerialNumber), and
+// nothing follows 1.3.6.1.9 in snmpd's view: both columns are absent from
+// every row, and the columns beside them keep their own values.
+TEST_P(SnmpdTest, AbsentColumnsAreAbsentInEveryRow) {
+  IPmcGetData* get = New();
+  for (const std::string& c : {std::string(kInputTable) + ".2", std::string(kInputTable) + ".14",
+                               std::string(kInputTable) + ".13", std::string("1.3.6.1.9.1")})
+    get->add_oid_string(c.c_str(), false);
+  IPmsPduList* rows = pmc_create_value_list(nullptr);
+  ASSERT_EQ(get->get_data(rows, (std::string(kInputTable) + ".2").c_str()), 0);
+  std::vector<ToolValue> names = Tool("snmpwalk", {"." + std::string(kInputTable) + ".13"});
+  ASSERT_EQ(rows->size(), 2u);
+  ASSERT_EQ(names.size(), 2u);
+  std::size_t r = 0;
+  IPmsPduList::Iterator* it = rows->begin(nullptr);
+  for (IPmsPdu* pdu; (pdu = rows->item_at(it)) != nullptr; rows->advance(it), ++r) {
+    ASSERT_EQ(pdu->bindings()->size(), 4u);
+    EXPECT_EQ(pdu->bindings()->at(1)->value()->type(), PMS_TAG_NO_SUCH_OBJECT) << r;
+    EXPECT_EQ(pdu->bindings()->at(3)->value()->type(), PMS_TAG_NO_SUCH_OBJECT) << r;
+    IPmsString* text = pdu->bindings()->at(2)->value()->to_string(nullptr);
+    EXPECT_EQ(pdu->bindings()->at(2)->oid()->text(), names[r].oid);
+    EXPECT_EQ(std::string(text->text() ? text->text() : ""), names[r].value);
+    text->release();
+  }
+  rows->release_iterator(it);
+  rows->release();
 }
 
 INSTANTIATE_TEST_SUITE_P(OverLoopback, SnmpdTest, ::testing::Values(1, 4),

@@ -373,6 +373,23 @@ TEST_F(CodecTest, SurplusAndMissingBytes) {
   pdu->release();
 }
 
+// An OID element of 1.3 followed by 1s, n sub-identifiers in all.
+Bytes OidOfArcs(std::size_t n) {
+  Bytes content{0x2B};
+  content.resize(n - 1, 0x01);
+  return Tlv(0x06, content);
+}
+
+// 128 sub-identifiers, SNMP's limit, are a name; one more is not.
+TEST_F(CodecTest, NamesHoldAtMost128SubIdentifiers) {
+  IPmsPdu* pdu = core_create_pdu(nullptr);
+  Bytes message = Message(0, "public", RequestPdu(0xA2, 1, 0, 0, Binding(OidOfArcs(128), OidOfArcs(128))));
+  ASSERT_EQ(Decode(message, pdu, nullptr), 0);
+  EXPECT_EQ(pdu->bindings()->at(0)->oid()->size(), 128u);
+  EXPECT_EQ(pdu->bindings()->at(0)->value()->size(), 128u);
+  pdu->release();
+}
+
 // Malformed messages: each is refused with -250 (and its log line, if any).
 TEST_F(CodecTest, MalformedMessagesAreRefused) {
   Bytes ok_binding = Binding(SysObjectIdOid(), B({5, 0}));
@@ -438,6 +455,8 @@ TEST_F(CodecTest, MalformedMessagesAreRefused) {
       {"oid last arc open", response(Binding(B({0x06, 0x02, 0x2B, 0x81}), B({5, 0}))), nullptr},
       {"oid past the binding", response(Tlv(0x30, B({0x06, 0x09, 0x2B, 0x06}))), "decode error. oid format is wrong."},
       {"name not an oid", response(Binding(Str("x"), B({5, 0}))), nullptr},
+      {"name of 129 sub-identifiers", response(Binding(OidOfArcs(129), B({5, 0}))), nullptr},
+      {"value of 129 sub-identifiers", response(Binding(SysObjectIdOid(), OidOfArcs(129))), nullptr},
   };
   for (const Case& c : cases) {
     log_.lines.clear();

@@ -85,12 +85,18 @@ class RequestSessionTest : public ::testing::Test {
 TEST_F(RequestSessionTest, RetriesResendTheSameMessage) {
   ScriptedPeer peer;  // never answers
   ASSERT_TRUE(peer.ok()) << peer.error();
-  for (int retries : {0, 2}) {
+  // The largest count (-1 as its 32 bits) would wrap to no attempt: one.
+  struct Case {
+    int retries;
+    std::size_t attempts;
+  } cases[] = {{0, 1}, {2, 3}, {-1, 1}};
+  for (const Case& c : cases) {
+    int retries = c.retries;
     std::size_t before = peer.count();
     CPmsCommunityTarget* target = TargetFor("127.0.0.1", peer.port(), retries, 60);
     IPmsPdu* pdu = GetPdu({"1.3.6.1.2.1.25.2.2.0"});
     EXPECT_EQ(session->send_sync(pdu, target), -203);
-    std::size_t expected = before + static_cast<std::size_t>(retries) + 1;
+    std::size_t expected = before + c.attempts;
     EXPECT_TRUE(peer.wait_for(expected, 2000));
     std::vector<PeerDatagram> got = peer.received();
     ASSERT_EQ(got.size(), expected);
@@ -123,6 +129,44 @@ TEST_F(RequestSessionTest, AnotherRequestsReplyIsDroppedAndTheRightOneTaken) {
     mismatch =
         mismatch || l.find("[RequestSession::check_received_raw_packet] request id not match.") != std::string::npos;
   EXPECT_TRUE(mismatch);
+  pdu->release();
+  target->release();
+}
+
+// A reply is a Response of the request's version: a request sent back to
+// the manager, a trap or a message of another version is dropped as an
+// undecodable reply is, and the wait goes on for the reply.
+TEST_F(RequestSessionTest, OnlyAResponseOfTheRequestsVersionIsAReply) {
+  ScriptedPeer peer;
+  ASSERT_TRUE(peer.ok()) << peer.error();
+  peer.set_handler([](const PeerDatagram& d, int) {
+    SeenRequest r = DecodeRequest(d.bytes);
+    Bytes name = Tlv(0x06, B({0x2B, 6, 1, 2, 1, 43, 8, 2, 1, 9, 1, 1}));
+    Bytes bindings = Binding(name, Int(666));
+    return std::vector<PeerReply>{
+        Reply(Message(0, "public", RequestPdu(0xA0, r.request_id, 0, 0, bindings))),  // GetRequest
+        Reply(Message(0, "public", RequestPdu(0xA3, r.request_id, 0, 0, bindings))),  // SetRequest
+        Reply(Message(1, "public", RequestPdu(0xA2, r.request_id, 0, 0, bindings))),  // SNMPv2c
+        Reply(ValuesReply(r))};
+  });
+  CPmsCommunityTarget* target = TargetFor("127.0.0.1", peer.port(), 0, 2000);
+  IPmsPdu* pdu = GetPdu({"1.3.6.1.2.1.43.8.2.1.9.1.1"});
+  ASSERT_EQ(session->send_sync(pdu, target), 0);
+  EXPECT_EQ(pdu->type(), PMS_PDU_RESPONSE);
+  EXPECT_EQ(Bindings(pdu), (std::vector<std::string>{"1.3.6.1.2.1.43.8.2.1.9.1.1=10"}));
+  EXPECT_EQ(target->version(), PMS_VERSION_1);
+  pdu->release();
+
+  // Nothing but those: the request waits out its time.
+  peer.set_handler([](const PeerDatagram& d, int) {
+    SeenRequest r = DecodeRequest(d.bytes);
+    Bytes bindings = Binding(SysObjectIdOid(), Int(1));
+    return std::vector<PeerReply>{Reply(Message(1, "public", RequestPdu(0xA2, r.request_id, 0, 0, bindings)))};
+  });
+  target->set_timeout(150);
+  pdu = GetPdu({"1.3.6.1.2.1.1.2.0"});
+  EXPECT_EQ(session->send_sync(pdu, target), -203);
+  EXPECT_EQ(pdu->type(), PMS_PDU_GET);
   pdu->release();
   target->release();
 }
@@ -202,6 +246,29 @@ TEST_F(RequestSessionTest, TooBigSplitsTheBindingsAndMergesTheReplies) {
   target->release();
 }
 
+// Fragments that are still too big are split again, to any depth, and the
+// replies merge in the order of the request.
+TEST_F(RequestSessionTest, ANestedTooBigSplitsAgain) {
+  ScriptedPeer peer;
+  ASSERT_TRUE(peer.ok()) << peer.error();
+  peer.set_handler([](const PeerDatagram& d, int) {
+    SeenRequest r = DecodeRequest(d.bytes);
+    return std::vector<PeerReply>{Reply(r.oids.size() > 2 ? EchoResponse(r, 1, 0) : ValuesReply(r))};
+  });
+  CPmsCommunityTarget* target = TargetFor("127.0.0.1", peer.port(), 0, 2000);
+  IPmsPdu* pdu = GetPdu(Oids(8));
+  ASSERT_EQ(session->send_sync(pdu, target), 0);
+  std::vector<std::size_t> sizes;
+  for (const PeerDatagram& d : peer.received()) sizes.push_back(DecodeRequest(d.bytes).oids.size());
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{8, 4, 2, 2, 4, 2, 2}));
+  std::vector<std::string> expected;
+  for (int i = 1; i <= 8; ++i)
+    expected.push_back("1.3.6.1.2.1.43.8.2.1.2.1." + std::to_string(i) + "=" + std::to_string(i * 10));
+  EXPECT_EQ(Bindings(pdu), expected);
+  pdu->release();
+  target->release();
+}
+
 TEST_F(RequestSessionTest, AFragmentsErrorIndexCountsFromTheWholeRequest) {
   ScriptedPeer peer;
   ASSERT_TRUE(peer.ok()) << peer.error();
@@ -270,6 +337,45 @@ TEST_F(RequestSessionTest, RequestsOverTheMaximumSizeAreSplitToAnyDepth) {
   target->release();
 }
 
+// Ten bindings of which four fit the maximum message size (counted from
+// the end, as the codec writes them): three fragments, of 4, 3 and 3.
+TEST_F(RequestSessionTest, TenBindingsOfWhichFourFitGoOutAsFourThreeThree) {
+  ScriptedPeer peer;
+  ASSERT_TRUE(peer.ok()) << peer.error();
+  peer.set_handler(
+      [](const PeerDatagram& d, int) { return std::vector<PeerReply>{Reply(ValuesReply(DecodeRequest(d.bytes)))}; });
+  // Six small bindings, then four of about a hundred bytes each.
+  auto make = [](int first, int last) {
+    IPmsPdu* pdu = core_create_pdu(nullptr);
+    pdu->set_type(PMS_PDU_GET);
+    pdu->set_request_id(0);
+    for (int i = first; i <= last; ++i) {
+      std::string name = "1.3.6.1.2.1.25.3.2.1.1." + std::to_string(i);
+      pdu->add_binding(
+          Oid(name.c_str()),
+          i <= 6 ? nullptr : core_create_value_from_text(std::string(80, 'v').c_str(), PMS_TAG_OCTET_STRING, nullptr));
+    }
+    return pdu;
+  };
+  // The room: the four large bindings' own bytes and less than a small
+  // binding more, which leaves room for the fragments' messages.
+  IPmsPdu* four = make(7, 10);
+  CPmsCommunityTarget* sizing = Community("public", PMS_VERSION_1, 1400);
+  std::size_t max_size = Encode(four, sizing).size() - 20;
+  four->release();
+  sizing->release();
+  CPmsCommunityTarget* target = TargetFor("127.0.0.1", peer.port(), 0, 2000, max_size);
+  IPmsPdu* pdu = make(1, 10);
+  ASSERT_EQ(session->send_sync(pdu, target), 0);
+  std::vector<std::size_t> sizes;
+  for (const PeerDatagram& d : peer.received()) sizes.push_back(DecodeRequest(d.bytes).oids.size());
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{4, 3, 3}));
+  EXPECT_EQ(Bindings(pdu).size(), 10u);
+  EXPECT_TRUE(sink.HasLineEndingWith("is fragmented to 3."));
+  pdu->release();
+  target->release();
+}
+
 TEST_F(RequestSessionTest, IPv6Loopback) {
   ScriptedPeer peer({"::1"});
   ASSERT_TRUE(peer.ok()) << peer.error();
@@ -291,8 +397,11 @@ TEST_F(RequestSessionTest, BroadcastCollectsEachResponderOnce) {
     SeenRequest r = DecodeRequest(d.bytes);
     SeenRequest stale = r;
     stale.request_id = r.request_id - 1;
+    // The third responder answers only with another request's id and with
+    // a GetRequest of its own.
+    Bytes request_back = Message(0, "public", RequestPdu(0xA0, r.request_id, 0, 0, Binding(SysObjectIdOid(), Int(0))));
     return std::vector<PeerReply>{Reply(ValuesReply(r), 0), Reply(ValuesReply(r), 0), Reply(ValuesReply(r), 1),
-                                  Reply(ValuesReply(stale), 2)};
+                                  Reply(ValuesReply(stale), 2), Reply(request_back, 2)};
   });
   CPmsCommunityTarget* target = TargetFor("127.0.0.1", peer.port(), 1, 300);
   IPmsPdu* pdu = GetPdu({"1.3.6.1.2.1.1.2.0"});

@@ -655,11 +655,13 @@ bool ReadPlainRequest(const Bytes& m, PlainRequest* r) {
   return true;
 }
 
-// A noAuthNoPriv Response to the request, with the given bindings.
-Bytes PlainResponse(const PlainRequest& r, int error_status, int error_index, const Bytes& bindings) {
+// A noAuthNoPriv Response to the request, with the given bindings (or
+// another PDU of the given tag).
+Bytes PlainResponse(const PlainRequest& r, int error_status, int error_index, const Bytes& bindings,
+                    int pdu_tag = 0xA2) {
   Bytes header = Tlv(0x30, Cat({Tlv(0x02, r.msg_id), Int(65507), Tlv(0x04, B({0x00})), Int(3)}));
   Bytes usm = Tlv(0x30, Cat({Tlv(0x04, r.engine), Int(0), Int(0), Tlv(0x04, r.user), Tlv(0x04, {}), Tlv(0x04, {})}));
-  Bytes pdu = Tlv(0xA2, Cat({Tlv(0x02, r.request_id), Int(error_status), Int(error_index), Tlv(0x30, bindings)}));
+  Bytes pdu = Tlv(pdu_tag, Cat({Tlv(0x02, r.request_id), Int(error_status), Int(error_index), Tlv(0x30, bindings)}));
   Bytes scoped = Tlv(0x30, Cat({Tlv(0x04, r.context_engine), Tlv(0x04, r.context_name), pdu}));
   return Tlv(0x30, Cat({Int(3), header, Tlv(0x04, usm), scoped}));
 }
@@ -775,6 +777,33 @@ TEST(V3Session, ValuesBothWaysAndReplyShapes) {
     EXPECT_EQ(get->bindings()->at(0)->value()->type(), PMS_TAG_NULL);
     EXPECT_EQ(get->bindings()->at(0)->status(), 100);
   }
+  get->release();
+  target->release();
+}
+
+// A reply is a Response (or a Report): a GetRequest or a trap sent back
+// with the request's id, and an SNMPv1 message with it, are dropped; the
+// Response after them is the reply.
+TEST(V3Session, OnlyAResponseIsAReply) {
+  ScriptedPeer peer;
+  ASSERT_TRUE(peer.ok()) << peer.error();
+  peer.set_handler([](const PeerDatagram& d, int) {
+    PlainRequest r;
+    if (!ReadPlainRequest(d.bytes, &r)) return std::vector<PeerReply>{};
+    Bytes wrong = Binding(OidBytes({5, 0}), Tlv(0x04, B({'n', 'o'})));
+    Bytes right = Binding(OidBytes({5, 0}), Tlv(0x04, B({'o', 'k'})));
+    Bytes v1 = Message(0, "public", Tlv(0xA2, Cat({Tlv(0x02, r.request_id), Int(0), Int(0), Tlv(0x30, wrong)})));
+    return std::vector<PeerReply>{PeerReply{PlainResponse(r, 0, 0, wrong, 0xA0), 0},
+                                  PeerReply{PlainResponse(r, 0, 0, wrong, 0xA7), 0}, PeerReply{v1, 0},
+                                  PeerReply{PlainResponse(r, 0, 0, right), 0}};
+  });
+  CPmsUsmTarget* target = Target("127.0.0.1", peer.port(), kNoAuthUser, 0, 1000, 0);
+  const std::uint8_t engine[] = {0x80, 0x00, 0x7e, 0x59, 0x04, 'q', 'v'};
+  target->set_engine_id(engine, sizeof engine);
+  IPmsPdu* get = Get("1.3.6.1.2.1.1.5.0");
+  ASSERT_EQ(SendSync(get, target), 0);
+  EXPECT_EQ(get->type(), PMS_PDU_RESPONSE);
+  EXPECT_EQ(ValueText(get), "ok");
   get->release();
   target->release();
 }

@@ -64,13 +64,12 @@ std::string RootOf(const std::string& path) {
   return {};
 }
 
-std::vector<std::string> FixtureFiles() {
+std::vector<std::string> FixtureFiles(const std::string& folder) {
   std::vector<std::string> files;
-  if (DIR* dir = ::opendir(QV_SNMP_AGENT_DATA)) {
+  if (DIR* dir = ::opendir(folder.c_str())) {
     while (dirent* e = ::readdir(dir)) {
       std::string name = e->d_name;
-      if (name.size() > 5 && name.compare(name.size() - 5, 5, ".oids") == 0)
-        files.push_back(std::string(QV_SNMP_AGENT_DATA) + "/" + name);
+      if (name.size() > 5 && name.compare(name.size() - 5, 5, ".oids") == 0) files.push_back(folder + "/" + name);
     }
     ::closedir(dir);
   }
@@ -320,14 +319,15 @@ SnmpdAgent* SnmpdAgent::Shared(std::string* error) {
 }
 
 std::unique_ptr<SnmpdAgent> SnmpdAgent::Start(const std::vector<std::string>& endpoints,
-                                              const std::vector<std::string>& prefix, std::string* error) {
+                                              const std::vector<std::string>& prefix, std::string* error,
+                                              const std::string& data_folder) {
   std::unique_ptr<SnmpdAgent> agent(new SnmpdAgent);
-  if (!agent->Launch(endpoints, prefix, error)) return nullptr;
+  if (!agent->Launch(endpoints, prefix, data_folder, error)) return nullptr;
   return agent;
 }
 
 bool SnmpdAgent::Launch(const std::vector<std::string>& endpoints, const std::vector<std::string>& prefix,
-                        std::string* error) {
+                        const std::string& data_folder, std::string* error) {
   char folder[] = "/tmp/qv-snmpd-XXXXXX";
   if (!::mkdtemp(folder)) {
     *error = "mkdtemp failed";
@@ -351,7 +351,7 @@ bool SnmpdAgent::Launch(const std::vector<std::string>& endpoints, const std::ve
       if (user->priv != 0) conf << (user->priv == 1 ? " DES " : " AES ") << user->priv_phrase;
       conf << "\nrouser " << user->name << (user->priv != 0 ? " priv" : user->auth != 0 ? " auth" : " noauth") << "\n";
     }
-    for (const std::string& file : FixtureFiles()) {
+    for (const std::string& file : FixtureFiles(data_folder.empty() ? QV_SNMP_AGENT_DATA : data_folder)) {
       std::string root = RootOf(file);
       if (!root.empty()) conf << "pass_persist " << root << " " << QV_SNMP_PASS_AGENT << " " << file << "\n";
     }

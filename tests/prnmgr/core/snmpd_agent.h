@@ -47,10 +47,12 @@ class SnmpdAgent {
   static SnmpdAgent* SharedPrinter(std::string* error);
 
   // An agent on the given endpoints ("udp:127.0.0.1:1234", ...), run through
-  // the prefix command (e.g. {"ip", "netns", "exec", "ns"}); null when it does
-  // not start.
+  // the prefix command (e.g. {"ip", "netns", "exec", "ns"}), serving the
+  // fixture files of the folder given (none: the fixture printer's); null
+  // when it does not start.
   static std::unique_ptr<SnmpdAgent> Start(const std::vector<std::string>& endpoints,
-                                           const std::vector<std::string>& prefix, std::string* error);
+                                           const std::vector<std::string>& prefix, std::string* error,
+                                           const std::string& data_folder = {});
   ~SnmpdAgent();
 
   std::uint16_t port() const { return port_; }
@@ -59,7 +61,8 @@ class SnmpdAgent {
 
  private:
   SnmpdAgent() = default;
-  bool Launch(const std::vector<std::string>& endpoints, const std::vector<std::string>& prefix, std::string* error);
+  bool Launch(const std::vector<std::string>& endpoints, const std::vector<std::string>& prefix,
+              const std::string& data_folder, std::string* error);
 
   pid_t pid_ = -1;
   std::uint16_t port_ = 0;

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "description_test_util.h"
 #include "devmodel/device_description.h"
 #include "devmodel/dxd_tree.h"
 #include "platform/printcore.h"
 #include "platform/spooler.h"
+#include "support/description_test_util.h"
 
 namespace qvtest {
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,15 +13,13 @@
 #include "devmodel/attribute_cache.h"
 #include "devmodel/dxd_loader.h"
 #include "features/form.h"
-#include "platform/library.h"
 #include "platform/layer.h"
+#include "platform/library.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 
 namespace Qvpf {
 namespace {
-
-namespace fs = std::filesystem;
 
 // What the load steps register, in their order.
 const std::vector<std::string> kLoadRegistrations = {
@@ -283,19 +280,6 @@ TEST_F(ProcessObjects, TheModuleFolderIsThatOfTheModuleFile) {
   plat::SetExecutableFileName(u"C:\\Drivers\\qv\\qvui.dll");
   EXPECT_EQ(GetModulePath(), u"C:\\Drivers\\qv\\qvui.dll");
   EXPECT_EQ(GetModuleFolder(), u"C:\\Drivers\\qv\\");
-}
-
-TEST(UiPlugInExports, TxNotStealModuleIsExportedByName) {
-  const std::u16string path = u"C:\\Drivers\\qv\\qvui.dll";
-  const std::string posix = plat::MapPath(path);
-  fs::create_directories(fs::path(posix).parent_path());
-  fs::copy_file(QV_UI_EXPORTS_PATH, posix, fs::copy_options::overwrite_existing);
-  HMODULE module = LoadLibraryW(path.c_str());
-  ASSERT_NE(module, nullptr);
-  auto export_fn = reinterpret_cast<void (*)()>(GetProcAddress(module, "Tx_NotStealModule"));
-  ASSERT_NE(export_fn, nullptr);
-  export_fn();  // takes nothing, does nothing
-  EXPECT_TRUE(FreeLibrary(module));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "common/job_owner_helper.h"
+#include "devmodel/job_owner_helper.h"
 
 #include "common/code_page_conversion.h"
 #include "common/printer_library.h"

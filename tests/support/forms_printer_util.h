@@ -1,38 +1,33 @@
-// Helpers of the paper-size tests: the sample printer installed in the
-// spooler stand-in, and managers over a description (the sample's or a small
-// one) with a printer handle, so that the paper sizes meet the spooler's forms.
+// Helpers of the paper-size, forms and paper-helper tests: the sample
+// printer installed in the spooler stand-in, printers of a small description
+// with a string library, and managers over the description loaded for such a
+// printer, so that the paper sizes meet the spooler's forms.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "devmodel/device_model_mgr.h"
 #include "devmodel/dxd_loader.h"
-#include "devmodel/manager_test_util.h"
-#include "devmodel/model_test_util.h"
+#include "platform/layer.h"
+#include "platform/library.h"
 #include "platform/paths.h"
 #include "platform/printcore.h"
 #include "platform/profile.h"
 #include "platform/spooler.h"
+#include "support/installed_manager_util.h"
+#include "support/model_test_util.h"
 
 namespace qvtest {
 
 inline std::string SampleFolder() { return std::string(QV_SOURCE_DIR) + "/samples/qv-sample"; }
 inline std::u16string SampleWindowsFile(const char* name) { return plat::UnmapPath(SampleFolder() + "/" + name); }
-
-// Opens a printer with every right; null on failure.
-inline HANDLE OpenFullAccess(const std::u16string& printer) {
-  std::u16string name = printer;
-  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  HANDLE h = nullptr;
-  EXPECT_TRUE(OpenPrinterW(name.data(), &h, &all));
-  return h;
-}
 
 // The sample driver ("QV Sample C3050 PCL", every file of the sample folder
 // but its README and PPD) and its printer "QV Sample C3050", opened.
@@ -65,45 +60,56 @@ inline HANDLE InstallTextPrinter(const std::string& text, const std::string& str
   const std::u16string folder = plat::spooler::DriverFolder() + u"\\";
   WriteWindowsFile(folder + u"paper.dxd", text);
   WriteStringLibrary(folder + u"paper_str.dll", strings_json);
-  plat::spooler::DriverSpec driver;
-  driver.name = u"QV Paper Test Driver";
-  driver.config_file = u"qvui.dll";
-  driver.dependent_files = {u"paper.dxd", u"paper_str.dll"};
+  std::vector<std::u16string> files = {u"paper.dxd", u"paper_str.dll"};
   if (!cfg_text.empty()) {
     WriteWindowsFile(folder + u"paper.cfg", cfg_text);
-    driver.dependent_files.push_back(u"paper.cfg");
+    files.push_back(u"paper.cfg");
   }
-  EXPECT_TRUE(plat::spooler::InstallDriver(driver));
-  plat::spooler::PrinterSpec spec;
-  spec.name = printer;
-  spec.driver = driver.name;
-  plat::spooler::RemovePrinter(printer);  // one of an earlier round
-  EXPECT_TRUE(plat::spooler::AddPrinter(spec));
-  return OpenFullAccess(printer);
+  // A printer of an earlier round goes first.
+  return InstallDriverPrinter(u"QV Paper Test Driver", printer, std::move(files), true);
 }
 
 // The description globals and resource list that the small paper printers
 // share: master units, form maxima and the string library.
 inline std::string PaperGlobals(const std::string& master_units = "PAIR(1200, 1200)") {
-  return "*RegSubKey: \"QV\\Paper Test\"\n*MasterUnits: " + master_units +
-         "\n*MaxLocalForm: 10\n*MaxCommonForm: 10\n*DefaultStringDLL: StringRes\n"
-         "*Feature: RESDLL\n{\n  *Option: StringRes\n  {\n    *Name: \"paper_str.dll\"\n  }\n}\n";
+  return "*RegSubKey: \"QV\\Paper Test\"\n*MasterUnits: " + master_units + "\n*MaxLocalForm: 10\n*MaxCommonForm: 10\n" +
+         StringLibraryLines("paper_str.dll");
+}
+
+// The description of the forms tests: the driver key "Software\<sub_key>"
+// and the string library `library`.
+inline std::string FormsDescription(const std::string& sub_key, const std::string& library) {
+  return "*RegSubKey: \"" + sub_key + "\"\n" + StringLibraryLines(library) +
+         "*Feature: PaperSize\n{\n  *Option: A4\n  {\n  }\n}\n";
+}
+
+// The size templates of the sample's string library.
+inline std::map<UINT, std::u16string> SizeTemplates() {
+  return {{50126, u"%1 (%2 x %3 mm)"}, {50127, u"%1 (%2 x %3 in)"}, {50128, u"%1.%2"}};
+}
+
+// Installs the driver `driver` (description file `file`, string library
+// `library` with `strings`) and a printer of it, opened with every right.
+inline HANDLE InstallFormsPrinter(const std::u16string& driver, const std::u16string& printer,
+                                  const std::string& sub_key, const std::map<UINT, std::u16string>& strings,
+                                  const std::string& file = "qvforms.dxd",
+                                  const std::string& library = "qvforms_str.dll") {
+  const std::u16string folder = plat::spooler::DriverFolder() + u"\\";
+  WriteWindowsFile(folder + plat::ToUtf16(file), FormsDescription(sub_key, library));
+  plat::ResourceFile resources;
+  for (const auto& [id, text] : strings) resources.SetString(id, text);
+  EXPECT_TRUE(resources.WriteToWindowsPath(folder + plat::ToUtf16(library)));
+  return InstallDriverPrinter(driver, printer, {plat::ToUtf16(file)});
 }
 
 // A manager over the description loaded for the printer (through the
 // process-wide loader) and a core stand-in, initialised with the printer
 // handle and, when given, a public DEVMODE.
-struct PrinterManager {
-  PrinterManager() = default;
-  PrinterManager(const PrinterManager&) = delete;
-  PrinterManager& operator=(const PrinterManager&) = delete;
+struct PrinterManager : ManagerWithCore {
   ~PrinterManager() {
     manager.reset();
-    if (ps) ps->Release();
-    if (uni) uni->Release();
     if (printer) ClosePrinter(printer);
   }
-  plat::CoreHelperControl& core() const { return *plat::CoreHelperControlOf(ps ? static_cast<IUnknown*>(ps) : uni); }
 
   // The manager's public DEVMODE: a devmode of the core (public fields, the
   // core's block and room for the plug-in's section).
@@ -113,11 +119,8 @@ struct PrinterManager {
   std::vector<BYTE> MakeDevmode() const { return core().MakeDevmode(256); }
 
   HANDLE printer = nullptr;
-  IPrintCoreHelperPS* ps = nullptr;
-  IPrintCoreHelperUni* uni = nullptr;
   bool init_mode = true;
   std::vector<BYTE> devmode;
-  std::unique_ptr<Qvpf::CDeviceModelMgr> manager = std::make_unique<Qvpf::CDeviceModelMgr>();
 
   static std::unique_ptr<PrinterManager> Make(HANDLE printer, IPrintCoreHelperPS* ps, IPrintCoreHelperUni* uni,
                                               bool init_mode = true) {

@@ -1,16 +1,14 @@
-#include "common/job_owner_helper.h"
+#include "devmodel/job_owner_helper.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 
-#include "common/debug_log.h"
-#include "devmodel/manager_test_util.h"
 #include "platform/layer.h"
 #include "platform/library.h"
 #include "platform/paths.h"
+#include "support/installed_manager_util.h"
 
 namespace Qvpf {
 namespace {
@@ -123,21 +121,6 @@ TEST(JobOwnerHelper, APathBeyondTheLimitIsRefused) {
   auto setup = ManagerSetup::Uni(OwnerDescription(long_name + ".dll", "LoginName"));
   JobOwnerHelperBinder binder(setup->manager.get());
   EXPECT_FALSE(LoadJobOwnerHelperDll(binder));
-}
-
-TEST(DebugLogDump, PrivateDevmodeThroughTheManager) {
-  auto setup = ManagerSetup::Uni(
-      "*RegSubKey: \"QV\\Dump Test\"\n" +
-      FeatureText("OutputBin", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: Tray1"}, {"Tray1", "Tray2"}) +
-      FeatureText("OutputColor", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: Mono"}, {"Mono", "Color"}) +
-      FeatureText("PDLKind", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: PS"}, {"PS", "PCL"}));
-  std::ostringstream out;
-  DumpPrivateDevmode(out, static_cast<IDeviceModelMgr&>(*setup->manager));
-  EXPECT_EQ(out.str(),
-            "<PrivateDevmode>\n"
-            "OutputBin                =  Tray1\n"
-            "Failed to get the setting of OutputMethod\n"
-            "OutputColor              =  Mono\n");
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // the hidden-watermark library reads and writes, kept under the value names
 // "HVBInfo" (the bytes) and "HVBInfoSize" (their count).  The manager makes
 // one during its initialisation, hands it out through GetHvbInfo and deletes
-// it with itself.
+// it with itself; it lives here, beside the manager, so that the manager does
+// not reach up to the function-ID adapters (ddm/), which read and write it.
 #pragma once
 
 #include <vector>
