@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "description_test_util.h"
+#include "support/description_test_util.h"
 #include "description_walk.h"
 #include "devmodel/description_image.h"
 #include "devmodel/dxd_loader.h"

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "description_test_util.h"
+#include "support/description_test_util.h"
 #include "devmodel/description_image.h"
 #include "devmodel/dxd_tree.h"
 #include "fuzz_util.h"

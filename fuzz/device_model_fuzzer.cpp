@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "constraints/constraint_macro.h"
-#include "description_test_util.h"
+#include "support/description_test_util.h"
 #include "devmodel/device_description.h"
 #include "devmodel/device_model_mgr.h"
 #include "devmodel/dxd_tree.h"

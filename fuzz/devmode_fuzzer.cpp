@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "common/printer_data.h"
-#include "description_test_util.h"
+#include "support/description_test_util.h"
 #include "devmodel/device_description.h"
 #include "devmodel/device_model_public.h"
 #include "devmodel/dm_lite_access.h"

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "description_test_util.h"
+#include "support/description_test_util.h"
 #include "platform/spooler.h"
 
 namespace qvfuzz {

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "description_test_util.h"
+#include "support/description_test_util.h"
 #include "devmodel/dxd_tree.h"
 #include "features/preconfig_dme.h"
 #include "features/preconfig_info.h"

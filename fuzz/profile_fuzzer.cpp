@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "description_test_util.h"
+#include "support/description_test_util.h"
 #include "fuzz_util.h"
 #include "platform/codepage.h"
 #include "platform/profile.h"

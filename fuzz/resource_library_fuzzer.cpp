@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/resource_handler.h"
-#include "description_test_util.h"
+#include "support/description_test_util.h"
 #include "fuzz_util.h"
 #include "message_args.h"
 #include "platform/library.h"

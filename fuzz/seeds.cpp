@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "description_test_util.h"
+#include "support/description_test_util.h"
 #include "devmodel/description_image.h"
 #include "devmodel/dxd_loader.h"
 #include "devmodel/dxd_tree.h"

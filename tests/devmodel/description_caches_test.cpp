@@ -6,11 +6,11 @@
 #include <new>
 #include <string>
 
-#include "common/resource_handler.h"
-#include "description_test_util.h"
 #include "devmodel/attribute_cache.h"
 #include "devmodel/device_description.h"
 #include "devmodel/dxd_tree.h"
+#include "devmodel/resource_lists.h"
+#include "support/description_test_util.h"
 
 namespace Qvpf {
 namespace {
