@@ -81,6 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   walked = 0;
   for (const auto& entry : contents->Resources()) {
     if (++walked > 64) break;
+    // Number 0 is the null pointer of MAKEINTRESOURCE: no call can name it.
+    if ((entry.type.IsNumber() && entry.type.Number() == 0) || (entry.name.IsNumber() && entry.name.Number() == 0))
+      continue;
     std::u16string type_text, name_text;
     const LPCWSTR type = AsResourceName(entry.type, type_text);
     const LPCWSTR name = AsResourceName(entry.name, name_text);
