@@ -6,8 +6,11 @@
 // - DescriptionTextHash: 16 bits, the same step over signed bytes; the key
 //   and value hashes of the description image.
 // - ComputeCrc16: the 16-bit checksum of form names the settings keep.
+// - CMd5, Md5Digest: MD5 (RFC 1321), which names the diagnostic-log enabler
+//   file of a printer (a file name, never a security measure).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -55,5 +58,23 @@ WORD DescriptionTextHash(std::string_view text);
 // polynomial 0x1021; no final XOR.  "abc" gives 0xB788.
 std::uint16_t ComputeCrc16(const void* bytes, std::size_t count);
 inline std::uint16_t ComputeCrc16(std::string_view bytes) { return ComputeCrc16(bytes.data(), bytes.size()); }
+
+// MD5 of bytes fed in any pieces.
+class CMd5 {
+ public:
+  CMd5();
+  void Update(const void* data, std::size_t length);
+  // The digest; the object is not used afterwards.
+  std::array<std::uint8_t, 16> Finish();
+
+ private:
+  void Transform(const std::uint8_t* block);
+
+  std::uint32_t state_[4];
+  std::uint64_t length_ = 0;  // bytes hashed so far
+  std::uint8_t buffer_[64];
+};
+
+std::array<std::uint8_t, 16> Md5Digest(std::string_view bytes);
 
 }  // namespace Qvpf

@@ -8,24 +8,19 @@
 //   {
 //     *Switch: FinisherType              the feature whose current option is tested
 //     {                                  ("$Name" tests the global "*Name:" when
-//       *Case: None                       no feature of that name answers)
-//       {
-//         *Return: LIST(A4, A3)
+//       *Case: None                       no feature of that name answers; a
+//       {                                 feature that cannot be read has the
+//         *Return: LIST(A4, A3)           value "E_FAIL")
 //       }
 //     }
-//     *Return: !A6                       when no case matches
+//     *Return: !A6                       when no case leads to a return
 //   }
 //
-// The switches are tried in order; the first case whose target holds the
-// switch's value is walked the same way; a walk without a switch that leads
-// to a "*Return:" ends at the body's first "*Return:".  The returned target is
-// taken for the feature given as the argument.
-//
-// Targets understood here: an option keyword, LIST(a, b, ...), either of them
-// negated with "!" (every option of the feature but those), "CURRENT" (the
-// feature's current option), "DEFAULT" (its factory default) and another
-// macro ("@Name").  Anything else (logic expressions, comparisons, events)
-// cannot be evaluated here: the evaluation answers false.
+// The switches are tried in order; the first case whose target names the
+// switch's value is walked the same way; a walk that leads to no "*Return:"
+// tries the next switch, and after the last one ends at the body's first
+// "*Return:".  The returned expression is a target of the rule language
+// (constraints/cst_target.h) taken for the feature given as the argument.
 #pragma once
 
 #include <string>
@@ -33,6 +28,8 @@
 
 namespace Qvpf {
 
+class CCstDMM;
+class CDXDAccess;
 class CDeviceDescription_PlugIn;
 class IDeviceModelMgr;
 
@@ -40,9 +37,13 @@ class IDeviceModelMgr;
 // manager's current settings, with `feature` (possibly empty) as the feature
 // of the returned target.  True when the macro exists and was evaluated: the
 // option keywords it yields are appended to `out` (a keyword already there is
-// not added again).  False when there is no such macro or it cannot be
-// evaluated; `out` is then unchanged.
+// not added again; nothing is removed).  False when there is no such macro or
+// it cannot be evaluated; `out` is then unchanged.
 bool EvaluateConstraintMacro(CDeviceDescription_PlugIn* description, IDeviceModelMgr* manager, const std::string& macro,
                              const std::string& feature, std::vector<std::string>& out);
+
+// The same through a description accessor and a what-if model.
+bool EvaluateMacroInto(CDXDAccess* access, CCstDMM* model, const std::string& macro, const std::string& feature,
+                       std::vector<std::string>& out);
 
 }  // namespace Qvpf

@@ -83,9 +83,3 @@ FuzzPrinter::~FuzzPrinter() {
 }
 
 }  // namespace qvfuzz
-
-// Every target starts with a drive of its own.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  qvfuzz::InitializeDrive();
-  return 0;
-}

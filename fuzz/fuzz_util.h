@@ -36,7 +36,7 @@ inline std::vector<std::string> SplitParts(const std::uint8_t* data, std::size_t
 }
 
 // Gives the process a drive folder of its own (several fuzzers run at once)
-// and removes it at exit.  The targets' LLVMFuzzerInitialize (fuzz_util.cpp)
+// and removes it at exit.  The targets' LLVMFuzzerInitialize (fuzz_drive.cpp)
 // calls it.
 void InitializeDrive();
 

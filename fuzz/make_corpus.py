@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Writes the seed corpora of the SNMP fuzz targets.  For the decoder: the
+"""Writes the seed corpora of the fuzz targets: for the SNMP decoder the
 messages of the codec tests, valid ones as valid-*.der and refused ones as
-bad-*.der (the core tests decode every seed and check which is which).  For
-the SNMPv3 replies: user-based messages of the kinds agents send (reports of
-the engine-ID probe, responses), and a scoped PDU's request alone."""
+bad-*.der (the core tests decode every seed and check which is which); for the
+SNMPv3 replies user-based messages of the kinds agents send (reports of the
+engine-ID probe, responses) and a scoped PDU's request alone; for the settings
+stores one input per kind of stored data (see settings_stores_fuzzer.cpp): the
+sound example as it is, cut short, and raw bytes."""
 import os
 
 CORPUS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
@@ -147,3 +149,19 @@ os.makedirs(os.path.join(CORPUS, "snmp_v3"), exist_ok=True)
 for name, data in v3.items():
     with open(os.path.join(CORPUS, "snmp_v3", "%s.der" % name), "wb") as f:
         f.write(data + b"\n=====\n127.0.0.1")
+
+# The settings stores: byte 0 the kind (cache, package, section, file),
+# byte 1 how the rest is used (bit 0 over the sound example, bit 1 cut to it).
+STORES = os.path.join(os.path.dirname(HERE), "settings_stores")
+os.makedirs(STORES, exist_ok=True)
+stores = {}
+for kind, name in enumerate(("cache", "package", "section", "file")):
+    stores[name + "-sound"] = bytes([kind, 1])
+    stores[name + "-cut"] = bytes([kind, 3]) + bytes(20)
+    stores[name + "-flipped"] = bytes([kind, 1]) + bytes(12) + b"\xff\xff\xff\xff"
+stores["cache-raw"] = bytes([0, 0, 0, 0, 0, 0, 1, 0, 8, 0]) + bytes(12)
+stores["package-old"] = bytes([1, 0]) + bytes(12) + bytes([9, 0, 0, 0, 4, 0, 0, 0, 1, 0, 0, 0]) + bytes(8)
+stores["file-raw"] = bytes([3, 0]) + b"[NonDev]\r\n0043006f0075006e0074004e=0039\r\n"
+for name, data in stores.items():
+    with open(os.path.join(STORES, name + ".bin"), "wb") as f:
+        f.write(data)

@@ -86,11 +86,15 @@ bool LoadTemplate(IResourceHandler& resources, CDeviceDescription_PlugIn* descri
 
 }  // namespace
 
-bool IsLetterPaperRegion() {
+bool GetUserCountryCode(DWORD* code) {
   std::u16string text;
-  if (!ReadLocaleText(LOCALE_ICOUNTRY, text)) return false;
+  if (!code || !ReadLocaleText(LOCALE_ICOUNTRY, text) || text.empty()) return false;
+  return ParseUnsignedDecimal(WideToUtf8(text), code);
+}
+
+bool IsLetterPaperRegion() {
   DWORD code = 0;
-  if (text.empty() || !ParseUnsignedDecimal(WideToUtf8(text), &code)) return false;
+  if (!GetUserCountryCode(&code)) return false;
   return (code >= 1 && code <= 2) || (code >= 50 && code <= 54) || (code >= 56 && code <= 59) ||
          (code >= 500 && code <= 592) || (code >= 594 && code <= 599);
 }

@@ -26,6 +26,10 @@ inline constexpr UINT kPaperSizeTextMetricId = 50126;  // "%1 (%2 x %3 mm)"
 inline constexpr UINT kPaperSizeTextInchId = 50127;    // "%1 (%2 x %3 in)"
 inline constexpr UINT kSizeNumberTemplateId = 50128;   // "%1.%2"
 
+// The country code of the user's default locale (LOCALE_ICOUNTRY read as a
+// decimal number); false when it cannot be read.
+bool GetUserCountryCode(DWORD* code);
+
 // True when the user's country code (LOCALE_ICOUNTRY of the user default
 // locale) is 1-2, 50-54, 56-59, 500-592 or 594-599; false for every other
 // code and when the locale cannot be read.

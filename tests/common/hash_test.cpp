@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/hex_text.h"
 
 namespace Qvpf {
 namespace {
@@ -88,6 +91,37 @@ TEST(ComputeCrc16, KnownChecksums) {
   const char16_t name[] = u"ab";
   EXPECT_NE(ComputeCrc16(name, 4), ComputeCrc16("ba"));
   EXPECT_EQ(ComputeCrc16(name, 4), ComputeCrc16(std::string_view("a\0b\0", 4)));
+}
+
+// ---------------------------------------------------------------------------
+// Digests worked out with md5sum.
+TEST(Md5, MatchesTheReferenceDigests) {
+  struct Case {
+    std::string text;
+    const char* hex;
+  } cases[] = {
+      {"", "d41d8cd98f00b204e9800998ecf8427e"},
+      {"a", "0cc175b9c0f1b6a831c399e269772661"},
+      {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+      {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+      {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+      {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+       "57edf4a22be3c955ac49da2e2107b67a"},
+      {std::string(55, 'x'), "04364420e25c512fd958a70738aa8f72"},  // padding fits the block
+      {std::string(56, 'x'), "668a72d5ba17f08e62dabcafad6db14b"},  // padding takes another block
+      {std::string(64, 'x'), "c1bb4f81d892b2d57947682aeb252456"},
+      {std::string(1000, 'x'), "398533d48111e9f664b1f64cb10c4b63"},
+  };
+  for (const Case& c : cases) {
+    const auto digest = Md5Digest(c.text);
+    EXPECT_EQ(BytesToHex(digest.data(), digest.size()), c.hex) << c.text.size();
+  }
+  // Fed in pieces.
+  CMd5 md5;
+  const std::string text(1000, 'x');
+  for (std::size_t at = 0; at < text.size(); at += 7) md5.Update(text.data() + at, std::min<std::size_t>(7, 1000 - at));
+  const auto digest = md5.Finish();
+  EXPECT_EQ(BytesToHex(digest.data(), digest.size()), "398533d48111e9f664b1f64cb10c4b63");
 }
 
 }  // namespace

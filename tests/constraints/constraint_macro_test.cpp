@@ -63,10 +63,11 @@ TEST_F(ConstraintMacro, SwitchesAndCases) {
   EXPECT_EQ(Result("@CM_Sizes"), (Strings{"A4", "A3", "Letter"}));
   Set("Tray", "Tray1");
   EXPECT_EQ(Result("@CM_Sizes"), (Strings{"A4"}));
-  // A negated return needs a feature to take the options of.
+  // A negated return needs a feature to take the options of: without one it
+  // names nothing.
   EXPECT_EQ(Result("@CM_Sizes", ""), (Strings{"A4"}));
   Set("Tray", "Auto");
-  EXPECT_EQ(Result("@CM_Sizes", ""), (Strings{"<false>"}));
+  EXPECT_EQ(Result("@CM_Sizes", ""), (Strings{}));
 }
 
 TEST_F(ConstraintMacro, LookupAndValues) {
@@ -76,10 +77,12 @@ TEST_F(ConstraintMacro, LookupAndValues) {
   EXPECT_EQ(Result("@CM_Nested"), (Strings{"Letter"}));
   Set("MediaSize", "A3");
   EXPECT_EQ(Result("@CM_Current"), (Strings{"A3", "A4"}));
+  EXPECT_EQ(Result("@CM_Logic"), (Strings{"A4", "A3"}));  // a logic expression
 }
 
 TEST_F(ConstraintMacro, WhatCannotBeEvaluated) {
-  for (const char* macro : {"@CM_Missing", "CM_Old", "@", "@CM_Logic", "@CM_Loop"}) {
+  // A macro that returns itself is cut short at the nesting limit.
+  for (const char* macro : {"@CM_Missing", "CM_Old", "@", "@CM_Loop"}) {
     Strings out = {"kept"};
     EXPECT_FALSE(Evaluate(macro, "MediaSize", out)) << macro;
     EXPECT_EQ(out, (Strings{"kept"})) << macro;
@@ -97,7 +100,7 @@ TEST_F(ConstraintMacro, AppendsWithoutDuplicates) {
   EXPECT_EQ(out.size(), 5u);
 }
 
-TEST(CstHandler, UnconstrainedUntilRulesLoad) {
+TEST(CstHandler, WithoutRulesAChangeSolvesToItself) {
   auto setup = ManagerSetup::Uni(Description());
   EXPECT_EQ(Qvpf::CCstHandler::Create(nullptr, setup->manager.get()), nullptr);
   auto handler = Qvpf::CCstHandler::Create(setup->description.get(), setup->manager.get());
@@ -106,10 +109,10 @@ TEST(CstHandler, UnconstrainedUntilRulesLoad) {
   EXPECT_EQ(handler->GetConstraintKind("MediaSize"), Qvpf::kConstraintNone);
   Qvpf::CFinalSolutionsInfo solutions;
   EXPECT_TRUE(handler->FindSolutions(nullptr, 0, "Printing", "START", solutions));
-  EXPECT_EQ(solutions.Size(), 0u);
+  EXPECT_EQ(solutions.GetSolutions(), (std::vector<Qvpf::CFinalSolutionsInfo::Solution>{{"Printing", "START"}}));
   Qvpf::CCstHandler_OutputBin output_bin(handler.get(), setup->manager.get());
   EXPECT_TRUE(output_bin.FindSolutions(nullptr, 0, "", "", solutions));
-  EXPECT_EQ(solutions.Size(), 0u);
+  EXPECT_EQ(solutions.Size(), 1u);
 }
 
 TEST(FinalSolutionsInfo, SetReplacesAListedFeature) {

@@ -172,4 +172,43 @@ TEST_F(Files, DirectoriesAndMoves) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
+TEST(FullPath, PathsAreMadeAbsoluteByTextAlone) {
+  WCHAR cwd[4096];
+  const DWORD n = GetCurrentDirectoryW(4096, cwd);
+  ASSERT_GT(n, 2u);
+  const std::u16string base(cwd, n);
+  struct Case {
+    const char16_t* path;
+    std::u16string full;
+    const char16_t* file_part;  // null for none
+  } cases[] = {
+      {u"C:\\a\\..\\b\\.\\c.tmp", u"C:\\b\\c.tmp", u"c.tmp"},
+      {u"C:/a/b", u"C:\\a\\b", u"b"},
+      {u"C:\\..\\..\\x", u"C:\\x", u"x"},
+      {u"\\top\\f", u"C:\\top\\f", u"f"},
+      {u"C:\\dir\\name. . ", u"C:\\dir\\name", u"name"},
+      {u"C:\\dir\\", u"C:\\dir\\", nullptr},
+      {u"\\\\srv\\share\\..\\..\\f", u"\\\\srv\\share\\f", u"f"},
+      {u"\\\\.\\pipe\\x", u"\\\\.\\pipe\\x", u"x"},
+      {u"rel\\f", base + u"\\rel\\f", u"f"},
+  };
+  for (const Case& c : cases) {
+    WCHAR buffer[MAX_PATH];
+    LPWSTR part = nullptr;
+    const DWORD length = GetFullPathNameW(c.path, MAX_PATH, buffer, &part);
+    ASSERT_EQ(length, c.full.size()) << plat::ToUtf8(c.path);
+    EXPECT_EQ(std::u16string(buffer), c.full);
+    if (c.file_part) {
+      ASSERT_NE(part, nullptr) << plat::ToUtf8(c.path);
+      EXPECT_EQ(std::u16string(part), c.file_part);
+    } else {
+      EXPECT_EQ(part, nullptr) << plat::ToUtf8(c.path);
+    }
+  }
+  WCHAR small[4];
+  EXPECT_EQ(GetFullPathNameW(u"C:\\abc", 4, small, nullptr), 7u);  // the size needed
+  EXPECT_EQ(GetFullPathNameW(u"", 4, small, nullptr), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
 }  // namespace

@@ -4,7 +4,9 @@
 #include <fstream>
 #include <string>
 
+#include "platform/environment.h"
 #include "platform/layer.h"
+#include "platform/memory.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/shell.h"
@@ -78,6 +80,47 @@ TEST(ShellFolders, CreateDirectoryMakesTheWholeChain) {
   EXPECT_EQ(SHCreateDirectoryExW(nullptr, u"C:\\locked\\a\\b", nullptr), ERROR_ACCESS_DENIED);
   EXPECT_FALSE(IsPosixFolder(root + "/locked/a"));
   ::chmod((root + "/locked").c_str(), 0755);
+}
+
+TEST(CommandLine, ArgumentsFollowWindowsQuotingRules) {
+  struct Case {
+    const char16_t* line;
+    std::vector<std::u16string> args;
+  } cases[] = {
+      {u"app.exe a b", {u"app.exe", u"a", u"b"}},
+      {u"\"C:\\a b\\app.exe\" x", {u"C:\\a b\\app.exe", u"x"}},
+      {u"C:\\dir\\app.exe \"a b\" c\\d", {u"C:\\dir\\app.exe", u"a b", u"c\\d"}},
+      {u"p a\\\\\\\"b", {u"p", u"a\\\"b"}},      // 2n + 1 backslashes: n and a quote
+      {u"p \"a\\\\\" b", {u"p", u"a\\", u"b"}},  // 2n backslashes: n, the quote closes
+      {u"p \"a\"\"b\"", {u"p", u"a\"b"}},
+      {u"p\t a  ", {u"p", u"a"}},
+  };
+  for (const Case& c : cases) {
+    int count = 0;
+    LPWSTR* args = CommandLineToArgvW(c.line, &count);
+    ASSERT_NE(args, nullptr);
+    std::vector<std::u16string> got(args, args + count);
+    EXPECT_EQ(got, c.args) << plat::ToUtf8(c.line);
+    EXPECT_EQ(args[count], nullptr);
+    LocalFree(args);
+  }
+  EXPECT_EQ(CommandLineToArgvW(u"x", nullptr), nullptr);
+  // The default command line names the executable.
+  int count = 0;
+  LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
+  ASSERT_NE(args, nullptr);
+  EXPECT_EQ(count, 1);
+  EXPECT_NE(std::u16string(args[0]).find(u"platform_tests"), std::u16string::npos);
+  LocalFree(args);
+}
+
+TEST(CommandLine, TestsSetTheCommandLineAndResetRestoresIt) {
+  const std::u16string first = GetCommandLineW();
+  EXPECT_EQ(first.front(), u'"');
+  plat::SetCommandLine(u"C:\\Windows\\splwow64.exe 8192");
+  EXPECT_EQ(std::u16string(GetCommandLineW()), u"C:\\Windows\\splwow64.exe 8192");
+  plat::ResetAll();
+  EXPECT_EQ(std::u16string(GetCommandLineW()), first);
 }
 
 }  // namespace

@@ -18,6 +18,10 @@
 //   OS                   "Windows_NT"
 // A test that changes the profile or the Windows folder after the first use
 // calls plat::ReseedEnvironment() to fill the block again.
+//
+// The command line (GetCommandLineW) is the executable's file name as
+// GetModuleFileNameW(NULL) reports it, in quotes, until a test sets another
+// (plat::SetCommandLine); a reset returns to that default.
 #pragma once
 
 #include <string>
@@ -43,6 +47,9 @@ DWORD ExpandEnvironmentStringsA(LPCSTR source, LPSTR destination, DWORD size);
 // The same for the user of a token (the layer has one user: the token is not
 // used).  FALSE with ERROR_INSUFFICIENT_BUFFER when the result does not fit.
 BOOL ExpandEnvironmentStringsForUserW(HANDLE token, LPCWSTR source, LPWSTR destination, DWORD size);
+// The process's command line.  The text stays valid until the next
+// plat::SetCommandLine or reset.
+LPWSTR GetCommandLineW();
 }
 
 namespace plat {
@@ -50,4 +57,6 @@ namespace plat {
 void ReseedEnvironment();
 // The current value, or nothing.
 bool GetEnvironmentValue(std::u16string_view name, std::u16string* value);
+// What GetCommandLineW answers from now on.
+void SetCommandLine(std::u16string_view command_line);
 }  // namespace plat

@@ -142,6 +142,15 @@ DWORD GetTempPathW(DWORD buffer_length, LPWSTR buffer);
 DWORD GetTempPathA(DWORD buffer_length, LPSTR buffer);
 UINT GetTempFileNameW(LPCWSTR path, LPCWSTR prefix, UINT unique, LPWSTR temp_file_name);
 DWORD GetCurrentDirectoryW(DWORD buffer_length, LPWSTR buffer);
+// The absolute form of a path, by text alone (the file need not exist): a
+// relative path is taken from the current directory, "\a" and "C:a" from the
+// root of their drive (C: for the former), "/" becomes "\", "." and ".."
+// components fold (never above the drive or the UNC share), and trailing dots
+// and blanks of the last component go.  A "\\?\" or "\\.\" path is given
+// back as it is.  Result as for GetCurrentDirectoryW; `file_part` (optional)
+// points at the last component in the buffer, null when the path ends with a
+// separator.  0 with ERROR_INVALID_PARAMETER for a null or empty name.
+DWORD GetFullPathNameW(LPCWSTR name, DWORD buffer_length, LPWSTR buffer, LPWSTR* file_part);
 DWORD GetWindowsDirectoryW(LPWSTR buffer, UINT size);
 UINT GetSystemDirectoryW(LPWSTR buffer, UINT size);
 }

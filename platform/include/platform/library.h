@@ -22,7 +22,8 @@
 // - The Windows libraries whose calls the platform library carries itself
 //   (kernel32.dll, kernelbase.dll, ntdll.dll, user32.dll, gdi32.dll,
 //   advapi32.dll, ole32.dll, oleaut32.dll, rpcrt4.dll, shell32.dll,
-//   shlwapi.dll, winspool.drv, version.dll) are always loaded: their names
+//   shlwapi.dll, winspool.drv, version.dll, comctl32.dll, comdlg32.dll,
+//   hhctrl.ocx) are always loaded: their names
 //   (bare, or in the system folder) give a module over the platform library,
 //   reported as "C:\Windows\System32\<name>" and never unloaded, so that
 //   GetProcAddress(GetModuleHandleW(u"kernel32.dll"), "LoadLibraryExA") finds
@@ -59,7 +60,18 @@
 //       { "type": "PNG", "id": "LOGO", "language": 1033, "hex": "89504e47" },
 //       { "type": 5, "id": 20000, "file": "dialogs/options.bin" },
 //       { "type": 16, "id": 1, "utf16": "text stored as UTF-16LE" }
-//     ]
+//     ],
+//     "dialogs": {
+//       "100": { "caption": "Options", "rect": [0, 0, 200, 120],
+//                "style": "WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME",
+//                "font": { "size": 9, "face": "Segoe UI" },
+//                "items": [
+//                  { "class": "Edit", "id": 1001, "rect": [10, 10, 120, 14],
+//                    "style": "WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL",
+//                    "exStyle": "WS_EX_CLIENTEDGE", "text": "" },
+//                  { "class": "Button", "id": 1, "text": "OK", "rect": [140, 100, 50, 14],
+//                    "style": "WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON" } ] }
+//     }
 //   }
 //
 // - "strings" is the string table read by LoadStringW (ids 0 to 65535, decimal
@@ -77,6 +89,20 @@
 //   "base64", "hex" or "file" (a file path relative to the resource file's
 //   folder, read when the library is loaded).  Dialog templates, icons and
 //   bitmaps are typed resources with their Windows binary form as data.
+// - "dialogs": dialog templates by id (decimal, "0x" hex or a name), each
+//   made into an RT_DIALOG resource in Windows' DLGTEMPLATEEX form
+//   (dlgtemplate.h; "extended": false gives the classic DLGTEMPLATE).  A
+//   dialog has "rect" [x, y, cx, cy] in dialog units, and may have "style",
+//   "exStyle" (numbers, or names and numbers joined by "|": the WS_, WS_EX_,
+//   DS_, BS_, ES_, SS_, LBS_, CBS_, SBS_ names and the common controls'
+//   style names), "caption", "class", "menu" (a text or an ordinal),
+//   "helpId", "language" and "font" { "size" (points), "face", "weight",
+//   "italic", "charset" }, which sets DS_SETFONT.  Each item has "class" (a
+//   name; "Button", "Edit", "Static", "ListBox", "ScrollBar" and "ComboBox"
+//   are stored as their atoms) and "rect", and may have "id" (-1 for 0xFFFF),
+//   "text" (a text, or a number: the resource id of a static's icon or
+//   bitmap), "style", "exStyle", "helpId" and "data" (creation data in
+//   base64).
 // - Unknown members are ignored, so later versions can add members.
 //
 // LoadLibraryExW with LOAD_LIBRARY_AS_DATAFILE, LOAD_LIBRARY_AS_IMAGE_RESOURCE
@@ -198,7 +224,9 @@ HMODULE LoadLibraryA(LPCSTR file_name);
 HMODULE LoadLibraryExW(LPCWSTR file_name, HANDLE file, DWORD flags);
 HMODULE LoadLibraryExA(LPCSTR file_name, HANDLE file, DWORD flags);
 BOOL FreeLibrary(HMODULE module);
-// By name; an ordinal (IS_INTRESOURCE) finds nothing (ELF objects have none).
+// By name; an ordinal (IS_INTRESOURCE) finds nothing (ELF objects have
+// none), except the ordinals of the layer's own libraries that callers use
+// (hhctrl.ocx 15: HtmlHelpW).
 FARPROC GetProcAddress(HMODULE module, LPCSTR proc_name);
 // NULL gives the executable.  A bare name matches loaded code libraries by
 // base name (".dll" added when the name has no extension); a path matches the
@@ -297,6 +325,8 @@ class ResourceId {
   std::u16string name_;
 };
 
+struct DialogTemplateData;  // dlgtemplate.h
+
 // The contents of a resource library: what a resource file holds.  Tests
 // build one and write it; the loader reads files into one.
 class ResourceFile {
@@ -320,6 +350,9 @@ class ResourceFile {
                             std::optional<LANGID> language = std::nullopt);
   ResourceFile& AddResource(const ResourceId& type, const ResourceId& name, std::string_view bytes,
                             std::optional<LANGID> language = std::nullopt);
+  // Adds a dialog template as an RT_DIALOG resource in its binary form.
+  ResourceFile& AddDialog(const ResourceId& name, const DialogTemplateData& dialog,
+                          std::optional<LANGID> language = std::nullopt);
 
   const std::map<UINT, std::u16string>& Strings() const { return strings_; }
   const std::map<DWORD, std::u16string>& Messages() const { return messages_; }

@@ -15,7 +15,9 @@
 // A test makes a query fail with plat::FailFolderQuery.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/kernel.h"
 #include "platform/wintypes.h"
@@ -56,9 +58,47 @@ int SHCreateDirectory(HWND owner, LPCWSTR path);
 // FILE_ATTRIBUTE_DIRECTORY for a folder, else FALSE.
 BOOL PathIsDirectoryW(LPCWSTR path);
 BOOL PathFileExistsW(LPCWSTR path);
+
+// Splits a command line into arguments by Windows' rules: the first (the
+// program) runs to the next quote when it starts with one, else to the first
+// blank or tab; in the others blanks and tabs separate outside quotes, 2n
+// backslashes before a quote give n and the quote opens or closes a quoted
+// part, 2n + 1 give n and a literal quote, other backslashes stay, and "" inside
+// a quoted part is a literal quote.  An empty line gives the executable's
+// file name alone.  One LocalAlloc block (pointers, then the texts) that the
+// caller frees with LocalFree; null with ERROR_INVALID_PARAMETER when
+// `count` is null.
+LPWSTR* CommandLineToArgvW(LPCWSTR command_line, int* count);
+
+// Nothing is started: each call is recorded and answers what the test
+// queued (plat::QueueShellExecuteAnswers) or its handler, else 42 (above 32:
+// success).  Answers of 32 or less are Windows' errors (SE_ERR_*).
+HINSTANCE ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR folder, INT show);
 }
 
+#define SE_ERR_FNF 2
+#define SE_ERR_PNF 3
+#define SE_ERR_ACCESSDENIED 5
+#define SE_ERR_OOM 8
+#define SE_ERR_SHARE 26
+#define SE_ERR_ASSOCINCOMPLETE 27
+#define SE_ERR_DDETIMEOUT 28
+#define SE_ERR_DDEFAIL 29
+#define SE_ERR_DDEBUSY 30
+#define SE_ERR_NOASSOC 31
+#define SE_ERR_DLLNOTFOUND 32
+
 namespace plat {
+struct ShellExecuteRecord {
+  HWND owner = nullptr;
+  std::u16string verb, file, parameters, folder;
+  int show = 0;
+  INT_PTR answer = 0;
+};
+std::vector<ShellExecuteRecord> ShellExecuteCalls();
+void QueueShellExecuteAnswers(std::vector<INT_PTR> answers);
+void SetShellExecuteHandler(std::function<INT_PTR(const ShellExecuteRecord& call)> handler);
+
 // Test API: SHGetFolderPathW for this folder (without flags) fails with the
 // result given; S_OK lets it answer again.  A reset clears every failure.
 void FailFolderQuery(int folder, HRESULT result);

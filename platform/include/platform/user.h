@@ -1,13 +1,20 @@
-// User: the window manager's calls.  For now the message boxes: every box
-// goes to a sink that records it (owner, text, caption, type, language) and
-// answers it as the test says (a queue of answers, a handler, else the
-// default button), so that no box ever waits for a person.
+// User: the window manager's calls.  Windows, messages and input are in
+// window.h, the dialog manager in dialog.h, the standard controls in
+// controls.h, menus in menu.h; this header brings them together with the
+// message boxes: every box goes to a sink that records it (owner, text,
+// caption, type, language) and answers it as the test says (a queue of
+// answers, a handler, else the default button), so that no box ever waits
+// for a person.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/controls.h"
+#include "platform/dialog.h"
+#include "platform/menu.h"
+#include "platform/window.h"
 #include "platform/wintypes.h"
 
 // Buttons

@@ -713,6 +713,75 @@ DWORD GetCurrentDirectoryW(DWORD buffer_length, LPWSTR buffer) {
   return CopyOut(UnmapPath(cwd), buffer_length, buffer);
 }
 
+DWORD GetFullPathNameW(LPCWSTR name, DWORD buffer_length, LPWSTR buffer, LPWSTR* file_part) {
+  if (file_part) *file_part = nullptr;
+  if (!name || !*name) {
+    Fail(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::u16string path(name);
+  for (char16_t& c : path) {
+    if (c == u'/') c = u'\\';
+  }
+  std::u16string full;
+  if (path.rfind(u"\\\\?\\", 0) == 0 || path.rfind(u"\\\\.\\", 0) == 0) {
+    full = path;
+  } else {
+    // root: "X:" or "\\server\share"; rest: the components below it.
+    std::u16string root;
+    std::u16string rest;
+    const bool drive = path.size() >= 2 && path[1] == u':' &&
+                       ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z'));
+    if (drive) {
+      root = path.substr(0, 2);
+      rest = path.substr(2);
+    } else if (path.rfind(u"\\\\", 0) == 0) {
+      std::size_t server_end = path.find(u'\\', 2);
+      std::size_t share_end = server_end == std::u16string::npos ? server_end : path.find(u'\\', server_end + 1);
+      root = path.substr(0, share_end);
+      rest = share_end == std::u16string::npos ? std::u16string() : path.substr(share_end);
+    } else if (path[0] == u'\\') {
+      root = u"C:";
+      rest = path;
+    } else {
+      WCHAR cwd[4096];
+      const DWORD n = GetCurrentDirectoryW(4096, cwd);
+      if (n == 0 || n >= 4096) return 0;
+      std::u16string base(cwd, n);
+      root = base.substr(0, 2);
+      rest = base.substr(2) + u"\\" + path;
+    }
+    std::vector<std::u16string> parts;
+    std::size_t start = 0;
+    while (start <= rest.size()) {
+      std::size_t end = rest.find(u'\\', start);
+      if (end == std::u16string::npos) end = rest.size();
+      std::u16string part = rest.substr(start, end - start);
+      if (part == u"..") {
+        if (!parts.empty()) parts.pop_back();
+      } else if (!part.empty() && part != u".") {
+        parts.push_back(part);
+      }
+      start = end + 1;
+    }
+    const bool trailing = !rest.empty() && rest.back() == u'\\';
+    if (!trailing && !parts.empty()) {
+      std::u16string& last = parts.back();
+      while (!last.empty() && (last.back() == u'.' || last.back() == u' ')) last.pop_back();
+      if (last.empty()) parts.pop_back();
+    }
+    full = root;
+    for (const auto& part : parts) full += u"\\" + part;
+    if (parts.empty() || trailing) full += u"\\";
+  }
+  const DWORD result = CopyOut(full, buffer_length, buffer);
+  if (file_part && buffer && result < buffer_length && !full.empty() && full.back() != u'\\') {
+    *file_part = buffer + full.rfind(u'\\') + 1;
+  }
+  t_last_error = ERROR_SUCCESS;
+  return result;
+}
+
 DWORD GetWindowsDirectoryW(LPWSTR buffer, UINT size) { return CopyOut(WindowsFolder(), size, buffer); }
 
 UINT GetSystemDirectoryW(LPWSTR buffer, UINT size) { return CopyOut(SystemFolder(), size, buffer); }

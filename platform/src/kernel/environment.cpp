@@ -9,6 +9,7 @@
 #include "platform/codepage.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
+#include "platform/library.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 
@@ -23,6 +24,7 @@ struct Environment {
   std::mutex mutex;
   bool seeded = false;
   std::vector<Variable> variables;
+  std::optional<std::u16string> command_line;
 };
 
 Environment& Env() {
@@ -65,7 +67,19 @@ plat::ResetRegistration reset_environment("environment", plat::ResetRank::kSyste
   std::lock_guard<std::mutex> lock(e.mutex);
   e.seeded = false;
   e.variables.clear();
+  e.command_line.reset();
 });
+
+// The default command line: the executable's name in quotes.
+std::u16string DefaultCommandLine() {
+  std::vector<WCHAR> name(MAX_PATH);
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+    if (n == 0) return {};
+    if (n < name.size()) return u"\"" + std::u16string(name.data(), n) + u"\"";
+    name.resize(name.size() * 2);
+  }
+}
 
 std::optional<std::u16string> Lookup(std::u16string_view name) {
   Environment& e = Env();
@@ -133,6 +147,12 @@ bool GetEnvironmentValue(std::u16string_view name, std::u16string* value) {
   auto v = Lookup(name);
   if (v && value) *value = *v;
   return v.has_value();
+}
+
+void SetCommandLine(std::u16string_view command_line) {
+  Environment& e = Env();
+  std::lock_guard<std::mutex> lock(e.mutex);
+  e.command_line = std::u16string(command_line);
 }
 
 }  // namespace plat
@@ -229,6 +249,18 @@ BOOL ExpandEnvironmentStringsForUserW(HANDLE, LPCWSTR source, LPWSTR destination
   std::memcpy(destination, out.c_str(), (out.size() + 1) * sizeof(WCHAR));
   SetLastError(ERROR_SUCCESS);
   return TRUE;
+}
+
+LPWSTR GetCommandLineW() {
+  Environment& e = Env();
+  {
+    std::lock_guard<std::mutex> lock(e.mutex);
+    if (e.command_line) return e.command_line->data();
+  }
+  std::u16string fallback = DefaultCommandLine();
+  std::lock_guard<std::mutex> lock(e.mutex);
+  if (!e.command_line) e.command_line = std::move(fallback);
+  return e.command_line->data();
 }
 
 }  // extern "C"

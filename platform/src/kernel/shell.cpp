@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/layer.h"
+#include "platform/library.h"
+#include "platform/memory.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 
@@ -111,7 +113,89 @@ std::u16string KnownFolderPath(int folder) {
 
 }  // namespace plat
 
+namespace {
+
+// The arguments of a command line (CommandLineToArgvW's rules).
+std::vector<std::u16string> SplitCommandLine(std::u16string_view line) {
+  std::vector<std::u16string> args;
+  auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
+  std::size_t i = 0;
+  // The program: no escapes, only quotes.
+  std::u16string program;
+  if (i < line.size() && line[i] == u'"') {
+    const std::size_t close = line.find(u'"', i + 1);
+    program = line.substr(i + 1, close == std::u16string_view::npos ? std::u16string_view::npos : close - i - 1);
+    i = close == std::u16string_view::npos ? line.size() : close + 1;
+  } else {
+    while (i < line.size() && !blank(line[i])) program += line[i++];
+  }
+  args.push_back(program);
+  for (;;) {
+    while (i < line.size() && blank(line[i])) ++i;
+    if (i >= line.size()) break;
+    std::u16string arg;
+    bool quoted = false;
+    while (i < line.size() && (quoted || !blank(line[i]))) {
+      if (line[i] == u'\\') {
+        std::size_t slashes = 0;
+        while (i < line.size() && line[i] == u'\\') ++slashes, ++i;
+        if (i < line.size() && line[i] == u'"') {
+          arg.append(slashes / 2, u'\\');
+          if (slashes % 2 == 1) {
+            arg += u'"';
+            ++i;
+          }
+        } else {
+          arg.append(slashes, u'\\');
+        }
+      } else if (line[i] == u'"') {
+        if (quoted && i + 1 < line.size() && line[i + 1] == u'"') {
+          arg += u'"';
+          i += 2;
+        } else {
+          quoted = !quoted;
+          ++i;
+        }
+      } else {
+        arg += line[i++];
+      }
+    }
+    args.push_back(std::move(arg));
+  }
+  return args;
+}
+
+}  // namespace
+
 extern "C" {
+
+LPWSTR* CommandLineToArgvW(LPCWSTR command_line, int* count) {
+  if (!count) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::vector<std::u16string> args;
+  if (!command_line || !*command_line) {
+    WCHAR name[MAX_PATH] = {};
+    const DWORD n = GetModuleFileNameW(nullptr, name, MAX_PATH);
+    args.emplace_back(name, n < MAX_PATH ? n : 0);
+  } else {
+    args = SplitCommandLine(command_line);
+  }
+  std::size_t bytes = (args.size() + 1) * sizeof(LPWSTR);
+  for (const auto& arg : args) bytes += (arg.size() + 1) * sizeof(WCHAR);
+  auto* block = static_cast<LPWSTR*>(LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, bytes));
+  if (!block) return nullptr;
+  auto* text = reinterpret_cast<WCHAR*>(block + args.size() + 1);
+  for (std::size_t k = 0; k < args.size(); ++k) {
+    block[k] = text;
+    std::memcpy(text, args[k].c_str(), (args[k].size() + 1) * sizeof(WCHAR));
+    text += args[k].size() + 1;
+  }
+  block[args.size()] = nullptr;
+  *count = static_cast<int>(args.size());
+  return block;
+}
 
 HRESULT SHGetFolderPathW(HWND, int folder, HANDLE, DWORD, LPWSTR path) {
   if (!path) return E_INVALIDARG;

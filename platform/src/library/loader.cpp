@@ -260,7 +260,24 @@ Module* FindModule(LoaderState& s, HMODULE h, bool null_is_exe = true) {
 constexpr const char16_t* kPlatformLibraries[] = {
     u"kernel32.dll", u"kernelbase.dll", u"ntdll.dll",   u"user32.dll",  u"gdi32.dll",    u"advapi32.dll", u"ole32.dll",
     u"oleaut32.dll", u"rpcrt4.dll",     u"shell32.dll", u"shlwapi.dll", u"winspool.drv", u"version.dll",
+    u"comctl32.dll", u"comdlg32.dll",   u"hhctrl.ocx",
 };
+
+// Exports of those libraries that callers take by ordinal.
+struct PlatformOrdinal {
+  const char16_t* library;
+  WORD ordinal;
+  const char* name;
+};
+constexpr PlatformOrdinal kPlatformOrdinals[] = {
+    {u"hhctrl.ocx", 15, "HtmlHelpW"},
+};
+
+const char* OrdinalName(std::u16string_view library, WORD ordinal) {
+  for (const auto& o : kPlatformOrdinals)
+    if (o.ordinal == ordinal && EqualsNoCase(library, std::u16string_view(o.library))) return o.name;
+  return nullptr;
+}
 
 Module* PlatformLibrary(LoaderState& s, std::u16string_view base) {
   const char16_t* canonical = nullptr;
@@ -763,6 +780,9 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR proc_name) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
+  if (proc_name && IS_INTRESOURCE(proc_name) && m->foreign)
+    if (const char* named = plat::OrdinalName(m->base_name, static_cast<WORD>(reinterpret_cast<ULONG_PTR>(proc_name))))
+      proc_name = named;
   if (!proc_name || IS_INTRESOURCE(proc_name) || !m->dl) {
     SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;

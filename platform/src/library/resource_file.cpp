@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/controls.h"
+#include "platform/dlgtemplate.h"
 #include "platform/layer.h"
 #include "platform/library.h"
 #include "platform/paths.h"
@@ -196,6 +198,206 @@ bool ParseId(const json& value, ResourceId* id, bool is_type) {
 json IdToJson(const ResourceId& id) {
   if (id.IsNumber()) return json(id.Number());
   return json(ToUtf8(id.Name()));
+}
+
+// Style names that dialog templates may use ("WS_CHILD | WS_TABSTOP").
+struct StyleName {
+  const char* name;
+  DWORD value;
+};
+#define QV_STYLE(n) {#n, static_cast<DWORD>(n)}
+constexpr StyleName kStyleNames[] = {
+    QV_STYLE(WS_OVERLAPPED), QV_STYLE(WS_POPUP), QV_STYLE(WS_CHILD), QV_STYLE(WS_MINIMIZE), QV_STYLE(WS_VISIBLE),
+    QV_STYLE(WS_DISABLED), QV_STYLE(WS_CLIPSIBLINGS), QV_STYLE(WS_CLIPCHILDREN), QV_STYLE(WS_MAXIMIZE),
+    QV_STYLE(WS_CAPTION), QV_STYLE(WS_BORDER), QV_STYLE(WS_DLGFRAME), QV_STYLE(WS_VSCROLL), QV_STYLE(WS_HSCROLL),
+    QV_STYLE(WS_SYSMENU), QV_STYLE(WS_THICKFRAME), QV_STYLE(WS_GROUP), QV_STYLE(WS_TABSTOP),
+    QV_STYLE(WS_MINIMIZEBOX), QV_STYLE(WS_MAXIMIZEBOX), QV_STYLE(WS_OVERLAPPEDWINDOW), QV_STYLE(WS_POPUPWINDOW),
+    QV_STYLE(WS_EX_DLGMODALFRAME), QV_STYLE(WS_EX_NOPARENTNOTIFY), QV_STYLE(WS_EX_TOPMOST),
+    QV_STYLE(WS_EX_TRANSPARENT), QV_STYLE(WS_EX_TOOLWINDOW), QV_STYLE(WS_EX_WINDOWEDGE), QV_STYLE(WS_EX_CLIENTEDGE),
+    QV_STYLE(WS_EX_CONTEXTHELP), QV_STYLE(WS_EX_RIGHT), QV_STYLE(WS_EX_LEFT), QV_STYLE(WS_EX_RTLREADING),
+    QV_STYLE(WS_EX_CONTROLPARENT), QV_STYLE(WS_EX_STATICEDGE), QV_STYLE(WS_EX_APPWINDOW),
+    QV_STYLE(DS_ABSALIGN), QV_STYLE(DS_SYSMODAL), QV_STYLE(DS_3DLOOK), QV_STYLE(DS_FIXEDSYS), QV_STYLE(DS_NOFAILCREATE),
+    QV_STYLE(DS_LOCALEDIT), QV_STYLE(DS_SETFONT), QV_STYLE(DS_MODALFRAME), QV_STYLE(DS_NOIDLEMSG),
+    QV_STYLE(DS_SETFOREGROUND), QV_STYLE(DS_CONTROL), QV_STYLE(DS_CENTER), QV_STYLE(DS_CENTERMOUSE),
+    QV_STYLE(DS_CONTEXTHELP), QV_STYLE(DS_SHELLFONT),
+    QV_STYLE(BS_PUSHBUTTON), QV_STYLE(BS_DEFPUSHBUTTON), QV_STYLE(BS_CHECKBOX), QV_STYLE(BS_AUTOCHECKBOX),
+    QV_STYLE(BS_RADIOBUTTON), QV_STYLE(BS_3STATE), QV_STYLE(BS_AUTO3STATE), QV_STYLE(BS_GROUPBOX),
+    QV_STYLE(BS_AUTORADIOBUTTON), QV_STYLE(BS_OWNERDRAW), QV_STYLE(BS_LEFTTEXT), QV_STYLE(BS_ICON),
+    QV_STYLE(BS_BITMAP), QV_STYLE(BS_LEFT), QV_STYLE(BS_RIGHT), QV_STYLE(BS_CENTER), QV_STYLE(BS_TOP),
+    QV_STYLE(BS_BOTTOM), QV_STYLE(BS_VCENTER), QV_STYLE(BS_PUSHLIKE), QV_STYLE(BS_MULTILINE), QV_STYLE(BS_NOTIFY),
+    QV_STYLE(BS_FLAT),
+    QV_STYLE(ES_LEFT), QV_STYLE(ES_CENTER), QV_STYLE(ES_RIGHT), QV_STYLE(ES_MULTILINE), QV_STYLE(ES_UPPERCASE),
+    QV_STYLE(ES_LOWERCASE), QV_STYLE(ES_PASSWORD), QV_STYLE(ES_AUTOVSCROLL), QV_STYLE(ES_AUTOHSCROLL),
+    QV_STYLE(ES_NOHIDESEL), QV_STYLE(ES_READONLY), QV_STYLE(ES_WANTRETURN), QV_STYLE(ES_NUMBER),
+    QV_STYLE(SS_LEFT), QV_STYLE(SS_CENTER), QV_STYLE(SS_RIGHT), QV_STYLE(SS_ICON), QV_STYLE(SS_BLACKRECT),
+    QV_STYLE(SS_GRAYRECT), QV_STYLE(SS_WHITERECT), QV_STYLE(SS_BLACKFRAME), QV_STYLE(SS_GRAYFRAME),
+    QV_STYLE(SS_WHITEFRAME), QV_STYLE(SS_SIMPLE), QV_STYLE(SS_LEFTNOWORDWRAP), QV_STYLE(SS_OWNERDRAW),
+    QV_STYLE(SS_BITMAP), QV_STYLE(SS_ETCHEDHORZ), QV_STYLE(SS_ETCHEDVERT), QV_STYLE(SS_ETCHEDFRAME),
+    QV_STYLE(SS_NOPREFIX), QV_STYLE(SS_NOTIFY), QV_STYLE(SS_CENTERIMAGE), QV_STYLE(SS_RIGHTJUST),
+    QV_STYLE(SS_REALSIZEIMAGE), QV_STYLE(SS_SUNKEN), QV_STYLE(SS_ENDELLIPSIS), QV_STYLE(SS_PATHELLIPSIS),
+    QV_STYLE(SS_WORDELLIPSIS),
+    QV_STYLE(LBS_NOTIFY), QV_STYLE(LBS_SORT), QV_STYLE(LBS_NOREDRAW), QV_STYLE(LBS_MULTIPLESEL),
+    QV_STYLE(LBS_OWNERDRAWFIXED), QV_STYLE(LBS_OWNERDRAWVARIABLE), QV_STYLE(LBS_HASSTRINGS),
+    QV_STYLE(LBS_USETABSTOPS), QV_STYLE(LBS_NOINTEGRALHEIGHT), QV_STYLE(LBS_MULTICOLUMN),
+    QV_STYLE(LBS_WANTKEYBOARDINPUT), QV_STYLE(LBS_EXTENDEDSEL), QV_STYLE(LBS_DISABLENOSCROLL), QV_STYLE(LBS_NOSEL),
+    QV_STYLE(LBS_STANDARD),
+    QV_STYLE(CBS_SIMPLE), QV_STYLE(CBS_DROPDOWN), QV_STYLE(CBS_DROPDOWNLIST), QV_STYLE(CBS_OWNERDRAWFIXED),
+    QV_STYLE(CBS_OWNERDRAWVARIABLE), QV_STYLE(CBS_AUTOHSCROLL), QV_STYLE(CBS_SORT), QV_STYLE(CBS_HASSTRINGS),
+    QV_STYLE(CBS_NOINTEGRALHEIGHT), QV_STYLE(CBS_DISABLENOSCROLL), QV_STYLE(CBS_UPPERCASE), QV_STYLE(CBS_LOWERCASE),
+    QV_STYLE(SBS_HORZ), QV_STYLE(SBS_VERT),
+};
+#undef QV_STYLE
+
+std::string Trim(std::string_view text) {
+  std::size_t b = 0, e = text.size();
+  while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
+  while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
+  return std::string(text.substr(b, e - b));
+}
+
+// A number, a "0x" text, or names and numbers joined by "|".
+bool ParseStyle(const json& value, DWORD* style) {
+  if (value.is_number_unsigned()) {
+    std::uint64_t v = value.get<std::uint64_t>();
+    if (v > 0xFFFFFFFFu) return false;
+    *style = static_cast<DWORD>(v);
+    return true;
+  }
+  if (!value.is_string()) return false;
+  std::string text = value.get<std::string>();
+  DWORD result = 0;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t bar = text.find('|', start);
+    std::string part = Trim(std::string_view(text).substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+    if (part.empty()) return false;
+    std::uint64_t number = 0;
+    if (ParseNumber(part, 0xFFFFFFFFu, &number)) {
+      result |= static_cast<DWORD>(number);
+    } else {
+      bool found = false;
+      for (const auto& n : kStyleNames)
+        if (part == n.name) {
+          result |= n.value;
+          found = true;
+          break;
+        }
+      if (!found) return false;
+    }
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  *style = result;
+  return true;
+}
+
+bool ParseShort(const json& value, short* out) {
+  if (!value.is_number_integer()) return false;
+  std::int64_t v = value.get<std::int64_t>();
+  if (v < -32768 || v > 32767) return false;
+  *out = static_cast<short>(v);
+  return true;
+}
+
+bool ParseRect(const json& value, short* x, short* y, short* cx, short* cy) {
+  return value.is_array() && value.size() == 4 && ParseShort(value[0], x) && ParseShort(value[1], y) &&
+         ParseShort(value[2], cx) && ParseShort(value[3], cy);
+}
+
+// A text, or a number (an ordinal).
+bool ParseTextOrOrdinal(const json& value, TextOrOrdinal* out) {
+  if (value.is_number_unsigned()) {
+    std::uint64_t v = value.get<std::uint64_t>();
+    if (v > 0xFFFF) return false;
+    *out = TextOrOrdinal::Ordinal(static_cast<WORD>(v));
+    return true;
+  }
+  if (!value.is_string()) return false;
+  *out = TextOrOrdinal::Text(ToUtf16(value.get<std::string>()));
+  return true;
+}
+
+bool ParseDword(const json& value, DWORD* out) {
+  if (!value.is_number_unsigned() || value.get<std::uint64_t>() > 0xFFFFFFFFu) return false;
+  *out = static_cast<DWORD>(value.get<std::uint64_t>());
+  return true;
+}
+
+bool ParseDialog(const json& j, DialogTemplateData* d, std::string* why) {
+  if (!j.is_object()) return Fail(why, "is not an object");
+  if (auto v = j.find("extended"); v != j.end()) {
+    if (!v->is_boolean()) return Fail(why, "\"extended\" is not true or false");
+    d->extended = v->get<bool>();
+  }
+  if (auto v = j.find("style"); v != j.end() && !ParseStyle(*v, &d->style)) return Fail(why, "bad \"style\"");
+  if (auto v = j.find("exStyle"); v != j.end() && !ParseStyle(*v, &d->ex_style)) return Fail(why, "bad \"exStyle\"");
+  if (auto v = j.find("helpId"); v != j.end() && !ParseDword(*v, &d->help_id)) return Fail(why, "bad \"helpId\"");
+  if (auto v = j.find("rect"); v == j.end() || !ParseRect(*v, &d->x, &d->y, &d->cx, &d->cy))
+    return Fail(why, "\"rect\" is not [x, y, cx, cy]");
+  if (auto v = j.find("caption"); v != j.end()) {
+    if (!v->is_string()) return Fail(why, "\"caption\" is not a text");
+    d->title = ToUtf16(v->get<std::string>());
+  }
+  if (auto v = j.find("class"); v != j.end() && !ParseTextOrOrdinal(*v, &d->window_class)) return Fail(why, "bad \"class\"");
+  if (auto v = j.find("menu"); v != j.end() && !ParseTextOrOrdinal(*v, &d->menu)) return Fail(why, "bad \"menu\"");
+  if (auto f = j.find("font"); f != j.end()) {
+    if (!f->is_object()) return Fail(why, "\"font\" is not an object");
+    auto size = f->find("size");
+    auto face = f->find("face");
+    if (size == f->end() || !size->is_number_unsigned() || size->get<std::uint64_t>() > 0xFFFF || face == f->end() ||
+        !face->is_string())
+      return Fail(why, "\"font\" needs \"size\" and \"face\"");
+    d->style |= DS_SETFONT;
+    d->point_size = static_cast<WORD>(size->get<std::uint64_t>());
+    d->face = ToUtf16(face->get<std::string>());
+    if (auto w = f->find("weight"); w != f->end()) {
+      if (!w->is_number_unsigned() || w->get<std::uint64_t>() > 1000) return Fail(why, "bad font \"weight\"");
+      d->weight = static_cast<WORD>(w->get<std::uint64_t>());
+    }
+    if (auto it = f->find("italic"); it != f->end()) {
+      if (!it->is_boolean()) return Fail(why, "bad font \"italic\"");
+      d->italic = it->get<bool>() ? 1 : 0;
+    }
+    if (auto c = f->find("charset"); c != f->end()) {
+      if (!c->is_number_unsigned() || c->get<std::uint64_t>() > 255) return Fail(why, "bad font \"charset\"");
+      d->charset = static_cast<BYTE>(c->get<std::uint64_t>());
+    }
+  }
+  auto items = j.find("items");
+  if (items == j.end()) return true;
+  if (!items->is_array()) return Fail(why, "\"items\" is not an array");
+  if (items->size() > 0xFFFF) return Fail(why, "too many items");
+  std::size_t index = 0;
+  for (const auto& i : *items) {
+    std::string where = "item " + std::to_string(index++);
+    if (!i.is_object()) return Fail(why, where + " is not an object");
+    DialogItemTemplate item;
+    auto cls = i.find("class");
+    if (cls == i.end() || !ParseTextOrOrdinal(*cls, &item.window_class)) return Fail(why, where + ": bad \"class\"");
+    // The predefined classes are stored as their atoms, as resource compilers do.
+    for (WORD atom = 0x80; atom <= 0x85 && !item.window_class.is_ordinal; ++atom)
+      if (EqualsNoCase(std::u16string_view(item.window_class.text), std::u16string_view(PredefinedDialogClass(atom))))
+        item.window_class = TextOrOrdinal::Ordinal(atom);
+    if (auto v = i.find("id"); v != i.end()) {
+      if (v->is_number_integer() && v->get<std::int64_t>() == -1)
+        item.id = 0xFFFF;
+      else if (!ParseDword(*v, &item.id))
+        return Fail(why, where + ": bad \"id\"");
+    }
+    if (auto v = i.find("text"); v != i.end() && !ParseTextOrOrdinal(*v, &item.title)) return Fail(why, where + ": bad \"text\"");
+    if (auto v = i.find("style"); v != i.end() && !ParseStyle(*v, &item.style)) return Fail(why, where + ": bad \"style\"");
+    if (auto v = i.find("exStyle"); v != i.end() && !ParseStyle(*v, &item.ex_style))
+      return Fail(why, where + ": bad \"exStyle\"");
+    if (auto v = i.find("helpId"); v != i.end() && !ParseDword(*v, &item.help_id)) return Fail(why, where + ": bad \"helpId\"");
+    if (auto v = i.find("rect"); v == i.end() || !ParseRect(*v, &item.x, &item.y, &item.cx, &item.cy))
+      return Fail(why, where + ": \"rect\" is not [x, y, cx, cy]");
+    if (auto v = i.find("data"); v != i.end()) {
+      if (!v->is_string() || !DecodeBase64(v->get<std::string>(), &item.creation_data))
+        return Fail(why, where + ": \"data\" is not base64");
+    }
+    d->items.push_back(std::move(item));
+  }
+  return true;
 }
 
 }  // namespace
@@ -426,7 +628,46 @@ std::optional<ResourceFile> ResourceFile::Parse(std::string_view text, const std
       file.AddResource(type, name, std::move(data), lang);
     }
   }
+  if (auto dialogs = doc.find("dialogs"); dialogs != doc.end()) {
+    if (!dialogs->is_object()) {
+      Fail(error, "\"dialogs\" is not an object");
+      return std::nullopt;
+    }
+    for (auto it = dialogs->begin(); it != dialogs->end(); ++it) {
+      std::string where = "dialog \"" + it.key() + "\"";
+      ResourceId name(0);
+      std::uint64_t number = 0;
+      if (ParseNumber(it.key(), 0xFFFF, &number))
+        name = ResourceId(static_cast<int>(number));
+      else if (!it.key().empty())
+        name = ResourceId(std::u16string_view(ToUtf16(it.key())));
+      else {
+        Fail(error, "a dialog without a name");
+        return std::nullopt;
+      }
+      LANGID lang = file.language_;
+      if (auto l = it.value().find("language"); it.value().is_object() && l != it.value().end()) {
+        if (!l->is_number_unsigned() || l->get<std::uint64_t>() > 0xFFFF) {
+          Fail(error, where + ": bad \"language\"");
+          return std::nullopt;
+        }
+        lang = static_cast<LANGID>(l->get<std::uint64_t>());
+      }
+      DialogTemplateData dialog;
+      std::string why;
+      if (!ParseDialog(it.value(), &dialog, &why)) {
+        Fail(error, where + ": " + why);
+        return std::nullopt;
+      }
+      file.AddDialog(name, dialog, lang);
+    }
+  }
   return file;
+}
+
+ResourceFile& ResourceFile::AddDialog(const ResourceId& name, const DialogTemplateData& dialog,
+                                      std::optional<LANGID> language) {
+  return AddResource(ResourceId(5), name, BuildDialogTemplate(dialog), language);
 }
 
 std::optional<ResourceFile> ResourceFile::ReadFrom(const std::string& posix_path, std::string* error) {

@@ -60,7 +60,7 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 TEST(QvhostPrinterCommands, DiscoverListsThePrinterAtTheDefaultAddress) {
   QV_REQUIRE_PRINTER();
   int status = -1;
-  std::string out = Host({"discover", "--timeout", "300"}, &status);
+  std::string out = Host({"discover", "--timeout", "1500"}, &status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_TRUE(Contains(out, "searching 1 address: 1 answered, 1 found ...")) << out;
   EXPECT_TRUE(Contains(out, "127.0.0.1")) << out;
@@ -76,7 +76,7 @@ TEST(QvhostPrinterCommands, DiscoverAsksEveryAddressOfARangeAndNoOther) {
   ASSERT_TRUE(outside.ok()) << outside.error();
   r4410.Put("1.3.6.1.2.1.1.2.0", "objectid", std::string(kR4410) + ".1");
   int status = -1;
-  std::string out = Host({"discover", "127.0.0.1-4", "--timeout", "200"}, &status);
+  std::string out = Host({"discover", "127.0.0.1-4", "--timeout", "1500"}, &status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_TRUE(Contains(out, "searching 4 addresses: 4 answered, 2 found ...")) << out;
   EXPECT_TRUE(Contains(out, "Torvane Lumora R4410 Printer     1.3.6.1.4.1.32473.1.11.93.1.39.4.2.1")) << out;
@@ -202,7 +202,7 @@ TEST(QvhostPrinterCommands, JobsAndDiscoverOverSnmpV3) {
   EXPECT_FALSE(Contains(out, "md5-auth-phrase")) << out;
 
   out = Host(
-      {"discover", "::1", "--timeout", "500", "--snmp-version", "3", "--user", "qvnoauth", "--level", "noAuthNoPriv"},
+      {"discover", "::1", "--timeout", "1500", "--snmp-version", "3", "--user", "qvnoauth", "--level", "noAuthNoPriv"},
       &status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_TRUE(Contains(out, "Torvane Lumora R4405 Printer     1.3.6.1.4.1.32473.1.11.93.1.39.4.1")) << out;

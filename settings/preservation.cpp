@@ -1,0 +1,456 @@
+#include "settings/preservation.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/printer_data.h"
+#include "common/string_codec.h"
+#include "common/code_page_conversion.h"
+#include "common/user_registry.h"
+#include "devmodel/attribute_cache.h"
+#include "devmodel/idevice_model_mgr.h"
+
+namespace Qvpf {
+namespace {
+
+constexpr DWORD kEntrySize = sizeof(FeatureDataCacheEntry);
+constexpr DWORD kOldRecordSize = 32;
+
+bool Equals(const char* text, const char* wanted) { return text && std::strcmp(text, wanted) == 0; }
+
+// The end of the entry's value in its block.
+DWORD EntryEnd(const FeatureDataCacheEntry& entry) {
+  return DWORD{entry.offset} + DWORD{entry.count} * entry.element_size;
+}
+
+// The type code is one of the table and the width is the one it names.
+bool HasSoundType(const FeatureDataCacheEntry& entry) {
+  BYTE size = 0;
+  return FeatureDataTypeSize(entry.flags & kFeatureDataCacheTypeMask, &size) && size == entry.element_size;
+}
+
+DWORD ReadU32(const BYTE* p) { return DWORD{p[0]} | DWORD{p[1]} << 8 | DWORD{p[2]} << 16 | DWORD{p[3]} << 24; }
+
+// The order text of an entry: its "*DMOrder:" node's text, none for position 0.
+const char* OrderText(CDeviceDescription_PlugIn* description, const FeatureDataCacheEntry& entry) {
+  if (!description || entry.dm_order_position == 0) return nullptr;
+  const NodeHandle feature{0, entry.node, 0};
+  const DWORD first = description->GetFirstChildIndex(&feature);
+  if (first == 0) return nullptr;
+  return description->GetValueByIndex(first + entry.dm_order_position);
+}
+
+std::vector<FeatureDataCacheEntry> EntriesOf(const std::vector<FeatureDataCacheItem>& items) {
+  std::vector<FeatureDataCacheEntry> entries;
+  entries.reserve(items.size());
+  for (const auto& item : items) entries.push_back(item.entry);
+  return entries;
+}
+
+}  // namespace
+
+bool IsBeforeInDmOrder(CDeviceDescription_PlugIn* description, const FeatureDataCacheEntry& a,
+                       const FeatureDataCacheEntry& b) {
+  const char* first = OrderText(description, a);
+  const char* second = OrderText(description, b);
+  // The same comparison as the layout's (unsigned bytes; no text first).
+  return std::string(first ? first : "") < std::string(second ? second : "");
+}
+
+bool ReadPackageEntryTable(const BYTE* table, DWORD size, std::vector<FeatureDataCacheEntry>& entries,
+                           DWORD* data_size) {
+  entries.clear();
+  if (data_size) *data_size = 0;
+  if (!table) return false;
+  std::vector<FeatureDataCacheEntry> read;
+  const bool current = size >= sizeof(FeatureDataCacheHeader) && ReadU32(table) == 0 && table[4] == 1 && table[5] == 0;
+  if (current) {
+    const DWORD header_length = table[6];
+    if (header_length < sizeof(FeatureDataCacheHeader) || header_length > size) return false;
+    for (DWORD at = header_length; size - at >= kEntrySize; at += kEntrySize) {
+      FeatureDataCacheEntry entry;
+      std::memcpy(&entry, table + at, kEntrySize);
+      read.push_back(entry);
+    }
+  } else {
+    for (DWORD at = 0; size - at >= kOldRecordSize; at += kOldRecordSize) {
+      const BYTE* record = table + at;
+      const DWORD type = ReadU32(record + 12), width = ReadU32(record + 16);
+      const DWORD count = ReadU32(record + 20), offset = ReadU32(record + 24);
+      if (type > kFeatureDataCacheTypeMask || width > 0xFF || count > 0xFFFF || offset > 0xFFFF) return false;
+      FeatureDataCacheEntry entry{};
+      entry.count = static_cast<WORD>(count);
+      entry.offset = static_cast<WORD>(offset);
+      entry.element_size = static_cast<BYTE>(width);
+      entry.flags = static_cast<BYTE>(type);
+      if (record[28] != 0) entry.flags |= kFeatureDataCachePickOne;
+      if (record[29] != 0) entry.flags |= kFeatureDataCacheEncrypted;
+      read.push_back(entry);
+    }
+  }
+  DWORD end = 0;
+  for (const auto& entry : read) {
+    if (!HasSoundType(entry)) return false;
+    end = std::max(end, EntryEnd(entry));
+  }
+  entries = std::move(read);
+  if (data_size) *data_size = end;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// CPreservation
+// ---------------------------------------------------------------------------
+CPreservation::CPreservation() = default;
+
+CPreservation::~CPreservation() { CPreservation::Clear(); }
+
+std::unique_ptr<CFeatureOnDevmode> CPreservation::MakeValue(const FeatureDataCacheEntry& entry) const {
+  if (entry.flags & kFeatureDataCachePickOne) return std::make_unique<CFeatureOnDevmode_pickOne>(description_, entry);
+  return std::make_unique<CFeatureOnDevmode_any>(description_, entry);
+}
+
+bool CPreservation::Initialize(CDeviceDescription_PlugIn* description, HANDLE printer, const char* oem_data_type,
+                               const char* feature_type, const char* feature_property, bool write_cache) {
+  if (!description_) {
+    if (!description) return false;
+    description_ = description;
+    data_size_ = 0;
+  }
+  SetPrinter(printer);
+  const char16_t* name = GetCacheNameEx(oem_data_type, feature_type, feature_property);
+  const DWORD hash = static_cast<DWORD>(description_->GetSourceHash());
+  if (name) {
+    DWORD size = 0;
+    CFeatureDataCache cache;
+    std::unique_ptr<BYTE[]> block = cache.GetFeatureDataCacheIfCurrent(printer, name, &size, hash);
+    std::vector<FeatureDataCacheEntry> entries;
+    if (block && ReadFeatureDataCacheEntries(block.get(), size, description_, std::nullopt, entries)) {
+      CreateValues(entries);
+      DWORD end = 0;
+      for (const auto& entry : entries) end = std::max(end, EntryEnd(entry));
+      data_size_ = end;
+      return true;
+    }
+  }
+  std::vector<FeatureDataCacheItem> items;
+  if (!BuildEntries(description_, oem_data_type, feature_type, feature_property, items)) return false;
+  const std::vector<FeatureDataCacheEntry> entries = EntriesOf(items);
+  if (write_cache && name) {
+    CFeatureDataCache().SetFeatureDataCache(printer, name, entries.data(),
+                                            static_cast<DWORD>(entries.size() * kEntrySize));
+  }
+  CreateValues(entries);
+  WriteKeywordCache(printer, entries);
+  return true;
+}
+
+void CPreservation::CreateValues(const std::vector<FeatureDataCacheEntry>& entries) {
+  if (!description_) return;
+  for (const auto& entry : entries) {
+    const char* keyword = description_->GetValueByIndex(entry.node);
+    if (!keyword || values_.count(keyword) != 0) continue;
+    values_.emplace(keyword, MakeValue(entry));
+  }
+}
+
+void CPreservation::WriteKeywordCache(HANDLE, const std::vector<FeatureDataCacheEntry>&) {}
+
+bool CPreservation::CreatePackageValues(CDeviceDescription_PlugIn* description, std::vector<std::u16string>& keywords,
+                                        const BYTE* table, DWORD table_size) {
+  std::vector<std::u16string> list = std::move(keywords);
+  keywords.clear();
+  if (list.empty() || !table || !description) return false;
+  std::vector<FeatureDataCacheEntry> entries;
+  DWORD data_size = 0;
+  if (!ReadPackageEntryTable(table, table_size, entries, &data_size) || entries.size() != list.size()) return false;
+  ClearPackageValues();
+  package_data_size_ = data_size;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::string keyword = DecodeBase64AndUnscramble(WideToUtf8(list[i]));
+    NodeHandle feature;
+    if (keyword.empty() || description->FindByKeyValue(nullptr, &feature, "*Feature:", keyword.c_str()) != S_OK) {
+      continue;
+    }
+    FeatureDataCacheEntry entry{};
+    if (!CopyEntry(feature, entries[i], entry)) continue;
+    package_values_.emplace(Utf8ToWide(keyword), MakeValue(entry));
+  }
+  return true;
+}
+
+bool CPreservation::CopyEntry(const NodeHandle& feature, const FeatureDataCacheEntry& source,
+                              FeatureDataCacheEntry& out) {
+  FeatureDataCacheItem current;
+  // The child positions are the current description's.
+  if (!BuildEntry(feature, current)) return false;
+  out = source;
+  out.node = feature.node;
+  out.default_position = current.entry.default_position;
+  out.dm_order_position = current.entry.dm_order_position;
+  return true;
+}
+
+bool CPreservation::SelectFeatures(CDeviceDescription_PlugIn* description, const char* oem_data_type,
+                                   const char* feature_type, const char* feature_property,
+                                   std::vector<NodeHandle>& features) {
+  features.clear();
+  if (!description || !oem_data_type) return false;
+  std::vector<NodeHandle> all;
+  if (description->FindChild(nullptr, "*Feature:", all) != S_OK) return false;
+  const char* map_key = GetPostScriptFlag() ? "*PPDKeywordMap:" : "*GPDKeywordMap:";
+  const bool temporary = std::strcmp(oem_data_type, "TEMPORARY") == 0;
+  for (const NodeHandle& feature : all) {
+    if (!Equals(GetAttribute(feature, "*OEMDataType:"), oem_data_type)) continue;
+    if (feature_type) {
+      const char* type = GetAttribute(feature, "*Featuretype:");
+      if (std::strcmp(type ? type : "DOC_PROPERTY", feature_type) != 0) continue;
+    }
+    if (feature_property) {
+      const char* property = GetAttribute(feature, "*FeatureProperty:");
+      if (std::strcmp(property ? property : "DEVICE_OPTIONS", feature_property) != 0) continue;
+    }
+    if (!temporary && GetAttribute(feature, map_key)) continue;
+    features.push_back(feature);
+  }
+  return true;
+}
+
+bool CPreservation::BuildEntry(const NodeHandle& feature, FeatureDataCacheItem& item) {
+  return MakeFeatureDataCacheEntry(description_, feature, item.entry, &item.dm_order);
+}
+
+std::u16string CPreservation::GetCacheName(const char* oem_data_type, const char* feature_type,
+                                           const char* feature_property) {
+  const char16_t* name = GetCacheNameEx(oem_data_type, feature_type, feature_property);
+  if (!name) return {};
+  std::u16string text = name;
+  if (text.ends_with(u"_Ex")) text.resize(text.size() - 3);
+  return text;
+}
+
+const char16_t* CPreservation::GetCacheNameEx(const char* oem_data_type, const char* feature_type,
+                                              const char* feature_property) {
+  if (!oem_data_type) return nullptr;
+  return FeatureDataCacheValueName(oem_data_type, feature_type       ? feature_type
+                                                  : feature_property ? feature_property
+                                                                     : "");
+}
+
+bool CPreservation::BuildEntries(CDeviceDescription_PlugIn* description, const char* oem_data_type,
+                                 const char* feature_type, const char* feature_property,
+                                 std::vector<FeatureDataCacheItem>& items) {
+  items.clear();
+  std::vector<NodeHandle> features;
+  if (!SelectFeatures(description, oem_data_type, feature_type, feature_property, features)) return false;
+  for (const NodeHandle& feature : features) {
+    FeatureDataCacheItem item;
+    item.entry.node = feature.node;
+    if (BuildEntry(feature, item)) items.push_back(std::move(item));
+  }
+  DWORD size = 0;
+  if (!LayoutFeatureDataCacheEntries(items, OrdersByDmOrder(), &size)) {
+    // An offset beyond 16 bits: the store keeps no feature rather than
+    // wrapped offsets.
+    items.clear();
+    data_size_ = 0;
+    return false;
+  }
+  data_size_ = size;
+  return true;
+}
+
+void CPreservation::SetMedium(StoreMedium code) {
+  if (code == StoreMedium::Keep) return;
+  if (code != medium_ || code == StoreMedium::Favorite) ResetValues();
+  medium_ = code;
+}
+
+bool CPreservation::Clear() {
+  const bool bound = description_ != nullptr;
+  description_ = nullptr;
+  values_.clear();
+  ClearPackageValues();
+  return bound;
+}
+
+void CPreservation::ClearPackageValues() { package_values_.clear(); }
+
+bool CPreservation::SetBlock(BYTE* block, DWORD size) {
+  if (!block || size < data_size_) return false;
+  block_ = block;
+  block_size_ = size;
+  return true;
+}
+
+HRESULT CPreservation::SetValue(std::span<BYTE> block, const char* keyword, const char* text) {
+  if (!keyword) return E_FAIL;
+  CFeatureOnDevmode* value = FindValue(keyword);
+  if (!value || WriteValue(block, value, text) != S_OK) return E_FAIL;
+  value->SetState(kValueStateSet);
+  return S_OK;
+}
+
+HRESULT CPreservation::GetValue(std::span<BYTE> block, const char* keyword, const char** text) {
+  if (!keyword || !text) return E_FAIL;
+  const std::span<BYTE> target = BlockFor(block);
+  if (!target.data()) return E_FAIL;
+  CFeatureOnDevmode* value = FindValue(keyword);
+  if (!value) return E_FAIL;
+  if (!value->IsStateSet()) LoadValue(medium_, keyword, value);
+  return value->GetOption(target, text) ? S_OK : E_FAIL;
+}
+
+void CPreservation::Save(HANDLE printer, StoreMedium code) {
+  SetPrinter(printer);
+  for (const auto& [keyword, value] : values_) {
+    const char* text = nullptr;
+    if (GetValue({}, keyword.c_str(), &text) != S_OK) continue;
+    WriteToMedium(code, keyword, value->IsTextValue() ? ScrambleAndEncodeBase64(text) : std::string(text));
+  }
+}
+
+void CPreservation::Load(HANDLE printer, StoreMedium code, SettingsKind kind) {
+  if (kind == SettingsKind::Upgrade) {
+    ResetValues();
+    load_state_ = kFeatureValueNotLoaded;
+  }
+  SetPrinter(printer);
+  SetMedium(code);
+}
+
+int CPreservation::GetValueState(const char* keyword) {
+  CFeatureOnDevmode* value = keyword ? FindValue(keyword) : nullptr;
+  return value ? value->GetState() : kFeatureValueNotLoaded;
+}
+
+const char* CPreservation::GetAttribute(const NodeHandle& feature, const char* keyword) {
+  if (!description_ || !keyword) return nullptr;
+  return GetCachedFeatureAttribute(description_, feature, keyword);
+}
+
+HRESULT CPreservation::WriteValue(std::span<BYTE> block, CFeatureOnDevmode* value, const char* text) {
+  const std::span<BYTE> target = BlockFor(block);
+  if (!value || !text || !target.data()) return E_FAIL;
+  return value->SetOption(target, text) ? S_OK : E_FAIL;
+}
+
+void CPreservation::ResetValues() {
+  for (auto& [keyword, value] : values_) value->ResetState();
+}
+
+void CPreservation::SetValueStates(int state) {
+  for (auto& [keyword, value] : values_) value->SetState(state);
+}
+
+bool CPreservation::WriteToMedium(StoreMedium, const std::string&, const std::string&) { return false; }
+
+bool CPreservation::ReadFromMedium(StoreMedium, const std::string&, std::string&) { return false; }
+
+bool CPreservation::ReadFromFile(const std::u16string& section, const std::u16string& name, std::u16string& text) {
+  return ReadDocPropFile(section, name, text);
+}
+
+bool CPreservation::ReadUserValue(const std::u16string& sub_key, const std::u16string& name, std::u16string& text) {
+  return GetUserRegString(printer_, sub_key, name, text) || ReadPrinterValue(sub_key, name, text);
+}
+
+bool CPreservation::ReadUserValueOrDefault(const std::u16string& sub_key, const std::u16string& name,
+                                           std::u16string& text) {
+  return GetUserRegString(printer_, sub_key, name, text) || ReadDefaultValue(name, text);
+}
+
+bool CPreservation::ReadPrinterValue(const std::u16string& sub_key, const std::u16string& name, std::u16string& text) {
+  return GetPrinterDataString(printer_, sub_key, name, text) || ReadDefaultValue(name, text);
+}
+
+bool CPreservation::ReadDefaultValue(const std::u16string& name, std::u16string& text) {
+  CFeatureOnDevmode* value = FindValue(WideToUtf8(name));
+  if (!value) return false;
+  std::string keyword;
+  value->GetKeyword(keyword);
+  text = Utf8ToWide(keyword);
+  load_state_ = kLoadStateDefault;
+  read_default_ = true;
+  return true;
+}
+
+bool CPreservation::WriteUserValue(const std::u16string& sub_key, const std::u16string& name,
+                                   const std::u16string& text) {
+  return SetUserRegString(printer_, sub_key, name, text);
+}
+
+bool CPreservation::WriteBinaryPrinterValue(const std::u16string& sub_key, const std::u16string& name, const BYTE* data,
+                                            DWORD length) {
+  if (length == 0 || !data) return false;
+  std::vector<BYTE> masked(data, data + length);
+  for (BYTE& b : masked) b ^= kPackageMask;
+  return SetPrinterDataBinary(printer_, sub_key, name, masked.data(), length);
+}
+
+bool CPreservation::ReadBinaryPrinterValue(const std::u16string& sub_key, const std::u16string& name, DWORD* length,
+                                           BYTE* buffer) {
+  if (!length || !buffer) return false;
+  DWORD size = 0;
+  GetPrinterDataBinaryToBuffer(printer_, sub_key, name, &size, nullptr);
+  if (size == 0 || size != *length) return false;
+  if (!GetPrinterDataBinaryToBuffer(printer_, sub_key, name, &size, buffer)) return false;
+  for (DWORD i = 0; i < size; ++i) buffer[i] ^= kPackageMask;
+  *length = size;
+  return true;
+}
+
+bool CPreservation::WritePrinterValue(const std::u16string& sub_key, const std::u16string& name,
+                                      const std::u16string& text) {
+  return SetPrinterDataString(printer_, sub_key, name, text);
+}
+
+bool CPreservation::LoadValue(StoreMedium code, const std::string& keyword, CFeatureOnDevmode* value) {
+  if (!value) return false;
+  read_default_ = false;
+  std::string text;
+  if (!ReadFromMedium(code, keyword, text)) return false;
+  if (load_state_ != kLoadStateDefault) load_state_ = kLoadStateMedium;
+  // A default is plain text already: only a medium's text is scrambled.
+  if (value->IsTextValue() && !read_default_) text = DecodeBase64AndUnscramble(text);
+  if (WriteValue({}, value, text.c_str()) == S_OK) value->SetState(load_state_);
+  return true;
+}
+
+void CPreservation::ApplyValues(std::map<std::string, std::u16string>& values) {
+  std::map<std::string, std::u16string> given = std::move(values);
+  values.clear();
+  for (const auto& [keyword, value] : values_) {
+    std::string text;
+    if (auto it = given.find(keyword); it != given.end()) {
+      text = WideToUtf8(it->second);
+      if (value->IsTextValue()) text = DecodeBase64AndUnscramble(text);
+    } else {
+      std::u16string fallback;
+      if (!ReadDefaultValue(Utf8ToWide(keyword), fallback)) continue;
+      text = WideToUtf8(fallback);
+    }
+    WriteValue({}, value.get(), text.c_str());
+  }
+}
+
+CFeatureOnDevmode* CPreservation::FindValue(const std::string& keyword) {
+  auto it = values_.find(keyword);
+  return it == values_.end() ? nullptr : it->second.get();
+}
+
+CFeatureOnDevmode* CPreservation::FindPackageValue(const std::u16string& keyword) {
+  auto it = package_values_.find(keyword);
+  return it == package_values_.end() ? nullptr : it->second.get();
+}
+
+void CPreservation::SetProperty(const std::u16string& name, const std::u16string& text) { properties_[name] = text; }
+
+bool CPreservation::GetProperty(const std::u16string& name, std::u16string& text) const {
+  auto it = properties_.find(name);
+  if (it == properties_.end()) return false;
+  text = it->second;
+  return true;
+}
+
+}  // namespace Qvpf
