@@ -5,9 +5,11 @@
 // from these files).
 //
 // The input is the file.  What the loader takes must answer what the file
-// holds: every string of the table, every resource of the list.
+// holds: every string of the table (but those of blocks the file also gives
+// as RT_STRING resources), every resource of the list.
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,8 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   qvfuzz::MessageArguments arguments("first\nsecond\n%1\n");
   Qvpf::CResourceHandler handler(u"C:\\res\\");
+  // A block of the table that the file also gives as an RT_STRING resource
+  // is that resource's in its language (and a lookup picks a language).
+  std::set<UINT> given_blocks;
+  for (const auto& entry : contents->Resources()) {
+    if (entry.type == plat::ResourceId(6) && entry.name.IsNumber()) given_blocks.insert(entry.name.Number());
+  }
   int walked = 0;
   for (const auto& [id, text] : contents->Strings()) {
+    if (given_blocks.count(id / 16 + 1)) continue;
     if (++walked > 64) break;
     std::vector<WCHAR> buffer(text.size() + 2, u'#');
     const int n = LoadStringW(module, id, buffer.data(), static_cast<int>(buffer.size()));
