@@ -100,6 +100,10 @@ void CDeviceModelMgr::SyncSystemFeatures(SettingsKind kind, bool reset_special_p
         ResetToDefaultOption(keyword);
         continue;
       }
+      // The load leaves the values to be read on first use: read the value
+      // first, so that its state says where it came from.
+      const char* current = nullptr;
+      if (plugin) plugin->GetOption(row.keyword, &current);
       const int state = plugin ? plugin->QueryStoreFeature(row.store, row.keyword) : kStoreFeatureAbsent;
       if (state == 0 || state == kStoreFeatureAbsent) ResetToDefaultOption(keyword);
     }

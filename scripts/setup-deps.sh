@@ -11,6 +11,7 @@ packages=(
   libcups2-dev cups-ppdc libjpeg-dev
   libfreetype-dev fonts-dejavu-core libpng-dev
   libclang-rt-14-dev
+  icc-profiles-free
   openssl iproute2
   python3
 )

@@ -112,11 +112,7 @@ std::unique_ptr<CFeatureOnDevmode> CPreservation::MakeValue(const FeatureDataCac
 
 bool CPreservation::Initialize(CDeviceDescription_PlugIn* description, HANDLE printer, const char* oem_data_type,
                                const char* feature_type, const char* feature_property, bool write_cache) {
-  if (!description_) {
-    if (!description) return false;
-    description_ = description;
-    data_size_ = 0;
-  }
+  if (!Bind(description)) return false;
   SetPrinter(printer);
   const char16_t* name = GetCacheNameEx(oem_data_type, feature_type, feature_property);
   const DWORD hash = static_cast<DWORD>(description_->GetSourceHash());
@@ -142,6 +138,15 @@ bool CPreservation::Initialize(CDeviceDescription_PlugIn* description, HANDLE pr
   }
   CreateValues(entries);
   WriteKeywordCache(printer, entries);
+  return true;
+}
+
+bool CPreservation::Bind(CDeviceDescription_PlugIn* description) {
+  if (!description_) {
+    if (!description) return false;
+    description_ = description;
+    data_size_ = 0;
+  }
   return true;
 }
 
@@ -430,6 +435,14 @@ void CPreservation::ApplyValues(std::map<std::string, std::u16string>& values) {
       if (!ReadDefaultValue(Utf8ToWide(keyword), fallback)) continue;
       text = WideToUtf8(fallback);
     }
+    WriteValue({}, value.get(), text.c_str());
+  }
+}
+
+void CPreservation::WriteDefaults() {
+  for (const auto& [keyword, value] : values_) {
+    std::string text;
+    value->GetKeyword(text);
     WriteValue({}, value.get(), text.c_str());
   }
 }

@@ -99,6 +99,9 @@ class CPreservation {
   virtual ~CPreservation();
 
   virtual void SetPrinter(HANDLE printer) { printer_ = printer; }
+  // Binds the description when none is bound yet (the first one stays until
+  // Clear); false when none is bound afterwards.
+  bool Bind(CDeviceDescription_PlugIn* description);
 
   // Binds the description (the first one stays until Clear) and builds the
   // value objects: from the store's cache value while "FeatureDataCache_ID"
@@ -217,6 +220,9 @@ class CPreservation {
   // default where the map has none, into the attached block; value states
   // stay.
   virtual void ApplyValues(std::map<std::string, std::u16string>& values);
+  // Writes every value's default text into the attached block; value and
+  // load states stay.
+  virtual void WriteDefaults();
   virtual bool DeletePackage(HANDLE printer, const char* oem_data_type, const char* feature_type,
                              const char* feature_property) {
     (void)printer, (void)oem_data_type, (void)feature_type, (void)feature_property;

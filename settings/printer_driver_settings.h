@@ -16,25 +16,19 @@
 //                              (*FeatureProperty:, default DEVICE_OPTIONS)
 //
 // A feature belongs to the store whose words its "*OEMDataType:" (and
-// "*Featuretype:" or "*FeatureProperty:") name.  A feature that maps onto a
-// core driver feature ("*GPDKeywordMap:" or "*PPDKeywordMap:") keeps its value
-// in the core driver, so only the TEMPORARY store takes it.  A feature whose
-// "*DataType:" names no known type, or that has neither "*DefaultOption:" nor
-// "*Option:", is in no store.
+// "*Featuretype:" or "*FeatureProperty:") name; the stores' selection rules
+// (settings/preservation.h) make them disjoint.
 //
-// This body keeps every value in memory: each value starts at the feature's
-// default ("*DefaultOption:", else its first "*Option:"), a set replaces it,
-// and saving or loading a settings kind reaches no medium.  A devmode handed
-// to GetOption/SetOption is checked (a null devmode means the current
-// settings) but its private section is not read: the values of the
-// DevmodeMust store live in the table.  The operations and their results are those every body of
-// the table keeps.
+// Store 0 reads and writes the feature block of the private devmode section
+// in place (after its 32-byte header); stores 1 to 8 keep their values in
+// blocks the table owns.  Saving or loading a settings kind gives every
+// store one medium (the tables in the source).
 #pragma once
 
 #include <array>
-#include <map>
+#include <memory>
 #include <optional>
-#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,6 +38,25 @@
 namespace Qvpf {
 
 class CDeviceDescription_PlugIn;
+class CPreservation;
+
+// One store's memory block.  Block 0 points into the caller's private
+// devmode section once one is attached (owned only until then).
+struct CPreservingMemory {
+  std::unique_ptr<BYTE[]> owned;
+  BYTE* data = nullptr;
+  DWORD size = 0;
+  void Release() {
+    owned.reset();
+    data = nullptr;
+    size = 0;
+  }
+};
+
+// The medium code each store gets for a save or a load of a settings kind
+// (StoreMedium values); 7 for a kind outside the tables.
+int SaveMediumCode(SettingsKind kind, SettingsStore store);
+int LoadMediumCode(SettingsKind kind, SettingsStore store);
 
 // The state GetValueState answers for a keyword the store does not hold (and
 // for a value not read yet).
@@ -63,15 +76,17 @@ class CPrinterDriverSettings {
   virtual ~CPrinterDriverSettings();
 
   // The DevmodeMust store takes its values from the section (after its
-  // 32-byte header); null does nothing.
+  // 32-byte header) when its `size` covers the store's data; null does
+  // nothing.
   virtual void AttachDevmode(BYTE* private_devmode);
   // The feature's value, a hex text, decoded into the buffer: E_FAIL when no
   // store holds it or a digit pair cannot be read, E_OUTOFMEMORY with the
   // needed size in *length when the buffer is too small.
   virtual HRESULT GetBinary(const char* keyword, BYTE* buffer, DWORD* length);
   // The current option text of the feature (null devmode: the current
-  // settings).  The text stays valid while the table lives.  E_FAIL when no
-  // store answers.
+  // settings; a devmode given is read for store 0 only).  The text belongs
+  // to the store's value and stays valid until the value changes.  E_FAIL
+  // when no store answers.
   virtual HRESULT GetOption(const DEVMODEW* devmode, DWORD devmode_size, const char* keyword, const char** text);
   // The bytes as lower-case hex text, set as by SetOption without devmode.
   virtual HRESULT SetBinary(const char* keyword, const BYTE* data, DWORD length);
@@ -83,29 +98,27 @@ class CPrinterDriverSettings {
   // The state the store records for the keyword; 3 for a number that names
   // no store or a keyword the store does not hold.
   virtual int GetValueState(SettingsStore store, const char* keyword);
-  // Whether the store can be asked for this call: a devmode given for the
-  // DevmodeMust store must be a whole DEVMODE (its dmSize and dmDriverExtra
-  // within `devmode_size`).
-  virtual bool LocateBlock(const DEVMODEW* devmode, DWORD devmode_size, SettingsStore store);
+  // Whether the store can be asked for this call, and the block to use
+  // (left empty: the store's own).  A devmode given for the DevmodeMust store
+  // must be larger than the store's data + 32, be whole (dmSize +
+  // dmDriverExtra within `devmode_size`) and hold a private section whose
+  // `size` covers the store's data.
+  virtual bool LocateBlock(const DEVMODEW* devmode, DWORD devmode_size, SettingsStore store,
+                           std::span<BYTE>* block = nullptr);
 
   // The store that holds the keyword, if any (for tests and diagnostics).
   std::optional<SettingsStore> FindStore(const char* keyword) const;
+  CPreservation* Store(SettingsStore store) const;
+  // Whether the last initialisation wrote "FeatureDataCache_ID" when needed.
+  bool IsInitialized() const { return initialized_; }
 
  private:
-  struct Value {
-    std::string text;
-    int state = kValueStateNotLoaded;
-  };
-  using Store = std::map<std::string, Value>;
+  bool InitializeStores(CDeviceDescription_PlugIn* description, HANDLE printer);
+  void CopyProperties(bool load);
 
-  void AssignFeatures(CDeviceDescription_PlugIn* description);
-  // A copy of `text` that lives as long as the table.
-  const char* Intern(const std::string& text);
-
-  std::array<Store, kSettingsStoreCount> stores_;
-  std::set<std::string> interned_;
-  BYTE* private_devmode_ = nullptr;
-  HANDLE printer_ = nullptr;
+  std::array<std::unique_ptr<CPreservation>, kSettingsStoreCount> stores_;
+  std::array<CPreservingMemory, kSettingsStoreCount> blocks_;
+  bool initialized_ = false;
 };
 
 }  // namespace Qvpf

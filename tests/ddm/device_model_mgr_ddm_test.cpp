@@ -11,7 +11,8 @@ namespace {
 
 using Qvpf::SettingsKind;
 
-const char kDescription[] = "*Feature: Stapling\n{\n  *OEMDataType: OEMDM_MUST\n  *Option: Off\n}\n";
+const char kDescription[] =
+    "*Feature: Stapling\n{\n  *OEMDataType: OEMDM_MUST\n  *InputType: PickOne\n  *Option: Off\n}\n";
 
 TEST(DeviceModelMgrDdm, InitializesAsThePlainManager) {
   auto description = qvtest::MakeDescription(kDescription);

@@ -33,12 +33,12 @@ std::string SystemDescription() {
          StoredFeature("AccountingSystem", "PRINTERDATA", {"Standard", "Server"}) +
          StoredFeature("Saxen_IF_Version", "PRINTERDATA", {"V1", "V2"}) +
          StoredFeature("JobMon_IF_Version", "PRINTERDATA", {"V1", "V2"}) +
-         StoredFeature("wmLogfont", "OEMDM_MUST", {"Arial", "Courier"}) +
-         StoredFeature("FormFolder", "OEMDM", {"Forms", "Other"}) +
+         StoredFeature("wmLogfont", "OEMDM_MUST", {"00", "01"}, {"*DataType: BYTE(92)"}) +
+         StoredFeature("FormFolder", "OEMDM", {"Forms", "Other"}, {"*DataType: STR(260)"}) +
          StoredFeature("RegionalPaperSetting", "EXTERNAL_PRINTERDATA", {"Inch", "Mm"}) +
          StoredFeature("SwitchPaperSize", "EXTERNAL_PRINTERDATA", {"Taiwan", "GCO"}) +
-         StoredFeature("SPPaperSize", "OEMDM_MUST", {"A4", "A3"}) +
-         StoredFeature("SPPaperSize2nd", "OEMDM_MUST", {"A4", "A5"}) +
+         StoredFeature("SPPaperSize", "OEMDM_MUST", {"Letter", "A4", "A3"}) +
+         StoredFeature("SPPaperSize2nd", "OEMDM_MUST", {"Letter", "A4", "A5"}) +
          StoredFeature("wmPreviewPaperSize", "OEMDM_MUST", {"Letter", "A4"}) +
          StoredFeature("Units", "OEMDM_MUST", {"Inches", "Millimeter"}) +
          StoredFeature("Stapling", "OEMDM_MUST", {"Off", "On"});
@@ -110,6 +110,8 @@ TEST_F(ManagerResets, UpgradeStoreResetsWhatItsStoreDoesNotHoldOrOnlyDefaulted) 
   for (const char* feature : {"AccountingSystem", "Saxen_IF_Version", "JobMon_IF_Version", "RegionalPaperSetting"}) {
     ASSERT_EQ(manager_.SetOptionString(feature, qvtest::OptionsOf(manager_, feature).back()), S_OK);
   }
+  // The written values reach printer data with the printer's properties.
+  ASSERT_EQ(manager_.SaveSettings(printer_->handle(), SettingsKind::DeviceProperties), S_OK);
   // FormFolder (store 5) only read: its store reports its default (0).
   EXPECT_EQ(OptionOf(manager_, "FormFolder"), "Forms");
   manager_.Forget();
@@ -117,8 +119,9 @@ TEST_F(ManagerResets, UpgradeStoreResetsWhatItsStoreDoesNotHoldOrOnlyDefaulted) 
       manager_.GetContainer().GetModel(Qvpf::kModelPlugIn)->QueryStoreFeature(SettingsStore::NonDevmode, "wmLogfont"),
       Qvpf::kStoreFeatureAbsent);
   manager_.LoadSettings(printer_->handle(), SettingsKind::Upgrade, true, true);
-  EXPECT_EQ(manager_.resets,
-            (Strings{"Saxen_IF_Version", "JobMon_IF_Version", "wmLogfont", "FormFolder", "SwitchPaperSize"}));
+  // SwitchPaperSize was saved with the whole package of store 7, so its
+  // store holds it too.
+  EXPECT_EQ(manager_.resets, (Strings{"Saxen_IF_Version", "JobMon_IF_Version", "wmLogfont", "FormFolder"}));
   EXPECT_EQ(OptionOf(manager_, "AccountingSystem"), "Server");
   EXPECT_EQ(OptionOf(manager_, "RegionalPaperSetting"), "Mm");
   EXPECT_EQ(OptionOf(manager_, "Saxen_IF_Version"), "V1");

@@ -117,6 +117,7 @@ TEST_F(ManagerSettings, UpgradeStoreResetsWhatItsStoreDoesNotHold) {
   Set("AccountingSystem", "Server");  // held by store 1, written
   Set("Saxen_IF_Version", "V2");      // held by store 1, yet always reset
   Set("RegionalPaperSetting", "Mm");  // store 7 does not hold it
+  ASSERT_EQ(manager_->SaveSettings(printer_, SettingsKind::DeviceProperties), S_OK);
   manager_->LoadSettings(printer_, SettingsKind::Upgrade, false, false);
   EXPECT_EQ(OptionOf(*manager_, "AccountingSystem"), "Server");
   EXPECT_EQ(OptionOf(*manager_, "Saxen_IF_Version"), "V1");

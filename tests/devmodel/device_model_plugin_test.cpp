@@ -33,6 +33,7 @@ const char kDescription[] =
     "*Feature: Stapling\n"
     "{\n"
     "  *OEMDataType: OEMDM\n"
+    "  *InputType: PickOne\n"
     "  *rcNameID: RESDLL.StringRes.1203\n"
     "  *Name: \"Staple\"\n"
     "  *DefaultOption: Off\n"
@@ -400,7 +401,9 @@ TEST_F(PlugInModel, CurrentOptionsLiveInTheSettingsTable) {
   const char* option = nullptr;
   ASSERT_EQ(model_->GetOption("Stapling", &option), S_OK);
   EXPECT_STREQ(option, "Off");
-  EXPECT_EQ(model_->QueryStoreFeature(SettingsStore::NonDevmode, "Stapling"), 0);  // read from its default
+  // Before the first load of the settings no medium is chosen: the value is
+  // its block's (the default) and counts as not loaded.
+  EXPECT_EQ(model_->QueryStoreFeature(SettingsStore::NonDevmode, "Stapling"), 3);
 
   const PRINT_FEATURE_OPTION pair{"Stapling", "TopLeft"};
   DWORD result = 99;

@@ -229,8 +229,9 @@ TEST_F(LogFont, AnEmptyValueStandsForTheDefaultFont) {
   ASSERT_EQ(hex.size(), 184u);
   EXPECT_EQ(hex.substr(0, 8), "48000000");  // 72, little-endian
 
-  // A stored all-"0" value reads as the default; writing zeros stores it.
-  EXPECT_EQ(Stored(), "0");
+  // A stored all-zero value (the block's 92 bytes) reads as the default;
+  // writing zeros stores it.
+  EXPECT_EQ(Stored(), std::string(184, '0'));
   EXPECT_EQ(OptionOf(manager(), "wmLogfont"), hex);
   ASSERT_EQ(manager().SetOptionString("wmLogfont", std::string(184, '0')), S_OK);
   EXPECT_EQ(Stored(), hex);

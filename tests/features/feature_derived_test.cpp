@@ -11,6 +11,7 @@
 
 #include "common/printer_data.h"
 #include "common/user_registry.h"
+#include "settings/private_devmode.h"
 #include "support/installed_manager_util.h"
 
 namespace {
@@ -70,7 +71,10 @@ TEST(InputBin, ASlotOfBinsThatCannotBeChosenIsSetBackFromTheBin) {
 TEST(InputBin, DevmodeSlotFollowsTheBinAndTheBinTheSlot) {
   auto setup = ManagerSetup::Ppd(InputBinDescription(false, "*PPDKeywordMap:"));
   Qvpf::CDeviceModelMgr& m = *setup->manager;
-  std::vector<BYTE> bytes = setup->core().MakeDevmode(64);
+  // The plug-in's private section follows the core's block.
+  std::vector<BYTE> bytes = setup->core().MakeDevmode(256);
+  ASSERT_TRUE(Qvpf::WriteFreshPrivateDevmodeHeader(bytes.data() + sizeof(DEVMODEW) + setup->core().PrivateSize(), 256,
+                                                   std::nullopt));
   auto* devmode = reinterpret_cast<DEVMODEW*>(bytes.data());
   const auto size = static_cast<DWORD>(bytes.size());
   ASSERT_EQ(m.SetOptionInDevmode(devmode, size, "InputBin", "Tray1"), S_OK);
@@ -80,8 +84,12 @@ TEST(InputBin, DevmodeSlotFollowsTheBinAndTheBinTheSlot) {
   ASSERT_TRUE(setup->core().SetCurrentOption(devmode, size, "InputSlot", "Tray2"));
   const char* option = nullptr;
   ASSERT_EQ(m.GetOptionFromDevmode(devmode, size, "InputBin", &option), S_OK);
-  EXPECT_STREQ(option, "Tray1");   // the answer is what was read
-  EXPECT_EQ(StoredBin(m), "HCF");  // and the bin of the slot was written
+  EXPECT_STREQ(option, "Tray1");  // the answer is what was read
+  // and the bin of the slot was written into the devmode's section
+  const char* stored = nullptr;
+  ASSERT_EQ(m.GetContainer().GetModel(Qvpf::kModelPlugIn)->GetOptionFromDevmode(devmode, size, "InputBin", &stored),
+            S_OK);
+  EXPECT_STREQ(stored, "HCF");
   EXPECT_EQ(setup->core().CurrentOption(devmode, size, "InputSlot"), "Tray2");
 }
 
@@ -115,15 +123,18 @@ TEST(DefaultSource, AFormSourceDevmodeReadsFormSource) {
   ASSERT_EQ(m.GetOptionFromDevmode(nullptr, 0, "DefaultSource", &option), S_OK);
   EXPECT_STREQ(option, "FormSource");
 
+  // Another source: the stored value, which a public DEVMODE without the
+  // private section does not hold.
   DEVMODEW other = devmode;
   other.dmDefaultSource = 1;
-  ASSERT_EQ(m.GetOptionFromDevmode(&other, sizeof other, "DefaultSource", &option), S_OK);
-  EXPECT_STREQ(option, "Tray1");
-  // A DEVMODE too short to hold the field is not read.
+  EXPECT_EQ(m.GetOptionFromDevmode(&other, sizeof other, "DefaultSource", &option), E_FAIL);
+  ASSERT_EQ(m.GetOptionFromDevmode(nullptr, 0, "DefaultSource", &option), S_OK);
+  EXPECT_STREQ(option, "FormSource");  // the public DEVMODE still asks for it
+  // A DEVMODE too short to hold the field is not read as asking for the form
+  // source: the stored value is asked, which it does not hold.
   DEVMODEW shorter = devmode;
   shorter.dmSize = offsetof(DEVMODEW, dmDefaultSource);
-  ASSERT_EQ(m.GetOptionFromDevmode(&shorter, sizeof shorter, "DefaultSource", &option), S_OK);
-  EXPECT_STREQ(option, "Tray1");
+  EXPECT_EQ(m.GetOptionFromDevmode(&shorter, sizeof shorter, "DefaultSource", &option), E_FAIL);
   devmode.dmDefaultSource = 7;
   EXPECT_EQ(OptionOf(m, "DefaultSource"), "Tray1");
 }

@@ -163,8 +163,11 @@ TEST_F(SpecialPaper, MarginEntriesStoreNumbers) {
   Options("PaperSize");
   EXPECT_EQ(OptionOf(manager(), "MarginsEntry1_PaperSize"), "NotDefined");
 
-  // A stored value that is no number.
-  Store("MarginsEntry1_PaperSize", "A4");
+  // A value that is no number cannot be stored: the block keeps a number.
+  auto* plugin = dynamic_cast<Qvpf::CFeature_PlugIn*>(manager().FindFeature("MarginsEntry1_PaperSize"));
+  ASSERT_TRUE(plugin);
+  DWORD result = 0;
+  EXPECT_NE(plugin->CFeature_PlugIn::WriteOption("A4", &result), S_OK);
   EXPECT_EQ(OptionOf(manager(), "MarginsEntry1_PaperSize"), "NotDefined");
   Set("MarginsEntry1_PaperSize", "NotDefined");
   EXPECT_EQ(Stored("MarginsEntry1_PaperSize"), "0");

@@ -5,8 +5,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "devmodel/idevice_model_mgr.h"
+#include "settings/preservation.h"
+#include "settings/private_devmode.h"
 #include "support/model_test_util.h"
 
 namespace {
@@ -16,12 +19,12 @@ using Qvpf::SettingsKind;
 using Qvpf::SettingsStore;
 
 const char kDescription[] =
-    "*Feature: Must\n{\n  *OEMDataType: OEMDM_MUST\n  *DefaultOption: B\n  *Option: A\n  *Option: B\n}\n"
-    "*Feature: Data\n{\n  *OEMDataType: PRINTERDATA\n  *Option: X\n}\n"
+    "*Feature: Must\n{\n  *OEMDataType: OEMDM_MUST\n  *InputType: PickOne\n  *DefaultOption: B\n  *Option: A\n  *Option: B\n}\n"
+    "*Feature: Data\n{\n  *OEMDataType: PRINTERDATA\n  *InputType: PickOne\n  *Option: X\n  *Option: Y\n}\n"
     "*Feature: Doc\n{\n  *OEMDataType: EXTERNAL\n  *Option: X\n}\n"
     "*Feature: Prn\n{\n  *OEMDataType: EXTERNAL\n  *Featuretype: PRINTER_PROPERTY\n  *Option: X\n}\n"
     "*Feature: Pop\n{\n  *OEMDataType: EXTERNAL\n  *Featuretype: POPUP\n  *Option: X\n}\n"
-    "*Feature: NonDev\n{\n  *OEMDataType: OEMDM\n  *Option: X\n}\n"
+    "*Feature: NonDev\n{\n  *OEMDataType: OEMDM\n  *InputType: PickOne\n  *Option: X\n  *Option: Y\n}\n"
     "*Feature: Temp\n{\n  *OEMDataType: TEMPORARY\n  *GPDKeywordMap: Duplex\n  *Option: X\n}\n"
     "*Feature: Options\n{\n  *OEMDataType: EXTERNAL_PRINTERDATA\n  *Option: X\n}\n"
     "*Feature: Comm\n{\n  *OEMDataType: EXTERNAL_PRINTERDATA\n  *FeatureProperty: DEVICE_COMMUNICATION\n"
@@ -33,7 +36,7 @@ const char kDescription[] =
     "*Feature: NoOption\n{\n  *OEMDataType: OEMDM\n}\n"
     "*Feature: Plain\n{\n  *Option: X\n}\n"
     "*Feature: Odd\n{\n  *OEMDataType: EXTERNAL\n  *Featuretype: ELSEWHERE\n  *Option: X\n}\n"
-    "*Feature: Counted\n{\n  *OEMDataType: OEMDM\n  *DataType: BYTE(16)\n  *Option: 00\n}\n";
+    "*Feature: Counted\n{\n  *OEMDataType: OEMDM\n  *DataType: BYTE(3)\n  *Option: 00\n}\n";
 
 class SettingsTable : public ::testing::Test {
  protected:
@@ -80,21 +83,21 @@ TEST_F(SettingsTable, OnlyTheCurrentCoresMappingTakesAFeatureAway) {
   EXPECT_EQ(table_->FindStore("Mapped"), SettingsStore::NonDevmode);  // PPD-mapped on the Unidrv core
 }
 
+// Store 0 keeps its values in a block of defaults until a section is
+// attached; the other stores start from their defaults in their own blocks.
 TEST_F(SettingsTable, ValuesStartAtTheDefaultAndKeepWhatIsSet) {
   EXPECT_EQ(table_->GetValueState(SettingsStore::DevmodeMust, "Must"), Qvpf::kValueStateNotLoaded);
   const char* text = nullptr;
   ASSERT_EQ(table_->GetOption(nullptr, 0, "Must", &text), S_OK);
   EXPECT_STREQ(text, "B");
-  EXPECT_EQ(table_->GetValueState(SettingsStore::DevmodeMust, "Must"), Qvpf::kValueStateDefault);
   ASSERT_EQ(table_->GetOption(nullptr, 0, "Data", &text), S_OK);
   EXPECT_STREQ(text, "X");  // the first option
 
-  const char* before = text;
   ASSERT_EQ(table_->SetOption(nullptr, 0, "Data", "Y"), S_OK);
   EXPECT_EQ(table_->GetValueState(SettingsStore::PrinterData, "Data"), Qvpf::kValueStateWritten);
   ASSERT_EQ(table_->GetOption(nullptr, 0, "Data", &text), S_OK);
   EXPECT_STREQ(text, "Y");
-  EXPECT_STREQ(before, "X");  // earlier answers stay valid
+  EXPECT_EQ(table_->SetOption(nullptr, 0, "Data", "Z"), E_FAIL);  // no such option
 
   EXPECT_EQ(table_->GetOption(nullptr, 0, "Plain", &text), E_FAIL);
   EXPECT_EQ(table_->SetOption(nullptr, 0, "Plain", "X"), E_FAIL);
@@ -102,39 +105,110 @@ TEST_F(SettingsTable, ValuesStartAtTheDefaultAndKeepWhatIsSet) {
   EXPECT_EQ(table_->GetValueState(static_cast<SettingsStore>(9), "Data"), 3);
 }
 
-TEST_F(SettingsTable, StoreZeroNeedsAWholeDevmode) {
-  DEVMODEW dm{};
-  dm.dmSize = sizeof dm;
-  dm.dmDriverExtra = 64;
+// A DEVMODE with the private section after its public part (Unidrv: the
+// section's offset is the u16 at byte 8 of the driver-extra area).
+struct DevmodeWithSection {
+  explicit DevmodeWithSection(DWORD section_size, WORD extra_pad = 0) {
+    bytes.assign(sizeof(DEVMODEW) + 16 + section_size + extra_pad, 0);
+    auto* dm = reinterpret_cast<DEVMODEW*>(bytes.data());
+    dm->dmSize = sizeof(DEVMODEW);
+    dm->dmDriverExtra = static_cast<WORD>(16 + section_size + extra_pad);
+    BYTE* extra = bytes.data() + sizeof(DEVMODEW);
+    extra[8] = 16;
+    EXPECT_TRUE(Qvpf::WriteFreshPrivateDevmodeHeader(extra + 16, section_size, std::nullopt));
+  }
+  DEVMODEW* dm() { return reinterpret_cast<DEVMODEW*>(bytes.data()); }
+  BYTE* section() { return bytes.data() + sizeof(DEVMODEW) + 16; }
+  std::vector<BYTE> bytes;
+};
+
+TEST_F(SettingsTable, StoreZeroReadsTheSectionOfAWholeDevmode) {
+  const DWORD data = table_->Store(SettingsStore::DevmodeMust)->GetDataSize();
+  DevmodeWithSection with(Qvpf::PrivateDevmodeSectionSize(data));
   const char* text = nullptr;
-  // The devmode claims more bytes than the caller has.
-  EXPECT_EQ(table_->GetOption(&dm, sizeof dm, "Must", &text), E_FAIL);
-  EXPECT_EQ(table_->SetOption(&dm, sizeof dm, "Must", "A"), E_FAIL);
+  ASSERT_EQ(table_->SetOption(with.dm(), static_cast<DWORD>(with.bytes.size()), "Must", "A"), S_OK);
+  ASSERT_EQ(table_->GetOption(with.dm(), static_cast<DWORD>(with.bytes.size()), "Must", &text), S_OK);
+  EXPECT_STREQ(text, "A");
+  ASSERT_EQ(table_->GetOption(nullptr, 0, "Must", &text), S_OK);
+  EXPECT_STREQ(text, "B");  // the table's own block is untouched
   // Other stores do not read the devmode.
-  EXPECT_EQ(table_->GetOption(&dm, sizeof dm, "Data", &text), S_OK);
-  dm.dmDriverExtra = 0;
-  EXPECT_EQ(table_->SetOption(&dm, sizeof dm, "Must", "A"), S_OK);
+  EXPECT_EQ(table_->GetOption(with.dm(), static_cast<DWORD>(with.bytes.size()), "Data", &text), S_OK);
+
+  struct Case {
+    const char* what;
+    DWORD devmode_size;
+    DWORD section_size;
+  } cases[] = {
+      {"the caller has fewer bytes than dmSize + dmDriverExtra", static_cast<DWORD>(with.bytes.size()) - 1, 0},
+      {"a devmode of data size + 32 bytes", data + 32, 0},
+      {"a section whose size does not cover the data", 0, 32 + data - 1},
+  };
+  for (const Case& c : cases) {
+    DevmodeWithSection small(c.section_size ? c.section_size : Qvpf::PrivateDevmodeSectionSize(data));
+    const DWORD size = c.devmode_size ? c.devmode_size : static_cast<DWORD>(small.bytes.size());
+    EXPECT_EQ(table_->GetOption(small.dm(), size, "Must", &text), E_FAIL) << c.what;
+    EXPECT_EQ(table_->SetOption(small.dm(), size, "Must", "A"), E_FAIL) << c.what;
+  }
+  DEVMODEW plain{};
+  plain.dmSize = sizeof plain;
+  EXPECT_EQ(table_->GetOption(&plain, sizeof plain, "Must", &text), E_FAIL);  // no section
+}
+
+TEST_F(SettingsTable, AttachedSectionHoldsStoreZero) {
+  const DWORD data = table_->Store(SettingsStore::DevmodeMust)->GetDataSize();
+  std::vector<BYTE> section(Qvpf::PrivateDevmodeSectionSize(data), 0);
+  ASSERT_TRUE(Qvpf::WriteFreshPrivateDevmodeHeader(section.data(), static_cast<DWORD>(section.size()), std::nullopt));
+  table_->AttachDevmode(section.data());
+  ASSERT_EQ(table_->SetOption(nullptr, 0, "Must", "A"), S_OK);
+  const std::vector<BYTE> with_a = section;
+  const char* text = nullptr;
   ASSERT_EQ(table_->GetOption(nullptr, 0, "Must", &text), S_OK);
   EXPECT_STREQ(text, "A");
+
+  // A section too small for the store's data is not taken: the first one
+  // stays attached.
+  std::vector<BYTE> small(32, 0);
+  ASSERT_TRUE(Qvpf::WriteFreshPrivateDevmodeHeader(small.data(), 32, std::nullopt));
+  table_->AttachDevmode(small.data());
+  ASSERT_EQ(table_->SetOption(nullptr, 0, "Must", "B"), S_OK);
+  EXPECT_NE(section, with_a);
+  ASSERT_EQ(table_->GetOption(nullptr, 0, "Must", &text), S_OK);
+  EXPECT_STREQ(text, "B");
 }
 
 TEST_F(SettingsTable, BinaryValuesAreHexText) {
-  const BYTE bytes[] = {0x00, 0xAB, 0x10};
-  ASSERT_EQ(table_->SetBinary("Counted", bytes, 3), S_OK);
+  const BYTE bytes[] = {0x0A, 0xFF};
+  ASSERT_EQ(table_->SetBinary("Counted", bytes, 2), S_OK);
   const char* text = nullptr;
   ASSERT_EQ(table_->GetOption(nullptr, 0, "Counted", &text), S_OK);
-  EXPECT_STREQ(text, "00ab10");
+  EXPECT_STREQ(text, "0aff00");  // three bytes, the third zeroed
   BYTE buffer[3] = {};
   DWORD length = 3;
   ASSERT_EQ(table_->GetBinary("Counted", buffer, &length), S_OK);
-  EXPECT_EQ(buffer[1], 0xAB);
+  EXPECT_EQ(buffer[1], 0xFF);
   length = 1;
   EXPECT_EQ(table_->GetBinary("Counted", buffer, &length), E_OUTOFMEMORY);
   EXPECT_EQ(length, 3u);
-  ASSERT_EQ(table_->SetOption(nullptr, 0, "Counted", "zz"), S_OK);
-  length = 3;
-  EXPECT_EQ(table_->GetBinary("Counted", buffer, &length), E_FAIL);
   EXPECT_EQ(table_->GetBinary("Plain", buffer, &length), E_FAIL);
+}
+
+// The medium tables, cell by cell, against the codes written out here.
+TEST(SettingsTableMedia, EachKindGivesEachStoreItsMedium) {
+  const char* save[] = {"70717776", "77077076", "77177176", "77177476", "77771776",
+                        "27777277", "77777477", "70000070", "70000070", "77777770"};
+  const char* load[] = {"70111776", "70011076", "70111176", "70111476", "70111476",
+                        "27777277", "99999499", "78888878", "70000070", "77777777"};
+  for (int kind = 0; kind <= 10; ++kind) {
+    for (int id = 0; id < 9; ++id) {
+      const int column = id < 8 ? id : 7;
+      const int want_save = kind < 10 ? save[kind][column] - '0' : 7;
+      const int want_load = kind < 10 ? load[kind][column] - '0' : 7;
+      EXPECT_EQ(Qvpf::SaveMediumCode(static_cast<SettingsKind>(kind), static_cast<SettingsStore>(id)), want_save)
+          << kind << "/" << id;
+      EXPECT_EQ(Qvpf::LoadMediumCode(static_cast<SettingsKind>(kind), static_cast<SettingsStore>(id)), want_load)
+          << kind << "/" << id;
+    }
+  }
 }
 
 TEST(SettingsTableWithoutDescription, HoldsNothing) {

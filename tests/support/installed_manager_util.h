@@ -108,7 +108,23 @@ inline std::vector<std::string> OptionsOf(Qvpf::IDeviceModelMgr& manager, const 
 inline std::string FeatureText(const std::string& keyword, const std::vector<std::string>& attributes,
                                const std::vector<std::string>& options = {}) {
   std::string text = "*Feature: " + keyword + "\n{\n";
-  for (const std::string& line : attributes) text += "  " + line + "\n";
+  // A stored feature without a type gets the one its values need in the
+  // settings stores' blocks: named options are kept by their number, a
+  // default that is no number as text.
+  bool typed = false, stored = false, numeric_default = false, text_input = false;
+  for (const std::string& line : attributes) {
+    typed = typed || (line.starts_with("*InputType:") && line != "*InputType: Text") ||
+            line.starts_with("*DataType:") || line.starts_with("*Action:");
+    stored = stored || line.starts_with("*OEMDataType:");
+    if (line.starts_with("*DefaultOption: ")) {
+      const std::string value = line.substr(16);
+      numeric_default = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+    }
+    if (line == "*InputType: Text") numeric_default = false, text_input = true;
+    text += "  " + line + "\n";
+  }
+  if (stored && !typed && !options.empty() && !text_input) text += "  *InputType: PickOne\n";
+  if (stored && !typed && (options.empty() || text_input) && !numeric_default) text += "  *DataType: STR(64)\n";
   for (const std::string& option : options) {
     const std::size_t bar = option.find('|');
     text += "  *Option: " + option.substr(0, bar) + "\n  {\n";

@@ -1,0 +1,177 @@
+// The PJL header commands.  Each writes at most a few lines about one aspect
+// of the job; the maker (pjl_maker.h) runs them in its fixed order.
+#pragma once
+
+#include <string>
+
+#include "jobheader/pjl_command.h"
+
+namespace Qvpf {
+
+#define QV_PJL_COMMAND(name)                                   \
+  class CPJLCommand_##name : public CPJLCommand {              \
+   public:                                                     \
+    using CPJLCommand::CPJLCommand;                            \
+    void Make(std::string& out) override;                      \
+  };
+
+// Commands whose lines are written by a later part of the header writer:
+// they are run in their place and write nothing yet.
+#define QV_PJL_EMPTY_COMMAND(name)                             \
+  class CPJLCommand_##name : public CPJLCommand {              \
+   public:                                                     \
+    using CPJLCommand::CPJLCommand;                            \
+  };
+
+// Job control, fax and identity.
+QV_PJL_COMMAND(UEL)
+QV_PJL_COMMAND(EOJ)
+QV_PJL_COMMAND(JobMode)
+QV_PJL_COMMAND(EnterLanguage)
+QV_PJL_COMMAND(BANR)
+QV_PJL_COMMAND(JCRQ)
+QV_PJL_COMMAND(TABS)
+QV_PJL_COMMAND(FARE)
+QV_PJL_COMMAND(LUNA)
+QV_PJL_COMMAND(HostAddressAttr)
+QV_PJL_COMMAND(NLPP)
+QV_PJL_COMMAND(CNAM)
+
+class CPJLCommand_JCID : public CPJLCommand {
+ public:
+  using CPJLCommand::CPJLCommand;
+  void Make(std::string& out) override;
+  virtual bool MakeFromJobInfo(std::string& out);
+  virtual bool MakeFromJobId(std::string& out);
+  virtual bool WriteClientId(std::string& out, const std::string& value);
+};
+
+// Accounting, held jobs and user names.
+class CPJLCommand_ACID : public CPJLCommand {
+ public:
+  using CPJLCommand::CPJLCommand;
+  void Make(std::string& out) override;
+  bool WriteAccountIdOverride(std::string& out);
+  bool WriteAccountPasswordOverride(std::string& out);
+};
+
+class CPJLCommand_JOAU : public CPJLCommand {
+ public:
+  using CPJLCommand::CPJLCommand;
+  void Make(std::string& out) override;
+  bool WriteOverride(std::string& out);
+  void WriteFromAccount(std::string& out);
+  void WriteJobOwner(std::string& out, std::u16string text, bool login_name);
+};
+
+class CPJLCommand_JOEP : public CPJLCommand {
+ public:
+  using CPJLCommand::CPJLCommand;
+  void Make(std::string& out) override;
+  bool WriteOverride(std::string& out);
+  void WriteFromAccount(std::string& out);
+};
+
+class CPJLCommand_DAID : public CPJLCommand {
+ public:
+  using CPJLCommand::CPJLCommand;
+  void Make(std::string& out) override;
+  bool WriteOverride(std::string& out);
+};
+
+class CPJLCommand_HOLD : public CPJLCommand {
+ public:
+  using CPJLCommand::CPJLCommand;
+  void Make(std::string& out) override;
+  void WriteSecurePrint(std::string& out);
+  void WriteDelayedPrint(std::string& out);
+  void WriteMailbox(std::string& out);
+};
+
+class CPJLCommand_USERNAME : public CPJLCommand {
+ public:
+  using CPJLCommand::CPJLCommand;
+  void Make(std::string& out) override;
+  void WriteUserName(std::string& out);
+};
+
+QV_PJL_COMMAND(JOAD)
+
+// Document names.
+class CPJLCommand_ACNA : public CPJLCommand {
+ public:
+  using CPJLCommand::CPJLCommand;
+  void Make(std::string& out) override;
+};
+QV_PJL_COMMAND(JOBNAME)
+QV_PJL_COMMAND(MDOC)
+
+// Comments of PCL jobs.
+QV_PJL_COMMAND(CommentDateTime)
+QV_PJL_COMMAND(CommentDocName)
+
+// Code set, device options and booklets.
+QV_PJL_COMMAND(STRINGCODESET)
+QV_PJL_COMMAND(TABD)
+QV_PJL_COMMAND(IDFT)
+QV_PJL_COMMAND(TPIC)
+QV_PJL_COMMAND(LWAD)
+QV_PJL_COMMAND(MSCF)
+QV_PJL_COMMAND(DIND)
+QV_PJL_COMMAND(SFNA)
+QV_PJL_COMMAND(SSNA)
+
+QV_PJL_EMPTY_COMMAND(TRCH)
+QV_PJL_EMPTY_COMMAND(DUPLEX)
+QV_PJL_EMPTY_COMMAND(SPSE)
+QV_PJL_EMPTY_COMMAND(MSIP)
+QV_PJL_EMPTY_COMMAND(APSP)
+QV_PJL_EMPTY_COMMAND(RENDERMODE)
+QV_PJL_EMPTY_COMMAND(ECONOMODE)
+QV_PJL_EMPTY_COMMAND(RET)
+QV_PJL_EMPTY_COMMAND(AJCH)
+QV_PJL_EMPTY_COMMAND(IREC)
+QV_PJL_EMPTY_COMMAND(TRAP)
+QV_PJL_EMPTY_COMMAND(IEXT)
+QV_PJL_EMPTY_COMMAND(DSHP)
+QV_PJL_EMPTY_COMMAND(TGRT)
+QV_PJL_EMPTY_COMMAND(GGRT)
+QV_PJL_EMPTY_COMMAND(SBKP)
+QV_PJL_EMPTY_COMMAND(BKTP)
+QV_PJL_EMPTY_COMMAND(SPRT)
+QV_PJL_EMPTY_COMMAND(AOTB)
+QV_PJL_EMPTY_COMMAND(PODR)
+QV_PJL_EMPTY_COMMAND(FINISH)
+QV_PJL_EMPTY_COMMAND(STLL)
+QV_PJL_EMPTY_COMMAND(PUNCH)
+QV_PJL_EMPTY_COMMAND(PNHN)
+QV_PJL_EMPTY_COMMAND(FOLD)
+QV_PJL_EMPTY_COMMAND(FEEDDIRECTION)
+QV_PJL_EMPTY_COMMAND(COPIES)
+QV_PJL_EMPTY_COMMAND(BKSG)
+QV_PJL_EMPTY_COMMAND(BKLT)
+QV_PJL_EMPTY_COMMAND(BKDN)
+QV_PJL_EMPTY_COMMAND(TRMR)
+QV_PJL_EMPTY_COMMAND(SQFD)
+QV_PJL_EMPTY_COMMAND(OCSN)
+QV_PJL_EMPTY_COMMAND(INPT)
+QV_PJL_EMPTY_COMMAND(SLIPSHEET)
+QV_PJL_EMPTY_COMMAND(PAPERDIRECTION)
+QV_PJL_EMPTY_COMMAND(DRDM)
+QV_PJL_EMPTY_COMMAND(PBLK)
+QV_PJL_EMPTY_COMMAND(EMOD)
+QV_PJL_EMPTY_COMMAND(TSCR)
+QV_PJL_EMPTY_COMMAND(TCPR)
+QV_PJL_EMPTY_COMMAND(GRGU)
+QV_PJL_EMPTY_COMMAND(FSCM)
+QV_PJL_EMPTY_COMMAND(GREN)
+QV_PJL_EMPTY_COMMAND(MEDIACOLOR)
+QV_PJL_EMPTY_COMMAND(MSDA)
+QV_PJL_EMPTY_COMMAND(FACE)
+QV_PJL_EMPTY_COMMAND(PBRE)
+QV_PJL_EMPTY_COMMAND(QvJobInfo)
+
+#undef QV_PJL_COMMAND
+#undef QV_PJL_EMPTY_COMMAND
+
+}  // namespace Qvpf
