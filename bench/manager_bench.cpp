@@ -1,7 +1,10 @@
 // The device-model manager: Initialize over a generated description of
 // `features` features (a third of them mapped onto the Unidrv core, which
 // also has as many features of its own), and the two most frequent calls of
-// the system, GetOption and SetOption, for each kind of keyword.
+// the system, GetOption and SetOption, for each kind of keyword.  The cost of
+// a feature should not grow with their number: each row runs beside the same
+// work on 100 features in the same loop and prints the ratio per feature
+// ("x_per_feature_at_100"; flat is 1, the limit 1.3).
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -10,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench_support.h"
 #include "devmodel/description_image.h"
 #include "devmodel/device_description.h"
 #include "devmodel/device_model_mgr.h"
@@ -99,19 +103,38 @@ std::unique_ptr<Qvpf::CDeviceModelMgr> MakeManager(Printer& printer) {
   return manager;
 }
 
-void BM_Initialize(benchmark::State& state) {
-  Printer& printer = PrinterFor(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    auto manager = MakeManager(printer);
-    if (manager->Initialize(true) != S_OK) {
-      state.SkipWithError("Initialize failed");
-      break;
-    }
-    benchmark::DoNotOptimize(manager.get());
-  }
-  state.counters["features"] = static_cast<double>(state.range(0));
+// Initialize alone, the manager's construction and destruction untimed.
+double TimeInitialize(Printer& printer) {
+  auto manager = MakeManager(printer);
+  HRESULT hr = E_FAIL;
+  const double seconds = qvbench::SecondsOf([&] { hr = manager->Initialize(true); });
+  if (hr != S_OK) throw std::runtime_error("Initialize failed");
+  return seconds;
 }
-BENCHMARK(BM_Initialize)->Arg(100)->Arg(300)->Arg(900)->Unit(benchmark::kMillisecond);
+
+constexpr int kBaseFeatures = 100;
+
+void BM_Initialize(benchmark::State& state) {
+  const int features = static_cast<int>(state.range(0));
+  Printer& printer = PrinterFor(features);
+  Printer& base = PrinterFor(kBaseFeatures);
+  std::size_t peak = 0;
+  qvbench::MeanSeconds mean;
+  try {
+    peak = qvbench::PeakHeapGrowth([&] { TimeInitialize(printer); });
+    mean = qvbench::SideBySideMeasured(
+        state, "at_100", [&] { return TimeInitialize(printer); }, [&] { return TimeInitialize(base); });
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  if (mean.ours <= 0 || mean.peer <= 0) return;
+  state.counters["features"] = features;
+  state.counters["us/feature"] = mean.ours / features * 1e6;
+  state.counters["x_per_feature_at_100"] = (mean.ours / features) / (mean.peer / kBaseFeatures);
+  state.counters["peak_B/feature"] = static_cast<double>(peak) / features;
+}
+BENCHMARK(BM_Initialize)->Arg(100)->Arg(300)->Arg(900)->Arg(2700)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The keyword of each kind: 0 plug-in, 1 plug-in mapped onto the core, 2 the
 // core's own, 3 the public DEVMODE's, 4 a system feature.
@@ -130,22 +153,42 @@ const char* KeywordOfKind(int kind) {
   }
 }
 
-void BM_GetOption(benchmark::State& state) {
-  Printer& printer = PrinterFor(300);
+std::unique_ptr<Qvpf::CDeviceModelMgr> InitializedManager(Printer& printer) {
   auto manager = MakeManager(printer);
-  if (manager->Initialize(true) != S_OK) {
-    state.SkipWithError("Initialize failed");
+  if (manager->Initialize(true) != S_OK) throw std::runtime_error("Initialize failed");
+  return manager;
+}
+
+// GetOption of one kind of keyword on `features` features, beside the same
+// call on 100 features; each turn times a batch of calls.
+void BM_GetOption(benchmark::State& state) {
+  const char* keyword = KeywordOfKind(static_cast<int>(state.range(0)));
+  const int features = static_cast<int>(state.range(1));
+  std::unique_ptr<Qvpf::CDeviceModelMgr> manager;
+  std::unique_ptr<Qvpf::CDeviceModelMgr> base;
+  try {
+    manager = InitializedManager(PrinterFor(features));
+    base = InitializedManager(PrinterFor(kBaseFeatures));
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
     return;
   }
-  const char* keyword = KeywordOfKind(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    const char* option = nullptr;
-    benchmark::DoNotOptimize(manager->GetOption(keyword, &option));
-    benchmark::DoNotOptimize(option);
-  }
+  constexpr int kBatch = 1000;
+  auto calls = [keyword](Qvpf::CDeviceModelMgr& m) {
+    return qvbench::SecondsOf([&] {
+      for (int i = 0; i < kBatch; ++i) {
+        const char* option = nullptr;
+        benchmark::DoNotOptimize(m.GetOption(keyword, &option));
+        benchmark::DoNotOptimize(option);
+      }
+    });
+  };
+  const qvbench::MeanSeconds mean = qvbench::SideBySideMeasured(
+      state, "at_100", [&] { return calls(*manager); }, [&] { return calls(*base); });
+  state.counters["ns/call"] = mean.ours / kBatch * 1e9;
   state.SetLabel(keyword);
 }
-BENCHMARK(BM_GetOption)->DenseRange(0, 4);
+BENCHMARK(BM_GetOption)->ArgsProduct({{0, 1, 2, 3, 4}, {100, 900, 2700}})->UseManualTime();
 
 void BM_SetOption(benchmark::State& state) {
   Printer& printer = PrinterFor(300);

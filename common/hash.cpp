@@ -45,12 +45,16 @@ constexpr std::uint32_t RotateLeft(std::uint32_t x, std::uint32_t n) { return (x
 }  // namespace
 
 WORD DescriptionTextHash(std::string_view text) {
+  // Each byte counts as a signed 8-bit number; unsigned arithmetic wraps, and
+  // the low 16 bits of a sum and product depend on the low 16 bits of their
+  // operands only, so the result is taken modulo 65,536 once at the end.  Two
+  // bytes a step: h * 137^2 + a * 137 + b.
+  auto byte = [](char c) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c))); };
   std::uint32_t h = 0;
-  for (char c : text) {
-    // Each byte counts as a signed 8-bit number; unsigned arithmetic wraps.
-    h = (h * 137u + static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c)))) & 0xFFFFu;
-  }
-  return static_cast<WORD>(h);
+  std::size_t i = 0;
+  for (; i + 2 <= text.size(); i += 2) h = h * (137u * 137u) + byte(text[i]) * 137u + byte(text[i + 1]);
+  if (i < text.size()) h = h * 137u + byte(text[i]);
+  return static_cast<WORD>(h & 0xFFFFu);
 }
 
 std::uint16_t ComputeCrc16(const void* bytes, std::size_t count) {

@@ -1,19 +1,182 @@
 #include "devmodel/description_image.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
-#include <algorithm>
-#include <unordered_map>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "common/qv_file.h"
 #include "devmodel/dxd_tree.h"
+#include "platform/layer.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace Qvpf {
 namespace {
 
 constexpr char kBuiltMagic[4] = {'B', 'D', 'X', 'D'};
+
+// The node table is checked in chunks of nodes.  A chunk step checks what
+// each node holds by itself: a terminator is all zero; an entry names
+// strings below the string count, its value not 0; a first child lies after
+// its owner and inside the table.  It also gives, in node order, the first
+// children of the chunk's entries with a block and, for each terminator, the
+// node after it.  Nodes [begin, begin + count) are checked; `words` is the
+// node table, three 32-bit words a node.  False when a node fails.
+struct ChunkOut {
+  std::uint32_t* children;  // room for count + 16
+  std::uint32_t child_count;
+  std::uint32_t* successors;  // room for count + 16
+  std::uint32_t successor_count;
+};
+using ChunkStep = bool (*)(const std::uint32_t* words, std::uint32_t begin, std::uint32_t count,
+                           std::uint32_t node_count, std::uint32_t string_count, ChunkOut& out);
+
+bool CheckChunk(const std::uint32_t* words, std::uint32_t begin, std::uint32_t count, std::uint32_t node_count,
+                std::uint32_t string_count, ChunkOut& out) {
+  std::uint32_t bad = 0;
+  for (std::uint32_t i = begin; i < begin + count; ++i) {
+    const std::uint32_t names = words[3 * std::size_t{i}];  // key, value << 16
+    const std::uint32_t hashes = words[3 * std::size_t{i} + 1];
+    const std::uint32_t first_child = words[3 * std::size_t{i} + 2];
+    if ((names & 0xFFFFu) == 0) {
+      bad |= names | hashes | first_child;
+      out.successors[out.successor_count++] = i + 1;
+    } else {
+      bad |= ((names & 0xFFFFu) >= string_count) | ((names >> 16) - 1 >= string_count - 1);  // value 0 wraps around
+      if (first_child != 0) {
+        bad |= (first_child <= i) | (first_child >= node_count);
+        out.children[out.child_count++] = first_child;
+      }
+    }
+  }
+  return bad == 0;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QV_IMAGE_CHECK_AVX512 1
+// The same, sixteen nodes a step on processors with AVX-512.
+__attribute__((target("avx512f,popcnt"))) bool CheckChunkAvx512(const std::uint32_t* words, std::uint32_t begin,
+                                                                std::uint32_t count, std::uint32_t node_count,
+                                                                std::uint32_t string_count, ChunkOut& out) {
+  // Sixteen nodes are three registers of words; each field is gathered from
+  // the first two registers, then completed from the third.
+  const __m512i names_01 = _mm512_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 0, 0, 0, 0, 0);
+  const __m512i names_2 = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 17, 20, 23, 26, 29);
+  const __m512i hashes_01 = _mm512_setr_epi32(1, 4, 7, 10, 13, 16, 19, 22, 25, 28, 31, 0, 0, 0, 0, 0);
+  const __m512i hashes_2 = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 18, 21, 24, 27, 30);
+  const __m512i children_01 = _mm512_setr_epi32(2, 5, 8, 11, 14, 17, 20, 23, 26, 29, 0, 0, 0, 0, 0, 0);
+  const __m512i children_2 = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 19, 22, 25, 28, 31);
+  const __m512i low = _mm512_set1_epi32(0xFFFF);
+  const __m512i one = _mm512_set1_epi32(1);
+  const __m512i value_one = _mm512_set1_epi32(0x10000);
+  const __m512i strings = _mm512_set1_epi32(static_cast<int>(string_count));
+  // An entry's names word less a value of 1 lies below this when its value
+  // is 1 to string count - 1 (a value of 0 wraps around).
+  const __m512i values_below = _mm512_set1_epi32(static_cast<int>((string_count - 1) << 16));
+  const __m512i nodes = _mm512_set1_epi32(static_cast<int>(node_count));
+  const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  // Locals, so that the stores of the lists are not taken to change them.
+  std::uint32_t* __restrict children_out = out.children + out.child_count;
+  std::uint32_t* __restrict successors_out = out.successors + out.successor_count;
+  __mmask16 bad = 0;
+  std::uint32_t done = 0;
+  for (; done + 16 <= count; done += 16) {
+    const std::uint32_t* p = words + 3 * std::size_t{begin + done};
+    const __m512i r0 = _mm512_loadu_si512(p);
+    const __m512i r1 = _mm512_loadu_si512(p + 16);
+    const __m512i r2 = _mm512_loadu_si512(p + 32);
+    const __m512i names = _mm512_permutex2var_epi32(_mm512_permutex2var_epi32(r0, names_01, r1), names_2, r2);
+    const __m512i hashes = _mm512_permutex2var_epi32(_mm512_permutex2var_epi32(r0, hashes_01, r1), hashes_2, r2);
+    const __m512i children = _mm512_permutex2var_epi32(_mm512_permutex2var_epi32(r0, children_01, r1), children_2, r2);
+    const __m512i index = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(begin + done)), lanes);
+    const __mmask16 terminator = _mm512_testn_epi32_mask(names, low);
+    const __m512i all = _mm512_ternarylogic_epi32(names, hashes, children, 0xFE);  // a | b | c
+    bad = _kor_mask16(bad, _mm512_mask_test_epi32_mask(terminator, all, all));
+    bad = _kor_mask16(bad, _mm512_cmpge_epu32_mask(_mm512_and_si512(names, low), strings));
+    bad = _kor_mask16(
+        bad, _mm512_mask_cmpge_epu32_mask(_knot_mask16(terminator), _mm512_sub_epi32(names, value_one), values_below));
+    bad = _kor_mask16(bad, _mm512_cmplt_epu32_mask(_mm512_sub_epi32(children, one), index));
+    bad = _kor_mask16(bad, _mm512_cmpge_epu32_mask(children, nodes));
+    const __mmask16 block = _mm512_test_epi32_mask(children, children);
+    _mm512_storeu_si512(children_out, _mm512_maskz_compress_epi32(block, children));
+    children_out += __builtin_popcount(block);
+    _mm512_storeu_si512(successors_out, _mm512_maskz_compress_epi32(terminator, _mm512_add_epi32(index, one)));
+    successors_out += __builtin_popcount(terminator);
+  }
+  out.child_count = static_cast<std::uint32_t>(children_out - out.children);
+  out.successor_count = static_cast<std::uint32_t>(successors_out - out.successors);
+  return _kortestz_mask16_u8(bad, bad) && CheckChunk(words, begin + done, count - done, node_count, string_count, out);
+}
+#endif
+
+bool HasVectorCheck() {
+#ifdef QV_IMAGE_CHECK_AVX512
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("popcnt");
+#else
+  return false;
+#endif
+}
+
+std::atomic<bool> g_vector_check{true};
+plat::ResetRegistration g_reset_vector_check("Qvpf.DescriptionImageVectorCheck", plat::ResetRank::kCaches,
+                                             [] { g_vector_check.store(true); });
+
+ChunkStep CurrentChunkStep() {
+  static const bool has_vectors = HasVectorCheck();
+#ifdef QV_IMAGE_CHECK_AVX512
+  if (has_vectors && g_vector_check.load(std::memory_order_relaxed)) return &CheckChunkAvx512;
+#else
+  (void)has_vectors;
+#endif
+  return &CheckChunk;
+}
+
+// The runs, in the breadth-first layout the builder writes: the top-level
+// run begins at node 1, every run begins where the one before it ended, and
+// the j-th entry with a block (in node order) names the start of run j + 1,
+// which lies after it.  So each run ends with a terminator inside the table,
+// the last one at the table's end, and the runs form one tree whose walks
+// all end.  Put another way: the first children of the entries with a
+// block, in node order, are the nodes after the terminators, in node order,
+// but the last terminator, which is the table's last node.  Each chunk's
+// first children join those not yet paired, and its terminators' successors
+// pair with them in turn.
+bool IsTreeOfRuns(const DescriptionNode* nodes, std::uint32_t node_count, std::uint32_t string_count) {
+  const ChunkStep step = CurrentChunkStep();
+  constexpr std::uint32_t kChunk = 2048;
+  const auto* words = reinterpret_cast<const std::uint32_t*>(nodes);
+  std::uint32_t children[kChunk + 16];
+  std::uint32_t successors[kChunk + 16];
+  std::vector<std::uint32_t> unpaired;  // first children, from `paired` on not yet paired
+  std::size_t paired = 0;
+  bool ended = false;  // the last terminator was seen
+  for (std::uint32_t begin = 1; begin < node_count; begin += kChunk) {
+    ChunkOut out{children, 0, successors, 0};
+    if (!step(words, begin, std::min(kChunk, node_count - begin), node_count, string_count, out)) return false;
+    unpaired.insert(unpaired.end(), children, children + out.child_count);
+    const std::size_t pairs = std::min<std::size_t>(out.successor_count, unpaired.size() - paired);
+    if (!std::equal(successors, successors + pairs, unpaired.begin() + static_cast<std::ptrdiff_t>(paired))) {
+      return false;
+    }
+    paired += pairs;
+    if (out.successor_count > pairs) {
+      // A terminator whose successor begins no run ends the table.
+      if (out.successor_count - pairs > 1 || successors[pairs] != node_count) return false;
+      ended = true;
+    }
+    if (paired > kChunk && 2 * paired > unpaired.size()) {
+      unpaired.erase(unpaired.begin(), unpaired.begin() + static_cast<std::ptrdiff_t>(paired));
+      paired = 0;
+    }
+  }
+  return ended && paired == unpaired.size();
+}
 
 // Everything that readers of the image follow, checked before any of it is
 // used.  `data` is 4-byte aligned and `size` bytes long.
@@ -44,37 +207,18 @@ bool IsConsistentImage(const std::byte* data, std::uint64_t size) {
   // every string ends inside it.
   if (string_count > 1) {
     if (pool_size == 0 || pool[pool_size - 1] != 0) return false;
-    for (std::uint64_t i = 1; i < string_count; ++i) {
-      if (offsets[i] >= pool_size) return false;
-    }
+    DWORD outside = 0;
+    for (std::uint64_t i = 1; i < string_count; ++i) outside |= offsets[i] >= pool_size;
+    if (outside) return false;
   }
-
-  // The runs, in the breadth-first layout the builder writes: every run
-  // begins where the one before it ended, every entry with a block names the
-  // start of a later run, and each run ends with a terminator inside the
-  // table.  So the image is one tree whose walks all end.
-  std::vector<DWORD> parents{0};
-  std::uint64_t next_free = 1;
-  for (std::size_t r = 0; r < parents.size(); ++r) {
-    const DWORD parent = parents[r];
-    if (parent != 0 && nodes[parent].first_child != next_free) return false;
-    std::uint64_t i = next_free;
-    for (;; ++i) {
-      if (i >= node_count) return false;
-      const DescriptionNode& n = nodes[i];
-      if (n.key == 0) {
-        if (n.value != 0 || n.key_hash != 0 || n.value_hash != 0 || n.first_child != 0) return false;
-        break;
-      }
-      if (n.key >= string_count || n.value == 0 || n.value >= string_count) return false;
-      if (n.first_child != 0) parents.push_back(static_cast<DWORD>(i));
-    }
-    next_free = i + 1;
-  }
-  return next_free == node_count;
+  // The node count fits 32 bits: the table lies inside a file of at most
+  // kMaxDescriptionImageSize bytes.
+  return IsTreeOfRuns(nodes, static_cast<std::uint32_t>(node_count), static_cast<std::uint32_t>(string_count));
 }
 
 }  // namespace
+
+void DescriptionImage::SetVectorCheck(bool allowed) { g_vector_check.store(allowed, std::memory_order_relaxed); }
 
 std::unique_ptr<DescriptionImage> DescriptionImage::Empty() {
   std::unique_ptr<DescriptionImage> image(new DescriptionImage);
@@ -110,10 +254,14 @@ std::unique_ptr<DescriptionImage> DescriptionImage::FromBytes(const void* data, 
 }
 
 std::unique_ptr<DescriptionImage> LoadDescriptionImage(const std::u16string& path) {
-  const DWORD size = GetFileSizeByName(path);
-  if (size <= kDescriptionHeaderSize || size > kMaxDescriptionImageSize) return DescriptionImage::Empty();
+  // The size of the file opened, as a look-up by name gives it (the low 32
+  // bits), without finding the file twice.
   CQvFile file;
   if (!file.Open(path, CQvFile::kModeRead)) return DescriptionImage::Empty();
+  LARGE_INTEGER file_size{};
+  if (!GetFileSizeEx(file.Handle(), &file_size)) return DescriptionImage::Empty();
+  const auto size = static_cast<DWORD>(file_size.QuadPart & 0xFFFFFFFF);
+  if (size <= kDescriptionHeaderSize || size > kMaxDescriptionImageSize) return DescriptionImage::Empty();
   // One allocation and one read; the image is checked in place.
   auto block = std::make_unique_for_overwrite<std::byte[]>(size);
   if (file.Read(block.get(), size) != size) return DescriptionImage::Empty();
@@ -121,59 +269,91 @@ std::unique_ptr<DescriptionImage> LoadDescriptionImage(const std::u16string& pat
 }
 
 std::unique_ptr<DescriptionImage> BuildDescriptionImage(const CDxdTree& tree) {
+  using Text = CParseNode::Text;
   // Number the nodes breadth first: each run is the entries of one list (its
   // placeholder skipped) and a terminator; a list's child runs follow in the
-  // order of their owners.
+  // order of their owners.  Each node's texts (by their numbers in the tree)
+  // and first child are noted on the way, and the texts the entries hold are
+  // collected, each once.
   struct Run {
     DWORD owner;              // node whose block this is (0: the top level)
     const CParseNode* first;  // first entry, null for an empty block
   };
-  std::vector<const CParseNode*> entries{nullptr};  // by node number; null: node 0 and terminators
-  std::vector<DWORD> first_child{0};
-  std::vector<Run> runs{{0, tree.GetRoot() ? tree.GetRoot()->GetNextSibling() : nullptr}};
+  struct Entry {
+    std::uint32_t key = 0;  // text numbers of the tree; a terminator has none
+    std::uint32_t value = 0;
+    DWORD first_child = 0;
+    bool terminator = true;
+  };
+  // Every list has a placeholder, so the tree's nodes bound the entries and
+  // terminators together.
+  std::vector<Entry> entries;
+  entries.reserve(tree.NodeCount() + 1);
+  entries.emplace_back();  // node 0
+  std::vector<Run> runs{{0, tree.root_ ? tree.root_->next_ : nullptr}};
+  std::vector<DWORD> number(tree.TextCount(), 0);  // by text: its string number, 0 while unused
+  std::vector<const Text*> texts;
+  auto use = [&](const Text* text) {
+    if (number[text->id] == 0) {
+      number[text->id] = 1;
+      texts.push_back(text);
+    }
+    return text->id;
+  };
   for (std::size_t r = 0; r < runs.size(); ++r) {
     const Run run = runs[r];
-    if (run.owner != 0) first_child[run.owner] = static_cast<DWORD>(entries.size());
-    for (const CParseNode* n = run.first; n; n = n->GetNextSibling()) {
-      const auto number = static_cast<DWORD>(entries.size());
-      entries.push_back(n);
-      first_child.push_back(0);
-      if (const CParseNode* placeholder = n->GetFirstChild()) runs.push_back({number, placeholder->GetNextSibling()});
+    if (run.owner != 0) entries[run.owner].first_child = static_cast<DWORD>(entries.size());
+    for (const CParseNode* n = run.first; n; n = n->next_) {
+      if (const CParseNode* placeholder = n->first_child_) {
+        runs.push_back({static_cast<DWORD>(entries.size()), placeholder->next_});
+      }
+      entries.push_back({use(n->key_), use(n->value_), 0, false});
     }
-    entries.push_back(nullptr);
-    first_child.push_back(0);
+    entries.emplace_back();
     if (entries.size() > std::numeric_limits<DWORD>::max() / 12) {
-      throw std::invalid_argument("the description has too many entries");
+      throw std::invalid_argument("the description's image would be larger than 4 GB");
     }
   }
   const auto node_count = static_cast<DWORD>(entries.size());
 
   // Strings: every key and value once, numbered from 1 in ascending byte
-  // order (std::string_view compares bytes as unsigned).
-  std::unordered_map<std::string_view, DWORD> index;
-  std::vector<std::string_view> texts;
-  for (const CParseNode* n : entries) {
-    if (!n) continue;
-    for (const std::string* text : {&n->GetKey(), &n->GetValue()}) {
-      if (index.emplace(*text, 0).second) texts.push_back(*text);
-    }
-  }
+  // order (std::string_view compares bytes as unsigned).  The sort compares
+  // the first eight bytes as one number (a text's end counts as zeros below
+  // every byte, as it sorts a prefix first) and the texts only where those
+  // are equal.
   if (texts.size() > kMaxDescriptionStrings) {
     throw std::invalid_argument("the description has more than 65534 distinct texts");
   }
-  std::sort(texts.begin(), texts.end());
-  const auto string_count = static_cast<DWORD>(texts.size() + 1);
+  struct SortKey {
+    std::uint64_t head;
+    const Text* text;
+  };
+  std::vector<SortKey> order;
+  order.reserve(texts.size());
+  for (const Text* text : texts) {
+    unsigned char head[8] = {};
+    std::memcpy(head, text->text.data(), std::min<std::size_t>(8, text->text.size()));
+    std::uint64_t value = 0;
+    for (unsigned char byte : head) value = (value << 8) | byte;
+    order.push_back({value, text});
+  }
+  std::sort(order.begin(), order.end(), [](const SortKey& a, const SortKey& b) {
+    if (a.head != b.head) return a.head < b.head;
+    return std::string_view(a.text->text) < std::string_view(b.text->text);
+  });
+  const auto string_count = static_cast<DWORD>(order.size() + 1);
   std::uint64_t pool_size = 0;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    index[texts[i]] = static_cast<DWORD>(i + 1);
-    pool_size += texts[i].size() + 1;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    number[order[i].text->id] = static_cast<DWORD>(i + 1);
+    pool_size += order[i].text->text.size() + 1;
   }
 
   const std::uint64_t node_table_offset = kDescriptionHeaderSize;
   const std::uint64_t string_table_offset = node_table_offset + 12ull * node_count;
   const std::uint64_t pool_offset = string_table_offset + 4ull * string_count;
   const std::uint64_t total_size = pool_offset + pool_size;
-  if (total_size > std::numeric_limits<DWORD>::max()) throw std::invalid_argument("the description is too large");
+  if (total_size > std::numeric_limits<DWORD>::max())
+    throw std::invalid_argument("the description's image would be larger than 4 GB");
 
   auto block = std::make_unique<std::byte[]>(total_size);  // zeroed
   auto& h = *reinterpret_cast<DescriptionImageHeader*>(block.get());
@@ -193,8 +373,8 @@ std::unique_ptr<DescriptionImage> BuildDescriptionImage(const CDxdTree& tree) {
   std::vector<WORD> hashes(string_count, 0);
   offsets[0] = string_count;
   DWORD at = 0;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    const std::string_view text = texts[i];
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const std::string_view text = order[i].text->text;
     offsets[i + 1] = at;
     std::memcpy(pool + at, text.data(), text.size());
     at += static_cast<DWORD>(text.size() + 1);  // the NUL is already there
@@ -204,14 +384,14 @@ std::unique_ptr<DescriptionImage> BuildDescriptionImage(const CDxdTree& tree) {
   auto* nodes = reinterpret_cast<DescriptionNode*>(block.get() + node_table_offset);
   nodes[0].first_child = node_count;
   for (DWORD i = 1; i < node_count; ++i) {
-    const CParseNode* n = entries[i];
-    if (!n) continue;  // terminator: all zero
+    const Entry& entry = entries[i];
+    if (entry.terminator) continue;  // all zero
     DescriptionNode& node = nodes[i];
-    node.key = static_cast<WORD>(index.find(n->GetKey())->second);
-    node.value = static_cast<WORD>(index.find(n->GetValue())->second);
+    node.key = static_cast<WORD>(number[entry.key]);
+    node.value = static_cast<WORD>(number[entry.value]);
     node.key_hash = hashes[node.key];
     node.value_hash = hashes[node.value];
-    node.first_child = first_child[i];
+    node.first_child = entry.first_child;
   }
 
   std::unique_ptr<DescriptionImage> image(new DescriptionImage);

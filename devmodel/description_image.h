@@ -85,6 +85,9 @@ class DescriptionImage {
   // Checks the bytes completely (see LoadDescriptionImage) and gives the
   // image over a copy of them, or the empty image.
   static std::unique_ptr<DescriptionImage> FromBytes(const void* data, std::size_t size);
+  // The check runs on several nodes at once where the processor can (the
+  // results are the same).  Tests turn that off to compare both ways.
+  static void SetVectorCheck(bool allowed);
 
   bool IsEmpty() const { return nodes_ == nullptr; }
 

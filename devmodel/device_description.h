@@ -8,7 +8,6 @@
 #pragma once
 
 #include <list>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -122,7 +121,7 @@ class CDeviceDescription_PlugIn_bin : public CDeviceDescription_PlugIn {
   void WalkRun(DWORD start, Fn fn) const;
 
   std::unique_ptr<DescriptionImage> image_;
-  std::map<std::string, CachedList> cache_;
+  std::unordered_map<std::string, CachedList> cache_;
   std::unordered_map<std::string, DWORD> feature_index_;
   CCriticalSection2 lock_;
 };

@@ -1,7 +1,9 @@
 #include "devmodel/dxd_tree.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
 
 #include "common/code_page_conversion.h"
@@ -13,94 +15,226 @@ namespace {
 
 constexpr DWORD kNoByte = 0xFFFFFFFFu;
 
-// The parser takes one byte at a time; this reader serves them from a
-// buffer so that a description costs one system read per 64 KB instead of
-// several calls per byte.
-class CBufferedDescriptionFile : public CQvFile {
- public:
-  bool Open(const std::u16string& name, DWORD mode) override {
-    pos_ = len_ = 0;
-    return CQvFile::Open(name, mode);
-  }
-  void Close() override {
-    pos_ = len_ = 0;
-    CQvFile::Close();
-  }
-  DWORD ReadByte() override {
-    if (pos_ == len_ && !Fill()) return kNoByte;
-    return buffer_[pos_++];
-  }
-  DWORD IsEof() override { return (pos_ == len_ && !Fill()) ? 1 : 0; }
+constexpr const char* kMergedKeywords[] = {
+    "*Feature:", "*Option:", "*MinMaxSb:", "*MinMaxDb:", "*MinMaxUnicode:", "*InhibitCharsSb:", "*InhibitCharsDb:"};
+constexpr const char* kBlockKeywords[] = {
+    "*Tab:", "*Dialog:", "*PropSheet:", "*PropPage:", "*Menu:", "*Constraint:", "*MenuSeparator:"};
 
- private:
-  bool Fill() {
-    pos_ = 0;
-    len_ = IsOpen() ? Read(buffer_, sizeof(buffer_)) : 0;
-    return len_ != 0;
+template <std::size_t N>
+bool IsOneOf(std::string_view key, const char* const (&keywords)[N]) {
+  for (const char* k : keywords) {
+    if (key == k) return true;
   }
+  return false;
+}
 
-  BYTE buffer_[64 * 1024];
-  DWORD pos_ = 0;
-  DWORD len_ = 0;
+// The bytes that a lexer state only appends (or, between tokens, skips),
+// whatever the escape flag: taken as a run without the per-byte steps.  "*"
+// and "/" may open a comment outside quotes and a NUL is never appended, so
+// they take the steps.
+struct RunTables {
+  bool token[256] = {};    // in an unquoted token
+  bool quoted[256] = {};   // in a quoted token
+  bool grouped[256] = {};  // in a parenthesised group
+  bool blank[256] = {};    // between tokens
 };
+
+constexpr RunTables MakeRunTables() {
+  RunTables t;
+  for (int c = 0; c < 256; ++c) {
+    const bool blank = c == '\t' || c == ' ';
+    const bool line_end = c == '\r' || c == '\n';
+    const bool step = c == 0 || c == '*' || c == '/';
+    t.token[c] = !blank && !line_end && !step && c != '"' && c != '(' && c != '{' && c != '}';
+    t.quoted[c] = c != 0 && c != '"' && c != '%';
+    t.grouped[c] = !blank && !line_end && !step && c != '(' && c != ')';
+    t.blank[c] = blank;
+  }
+  return t;
+}
+constexpr RunTables kRuns = MakeRunTables();
+
+template <std::size_t N>
+const unsigned char* RunEnd(const bool (&table)[N], const unsigned char* p, const unsigned char* end) {
+  while (p != end && table[*p]) ++p;
+  return p;
+}
+
+// The hash of the text table: eight bytes a step.
+std::uint64_t HashText(std::string_view text) {
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ text.size();
+  const char* p = text.data();
+  std::size_t n = text.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  }
+  if (n) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, n);
+    h = (h ^ word) * 0xC4CEB9FE1A85EC53ull;
+  }
+  return h ^ (h >> 29);
+}
 
 std::invalid_argument NotFound(const std::u16string& path) {
   return std::invalid_argument(WideToUtf8(path) + " is not found");
 }
 
+// Objects made in chunks and freed with their pool.
+template <class T, std::size_t kChunk>
+class Pool {
+ public:
+  T* New() {
+    if (chunks_.empty() || used_ == kChunk) {
+      auto chunk = std::make_unique_for_overwrite<T[]>(kChunk);
+      chunks_.push_back(std::move(chunk));
+      used_ = 0;
+    }
+    ++made_;
+    return &chunks_.back()[used_++];
+  }
+  std::size_t Made() const { return made_; }
+
+ private:
+  std::vector<std::unique_ptr<T[]>> chunks_;
+  std::size_t used_ = 0;
+  std::size_t made_ = 0;
+};
+
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The tree's storage
+// ---------------------------------------------------------------------------
+
+struct CParseNode::ListState {
+  CParseNode* owner = nullptr;  // the node whose block the list is; null at the top and once unlinked
+  CParseNode* head = nullptr;
+  CParseNode* tail = nullptr;
+  std::size_t length = 1;
+  // The list's nodes by key and by key and value (text numbers), each in
+  // list order; made once the list is long.
+  struct Index {
+    std::unordered_map<std::uint32_t, std::vector<CParseNode*>> by_key;
+    std::unordered_map<std::uint64_t, std::vector<CParseNode*>> by_entry;
+  };
+  std::unique_ptr<Index> index;
+};
+
+struct CDxdTree::Storage {
+  Storage() : empty(Intern("")) {}
+
+  const Text* Find(std::string_view text, std::uint64_t hash) const {
+    if (slots.empty()) return nullptr;
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Slot& slot = slots[i];
+      if (!slot.text) return nullptr;
+      if (slot.hash == hash && slot.text->text == text) return slot.text;
+    }
+  }
+
+  const Text* Intern(std::string_view text) {
+    const std::uint64_t hash = HashText(text);
+    if (const Text* found = Find(text, hash)) return found;
+    if (2 * (count + 1) > slots.size()) Grow();
+    Text* t = texts.New();
+    t->text.assign(text);
+    t->id = static_cast<std::uint32_t>(count++);
+    t->merged = IsOneOf(text, kMergedKeywords);
+    t->block = IsOneOf(text, kBlockKeywords);
+    Place({hash, t});
+    return t;
+  }
+
+  struct Slot {
+    std::uint64_t hash = 0;
+    Text* text = nullptr;  // null: free
+  };
+
+  void Grow() {
+    std::vector<Slot> old = std::move(slots);
+    slots.assign(old.empty() ? 1024 : 2 * old.size(), Slot{});
+    for (const Slot& slot : old) {
+      if (slot.text) Place(slot);
+    }
+  }
+
+  void Place(const Slot& slot) {
+    const std::size_t mask = slots.size() - 1;
+    std::size_t i = slot.hash & mask;
+    while (slots[i].text) i = (i + 1) & mask;
+    slots[i] = slot;
+  }
+
+  Pool<CParseNode, 1024> nodes;
+  Pool<CParseNode::ListState, 256> lists;
+  Pool<Text, 256> texts;
+  std::vector<Slot> slots;  // open addressing, a power of two long, at most half full
+  std::size_t count = 0;
+  const Text* empty;  // placeholders and fresh nodes hold it
+};
+
+// The parser takes its bytes from a buffer, so that a description costs one
+// system read per 64 KB.  The lexer reads the buffer directly; ReadByte
+// serves the same bytes one at a time.
+class CDxdTree::CDescriptionReader : public CQvFile {
+ public:
+  bool Open(const std::u16string& name, DWORD mode) override {
+    pos = end = buffer_;
+    return CQvFile::Open(name, mode);
+  }
+  void Close() override {
+    pos = end = buffer_;
+    CQvFile::Close();
+  }
+  DWORD ReadByte() override {
+    if (pos == end && !Fill()) return kNoByte;
+    return *pos++;
+  }
+  DWORD IsEof() override { return (pos == end && !Fill()) ? 1 : 0; }
+
+  // Reads the next block; false at the end of the file.
+  bool Fill() {
+    const DWORD n = IsOpen() ? Read(buffer_, sizeof(buffer_)) : 0;
+    pos = buffer_;
+    end = buffer_ + n;
+    return n != 0;
+  }
+
+  const unsigned char* pos = buffer_;  // the next byte
+  const unsigned char* end = buffer_;  // after the last byte read
+
+ private:
+  unsigned char buffer_[64 * 1024];
+};
 
 // ---------------------------------------------------------------------------
 // CParseNode
 // ---------------------------------------------------------------------------
 
-CParseNode::~CParseNode() {
-  if (parent_ && parent_->first_child_ == this) parent_->first_child_ = nullptr;
-  if (prev_) {
-    // Not the first of its list: only this node leaves the list.
-    if (head_ && head_->list_) {
-      CParseNode::ListState& list = *head_->list_;
-      if (list.tail == this) list.tail = prev_;
-      --list.length;
-      if (list.by_key) {
-        auto drop = [this](std::vector<CParseNode*>& v) { v.erase(std::remove(v.begin(), v.end(), this), v.end()); };
-        drop((*list.by_key)[key_]);
-        drop((*list.by_entry)[key_ + '\0' + value_]);
-      }
-    }
-    prev_->next_ = next_;
-    if (next_) next_->prev_ = prev_;
-    next_ = nullptr;
-  }
-  // Everything below (and, for a list's first node, after) this node is
-  // collected first and then deleted flat, so that deep or long trees never
-  // recurse.
-  std::vector<CParseNode*> doomed;
-  for (CParseNode* n = first_child_; n; n = n->next_) doomed.push_back(n);
-  for (CParseNode* n = next_; n; n = n->next_) doomed.push_back(n);
-  for (std::size_t i = 0; i < doomed.size(); ++i) {
-    for (CParseNode* n = doomed[i]->first_child_; n; n = n->next_) doomed.push_back(n);
-  }
-  for (CParseNode* n : doomed) {
-    n->parent_ = n->first_child_ = n->prev_ = n->next_ = n->head_ = nullptr;
-    delete n;
-  }
-}
+CParseNode::~CParseNode() = default;
+
+const CParseNode::Text CParseNode::kEmptyText;
 
 // ---------------------------------------------------------------------------
 // CDxdTree: files
 // ---------------------------------------------------------------------------
 
-CDxdTree::CDxdTree(const std::u16string& path) : root_(std::make_unique<CParseNode>()) {
-  BeginList(root_.get());
-  current_ = root_.get();
+CDxdTree::CDxdTree(const std::u16string& path) : storage_(std::make_unique<Storage>()) {
+  root_ = storage_->nodes.New();
+  BeginList(root_);
+  current_ = root_;
   AddDescriptionFile(path);
 }
 
 CDxdTree::~CDxdTree() = default;
 
 void CDxdTree::AddDescriptionFile(const std::u16string& path) {
-  current_ = root_.get();
+  current_ = root_;
   block_depth_ = 0;
   macros_.clear();
   if (IsBinaryFile(path)) {
@@ -122,7 +256,7 @@ bool CDxdTree::IsBinaryFile(const std::u16string& path) {
 
 void CDxdTree::OpenFile(const std::u16string& path) {
   held_back_ = -1;
-  auto reader = std::make_unique<CBufferedDescriptionFile>();
+  auto reader = std::make_unique<CDescriptionReader>();
   if (!reader->Open(path, CQvFile::kModeRead)) throw NotFound(path);
   reader_ = std::move(reader);
 }
@@ -172,7 +306,7 @@ void CDxdTree::InterpretStatements(const std::u16string& path) {
     } else if (IsDefine(word)) {
       macros_.emplace(tokens_[1], tokens_[2]);  // a later definition is ignored
     } else if (IsKeyword(word)) {
-      AddEntry(word, ExpandMacros(tokens_[1]));
+      Add(Intern(word), Intern(macros_.empty() ? std::string_view(tokens_[1]) : ExpandMacros(tokens_[1])));
     } else if (IsOpenBrace(word)) {
       Descend();
     } else if (IsCloseBrace(word)) {
@@ -186,16 +320,21 @@ void CDxdTree::InterpretStatements(const std::u16string& path) {
 // CDxdTree: characters and statements
 // ---------------------------------------------------------------------------
 
-int CDxdTree::ReadChar() {
+inline int CDxdTree::NextChar() {
   if (held_back_ >= 0) {
-    int c = held_back_;
+    const int c = held_back_;
     held_back_ = -1;
     return c;
   }
-  if (!reader_) return -1;
-  DWORD b = reader_->ReadByte();
-  return b == kNoByte ? -1 : static_cast<int>(b);
+  if (!reader_ || (reader_->pos == reader_->end && !reader_->Fill())) return -1;
+  return *reader_->pos++;
 }
+
+inline bool CDxdTree::NoMoreInput() {
+  return held_back_ < 0 && (!reader_ || (reader_->pos == reader_->end && !reader_->Fill()));
+}
+
+int CDxdTree::ReadChar() { return NextChar(); }
 
 int CDxdTree::UnreadChar(int c) {
   if (held_back_ >= 0) return -1;
@@ -203,51 +342,98 @@ int CDxdTree::UnreadChar(int c) {
   return c;
 }
 
-bool CDxdTree::AtEnd() { return held_back_ < 0 && (!reader_ || reader_->IsEof() != 0); }
+bool CDxdTree::AtEnd() { return NoMoreInput(); }
 
-CDxdTree::CharClass CDxdTree::GetCharClass(int c) const {
-  switch (c) {
-    case '\t':
-    case ' ':
-      return CharClass::Blank;
-    case '\r':
-    case '\n':
-      return CharClass::LineEnd;
-    case '"':
-      return CharClass::Quote;
-    case '%':
-      return CharClass::Percent;
-    case '(':
-      return CharClass::OpenParen;
-    case ')':
-      return CharClass::CloseParen;
-    case '{':
-      return CharClass::OpenBrace;
-    case '}':
-      return CharClass::CloseBrace;
-    default:
-      return CharClass::Other;
-  }
-}
+const std::array<CDxdTree::CharClass, 256> CDxdTree::kCharClasses = [] {
+  std::array<CharClass, 256> t{};
+  t.fill(CharClass::Other);
+  t['\t'] = t[' '] = CharClass::Blank;
+  t['\r'] = t['\n'] = CharClass::LineEnd;
+  t['"'] = CharClass::Quote;
+  t['%'] = CharClass::Percent;
+  t['('] = CharClass::OpenParen;
+  t[')'] = CharClass::CloseParen;
+  t['{'] = CharClass::OpenBrace;
+  t['}'] = CharClass::CloseBrace;
+  return t;
+}();
 
-void CDxdTree::AppendChar(int c) {
+CDxdTree::CharClass CDxdTree::GetCharClass(int c) const { return ClassOf(c); }
+
+void CDxdTree::Append(int c) {
   if (c == 0 || token_index_ >= 3) return;
   tokens_[token_index_].push_back(static_cast<char>(c));
 }
 
-int CDxdTree::SkipComment(int c, LexState state) {
+void CDxdTree::AppendChar(int c) { Append(c); }
+
+int CDxdTree::FilterComment(int c, LexState state) {
   if (state == LexState::InQuotes || (c != '*' && c != '/')) return c;
-  int p = ReadChar();
-  if ((c == '*' && p == '%') || (c == '/' && p == '/')) {
+  auto opens = [c](int p) { return (c == '*' && p == '%') || (c == '/' && p == '/'); };
+  int p;
+  if (held_back_ < 0 && reader_ && reader_->pos != reader_->end) {
+    // The next byte is in the buffer: looked at there, and left there when
+    // it opens no comment (as if read and held back).
+    if (!opens(*reader_->pos)) return c;
+    p = *reader_->pos++;
+  } else {
+    p = NextChar();
+  }
+  if (opens(p)) {
     // The rest of the line is a comment.  Its line end is given back, so
     // that it ends the statement whatever the file's line ends are.
     for (;;) {
-      int d = ReadChar();
-      if (d < 0 || GetCharClass(d) == CharClass::LineEnd) return d;
+      int d = NextChar();
+      if (d < 0 || ClassOf(d) == CharClass::LineEnd) return d;
     }
   }
   if (p >= 0) UnreadChar(p);
   return c;
+}
+
+int CDxdTree::SkipComment(int c, LexState state) { return FilterComment(c, state); }
+
+void CDxdTree::TakeRun(LexState state) {
+  const unsigned char* p = reader_->pos;
+  const unsigned char* end = reader_->end;
+  const unsigned char* stop = p;
+  switch (state) {
+    case LexState::BetweenTokens:
+      stop = RunEnd(kRuns.blank, p, end);
+      break;
+    case LexState::InToken:
+      stop = RunEnd(kRuns.token, p, end);
+      tokens_[token_index_].append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(stop - p));
+      break;
+    case LexState::InParentheses:
+      stop = RunEnd(kRuns.grouped, p, end);
+      tokens_[token_index_].append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(stop - p));
+      break;
+    case LexState::InQuotes:
+      stop = RunEnd(kRuns.quoted, p, end);
+      tokens_[token_index_].append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(stop - p));
+      if (stop != p) escape_ = false;  // every byte appended in quotes clears the flag
+      break;
+    case LexState::Done:
+      break;
+  }
+  reader_->pos = stop;
+}
+
+CDxdTree::LexState CDxdTree::Step(LexState state, int c) {
+  switch (state) {
+    case LexState::BetweenTokens:
+      return CDxdTree::LexBetweenTokens(c);
+    case LexState::InToken:
+      return CDxdTree::LexInToken(c);
+    case LexState::InParentheses:
+      return CDxdTree::LexInParentheses(c);
+    case LexState::InQuotes:
+      return CDxdTree::LexInQuotes(c);
+    case LexState::Done:
+      break;
+  }
+  return state;
 }
 
 bool CDxdTree::ReadStatement() {
@@ -255,52 +441,43 @@ bool CDxdTree::ReadStatement() {
   token_index_ = 0;
   paren_depth_ = 0;
   escape_ = false;
-  if (AtEnd()) return false;
+  if (NoMoreInput()) return false;
 
   LexState state = LexState::BetweenTokens;
   for (;;) {
-    int c = SkipComment(ReadChar(), state);
+    // The bytes that only extend the token (or are skipped) in one go: what
+    // the steps would do with them, byte by byte.
+    if (held_back_ < 0 && token_index_ < 3 && reader_ && reader_->pos != reader_->end) {
+      TakeRun(state);
+      if (NoMoreInput()) break;
+    }
+    int c = FilterComment(NextChar(), state);
     if (c < 0) break;  // the input ended inside a comment
-    CharClass cls = GetCharClass(c);
+    CharClass cls = ClassOf(c);
     if (cls == CharClass::LineEnd && state != LexState::InQuotes) {
       state = LexState::BetweenTokens;
       break;
     }
     if (token_index_ < 3) {
-      switch (state) {
-        case LexState::BetweenTokens:
-          state = LexBetweenTokens(c);
-          break;
-        case LexState::InToken:
-          state = LexInToken(c);
-          break;
-        case LexState::InParentheses:
-          state = LexInParentheses(c);
-          break;
-        case LexState::InQuotes:
-          state = LexInQuotes(c);
-          break;
-        case LexState::Done:
-          break;
-      }
+      state = Step(state, c);
     } else if (state == LexState::InQuotes) {
       // A quoted text beyond the third token is dropped, but its closing
       // quote still ends it, or the rest of the file would be swallowed.
       if (cls == CharClass::Quote && !escape_) state = LexState::BetweenTokens;
       escape_ = (cls == CharClass::Percent) && !escape_;
     }
-    if (state == LexState::Done || AtEnd()) break;
+    if (state == LexState::Done || NoMoreInput()) break;
   }
   if (state != LexState::BetweenTokens) ++token_index_;
   return true;
 }
 
 CDxdTree::LexState CDxdTree::LexBetweenTokens(int c) {
-  switch (GetCharClass(c)) {
+  switch (ClassOf(c)) {
     case CharClass::Quote:
       return LexState::InQuotes;
     case CharClass::OpenParen:
-      AppendChar(c);
+      Append(c);
       paren_depth_ = 1;
       return LexState::InParentheses;
     case CharClass::OpenBrace:
@@ -308,14 +485,14 @@ CDxdTree::LexState CDxdTree::LexBetweenTokens(int c) {
       // A brace is a statement of its own: what follows it on the line is
       // read as the next statement.
       if (token_index_ == 0)
-        AppendChar(c);
+        Append(c);
       else
         UnreadChar(c);
       return LexState::Done;
     case CharClass::CloseParen:
     case CharClass::Other:
     case CharClass::Percent:
-      AppendChar(c);
+      Append(c);
       return LexState::InToken;
     case CharClass::Blank:
     case CharClass::LineEnd:
@@ -325,19 +502,19 @@ CDxdTree::LexState CDxdTree::LexBetweenTokens(int c) {
 }
 
 CDxdTree::LexState CDxdTree::LexInToken(int c) {
-  switch (GetCharClass(c)) {
+  switch (ClassOf(c)) {
     case CharClass::Quote:
       ++token_index_;
       paren_depth_ = 0;
       return LexState::InQuotes;
     case CharClass::OpenParen:
-      AppendChar(c);
+      Append(c);
       paren_depth_ = 1;
       return LexState::InParentheses;
     case CharClass::OpenBrace:
     case CharClass::CloseBrace:
       if (token_index_ == 0 && tokens_[0].empty())
-        AppendChar(c);
+        Append(c);
       else
         UnreadChar(c);
       return LexState::Done;
@@ -348,7 +525,7 @@ CDxdTree::LexState CDxdTree::LexInToken(int c) {
     case CharClass::CloseParen:
     case CharClass::Other:
     case CharClass::Percent:
-      AppendChar(c);
+      Append(c);
       break;
     case CharClass::LineEnd:
       break;  // line ends never reach a step outside quotes
@@ -357,43 +534,43 @@ CDxdTree::LexState CDxdTree::LexInToken(int c) {
 }
 
 CDxdTree::LexState CDxdTree::LexInParentheses(int c) {
-  switch (GetCharClass(c)) {
+  switch (ClassOf(c)) {
     case CharClass::Blank:
       break;  // blanks inside parentheses are dropped
     case CharClass::OpenParen:
-      AppendChar(c);
+      Append(c);
       ++paren_depth_;
       break;
     case CharClass::CloseParen:
-      AppendChar(c);
+      Append(c);
       if (--paren_depth_ == 0) {
         ++token_index_;
         return LexState::BetweenTokens;
       }
       break;
     default:
-      AppendChar(c);
+      Append(c);
       break;
   }
   return LexState::InParentheses;
 }
 
 CDxdTree::LexState CDxdTree::LexInQuotes(int c) {
-  switch (GetCharClass(c)) {
+  switch (ClassOf(c)) {
     case CharClass::Quote:
       if (!escape_) {
         ++token_index_;
         return LexState::BetweenTokens;
       }
-      AppendChar(c);
+      Append(c);
       escape_ = false;
       break;
     case CharClass::Percent:
-      if (escape_) AppendChar(c);
+      if (escape_) Append(c);
       escape_ = !escape_;
       break;
     default:
-      AppendChar(c);
+      Append(c);
       escape_ = false;
       break;
   }
@@ -441,86 +618,85 @@ std::string CDxdTree::ExpandMacros(const std::string& value) const {
 // CDxdTree: building the tree
 // ---------------------------------------------------------------------------
 
-bool CDxdTree::IsMergedKeyword(const std::string& key) const {
-  static const char* const kMerged[] = {
-      "*Feature:", "*Option:", "*MinMaxSb:", "*MinMaxDb:", "*MinMaxUnicode:", "*InhibitCharsSb:", "*InhibitCharsDb:"};
-  for (const char* k : kMerged) {
-    if (key == k) return true;
-  }
-  return false;
-}
+const CDxdTree::Text* CDxdTree::Intern(std::string_view text) { return storage_->Intern(text); }
 
-bool CDxdTree::IsBlockKeyword(const std::string& key) const {
-  static const char* const kBlocks[] = {
-      "*Tab:", "*Dialog:", "*PropSheet:", "*PropPage:", "*Menu:", "*Constraint:", "*MenuSeparator:"};
-  for (const char* k : kBlocks) {
-    if (key == k) return true;
-  }
-  return false;
-}
+const CDxdTree::Text* CDxdTree::Find(std::string_view text) const { return storage_->Find(text, HashText(text)); }
 
-void CDxdTree::AddEntry(const std::string& key, const std::string& value) {
-  if (IsMergedKeyword(key)) {
+std::size_t CDxdTree::TextCount() const { return storage_->count; }
+
+std::size_t CDxdTree::NodeCount() const { return storage_->nodes.Made(); }
+
+bool CDxdTree::IsMergedKeyword(const std::string& key) const { return IsOneOf(key, kMergedKeywords); }
+
+bool CDxdTree::IsBlockKeyword(const std::string& key) const { return IsOneOf(key, kBlockKeywords); }
+
+void CDxdTree::AddEntry(const std::string& key, const std::string& value) { Add(Intern(key), Intern(value)); }
+
+void CDxdTree::Add(const Text* key, const Text* value) {
+  if (key->merged) {
     // The same feature or option again: later entries add to its block.
-    if (FindSibling(key, value)) return;
-  } else if (FindSiblingByKey(key)) {
-    CParseNode* found = current_;
-    if (!found->first_child_ && !IsBlockKeyword(key)) {
-      SetValue(value);  // a later statement overrides an earlier one
+    if (FindEntry(key, value)) return;
+  } else if (FindKey(key)) {
+    if (!current_->first_child_ && !key->block) {
+      Set(key, value);  // a later statement overrides an earlier one
       return;
     }
-    if (FindSibling(key, value)) {
-      delete current_->first_child_;  // a block that follows replaces the earlier one
+    if (FindEntry(key, value)) {
+      DropChildren();  // a block that follows replaces the earlier one
       return;
     }
   }
-  AppendSibling();
-  SetEntry(key, value);
+  Append();
+  Set(key, value);
 }
 
 void CDxdTree::BeginList(CParseNode* first) {
-  first->head_ = first;
+  CParseNode::ListState* list = storage_->lists.New();
+  list->head = list->tail = first;
+  first->list_ = list;
   first->order_ = 0;
-  first->list_ = std::make_unique<CParseNode::ListState>();
-  first->list_->tail = first;
+  first->key_ = first->value_ = storage_->empty;
 }
 
 namespace {
-std::string EntryKey(const std::string& key, const std::string& value) { return key + '\0' + value; }
+std::uint64_t EntryNumber(std::uint32_t key, std::uint32_t value) { return (std::uint64_t{key} << 32) | value; }
 }  // namespace
 
-void CDxdTree::IndexAdd(CParseNode::ListState& list, CParseNode* node) {
-  auto add = [node](std::vector<CParseNode*>& v) {
-    // Nodes are appended at the end of the list, so this is almost always a push.
-    auto at = std::upper_bound(v.begin(), v.end(), node->order_,
-                               [](std::uint64_t order, const CParseNode* n) { return order < n->order_; });
-    v.insert(at, node);
-  };
-  add((*list.by_key)[node->key_]);
-  add((*list.by_entry)[EntryKey(node->key_, node->value_)]);
+CParseNode::ListState* CDxdTree::IndexedList() {
+  ListState& list = *current_->list_;
+  if (!list.index) {
+    if (list.length <= sibling_index_threshold_) return nullptr;
+    list.index = std::make_unique<ListState::Index>();
+    for (CParseNode* n = list.head; n; n = n->next_) {
+      list.index->by_key[n->key_->id].push_back(n);
+      list.index->by_entry[EntryNumber(n->key_->id, n->value_->id)].push_back(n);
+    }
+  }
+  return &list;
 }
 
-void CDxdTree::IndexRemove(CParseNode::ListState& list, CParseNode* node) {
-  auto remove = [node](std::unordered_map<std::string, std::vector<CParseNode*>>& map, const std::string& key) {
-    auto it = map.find(key);
+void CDxdTree::IndexAdd(ListState& list, CParseNode* node) {
+  // The matches stay in list order.  Nodes are appended at the end of their
+  // list, so this is almost always a push.
+  auto add = [node](std::vector<CParseNode*>& v) {
+    auto at = std::upper_bound(v.begin(), v.end(), node->order_,
+                               [](std::uint32_t order, const CParseNode* n) { return order < n->order_; });
+    v.insert(at, node);
+  };
+  add(list.index->by_key[node->key_->id]);
+  add(list.index->by_entry[EntryNumber(node->key_->id, node->value_->id)]);
+}
+
+void CDxdTree::IndexRemove(ListState& list, CParseNode* node) {
+  auto remove = [node](auto& map, auto number) {
+    auto it = map.find(number);
     if (it == map.end()) return;
     auto& v = it->second;
     v.erase(std::remove(v.begin(), v.end(), node), v.end());
     if (v.empty()) map.erase(it);
   };
-  remove(*list.by_key, node->key_);
-  remove(*list.by_entry, EntryKey(node->key_, node->value_));
-}
-
-CParseNode::ListState* CDxdTree::IndexedList() {
-  CParseNode::ListState& list = *current_->head_->list_;
-  if (!list.by_key) {
-    if (list.length <= sibling_index_threshold_) return nullptr;
-    list.by_key = std::make_unique<std::unordered_map<std::string, std::vector<CParseNode*>>>();
-    list.by_entry = std::make_unique<std::unordered_map<std::string, std::vector<CParseNode*>>>();
-    for (CParseNode* n = current_->head_; n; n = n->next_) IndexAdd(list, n);
-  }
-  return &list;
+  remove(list.index->by_key, node->key_->id);
+  remove(list.index->by_entry, EntryNumber(node->key_->id, node->value_->id));
 }
 
 bool CDxdTree::PickMatch(const std::vector<CParseNode*>* matches) {
@@ -528,15 +704,15 @@ bool CDxdTree::PickMatch(const std::vector<CParseNode*>* matches) {
   // The walk goes backwards from the current node first (it included), then
   // forwards: the last match at or before it, else the first after it.
   auto after = std::upper_bound(matches->begin(), matches->end(), current_->order_,
-                                [](std::uint64_t order, const CParseNode* n) { return order < n->order_; });
+                                [](std::uint32_t order, const CParseNode* n) { return order < n->order_; });
   current_ = after != matches->begin() ? *(after - 1) : matches->front();
   return true;
 }
 
-bool CDxdTree::FindSibling(const std::string& key, const std::string& value) {
-  if (CParseNode::ListState* list = IndexedList()) {
-    auto it = list->by_entry->find(EntryKey(key, value));
-    return PickMatch(it == list->by_entry->end() ? nullptr : &it->second);
+bool CDxdTree::FindEntry(const Text* key, const Text* value) {
+  if (ListState* list = IndexedList()) {
+    auto it = list->index->by_entry.find(EntryNumber(key->id, value->id));
+    return PickMatch(it == list->index->by_entry.end() ? nullptr : &it->second);
   }
   for (CParseNode* n = current_; n; n = n->prev_) {
     if (n->key_ == key && n->value_ == value) return current_ = n, true;
@@ -545,54 +721,78 @@ bool CDxdTree::FindSibling(const std::string& key, const std::string& value) {
     if (n->key_ == key && n->value_ == value) return current_ = n, true;
   }
   return false;
+}
+
+bool CDxdTree::FindKey(const Text* key) {
+  if (ListState* list = IndexedList()) {
+    auto it = list->index->by_key.find(key->id);
+    return PickMatch(it == list->index->by_key.end() ? nullptr : &it->second);
+  }
+  for (CParseNode* n = current_; n; n = n->prev_) {
+    if (n->key_ == key) return current_ = n, true;
+  }
+  for (CParseNode* n = current_->next_; n; n = n->next_) {
+    if (n->key_ == key) return current_ = n, true;
+  }
+  return false;
+}
+
+bool CDxdTree::FindSibling(const std::string& key, const std::string& value) {
+  // A text the tree has never held is on no node.
+  const Text* k = Find(key);
+  const Text* v = Find(value);
+  return k && v && FindEntry(k, v);
 }
 
 bool CDxdTree::FindSiblingByKey(const std::string& key) {
-  if (CParseNode::ListState* list = IndexedList()) {
-    auto it = list->by_key->find(key);
-    return PickMatch(it == list->by_key->end() ? nullptr : &it->second);
-  }
-  for (CParseNode* n = current_; n; n = n->prev_) {
-    if (n->key_ == key) return current_ = n, true;
-  }
-  for (CParseNode* n = current_->next_; n; n = n->next_) {
-    if (n->key_ == key) return current_ = n, true;
-  }
-  return false;
+  const Text* k = Find(key);
+  return k && FindKey(k);
 }
 
-void CDxdTree::AppendSibling() {
-  CParseNode* head = current_->head_;
-  CParseNode::ListState& list = *head->list_;
+void CDxdTree::Append() {
+  ListState& list = *current_->list_;
   CParseNode* last = list.tail;
-  auto* node = new CParseNode;
+  CParseNode* node = storage_->nodes.New();
+  node->key_ = node->value_ = storage_->empty;
   node->prev_ = last;
-  node->head_ = head;
+  node->list_ = &list;
   node->order_ = last->order_ + 1;
   last->next_ = node;
   list.tail = node;
   ++list.length;
-  if (list.by_key) IndexAdd(list, node);
+  if (list.index) IndexAdd(list, node);
   current_ = node;
 }
 
-void CDxdTree::SetEntry(const std::string& key, const std::string& value) {
-  CParseNode::ListState& list = *current_->head_->list_;
-  if (list.by_key) IndexRemove(list, current_);
-  current_->key_ = key;
-  current_->value_ = value;
-  if (list.by_key) IndexAdd(list, current_);
+void CDxdTree::AppendSibling() { Append(); }
+
+void CDxdTree::Set(const Text* key, const Text* value) {
+  ListState& list = *current_->list_;
+  CParseNode* node = current_;
+  if (list.index) IndexRemove(list, node);
+  node->key_ = key;
+  node->value_ = value;
+  if (list.index) IndexAdd(list, node);
 }
 
-void CDxdTree::SetValue(const std::string& value) { SetEntry(current_->key_, value); }
+void CDxdTree::SetEntry(const std::string& key, const std::string& value) { Set(Intern(key), Intern(value)); }
+
+void CDxdTree::SetValue(const std::string& value) { Set(current_->key_, Intern(value)); }
+
+void CDxdTree::DropChildren() {
+  if (CParseNode* placeholder = current_->first_child_) {
+    placeholder->list_->owner = nullptr;
+    current_->first_child_ = nullptr;
+  }
+}
 
 void CDxdTree::Descend() {
   if (CParseNode* child = current_->first_child_) {
     current_ = child->list_->tail;
   } else {
-    auto* placeholder = new CParseNode;
-    placeholder->parent_ = current_;
+    CParseNode* placeholder = storage_->nodes.New();
     BeginList(placeholder);
+    placeholder->list_->owner = current_;
     current_->first_child_ = placeholder;
     current_ = placeholder;
   }
@@ -601,7 +801,7 @@ void CDxdTree::Descend() {
 
 bool CDxdTree::Ascend() {
   if (block_depth_ < 1) return false;
-  current_ = current_->head_->parent_;
+  current_ = current_->list_->owner;
   --block_depth_;
   return true;
 }
@@ -626,7 +826,7 @@ void CDxdTree::ImportImage(const DescriptionImage& image, DWORD start) {
     }
     const char* key = image.String(node->key);
     const char* value = image.String(node->value);
-    AddEntry(key ? key : "", value ? value : "");
+    Add(Intern(key ? key : ""), Intern(value ? value : ""));
     if (node->first_child != 0) {
       Descend();
       positions.push_back(node->first_child);

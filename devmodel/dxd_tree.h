@@ -16,12 +16,13 @@
 // std::invalid_argument with the message naming the failure.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "common/qv_file.h"
@@ -30,46 +31,52 @@
 namespace Qvpf {
 
 class DescriptionImage;
+class CDxdTree;
+std::unique_ptr<DescriptionImage> BuildDescriptionImage(const CDxdTree& tree);
 
 // One entry of the tree.  Every sibling list begins with a placeholder node
 // (empty key and value) whose parent pointer names the list's owner; the
-// root is the placeholder of the top-level list.
+// root is the placeholder of the top-level list.  The nodes of a tree live
+// in the tree's own storage and go with the tree in one step; a block that
+// a later one replaces is unlinked from the tree.
 class CParseNode {
  public:
   CParseNode() = default;
   CParseNode(const CParseNode&) = delete;
   CParseNode& operator=(const CParseNode&) = delete;
-  // Deletes the node's child list and, for the first node of a list, every
-  // sibling after it; a placeholder clears its owner's first-child pointer.
   virtual ~CParseNode();
 
   virtual CParseNode* GetFirstChild() const { return first_child_; }
   virtual CParseNode* GetNextSibling() const { return next_; }
-  virtual const std::string& GetKey() const { return key_; }
-  virtual const std::string& GetValue() const { return value_; }
+  virtual const std::string& GetKey() const { return key_->text; }
+  virtual const std::string& GetValue() const { return value_->text; }
 
  private:
   friend class CDxdTree;
-  // What the first node of a list keeps about its list, so that appending,
-  // leaving a block and the sibling searches do not walk long lists.
-  struct ListState {
-    CParseNode* tail = nullptr;
-    std::size_t length = 1;
-    // The list's nodes by key and by key and value, each in list order;
-    // made once the list is long.
-    std::unique_ptr<std::unordered_map<std::string, std::vector<CParseNode*>>> by_key;
-    std::unique_ptr<std::unordered_map<std::string, std::vector<CParseNode*>>> by_entry;
-  };
+  friend std::unique_ptr<DescriptionImage> BuildDescriptionImage(const CDxdTree& tree);
 
-  CParseNode* parent_ = nullptr;  // set on the placeholder of a child list only
+  // A key or value text, kept once per tree however many nodes hold it.
+  struct Text {
+    std::string text;
+    std::uint32_t id = 0;  // rising from 0 in the order the texts were first met
+    bool merged = false;   // one of the merged keywords
+    bool block = false;    // one of the block keywords
+  };
+  // What a list keeps about itself, so that appending, leaving a block and
+  // the sibling searches do not walk long lists.
+  struct ListState;
+
+  // What a node holds until it is given an entry.
+  static const Text kEmptyText;
+
+  // The node's list knows its first node and, for a child list, the owner.
   CParseNode* first_child_ = nullptr;
   CParseNode* prev_ = nullptr;
   CParseNode* next_ = nullptr;
-  std::string value_;
-  std::string key_;
-  CParseNode* head_ = nullptr;       // the first node of this node's list
-  std::uint64_t order_ = 0;          // place in the list, rising
-  std::unique_ptr<ListState> list_;  // on the first node of a list only
+  const Text* value_ = &kEmptyText;
+  const Text* key_ = &kEmptyText;
+  ListState* list_ = nullptr;  // the list the node belongs to
+  std::uint32_t order_ = 0;    // place in the list, rising
 };
 
 class CDxdTree {
@@ -90,7 +97,7 @@ class CDxdTree {
   // and the files it includes.
   void AddDescriptionFile(const std::u16string& path);
 
-  virtual const CParseNode* GetRoot() const { return root_.get(); }
+  virtual const CParseNode* GetRoot() const { return root_; }
   // Walks a subtree depth first (the node, then its children one level
   // deeper, then its following siblings), placeholders included.
   virtual void Visit(const CParseNode* node, int depth,
@@ -108,6 +115,9 @@ class CDxdTree {
   enum class LexState { BetweenTokens, InToken, InParentheses, InQuotes, Done };
   enum class CharClass { Blank, LineEnd, Quote, Percent, OpenParen, CloseParen, OpenBrace, CloseBrace, Other };
 
+  // The steps of the parser one by one.  The parser itself runs the same
+  // steps on its buffer of the file (ReadStatement, AddEntry), taking runs of
+  // bytes that only extend a token in one go.
   virtual bool Ascend();
   virtual void Descend();
   virtual void AppendSibling();
@@ -117,13 +127,15 @@ class CDxdTree {
   virtual bool FindSiblingByKey(const std::string& key);
   virtual bool IsMergedKeyword(const std::string& key) const;
   virtual bool IsBlockKeyword(const std::string& key) const;
-  virtual bool IsOpenBrace(const std::string& token) const { return token == "{"; }
-  virtual bool IsCloseBrace(const std::string& token) const { return token == "}"; }
+  virtual bool IsOpenBrace(const std::string& token) const { return token == std::string_view("{"); }
+  virtual bool IsCloseBrace(const std::string& token) const { return token == std::string_view("}"); }
   virtual bool IsKeyword(const std::string& token) const { return !token.empty() && token.back() == ':'; }
   virtual bool ReadStatement();
   virtual int SkipComment(int c, LexState state);
-  virtual bool IsInclude(const std::string& token) const { return token == "*INCLUDE:" || token == "#INCLUDE"; }
-  virtual bool IsDefine(const std::string& token) const { return token == "#DEFINE"; }
+  virtual bool IsInclude(const std::string& token) const {
+    return token == std::string_view("*INCLUDE:") || token == std::string_view("#INCLUDE");
+  }
+  virtual bool IsDefine(const std::string& token) const { return token == std::string_view("#DEFINE"); }
   virtual std::string ExpandMacros(const std::string& value) const;
   // The span [begin, end) of `text` is bounded by "." or the text's ends.
   virtual bool IsWholeComponent(const std::string& text, std::size_t begin, std::size_t end) const;
@@ -142,15 +154,47 @@ class CDxdTree {
   virtual void AppendChar(int c);
 
  private:
+  friend std::unique_ptr<DescriptionImage> BuildDescriptionImage(const CDxdTree& tree);
+  using Text = CParseNode::Text;
+  using ListState = CParseNode::ListState;
+  // The file being read, served from a buffer of 64 KB.
+  class CDescriptionReader;
+  // The tree's nodes, lists and texts.
+  struct Storage;
+
   void InterpretStatements(const std::u16string& path);
+  // The text held once for `text`, made on first sight; null for `Find`
+  // when there is none.
+  const Text* Intern(std::string_view text);
+  const Text* Find(std::string_view text) const;
+  std::size_t TextCount() const;
+  // How many nodes the tree has made (those of replaced blocks included).
+  std::size_t NodeCount() const;
+  // The merge rules and list operations on held texts.
+  void Add(const Text* key, const Text* value);
+  bool FindEntry(const Text* key, const Text* value);
+  bool FindKey(const Text* key);
+  void Append();
+  void Set(const Text* key, const Text* value);
+  // Unlinks the current node's block: the node is left without children.
+  void DropChildren();
   // Starts a list at `first` (the root or a block's placeholder).
-  static void BeginList(CParseNode* first);
+  void BeginList(CParseNode* first);
   // The index of the current list, made when the list is long; null for a short one.
   CParseNode::ListState* IndexedList();
   // Where a search from the current node lands among matches in list order.
   bool PickMatch(const std::vector<CParseNode*>* matches);
   static void IndexAdd(CParseNode::ListState& list, CParseNode* node);
   static void IndexRemove(CParseNode::ListState& list, CParseNode* node);
+  // The lexer's steps without dispatch.
+  static const std::array<CharClass, 256> kCharClasses;
+  static CharClass ClassOf(int c) { return kCharClasses[c & 0xFF]; }
+  void Append(int c);
+  int NextChar();
+  bool NoMoreInput();
+  int FilterComment(int c, LexState state);
+  LexState Step(LexState state, int c);
+  void TakeRun(LexState state);
 
   static inline std::size_t sibling_index_threshold_ = 32;
 
@@ -158,9 +202,10 @@ class CDxdTree {
   int token_index_ = 0;
   int paren_depth_ = 0;
   int held_back_ = -1;
-  std::unique_ptr<CQvFile> reader_;
+  std::unique_ptr<CDescriptionReader> reader_;
   std::map<std::string, std::string> macros_;
-  std::unique_ptr<CParseNode> root_;
+  std::unique_ptr<Storage> storage_;
+  CParseNode* root_ = nullptr;
   int block_depth_ = 0;
   CParseNode* current_ = nullptr;
   bool escape_ = false;

@@ -1,8 +1,10 @@
 #include "features/feature_class_table.h"
 
 #include <array>
-#include <cstring>
 #include <new>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "features/feature_computed_default.h"
 #include "features/feature_derived.h"
@@ -131,8 +133,17 @@ std::span<const PlugInFeatureClass> PlugInFeatureClasses() { return kClasses; }
 
 const PlugInFeatureClass* FindPlugInFeatureClass(const char* keyword, bool gpd_core) {
   if (!keyword) return nullptr;
-  for (const PlugInFeatureClass& row : kClasses) {
-    if (std::strcmp(row.keyword, keyword) == 0 && Applies(row.condition, gpd_core)) return &row;
+  // The rows by keyword, those of one keyword in table order; never
+  // destroyed, as features may still be made while the process ends.
+  static const auto* const rows = [] {
+    auto* map = new std::unordered_map<std::string_view, std::vector<const PlugInFeatureClass*>>;
+    for (const PlugInFeatureClass& row : kClasses) (*map)[row.keyword].push_back(&row);
+    return map;
+  }();
+  auto it = rows->find(keyword);
+  if (it == rows->end()) return nullptr;
+  for (const PlugInFeatureClass* row : it->second) {
+    if (Applies(row->condition, gpd_core)) return row;
   }
   return nullptr;
 }

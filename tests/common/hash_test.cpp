@@ -81,6 +81,18 @@ TEST(DescriptionTextHash, HighBytesCountAsNegative) {
   EXPECT_EQ(Qvpf::DescriptionTextHash("*Feature:"), h);
 }
 
+TEST(DescriptionTextHash, EveryLengthAndByte) {
+  // Texts of odd and even lengths holding every byte value, against the
+  // definition taken a byte at a time.
+  std::string text;
+  for (int n = 0; n < 300; ++n) {
+    std::uint32_t h = 0;
+    for (char c : text) h = (h * 137 + static_cast<std::uint32_t>(static_cast<signed char>(c))) & 0xFFFF;
+    ASSERT_EQ(Qvpf::DescriptionTextHash(text), h) << "length " << n;
+    text.push_back(static_cast<char>(n * 89 + 7));
+  }
+}
+
 // ---------------------------------------------------------------------------
 TEST(ComputeCrc16, KnownChecksums) {
   EXPECT_EQ(ComputeCrc16("abc"), 0xB788);

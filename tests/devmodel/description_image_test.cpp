@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "devmodel/device_description.h"
 #include "devmodel/dxd_tree.h"
@@ -275,6 +278,172 @@ TEST(DescriptionImage, DamagedImagesNeverReadOutOfBounds) {
   // Damage inside the strings' text keeps an image valid: the loop saw both kinds.
   EXPECT_GT(accepted, 0);
   EXPECT_LT(accepted, 3000);
+}
+
+// The runs of the breadth-first layout followed one by one, as a reader of
+// the image walks them: what the loader must accept, whichever way it checks.
+bool PlainWalkAccepts(const std::string& bytes) {
+  if (bytes.size() <= 44) return false;
+  auto field = [&](std::size_t offset, std::size_t width) {
+    DWORD value = 0;
+    std::memcpy(&value, bytes.data() + offset, width);
+    return std::uint64_t{value};
+  };
+  const std::uint64_t nodes = field(20, 4), strings = field(24, 2), pool = field(28, 4);
+  if (field(14, 2) != 44 || field(32, 4) != 44 || field(36, 4) != 44 + 12 * nodes ||
+      field(40, 4) != 44 + 12 * nodes + 4 * strings || field(16, 4) != 44 + 12 * nodes + 4 * strings + pool ||
+      bytes.size() != field(16, 4) || nodes < 2 || strings < 1) {
+    return false;
+  }
+  auto node = [&](std::uint64_t n, int part) { return field(44 + 12 * n + 2 * part, part == 4 ? 4 : 2); };
+  const std::uint64_t offsets = 44 + 12 * nodes;
+  if (node(0, 4) != nodes || (field(offsets, 4) & 0xFFFF) != strings) return false;
+  if (strings > 1 && (pool == 0 || bytes.back() != 0)) return false;
+  for (std::uint64_t i = 1; i < strings; ++i) {
+    if (field(offsets + 4 * i, 4) >= pool) return false;
+  }
+  std::vector<std::uint64_t> owners{0};
+  std::uint64_t next = 1;
+  for (std::size_t r = 0; r < owners.size(); ++r) {
+    if (owners[r] != 0 && node(owners[r], 4) != next) return false;
+    for (;; ++next) {
+      if (next >= nodes) return false;
+      if (node(next, 0) == 0) {
+        if (node(next, 1) || node(next, 2) || node(next, 3) || node(next, 4)) return false;
+        break;
+      }
+      if (node(next, 0) >= strings || node(next, 1) == 0 || node(next, 1) >= strings) return false;
+      if (node(next, 4) != 0) owners.push_back(next);
+    }
+    ++next;
+  }
+  return next == nodes;
+}
+
+TEST(DescriptionImage, TheCheckAcceptsWhatAPlainWalkAccepts) {
+  // Images of every shape, long enough for the check's steps of many nodes,
+  // damaged where the run structure lives: first children moved by one or
+  // anywhere, nodes swapped, copied or cleared into terminators.
+  std::mt19937 random(4711);
+  auto pick = [&](std::uint64_t below) { return std::uniform_int_distribution<std::uint64_t>(0, below - 1)(random); };
+  std::vector<std::string> images;
+  for (int shape = 0; shape < 4; ++shape) {
+    const std::string text = qvtest::RandomBlocks(
+        30 + 700 * shape, pick, [&] { return "*K" + std::to_string(pick(5)) + ": v" + std::to_string(pick(7)) + "\n"; },
+        3);
+    images.push_back(ImageBytes(*Build(text)));
+  }
+  struct Restore {
+    ~Restore() { Qvpf::DescriptionImage::SetVectorCheck(true); }
+  } restore;
+  int accepted = 0;
+  for (int round = 0; round < 1500; ++round) {
+    std::string bytes = images[pick(images.size())];
+    DWORD nodes = 0;
+    std::memcpy(&nodes, bytes.data() + 20, 4);
+    auto at = [&](std::uint64_t n) { return bytes.data() + 44 + 12 * n; };
+    for (int edit = 1 + static_cast<int>(pick(2)); edit > 0; --edit) {
+      const std::uint64_t a = 1 + pick(nodes - 1), b = 1 + pick(nodes - 1);
+      DWORD child = 0;
+      std::memcpy(&child, at(a) + 8, 4);
+      switch (pick(6)) {
+        case 0:
+          if (child != 0) child += pick(2) ? 1 : -1;
+          std::memcpy(at(a) + 8, &child, 4);
+          break;
+        case 1:
+          child = static_cast<DWORD>(pick(nodes + 2));
+          std::memcpy(at(a) + 8, &child, 4);
+          break;
+        case 2:
+          std::swap_ranges(at(a), at(a) + 12, at(b));
+          break;
+        case 3:
+          std::memmove(at(b), at(a), 12);
+          break;
+        case 4:
+          std::memset(at(a), 0, 12);
+          break;
+        default:
+          bytes[44 + pick(12 * nodes)] ^= static_cast<char>(1 << pick(8));
+          break;
+      }
+    }
+    const bool expected = PlainWalkAccepts(bytes);
+    accepted += expected;
+    for (bool vectors : {true, false}) {
+      Qvpf::DescriptionImage::SetVectorCheck(vectors);
+      ASSERT_EQ(!Qvpf::DescriptionImage::FromBytes(bytes.data(), bytes.size())->IsEmpty(), expected)
+          << "round " << round << (vectors ? " with" : " without") << " vectors";
+    }
+  }
+  // Both answers came up often.
+  EXPECT_GT(accepted, 100);
+  EXPECT_LT(accepted, 1400);
+}
+
+// An image of the given nodes (key, value, first child; key 0 a terminator)
+// over the strings "A" and "B", its header and tables filled in.
+std::string ImageOf(const std::vector<std::array<DWORD, 3>>& nodes) {
+  const DWORD node_count = static_cast<DWORD>(nodes.size() + 1), strings = 3, pool = 4;
+  std::string bytes(44 + 12 * node_count + 4 * strings + pool, '\0');
+  auto put = [&](std::size_t offset, DWORD value, std::size_t width) { std::memcpy(&bytes[offset], &value, width); };
+  put(12, 1, 2);
+  put(14, 44, 2);
+  put(16, static_cast<DWORD>(bytes.size()), 4);
+  put(20, node_count, 4);
+  put(24, strings, 2);
+  put(28, pool, 4);
+  put(32, 44, 4);
+  put(36, 44 + 12 * node_count, 4);
+  put(40, 44 + 12 * node_count + 4 * strings, 4);
+  put(44 + 8, node_count, 4);
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    put(44 + 12 * (i + 1), nodes[i][0], 2);
+    put(44 + 12 * (i + 1) + 2, nodes[i][1], 2);
+    put(44 + 12 * (i + 1) + 8, nodes[i][2], 4);
+  }
+  const std::size_t offsets = 44 + 12 * node_count;
+  put(offsets, strings, 4);
+  put(offsets + 8, 2, 4);  // string 1 "A" at 0, string 2 "B" at 2
+  std::memcpy(&bytes[offsets + 12], "A\0B\0", 4);
+  return bytes;
+}
+
+TEST(DescriptionImage, AFirstChildNeverLeadsBack) {
+  struct Restore {
+    ~Restore() { Qvpf::DescriptionImage::SetVectorCheck(true); }
+  } restore;
+  // Runs of plain entries around the entries under test, so that the check
+  // takes them in one of its steps of many nodes as well.
+  auto with_plain = [](std::vector<std::array<DWORD, 3>> nodes, std::size_t at, std::size_t count) {
+    nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(at), count, std::array<DWORD, 3>{1, 2, 0});
+    return nodes;
+  };
+  const std::array<DWORD, 3> kTerminator = {0, 0, 0};
+  struct Case {
+    const char* name;
+    std::vector<std::array<DWORD, 3>> nodes;
+    bool valid;
+  } cases[] = {
+      {"an entry with an empty block", {{1, 2, 3}, kTerminator, kTerminator}, true},
+      {"two runs", with_plain({{1, 2, 5}, kTerminator, kTerminator}, 1, 2), true},
+      {"two runs, long", with_plain(with_plain({{1, 2, 5}, kTerminator, kTerminator}, 1, 2), 4, 14), true},
+      // After a run's terminator, an entry whose block would be itself or lie
+      // before it: the runs pair up, but the entry is no part of any run.
+      {"an entry beginning its own block", with_plain({{1, 2, 0}, kTerminator, {2, 1, 3}, kTerminator}, 3, 14), false},
+      {"an entry whose block lies before it",
+       with_plain({{1, 2, 0}, kTerminator, {2, 1, 0}, {2, 1, 3}, kTerminator}, 4, 14), false},
+  };
+  for (const auto& c : cases) {
+    const std::string bytes = ImageOf(c.nodes);
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PlainWalkAccepts(bytes), c.valid);
+    for (bool vectors : {true, false}) {
+      Qvpf::DescriptionImage::SetVectorCheck(vectors);
+      EXPECT_EQ(!Qvpf::DescriptionImage::FromBytes(bytes.data(), bytes.size())->IsEmpty(), c.valid) << vectors;
+    }
+  }
 }
 
 }  // namespace

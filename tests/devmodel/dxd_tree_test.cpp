@@ -216,18 +216,8 @@ TEST(DxdTree, IndexedSiblingSearchesMatchTheWalk) {
   for (int round = 0; round < 60; ++round) {
     std::string files[2];
     for (auto& text : files) {
-      int depth = 0;
-      for (int i = 0; i < 400; ++i) {
-        text += std::string(keys[pick(7)]) + " " + values[pick(5)] + "\n";
-        if (pick(4) == 0) {
-          text += "{\n";
-          ++depth;
-        } else if (depth > 0 && pick(3) == 0) {
-          text += "}\n";
-          --depth;
-        }
-      }
-      while (depth-- > 0) text += "}\n";
+      text = qvtest::RandomBlocks(
+          400, pick, [&] { return std::string(keys[pick(7)]) + " " + values[pick(5)] + "\n"; }, 4);
     }
     WriteWindowsFile(kMain, files[0]);
     WriteWindowsFile(u"C:\\drv\\second.dxdt", files[1]);

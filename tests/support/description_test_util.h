@@ -62,6 +62,28 @@ inline std::string DumpImage(const Qvpf::DescriptionImage& image) {
   return out;
 }
 
+// A description of `count` statements made by `statement()`, each followed
+// by an opening brace with a chance of one in `open_one_in` (`pick(n)` gives
+// a number below n), else by a closing one with a chance of one in three
+// while a block is open; the blocks left open are closed at the end.
+template <class Pick, class Statement>
+std::string RandomBlocks(int count, Pick&& pick, Statement&& statement, unsigned open_one_in) {
+  std::string text;
+  int depth = 0;
+  for (int i = 0; i < count; ++i) {
+    text += statement();
+    if (pick(open_one_in) == 0) {
+      text += "{\n";
+      ++depth;
+    } else if (depth > 0 && pick(3) == 0) {
+      text += "}\n";
+      --depth;
+    }
+  }
+  while (depth-- > 0) text += "}\n";
+  return text;
+}
+
 // The image's bytes as a cache writer puts them into a file.
 inline std::string ImageBytes(const Qvpf::DescriptionImage& image) {
   return std::string(reinterpret_cast<const char*>(image.HeaderBytes()), image.Header().total_size);

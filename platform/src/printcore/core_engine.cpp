@@ -109,11 +109,15 @@ void CoreEngine::Build(std::string model, std::vector<Feature> features) {
   model_ = std::move(model);
   features_ = std::move(features);
   feature_list_.clear();
-  for (auto& f : features_) {
+  feature_index_.clear();
+  feature_index_.reserve(features_.size());
+  for (std::size_t i = 0; i < features_.size(); ++i) {
+    auto& f = features_[i];
     f.option_list.clear();
     for (const auto& o : f.options) f.option_list.push_back(o.c_str());
     f.option_list.push_back(nullptr);
     feature_list_.push_back(f.keyword.c_str());
+    feature_index_.emplace(f.keyword, i);  // the first of a keyword answers
   }
   feature_list_.push_back(nullptr);
   table_id_ = TableId(features_);
@@ -133,9 +137,9 @@ Selection CoreEngine::DefaultSelection() const {
 }
 
 std::optional<std::size_t> CoreEngine::FindFeature(std::string_view keyword) const {
-  for (std::size_t i = 0; i < features_.size(); ++i)
-    if (features_[i].keyword == keyword) return i;
-  return std::nullopt;
+  auto it = feature_index_.find(keyword);
+  if (it == feature_index_.end()) return std::nullopt;
+  return it->second;
 }
 
 std::optional<std::size_t> CoreEngine::FindOption(std::size_t feature, std::string_view option) const {
@@ -273,6 +277,22 @@ std::optional<Selection> CoreEngine::Read(const DEVMODEW* devmode, DWORD size) c
   return s;
 }
 
+std::optional<std::uint16_t> CoreEngine::ReadOption(const DEVMODEW* devmode, DWORD size, std::size_t feature) const {
+  switch (Classify(devmode, size)) {
+    case DevmodeKind::kOwn:
+      return own_.option[feature];
+    case DevmodeKind::kForeign:
+      return features_[feature].default_index;
+    case DevmodeKind::kInvalid:
+      return std::nullopt;
+    case DevmodeKind::kBlock:
+      break;
+  }
+  const BYTE* block = reinterpret_cast<const BYTE*>(devmode) + devmode->dmSize;
+  const WORD index = ReadWord(block + layout_.header + 2 * feature);
+  return index < features_[feature].options.size() ? index : features_[feature].default_index;
+}
+
 void CoreEngine::WriteBlock(BYTE* block, const Selection& selection) const {
   std::memset(block, 0, BlockSize());
   WriteDword(block, layout_.signature);
@@ -397,9 +417,16 @@ HRESULT CoreEngine::GetOption(const DEVMODEW* devmode, DWORD size, PCSTR feature
   Call call(*this, "GetOption", {Text(feature)}, devmode, size);
   if (!feature) return call.Done(E_INVALIDARG);
   if (!option) return call.Done(E_POINTER);
-  auto selection = Read(devmode, size);
-  if (!selection) return call.Done(E_INVALIDARG);
-  auto text = OptionText(*selection, feature);
+  std::optional<std::string> text;
+  if (IsTextFeature(feature)) {
+    auto selection = Read(devmode, size);
+    if (!selection) return call.Done(E_INVALIDARG);
+    text = OptionText(*selection, feature);
+  } else if (auto f = FindFeature(feature)) {
+    // One feature's option: the devmode's others are not read.
+    auto index = ReadOption(devmode, size, *f);
+    if (index) text = features_[*f].options[*index];
+  }
   if (!text) return call.Done(E_INVALIDARG);
   *option = Intern(*text);
   return call.Done(S_OK);

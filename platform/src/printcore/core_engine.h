@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -117,6 +118,8 @@ class CoreEngine : public CoreHelperControl {
   // Text features (the PostScript "%CustomPageSize"): nullopt when `feature`
   // is none.
   virtual std::optional<std::string> GetText(const Selection&, std::string_view) const { return std::nullopt; }
+  // The features GetText answers for.
+  virtual bool IsTextFeature(std::string_view) const { return false; }
   // E_INVALIDARG for a bad value; nullopt when `feature` is none.
   virtual std::optional<HRESULT> SetText(Selection&, std::string_view, std::string_view) const { return std::nullopt; }
   virtual void DefaultExtra(Selection&) const {}
@@ -159,6 +162,9 @@ class CoreEngine : public CoreHelperControl {
   DevmodeKind Classify(const DEVMODEW* devmode, DWORD size) const;
   // Reads the options of a devmode (the defaults for a foreign one).
   std::optional<Selection> Read(const DEVMODEW* devmode, DWORD size) const;
+  // The option of feature number `feature` as Read gives it, the devmode's
+  // other features unread.
+  std::optional<std::uint16_t> ReadOption(const DEVMODEW* devmode, DWORD size, std::size_t feature) const;
   bool Write(DEVMODEW* devmode, DWORD size, const Selection& selection);
   void WriteBlock(BYTE* block, const Selection& selection) const;
   WORD BlockSize() const;
@@ -175,6 +181,8 @@ class CoreEngine : public CoreHelperControl {
   BlockLayout layout_;
   std::string model_;
   std::vector<Feature> features_;
+  // The features by keyword (the keys view the features' own keywords).
+  std::unordered_map<std::string_view, std::size_t> feature_index_;
   std::vector<PCSTR> feature_list_;
   DWORD table_id_ = 0;
   Selection own_;

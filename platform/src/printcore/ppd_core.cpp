@@ -220,8 +220,10 @@ class PpdEngine final : public CoreEngine {
     return ok != 0;
   }
 
+  bool IsTextFeature(std::string_view feature) const override { return custom_ && feature == kCustomSizeFeature; }
+
   std::optional<std::string> GetText(const Selection& selection, std::string_view feature) const override {
-    if (!custom_ || feature != kCustomSizeFeature) return std::nullopt;
+    if (!IsTextFeature(feature)) return std::nullopt;
     const CustomSize& c = selection.custom;
     return FormatThousandths(c.width) + " " + FormatThousandths(c.height) + " " + FormatThousandths(c.width_offset) +
            " " + FormatThousandths(c.height_offset) + " " + kFeeds[c.feed & 3];
