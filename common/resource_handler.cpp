@@ -187,6 +187,11 @@ bool RememberLibraryList(const CDeviceDescription_PlugIn* description, const std
   return true;
 }
 
+void ForgetResourceLists(const CDeviceDescription_PlugIn* description) {
+  CCriticalSectionLock hold(ResourceLock());
+  if (RememberedListMap* lists = g_lists.Peek()) lists->erase(description);
+}
+
 bool GetDefaultResourceDll(CDeviceDescription_PlugIn* description, const std::u16string& kind, std::u16string& out) {
   const LibraryListReader reader = g_list_reader.load();
   return RememberLibraryList(

@@ -117,14 +117,17 @@ void SetLibraryListReader(LibraryListReader reader);
 
 // The library list of kind u"String" ("*DefaultStringDLL:") or u"Layout"
 // ("*DefaultLayoutDLL:") of the description, read with `read` (given the
-// keyword) once per description and remembered; a failed read is not
-// remembered.  False for any other kind, for a null description and when the
+// keyword) once per description and remembered until the description goes
+// (ForgetResourceLists); a failed read is not remembered.  False for any other kind, for a null description and when the
 // description does not name the list.
 bool RememberLibraryList(const CDeviceDescription_PlugIn* description, const std::u16string& kind,
                          const std::function<bool(const std::string& keyword, std::u16string& out)>& read,
                          std::u16string& out);
 // The same, read with the reader that is set.
 bool GetDefaultResourceDll(CDeviceDescription_PlugIn* description, const std::u16string& kind, std::u16string& out);
+// Forgets the lists remembered for a description (descriptions call it as
+// they go: a later one may come to live at the same address).
+void ForgetResourceLists(const CDeviceDescription_PlugIn* description);
 // Removes the blanks (U+0020 only) at the end, then at the start.
 void TrimBlanks(std::u16string& text);
 

@@ -73,6 +73,17 @@ void CAttributeCache_Singleton::Clear() {
   for (auto& map : maps_) map.clear();
 }
 
+void CAttributeCache_Singleton::Forget(const CDeviceDescription_PlugIn* description) {
+  CCriticalSectionLock hold(AttributeCacheLock());
+  for (auto& map : maps_) {
+    map.erase(map.lower_bound(Key(description, 0)), map.upper_bound(Key(description, ~DWORD{0})));
+  }
+}
+
+void CAttributeCache_Singleton::ForgetDescription(const CDeviceDescription_PlugIn* description) {
+  if (CAttributeCache_Singleton* cache = g_instance.Peek()) cache->Forget(description);
+}
+
 const char* GetCachedFeatureAttribute(CDeviceDescription_PlugIn* description, const NodeHandle& feature,
                                       const char* key) {
   if (!description || !key) return nullptr;

@@ -24,7 +24,8 @@ CCriticalSection2& AttributeCacheLock();
 // The first value set for a node stays; keys without a map are ignored.
 //
 // A process may hold the descriptions of several drivers, whose node numbers
-// mean different entries: entries are kept per description.  The forms
+// mean different entries: entries are kept per description, and a
+// description's entries go with it.  The forms
 // without a description keep one set of their own (for a process with one
 // description).
 class CAttributeCache_Singleton {
@@ -46,6 +47,11 @@ class CAttributeCache_Singleton {
 
   // Forgets every entry (the process-wide reset of the tests).
   void Clear();
+  // Forgets the entries of one description: its values point into its
+  // image, and a later description may come to live at the same address.
+  void Forget(const CDeviceDescription_PlugIn* description);
+  // The same on the instance, when it exists (descriptions call it as they go).
+  static void ForgetDescription(const CDeviceDescription_PlugIn* description);
 
  private:
   friend class CProcessObject<CAttributeCache_Singleton>;

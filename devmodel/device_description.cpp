@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/resource_handler.h"
+#include "devmodel/attribute_cache.h"
 #include "devmodel/resource_lists.h"
 
 namespace Qvpf {
@@ -32,6 +33,11 @@ bool Matches(const char* text, const char* wanted, std::size_t wanted_length, bo
 // ---------------------------------------------------------------------------
 // CDeviceDescription_PlugIn: the base answers nothing
 // ---------------------------------------------------------------------------
+
+CDeviceDescription_PlugIn::~CDeviceDescription_PlugIn() {
+  CAttributeCache_Singleton::ForgetDescription(this);
+  ForgetResourceLists(this);
+}
 
 HRESULT CDeviceDescription_PlugIn::FindChild(const NodeHandle*, const char*, std::vector<NodeHandle>&) { return 0; }
 HRESULT CDeviceDescription_PlugIn::FindChildByText(const NodeHandle*, std::vector<std::string>&, const char*, bool) {

@@ -42,7 +42,9 @@ class CDeviceDescription_PlugIn {
   CDeviceDescription_PlugIn() = default;
   CDeviceDescription_PlugIn(const CDeviceDescription_PlugIn&) = delete;
   CDeviceDescription_PlugIn& operator=(const CDeviceDescription_PlugIn&) = delete;
-  virtual ~CDeviceDescription_PlugIn() = default;
+  // Takes the description's entries out of the process-wide caches that keep
+  // them by its address (the attribute cache, the resource library lists).
+  virtual ~CDeviceDescription_PlugIn();
 
   // Appends a handle for every entry of the parent's run whose key is `key`.
   virtual HRESULT FindChild(const NodeHandle* parent, const char* key, std::vector<NodeHandle>& out);

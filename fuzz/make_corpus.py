@@ -2,12 +2,14 @@
 """Writes the seed corpora of the fuzz targets: for the SNMP decoder the
 messages of the codec tests, valid ones as valid-*.der and refused ones as
 bad-*.der (the core tests decode every seed and check which is which); for the
-settings stores one input per kind of stored data (see
-settings_stores_fuzzer.cpp): the sound example as it is, cut short, and raw
-bytes."""
+SNMPv3 replies user-based messages of the kinds agents send (reports of the
+engine-ID probe, responses) and a scoped PDU's request alone; for the settings
+stores one input per kind of stored data (see settings_stores_fuzzer.cpp): the
+sound example as it is, cut short, and raw bytes."""
 import os
 
-HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus", "snmp_decode")
+CORPUS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
+HERE = os.path.join(CORPUS, "snmp_decode")
 
 
 def tlv(tag, content):
@@ -116,6 +118,37 @@ for prefix, table in (("valid", valid), ("bad", bad)):
     for name, data in table.items():
         with open(os.path.join(HERE, "%s-%s.der" % (prefix, name)), "wb") as f:
             f.write(data)
+
+
+# SNMPv3 (RFC 3412, 3414): header data, the user-based security parameters
+# as an octet string, and the scoped PDU in the clear (noAuthNoPriv).
+def v3_message(msg_id, flags, engine, boots, time, user, pdu, context=b""):
+    header = tlv(0x30, integer(msg_id) + integer(65507) + octets(bytes([flags])) + integer(3))
+    usm = tlv(0x30, octets(engine) + integer(boots) + integer(time) + octets(user) + octets(b"") + octets(b""))
+    scoped = tlv(0x30, octets(engine) + octets(context) + pdu)
+    return tlv(0x30, integer(3) + header + octets(usm) + scoped)
+
+
+ENGINE = bytes.fromhex("80001f8880e9630000d61ff449")
+USM_STATS = "1.3.6.1.6.3.15.1.1.4.0"  # usmStatsUnknownEngineIDs
+v3 = {
+    "report-unknown-engine": v3_message(1, 0x00, ENGINE, 3, 1200, b"", request(0xA8, 7, 0, 0,
+                                        [binding(USM_STATS, unsigned(0x41, 1))])),
+    "response-sysobjectid": v3_message(2, 0x00, ENGINE, 3, 1201, b"qvuser", request(0xA2, 8, 0, 0,
+                                       [binding(SYS_OID, oid("1.3.6.1.4.1.9999.1"))])),
+    "response-all-types": v3_message(3, 0x00, ENGINE, 3, 1202, b"qvuser", request(0xA2, 9, 0, 0,
+                                     [binding("1.3.6.1.2.1.1.%d.0" % i, v) for i, v in enumerate(all_values)]),
+                                     b"ctx"),
+    "response-error": v3_message(4, 0x00, ENGINE, 3, 1203, b"qvuser", request(0xA2, 10, 2, 1,
+                                 [binding(SYS_OID, NULL)])),
+    "response-auth-flags": v3_message(5, 0x01, ENGINE, 3, 1204, b"qvuser", request(0xA2, 11, 0, 0,
+                                      [binding(SYS_OID, NULL)])),
+    "pdu-alone": request(0xA2, 12, 0, 0, [binding("1.3.6.1.2.1.43.5.1.1.17.1", octets("QV-0001"))]),
+}
+os.makedirs(os.path.join(CORPUS, "snmp_v3"), exist_ok=True)
+for name, data in v3.items():
+    with open(os.path.join(CORPUS, "snmp_v3", "%s.der" % name), "wb") as f:
+        f.write(data + b"\n=====\n127.0.0.1")
 
 # The settings stores: byte 0 the kind (cache, package, section, file),
 # byte 1 how the rest is used (bit 0 over the sound example, bit 1 cut to it).

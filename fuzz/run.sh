@@ -1,49 +1,85 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang, AddressSanitizer and UBSan in a
-# build of their own (build/fuzz) and runs each for a bounded time, seeded
-# with its corpus under fuzz/corpus/ (the SNMP decoder with the codec's test
-# vectors, the image decoders with small BMP, icon and PNG files, the
-# settings stores' stored data with one input per kind, the constraint rule
-# language with rule and expression examples, the dialog-template reader with
-# a template of each binary form, the job-owner block with serialized
-# blocks).  Fails when a fuzzer finds a crash, a leak or undefined behaviour.
-#   fuzz/run.sh [seconds]      (default 60, per target)
+# build of their own (build/fuzz) and runs each for a bounded time, several at
+# once, each seeded from the sample printer and the tests' fixtures.  Fails
+# when a target finds a crash, a leak, undefined behaviour, an input that runs
+# out of memory or one that takes over 10 s.
+#   fuzz/run.sh [seconds [target...]]   (default 60 s, every target)
+# QV_FUZZ_JOBS sets how many run at once (default: the number of cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
+shift || true
 build=${QV_FUZZ_BUILD_DIR:-build/fuzz}
-targets=(snmp_decode image_decode settings_stores constraint_rule dialog_template job_owner_decode)
+jobs=${QV_FUZZ_JOBS:-$(nproc)}
 
 mkdir -p "$build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DQV_BUILD_FUZZ=ON -DQV_SANITIZE=ON -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF > "$build/configure.log" 2>&1 ||
   { cat "$build/configure.log"; exit 1; }
-cmake --build "$build" --target "${targets[@]/%/_fuzzer}" -j "$(nproc)"
+
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  mapfile -t targets < "$build/fuzz/targets.txt"
+fi
+# The targets are built in one go, with the seed writer.
+cmake --build "$build" --target "${targets[@]}" fuzz_seeds -j "$(nproc)"
+
+# Seeds: what the seed writer makes from the sample printer and the tests'
+# fixtures, and the checked-in corpus of a target (fuzz/corpus/<name>).
+# New inputs go to a corpus folder inside the build; the seeds stay untouched.
+seeds="$build/seeds"
+rm -rf "$seeds"
+"$build/bin/fuzz_seeds" "$seeds" "$PWD" > "$build/seeds.log" 2>&1 || { cat "$build/seeds.log"; exit 1; }
+artifacts="$build/artifacts"
+mkdir -p "$artifacts"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Leaks of outside libraries that are not ours, by name (fuzz/lsan.supp).
+export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp:print_suppressions=0
+
+run_one() {
+  local target=$1 name=${1%_fuzzer}
+  local corpus="$build/corpus/$name" log="$build/$target.log"
+  mkdir -p "$corpus" "$seeds/$name" "$artifacts/$target"
+  local dirs=("$corpus" "$seeds/$name")
+  [ -d "fuzz/corpus/$name" ] && dirs+=("fuzz/corpus/$name")
+  "$build/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+    -artifact_prefix="$artifacts/$target/" -print_final_stats=1 "${dirs[@]}" > "$log" 2>&1
+}
+
+echo "fuzz: ${#targets[@]} target(s) for ${seconds}s each, $jobs at once (logs: $build/<target>.log)"
+declare -A pids=()
+failed=()
+# Waits for one target and notes it when it failed.
+reap() {
+  local pid rc=0
+  wait -n -p pid "${!pids[@]}" || rc=$?
+  [ $rc -ne 0 ] && failed+=("${pids[$pid]}")
+  unset "pids[$pid]"
+}
+for target in "${targets[@]}"; do
+  while [ ${#pids[@]} -ge "$jobs" ]; do reap; done
+  run_one "$target" &
+  pids[$!]=$target
+done
+while [ ${#pids[@]} -gt 0 ]; do reap; done
 
 for target in "${targets[@]}"; do
-  fuzzer="${target}_fuzzer"
-  # New inputs go to a corpus folder inside the build; the seeds stay untouched.
-  corpus="$build/corpus/$target"
-  artifacts="$build/artifacts/$target"
-  mkdir -p "$corpus" "$artifacts"
-  log="$build/$fuzzer.log"
-
-  echo "fuzz: $fuzzer for ${seconds}s (log: $log)"
-  set +e
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    QV_DRIVE_ROOT="$build/drive" \
-    "$build/bin/$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
-    -artifact_prefix="$artifacts/" -print_final_stats=1 "$corpus" "fuzz/corpus/$target" > "$log" 2>&1
-  rc=$?
-  set -e
-  if [ $rc -ne 0 ]; then
-    tail -n 80 "$log"
-    echo "fuzz: $fuzzer FAILED (exit $rc); reproducer(s) in $artifacts:"
-    ls -l "$artifacts"
-    exit $rc
-  fi
-  grep -E '^stat::number_of_executed_units|^stat::new_units_added|Done [0-9]+ runs' "$log" || true
-  echo "fuzz: $fuzzer found nothing in ${seconds}s"
+  log="$build/$target.log"
+  runs=$(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}' || true)
+  echo "fuzz: $target: ${runs:-?} runs"
 done
+if [ ${#failed[@]} -ne 0 ]; then
+  for target in "${failed[@]}"; do
+    echo "fuzz: $target FAILED; the end of its log ($build/$target.log):"
+    tail -n 60 "$build/$target.log"
+    echo "fuzz: reproducer(s) of $target in $artifacts/$target:"
+    ls -l "$artifacts/$target"
+  done
+  exit 1
+fi
+echo "fuzz: every target ran ${seconds}s and found nothing"

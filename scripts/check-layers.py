@@ -8,7 +8,7 @@ the platform layer.  Besides the layers:
 
   platform/            the platform layer only
   prnmgr/              the management library and the platform layer
-  tools/ bench/ fuzz/  everything
+  tools/ bench/ fuzz/  everything (fuzz/ also the helpers of tests/support/)
   tests/<folder>/      what <folder> may, and the helpers of tests/support/
                        whose own includes (followed through the helpers) it
                        may include
@@ -16,7 +16,7 @@ the platform layer.  Besides the layers:
                        folders share)
 
 A quoted include is looked up beside the including file, then from the
-source root, from tests/ (for tests), from platform/include/ and, for tests,
+source root, from tests/ (for tests and fuzz/), from platform/include/ and, for tests,
 in the folders of its tests/<folder>/; a test helper under tests/<folder>/
 counts as <folder>.  Every quoted include must
 name a header of the tree.  Usage: scripts/check-layers.py [source root].
@@ -32,7 +32,8 @@ SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c")
 PLATFORM = "platform"
 PRNMGR = "prnmgr"
 SUPPORT = "tests/support"
-TOP_LEVEL = ("tools", "bench", "fuzz")
+FUZZ = "fuzz"
+TOP_LEVEL = ("tools", "bench", FUZZ)
 SKIPPED_DIRS = (".git", ".cache", "samples")
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
@@ -124,6 +125,8 @@ def allowed_units(layers, path):
         return None, None
     if unit == SUPPORT:
         return everything | {SUPPORT}, "the shared test helpers"
+    if unit == FUZZ:  # the fuzz targets share the tests' helpers
+        return everything | {unit, SUPPORT}, unit + "/"
     if unit in TOP_LEVEL:
         return everything | {unit}, unit + "/"
     if unit == PLATFORM:
@@ -151,7 +154,7 @@ def test_folder_dirs(root, path):
 def resolve(root, path, include):
     """The tree path of a quoted include, or None."""
     candidates = [os.path.join(os.path.dirname(path), include), include]
-    if path.startswith("tests/"):
+    if path.startswith("tests/") or path.startswith(FUZZ + "/"):
         candidates.append(os.path.join("tests", include))
     candidates.append(os.path.join("platform", "include", include))
     candidates.extend(os.path.join(d, include) for d in test_folder_dirs(root, path))

@@ -18,9 +18,8 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$build" -j "$jobs" --output-on-failure "$@"
 
 # --- Fuzzing (one step) -------------------------------------------------------
-# The libFuzzer targets (the SNMP message decoder, the image decoders, the
-# settings stores' stored data, the constraint rule language, the
-# dialog-template reader; clang, ASan, UBSan) for 60 s each in a build of
-# their own (build/fuzz); fails on a crash.
-fuzz/run.sh 60
+# Every libFuzzer target (clang, ASan, UBSan) for 30 s, as many at once as
+# there are cores, in a build of its own (build/fuzz); fails on a crash, a
+# leak, a sanitizer report or an input that takes over 10 s.
+fuzz/run.sh 30
 # ------------------------------------------------------------------------------

@@ -48,6 +48,12 @@ IPmsSession* pmc_create_session_dispatcher(int* code);
 IPmsSession* pms_create_request_session(int* code);
 IPmsSession* pms_create_v3_session(int* code);
 
+// The SNMPv3 session's reply converter on its own (for the offline fuzz
+// target): the library's reply into the core's PDU and user-based target, as
+// a request does; the reply is freed.  0, or the converter's code.
+struct snmp_pdu;
+int pms_convert_v3_reply(snmp_pdu* reply, IPmsPdu* pdu, IPmsSnmpTarget* target);
+
 // The next request id: one process-wide counter that starts at a random
 // value, is incremented atomically and stays within 1..0x7FFFFFFF.
 std::int32_t pms_next_request_id();

@@ -955,6 +955,16 @@ class v3RequestSession final : public IPmsSession {
 
 }  // namespace
 
+int pms_convert_v3_reply(snmp_pdu* reply, IPmsPdu* pdu, IPmsSnmpTarget* target) {
+  if (target == nullptr) {
+    if (reply != nullptr) snmp_free_pdu(reply);
+    return PMS_BAD_ARGUMENT;
+  }
+  CPmsNetSnmpResponseConverter converter(target->kind());
+  converter.set_reply(reply);
+  return converter.convert(&pdu, &target);
+}
+
 IPmsSession* pms_create_v3_session(int* code) {
   IPmsSession* session = new (std::nothrow) v3RequestSession;
   pms_set_err(code, session == nullptr ? PMS_NO_MEMORY : PMS_OK);

@@ -291,6 +291,30 @@ TEST_F(Ini, WritesCreateReplaceAddAndRemove) {
   EXPECT_TRUE(WritePrivateProfileStringW(u"Gone", nullptr, nullptr, file.c_str()));
 }
 
+// A name reads as it was written, blanks around it or not: writes and reads
+// trim section and key names alike.
+TEST_F(Ini, NamesAreTrimmedByEveryCall) {
+  std::u16string file = u"C:\\cfg\\t.ini";
+  ASSERT_TRUE(WritePrivateProfileStringW(u"Sec ", u" Key\t", u"v1", file.c_str()));
+  EXPECT_EQ(Slurp("t.ini"), "[Sec]\r\nKey=v1\r\n");
+  EXPECT_EQ(Read(file, u"Sec ", u" Key\t"), u"v1");
+  EXPECT_EQ(Read(file, u"\tSec", u"Key"), u"v1");
+  EXPECT_EQ(GetPrivateProfileIntW(u" sec ", u"key ", 7, file.c_str()), 0u);  // found, and "v1" is no number
+  ASSERT_TRUE(WritePrivateProfileStringW(u" Sec", u"N", u"12", file.c_str()));
+  EXPECT_EQ(GetPrivateProfileIntW(u" sec ", u" n", 7, file.c_str()), 12u);
+  std::vector<WCHAR> buf(64, u'#');
+  EXPECT_EQ(GetPrivateProfileSectionW(u"Sec\t", buf.data(), 64, file.c_str()), 12u);
+  EXPECT_EQ(std::u16string(buf.data(), 12), std::u16string(u"Key=v1\0N=12\0", 12));
+  BYTE block[2] = {1, 2}, back[2] = {};
+  ASSERT_TRUE(WritePrivateProfileStructW(u"Sec ", u" Blob ", block, 2, file.c_str()));
+  EXPECT_TRUE(GetPrivateProfileStructW(u" Sec", u"Blob", back, 2, file.c_str()));
+  EXPECT_EQ(back[1], 2);
+  ASSERT_TRUE(WritePrivateProfileStringW(u"Sec ", u" Key", nullptr, file.c_str()));
+  EXPECT_EQ(Read(file, u"Sec", u"Key"), u"<default>");
+  ASSERT_TRUE(WritePrivateProfileStringW(u" Sec ", nullptr, nullptr, file.c_str()));
+  EXPECT_EQ(Slurp("t.ini"), "");
+}
+
 TEST_F(Ini, WritesKeepTheEncodingAndLoseNoText) {
   // A UTF-16 file stays UTF-16.
   auto u16 = Put("u16.ini", Utf16Bytes(u"[s]\r\nk=v\r\n"));

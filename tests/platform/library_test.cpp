@@ -609,6 +609,18 @@ TEST(FormatMessage, InsertsWithAnArgumentArray) {
   for (const auto& c : cases) EXPECT_EQ(FormatArray(c.format, c.args), c.expected) << plat::ToUtf8(c.format);
 }
 
+// Templates come from resource files: an insert may repeat its flags any
+// number of times, which prints as the flags given once.
+TEST(FormatMessage, RepeatedFlagsCountOnce) {
+  const std::u16string dashes(70, u'-');
+  EXPECT_EQ(FormatArray((u"[%1!" + dashes + u"4d!]").c_str(), {42}), u"[42  ]");
+  EXPECT_EQ(FormatArray((u"[%1!" + dashes + u"+0#-6I64x!]").c_str(), {255}), u"[0xff  ]");
+  std::u16string mixed;
+  for (int i = 0; i < 40; ++i) mixed += u"+ 0";
+  EXPECT_EQ(FormatArray((u"[%1!" + mixed + u"5d!|%1!" + mixed + u"p!]").c_str(), {7}),
+            u"[+0007|0000000000000007]");
+}
+
 TEST(FormatMessage, InsertsWithAVaList) {
   WCHAR buf[128];
   DWORD n = FormatV(0, u"%1!d!.%2!d! %3 %1!d! %4!I64d! %5!c!", buf, 128, 21, 5, u"mm", -1ll, u'x');

@@ -8,7 +8,8 @@
 //   Lines whose first character that is not blank is ';' are comments; blank
 //   lines are skipped; lines before the first section belong to none.  A line
 //   without "=" is a key with an empty value.
-// - Section and key names are compared without regard to case.  The first
+// - Section and key names are compared without regard to case, and every call
+//   trims the names it is given of blanks and tabs, as the file's are.  The first
 //   section of a name and the first key of a name in it count for lookups;
 //   listings (section names, key names, section contents) give every line in
 //   file order.

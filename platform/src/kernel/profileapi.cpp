@@ -86,12 +86,22 @@ struct Document {
   std::vector<Line> lines;
   std::vector<Section> sections;
 
+  // Every call looks section and key names up trimmed, as they are stored
+  // (names in the file are trimmed when read, names written are trimmed).
   const Section* Find(std::u16string_view name) const {
+    const std::u16string trimmed = Trim(name);
     for (auto& s : sections)
-      if (SameName(s.name, name)) return &s;
+      if (SameName(s.name, trimmed)) return &s;
     return nullptr;
   }
 };
+
+const Entry* FindKey(const Section& section, std::u16string_view key) {
+  const std::u16string trimmed = Trim(key);
+  for (auto& e : section.entries)
+    if (SameName(e.key, trimmed)) return &e;
+  return nullptr;
+}
 
 std::mutex& ProfileMutex() {
   static std::mutex m;
@@ -366,13 +376,9 @@ std::u16string ReadString(LPCWSTR section, LPCWSTR key, LPCWSTR default_value, L
     return JoinList(keys);
   }
   *kind = ReadKind::kValue;
-  if (s) {
-    for (auto& e : s->entries) {
-      if (SameName(e.key, key)) {
-        SetLastError(ERROR_SUCCESS);
-        return Unquote(e.value);
-      }
-    }
+  if (const Entry* e = s ? FindKey(*s, key) : nullptr) {
+    SetLastError(ERROR_SUCCESS);
+    return Unquote(e->value);
   }
   SetLastError(ERROR_FILE_NOT_FOUND);
   return TrimRight(default_value ? std::u16string_view(default_value) : std::u16string_view());
@@ -454,7 +460,7 @@ BOOL Write(LPCWSTR section, LPCWSTR key, const std::optional<std::u16string>& va
   std::lock_guard<std::mutex> lock(ProfileMutex());
   std::u16string path = ResolveName(file_name);
   Document doc = Load(path);
-  const Section* found = doc.Find(Trim(sec));
+  const Section* found = doc.Find(sec);
   if (!key) {  // remove the section
     if (!found) return TRUE;
     std::size_t first = found->header_line;
@@ -468,13 +474,7 @@ BOOL Write(LPCWSTR section, LPCWSTR key, const std::optional<std::u16string>& va
                     doc.lines.begin() + static_cast<std::ptrdiff_t>(last));
     return Save(path, &doc);
   }
-  const Entry* entry = nullptr;
-  if (found)
-    for (auto& e : found->entries)
-      if (SameName(e.key, k)) {
-        entry = &e;
-        break;
-      }
+  const Entry* entry = found ? FindKey(*found, k) : nullptr;
   if (!value) {  // remove the key
     if (!entry) return TRUE;
     doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(entry->line));

@@ -62,8 +62,12 @@ bool ParseFormat(std::u16string_view text, std::size_t* pos, InsertFormat* f) {
   std::size_t end = text.find(u'!', i);
   if (end == std::u16string_view::npos) return false;
   auto at = [&](std::size_t k) -> char16_t { return k < end ? text[k] : u'\0'; };
-  while (at(i) == u'-' || at(i) == u'+' || at(i) == u' ' || at(i) == u'#' || at(i) == u'0')
-    f->flags += static_cast<char>(text[i++]);
+  // A flag given again changes nothing: each is kept once, so that a template
+  // cannot make the rebuilt format long.
+  while (at(i) == u'-' || at(i) == u'+' || at(i) == u' ' || at(i) == u'#' || at(i) == u'0') {
+    const char flag = static_cast<char>(text[i++]);
+    if (f->flags.find(flag) == std::string::npos) f->flags += flag;
+  }
   if (at(i) == u'*') {
     f->width_star = true;
     ++i;
@@ -205,7 +209,6 @@ bool FormatInsert(const InsertFormat& f, const Arguments& args, int n, bool narr
     Pad(out, std::move(text), f, width);
     return true;
   }
-  char spec[64];
   std::string prefix = "%" + f.flags;
   if (width >= 0) prefix += std::to_string(width);
   if (precision >= 0) {
@@ -228,22 +231,22 @@ bool FormatInsert(const InsertFormat& f, const Arguments& args, int n, bool narr
   bool ok;
   if (conv == 'p') {
     // Sixteen upper-case digits, as Windows prints a 64-bit pointer.
-    std::string p = width < 0 && precision < 0 ? std::string("%016") : prefix;
-    std::snprintf(spec, sizeof spec, "%sllX", p.c_str());
-    ok = run(spec, static_cast<unsigned long long>(value));
+    const std::string spec = (width < 0 && precision < 0 ? std::string("%016") : prefix) + "llX";
+    ok = run(spec.c_str(), static_cast<unsigned long long>(value));
   } else {
     bool is_signed = conv == 'd' || conv == 'i';
     if (f.size == InsertFormat::Size::kInt64) {
-      std::snprintf(spec, sizeof spec, "%sll%c", prefix.c_str(), conv);
-      ok = is_signed ? run(spec, static_cast<long long>(value)) : run(spec, static_cast<unsigned long long>(value));
+      const std::string spec = prefix + "ll" + conv;
+      ok = is_signed ? run(spec.c_str(), static_cast<long long>(value))
+                     : run(spec.c_str(), static_cast<unsigned long long>(value));
     } else if (f.size == InsertFormat::Size::kShort) {
-      std::snprintf(spec, sizeof spec, "%s%c", prefix.c_str(), conv);
-      ok = is_signed ? run(spec, static_cast<int>(static_cast<short>(value)))
-                     : run(spec, static_cast<unsigned>(static_cast<unsigned short>(value)));
+      const std::string spec = prefix + conv;
+      ok = is_signed ? run(spec.c_str(), static_cast<int>(static_cast<short>(value)))
+                     : run(spec.c_str(), static_cast<unsigned>(static_cast<unsigned short>(value)));
     } else {
-      std::snprintf(spec, sizeof spec, "%s%c", prefix.c_str(), conv);
-      ok = is_signed ? run(spec, static_cast<int>(static_cast<std::int32_t>(value)))
-                     : run(spec, static_cast<unsigned>(static_cast<std::uint32_t>(value)));
+      const std::string spec = prefix + conv;
+      ok = is_signed ? run(spec.c_str(), static_cast<int>(static_cast<std::int32_t>(value)))
+                     : run(spec.c_str(), static_cast<unsigned>(static_cast<std::uint32_t>(value)));
     }
   }
   if (!ok) return false;

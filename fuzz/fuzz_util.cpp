@@ -1,0 +1,85 @@
+#include "fuzz_util.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "support/description_test_util.h"
+#include "platform/spooler.h"
+
+namespace qvfuzz {
+
+namespace {
+
+std::string& DriveFolder() {
+  static std::string* folder = new std::string;
+  return *folder;
+}
+
+void RemoveDrive() {
+  std::error_code ec;
+  if (!DriveFolder().empty()) std::filesystem::remove_all(DriveFolder(), ec);
+}
+
+}  // namespace
+
+void InitializeDrive() {
+  if (!DriveFolder().empty()) return;
+  // Memory-backed when the machine has it: every input writes files.
+  std::string pattern = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/qvfuzz-XXXXXX");
+  if (!mkdtemp(pattern.data())) std::abort();
+  DriveFolder() = pattern;
+  // The layer takes $QV_DRIVE_ROOT after every reset.
+  setenv("QV_DRIVE_ROOT", pattern.c_str(), 1);
+  std::atexit(RemoveDrive);
+  plat::ResetAll();
+}
+
+std::string SampleFolder() { return QV_SOURCE_DIR "/samples/qv-sample"; }
+
+std::string ReadFile(const std::string& posix_path) {
+  std::ifstream in(posix_path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void ResetPlatform() {
+  plat::ResetAll();
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(DriveFolder(), ec))
+    std::filesystem::remove_all(entry, ec);
+}
+
+FuzzPrinter::FuzzPrinter(const std::vector<File>& files, const std::vector<BYTE>& devmode) {
+  const std::u16string source = u"C:\\fuzz-driver-source\\";
+  plat::spooler::DriverSpec spec;
+  spec.name = u"QV Fuzz Driver";
+  spec.driver_file = u"qvui.dll";
+  spec.config_file = u"qvui.dll";
+  qvtest::WriteWindowsFile(source + u"qvui.dll", "qvui");
+  spec.dependent_files.push_back(u"qvui.dll");
+  for (const File& file : files) {
+    qvtest::WriteWindowsFile(source + file.name, file.bytes);
+    spec.dependent_files.push_back(file.name);
+  }
+  if (!files.empty()) spec.data_file = files.front().name;
+  if (!plat::spooler::InstallDriver(spec, plat::MapPath(source))) return;
+  plat::spooler::PrinterSpec printer;
+  printer.name = u"QV Fuzz Printer";
+  printer.driver = spec.name;
+  printer.devmode = devmode;
+  if (!plat::spooler::AddPrinter(printer)) return;
+  std::u16string name = printer.name;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterW(name.data(), &handle_, &all)) handle_ = nullptr;
+  folder_ = plat::spooler::DriverFolder();
+  if (!folder_.empty() && folder_.back() != u'\\') folder_ += u'\\';
+}
+
+FuzzPrinter::~FuzzPrinter() {
+  if (handle_) ClosePrinter(handle_);
+}
+
+}  // namespace qvfuzz

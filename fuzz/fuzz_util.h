@@ -1,0 +1,79 @@
+// Helpers of the fuzz targets: a drive folder of the target's own, the
+// platform layer reset before every input, and inputs cut into parts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/layer.h"
+#include "platform/paths.h"
+#include "platform/wintypes.h"
+
+namespace qvfuzz {
+
+// Parts of an input are separated by this line, so that seeds stay readable
+// text and a part may hold any other bytes.
+inline constexpr std::string_view kPartSeparator = "\n=====\n";
+
+// The input cut at every separator; at most `max_parts` parts (the last one
+// keeps the separators after it).  Missing parts are empty.
+inline std::vector<std::string> SplitParts(const std::uint8_t* data, std::size_t size, std::size_t max_parts) {
+  std::string_view rest(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string> parts;
+  while (parts.size() + 1 < max_parts) {
+    const std::size_t at = rest.find(kPartSeparator);
+    if (at == std::string_view::npos) break;
+    parts.emplace_back(rest.substr(0, at));
+    rest.remove_prefix(at + kPartSeparator.size());
+  }
+  parts.emplace_back(rest);
+  parts.resize(max_parts);
+  return parts;
+}
+
+// Gives the process a drive folder of its own (several fuzzers run at once)
+// and removes it at exit.  The targets' LLVMFuzzerInitialize (fuzz_drive.cpp)
+// calls it.
+void InitializeDrive();
+
+// The sample printer's folder in the source tree (samples/qv-sample).
+std::string SampleFolder();
+// A file's bytes; empty when it cannot be read.
+std::string ReadFile(const std::string& posix_path);
+
+// Resets every stand-in, as the test main does before each test.  The drive
+// folder stays; its files are emptied.
+void ResetPlatform();
+
+// A printer of a driver whose files are given (name, bytes), in that order
+// as its dependent files, opened with full access.  `get()` is null when the
+// spooler refused it.
+class FuzzPrinter {
+ public:
+  struct File {
+    std::u16string name;
+    std::string bytes;
+  };
+  explicit FuzzPrinter(const std::vector<File>& files, const std::vector<BYTE>& devmode = {});
+  FuzzPrinter(const FuzzPrinter&) = delete;
+  FuzzPrinter& operator=(const FuzzPrinter&) = delete;
+  ~FuzzPrinter();
+  HANDLE get() const { return handle_; }
+  // The driver folder (Windows path, with its last backslash).
+  const std::u16string& folder() const { return folder_; }
+
+ private:
+  HANDLE handle_ = nullptr;
+  std::u16string folder_;
+};
+
+// Reads a text to its end, so that a pointer outside its block shows at once.
+inline void Touch(const char* text) {
+  if (text) (void)__builtin_strlen(text);
+}
+
+}  // namespace qvfuzz
