@@ -1,10 +1,11 @@
 // The device-model manager: Initialize over a generated description of
 // `features` features (a third of them mapped onto the Unidrv core, which
 // also has as many features of its own), and the two most frequent calls of
-// the system, GetOption and SetOption, for each kind of keyword.  The cost of
-// a feature should not grow with their number: each row runs beside the same
-// work on 100 features in the same loop and prints the ratio per feature
-// ("x_per_feature_at_100"; flat is 1, the limit 1.3).
+// the system, GetOption and SetOption, for each kind of keyword.  The
+// features keep their option names in the private devmode (texts of up to 32
+// bytes).  The cost of a feature should not grow with their number: each row
+// runs beside the same work on 100 features in the same loop and prints the
+// ratio per feature ("x_per_feature_at_100"; flat is 1, the limit 1.3).
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -33,7 +34,8 @@ std::string GenerateDescription(int features) {
   text += "*ConstraintMacro: CM_Feature1\r\n{\r\n  *Return: LIST(Option0, Option1, Option2)\r\n}\r\n";
   for (int f = 0; f < features; ++f) {
     const std::string name = "Feature" + std::to_string(f);
-    text += "*Feature: " + name + "\r\n{\r\n  *Name: \"" + name + "\"\r\n  *OEMDataType: OEMDM_MUST\r\n";
+    text += "*Feature: " + name + "\r\n{\r\n  *Name: \"" + name +
+            "\"\r\n  *OEMDataType: OEMDM_MUST\r\n  *DataType: STR(32)\r\n";
     if (IsMapped(f)) text += "  *GPDKeywordMap: Core" + std::to_string(f) + "\r\n";
     text += "  *DefaultOption: Option0\r\n";
     for (int o = 0; o < kOptions; ++o) {
