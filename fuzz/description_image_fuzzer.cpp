@@ -6,6 +6,7 @@
 // cache file of a printer's description (with the source hash the loader
 // expects), the loader takes it exactly when the check accepts it.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -41,7 +42,10 @@ void CheckRebuild(const std::string& bytes) {
 
 void CheckCache(std::string bytes) {
   qvfuzz::FuzzPrinter printer({{u"main.dxd", "*Seed: 1\n"}});
-  if (!printer.get()) std::abort();
+  if (!printer.get()) {
+    std::fprintf(stderr, "the printer of the cache check: %s\n", printer.error().c_str());
+    std::abort();
+  }
   Qvpf::CDXDSingleton* loader = Qvpf::CDXDSingleton::GetInstance();
   Qvpf::CDxdFileInfo files(printer.get());
   const DWORD hash = loader->ComputeSourceHash(files, u"");

@@ -65,15 +65,28 @@ FuzzPrinter::FuzzPrinter(const std::vector<File>& files, const std::vector<BYTE>
     spec.dependent_files.push_back(file.name);
   }
   if (!files.empty()) spec.data_file = files.front().name;
-  if (!plat::spooler::InstallDriver(spec, plat::MapPath(source))) return;
+  auto fail = [this](const char* step) {
+    error_ = std::string(step) + " failed, error " + std::to_string(GetLastError());
+  };
+  if (!plat::spooler::InstallDriver(spec, plat::MapPath(source))) {
+    fail("InstallDriver");
+    return;
+  }
   plat::spooler::PrinterSpec printer;
   printer.name = u"QV Fuzz Printer";
   printer.driver = spec.name;
   printer.devmode = devmode;
-  if (!plat::spooler::AddPrinter(printer)) return;
+  if (!plat::spooler::AddPrinter(printer)) {
+    fail("AddPrinter");
+    return;
+  }
   std::u16string name = printer.name;
   PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  if (!OpenPrinterW(name.data(), &handle_, &all)) handle_ = nullptr;
+  if (!OpenPrinterW(name.data(), &handle_, &all)) {
+    handle_ = nullptr;
+    fail("OpenPrinterW");
+    return;
+  }
   folder_ = plat::spooler::DriverFolder();
   if (!folder_.empty() && folder_.back() != u'\\') folder_ += u'\\';
 }

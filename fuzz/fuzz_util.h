@@ -63,12 +63,15 @@ class FuzzPrinter {
   FuzzPrinter& operator=(const FuzzPrinter&) = delete;
   ~FuzzPrinter();
   HANDLE get() const { return handle_; }
+  // Which step failed, with its last error, when get() is null.
+  const std::string& error() const { return error_; }
   // The driver folder (Windows path, with its last backslash).
   const std::u16string& folder() const { return folder_; }
 
  private:
   HANDLE handle_ = nullptr;
   std::u16string folder_;
+  std::string error_;
 };
 
 // Reads a text to its end, so that a pointer outside its block shows at once.
