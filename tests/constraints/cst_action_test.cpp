@@ -191,4 +191,46 @@ TEST(ConstraintAction, ASelectionChangeWhoseSearchFailedAsksAboutWhatItLeft) {
   EXPECT_EQ(qvtest::OptionOf(*setup.cst.manager, "Punch"), "Off");
 }
 
+// A customised driver whose duplex is locked to "LongEdge".
+std::string LockedDescription(bool duplex_installable) {
+  return "*CustomizedDriver: True\n" + Named("WarningDisplaying", {"Show", "NotShow"}) +
+         FeatureText("Duplex",
+                     {"*Name: \"Duplex\"", "*OEMDataType: OEMDM_MUST", "*DefaultOption: None",
+                      "*CustomizeFlag: NotChange", "*CustomizedDefault: LongEdge"},
+                     {"None", "LongEdge"}) +
+         Named("Staple", {"Off", "On"}) +
+         Named("InstallableOptionList", duplex_installable ? std::vector<std::string>{"Finisher", "Duplex"}
+                                                           : std::vector<std::string>{"Finisher"}) +
+         RuleArray("StapleSimplex", {"LIST(Staple.On,CHANGE,Duplex.None)"}) +
+         RuleArray("B5Simplex", {"LIST(PaperSize.B5,SILENTCHANGE,Duplex.None)"}) +
+         RuleArray("NoA5Duplex", {"LIST(Duplex.LongEdge,NORMAL,NONE)", "LIST(PaperSize.A5,NOTALLOW,NONE)"});
+}
+
+TEST(ConstraintAction, LockedFeaturesOfACustomisedDriverAreWarnedAbout) {
+  struct Case {
+    bool installable;
+    Box warning;
+  } cases[] = {{false, {48, u"C4158", u"L4159"}}, {true, {48, u"C4160", u"L4161"}}};
+  for (const Case& c : cases) {
+    plat::ResetAll();
+    ActionSetup setup(LockedDescription(c.installable));
+    setup.cst.Commit("Duplex", "LongEdge");
+    EXPECT_FALSE(setup.Run("Staple", "On")) << c.installable;
+    EXPECT_EQ(Boxes(), std::vector<Box>{c.warning}) << c.installable;
+    EXPECT_EQ(qvtest::OptionOf(*setup.cst.manager, "Staple"), "Off");
+    EXPECT_EQ(qvtest::OptionOf(*setup.cst.manager, "Duplex"), "LongEdge");
+  }
+}
+
+TEST(ConstraintAction, ABlockedPaperSizeIsReplacedAndWarnedAbout) {
+  ActionSetup setup(LockedDescription(false));
+  setup.cst.manager->selections[0] = {"A4", "A5", "B5"};
+  setup.cst.manager->held["PaperSize"] = {"A5", "A4"};  // the current size is refused beside the duplex
+  setup.cst.Commit("Duplex", "LongEdge");
+  EXPECT_FALSE(setup.Run("PaperSize", "B5"));
+  EXPECT_EQ(Boxes(), (std::vector<Box>{{48, u"C4158", u"L4159"}}));
+  EXPECT_EQ(qvtest::OptionOf(*setup.cst.manager, "PaperSize"), "A4");
+  EXPECT_EQ(qvtest::OptionOf(*setup.cst.manager, "Duplex"), "LongEdge");
+}
+
 }  // namespace
