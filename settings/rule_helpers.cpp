@@ -19,7 +19,7 @@ namespace {
 
 bool Is(IDeviceModelMgr* manager, const char* feature, const char* value) {
   std::string current;
-  return manager && SUCCEEDED(manager->GetOptionString(feature, current)) && current == value;
+  return ReadCurrentOption(manager, feature, current) && current == value;
 }
 
 // Locked, and locked to this option: the customised default is the option.
@@ -29,6 +29,19 @@ bool IsLockedToOption(CCustomizeInfo& customize, const std::string& feature, con
 }
 
 }  // namespace
+
+bool ReadCurrentOption(IDeviceModelMgr* manager, const std::string& feature, std::string& option) {
+  option.clear();
+  if (manager && SUCCEEDED(manager->GetOptionString(feature, option))) return true;
+  option.clear();
+  return false;
+}
+
+std::string CurrentOptionOrEmpty(IDeviceModelMgr* manager, const std::string& feature) {
+  std::string option;
+  ReadCurrentOption(manager, feature, option);
+  return option;
+}
 
 bool IsCurrentOption(IDataMgr* data, const std::string& feature, const std::string& option) {
   std::string current;

@@ -16,6 +16,13 @@ namespace Qvpf {
 class IDataMgr;
 class IDeviceModelMgr;
 
+// The feature's current option through the device-model manager
+// (GetOptionString); false, with `option` empty, when it cannot be read.
+bool ReadCurrentOption(IDeviceModelMgr* manager, const std::string& feature, std::string& option);
+
+// The feature's current option, empty when it cannot be read.
+std::string CurrentOptionOrEmpty(IDeviceModelMgr* manager, const std::string& feature);
+
 // The feature's current option can be read and equals the option.
 bool IsCurrentOption(IDataMgr* data, const std::string& feature, const std::string& option);
 
