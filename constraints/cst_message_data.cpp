@@ -13,10 +13,7 @@ CDataMgr* Concrete(IDataMgr* data) { return dynamic_cast<CDataMgr*>(data); }
 
 }  // namespace
 
-IDeviceModelMgr* MessageDeviceModel(IDataMgr* data) {
-  CDataMgr* concrete = Concrete(data);
-  return concrete ? concrete->GetDeviceModelMgr() : nullptr;
-}
+IDeviceModelMgr* MessageDeviceModel(IDataMgr* data) { return data ? data->GetDeviceModelMgr() : nullptr; }
 
 bool LoadMessageString(IDataMgr* data, const std::u16string& libraries, UINT id, std::u16string& out) {
   out.clear();
@@ -41,10 +38,7 @@ HRESULT MessageCurrentOptionW(IDataMgr* data, const std::string& feature, std::u
   return manager ? manager->GetOptionW(feature.c_str(), option) : E_FAIL;
 }
 
-HANDLE MessagePrinterHandle(IDataMgr* data) {
-  IDeviceModelMgr* manager = MessageDeviceModel(data);
-  return manager ? manager->GetPrinterHandle() : nullptr;
-}
+HANDLE MessagePrinterHandle(IDataMgr* data) { return data ? data->GetPrinterHandle() : nullptr; }
 
 bool MessageEvaluateMacro(IDataMgr* data, const std::string& expression, const std::string& feature,
                           std::vector<std::string>& out) {
