@@ -98,25 +98,46 @@ class FakeModel : public IDeviceModelMgr {
   HRESULT Initialize(bool mode) override { return E_NOTIMPL; }
   HRESULT GetOptionBuffer(const std::string& feature, BYTE* buffer, DWORD* size) override { return E_NOTIMPL; }
   HRESULT GetOption(const char* feature, const char** option) override { return E_NOTIMPL; }
-  HRESULT GetOptionFromDevmode(const DEVMODEW* devmode, DWORD size, const char* feature, const char** option) override { return E_NOTIMPL; }
-  HRESULT SetOptions(DEVMODEW* devmode, DWORD size, BOOL resolve_conflicts, const PRINT_FEATURE_OPTION* pairs, DWORD count, DWORD* pairs_written, DWORD* result) override { return E_NOTIMPL; }
+  HRESULT GetOptionFromDevmode(const DEVMODEW* devmode, DWORD size, const char* feature, const char** option) override {
+    return E_NOTIMPL;
+  }
+  HRESULT SetOptions(DEVMODEW* devmode, DWORD size, BOOL resolve_conflicts, const PRINT_FEATURE_OPTION* pairs,
+                     DWORD count, DWORD* pairs_written, DWORD* result) override {
+    return E_NOTIMPL;
+  }
   HRESULT SetOptionBuffer(const std::string& feature, const BYTE* data, DWORD size) override { return E_NOTIMPL; }
   HRESULT SetOptionW(const char* feature, const std::u16string& option) override { return E_NOTIMPL; }
   HRESULT SetOptionInt(const char* feature, int value) override { return E_NOTIMPL; }
   HRESULT SetOptionString(const std::string& feature, const std::string& option) override { return E_NOTIMPL; }
   HRESULT SetOptionPair(const PRINT_FEATURE_OPTION& pair, DWORD* result) override { return E_NOTIMPL; }
   HRESULT SetOption(const char* feature, const char* option, DWORD* result) override { return E_NOTIMPL; }
-  HRESULT SetOptionInDevmode(DEVMODEW* devmode, DWORD size, const char* feature, const char* option) override { return E_NOTIMPL; }
+  HRESULT SetOptionInDevmode(DEVMODEW* devmode, DWORD size, const char* feature, const char* option) override {
+    return E_NOTIMPL;
+  }
   HRESULT GetFeatureNames(std::vector<std::string>& names) override { return E_NOTIMPL; }
   HRESULT GetFeatureNameList(std::list<std::string>& names) override { return E_NOTIMPL; }
   HRESULT EnumFeatures(const char* const** features, DWORD* count) override { return E_NOTIMPL; }
-  HRESULT GetOptionNames(const std::string& feature, std::vector<std::string>& options, DWORD flags) override { return E_NOTIMPL; }
-  HRESULT GetOptionNameList(const std::string& feature, std::list<std::string>& options, DWORD flags) override { return E_NOTIMPL; }
-  HRESULT EnumOptions(const char* feature, const char* const** options, DWORD* count, DWORD flags) override { return E_NOTIMPL; }
-  HRESULT GetGlobalAttribute(const char* attribute, DWORD* type, const BYTE** data, DWORD* size) override { return E_NOTIMPL; }
+  HRESULT GetOptionNames(const std::string& feature, std::vector<std::string>& options, DWORD flags) override {
+    return E_NOTIMPL;
+  }
+  HRESULT GetOptionNameList(const std::string& feature, std::list<std::string>& options, DWORD flags) override {
+    return E_NOTIMPL;
+  }
+  HRESULT EnumOptions(const char* feature, const char* const** options, DWORD* count, DWORD flags) override {
+    return E_NOTIMPL;
+  }
+  HRESULT GetGlobalAttribute(const char* attribute, DWORD* type, const BYTE** data, DWORD* size) override {
+    return E_NOTIMPL;
+  }
   HRESULT GetDescriptionAttribute(const char* keyword, CDDAttribute& out) override { return E_NOTIMPL; }
-  HRESULT GetFeatureAttribute(const char* feature, const char* attribute, DWORD* type, const BYTE** data, DWORD* size) override { return E_NOTIMPL; }
-  HRESULT GetOptionAttribute(const char* feature, const char* option, const char* attribute, DWORD* type, const BYTE** data, DWORD* size, WORD language) override { return E_NOTIMPL; }
+  HRESULT GetFeatureAttribute(const char* feature, const char* attribute, DWORD* type, const BYTE** data,
+                              DWORD* size) override {
+    return E_NOTIMPL;
+  }
+  HRESULT GetOptionAttribute(const char* feature, const char* option, const char* attribute, DWORD* type,
+                             const BYTE** data, DWORD* size, WORD language) override {
+    return E_NOTIMPL;
+  }
   int GetFeatureTypeString(const std::string& feature) override { return {}; }
   int GetFeatureType(const char* feature) override { return {}; }
   int GetInputTypeString(const std::string& feature) override { return {}; }
@@ -125,8 +146,13 @@ class FakeModel : public IDeviceModelMgr {
   DWORD GetOptionIndex(const char* feature, const char* option) override { return {}; }
   bool GetFeatureDisplayNameW(const std::string& feature, std::u16string& name) override { return false; }
   HRESULT GetFeatureDisplayName(const char* feature, const WCHAR** name) override { return E_NOTIMPL; }
-  bool GetOptionDisplayNameW(const std::string& feature, const std::string& option, std::u16string& name, WORD language) override { return false; }
-  HRESULT GetOptionDisplayName(const char* feature, const char* option, const WCHAR** name, WORD language) override { return E_NOTIMPL; }
+  bool GetOptionDisplayNameW(const std::string& feature, const std::string& option, std::u16string& name,
+                             WORD language) override {
+    return false;
+  }
+  HRESULT GetOptionDisplayName(const char* feature, const char* option, const WCHAR** name, WORD language) override {
+    return E_NOTIMPL;
+  }
   std::unique_ptr<std::map<std::string, std::string>> GetCurrentSettings() override { return {}; }
   void ApplySettings(const std::map<std::string, std::string>& settings) override {}
   HRESULT SaveSettings(HANDLE target, SettingsKind kind) override { return E_NOTIMPL; }
@@ -140,8 +166,14 @@ class FakeModel : public IDeviceModelMgr {
   DEVMODEW* GetPublicDevmode() override { return nullptr; }
   HRESULT GetDeviceFonts(std::vector<std::string>& fonts) override { return E_NOTIMPL; }
   HRESULT GetSubstFontNames(const std::string& font, std::vector<std::u16string>& names) override { return E_NOTIMPL; }
-  HRESULT GetDeviceFontAttributeString(const char* font, const std::string& attribute, std::vector<std::string>& values) override { return E_NOTIMPL; }
-  HRESULT GetDeviceFontAttribute(const char* font, const char* attribute, DWORD* type, const BYTE** data, DWORD* size) override { return E_NOTIMPL; }
+  HRESULT GetDeviceFontAttributeString(const char* font, const std::string& attribute,
+                                       std::vector<std::string>& values) override {
+    return E_NOTIMPL;
+  }
+  HRESULT GetDeviceFontAttribute(const char* font, const char* attribute, DWORD* type, const BYTE** data,
+                                 DWORD* size) override {
+    return E_NOTIMPL;
+  }
   SettingsKind GetCurrentStore() override { return {}; }
   bool GetInitMode() override { return false; }
   bool IsDevmodeEmulation() override { return false; }
@@ -153,9 +185,13 @@ class FakeModel : public IDeviceModelMgr {
   IPrintCoreHelperUni* GetUniCoreHelper() override { return nullptr; }
   HRESULT SetIntegerByID(DEVMODEW* devmode, DWORD size, WORD id, int value) override { return E_NOTIMPL; }
   HRESULT GetIntegerByID(DEVMODEW* devmode, DWORD size, WORD id, int* value) override { return E_NOTIMPL; }
-  HRESULT SetStringByID(DEVMODEW* devmode, DWORD size, WORD id, const char* text, DWORD length) override { return E_NOTIMPL; }
+  HRESULT SetStringByID(DEVMODEW* devmode, DWORD size, WORD id, const char* text, DWORD length) override {
+    return E_NOTIMPL;
+  }
   HRESULT GetStringByID(DEVMODEW* devmode, DWORD size, WORD id, const WCHAR** text) override { return E_NOTIMPL; }
-  HRESULT GetStringBufferByID(DEVMODEW* devmode, DWORD size, WORD id, char* buffer, DWORD* length) override { return E_NOTIMPL; }
+  HRESULT GetStringBufferByID(DEVMODEW* devmode, DWORD size, WORD id, char* buffer, DWORD* length) override {
+    return E_NOTIMPL;
+  }
   HRESULT SetLogFontWByID(WORD id, const LOGFONTW* font) override { return E_NOTIMPL; }
   HRESULT SetLogFontByID(WORD id, const LOGFONTA* font) override { return E_NOTIMPL; }
   HRESULT GetLogFontWByID(WORD id, LOGFONTW* font) override { return E_NOTIMPL; }
@@ -167,6 +203,8 @@ class FakeModel : public IDeviceModelMgr {
   bool IsFeatureEnabled(const char* feature) override { return false; }
   void SetAuxValues(WORD value16, DWORD value32) override {}
   void GetAuxValues(WORD* value16, DWORD* value32) override {}
+  void SetMergedPaperSize(WORD, bool) override {}
+  void GetMergedPaperSize(WORD*, bool*) override {}
   bool IsFinalSolutionsBlocked() override { return false; }
   bool CollectFinalSolutions(CFinalSolutionsInfo& solutions) override { return false; }
   bool ApplySolutionSettings(const CFinalSolutionsInfo& solutions) override { return false; }
