@@ -97,6 +97,34 @@ class CDevmodeHandler {
   // printer data holds no usable one.
   virtual const BYTE* ReadDefaultFromPrinterData();
 
+  // Customised drivers (settings/customize_info.h): the rendering plug-in's
+  // merge pushes the locked features' defaults into the merged DEVMODE
+  // (when the printer's driver is, or may be, a customised build); the
+  // return is the last step's.
+  virtual bool ApplyCustomizedDefaults(DEVMODEW* devmode, BYTE* section, IPrintCoreHelper* core);
+  // At printer set-up under the PostScript core: the printer features with
+  // a customised default (or a lock) are set to it.  False when the last
+  // write failed.
+  virtual bool ApplyCustomizedPrinterDefaults(IDeviceModelMgr* manager);
+  // Fresh: the feature has a customised default; else: it is locked.
+  bool IsCustomizedFeature(const std::string& feature, CDMLiteAccess* accessor, bool fresh);
+  // Sets the feature's customised default in the core driver (through the
+  // feature's keyword map); a refused option goes into the plug-in's own
+  // feature instead, but for "PaperType", the PostScript "InputSlot" and the
+  // PostScript document list.  True when there was nothing to do.
+  bool ApplyCustomizedDefault(CDMLiteAccess* accessor, const std::string& feature, IPrintCoreHelper* core, bool fresh,
+                              bool postscript_list);
+  // Every feature of the first-use (fresh) or locked list, the resolution
+  // and, under the Unidrv core, the TrueType mirror; under the PostScript
+  // core also its document list.  True when every step succeeded.
+  bool ApplyCustomizedDefaultsToCore(CDMLiteAccess* accessor, IPrintCoreHelper* core, bool fresh);
+  // "PrintQuality" and "YResolution" from a customised "Resolution"
+  // (PostScript) or "DriverResolution" (Unidrv).
+  bool ApplyCustomizedResolution(CDMLiteAccess* accessor, bool fresh);
+  // Unidrv, while the application chooses the tray: a customised "InputBin"
+  // in the core, else its "*DdmMap:" number in the DEVMODE.
+  bool ApplyCustomizedPaperSource(DEVMODEW* devmode, CDMLiteAccess* accessor, IPrintCoreHelper* core, bool fresh);
+
   // Helpers (public for the plug-ins' checks and the tests).
   // The six header words with the current section size.
   void WriteHeader(BYTE* section);
@@ -128,6 +156,10 @@ class CDevmodeHandler {
   const PreConfigDmeData* PreConfigRecord() const { return preconfig_.get(); }
 
  protected:
+  // SetOptions of the core on the whole DEVMODE, resolving conflicts, with
+  // one pair; a fault inside the core is E_FAIL.
+  static HRESULT SetCoreOption(IPrintCoreHelper* core, DEVMODEW* devmode, const std::string& feature,
+                               const std::string& option);
   // The lightweight accessor pointed at the DEVMODE and section; made on
   // first need (with the core helper given then, initialised with or
   // without the user device caches), only repointed later.
