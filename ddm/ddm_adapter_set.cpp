@@ -3,6 +3,7 @@
 
 #include "common/number_text.h"
 #include "ddm/ddm_adapters.h"
+#include "ddm/ddm_adapters_finishing.h"
 #include "devmodel/idevice_model_mgr.h"
 
 namespace Qvpf {
@@ -19,52 +20,29 @@ void Add(AdapterSet& set, IDeviceModelMgr* manager) {
 }  // namespace
 
 std::vector<std::unique_ptr<CDdmAdapter>> MakeFixedAdapters(IDeviceModelMgr* manager) {
-  std::vector<std::unique_ptr<CDdmAdapter>> set;
-
-  std::string model_text;
-  const DWORD model =
-      SUCCEEDED(manager->GetGlobalAttributeString("*ModelID:", model_text)) ? StringToUInt(model_text) & 0xFFF0 : 0;
-  (void)model;
-
-  Add<CDdmAdpt_WatermarkOptions>(set, manager);
-  Add<CDdmAdpt_EnableJBA>(set, manager);
-  Add<CDdmAdpt_DMFields>(set, manager);
-  Add<CDdmAdpt_FormName>(set, manager);
-  Add<CDdmAdpt_ResolutionPQYR>(set, manager);
-  Add<CDdmAdpt_PrintQuality>(set, manager);
-  Add<CDdmAdpt_PaperWidthLength>(set, manager);
-  Add<CDdmAdpt_DriverVersion>(set, manager);
-  Add<CDdmAdpt_DMDriverVersion>(set, manager);
-  Add<CDdmAdpt_DMStructVersion>(set, manager);
-  Add<CDdmAdpt_ModelName>(set, manager);
-  Add<CDdmAdpt_StampNameList>(set, manager);
-  Add<CDdmAdpt_StampColor>(set, manager);
-  Add<CDdmAdpt_Password>(set, manager);
-  Add<CDdmAdpt_NetworkAddress>(set, manager);
-  Add<CDdmAdpt_ModelID>(set, manager);
-  Add<CDdmAdpt_DelayedPrintTime>(set, manager);
-  Add<CDdmAdpt_DeviceName>(set, manager);
-  Add<CDdmAdpt_SpecVersion>(set, manager);
-  Add<CDdmAdpt_KnowledgeBoxNo>(set, manager);
-  Add<CDdmAdpt_PasswordWithEncrypting>(set, manager);
-  Add<CDdmAdpt_ConfigEnableBidi>(set, manager);
-  Add<CDdmAdpt_TonerSave>(set, manager);
-  Add<CDdmAdpt_ColorTemperature>(set, manager);
-  Add<CDdmAdpt_GammaCorrection>(set, manager);
-  Add<CDdmAdpt_FixedQuality>(set, manager);
-  Add<CDdmAdpt_StampScale>(set, manager);
+  AdapterSet set;
+  Add<CDdmAdpt_OffsetCatch, CDdmAdpt_WatermarkOptions, CDdmAdpt_EnableJBA>(set, manager);
+  Add<CDdmAdpt_NupType, CDdmAdpt_DMFields, CDdmAdpt_FormName, CDdmAdpt_PunchHoleSetting>(set, manager);
+  std::vector<std::string> folding_map;
+  if (FAILED(manager->GetFeatureAttributeValues("FoldingType", "*DdmMap:", folding_map))) {
+    Add<CDdmAdpt_FoldingType>(set, manager);
+  }
+  Add<CDdmAdpt_ResolutionPQYR, CDdmAdpt_PrintQuality, CDdmAdpt_PaperWidthLength, CDdmAdpt_DriverVersion,
+      CDdmAdpt_DMDriverVersion, CDdmAdpt_DMStructVersion, CDdmAdpt_ModelName, CDdmAdpt_StampNameList,
+      CDdmAdpt_StampColor, CDdmAdpt_MixStaple, CDdmAdpt_MixPunch, CDdmAdpt_Password, CDdmAdpt_NetworkAddress,
+      CDdmAdpt_ModelID, CDdmAdpt_DelayedPrintTime, CDdmAdpt_UseTabCoatPaper, CDdmAdpt_DeviceName, CDdmAdpt_SpecVersion,
+      CDdmAdpt_PunchEdge, CDdmAdpt_StapleEdge, CDdmAdpt_MarginEdge, CDdmAdpt_KnowledgeBoxNo,
+      CDdmAdpt_PasswordWithEncrypting, CDdmAdpt_ConfigEnableBidi, CDdmAdpt_TonerSave, CDdmAdpt_ColorTemperature,
+      CDdmAdpt_GammaCorrection>(set, manager);
+  Add<CDdmAdpt_FixedQuality, CDdmAdpt_StampScale, CDdmAdpt_PageComposeType, CDdmAdpt_MixPageOrientation>(set, manager);
 
   std::string pdl;
   manager->GetOptionString("PDLKind", pdl);
   if (pdl != "PS") {
-    Add<CDdmAdpt_ProfileInputImage>(set, manager);
-    Add<CDdmAdpt_FewColorPrint>(set, manager);
-    Add<CDdmAdpt_PrintType>(set, manager);
-    Add<CDdmAdpt_AdjustObject>(set, manager);
-    Add<CDdmAdpt_DefaultFontSize>(set, manager);
-    Add<CDdmAdpt_HeaderLFHeight>(set, manager);
-    Add<CDdmAdpt_GradationEnhance>(set, manager);
+    Add<CDdmAdpt_ProfileInputImage, CDdmAdpt_FewColorPrint, CDdmAdpt_PrintType, CDdmAdpt_AdjustObject,
+        CDdmAdpt_DefaultFontSize, CDdmAdpt_HeaderLFHeight, CDdmAdpt_GradationEnhance>(set, manager);
   }
+  if (pdl == "PS" || pdl == "PCL") Add<CDdmAdpt_SeparatorOptions, CDdmAdpt_CenterMargin>(set, manager);
   if (pdl == "PS") Add<CDdmAdpt_NegativeImage>(set, manager);
   if (pdl == "PLW") Add<CDdmAdpt_ICMMode>(set, manager);
   return set;

@@ -172,7 +172,7 @@ TEST(DdmManager, EmptyCatalogueIsFilledOnce) {
   std::vector<WORD> ids;
   catalogue->GetIDList(ids, Qvpf::kDdmTypeNone);
   EXPECT_TRUE(ids.empty());
-  EXPECT_EQ(setup->Int(326), -999999);
+  EXPECT_EQ(setup->Int(8200), -999999);
 }
 
 TEST(DdmManager, LogFontsCrossAsStoredStructures) {
