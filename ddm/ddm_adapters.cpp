@@ -16,8 +16,6 @@ namespace Qvpf {
 
 namespace {
 
-void Append(std::vector<int>& values, std::initializer_list<int> more) { values.insert(values.end(), more); }
-
 // A wide field of a DEVMODE up to its terminator, at most `count` units.
 std::u16string FieldText(const WCHAR* field, std::size_t count) {
   std::size_t length = 0;
@@ -539,7 +537,7 @@ HRESULT CDdmAdpt_AdjustObject::GetInteger(DEVMODEW* devmode, DWORD size, WORD, i
 }
 
 bool CDdmAdpt_AdjustObject::GetOptionValues(WORD, std::vector<int>& values) {
-  Append(values, {0, 1, 2});
+  AppendValues(values, {0, 1, 2});
   return true;
 }
 
@@ -569,7 +567,7 @@ HRESULT CDdmAdpt_GradationEnhance::SetInteger(DEVMODEW* devmode, DWORD size, WOR
 }
 
 bool CDdmAdpt_GradationEnhance::GetOptionValues(WORD, std::vector<int>& values) {
-  Append(values, {0, 1});
+  AppendValues(values, {0, 1});
   return true;
 }
 
@@ -617,12 +615,12 @@ HRESULT CDdmAdpt_PrintType::SetInteger(DEVMODEW* devmode, DWORD size, WORD id, i
 
 bool CDdmAdpt_PrintType::GetOptionValues(WORD id, std::vector<int>& values) {
   if (id == 334) {
-    Append(values, {0, 1, 2, 3, 4});
+    AppendValues(values, {0, 1, 2, 3, 4});
     if (IsOptionAvailable("JobType", "Fax")) values.push_back(5);
     return true;
   }
   if (id == 336) {
-    Append(values, {0, 1});
+    AppendValues(values, {0, 1});
     return true;
   }
   return false;
@@ -647,7 +645,7 @@ HRESULT CDdmAdpt_ConfigEnableBidi::SetInteger(DEVMODEW* devmode, DWORD size, WOR
 }
 
 bool CDdmAdpt_ConfigEnableBidi::GetOptionValues(WORD, std::vector<int>& values) {
-  Append(values, {0, 1});
+  AppendValues(values, {0, 1});
   return true;
 }
 
@@ -692,11 +690,11 @@ HRESULT CDdmAdpt_TonerSave::SetInteger(DEVMODEW* devmode, DWORD size, WORD id, i
 
 bool CDdmAdpt_TonerSave::GetOptionValues(WORD id, std::vector<int>& values) {
   if (id == 1320) {
-    Append(values, {0, 1});
+    AppendValues(values, {0, 1});
     return true;
   }
   if (id == 29199) {
-    Append(values, {0, 1, 2, 3});
+    AppendValues(values, {0, 1, 2, 3});
     return true;
   }
   return false;
@@ -768,7 +766,7 @@ HRESULT CDdmAdpt_NegativeImage::SetInteger(DEVMODEW* devmode, DWORD size, WORD, 
 }
 
 bool CDdmAdpt_NegativeImage::GetOptionValues(WORD, std::vector<int>& values) {
-  Append(values, {1, 0});
+  AppendValues(values, {1, 0});
   return true;
 }
 
@@ -802,7 +800,7 @@ HRESULT CDdmAdpt_ICMMode::SetInteger(DEVMODEW* devmode, DWORD size, WORD, int va
 
 bool CDdmAdpt_ICMMode::GetOptionValues(WORD id, std::vector<int>& values) {
   if (id != 293) return false;
-  Append(values, {1, 2, 3, 4});
+  AppendValues(values, {1, 2, 3, 4});
   return true;
 }
 

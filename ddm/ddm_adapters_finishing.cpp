@@ -10,8 +10,6 @@ namespace Qvpf {
 
 namespace {
 
-void Append(std::vector<int>& values, std::initializer_list<int> more) { values.insert(values.end(), more); }
-
 // ---------------------------------------------------------------------------
 // Static tables
 // ---------------------------------------------------------------------------
@@ -196,7 +194,7 @@ HRESULT CDdmAdpt_NupType::SetInteger(DEVMODEW* devmode, DWORD size, WORD, int va
 }
 
 bool CDdmAdpt_NupType::GetOptionValues(WORD, std::vector<int>& values) {
-  Append(values, {0, 1, 2, 3, 4, 5, 6});
+  AppendValues(values, {0, 1, 2, 3, 4, 5, 6});
   return true;
 }
 
@@ -227,7 +225,7 @@ HRESULT CDdmAdpt_PunchHoleSetting::SetInteger(DEVMODEW* devmode, DWORD size, WOR
 
 bool CDdmAdpt_PunchHoleSetting::GetOptionValues(WORD id, std::vector<int>& values) {
   if (id != 445) return false;
-  Append(values, {0, 2, 1});
+  AppendValues(values, {0, 2, 1});
   return true;
 }
 
@@ -246,7 +244,7 @@ HRESULT CDdmAdpt_UseTabCoatPaper::SetInteger(DEVMODEW* devmode, DWORD size, WORD
 }
 
 bool CDdmAdpt_UseTabCoatPaper::GetOptionValues(WORD, std::vector<int>& values) {
-  Append(values, {0, 1});
+  AppendValues(values, {0, 1});
   return true;
 }
 
@@ -280,7 +278,7 @@ HRESULT CDdmAdpt_PunchEdge::SetInteger(DEVMODEW* devmode, DWORD size, WORD, int 
 }
 
 bool CDdmAdpt_PunchEdge::GetOptionValues(WORD, std::vector<int>& values) {
-  Append(values, {0, 257, 514, 771, 1028, 1542});
+  AppendValues(values, {0, 257, 514, 771, 1028, 1542});
   return true;
 }
 
@@ -331,10 +329,10 @@ HRESULT CDdmAdpt_StapleEdge::SetInteger(DEVMODEW* devmode, DWORD size, WORD, int
 }
 
 bool CDdmAdpt_StapleEdge::GetOptionValues(WORD, std::vector<int>& values) {
-  Append(values,
-         {0, 774, 259, 260, 516, 515, 257, 514, 771, 1028, 4870, 4355, 4356, 4612, 4611, 4353, 4610, 4867, 5124});
-  if (IsOptionAvailable("StapleInMenu", "Staple4")) Append(values, {2313, 2570, 2827, 3084});
-  Append(values, {1542, 1799, 5638, 5895});
+  AppendValues(values,
+               {0, 774, 259, 260, 516, 515, 257, 514, 771, 1028, 4870, 4355, 4356, 4612, 4611, 4353, 4610, 4867, 5124});
+  if (IsOptionAvailable("StapleInMenu", "Staple4")) AppendValues(values, {2313, 2570, 2827, 3084});
+  AppendValues(values, {1542, 1799, 5638, 5895});
   return true;
 }
 
@@ -369,7 +367,7 @@ HRESULT CDdmAdpt_MarginEdge::SetInteger(DEVMODEW* devmode, DWORD size, WORD, int
 }
 
 bool CDdmAdpt_MarginEdge::GetOptionValues(WORD, std::vector<int>& values) {
-  Append(values, {0, 1, 2, 3, 4});
+  AppendValues(values, {0, 1, 2, 3, 4});
   return true;
 }
 
@@ -393,7 +391,7 @@ HRESULT CDdmAdpt_MixStaple::SetInteger(DEVMODEW* devmode, DWORD size, WORD, int 
 }
 
 bool CDdmAdpt_MixStaple::GetOptionValues(WORD, std::vector<int>& values) {
-  Append(values, {0, 1, 2, 3, 4});
+  AppendValues(values, {0, 1, 2, 3, 4});
   return true;
 }
 
@@ -411,7 +409,7 @@ HRESULT CDdmAdpt_MixPunch::GetInteger(DEVMODEW* devmode, DWORD size, WORD, int* 
 }
 
 bool CDdmAdpt_MixPunch::GetOptionValues(WORD, std::vector<int>& values) {
-  Append(values, {0, 1});
+  AppendValues(values, {0, 1});
   return true;
 }
 
@@ -442,7 +440,7 @@ HRESULT CDdmAdpt_PageComposeType::SetInteger(DEVMODEW* devmode, DWORD size, WORD
 }
 
 bool CDdmAdpt_PageComposeType::GetOptionValues(WORD, std::vector<int>& values) {
-  Append(values, {0, 2});
+  AppendValues(values, {0, 2});
   std::string pdl;
   if (CurrentOption("PDLKind", pdl) && pdl == "PLW") values.push_back(1);
   return true;
