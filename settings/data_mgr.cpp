@@ -1,6 +1,7 @@
 #include "settings/data_mgr.h"
 
 #include "constraints/cst_handler.h"
+#include "constraints/final_solutions.h"
 #include "devmodel/idevice_model_mgr.h"
 #include "devmodel/layout_handler.h"
 
@@ -21,6 +22,18 @@ HRESULT IDataMgr::GetFeatureAttribute(const std::string&, const std::string&, st
 bool IDataMgr::EnumLayout(const std::string&, std::list<std::string>&, bool) { return false; }
 
 bool IDataMgr::GetOptionsInfo(DEVMODEW*, DWORD, const std::string&, CCstOptionsInfo&) { return false; }
+
+HANDLE IDataMgr::GetPrinterHandle() { return nullptr; }
+
+bool IDataMgr::CheckChangeAndClear(DEVMODEW*, DWORD, const std::string&, const std::string&, CWhyCstInfo&) {
+  return false;
+}
+
+bool IDataMgr::FindFinalSolutions(DEVMODEW*, DWORD, const std::string&, const std::string&, CFinalSolutionsInfo&) {
+  return false;
+}
+
+IDeviceModelMgr* IDataMgr::GetDeviceModelMgr() { return nullptr; }
 
 // ---------------------------------------------------------------------------
 // CDataMgr
@@ -61,6 +74,18 @@ bool CDataMgr::EnumLayout(const std::string& element, std::list<std::string>& it
 
 bool CDataMgr::GetOptionsInfo(DEVMODEW* devmode, DWORD size, const std::string& feature, CCstOptionsInfo& info) {
   return constraints_ && constraints_->GetOptionsInfo(devmode, size, feature, info);
+}
+
+HANDLE CDataMgr::GetPrinterHandle() { return manager_ ? manager_->GetPrinterHandle() : nullptr; }
+
+bool CDataMgr::CheckChangeAndClear(DEVMODEW* devmode, DWORD size, const std::string& feature, const std::string& option,
+                                   CWhyCstInfo& why) {
+  return constraints_ && constraints_->CheckChangeAndClear(devmode, size, feature, option, why);
+}
+
+bool CDataMgr::FindFinalSolutions(DEVMODEW* devmode, DWORD size, const std::string& feature, const std::string& option,
+                                  CFinalSolutionsInfo& solutions) {
+  return constraints_ && Qvpf::FindFinalSolutions(constraints_, devmode, size, feature, option, solutions);
 }
 
 }  // namespace Qvpf

@@ -24,6 +24,8 @@ namespace Qvpf {
 
 class CCstHandler;
 class CCstOptionsInfo;
+class CFinalSolutionsInfo;
+class CWhyCstInfo;
 class IDeviceModelMgr;
 class ILayoutHandler;
 
@@ -69,6 +71,21 @@ class IDataMgr {
   // (the constraint handler's GetOptionsInfo; callers pass null and 0 for the
   // context).
   virtual bool GetOptionsInfo(DEVMODEW* devmode, DWORD size, const std::string& feature, CCstOptionsInfo& info);
+
+  // The printer handle of the device-model manager (null without one).
+  virtual HANDLE GetPrinterHandle();
+
+  // What changing the feature to the option runs into, the pending options
+  // dropped afterwards (the constraint handler's CheckChangeAndClear).
+  virtual bool CheckChangeAndClear(DEVMODEW* devmode, DWORD size, const std::string& feature, const std::string& option,
+                                   CWhyCstInfo& why);
+
+  // The final solution search of the change over the constraint handler.
+  virtual bool FindFinalSolutions(DEVMODEW* devmode, DWORD size, const std::string& feature, const std::string& option,
+                                  CFinalSolutionsInfo& solutions);
+
+  // The collaborators (null when not set).
+  virtual IDeviceModelMgr* GetDeviceModelMgr();
 };
 
 // The data manager over a device-model manager, a constraint handler and a
@@ -92,7 +109,7 @@ class CDataMgr : public IDataMgr {
   void SetDeviceModelMgr(IDeviceModelMgr* manager) { manager_ = manager; }
   void SetConstraintHandler(CCstHandler* constraints) { constraints_ = constraints; }
   void SetLayoutHandler(ILayoutHandler* layout) { layout_ = layout; }
-  IDeviceModelMgr* GetDeviceModelMgr() const { return manager_; }
+  IDeviceModelMgr* GetDeviceModelMgr() override { return manager_; }
   CCstHandler* GetConstraintHandler() const { return constraints_; }
   ILayoutHandler* GetLayoutHandler() const { return layout_; }
 
@@ -105,6 +122,11 @@ class CDataMgr : public IDataMgr {
                               std::vector<std::string>& values) override;
   bool EnumLayout(const std::string& element, std::list<std::string>& items, bool description_order) override;
   bool GetOptionsInfo(DEVMODEW* devmode, DWORD size, const std::string& feature, CCstOptionsInfo& info) override;
+  HANDLE GetPrinterHandle() override;
+  bool CheckChangeAndClear(DEVMODEW* devmode, DWORD size, const std::string& feature, const std::string& option,
+                           CWhyCstInfo& why) override;
+  bool FindFinalSolutions(DEVMODEW* devmode, DWORD size, const std::string& feature, const std::string& option,
+                          CFinalSolutionsInfo& solutions) override;
 
  private:
   IDeviceModelMgr* manager_ = nullptr;
