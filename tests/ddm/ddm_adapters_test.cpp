@@ -303,7 +303,7 @@ TEST(DdmAdapters, PdlKindDecidesTheAdapters) {
 
   auto ps = DdmSetup::Make(AdapterText(
       "PS", PickFeature("pfsst_ImagerType", {"Mono", "Color"}) + PickFeature("NegativeImage", {"False", "True"})));
-  for (WORD id : {273, 334, 336, 359, 385, 1304, 1305, 1366, 5126, 5153, 293})
+  for (WORD id : {273, 334, 336, 359, 385, 1304, 1305, 1366, 4355, 5126, 5153, 293})
     EXPECT_EQ(ps->m().FindAdapter(id), nullptr) << id;
   // Colour temperature follows "PDLKind": PS uses the RGB feature.
   EXPECT_EQ(ps->Int(287), 2);
