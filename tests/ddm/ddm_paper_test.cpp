@@ -26,9 +26,9 @@ std::string Picked(const std::string& keyword, const std::vector<std::string>& o
       options);
 }
 
-std::string Description(const std::string& extra, const std::string& pdl) {
+std::string Description(const std::string& extra, const std::string& pdl, const std::string& paper_map) {
   return qvtest::PaperGlobals() +
-         FeatureText("PaperSize", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: A4"},
+         FeatureText("PaperSize", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: A4" + paper_map},
                      {"A4|*Name: \"A4\"|*dmPaperSize: 9|*DdmMap: 9", "A3|*Name: \"A3\"|*dmPaperSize: 8|*DdmMap: 8",
                       "Letter|*Name: \"Letter\"|*dmPaperSize: 1|*DdmMap: 0x11", "SpecifySize|*Name: \"Custom\""}) +
          FeatureText("OutputPaperSize", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: SameAsPaperSize"}) +
@@ -57,8 +57,8 @@ Qvpf::FormInfo Form(int type, const std::u16string& name, LONG width, LONG lengt
 
 class DdmPaper : public qvtest::PaperTest {
  protected:
-  void Make(const std::string& extra = {}, const std::string& pdl = "PCL") {
-    HANDLE printer = qvtest::InstallTextPrinter(Description(extra, pdl), kStrings);
+  void Make(const std::string& extra = {}, const std::string& pdl = "PCL", const std::string& paper_map = {}) {
+    HANDLE printer = qvtest::InstallTextPrinter(Description(extra, pdl, paper_map), kStrings);
     setup_ = std::make_unique<qvtest::PrinterManager>();
     setup_->manager = std::make_unique<Qvpf::CDeviceModelMgrDdm>();
     setup_->printer = printer;
@@ -288,6 +288,24 @@ TEST_F(DdmPaper, HiddenWatermarkPaperAdapters) {
   EXPECT_EQ(output.GetInteger(nullptr, 0, 262, &value), S_OK);
   EXPECT_EQ(value, 262);
   EXPECT_EQ(output.SetInteger(nullptr, 0, 262, 267), E_FAIL);
+}
+
+TEST_F(DdmPaper, CataloguedPaperSizesAreNumberedByFormId) {
+  Make({}, "PCL", "\n  *DdmMap: 8");
+  std::vector<std::string> form_id;
+  ASSERT_EQ(manager().GetOptionAttributeValues("PaperSize", "Letter", "FormID", form_id), S_OK);
+  ASSERT_FALSE(form_id.empty());
+  ASSERT_NE(form_id.front(), "17");  // not its "*DdmMap:"
+  Set("PaperSize", "Letter");
+  EXPECT_EQ(Int(8), std::stoi(form_id.front()));
+  EXPECT_EQ(SetInt(8, 17), E_FAIL);
+  Set("PaperSize", "A4");
+  EXPECT_EQ(SetInt(8, std::stoi(form_id.front())), S_OK);
+  EXPECT_EQ(Option("PaperSize"), "Letter");
+  // The description maps 8: no fixed value for it.
+  std::vector<WORD> ids;
+  m().GetAllIDs(ids);
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), 8), 1);
 }
 
 TEST(DdmPaperAdapters, RequisiteValuesOfUnmappedFeatures) {
