@@ -8,19 +8,19 @@
 
 namespace Qvpf {
 
-#define QV_PJL_COMMAND(name)                                   \
-  class CPJLCommand_##name : public CPJLCommand {              \
-   public:                                                     \
-    using CPJLCommand::CPJLCommand;                            \
-    void Make(std::string& out) override;                      \
+#define QV_PJL_COMMAND(name)                      \
+  class CPJLCommand_##name : public CPJLCommand { \
+   public:                                        \
+    using CPJLCommand::CPJLCommand;               \
+    void Make(std::string& out) override;         \
   };
 
 // Commands whose lines are written by a later part of the header writer:
 // they are run in their place and write nothing yet.
-#define QV_PJL_EMPTY_COMMAND(name)                             \
-  class CPJLCommand_##name : public CPJLCommand {              \
-   public:                                                     \
-    using CPJLCommand::CPJLCommand;                            \
+#define QV_PJL_EMPTY_COMMAND(name)                \
+  class CPJLCommand_##name : public CPJLCommand { \
+   public:                                        \
+    using CPJLCommand::CPJLCommand;               \
   };
 
 // Job control, fax and identity.
@@ -110,6 +110,26 @@ QV_PJL_COMMAND(MDOC)
 QV_PJL_COMMAND(CommentDateTime)
 QV_PJL_COMMAND(CommentDocName)
 
+// Paper type and colour.
+QV_PJL_COMMAND(APSP)
+QV_PJL_COMMAND(MSIP)
+QV_PJL_COMMAND(MEDIACOLOR)
+
+// Paper feed, separator sheets and image.
+QV_PJL_COMMAND(TRCH)
+QV_PJL_COMMAND(PAPERDIRECTION)
+QV_PJL_COMMAND(SBKP)
+QV_PJL_COMMAND(IEXT)
+QV_PJL_COMMAND(ECONOMODE)
+QV_PJL_COMMAND(AJCH)
+
+class CPJLCommand_SLIPSHEET : public CPJLCommand {
+ public:
+  using CPJLCommand::CPJLCommand;
+  void Make(std::string& out) override;
+  void WriteFeeder(std::string& out);
+};
+
 // Code set, device options and booklets.
 QV_PJL_COMMAND(STRINGCODESET)
 QV_PJL_COMMAND(TABD)
@@ -121,22 +141,15 @@ QV_PJL_COMMAND(DIND)
 QV_PJL_COMMAND(SFNA)
 QV_PJL_COMMAND(SSNA)
 
-QV_PJL_EMPTY_COMMAND(TRCH)
 QV_PJL_EMPTY_COMMAND(DUPLEX)
 QV_PJL_EMPTY_COMMAND(SPSE)
-QV_PJL_EMPTY_COMMAND(MSIP)
-QV_PJL_EMPTY_COMMAND(APSP)
 QV_PJL_EMPTY_COMMAND(RENDERMODE)
-QV_PJL_EMPTY_COMMAND(ECONOMODE)
 QV_PJL_EMPTY_COMMAND(RET)
-QV_PJL_EMPTY_COMMAND(AJCH)
 QV_PJL_EMPTY_COMMAND(IREC)
 QV_PJL_EMPTY_COMMAND(TRAP)
-QV_PJL_EMPTY_COMMAND(IEXT)
 QV_PJL_EMPTY_COMMAND(DSHP)
 QV_PJL_EMPTY_COMMAND(TGRT)
 QV_PJL_EMPTY_COMMAND(GGRT)
-QV_PJL_EMPTY_COMMAND(SBKP)
 QV_PJL_EMPTY_COMMAND(BKTP)
 QV_PJL_EMPTY_COMMAND(SPRT)
 QV_PJL_EMPTY_COMMAND(AOTB)
@@ -155,8 +168,6 @@ QV_PJL_EMPTY_COMMAND(TRMR)
 QV_PJL_EMPTY_COMMAND(SQFD)
 QV_PJL_EMPTY_COMMAND(OCSN)
 QV_PJL_EMPTY_COMMAND(INPT)
-QV_PJL_EMPTY_COMMAND(SLIPSHEET)
-QV_PJL_EMPTY_COMMAND(PAPERDIRECTION)
 QV_PJL_EMPTY_COMMAND(DRDM)
 QV_PJL_EMPTY_COMMAND(PBLK)
 QV_PJL_EMPTY_COMMAND(EMOD)
@@ -165,7 +176,6 @@ QV_PJL_EMPTY_COMMAND(TCPR)
 QV_PJL_EMPTY_COMMAND(GRGU)
 QV_PJL_EMPTY_COMMAND(FSCM)
 QV_PJL_EMPTY_COMMAND(GREN)
-QV_PJL_EMPTY_COMMAND(MEDIACOLOR)
 QV_PJL_EMPTY_COMMAND(MSDA)
 QV_PJL_EMPTY_COMMAND(FACE)
 QV_PJL_EMPTY_COMMAND(PBRE)
