@@ -122,6 +122,9 @@ class CPJLCommand {
   // The first value of a feature's attribute read as a decimal number, or 0.
   int FeatureAttributeInt(const char* feature, const char* attribute) const;
   bool IsFaxOrForm() const;
+  // Evaluates a constraint macro of the description (with no argument) into
+  // `list`, adding to what it holds; false when it cannot be evaluated.
+  bool EvaluateMacro(const char* macro, std::vector<std::string>& list) const;
 
   // Job attribute or SET line `code` with the table's value for the
   // feature's keyword; nothing (false) for an unread feature or a keyword

@@ -26,6 +26,8 @@ class FakeModel : public IDeviceModelMgr {
   std::map<std::string, std::string> globals_;
   std::map<std::pair<std::string, DWORD>, std::vector<std::string>> option_names_;
   int constraint_checks = 0;
+  // The description that GetDescription answers (for constraint macros).
+  CDeviceDescription_PlugIn* description_ = nullptr;
 
   void Set(const std::string& feature, const std::string& option) { current_[feature] = option; }
   void Remove(const std::string& feature) { current_.erase(feature); }
@@ -167,7 +169,7 @@ class FakeModel : public IDeviceModelMgr {
   void LoadSettings(HANDLE target, SettingsKind kind, bool mark, bool reset_special_pages) override {}
   void SetPrinterHandle(HANDLE printer) override {}
   HANDLE GetPrinterHandle() override { return {}; }
-  CDeviceDescription_PlugIn* GetDescription() override { return nullptr; }
+  CDeviceDescription_PlugIn* GetDescription() override { return description_; }
   bool IsSettingsLoaded() override { return false; }
   HRESULT GetFontSubstitution(const WCHAR* truetype_font, const WCHAR** device_font) override { return E_NOTIMPL; }
   HRESULT SetFontSubstitution(const WCHAR* truetype_font, const WCHAR* device_font) override { return E_NOTIMPL; }
