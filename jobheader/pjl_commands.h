@@ -2,7 +2,10 @@
 // of the job; the maker (pjl_maker.h) runs them in its fixed order.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "jobheader/pjl_command.h"
 
@@ -144,6 +147,42 @@ class CPJLCommand_OCSN : public CPJLCommand {
   bool CanOffset() const;
 };
 
+// Booklets, trim and fold.
+QV_PJL_COMMAND(BKLT)
+QV_PJL_COMMAND(BKDN)
+QV_PJL_COMMAND(BKSG)
+QV_PJL_COMMAND(SQFD)
+QV_PJL_COMMAND(FEEDDIRECTION)
+
+class CPJLCommand_TRMR : public CPJLCommand {
+ public:
+  using CPJLCommand::CPJLCommand;
+  void Make(std::string& out) override;
+  // The folded booklet's width after the fore-edge trim and its height after
+  // the head and foot trim, in hundredths of the "PaperDimension" unit (the
+  // unit of "TrimWidth" and "TrimHeight"); 0 when a setting cannot be read.
+  std::int32_t GetTrimmedWidth() const;
+  std::int32_t GetTrimmedHeight() const;
+  // The first "*MaxValue:" / "*MinValue:" of a feature, 0 without one.
+  std::int32_t GetMaxValue(const char* feature) const;
+  std::int32_t GetMinValue(const char* feature) const;
+
+ private:
+  // The sides of the booklet's paper size ("PaperDimension" of the size the
+  // feature named by "StandardPaperSize" holds).
+  bool GetBookletSides(long& longer, long& shorter) const;
+  bool ReadBound(const char* feature, const char* attribute, std::int32_t& value) const;
+};
+
+class CPJLCommand_FOLD : public CPJLCommand {
+ public:
+  using CPJLCommand::CPJLCommand;
+  void Make(std::string& out) override;
+  // The fold and crease keys ("BiFoldSingle,PrintInside,Off,") and their
+  // printer words.
+  static const std::vector<std::pair<std::string, std::string>>& KeyTable();
+};
+
 // Code set, device options and booklets.
 QV_PJL_COMMAND(STRINGCODESET)
 QV_PJL_COMMAND(TABD)
@@ -168,14 +207,7 @@ QV_PJL_EMPTY_COMMAND(SPRT)
 QV_PJL_EMPTY_COMMAND(AOTB)
 QV_PJL_EMPTY_COMMAND(PODR)
 QV_PJL_EMPTY_COMMAND(FINISH)
-QV_PJL_EMPTY_COMMAND(FOLD)
-QV_PJL_EMPTY_COMMAND(FEEDDIRECTION)
 QV_PJL_EMPTY_COMMAND(COPIES)
-QV_PJL_EMPTY_COMMAND(BKSG)
-QV_PJL_EMPTY_COMMAND(BKLT)
-QV_PJL_EMPTY_COMMAND(BKDN)
-QV_PJL_EMPTY_COMMAND(TRMR)
-QV_PJL_EMPTY_COMMAND(SQFD)
 QV_PJL_EMPTY_COMMAND(INPT)
 QV_PJL_EMPTY_COMMAND(DRDM)
 QV_PJL_EMPTY_COMMAND(PBLK)
