@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "jobheader/image_rules.h"
 #include "jobheader/pjl_command.h"
 
 namespace Qvpf {
@@ -183,6 +184,28 @@ class CPJLCommand_FOLD : public CPJLCommand {
   static const std::vector<std::pair<std::string, std::string>>& KeyTable();
 };
 
+// Screens, colour processing and resolution.
+class CPJLCommand_TSCR : public CPJLCommand {
+ public:
+  using CPJLCommand::CPJLCommand;
+  void Make(std::string& out) override;
+  void WriteScreens(std::string& out, const ScreenRule* rules, std::size_t count, const ScreenKey& key) const;
+};
+
+class CPJLCommand_TCPR : public CPJLCommand {
+ public:
+  using CPJLCommand::CPJLCommand;
+  void Make(std::string& out) override;
+  void WriteProcessing(std::string& out, const CprRule* rules, std::size_t count, const CprKey& key) const;
+};
+
+class CPJLCommand_DRDM : public CPJLCommand {
+ public:
+  using CPJLCommand::CPJLCommand;
+  void Make(std::string& out) override;
+  void WriteRaster(std::string& out, const ResolutionRule* rules, std::size_t count, const ResolutionKey& key) const;
+};
+
 // Code set, device options and booklets.
 QV_PJL_COMMAND(STRINGCODESET)
 QV_PJL_COMMAND(TABD)
@@ -209,11 +232,8 @@ QV_PJL_EMPTY_COMMAND(PODR)
 QV_PJL_EMPTY_COMMAND(FINISH)
 QV_PJL_EMPTY_COMMAND(COPIES)
 QV_PJL_EMPTY_COMMAND(INPT)
-QV_PJL_EMPTY_COMMAND(DRDM)
 QV_PJL_EMPTY_COMMAND(PBLK)
 QV_PJL_EMPTY_COMMAND(EMOD)
-QV_PJL_EMPTY_COMMAND(TSCR)
-QV_PJL_EMPTY_COMMAND(TCPR)
 QV_PJL_EMPTY_COMMAND(GRGU)
 QV_PJL_EMPTY_COMMAND(FSCM)
 QV_PJL_EMPTY_COMMAND(GREN)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -26,6 +27,8 @@ class FakeModel : public IDeviceModelMgr {
   std::map<std::string, std::string> globals_;
   std::map<std::pair<std::string, DWORD>, std::vector<std::string>> option_names_;
   int constraint_checks = 0;
+  // Features that a constraint dims out or hides.
+  std::set<std::string> inactive_;
   // The description that GetDescription answers (for constraint macros).
   CDeviceDescription_PlugIn* description_ = nullptr;
 
@@ -210,7 +213,7 @@ class FakeModel : public IDeviceModelMgr {
   int GetDataTypeByID(WORD id, int* kind) override { return {}; }
   bool GetOptionValuesByID(WORD id, std::vector<int>& values) override { return false; }
   bool RunFinalSolutions() override { return false; }
-  bool IsFeatureEnabled(const char* feature) override { return false; }
+  bool IsFeatureEnabled(const char* feature) override { return inactive_.count(feature) == 0; }
   void SetAuxValues(WORD value16, DWORD value32) override {}
   void GetAuxValues(WORD* value16, DWORD* value32) override {}
   bool IsFinalSolutionsBlocked() override { return false; }
