@@ -221,6 +221,27 @@ QV_PJL_COMMAND(FSCM)
 QV_PJL_COMMAND(EMOD)
 QV_PJL_COMMAND(AOTB)
 
+// Paper source, output and finishing.
+QV_PJL_COMMAND(SPSE)
+QV_PJL_COMMAND(SPRT)
+QV_PJL_COMMAND(INPT)
+QV_PJL_COMMAND(PODR)
+QV_PJL_COMMAND(FINISH)
+QV_PJL_COMMAND(COPIES)
+QV_PJL_COMMAND(MSDA)
+QV_PJL_COMMAND(BKTP)
+
+class CPJLCommand_FACE : public CPJLCommand {
+ public:
+  using CPJLCommand::CPJLCommand;
+  void Make(std::string& out) override;
+  // The face of an automatic output option: up when coil punching meets a
+  // paper type or size that the device limits.
+  void WriteCoilPunchFace(std::string& out);
+  bool IsPaperTypeLimited() const;
+  bool IsPaperSizeLimited() const;
+};
+
 // Code set, device options and booklets.
 QV_PJL_COMMAND(STRINGCODESET)
 QV_PJL_COMMAND(TABD)
@@ -232,15 +253,6 @@ QV_PJL_COMMAND(DIND)
 QV_PJL_COMMAND(SFNA)
 QV_PJL_COMMAND(SSNA)
 
-QV_PJL_EMPTY_COMMAND(SPSE)
-QV_PJL_EMPTY_COMMAND(BKTP)
-QV_PJL_EMPTY_COMMAND(SPRT)
-QV_PJL_EMPTY_COMMAND(PODR)
-QV_PJL_EMPTY_COMMAND(FINISH)
-QV_PJL_EMPTY_COMMAND(COPIES)
-QV_PJL_EMPTY_COMMAND(INPT)
-QV_PJL_EMPTY_COMMAND(MSDA)
-QV_PJL_EMPTY_COMMAND(FACE)
 QV_PJL_EMPTY_COMMAND(PBRE)
 QV_PJL_EMPTY_COMMAND(QvJobInfo)
 
