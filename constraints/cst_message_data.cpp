@@ -43,7 +43,7 @@ HANDLE MessagePrinterHandle(IDataMgr* data) { return data ? data->GetPrinterHand
 bool MessageEvaluateMacro(IDataMgr* data, const std::string& expression, const std::string& feature,
                           std::vector<std::string>& out) {
   CDataMgr* concrete = Concrete(data);
-  CCstHandler* handler = concrete ? concrete->GetConstraintHandler() : nullptr;
+  ICstHandler* handler = concrete ? concrete->GetConstraintHandler() : nullptr;
   return handler && handler->EvaluateMacro(expression, feature, out);
 }
 
