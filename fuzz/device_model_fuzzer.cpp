@@ -9,6 +9,8 @@
 // description's main file, the file it includes, the layout and rules files
 // merged after it (as in description_text_fuzzer), and the core driver's
 // file: a Unidrv table when it begins with "{", else a PPD.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <list>
@@ -150,15 +152,21 @@ void WalkMacros(Qvpf::CDeviceDescription_PlugIn_bin& description, Qvpf::CDeviceM
   }
 }
 
-// At most this many function IDs are walked (the fixed adapters list some
-// 450, a description adds its own).
-constexpr std::size_t kMaxIds = 1024;
+// Of each adapter at most this many IDs are walked: its first ones take
+// every path of it (the tray adapter's first six are one of each kind).
+constexpr std::size_t kIdsPerAdapter = 6;
 
 void WalkFunctionIds(Qvpf::CDeviceModelMgrDdm& manager) {
   manager.LoadSettings(nullptr, Qvpf::SettingsKind::DocumentProperties, true, false);
   std::vector<WORD> ids;
-  manager.GetAllIDs(ids);
-  if (ids.size() > kMaxIds) ids.resize(kMaxIds);
+  bool catalogue = true;  // the catalogue adapter comes first
+  for (const auto& adapter : manager.GetAdapters()) {
+    std::vector<WORD> own;
+    adapter->GetIDList(own);
+    const std::size_t limit = catalogue ? kMaxWalk : kIdsPerAdapter;
+    catalogue = false;
+    ids.insert(ids.end(), own.begin(), own.begin() + static_cast<std::ptrdiff_t>(std::min(limit, own.size())));
+  }
   for (WORD id : ids) {
     int kind = 0;
     manager.GetDataTypeByID(id, &kind);
