@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_model.h"
+#include "support/fake_model.h"
 #include "jobheader/pjl_commands.h"
 
 namespace Qvpf::test {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "fake_model.h"
+#include "support/fake_model.h"
 #include "jobheader/pjl_command.h"
 #include "jobheader/pjl_maker.h"
 #include "platform/timeapi.h"
