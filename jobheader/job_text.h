@@ -1,7 +1,7 @@
 // Small helpers of the job header writer: the number of an attribute's first
-// value.  The helpers of the settings (settings/rule_helpers.h for the UTF-8
-// switch of job texts, settings/text_helpers.h, settings/model_helpers.h)
-// serve the rest.
+// value.  The settings' helpers serve the rest (settings/text_helpers.h,
+// settings/model_helpers.h, and settings/rule_helpers.h for the UTF-8 switch
+// of job texts).
 #pragma once
 
 #include <string>

@@ -161,6 +161,37 @@ struct PRINT_FEATURE_OPTION {
 };
 using PPRINT_FEATURE_OPTION = PRINT_FEATURE_OPTION*;
 
+// A plug-in's DevMode request (IPrintOemUI::DevMode, IPrintOemUni::DevMode):
+// the request code and its parameters.  pOEMDMIn and pOEMDMOut point at the
+// plug-in's own section of the input and output DEVMODEs; cbBufSize is the
+// size of the output buffer (set to the section size for OEMDM_SIZE).
+#define OEMDM_SIZE 1
+#define OEMDM_DEFAULT 2
+#define OEMDM_CONVERT 3
+#define OEMDM_MERGE 4
+
+struct OEMDMPARAM {
+  DWORD cbSize;
+  PVOID pdriverobj;
+  HANDLE hPrinter;
+  HANDLE hModule;
+  PDEVMODEW pPublicDMIn;
+  PDEVMODEW pPublicDMOut;
+  PVOID pOEMDMIn;
+  PVOID pOEMDMOut;
+  DWORD cbBufSize;
+};
+using POEMDMPARAM = OEMDMPARAM*;
+static_assert(sizeof(OEMDMPARAM) == 72);
+
+// The header every plug-in section of a DEVMODE starts with.
+struct OEM_DMEXTRAHEADER {
+  DWORD dwSize;
+  DWORD dwSignature;
+  DWORD dwVersion;
+};
+static_assert(sizeof(OEM_DMEXTRAHEADER) == 12);
+
 // IPrintCoreUI2::SetOptions flags.
 #define SETOPTIONS_FLAG_RESOLVE_CONFLICT 0x00000001
 #define SETOPTIONS_FLAG_KEEP_CONFLICT 0x00000002

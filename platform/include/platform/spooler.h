@@ -588,6 +588,8 @@ struct Job {
   bool ended = false;    // EndDocPrinter ran
   bool removed = false;  // aborted, cancelled or deleted
   std::vector<BYTE> bytes;
+  // The size asked of each WritePrinter call on the job, in call order.
+  std::vector<DWORD> write_calls;
 };
 // Every job of the printer (an empty name: of all printers), removed ones
 // too, in the order they were started.
@@ -596,6 +598,12 @@ std::optional<Job> FindJob(DWORD job_id);
 // WritePrinter on the printer fails with ERROR_DISK_FULL once a job holds
 // this many bytes (bytes up to the limit are kept).
 void FailWritesAfter(std::u16string_view printer, std::optional<std::size_t> bytes);
+
+// WritePrinter call `call` (from 1) of every job of the printer writes only
+// `written` bytes (at most the size asked) and answers TRUE, or FALSE with
+// ERROR_WRITE_FAULT when `fail` is set; nullopt for `call` ends it.
+void ShortenWriteCall(std::u16string_view printer, std::optional<std::size_t> call, DWORD written = 0,
+                      bool fail = false);
 
 // Printer and server handles open now.
 std::size_t OpenHandleCount();

@@ -132,6 +132,17 @@ void FailWritesAfter(std::u16string_view printer, std::optional<std::size_t> byt
   if (PrinterPtr p = FindPrinter(printer)) p->write_limit = bytes;
 }
 
+void ShortenWriteCall(std::u16string_view printer, std::optional<std::size_t> call, DWORD written, bool fail) {
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  PrinterPtr p = FindPrinter(printer);
+  if (!p) return;
+  if (call)
+    p->short_write = Printer::ShortWrite{*call, written, fail};
+  else
+    p->short_write.reset();
+}
+
 }  // namespace plat::spooler
 
 using namespace plat::spooler;
@@ -200,10 +211,15 @@ BOOL WritePrinter(HANDLE printer, LPVOID buffer, DWORD size, LPDWORD written) {
   if (!buffer && size) return Fail(ERROR_INVALID_PARAMETER);
   const BYTE* bytes = static_cast<const BYTE*>(buffer);
   std::size_t take = size;
+  job->job.write_calls.push_back(size);
+  const auto& shorten = job->printer->short_write;
+  const bool shortened = shorten && shorten->call == job->job.write_calls.size();
+  if (shortened) take = std::min<std::size_t>(size, shorten->written);
   auto& limit = job->printer->write_limit;
-  if (limit) take = std::min<std::size_t>(size, *limit > job->job.bytes.size() ? *limit - job->job.bytes.size() : 0);
+  if (limit) take = std::min<std::size_t>(take, *limit > job->job.bytes.size() ? *limit - job->job.bytes.size() : 0);
   if (take) job->job.bytes.insert(job->job.bytes.end(), bytes, bytes + take);
   if (written) *written = static_cast<DWORD>(take);
+  if (shortened) return shorten->fail ? Fail(ERROR_WRITE_FAULT) : TRUE;
   if (take < size) return Fail(ERROR_DISK_FULL);
   return TRUE;
 }

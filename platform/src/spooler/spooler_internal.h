@@ -26,6 +26,14 @@ struct Printer {
   bool admin_allowed = true;
   bool removed = false;
   std::optional<std::size_t> write_limit;
+  // A WritePrinter call of each job of the printer, counted from 1, that
+  // writes only so many bytes, and whether it then fails.
+  struct ShortWrite {
+    std::size_t call = 0;
+    DWORD written = 0;
+    bool fail = false;
+  };
+  std::optional<ShortWrite> short_write;
   std::vector<DWORD> queue;  // live jobs in queue order
 };
 using PrinterPtr = std::shared_ptr<Printer>;
