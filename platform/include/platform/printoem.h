@@ -18,6 +18,7 @@
 
 #include "platform/com.h"
 #include "platform/com_object.h"
+#include "platform/printcore.h"
 #include "platform/winddi.h"
 #include "platform/wintypes.h"
 
@@ -38,19 +39,6 @@ struct DEVOBJ {
   PDRVPROCS pDrvProcs;
 };
 using PDEVOBJ = DEVOBJ*;
-
-struct OEMDMPARAM {
-  DWORD cbSize;
-  PVOID pdriverobj;
-  HANDLE hPrinter;
-  HANDLE hModule;
-  PDEVMODEW pPublicDMIn;
-  PDEVMODEW pPublicDMOut;
-  PVOID pOEMDMIn;
-  PVOID pOEMDMOut;
-  DWORD cbBufSize;
-};
-using POEMDMPARAM = OEMDMPARAM*;
 
 struct OEMMEMORYUSAGE {
   DWORD dwFixedMemoryUsage;
@@ -76,12 +64,6 @@ using PFINVOCATION = FINVOCATION*;
 // What GetInfo mode 5 asks for.
 #define OEMPUBLISH_DEFAULT 0x00000000
 #define OEMPUBLISH_IPRINTCOREHELPER 0x00000001
-
-// DevMode modes.
-#define OEMDM_SIZE 1
-#define OEMDM_DEFAULT 2
-#define OEMDM_CONVERT 3
-#define OEMDM_MERGE 4
 
 // GetPDEVAdjustment types.
 #define PDEV_ADJUST_PAPER_MARGIN_TYPE 1

@@ -102,9 +102,15 @@ class Reader {
     std::size_t pos = start;
     if (!ReadHeader(data, size, &pos, &out_->header, true)) return;
     Context context;
+    if (options_.session_implied) {
+      context.where = tables::kSession;
+      context.data_source_open = true;
+    }
     std::size_t end = 0;
     if (!ReadOperations(data, size, pos, 0, &context, &out_->operations, &end, 0)) return;
-    if (context.where != 0) {
+    if (options_.session_implied && context.where == tables::kSession) {
+      // The session goes on elsewhere.
+    } else if (context.where != 0) {
       if (options_.require_end_session) {
         Fail(size, context.where == tables::kOutside ? "the stream has no BeginSession"
                                                      : "the stream ends inside " + Where(context));
@@ -572,8 +578,8 @@ class Reader {
           return Fail(at, "RemoveFont of \"" + op.Find(attr::kFontName)->Text() + "\", which is not defined");
         break;
       case op::kBeginStream:
+        // A new definition of a name replaces the old one when it ends.
         c->stream_name = op.Find(attr::kStreamName)->Text();
-        if (active_.count(c->stream_name)) return Fail(at, "stream \"" + c->stream_name + "\" is defined twice");
         c->stream_body.clear();
         c->outer = c->where;
         c->where = tables::kStreamDef;

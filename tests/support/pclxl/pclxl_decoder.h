@@ -339,6 +339,9 @@ struct DecodeOptions {
   bool allow_pjl = true;
   // The session must end (EndSession) before the input does.
   bool require_end_session = true;
+  // The stream runs inside a session opened elsewhere: pages stand without
+  // BeginSession and OpenDataSource, and the input ends without EndSession.
+  bool session_implied = false;
 };
 
 // Decodes a whole stream.  ok is false with the first fault in error.

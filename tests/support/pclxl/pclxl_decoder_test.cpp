@@ -159,6 +159,16 @@ TEST(PclXlDecoderTest, ReadsStreamsDefinedBeforeTheyRunAndNested) {
   EXPECT_NE(open.error.find("PushGS not popped"), std::string::npos) << open.error;
 }
 
+TEST(PclXlDecoderTest, ReadsAStreamThatRunsInsideASessionOpenedElsewhere) {
+  const Bytes inner = kHeader + kPageStart + kSetCursor + kPageEnd;
+  Decoded d = Decode(inner, DecodeOptions{.session_implied = true});
+  ASSERT_TRUE(d.ok) << d.error;
+  EXPECT_EQ(d.OperatorNames(), "BeginPage SetCursor EndPage");
+  Decoded alone = Decode(inner);
+  EXPECT_FALSE(alone.ok);
+  EXPECT_NE(alone.error.find("BeginPage inside no session"), std::string::npos) << alone.error;
+}
+
 struct Refusal {
   const char* name;
   Bytes stream;
