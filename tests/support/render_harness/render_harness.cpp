@@ -339,6 +339,12 @@ BOOL CoreDriverHarness::TextOut(const GlyphRun& run, const Font& font, const Cli
               foreground.get(), opaque ? opaque->get() : nullptr, &origin, mix);
 }
 
+Brush CoreDriverHarness::PatternBrush(const Surface& pattern, const Xlate& xlate, ULONG hatch) const {
+  Brush brush = Brush::Pattern(pattern, xlate, hatch, surface_);
+  if (PFN realize = Hook(INDEX_DrvRealizeBrush)) brush.SetRealizer(FromPfn<PFN_DrvRealizeBrush>(realize));
+  return brush;
+}
+
 ULONG CoreDriverHarness::Escape(ULONG escape, const std::vector<BYTE>& input, std::vector<BYTE>* output,
                                 ULONG output_size) {
   Log("DrvEscape(" + std::to_string(escape) + ")");

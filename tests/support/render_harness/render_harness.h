@@ -87,6 +87,10 @@ class CoreDriverHarness {
   BOOL TextOut(const plat::ddi::GlyphRun& run, const plat::ddi::Font& font, const plat::ddi::Clip& clip,
                const plat::ddi::Brush& foreground, const plat::ddi::Brush* opaque = nullptr,
                const RECTL* opaque_rect = nullptr, MIX mix = 0x0D0D);
+  // A pattern brush as GDI makes one for this device: realised through the
+  // plug-in's DrvRealizeBrush (when it hooks it) on the page's surface.
+  plat::ddi::Brush PatternBrush(const plat::ddi::Surface& pattern, const plat::ddi::Xlate& xlate, ULONG hatch) const;
+
   // An escape as ExtEscape hands it to DrvEscape; the output is resized to
   // output_size first.
   ULONG Escape(ULONG escape, const std::vector<BYTE>& input, std::vector<BYTE>* output = nullptr,

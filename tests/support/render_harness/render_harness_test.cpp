@@ -139,6 +139,10 @@ TEST(RenderHarness, CallsThePlugInDidNotHookGoToTheEnginesFallBack) {
   GlyphRun::Spec text;
   text.text = u"Hi";
   EXPECT_FALSE(harness.TextOut(GlyphRun(font, text), font, Clip::Trivial(), Brush::Solid(0)));
+  // The stub realises no brush: a pattern brush stays unrealised.
+  Brush hatch = harness.PatternBrush(Surface::Bitmap(8, 8, BMF_1BPP), Xlate::Table({0, 0xFFFFFF}), 2);
+  EXPECT_EQ(BRUSHOBJ_pvGetRbrush(hatch.get()), nullptr);
+  EXPECT_EQ(hatch.RealizeCalls(), 0);
   ASSERT_TRUE(harness.SendPage() && harness.EndDoc() && harness.DisablePDEV() && harness.Unload());
   EXPECT_TRUE(pclxl::Decode(harness.Spooled()).ok);
 }
