@@ -16,7 +16,8 @@
 // - every embedded length: a block must lie within the stream, and where the
 //   attributes give its size (ReadChar, ReadFontHeader, ReadStream, ReadImage
 //   and ReadRastPattern without compression, point lists of the path
-//   operators) the length must match;
+//   operators) the length must match; run-length (PackBits) and delta-row
+//   image blocks must decode to exactly their lines;
 // - nesting: the session, pages inside it, images (ReadImage lines in order
 //   and all lines read before EndImage), raster patterns, scan lines, font
 //   headers and characters, streams (defined before ExecStream, their bodies

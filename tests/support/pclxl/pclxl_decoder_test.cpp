@@ -116,6 +116,69 @@ TEST(PclXlDecoderTest, ReadsImagesPointListsAndEmbeddedData) {
   EXPECT_EQ(d.All(op::kPassThrough)[0]->data, Str("abc"));
 }
 
+struct Refusal {
+  const char* name;
+  Bytes stream;
+  const char* error;  // a part of the message
+};
+
+// ReadImage StartLine=<start> BlockHeight=<rows> CompressMode=<mode> with the data.
+Bytes ReadImageBlock(std::uint8_t start, std::uint8_t rows, std::uint8_t mode, const Bytes& data) {
+  Bytes op = {0xC1,
+              start,
+              0x00,
+              0xF8,
+              0x6D,
+              0xC1,
+              rows,
+              0x00,
+              0xF8,
+              0x63,
+              0xC0,
+              mode,
+              0xF8,
+              0x65,
+              0xB1,
+              0xFB,
+              static_cast<std::uint8_t>(data.size())};
+  return op + data;
+}
+
+TEST(PclXlDecoderTest, ChecksCompressedImageBlocksAgainstTheImagesLines) {
+  // Two lines of 3 RGB pixels: 9 bytes a row, 12 with the pad.
+  // Run length: a run of 12 (0xF5 = 1 - 12) of 0x7F per row.
+  const Bytes rle = {0xF5, 0x7F, 0xF5, 0x7F};
+  Decoded d = Decode(Job(kRgb + kBeginImage + ReadImageBlock(0, 2, 1, rle) + Bytes{0xB2}));
+  EXPECT_TRUE(d.ok) << d.error;
+  // Delta row: row 0 replaces 2 bytes at offset 3 (command (2-1)<<5 | 3), row 1 is unchanged.
+  const Bytes delta = {0x03, 0x00, 0x23, 0xAA, 0xBB, 0x00, 0x00};
+  d = Decode(Job(kRgb + kBeginImage + ReadImageBlock(0, 2, 3, delta) + Bytes{0xB2}));
+  EXPECT_TRUE(d.ok) << d.error;
+
+  const std::vector<Refusal> cases = {
+      {"run length one byte short", Job(kRgb + kBeginImage + ReadImageBlock(0, 2, 1, {0xF5, 0x7F, 0xF6, 0x7F})),
+       "run-length data of 23 bytes for 2 lines of 12"},
+      {"run length past its end", Job(kRgb + kBeginImage + ReadImageBlock(0, 2, 1, {0xF5, 0x7F, 0x05, 1, 2})),
+       "runs past its end"},
+      {"delta row past the row's bytes",
+       Job(kRgb + kBeginImage + ReadImageBlock(0, 1, 3, {0x03, 0x00, 0x28, 0xAA, 0xBB})),
+       "writes past the 9 bytes of row 0"},
+      {"delta row replacement past its row's code",
+       Job(kRgb + kBeginImage + ReadImageBlock(0, 1, 3, {0x02, 0x00, 0x21, 0xAA, 0xBB})),
+       "with a replacement past row 0"},
+      {"delta row missing a row", Job(kRgb + kBeginImage + ReadImageBlock(0, 2, 3, {0x00, 0x00})),
+       "without the length of row 1"},
+      {"delta row with bytes left", Job(kRgb + kBeginImage + ReadImageBlock(0, 1, 3, {0x00, 0x00, 0x01})),
+       "1 bytes after its 1 rows"},
+      {"unknown compression", Job(kRgb + kBeginImage + ReadImageBlock(0, 1, 7, {0x00})), "CompressMode 7"},
+  };
+  for (const Refusal& c : cases) {
+    Decoded r = Decode(c.stream);
+    EXPECT_FALSE(r.ok) << c.name;
+    EXPECT_NE(r.error.find(c.error), std::string::npos) << c.name << ": " << r.error;
+  }
+}
+
 TEST(PclXlDecoderTest, ReadsStreamsDefinedBeforeTheyRunAndNested) {
   // Stream "S": its own header, then PushGS, Rectangle BoundingBox=ubyte_box(1,2,3,4), PopGS.
   const Bytes body_s = Str(") HP-PCL XL;2;1;\n") + Bytes{0x61, 0xE0, 1, 2, 3, 4, 0xF8, 0x42, 0xA0, 0x60};
@@ -168,12 +231,6 @@ TEST(PclXlDecoderTest, ReadsAStreamThatRunsInsideASessionOpenedElsewhere) {
   EXPECT_FALSE(alone.ok);
   EXPECT_NE(alone.error.find("BeginPage inside no session"), std::string::npos) << alone.error;
 }
-
-struct Refusal {
-  const char* name;
-  Bytes stream;
-  const char* error;  // a part of the message
-};
 
 TEST(PclXlDecoderTest, RefusesWhatAPrinterWouldNotRead) {
   const Bytes session_only = kHeader + kSessionStart;
