@@ -71,6 +71,7 @@ bool IsValueTag(std::uint8_t byte) {
 // Graphics state the reader follows for its checks.
 struct Graphics {
   int color_components = 1;  // gray until SetColorSpace says otherwise; 0: unknown
+  bool font = false;         // a font is selected (SetFont in this page)
 };
 
 struct ImageState {
@@ -570,6 +571,13 @@ class Reader {
         if (c->gs.size() == 1) return Fail(at, "PopGS without PushGS");
         c->gs.pop_back();
         break;
+      case op::kSetFont:
+        c->gs.back().font = true;
+        break;
+      case op::kText:
+      case op::kTextPath:
+        if (!c->gs.back().font) return Fail(at, op.Name() + " without a font (no SetFont in the page)");
+        break;
       case op::kSetColorSpace:
         if (const Value* space = op.Find(attr::kColorSpace)) {
           const long long s = space->Int();
@@ -693,6 +701,8 @@ class Reader {
     }
     Context context;
     context.where = tables::kPage;
+    // A body runs in the page that executes it: its font may come from there.
+    context.gs.back().font = true;
     std::size_t end = 0;
     if (!ReadOperations(body.data(), body.size(), pos, at, &context, ops, &end, nesting)) {
       out_->error = "in the stream ending " + std::to_string(at) + ": " + out_->error;

@@ -21,8 +21,9 @@
 // - nesting: the session, pages inside it, images (ReadImage lines in order
 //   and all lines read before EndImage), raster patterns, scan lines, font
 //   headers and characters, streams (defined before ExecStream, their bodies
-//   decoded as operators in their own right, nested execution bounded), and
-//   PushGS/PopGS balanced within a page.
+//   decoded as operators in their own right, nested execution bounded),
+//   PushGS/PopGS balanced within a page, and Text only with a font selected
+//   in the page (SetFont; PopGS takes back what the pushed state selected).
 //
 // Tables come from the protocol's own code list, not from any writer.
 #pragma once

@@ -34,6 +34,9 @@ Bytes Job(const Bytes& page) { return kHeader + kSessionStart + kPageStart + pag
 
 // SetCursor Point=sint16_xy(100,-2).
 const Bytes kSetCursor = {0xD3, 0x64, 0x00, 0xFE, 0xFF, 0xF8, 0x4C, 0x6B};
+// SetFont FontName="F" CharSize=uint16(12) SymbolSet=uint16(590).
+const Bytes kSetFont = {0xC8, 0xC0, 0x01, 'F',  0xF8, 0xA8, 0xC1, 0x0C, 0x00,
+                        0xF8, 0xA6, 0xC1, 0x4E, 0x02, 0xF8, 0xAA, 0x6F};
 // SetColorSpace ColorSpace=ubyte(2) (RGB).
 const Bytes kRgb = {0xC0, 0x02, 0xF8, 0x03, 0x6A};
 // BeginImage ColorMapping=0 ColorDepth=2 (8 bit) SourceWidth=3 SourceHeight=2 DestinationSize=(30,20).
@@ -77,13 +80,13 @@ TEST(PclXlDecoderTest, ReadsPjlAheadAndTheTrailerBehind) {
 TEST(PclXlDecoderTest, ReadsRealsArraysAndTheHighByteFirstBinding) {
   // SetPenWidth PenWidth=real32(1.5); Text TextData=ubyte_array "AB" with XSpacingData sint16_array(10, 0).
   const Bytes page =
-      Bytes{0xC5, 0x00, 0x00, 0xC0, 0x3F, 0xF8, 0x4B, 0x7A} + kSetCursor +
+      Bytes{0xC5, 0x00, 0x00, 0xC0, 0x3F, 0xF8, 0x4B, 0x7A} + kSetCursor + kSetFont +
       Bytes{0xC8, 0xC0, 0x02, 'A', 'B', 0xF8, 0xAB, 0xCB, 0xC0, 0x02, 0x0A, 0x00, 0x00, 0x00, 0xF8, 0xAF, 0xA8};
   Decoded d = Decode(Job(page));
   ASSERT_TRUE(d.ok) << d.error;
   EXPECT_EQ(d.operations[3].Find(attr::kPenWidth)->Number(), 1.5);
-  EXPECT_EQ(d.operations[5].Find(attr::kTextData)->Text(), "AB");
-  EXPECT_EQ(d.operations[5].ToString(), "Text TextData=ubyte_array[2](65,66) XSpacingData=sint16_array[2](10,0)");
+  EXPECT_EQ(d.operations[6].Find(attr::kTextData)->Text(), "AB");
+  EXPECT_EQ(d.operations[6].ToString(), "Text TextData=ubyte_array[2](65,66) XSpacingData=sint16_array[2](10,0)");
 
   // 255 elements take a ubyte count, 256 a uint16 count.
   Bytes comment255 = Bytes{0xC8, 0xC0, 0xFF} + Bytes(255, 'x') + Bytes{0xF8, 0x81, 0x47};
@@ -282,6 +285,13 @@ TEST(PclXlDecoderTest, RefusesWhatAPrinterWouldNotRead) {
       {"pattern not defined", Job({0xC3, 0x05, 0x00, 0xF8, 0x08, 0x63}), "pattern 5"},
       {"spacing of another length",
        Job({0xC8, 0xC0, 0x02, 'A', 'B', 0xF8, 0xAB, 0xC8, 0xC0, 0x01, 0x05, 0xF8, 0xAF, 0xA8}), "1 values for 2"},
+      {"text without a font", Job({0xC8, 0xC0, 0x02, 'A', 'B', 0xF8, 0xAB, 0xA8}), "Text without a font"},
+      {"a font selected in another page",
+       kHeader + kSessionStart + kPageStart + kSetFont + kPageEnd + kPageStart +
+           Bytes{0xC8, 0xC0, 0x01, 'A', 0xF8, 0xAB, 0xA8} + kPageEnd + kSessionEnd,
+       "Text without a font"},
+      {"a font selected inside PushGS and popped",
+       Job(Bytes{0x61} + kSetFont + Bytes{0x60, 0xC8, 0xC0, 0x01, 'A', 0xF8, 0xAB, 0xA8}), "Text without a font"},
   };
   for (const Refusal& c : cases) {
     Decoded d = Decode(c.stream);
