@@ -451,7 +451,7 @@ TEST_F(RmDevDataTest, SamplePrinterPair) {
   Free(static_cast<RmDataRecord*>(handle));
   auto* font = Find<RmFontRecord>(11, 2);
   ASSERT_NE(font, nullptr);
-  EXPECT_EQ(std::u16string(font->name2.text), u"Helvetica");
+  EXPECT_EQ(std::u16string(font->name1.text), u"Helvetica");
   EXPECT_EQ(std::u16string(font->list1[0].text), u"Arial");
   Free(font);
   EXPECT_EQ(RmGetHeaderNumber(&a_, rm_devdata::kHeaderNumbers, 2, 2), 4u);
