@@ -1,22 +1,27 @@
-// The solution search that actions, the data manager and the forwarding
-// handlers run: the handler's own search (through its virtual slot, so an
-// override applies), followed on a customised driver by the checks of the
-// features its pre-configuration locks.
+// The solution search that the actions and the data manager use: the
+// handler's FindSolutions and, on a customised driver, a check of the found
+// changes against the features that the driver's pre-configuration locks.
+// When a locked feature stands in the way, two repairs are tried (the
+// "MultipleUp"/"ImageOrder" pair and a replacement paper size); otherwise
+// the final information is marked so that the actions warn the user (its
+// no-solution and installable-option flags).  A replacement paper size
+// becomes the only solution, marked to be applied although the search
+// failed.
 #pragma once
 
 #include <string>
 
-#include "constraints/cst_info.h"
 #include "platform/wintypes.h"
 
 namespace Qvpf {
 
+class CFinalSolutionsInfo;
 class ICstHandler;
 
-// The changes that make the feature's option valid, in `solutions` (the
-// caller passes a fresh record).  False when the search fails; the record's
-// flags then say what the user is to be told.
+// `final` is a fresh final information.  False when the search fails or a
+// locked feature blocks it; the handler's what-if model keeps no pending
+// options afterwards.
 bool FindFinalSolutions(ICstHandler* handler, DEVMODEW* devmode, DWORD size, const std::string& feature,
-                        const std::string& option, CFinalSolutionsInfo& solutions);
+                        const std::string& option, CFinalSolutionsInfo& final);
 
 }  // namespace Qvpf

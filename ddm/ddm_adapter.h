@@ -11,6 +11,7 @@
 // a DEVMODE of their own pass null and 0.
 #pragma once
 
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <unordered_set>
@@ -33,6 +34,11 @@ inline constexpr int kDdmTypeNone = 4;  // the adapter answers per ID
 inline constexpr int kDdmKindInteger = 0;
 inline constexpr int kDdmKindString = 1;
 inline constexpr int kDdmKindLogfont = 2;
+
+// Appends the values of a fixed list (GetOptionValues).
+inline void AppendValues(std::vector<int>& values, std::initializer_list<int> more) {
+  values.insert(values.end(), more);
+}
 
 // The size GetDataType reports for a LOGFONT (a LOGFONTA).
 inline constexpr unsigned kDdmLogfontSize = 60;

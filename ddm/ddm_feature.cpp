@@ -8,6 +8,7 @@
 #include "common/number_text.h"
 #include "devmodel/device_description.h"
 #include "devmodel/idevice_model_mgr.h"
+#include "settings/paper_helpers.h"
 
 namespace Qvpf {
 
@@ -34,33 +35,6 @@ const char* ChildValue(CDeviceDescription_PlugIn* description, const NodeHandle&
 constexpr unsigned kLogFontWSize = sizeof(LOGFONTW);
 
 }  // namespace
-
-unsigned DdmDataTypeByteSize(const std::string& data_type) {
-  struct Word {
-    const char* prefix;
-    unsigned width;
-  };
-  // Longer words that share a beginning with a shorter one come first.
-  static constexpr Word kWords[] = {{"BOOL", 1},  {"BYTE", 1}, {"CHAR", 1},  {"WORD", 2},   {"SHORT", 2},
-                                    {"DWORD", 4}, {"LONG", 4}, {"FLOAT", 4}, {"DOUBLE", 8}, {"STR", 2}};
-  unsigned width = 0;
-  for (const Word& word : kWords) {
-    if (data_type.starts_with(word.prefix)) {
-      width = word.width;
-      break;
-    }
-  }
-  unsigned count = 1;
-  const std::size_t open = data_type.find('(');
-  if (open != std::string::npos) {
-    const std::size_t close = data_type.find(')', open + 1);
-    if (close != std::string::npos) {
-      DWORD parsed = 0;
-      count = ParseUnsignedDecimal(data_type.substr(open + 1, close - open - 1), &parsed) ? parsed : 0;
-    }
-  }
-  return width * count;
-}
 
 // ---------------------------------------------------------------------------
 // The catalogue
@@ -92,7 +66,7 @@ void CDdmFeature::EnsureFilled() {
     Entry entry;
     entry.feature = keyword;
     entry.input_type = input_type;
-    entry.byte_size = data_type ? DdmDataTypeByteSize(data_type) : 4;
+    entry.byte_size = data_type ? GetDmDataTypeSize(data_type) : 4;
     entries_.emplace(id, std::move(entry));
   }
 }

@@ -55,9 +55,6 @@ class CDdmFeature {
   bool filled_ = false;
 };
 
-// Byte size of a "*DataType:" value ("STR(32)" is 64, "DWORD" 4).
-unsigned DdmDataTypeByteSize(const std::string& data_type);
-
 // Serves every catalogued ID from its feature's option.
 class CDdmAdapter_SimpleMap : public CDdmAdapter {
  public:

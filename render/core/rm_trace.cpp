@@ -11,7 +11,6 @@
 #include "common/debug_log.h"
 #include "common/printer_info.h"
 #include "platform/codepage.h"
-#include "platform/debugapi.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
 #include "platform/profileapi.h"

@@ -99,15 +99,6 @@ TEST(DdmManager, CatalogueMapsOptionsByTheirNumbers) {
   EXPECT_EQ(bytes, 16);
 }
 
-TEST(DdmManager, DataTypeWordsGiveByteSizes) {
-  const struct {
-    const char* text;
-    unsigned bytes;
-  } cases[] = {{"STR(32)", 64}, {"DWORD", 4},   {"DOUBLE(2)", 16}, {"BOOL", 1},   {"BYTE(92)", 92}, {"SHORT(3)", 6},
-               {"FLOAT", 4},    {"LONG(2)", 8}, {"BIT", 0},        {"WORD(5", 2}, {"CHAR(10)", 10}, {"WORD(2)", 4}};
-  for (const auto& c : cases) EXPECT_EQ(Qvpf::DdmDataTypeByteSize(c.text), c.bytes) << c.text;
-}
-
 TEST(DdmManager, PostScriptLeavesId8210Out) {
   auto setup = DdmSetup::Make(CatalogueText() + qvtest::PickFeature("PDLKind", {"PS", "PCL"}));
   // The catalogue reads "PDLKind" when it is made: make a PostScript one.
@@ -172,7 +163,7 @@ TEST(DdmManager, EmptyCatalogueIsFilledOnce) {
   std::vector<WORD> ids;
   catalogue->GetIDList(ids, Qvpf::kDdmTypeNone);
   EXPECT_TRUE(ids.empty());
-  EXPECT_EQ(setup->Int(326), -999999);
+  EXPECT_EQ(setup->Int(8200), -999999);
 }
 
 TEST(DdmManager, LogFontsCrossAsStoredStructures) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -26,6 +27,10 @@ class FakeModel : public IDeviceModelMgr {
   std::map<std::string, std::string> globals_;
   std::map<std::pair<std::string, DWORD>, std::vector<std::string>> option_names_;
   int constraint_checks = 0;
+  // Features that a constraint dims out or hides.
+  std::set<std::string> inactive_;
+  // The description that GetDescription answers (for constraint macros).
+  CDeviceDescription_PlugIn* description_ = nullptr;
 
   void Set(const std::string& feature, const std::string& option) { current_[feature] = option; }
   void Remove(const std::string& feature) { current_.erase(feature); }
@@ -167,7 +172,7 @@ class FakeModel : public IDeviceModelMgr {
   void LoadSettings(HANDLE target, SettingsKind kind, bool mark, bool reset_special_pages) override {}
   void SetPrinterHandle(HANDLE printer) override {}
   HANDLE GetPrinterHandle() override { return {}; }
-  CDeviceDescription_PlugIn* GetDescription() override { return nullptr; }
+  CDeviceDescription_PlugIn* GetDescription() override { return description_; }
   bool IsSettingsLoaded() override { return false; }
   HRESULT GetFontSubstitution(const WCHAR* truetype_font, const WCHAR** device_font) override { return E_NOTIMPL; }
   HRESULT SetFontSubstitution(const WCHAR* truetype_font, const WCHAR* device_font) override { return E_NOTIMPL; }
@@ -208,9 +213,11 @@ class FakeModel : public IDeviceModelMgr {
   int GetDataTypeByID(WORD id, int* kind) override { return {}; }
   bool GetOptionValuesByID(WORD id, std::vector<int>& values) override { return false; }
   bool RunFinalSolutions() override { return false; }
-  bool IsFeatureEnabled(const char* feature) override { return false; }
+  bool IsFeatureEnabled(const char* feature) override { return inactive_.count(feature) == 0; }
   void SetAuxValues(WORD value16, DWORD value32) override {}
   void GetAuxValues(WORD* value16, DWORD* value32) override {}
+  void SetMergedPaperSize(WORD, bool) override {}
+  void GetMergedPaperSize(WORD*, bool*) override {}
   bool IsFinalSolutionsBlocked() override { return false; }
   bool CollectFinalSolutions(CFinalSolutionsInfo& solutions) override { return false; }
   bool ApplySolutionSettings(const CFinalSolutionsInfo& solutions) override { return false; }

@@ -26,14 +26,9 @@ struct Printer {
   bool admin_allowed = true;
   bool removed = false;
   std::optional<std::size_t> write_limit;
-  // A WritePrinter call of each job of the printer, counted from 1, that
-  // writes only so many bytes, and whether it then fails.
-  struct ShortWrite {
-    std::size_t call = 0;
-    DWORD written = 0;
-    bool fail = false;
-  };
-  std::optional<ShortWrite> short_write;
+  // WritePrinter calls of the printer's jobs that write less (a count) or
+  // fail (none), by the call's number within its job (1, 2, ...).
+  std::map<std::size_t, std::optional<DWORD>> write_faults;
   std::vector<DWORD> queue;  // live jobs in queue order
 };
 using PrinterPtr = std::shared_ptr<Printer>;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,32 +61,28 @@ TEST_F(RmOutputTest, WritesGoOutInBoundedPieces) {
 }
 
 TEST_F(RmOutputTest, ShortOrFailedPieces) {
-  Install();
   const std::vector<BYTE> data(2500000, 1);
   const struct {
     std::size_t call;
-    DWORD short_count;
-    bool fail;
+    std::optional<DWORD> short_count;  // none: the call fails
     BOOL result;
     DWORD written;
   } cases[] = {
-      {2, 999999, false, FALSE, 0},       // a short middle piece fails the call
-      {1, 0, true, FALSE, 0},             // a failed first piece
-      {3, 400000, false, TRUE, 2400000},  // a short last piece: its count
-      {3, 0, true, FALSE, 0},             // a failed last piece
+      {2, 999999, FALSE, 0},       // a short middle piece fails the call
+      {1, std::nullopt, FALSE, 0},  // a failed first piece
+      {3, 400000, TRUE, 2400000},  // a short last piece: its count
+      {3, std::nullopt, FALSE, 0},  // a failed last piece
   };
   for (const auto& c : cases) {
-    ClosePrinter(job_);
-    std::u16string name = u"Out Printer";
-    ASSERT_TRUE(OpenPrinterW(name.data(), &job_, nullptr));
-    WCHAR document[] = u"doc";
-    DOC_INFO_1W doc{document, nullptr, nullptr};
-    ASSERT_NE(StartDocPrinterW(job_, 1, reinterpret_cast<BYTE*>(&doc)), 0u);
-    plat::spooler::ShortenWriteCall(u"Out Printer", c.call, c.short_count, c.fail);
+    TearDown();
+    printer_ = job_ = nullptr;
+    plat::ResetAll();
+    Install();
+    plat::spooler::FailWriteCall(u"Out Printer", c.call, c.short_count);
     DWORD written = 7;
     EXPECT_EQ(RmWritePrinter(job_, data.data(), 2500000, &written), c.result) << c.call;
     EXPECT_EQ(written, c.written) << c.call;
-    EXPECT_EQ(Calls().size(), std::min<std::size_t>(c.call, 3)) << c.call;
+    EXPECT_EQ(Calls().size(), c.call) << c.call;
   }
 }
 
