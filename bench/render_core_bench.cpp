@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "platform/layer.h"
 #include "platform/library.h"
 #include "platform/memory.h"
+#include "platform/paths.h"
 #include "platform/spooler.h"
 #include "render/core/rm_base.h"
 #include "render/core/rm_bridge.h"
@@ -119,6 +121,7 @@ void BM_OpenProfile(benchmark::State& state) {
   const std::u16string folder = plat::spooler::DriverFolder() + u"\\";
   plat::SetExecutableFileName(folder + u"qvrender.dll");
   const auto [ddd, cdd] = RealisticPair();
+  std::filesystem::create_directories(plat::MapPath(folder));
   auto write = [](const std::u16string& path, const std::string& bytes) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD written = 0;
@@ -139,6 +142,12 @@ void BM_OpenProfile(benchmark::State& state) {
   HANDLE printer = nullptr;
   std::u16string name = p.name;
   OpenPrinterW(name.data(), &printer, nullptr);
+  if (RmProfile* check = RmOpenProfile(printer)) {
+    RmCloseProfile(check);
+  } else {
+    state.SkipWithError("the profile does not open");
+    return;
+  }
   std::vector<char> buffer(ddd.size() + cdd.size());
   std::size_t peak = 0;
   qvbench::SideBySide(

@@ -68,9 +68,9 @@ TEST_F(RmOutputTest, ShortOrFailedPieces) {
     BOOL result;
     DWORD written;
   } cases[] = {
-      {2, 999999, FALSE, 0},       // a short middle piece fails the call
+      {2, 999999, FALSE, 0},        // a short middle piece fails the call
       {1, std::nullopt, FALSE, 0},  // a failed first piece
-      {3, 400000, TRUE, 2400000},  // a short last piece: its count
+      {3, 400000, TRUE, 2400000},   // a short last piece: its count
       {3, std::nullopt, FALSE, 0},  // a failed last piece
   };
   for (const auto& c : cases) {
