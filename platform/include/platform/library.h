@@ -224,6 +224,8 @@ HMODULE LoadLibraryA(LPCSTR file_name);
 HMODULE LoadLibraryExW(LPCWSTR file_name, HANDLE file, DWORD flags);
 HMODULE LoadLibraryExA(LPCSTR file_name, HANDLE file, DWORD flags);
 BOOL FreeLibrary(HMODULE module);
+// FreeLibrary, then ExitThread (threads that CreateThread started only).
+[[noreturn]] void FreeLibraryAndExitThread(HMODULE module, DWORD exit_code);
 // By name; an ordinal (IS_INTRESOURCE) finds nothing (ELF objects have
 // none), except the ordinals of the layer's own libraries that callers use
 // (hhctrl.ocx 15: HtmlHelpW).
