@@ -1,8 +1,10 @@
-// A small device model for the header tests: current options, wide texts,
-// integers and attributes that each test sets; every other call fails.
+// A small device model for tests of code that only reads settings: current
+// options, wide texts, integers, option lists and attributes that each test
+// sets; every other call fails.
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -23,7 +25,12 @@ class FakeModel : public IDeviceModelMgr {
   std::map<std::pair<std::string, std::string>, std::vector<std::string>> feature_attrs_;
   std::map<std::tuple<std::string, std::string, std::string>, std::vector<std::string>> option_attrs_;
   std::map<std::string, std::string> globals_;
+  std::map<std::pair<std::string, DWORD>, std::vector<std::string>> option_names_;
   int constraint_checks = 0;
+  // Features that a constraint dims out or hides.
+  std::set<std::string> inactive_;
+  // The description that GetDescription answers (for constraint macros).
+  CDeviceDescription_PlugIn* description_ = nullptr;
 
   void Set(const std::string& feature, const std::string& option) { current_[feature] = option; }
   void Remove(const std::string& feature) { current_.erase(feature); }
@@ -32,6 +39,9 @@ class FakeModel : public IDeviceModelMgr {
   void SetOptionAttr(const std::string& feature, const std::string& option, const std::string& attribute,
                      std::vector<std::string> values) {
     option_attrs_[{feature, option, attribute}] = std::move(values);
+  }
+  void SetOptionNames(const std::string& feature, DWORD flags, std::vector<std::string> options) {
+    option_names_[{feature, flags}] = std::move(options);
   }
   void SetFeatureAttr(const std::string& feature, const std::string& attribute, std::vector<std::string> values) {
     feature_attrs_[{feature, attribute}] = std::move(values);
@@ -98,25 +108,49 @@ class FakeModel : public IDeviceModelMgr {
   HRESULT Initialize(bool mode) override { return E_NOTIMPL; }
   HRESULT GetOptionBuffer(const std::string& feature, BYTE* buffer, DWORD* size) override { return E_NOTIMPL; }
   HRESULT GetOption(const char* feature, const char** option) override { return E_NOTIMPL; }
-  HRESULT GetOptionFromDevmode(const DEVMODEW* devmode, DWORD size, const char* feature, const char** option) override { return E_NOTIMPL; }
-  HRESULT SetOptions(DEVMODEW* devmode, DWORD size, BOOL resolve_conflicts, const PRINT_FEATURE_OPTION* pairs, DWORD count, DWORD* pairs_written, DWORD* result) override { return E_NOTIMPL; }
+  HRESULT GetOptionFromDevmode(const DEVMODEW* devmode, DWORD size, const char* feature, const char** option) override {
+    return E_NOTIMPL;
+  }
+  HRESULT SetOptions(DEVMODEW* devmode, DWORD size, BOOL resolve_conflicts, const PRINT_FEATURE_OPTION* pairs,
+                     DWORD count, DWORD* pairs_written, DWORD* result) override {
+    return E_NOTIMPL;
+  }
   HRESULT SetOptionBuffer(const std::string& feature, const BYTE* data, DWORD size) override { return E_NOTIMPL; }
   HRESULT SetOptionW(const char* feature, const std::u16string& option) override { return E_NOTIMPL; }
   HRESULT SetOptionInt(const char* feature, int value) override { return E_NOTIMPL; }
   HRESULT SetOptionString(const std::string& feature, const std::string& option) override { return E_NOTIMPL; }
   HRESULT SetOptionPair(const PRINT_FEATURE_OPTION& pair, DWORD* result) override { return E_NOTIMPL; }
   HRESULT SetOption(const char* feature, const char* option, DWORD* result) override { return E_NOTIMPL; }
-  HRESULT SetOptionInDevmode(DEVMODEW* devmode, DWORD size, const char* feature, const char* option) override { return E_NOTIMPL; }
+  HRESULT SetOptionInDevmode(DEVMODEW* devmode, DWORD size, const char* feature, const char* option) override {
+    return E_NOTIMPL;
+  }
   HRESULT GetFeatureNames(std::vector<std::string>& names) override { return E_NOTIMPL; }
   HRESULT GetFeatureNameList(std::list<std::string>& names) override { return E_NOTIMPL; }
   HRESULT EnumFeatures(const char* const** features, DWORD* count) override { return E_NOTIMPL; }
-  HRESULT GetOptionNames(const std::string& feature, std::vector<std::string>& options, DWORD flags) override { return E_NOTIMPL; }
-  HRESULT GetOptionNameList(const std::string& feature, std::list<std::string>& options, DWORD flags) override { return E_NOTIMPL; }
-  HRESULT EnumOptions(const char* feature, const char* const** options, DWORD* count, DWORD flags) override { return E_NOTIMPL; }
-  HRESULT GetGlobalAttribute(const char* attribute, DWORD* type, const BYTE** data, DWORD* size) override { return E_NOTIMPL; }
+  HRESULT GetOptionNames(const std::string& feature, std::vector<std::string>& options, DWORD flags) override {
+    auto it = option_names_.find({feature, flags});
+    if (it == option_names_.end()) return E_FAIL;
+    options = it->second;
+    return S_OK;
+  }
+  HRESULT GetOptionNameList(const std::string& feature, std::list<std::string>& options, DWORD flags) override {
+    return E_NOTIMPL;
+  }
+  HRESULT EnumOptions(const char* feature, const char* const** options, DWORD* count, DWORD flags) override {
+    return E_NOTIMPL;
+  }
+  HRESULT GetGlobalAttribute(const char* attribute, DWORD* type, const BYTE** data, DWORD* size) override {
+    return E_NOTIMPL;
+  }
   HRESULT GetDescriptionAttribute(const char* keyword, CDDAttribute& out) override { return E_NOTIMPL; }
-  HRESULT GetFeatureAttribute(const char* feature, const char* attribute, DWORD* type, const BYTE** data, DWORD* size) override { return E_NOTIMPL; }
-  HRESULT GetOptionAttribute(const char* feature, const char* option, const char* attribute, DWORD* type, const BYTE** data, DWORD* size, WORD language) override { return E_NOTIMPL; }
+  HRESULT GetFeatureAttribute(const char* feature, const char* attribute, DWORD* type, const BYTE** data,
+                              DWORD* size) override {
+    return E_NOTIMPL;
+  }
+  HRESULT GetOptionAttribute(const char* feature, const char* option, const char* attribute, DWORD* type,
+                             const BYTE** data, DWORD* size, WORD language) override {
+    return E_NOTIMPL;
+  }
   int GetFeatureTypeString(const std::string& feature) override { return {}; }
   int GetFeatureType(const char* feature) override { return {}; }
   int GetInputTypeString(const std::string& feature) override { return {}; }
@@ -125,23 +159,34 @@ class FakeModel : public IDeviceModelMgr {
   DWORD GetOptionIndex(const char* feature, const char* option) override { return {}; }
   bool GetFeatureDisplayNameW(const std::string& feature, std::u16string& name) override { return false; }
   HRESULT GetFeatureDisplayName(const char* feature, const WCHAR** name) override { return E_NOTIMPL; }
-  bool GetOptionDisplayNameW(const std::string& feature, const std::string& option, std::u16string& name, WORD language) override { return false; }
-  HRESULT GetOptionDisplayName(const char* feature, const char* option, const WCHAR** name, WORD language) override { return E_NOTIMPL; }
+  bool GetOptionDisplayNameW(const std::string& feature, const std::string& option, std::u16string& name,
+                             WORD language) override {
+    return false;
+  }
+  HRESULT GetOptionDisplayName(const char* feature, const char* option, const WCHAR** name, WORD language) override {
+    return E_NOTIMPL;
+  }
   std::unique_ptr<std::map<std::string, std::string>> GetCurrentSettings() override { return {}; }
   void ApplySettings(const std::map<std::string, std::string>& settings) override {}
   HRESULT SaveSettings(HANDLE target, SettingsKind kind) override { return E_NOTIMPL; }
   void LoadSettings(HANDLE target, SettingsKind kind, bool mark, bool reset_special_pages) override {}
   void SetPrinterHandle(HANDLE printer) override {}
   HANDLE GetPrinterHandle() override { return {}; }
-  CDeviceDescription_PlugIn* GetDescription() override { return nullptr; }
+  CDeviceDescription_PlugIn* GetDescription() override { return description_; }
   bool IsSettingsLoaded() override { return false; }
   HRESULT GetFontSubstitution(const WCHAR* truetype_font, const WCHAR** device_font) override { return E_NOTIMPL; }
   HRESULT SetFontSubstitution(const WCHAR* truetype_font, const WCHAR* device_font) override { return E_NOTIMPL; }
   DEVMODEW* GetPublicDevmode() override { return nullptr; }
   HRESULT GetDeviceFonts(std::vector<std::string>& fonts) override { return E_NOTIMPL; }
   HRESULT GetSubstFontNames(const std::string& font, std::vector<std::u16string>& names) override { return E_NOTIMPL; }
-  HRESULT GetDeviceFontAttributeString(const char* font, const std::string& attribute, std::vector<std::string>& values) override { return E_NOTIMPL; }
-  HRESULT GetDeviceFontAttribute(const char* font, const char* attribute, DWORD* type, const BYTE** data, DWORD* size) override { return E_NOTIMPL; }
+  HRESULT GetDeviceFontAttributeString(const char* font, const std::string& attribute,
+                                       std::vector<std::string>& values) override {
+    return E_NOTIMPL;
+  }
+  HRESULT GetDeviceFontAttribute(const char* font, const char* attribute, DWORD* type, const BYTE** data,
+                                 DWORD* size) override {
+    return E_NOTIMPL;
+  }
   SettingsKind GetCurrentStore() override { return {}; }
   bool GetInitMode() override { return false; }
   bool IsDevmodeEmulation() override { return false; }
@@ -153,9 +198,13 @@ class FakeModel : public IDeviceModelMgr {
   IPrintCoreHelperUni* GetUniCoreHelper() override { return nullptr; }
   HRESULT SetIntegerByID(DEVMODEW* devmode, DWORD size, WORD id, int value) override { return E_NOTIMPL; }
   HRESULT GetIntegerByID(DEVMODEW* devmode, DWORD size, WORD id, int* value) override { return E_NOTIMPL; }
-  HRESULT SetStringByID(DEVMODEW* devmode, DWORD size, WORD id, const char* text, DWORD length) override { return E_NOTIMPL; }
+  HRESULT SetStringByID(DEVMODEW* devmode, DWORD size, WORD id, const char* text, DWORD length) override {
+    return E_NOTIMPL;
+  }
   HRESULT GetStringByID(DEVMODEW* devmode, DWORD size, WORD id, const WCHAR** text) override { return E_NOTIMPL; }
-  HRESULT GetStringBufferByID(DEVMODEW* devmode, DWORD size, WORD id, char* buffer, DWORD* length) override { return E_NOTIMPL; }
+  HRESULT GetStringBufferByID(DEVMODEW* devmode, DWORD size, WORD id, char* buffer, DWORD* length) override {
+    return E_NOTIMPL;
+  }
   HRESULT SetLogFontWByID(WORD id, const LOGFONTW* font) override { return E_NOTIMPL; }
   HRESULT SetLogFontByID(WORD id, const LOGFONTA* font) override { return E_NOTIMPL; }
   HRESULT GetLogFontWByID(WORD id, LOGFONTW* font) override { return E_NOTIMPL; }
@@ -164,9 +213,11 @@ class FakeModel : public IDeviceModelMgr {
   int GetDataTypeByID(WORD id, int* kind) override { return {}; }
   bool GetOptionValuesByID(WORD id, std::vector<int>& values) override { return false; }
   bool RunFinalSolutions() override { return false; }
-  bool IsFeatureEnabled(const char* feature) override { return false; }
+  bool IsFeatureEnabled(const char* feature) override { return inactive_.count(feature) == 0; }
   void SetAuxValues(WORD value16, DWORD value32) override {}
   void GetAuxValues(WORD* value16, DWORD* value32) override {}
+  void SetMergedPaperSize(WORD, bool) override {}
+  void GetMergedPaperSize(WORD*, bool*) override {}
   bool IsFinalSolutionsBlocked() override { return false; }
   bool CollectFinalSolutions(CFinalSolutionsInfo& solutions) override { return false; }
   bool ApplySolutionSettings(const CFinalSolutionsInfo& solutions) override { return false; }
