@@ -49,7 +49,7 @@ HANDLE MessagePrinterHandle(IDataMgr* data) {
 bool MessageEvaluateMacro(IDataMgr* data, const std::string& expression, const std::string& feature,
                           std::vector<std::string>& out) {
   CDataMgr* concrete = Concrete(data);
-  CCstHandler* handler = concrete ? concrete->GetConstraintHandler() : nullptr;
+  ICstHandler* handler = concrete ? concrete->GetConstraintHandler() : nullptr;
   return handler && handler->EvaluateMacro(expression, feature, out);
 }
 

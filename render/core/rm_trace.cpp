@@ -8,7 +8,7 @@
 
 #include "common/printer_info.h"
 #include "platform/codepage.h"
-#include "platform/debugapi.h"
+#include "platform/kernel.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
 #include "platform/profileapi.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/debugapi.h"
+#include "platform/kernel.h"
 #include "platform/paths.h"
 #include "platform/timeapi.h"
 #include "rm_test_util.h"
