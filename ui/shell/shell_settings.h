@@ -22,8 +22,12 @@ class IShellSettings {
   IShellSettings& operator=(const IShellSettings&) = delete;
   virtual ~IShellSettings() = default;
 
-  // The data manager of the settings (never null).
-  virtual IDataMgr& DataMgr() = 0;
+  // The data manager of the settings (null when there is none, as in tests).
+  virtual IDataMgr* DataMgr() = 0;
+  // The data manager's option and keyword calls (0 on success).
+  virtual HRESULT GetCurrentOption(const std::string& feature, std::string& option) = 0;
+  virtual HRESULT SetCurrentOption(const std::string& feature, const std::string& option) = 0;
+  virtual HRESULT GetGlobalAttributeString(const std::string& keyword, std::string& value) = 0;
   virtual HANDLE GetPrinterHandle() = 0;
   // The folder of the printer's description files (the driver folder), with
   // its trailing "\"; false without a description.

@@ -1,18 +1,8 @@
 // The printing system's user-interface plug-in interfaces: what the core
 // drivers call in a user-interface plug-in (IPrintOemUI2 with its bases, and
-// IPrintOemPrintTicketProvider), the parameter blocks they pass, and the core
-// drivers' user-interface helper IPrintCoreUI2 with the layer's stand-in.
-//
-// The stand-in IPrintCoreUI2 (plat::CreateCoreUI2) works over a stand-in core
-// helper (printcore.h): its option calls read and write the core's own current
-// settings (the null devmode), as the core driver's property sheet keeps them;
-// every call is logged (plat::CoreUI2Calls).  Option lists and option buffers
-// are multi-strings: each text with its NUL, one more NUL at the end; a short
-// buffer answers E_OUTOFMEMORY with the size needed, as the Windows cores do.
+// IPrintOemPrintTicketProvider) and the parameter blocks they pass.  The core
+// drivers' own helpers (IPrintCoreHelper*, IPrintCoreUI2) are in printcore.h.
 #pragma once
-
-#include <string>
-#include <vector>
 
 #include "platform/com.h"
 #include "platform/compstui.h"
@@ -25,21 +15,7 @@ struct IXMLDOMDocument2;
 // ---------------------------------------------------------------------------
 // Parameter blocks (x64 layouts)
 // ---------------------------------------------------------------------------
-using POEMUIOBJ = void*;
 using FLONG = ULONG;
-
-struct OEMDMPARAM {
-  DWORD cbSize;
-  PVOID pdriverobj;
-  HANDLE hPrinter;
-  HANDLE hModule;
-  PDEVMODEW pPublicDMIn;
-  PDEVMODEW pPublicDMOut;
-  PVOID pOEMDMIn;
-  PVOID pOEMDMOut;
-  DWORD cbBufSize;
-};
-using POEMDMPARAM = OEMDMPARAM*;
 
 struct OEMUIPSPARAM {
   DWORD cbSize;
@@ -116,20 +92,6 @@ struct DRIVER_UPGRADE_INFO_1 {
   LPWSTR pOldDriverDirectory;
 };
 
-// GetInfo modes.
-#define OEMGI_GETSIGNATURE 1
-#define OEMGI_GETINTERFACEVERSION 2
-#define OEMGI_GETVERSION 3
-#define OEMGI_GETPUBLISHERINFO 4
-#define OEMGI_GETREQUESTEDHELPERINTERFACES 5
-#define OEMPUBLISH_IPRINTCOREHELPER 0x00000001
-
-// DevMode modes.
-#define OEMDM_SIZE 1
-#define OEMDM_DEFAULT 2
-#define OEMDM_CONVERT 3
-#define OEMDM_MERGE 4
-
 // CommonUIProp modes.
 #define OEMCUIP_DOCPROP 1
 #define OEMCUIP_PRNPROP 2
@@ -194,14 +156,6 @@ using POEMPTOPTS = OEMPTOPTS*;
 // ---------------------------------------------------------------------------
 // Interfaces (Windows' method order)
 // ---------------------------------------------------------------------------
-struct IPrintOemCommon : public IUnknown {
-  virtual HRESULT GetInfo(DWORD mode, PVOID buffer, DWORD size, PDWORD needed) = 0;
-  virtual HRESULT DevMode(DWORD mode, POEMDMPARAM param) = 0;
-
- protected:
-  ~IPrintOemCommon() = default;
-};
-
 struct IPrintOemUI : public IPrintOemCommon {
   virtual HRESULT PublishDriverInterface(IUnknown* driver_interface) = 0;
   virtual HRESULT CommonUIProp(DWORD mode, POEMCUIPPARAM param) = 0;
@@ -253,46 +207,10 @@ struct IPrintOemPrintTicketProvider : public IUnknown {
   ~IPrintOemPrintTicketProvider() = default;
 };
 
-struct IPrintOemDriverUI : public IUnknown {
-  virtual HRESULT DrvGetDriverSetting(PVOID ci, PCSTR feature, PVOID output, DWORD size, PDWORD needed,
-                                      PDWORD options_returned) = 0;
-  virtual HRESULT DrvUpgradeRegistrySetting(HANDLE printer, PCSTR feature, PCSTR option) = 0;
-  virtual HRESULT DrvUpdateUISetting(PVOID ci, PVOID opt_item, DWORD previous_selection, DWORD mode) = 0;
-
- protected:
-  ~IPrintOemDriverUI() = default;
-};
-
-struct IPrintCoreUI2 : public IPrintOemDriverUI {
-  virtual HRESULT GetOptions(POEMUIOBJ ui_object, DWORD flags, PCSTR features_requested, DWORD in_size,
-                             PSTR feature_option_buffer, DWORD size, PDWORD needed) = 0;
-  virtual HRESULT SetOptions(POEMUIOBJ ui_object, DWORD flags, PCSTR feature_option_buffer, DWORD in_size,
-                             PDWORD result) = 0;
-  virtual HRESULT EnumConstrainedOptions(POEMUIOBJ ui_object, DWORD flags, PCSTR feature, PSTR option_list, DWORD size,
-                                         PDWORD needed) = 0;
-  virtual HRESULT WhyConstrained(POEMUIOBJ ui_object, DWORD flags, PCSTR feature, PCSTR option, PSTR reason_list,
-                                 DWORD size, PDWORD needed) = 0;
-  virtual HRESULT GetGlobalAttribute(POEMUIOBJ ui_object, DWORD flags, PCSTR attribute, PDWORD data_type, PBYTE data,
-                                     DWORD size, PDWORD needed) = 0;
-  virtual HRESULT GetFeatureAttribute(POEMUIOBJ ui_object, DWORD flags, PCSTR feature, PCSTR attribute,
-                                      PDWORD data_type, PBYTE data, DWORD size, PDWORD needed) = 0;
-  virtual HRESULT GetOptionAttribute(POEMUIOBJ ui_object, DWORD flags, PCSTR feature, PCSTR option, PCSTR attribute,
-                                     PDWORD data_type, PBYTE data, DWORD size, PDWORD needed) = 0;
-  virtual HRESULT EnumFeatures(POEMUIOBJ ui_object, DWORD flags, PSTR feature_list, DWORD size, PDWORD needed) = 0;
-  virtual HRESULT EnumOptions(POEMUIOBJ ui_object, DWORD flags, PCSTR feature, PSTR option_list, DWORD size,
-                              PDWORD needed) = 0;
-  virtual HRESULT QuerySimulationSupport(HANDLE printer, DWORD level, PBYTE caps, DWORD size, PDWORD needed) = 0;
-
- protected:
-  ~IPrintCoreUI2() = default;
-};
-
 // {C6A7A9D0-774C-11D1-947F-00A0C90640B8}
 inline constexpr IID IID_IPrintOemUI = {0xC6A7A9D0, 0x774C, 0x11D1, {0x94, 0x7F, 0x00, 0xA0, 0xC9, 0x06, 0x40, 0xB8}};
 // {292515F9-B54B-489B-9275-BAB56821395E}
 inline constexpr IID IID_IPrintOemUI2 = {0x292515F9, 0xB54B, 0x489B, {0x92, 0x75, 0xBA, 0xB5, 0x68, 0x21, 0x39, 0x5E}};
-// {085CCFCA-3ADF-4C9E-B491-D851A6EDC997}
-inline constexpr IID IID_IPrintCoreUI2 = {0x085CCFCA, 0x3ADF, 0x4C9E, {0xB4, 0x91, 0xD8, 0x51, 0xA6, 0xED, 0xC9, 0x97}};
 // The layer's identifiers of the print-ticket provider interface and of the
 // printing system's user-interface plug-in class (this layer's own values).
 // {8D3F1F4A-5E0C-4B43-9C0E-2A6D5B7C9E11}
@@ -304,18 +222,6 @@ inline constexpr CLSID CLSID_OEMUI = {0x6D6ABF26, 0x9F38, 0x11D1, {0x88, 0x2A, 0
 inline constexpr CLSID CLSID_OEMPTPROVIDER = {
     0x91723892, 0x45D2, 0x48E2, {0x9E, 0xC9, 0x56, 0x23, 0x79, 0xDA, 0xF9, 0x92}};
 
-namespace plat {
-
-// A stand-in IPrintCoreUI2 over a stand-in core helper (held while it lives);
-// one reference, the caller's.
-IPrintCoreUI2* CreateCoreUI2(IPrintCoreHelper* core);
-// The calls of every stand-in IPrintCoreUI2 since the reset: the method name
-// and its text arguments.
-std::vector<CoreCall> CoreUI2Calls();
-
-}  // namespace plat
-
-static_assert(sizeof(OEMDMPARAM) == 72);
 static_assert(sizeof(OEMUIPSPARAM) == 80);
 static_assert(sizeof(OEMCUIPPARAM) == 120);
 static_assert(sizeof(ATTRIBUTE_INFO_3) == 36);

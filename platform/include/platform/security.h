@@ -1,8 +1,6 @@
 // Security tokens of the hosting process (OpenProcessToken, OpenThreadToken,
 // GetTokenInformation with TokenIntegrityLevel, the SID sub-authority calls)
-// and the other facts of the process that hosts a plug-in: its debug output
-// (OutputDebugStringW, recorded) and the answer of the browser's
-// protected-mode probe ("ieframe.dll", a stand-in module in the system-module
+// and the answer of the browser's protected-mode probe ("ieframe.dll", a stand-in module in the system-module
 // folder whose IEIsProtectedModeProcess reports plat::HostProcess).
 //
 // Tokens: a process token always opens; a thread token opens only when the
@@ -49,8 +47,6 @@ BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind, LPVOID info
                          PDWORD return_length);
 BYTE* GetSidSubAuthorityCount(PSID sid);
 PDWORD GetSidSubAuthority(PSID sid, DWORD index);
-void OutputDebugStringW(LPCWSTR text);
-void OutputDebugStringA(LPCSTR text);
 }
 
 namespace plat {
@@ -72,8 +68,5 @@ void SetHostProcess(const HostProcess& facts);
 int ProtectedModeProbes();
 // Counts a probe and answers it (called by the "ieframe.dll" stand-in).
 HRESULT AnswerProtectedModeProbe(BOOL* protected_mode);
-
-// OutputDebugString texts since the reset, in order.
-std::vector<std::u16string> DebugOutput();
 
 }  // namespace plat

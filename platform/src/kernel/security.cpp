@@ -16,13 +16,11 @@ namespace {
 
 std::mutex g_mutex;
 plat::HostProcess g_facts;
-std::vector<std::u16string> g_debug_output;
 std::atomic<int> g_probes{0};
 
 plat::ResetRegistration g_reset("security", plat::ResetRank::kSystemServices, [] {
   std::lock_guard lock(g_mutex);
   g_facts = plat::HostProcess{};
-  g_debug_output.clear();
   g_probes = 0;
 });
 
@@ -103,17 +101,6 @@ PDWORD GetSidSubAuthority(PSID sid, DWORD index) {
   return reinterpret_cast<PDWORD>(static_cast<BYTE*>(sid) + 8 + 4 * index);
 }
 
-void OutputDebugStringW(LPCWSTR text) {
-  std::lock_guard lock(g_mutex);
-  g_debug_output.emplace_back(text ? text : u"");
-}
-
-void OutputDebugStringA(LPCSTR text) {
-  std::u16string wide;
-  for (const char* p = text; p && *p; ++p) wide.push_back(static_cast<unsigned char>(*p));
-  OutputDebugStringW(wide.c_str());
-}
-
 }  // extern "C"
 
 namespace plat {
@@ -136,11 +123,6 @@ HRESULT AnswerProtectedModeProbe(BOOL* protected_mode) {
   if (!protected_mode) return E_POINTER;
   if (SUCCEEDED(facts.protected_mode_result)) *protected_mode = facts.protected_mode;
   return facts.protected_mode_result;
-}
-
-std::vector<std::u16string> DebugOutput() {
-  std::lock_guard lock(g_mutex);
-  return g_debug_output;
 }
 
 }  // namespace plat

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "common/printer_data.h"
 #include "devmodel/dxd_loader.h"
 #include "platform/profile.h"
+#include "platform/kernel.h"
 #include "platform/security.h"
 #include "platform/sync.h"
 #include "support/installed_manager_util.h"
@@ -165,6 +167,7 @@ class FakeDevmodeHandler : public Qvpf::IUiDevmodeHandler {
 };
 
 TEST(OemUI, DevModeFailsWithoutAHandler) {
+  Qvpf::SetDevmodeHandlerMaker([](HANDLE, int) { return nullptr; });
   IPrintOemUI2* ui = MakeUi();
   OEMDMPARAM param{};
   param.cbSize = sizeof param;
@@ -294,6 +297,128 @@ TEST(OemUI, SmallAnswers) {
             E_NOTIMPL);  // no capability handler
   EXPECT_EQ(ui->DevQueryPrintEx(nullptr, nullptr, nullptr, nullptr), E_NOTIMPL);
   ui->Release();
+}
+
+}  // namespace
+
+namespace {
+
+// A devmode of the Unidrv core whose plug-in section starts right after the
+// core's block, allocated to exactly dmSize + dmDriverExtra bytes.
+struct CoreDevmode {
+  CoreDevmode(IPrintCoreHelperUni* core, DWORD section_size) {
+    plat::CoreHelperControl* control = plat::CoreHelperControlOf(core);
+    block = control->PrivateSize();
+    bytes = control->MakeDevmode(static_cast<WORD>(section_size));
+  }
+  DEVMODEW* devmode() { return reinterpret_cast<DEVMODEW*>(bytes.data()); }
+  BYTE* section() { return bytes.data() + devmode()->dmSize + block; }
+  std::vector<BYTE> bytes;
+  WORD block = 0;
+};
+
+TEST(OemUI, DamagedPrivateDevmodesAreNeverTrusted) {
+  qvtest::InstalledPrinter printer(
+      "*RegSubKey: \"QV\\Shell Test\"\n" +
+      qvtest::FeatureText("Staple", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: Off"}, {"Off", "TopLeft"}) +
+      qvtest::FeatureText("Banner", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: On"}, {"On", "Off"}));
+  IPrintOemUI2* ui = MakeUi();
+  IPrintCoreHelperUni* core = qvtest::MakeUniCore();
+  ASSERT_EQ(ui->PublishDriverInterface(core), S_OK);
+  OEMDMPARAM param{};
+  param.cbSize = sizeof param;
+  param.hPrinter = printer.handle();
+  ASSERT_EQ(ui->DevMode(OEMDM_SIZE, &param), S_OK);
+  const DWORD size = param.cbBufSize;
+  ASSERT_GE(size, 32u);
+  CoreDevmode defaults(core, size);
+  CoreDevmode public_only(core, 0);  // the core's devmode before the section is added
+  param.pPublicDMIn = public_only.devmode();
+  param.pPublicDMOut = defaults.devmode();
+  param.pOEMDMOut = defaults.section();
+  ASSERT_EQ(ui->DevMode(OEMDM_DEFAULT, &param), S_OK);
+  const std::vector<BYTE> default_section(defaults.section(), defaults.section() + size);
+
+  struct Damage {
+    const char* what;
+    std::function<void(CoreDevmode&)> apply;
+    DWORD section_bytes;  // how much of the section the devmode holds
+  } damages[] = {
+      {"size beyond the devmode", [](CoreDevmode& d) { std::memset(d.section(), 0xFF, 4); }, size},
+      {"another signature", [](CoreDevmode& d) { std::memset(d.section() + 4, 0x41, 4); }, size},
+      {"a version from elsewhere", [](CoreDevmode& d) { std::memset(d.section() + 8, 0x12, 4); }, size},
+      {"random bytes",
+       [](CoreDevmode& d) {
+         for (std::size_t i = d.devmode()->dmSize + d.block; i < d.bytes.size(); ++i)
+           d.bytes[i] = static_cast<BYTE>(i * 131 + 7);
+       },
+       size},
+      {"a section cut short by dmDriverExtra", [](CoreDevmode&) {}, 16},
+  };
+  for (const Damage& damage : damages) {
+    CoreDevmode input(core, damage.section_bytes);
+    if (damage.section_bytes >= size) std::memcpy(input.section(), default_section.data(), size);
+    damage.apply(input);
+    for (DWORD mode : {OEMDM_CONVERT, OEMDM_MERGE}) {
+      CoreDevmode output(core, size);
+      std::memcpy(output.section(), default_section.data(), size);
+      OEMDMPARAM request = param;
+      request.pPublicDMIn = input.devmode();
+      request.pOEMDMIn = input.section();
+      request.pPublicDMOut = output.devmode();
+      request.pOEMDMOut = output.section();
+      request.cbBufSize = size;
+      EXPECT_EQ(ui->DevMode(mode, &request), S_OK) << damage.what << " mode " << mode;
+      if (mode == OEMDM_CONVERT) {
+        EXPECT_EQ(std::vector<BYTE>(output.section(), output.section() + size), default_section) << damage.what;
+      }
+    }
+  }
+  ui->Release();
+  core->Release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OemUI, PropertySheetsBindOnTheFirstCall) {
+  // A printer whose driver has no description: binding fails.
+  const HANDLE bare = qvtest::InstallDriverPrinter(u"QV Bare", u"QV Bare printer", {});
+  IPrintOemUI2* ui = MakeUi();
+  std::u16string bare_name = u"QV Bare printer";
+  OEMUIPSPARAM bare_param{};
+  bare_param.cbSize = sizeof bare_param;
+  bare_param.hPrinter = bare;
+  bare_param.pPrinterName = bare_name.data();
+  PROPSHEETUI_INFO info{};
+  info.cbSize = sizeof info;
+  info.Version = PROPSHEETUI_INFO_VERSION;
+  info.Reason = PROPSHEETUI_REASON_INIT;
+  info.lParamInit = reinterpret_cast<LPARAM>(&bare_param);
+  EXPECT_EQ(ui->DocumentPropertySheets(&info, 0), E_FAIL);
+  EXPECT_EQ(dynamic_cast<IOemUI*>(ui)->PropSheet(), nullptr);
+  ui->Release();
+  ClosePrinter(bare);
+
+  qvtest::InstalledPrinter printer("*RegSubKey: \"QV\\Shell Test\"\n");
+  ui = MakeUi();
+  IPrintCoreHelperUni* core = qvtest::MakeUniCore();
+  ASSERT_EQ(ui->PublishDriverInterface(core), S_OK);
+  std::u16string name = u"QV Final Solutions printer";
+  OEMUIPSPARAM param{};
+  param.cbSize = sizeof param;
+  param.hPrinter = printer.handle();
+  param.pPrinterName = name.data();
+  info.lParamInit = reinterpret_cast<LPARAM>(&param);
+  EXPECT_EQ(ui->DevicePropertySheets(&info, 0), S_OK);
+  ASSERT_NE(dynamic_cast<IOemUI*>(ui)->PropSheet(), nullptr);
+  PROPSHEETUI_INFO_HEADER header{};
+  info.Reason = PROPSHEETUI_REASON_GET_INFO_HEADER;
+  EXPECT_EQ(ui->DevicePropertySheets(&info, reinterpret_cast<LPARAM>(&header)), S_OK);
+  EXPECT_EQ(std::u16string(header.pTitle), u"OEM UI Page");
+  ui->Release();
+  core->Release();
 }
 
 }  // namespace

@@ -8,27 +8,26 @@
 #include <utility>
 #include <vector>
 
-#include "settings/data_mgr.h"
+#include "platform/wintypes.h"
 #include "ui/shell/shell_settings.h"
 
 namespace qvtest {
 
-class FakeDataMgr : public Qvpf::IDataMgr {
+class FakeDataMgr {
  public:
-  HRESULT GetCurrentOption(const std::string& feature, std::string& option) override {
+  HRESULT GetCurrentOption(const std::string& feature, std::string& option) {
     auto it = options.find(feature);
     if (it == options.end()) return E_FAIL;
     option = it->second;
     return S_OK;
   }
-  HRESULT GetGlobalAttributeString(const std::string& attribute, std::string& value) override {
+  HRESULT GetGlobalAttributeString(const std::string& attribute, std::string& value) {
     auto it = keywords.find(attribute);
     if (it == keywords.end()) return E_FAIL;
     value = it->second;
     return S_OK;
   }
-  bool CollectLayoutFeatures(const std::string&, std::list<std::string>&, DWORD) override { return false; }
-  HRESULT SetCurrentOption(const std::string& feature, const std::string& option) override {
+  HRESULT SetCurrentOption(const std::string& feature, const std::string& option) {
     options[feature] = option;
     set_calls.push_back({feature, option});
     return S_OK;
@@ -40,7 +39,16 @@ class FakeDataMgr : public Qvpf::IDataMgr {
 
 class FakeShellSettings : public Qvpf::IShellSettings {
  public:
-  Qvpf::IDataMgr& DataMgr() override { return data; }
+  Qvpf::IDataMgr* DataMgr() override { return nullptr; }
+  HRESULT GetCurrentOption(const std::string& feature, std::string& option) override {
+    return data.GetCurrentOption(feature, option);
+  }
+  HRESULT SetCurrentOption(const std::string& feature, const std::string& option) override {
+    return data.SetCurrentOption(feature, option);
+  }
+  HRESULT GetGlobalAttributeString(const std::string& keyword, std::string& value) override {
+    return data.GetGlobalAttributeString(keyword, value);
+  }
   HANDLE GetPrinterHandle() override { return printer; }
   bool GetDriverFolder(std::u16string& out) override {
     out = folder;

@@ -6,7 +6,7 @@
 
 #include "platform/layer.h"
 #include "platform/library.h"
-#include "platform/security.h"
+#include "platform/kernel.h"
 #include "platform/sync.h"
 #include "ui/shell/com/module_state.h"
 #include "ui/shell/com/oem_ui.h"

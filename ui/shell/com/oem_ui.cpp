@@ -16,7 +16,9 @@
 #include "platform/kernel.h"
 #include "platform/layer.h"
 #include "platform/spooler.h"
+#include "settings/devmode_handler.h"
 #include "settings/log_enabler.h"
+#include "settings/modify_devmode.h"
 #include "settings/private_devmode.h"
 #include "ui/shell/com/module_state.h"
 #include "ui/shell/sheet/prop_sheet.h"
@@ -118,11 +120,19 @@ const char* CapabilityName(WORD index) {
 // The shell's view of the object's settings.
 class CObjectSettings final : public IShellSettings {
  public:
-  CObjectSettings(CDeviceModelMgr& manager, CDataMgr& data, std::unique_ptr<CLayoutHandler>& layout,
-                  std::unique_ptr<CCstHandler>& constraints)
-      : manager_(manager), data_(data), layout_(layout), constraints_(constraints) {}
+  CObjectSettings(CDeviceModelMgr& manager, CDataMgr& data, std::unique_ptr<CCstHandler>& constraints)
+      : manager_(manager), data_(data), constraints_(constraints) {}
 
-  IDataMgr& DataMgr() override { return data_; }
+  IDataMgr* DataMgr() override { return &data_; }
+  HRESULT GetCurrentOption(const std::string& feature, std::string& option) override {
+    return data_.GetCurrentOption(feature, option);
+  }
+  HRESULT SetCurrentOption(const std::string& feature, const std::string& option) override {
+    return data_.SetCurrentOption(feature, option);
+  }
+  HRESULT GetGlobalAttributeString(const std::string& keyword, std::string& value) override {
+    return data_.GetGlobalAttributeString(keyword, value);
+  }
   HANDLE GetPrinterHandle() override { return manager_.GetPrinterHandle(); }
   bool GetDriverFolder(std::u16string& folder) override {
     CDeviceDescription_PlugIn* description = manager_.GetDescription();
@@ -133,10 +143,9 @@ class CObjectSettings final : public IShellSettings {
     return true;
   }
   bool GetLayoutList(const std::string& list, std::vector<std::string>& names) override {
-    if (!layout_) return false;
     std::list<std::string> tabs;
     try {
-      if (!layout_->EnumTabs(list, tabs)) return false;
+      if (!data_.EnumTabs(list, tabs)) return false;
     } catch (const std::invalid_argument&) {
       return false;
     }
@@ -159,16 +168,37 @@ class CObjectSettings final : public IShellSettings {
     changes = solutions.GetSolutions();
     return true;
   }
-  // The public-DEVMODE mirror and the hidden-watermark store come with the
-  // settings that keep them.
-  void UpdatePublicDevmode() override {}
+  void UpdatePublicDevmode() override { CModifyDevmode(&manager_, nullptr).UpdateDevmodeFeatures(); }
+  // The hidden-watermark information keeps no store of its own yet.
   void SaveHvbInfo(HANDLE, DWORD) override {}
 
  private:
   CDeviceModelMgr& manager_;
   CDataMgr& data_;
-  std::unique_ptr<CLayoutHandler>& layout_;
   std::unique_ptr<CCstHandler>& constraints_;
+};
+
+// The framework's devmode handler behind the object's requests.
+class CFrameworkDevmodeHandler final : public IUiDevmodeHandler {
+ public:
+  explicit CFrameworkDevmodeHandler(HANDLE printer) : handler_(printer, kDevmodeHandlerSideOther) {}
+  DWORD GetPrivateDevmodeSize() override { return handler_.GetPrivateDevmodeSize(); }
+  HRESULT GetDefaultPrivateDevmode(OEMDMPARAM* block) override {
+    return handler_.GetDefaultPrivateDevmode(block, true);
+  }
+  HRESULT BuildDefaultPrivateDevmode(OEMDMPARAM* block, IDeviceModelMgr* manager) override {
+    return handler_.BuildDefaultPrivateDevmode(block, manager);
+  }
+  HRESULT ConvertPrivateDevmode(OEMDMPARAM* block) override { return handler_.ConvertPrivateDevmode(block); }
+  HRESULT MergePrivateDevmode(OEMDMPARAM* block) override { return handler_.MergePrivateDevmode(block); }
+  // The paper merge is part of the handler's merge.
+  void FixUpPaper(DEVMODEW*, void*, IUnknown*) override {}
+  bool IsCachedDefaultCurrent() override { return handler_.IsCachedDefaultCurrent(); }
+  BYTE* ReadDefaultFromPrinterData() override { return const_cast<BYTE*>(handler_.ReadDefaultFromPrinterData()); }
+  void ApplyCustomizedDefaults(IDeviceModelMgr* manager) override { handler_.ApplyCustomizedPrinterDefaults(manager); }
+
+ private:
+  CDevmodeHandler handler_;
 };
 
 class PrinterHolder {
@@ -194,9 +224,7 @@ namespace Qvpf {
 bool IsUiTraceOn() { return g_trace.load(); }
 }  // namespace Qvpf
 
-IOemUI::IOemUI() : settings_(std::make_unique<CObjectSettings>(manager_, data_, layout_, constraints_)) {
-  ++UiObjectCount();
-}
+IOemUI::IOemUI() : settings_(std::make_unique<CObjectSettings>(manager_, data_, constraints_)) { ++UiObjectCount(); }
 
 IOemUI::~IOemUI() {
   if (core_helper_) core_helper_->Release();
@@ -243,7 +271,8 @@ HRESULT IOemUI::GetInfo(DWORD mode, PVOID buffer, DWORD size, PDWORD needed) {
 
 void IOemUI::EnsureDevmodeHandler(HANDLE printer) {
   if (devmode_) return;
-  devmode_ = MakeDevmodeHandler(printer, 2);
+  devmode_ = HasDevmodeHandlerMaker() ? MakeDevmodeHandler(printer, kDevmodeHandlerSideOther)
+                                      : std::make_unique<CFrameworkDevmodeHandler>(printer);
   if (devmode_ && g_devmode_handlers.fetch_add(1) == 0) g_trace = (GetLogFlags() & kLogCallTrace) != 0;
 }
 
@@ -362,6 +391,7 @@ void IOemUI::WireDataManager() {
   data_.SetDeviceModelMgr(&manager_);
   data_.SetLayoutHandler(layout_.get());
   data_.SetConstraintHandler(constraints_.get());
+  data_.SetResourceHandler(resources_.get());
 }
 
 HRESULT IOemUI::PropertySheets(PPROPSHEETUI_INFO info, LPARAM lparam, bool document) {
@@ -371,6 +401,7 @@ HRESULT IOemUI::PropertySheets(PPROPSHEETUI_INFO info, LPARAM lparam, bool docum
     if (!param) return E_FAIL;
     BindDescription(param->hPrinter);
     if (document) manager_.SetPublicDevmode(param->pPublicDM);
+    if (!document && core_ui_) data_.SetCoreUIHelper(core_ui_, param->poemuiobj);
     manager_.SetPrinterHandle(param->hPrinter);
     if (BindDeviceModel(static_cast<BYTE*>(param->pOEMDM)) != S_OK) return E_FAIL;
     WireDataManager();

@@ -54,6 +54,7 @@ class IOemUI final : public plat::ComObject<IPrintOemUI2, IID_IPrintOemUI, IID_I
   // For tests and the host: the object's own parts.
   Qvpf::CDeviceModelMgr& DeviceModelMgr() { return manager_; }
   Qvpf::IShellSettings& Settings() { return *settings_; }
+  Qvpf::CDataMgr& DataMgr() { return data_; }
   Qvpf::CPropSheet* PropSheet() { return sheet_.get(); }
   bool IsPostScript() const { return postscript_; }
 

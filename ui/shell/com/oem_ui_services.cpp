@@ -37,6 +37,7 @@ T Take(const T& slot) {
 }  // namespace
 
 void SetDevmodeHandlerMaker(DevmodeHandlerMaker maker) { Put(g_devmode, std::move(maker)); }
+bool HasDevmodeHandlerMaker() { return static_cast<bool>(Take(g_devmode)); }
 std::unique_ptr<IUiDevmodeHandler> MakeDevmodeHandler(HANDLE printer, int kind) {
   const auto maker = Take(g_devmode);
   return maker ? maker(printer, kind) : nullptr;

@@ -34,7 +34,10 @@ class IUiDevmodeHandler {
   virtual void ApplyCustomizedDefaults(IDeviceModelMgr* manager) = 0;
 };
 using DevmodeHandlerMaker = std::function<std::unique_ptr<IUiDevmodeHandler>(HANDLE printer, int kind)>;
+// Without a maker the object uses the framework's devmode handler; a maker
+// answering null stands for a handler that cannot be made.
 void SetDevmodeHandlerMaker(DevmodeHandlerMaker maker);
+bool HasDevmodeHandlerMaker();
 std::unique_ptr<IUiDevmodeHandler> MakeDevmodeHandler(HANDLE printer, int kind);
 
 // The DeviceCapabilities answers of one printer.

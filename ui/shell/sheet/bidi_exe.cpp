@@ -5,7 +5,6 @@
 #include "platform/layer.h"
 #include "platform/shell.h"
 #include "platform/spooler.h"
-#include "settings/data_mgr.h"
 #include "ui/shell/shell_settings.h"
 
 namespace Qvpf {
@@ -17,14 +16,14 @@ constexpr DWORD kPollingInterval = 10;
 bool CopyOption(const PrinterUserSection& section, IShellSettings& settings, const char* feature,
                 const char16_t* value) {
   std::string option;
-  if (settings.DataMgr().GetCurrentOption(feature, option) != S_OK) return false;
+  if (settings.GetCurrentOption(feature, option) != S_OK) return false;
   return SetUserRegString(section.printer, section.section, value, plat::ToUtf16(option));
 }
 
 bool CopyKeyword(const PrinterUserSection& section, IShellSettings& settings, const char* keyword,
                  const char16_t* value) {
   std::string text;
-  if (settings.DataMgr().GetGlobalAttributeString(keyword, text) != S_OK) return false;
+  if (settings.GetGlobalAttributeString(keyword, text) != S_OK) return false;
   return SetUserRegString(section.printer, section.section, value, plat::ToUtf16(text));
 }
 
@@ -40,7 +39,7 @@ bool CBidiExe::Initialize(IShellSettings& settings) {
   std::u16string folder;
   if (!settings.GetDriverFolder(folder)) return false;
   std::string program;
-  if (settings.DataMgr().GetGlobalAttributeString("*BidiEXE:", program) != S_OK) return false;
+  if (settings.GetGlobalAttributeString("*BidiEXE:", program) != S_OK) return false;
   program_path_ = folder + plat::ToUtf16(program);
   return true;
 }

@@ -5,7 +5,6 @@
 #include "common/user_registry.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
-#include "settings/data_mgr.h"
 #include "settings/doc_prop_file.h"
 #include "ui/shell/com/module_state.h"
 #include "ui/shell/display/dsp_base.h"
@@ -82,22 +81,21 @@ LONG CPropSheet::Destroy() {
 LONG CPropSheet::SetResult(PROPSHEETUI_INFO*, SETRESULT_INFO*) {
   const HANDLE printer = ui_info_.Param() ? ui_info_.Param()->hPrinter : nullptr;
   const DWORD context = ui_info_.CachedHostContext();
-  IDataMgr& data = settings_.DataMgr();
   if (context == kHostDocumentProperties) {
     std::string name;
-    data.GetCurrentOption("DocPropFileName", name);
+    settings_.GetCurrentOption("DocPropFileName", name);
     if (name.empty() || !FileExists(GetDocPropFilePath(plat::ToUtf16(name)))) {
       const std::u16string path = CreateDocPropTempFile(printer, ui_info_.HostWindow());
-      data.SetCurrentOption("DocPropFileName", plat::ToUtf8(path));
+      settings_.SetCurrentOption("DocPropFileName", plat::ToUtf8(path));
     }
   } else if (context == kHostPrintingPreferences) {
-    data.SetCurrentOption("PrinterPreference", "True");
+    settings_.SetCurrentOption("PrinterPreference", "True");
   }
 
   std::vector<std::pair<std::string, std::string>> changes;
   settings_.FindFinalSolutions(changes);
   if (changes.size() > 1) return E_FAIL;
-  if (changes.size() == 1) data.SetCurrentOption(changes.front().first, changes.front().second);
+  if (changes.size() == 1) settings_.SetCurrentOption(changes.front().first, changes.front().second);
 
   settings_.UpdatePublicDevmode();
   settings_.SaveStoreSettings(printer, context);
@@ -116,8 +114,7 @@ void CDocumentPropSheet::CountClosed() {
 
 LONG CDocumentPropSheet::Init() {
   const bool protected_mode = IsIEProtectedModeProcess();
-  IDataMgr& data = settings_.DataMgr();
-  data.SetCurrentOption("IsIEProtectedProcess", protected_mode ? "True" : "False");
+  settings_.SetCurrentOption("IsIEProtectedProcess", protected_mode ? "True" : "False");
   const HANDLE printer = settings_.GetPrinterHandle();
   if (protected_mode) {
     SetUpUserRegistry(printer);
