@@ -1,16 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "common/debug_log.h"
 #include "common/printer_data.h"
 #include "devmodel/dxd_loader.h"
+#include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/timeapi.h"
 #include "platform/kernel.h"
 #include "platform/security.h"
 #include "platform/sync.h"
+#include "support/description_test_util.h"
 #include "support/installed_manager_util.h"
 #include "ui/shell/com/class_factory.h"
 #include "ui/shell/com/module_state.h"
@@ -419,6 +426,43 @@ TEST(OemUI, PropertySheetsBindOnTheFirstCall) {
   EXPECT_EQ(std::u16string(header.pTitle), u"OEM UI Page");
   ui->Release();
   core->Release();
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadText(const std::string& posix) {
+  std::ifstream in(posix, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(OemUI, CallTraceOfTheDevModeCalls) {
+  constexpr std::int64_t kNow = 1700000000;
+  plat::SetFixedClock(plat::FileTimeFromUnix(kNow, 0));
+  qvtest::WriteWindowsFile(u"C:\\ProgramData\\qv\\enabler.cfg", "[LOG_ENABLER]\n");
+  std::filesystem::create_directories(plat::MapPath(u"C:\\logs"));
+  Qvpf::SetLogSettings(u"C:\\logs", Qvpf::kLogCallTrace, kNow + 3600, u"C:\\ProgramData\\qv\\enabler.cfg");
+  HandlerLog log;
+  Qvpf::SetDevmodeHandlerMaker([&](HANDLE, int) { return std::make_unique<FakeDevmodeHandler>(&log); });
+  IPrintOemUI2* ui = MakeUi();
+  OEMDMPARAM param{};
+  param.cbSize = sizeof param;
+  ui->DevMode(OEMDM_SIZE, &param);
+  ui->DevMode(9, &param);
+  DWORD answer = 0;
+  ui->DeviceCapabilities(nullptr, nullptr, nullptr, 36, nullptr, nullptr, nullptr, 0, &answer);
+  ui->Release();
+  const std::string trace = ReadText(plat::MapPath(u"C:\\logs\\DEBUG_LOG\\WIN2000\\DDI_UM_TRACE_LOG.txt"));
+  const std::regex expected(
+      "IN <<IOemUI::DevMode\nIN <<Mode = OEMDM_SIZE\nOUT>>IOemUI::DevMode RetValue = S_OK\n"
+      "OUT>>IOemUI::DevMode -> Calling Time is [0-9]+\\.[0-9]{6} microseconds\\.\n\n"
+      "IN <<IOemUI::DevMode\nIN <<Mode = UNKNOWN, default branch\\.\nOUT>>IOemUI::DevMode RetValue = S_OK\n"
+      "OUT>>IOemUI::DevMode -> Calling Time is [0-9]+\\.[0-9]{6} microseconds\\.\n\n"
+      "IN <<IOemUI::DeviceCapabilities\nIN <<Capability = UNKNOWN\n"
+      "OUT>>IOemUI::DeviceCapabilities RetValue = 0X80004001\n"
+      "OUT>>IOemUI::DeviceCapabilities -> Calling Time is [0-9]+\\.[0-9]{6} microseconds\\.\n\n");
+  EXPECT_TRUE(std::regex_match(trace, expected)) << trace;
 }
 
 }  // namespace
