@@ -6,7 +6,8 @@
 //
 // The stand-in of the core's side is plat::ddi::OemDriverHelper: an
 // IPrintOemDriverUni that keeps every DrvWriteSpoolBuf call (the bytes and
-// each call's size) and writes less than asked on the calls a test names.
+// each call's size), writes less than asked on the calls a test names and
+// may pass what it takes on to the spooler job of the devobj's printer.
 // A test or the render harness plays the rest of the core driver.
 #pragma once
 
@@ -179,6 +180,10 @@ class OemDriverHelper final : public ComObject<IPrintOemDriverUni, IID_IPrintOem
   void ShortWrite(std::size_t call, DWORD written);
   // Calls of the other methods (all answer E_NOTIMPL).
   int OtherCalls() const;
+  // As the core does, also hand what DrvWriteSpoolBuf takes to WritePrinter
+  // on the devobj's printer handle (off until set); a failed WritePrinter
+  // makes the call write nothing.
+  void ForwardToPrinter(bool forward);
 
  private:
   ~OemDriverHelper() override = default;
@@ -188,6 +193,7 @@ class OemDriverHelper final : public ComObject<IPrintOemDriverUni, IID_IPrintOem
   std::vector<DWORD> sizes_;
   std::map<std::size_t, DWORD> short_writes_;
   int other_calls_ = 0;
+  bool forward_ = false;
 };
 
 }  // namespace plat::ddi
