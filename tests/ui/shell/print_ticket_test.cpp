@@ -43,7 +43,9 @@ class PrintTicketTest : public testing::Test {
   }
   Qvpf::COemPrintTicketProvider* Provider(IUnknown* core) {
     auto* provider = new Qvpf::COemPrintTicketProvider;
-    if (core) EXPECT_EQ(provider->PublishDriverInterface(core), S_OK);
+    if (core) {
+      EXPECT_EQ(provider->PublishDriverInterface(core), S_OK);
+    }
     return provider;
   }
   IPrintCoreHelperUni* uni_ = nullptr;

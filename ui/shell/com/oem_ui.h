@@ -12,6 +12,7 @@
 
 #include "common/resource_handler.h"
 #include "constraints/cst_handler.h"
+#include "constraints/cst_output_bin.h"
 #include "devmodel/device_model_mgr.h"
 #include "devmodel/layout_handler.h"
 #include "platform/com_object.h"
