@@ -242,6 +242,46 @@ class CPJLCommand_FACE : public CPJLCommand {
   bool IsPaperSizeLimited() const;
 };
 
+// The job-information comment block of PostScript jobs.
+class CPJLCommand_QvJobInfo : public CPJLCommand {
+ public:
+  using CPJLCommand::CPJLCommand;
+  void Make(std::string& out) override;
+  // One "@PJL COMMENT QVJOBINFO name=value" line.
+  void WriteComment(std::string& out, const char* name, const std::string& value) const;
+
+  void WritePdlType(std::string& out) const;
+  // True for a fax or form job.
+  bool WriteJobType(std::string& out) const;
+  void WriteCopies(std::string& out) const;
+  void WriteDuplexType(std::string& out) const;
+  void WriteColorMode(std::string& out) const;
+  void WriteNup(std::string& out) const;
+  void WriteBookletType(std::string& out) const;
+  void WriteStaple(std::string& out) const;
+  void WritePunch(std::string& out) const;
+  void WriteNupEx(std::string& out) const;
+  void WriteStapleEx(std::string& out) const;
+  void WriteSaddleStaple(std::string& out) const;
+  void WritePunchEx(std::string& out) const;
+  void WriteOrientation(std::string& out) const;
+  void WriteMixedSizeType(std::string& out) const;
+  void WriteBindMargin(std::string& out) const;
+
+  // The orientation words of the printed sheet; each leaves `value` as it
+  // is when it finds none.
+  void GetBookletOrientation(std::string& value) const;
+  void GetNupOrientation(std::string& value) const;
+  void GetPageOrientation(std::string& value) const;
+  // "Portrait" or "Landscape": the sheet that the page orientation and the
+  // N-up layout give.
+  HRESULT GetSheetOrientation(std::string& orientation) const;
+  // 0 layout unread, 1 a layout that keeps the page orientation, 2 one that
+  // turns the sheet.
+  int GetNupSheetKind() const;
+  bool IsImageRotated() const;
+};
+
 // Code set, device options and booklets.
 QV_PJL_COMMAND(STRINGCODESET)
 QV_PJL_COMMAND(TABD)
@@ -254,7 +294,6 @@ QV_PJL_COMMAND(SFNA)
 QV_PJL_COMMAND(SSNA)
 
 QV_PJL_EMPTY_COMMAND(PBRE)
-QV_PJL_EMPTY_COMMAND(QvJobInfo)
 
 #undef QV_PJL_COMMAND
 #undef QV_PJL_EMPTY_COMMAND
