@@ -9,6 +9,7 @@
 
 #include "jobheader/image_rules.h"
 #include "jobheader/pjl_command.h"
+#include "settings/paper_helpers.h"
 
 namespace Qvpf {
 
@@ -115,6 +116,15 @@ QV_PJL_COMMAND(CommentDateTime)
 QV_PJL_COMMAND(CommentDocName)
 
 // Paper type and colour.
+
+// The printer's code of a paper type: the job's paper type (and a book
+// cover's) when `bypass` is false, the bypass tray's when true; null for a
+// keyword the printer does not know.
+const char* PaperTypeCode(const std::string& keyword, bool bypass);
+// The printer's code of a paper colour; "Auto" is "UNSPECIFIED" for a book
+// cover.  Null for a keyword the printer does not know.
+const char* PaperColorCode(const std::string& keyword, bool cover);
+
 QV_PJL_COMMAND(APSP)
 QV_PJL_COMMAND(MSIP)
 QV_PJL_COMMAND(MEDIACOLOR)
@@ -282,6 +292,42 @@ class CPJLCommand_QvJobInfo : public CPJLCommand {
   bool IsImageRotated() const;
 };
 
+// Perfect binding.
+class CPJLCommand_PBRE : public CPJLCommand {
+ public:
+  using CPJLCommand::CPJLCommand;
+  void Make(std::string& out) override;
+  // The kinds, sizes, cut method and binding position; false when one
+  // cannot be had.
+  bool LoadPaperSettings();
+  // "FORMALSIZE" when the feature's size is one the macro lists, else
+  // "CUSTOM"; false when the feature or the macro cannot be read.
+  bool GetPaperSizeKind(const char* feature, const char* macro, std::string& kind) const;
+  void WriteBookAttributes(std::string& out) const;
+  void WriteCoverAttributes(std::string& out) const;
+  void WriteAdjustments(std::string& out) const;
+  void WriteCoverPrintSides(std::string& out) const;
+  void WriteCoverTray(std::string& out) const;
+  void WriteFinishingSizeShift(std::string& out) const;
+  void WriteTrimAngleShift(std::string& out) const;
+  void WriteTrimPositionShift(std::string& out) const;
+  void WriteCoverPositionShift(std::string& out) const;
+  // The image shift along both axes (x, -x, y, y); false when an enabled
+  // shift cannot be read.
+  bool GetImageShift(std::int32_t& x, std::int32_t& minus_x, std::int32_t& y, std::int32_t& y_again) const;
+
+ private:
+  std::string finishing_kind_;
+  std::string cover_kind_;
+  std::string body_kind_;
+  // Short side, long side.
+  PaperSizePair finishing_size_;
+  PaperSizePair cover_size_;
+  PaperSizePair body_size_;
+  std::string cut_method_;
+  std::string binding_position_;
+};
+
 // Code set, device options and booklets.
 QV_PJL_COMMAND(STRINGCODESET)
 QV_PJL_COMMAND(TABD)
@@ -292,8 +338,6 @@ QV_PJL_COMMAND(MSCF)
 QV_PJL_COMMAND(DIND)
 QV_PJL_COMMAND(SFNA)
 QV_PJL_COMMAND(SSNA)
-
-QV_PJL_EMPTY_COMMAND(PBRE)
 
 #undef QV_PJL_COMMAND
 #undef QV_PJL_EMPTY_COMMAND
