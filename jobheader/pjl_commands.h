@@ -20,14 +20,6 @@ namespace Qvpf {
     void Make(std::string& out) override;         \
   };
 
-// Commands whose lines are written by a later part of the header writer:
-// they are run in their place and write nothing yet.
-#define QV_PJL_EMPTY_COMMAND(name)                \
-  class CPJLCommand_##name : public CPJLCommand { \
-   public:                                        \
-    using CPJLCommand::CPJLCommand;               \
-  };
-
 // Job control, fax and identity.
 QV_PJL_COMMAND(UEL)
 QV_PJL_COMMAND(EOJ)
@@ -340,6 +332,5 @@ QV_PJL_COMMAND(SFNA)
 QV_PJL_COMMAND(SSNA)
 
 #undef QV_PJL_COMMAND
-#undef QV_PJL_EMPTY_COMMAND
 
 }  // namespace Qvpf
