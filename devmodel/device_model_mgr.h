@@ -170,6 +170,14 @@ class CDeviceModelMgr : public IDeviceModelMgr {
     if (value16) *value16 = aux16_;
     if (value32) *value32 = aux32_;
   }
+  void SetMergedPaperSize(WORD paper_size, bool had_paper_size) override {
+    merged_paper_size_ = paper_size;
+    merged_had_paper_size_ = had_paper_size;
+  }
+  void GetMergedPaperSize(WORD* paper_size, bool* had_paper_size) override {
+    if (paper_size) *paper_size = merged_paper_size_;
+    if (had_paper_size) *had_paper_size = merged_had_paper_size_;
+  }
   bool IsFinalSolutionsBlocked() override { return false; }
   bool CollectFinalSolutions(CFinalSolutionsInfo& solutions) override;
   bool ApplySolutionSettings(const CFinalSolutionsInfo& solutions) override;
@@ -251,6 +259,8 @@ class CDeviceModelMgr : public IDeviceModelMgr {
   std::unique_ptr<CCstHandler> constraint_handler_;
   WORD aux16_ = 0;
   DWORD aux32_ = 0;
+  WORD merged_paper_size_ = 0;
+  bool merged_had_paper_size_ = false;
   std::unique_ptr<CHvbInfo> hvb_info_;
   std::unique_ptr<CPreConfigHolder> preconfig_;
   bool init_mode_ = false;

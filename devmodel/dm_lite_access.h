@@ -55,6 +55,12 @@ class CDMLiteAccess {
   // Builds the three lists; `with_user_device` adds the device-option and
   // device-communication stores to the printer-data list.  Always true.
   virtual bool Initialize(bool with_user_device);
+  // Points the accessor at another DEVMODE and private section; the lists,
+  // the core helper and the customisation answer stay as they are.
+  void Repoint(DEVMODEW* devmode, BYTE* private_devmode) {
+    devmode_ = devmode;
+    private_devmode_ = private_devmode;
+  }
   // The public model's value as a decimal number (a locked feature: its
   // customised default, a locked "InputBin" as its "*DdmMap:" number; E_FAIL
   // for a default that is no number); the private block, printer data and

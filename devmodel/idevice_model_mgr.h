@@ -203,6 +203,10 @@ class IDeviceModelMgr : public ICurrentOptionSource {
   virtual bool IsFeatureEnabled(const char* feature) = 0;
   virtual void SetAuxValues(WORD value16, DWORD value32) = 0;
   virtual void GetAuxValues(WORD* value16, DWORD* value32) = 0;
+  // The paper size of the DEVMODE the last OEMDM_MERGE produced, and whether
+  // its dmFields had DM_PAPERSIZE (0 and false until recorded).
+  virtual void SetMergedPaperSize(WORD paper_size, bool had_paper_size) = 0;
+  virtual void GetMergedPaperSize(WORD* paper_size, bool* had_paper_size) = 0;
   virtual bool IsFinalSolutionsBlocked() = 0;
   virtual bool CollectFinalSolutions(CFinalSolutionsInfo& solutions) = 0;
   virtual bool ApplySolutionSettings(const CFinalSolutionsInfo& solutions) = 0;

@@ -216,6 +216,8 @@ class FakeModel : public IDeviceModelMgr {
   bool IsFeatureEnabled(const char* feature) override { return inactive_.count(feature) == 0; }
   void SetAuxValues(WORD value16, DWORD value32) override {}
   void GetAuxValues(WORD* value16, DWORD* value32) override {}
+  void SetMergedPaperSize(WORD, bool) override {}
+  void GetMergedPaperSize(WORD*, bool*) override {}
   bool IsFinalSolutionsBlocked() override { return false; }
   bool CollectFinalSolutions(CFinalSolutionsInfo& solutions) override { return false; }
   bool ApplySolutionSettings(const CFinalSolutionsInfo& solutions) override { return false; }
