@@ -52,7 +52,7 @@ class SampleSettings : public ::testing::Test {
   Qvpf::CDeviceModelMgr manager_;
 };
 
-TEST_F(SampleSettings, EveryStoreLoadsAndSavesAndTheFinalSolutionsChangeNothing) {
+TEST_F(SampleSettings, EveryStoreLoadsAndSavesAndTheFinalSolutionsSetOnlyTheOutputBin) {
   ASSERT_EQ(manager_.SetOptionString("Stapling", qvtest::OptionsOf(manager_, "Stapling").back()), S_OK);
   const auto before = manager_.GetCurrentSettings();
   for (int store = 0; store <= 8; ++store) {
@@ -68,7 +68,11 @@ TEST_F(SampleSettings, EveryStoreLoadsAndSavesAndTheFinalSolutionsChangeNothing)
   EXPECT_TRUE(manager_.CheckConstraints());
   EXPECT_TRUE(manager_.RunFinalSolutions());
   EXPECT_EQ(manager_.GetCurrentStore(), SettingsKind::NoPropertySheet);
-  EXPECT_EQ(*manager_.GetCurrentSettings(), *before);
+  // Only the output bin: the sample has no finisher or output method, which
+  // puts the job in the centre tray.
+  auto expected = *before;
+  expected["OutputBin"] = "CenterTray";
+  EXPECT_EQ(*manager_.GetCurrentSettings(), expected);
   for (const std::string& feature : qvtest::Listed(manager_)) EXPECT_TRUE(manager_.IsFeatureEnabled(feature.c_str()));
 }
 
