@@ -14,6 +14,7 @@
 #include "devmodel/dm_lite_access.h"
 #include "devmodel/dxd_loader.h"
 #include "devmodel/idevice_model_mgr.h"
+#include "features/preconfig_info.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
 #include "platform/spooler.h"

@@ -40,6 +40,8 @@ namespace Qvpf {
 
 class CDMLiteAccess;
 class CDeviceDescription_PlugIn;
+class CDeviceModel;
+class CPreConfigInfo;
 class IDeviceModelMgr;
 
 inline constexpr char16_t kDefaultOemDevmodeValue[] = u"Default OEM DevMode";
@@ -96,6 +98,25 @@ class CDevmodeHandler {
   // The default section of printer data, loaded into the cache; null when
   // printer data holds no usable one.
   virtual const BYTE* ReadDefaultFromPrinterData();
+
+  // After the user-interface plug-in's merge: a fresh section gets its
+  // first-use defaults (paper size by region, the pre-configured duplex,
+  // TrueType handling, metafile spooling or the ICM intent), a customised
+  // driver its customised defaults, and the public mirror fields are
+  // refreshed; pendingDefaults goes back to 0.  Single steps that fail do
+  // not stop the others.
+  virtual void FixUpAfterMerge(DEVMODEW* devmode, BYTE* section, IPrintCoreHelper* core);
+  // After the rendering plug-in's merge: a pre-configured driver's
+  // device-mode rules carried into pPublicDMOut while "DevmodeEmulation" is
+  // on.  Stops at the first failing step with E_FAIL.
+  virtual HRESULT ApplyPreConfiguration(const OEMDMPARAM* param);
+  // The steps of the two above.
+  HRESULT ApplyPreConfigDuplex(DEVMODEW* devmode, IPrintCoreHelper* core);
+  HRESULT ApplyFirstUseTrueType(DEVMODEW* devmode, const BYTE* section);
+  bool IsDevmodeEmulationOn(CDeviceModel& model);
+  HRESULT ApplyPreConfigResolution(DEVMODEW* devmode);
+  HRESULT ApplyPreConfigColor(CDeviceModel& model, const DEVMODEW* input);
+  HRESULT ApplyPreConfigMediaType(CDeviceModel& model, const DEVMODEW* devmode);
 
   // Customised drivers (settings/customize_info.h): the rendering plug-in's
   // merge pushes the locked features' defaults into the merged DEVMODE
@@ -171,6 +192,7 @@ class CDevmodeHandler {
   // The copy into the cache when it is usable; null otherwise.
   const BYTE* TakeStoredCopy(const BYTE* bytes, DWORD read);
   bool InitializeStore();
+  CPreConfigInfo& PreConfigOptions();
 
   HANDLE printer_;
   CDeviceDescription_PlugIn* description_ = nullptr;
@@ -181,6 +203,8 @@ class CDevmodeHandler {
   std::array<BYTE, kDefaultDevmodeBufferSize> cache_{};
   int side_;
   PreConfigDmeDataPtr preconfig_;
+  // The pre-configuration's option levels, read once on first need.
+  std::unique_ptr<CPreConfigInfo> preconfig_options_;
   std::unique_ptr<CDMLiteAccess> accessor_;
   // The forms of the current paper merge (width, length in thousandths of a
   // millimetre), read on first need within one merge.
