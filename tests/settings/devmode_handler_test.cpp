@@ -303,6 +303,39 @@ TEST_F(DevmodeHandlerTest, BuiltDefaultHoldsTheDefaultsAndIsStoredKeepingTheFile
   core->Release();
 }
 
+// Both plug-ins, each with a handler and a manager of its own over one
+// spooler, build the same default section and leave the same cache values.
+TEST_F(DevmodeHandlerTest, BothPlugInsBuildTheSameDefault) {
+  Install();
+  qvtest::SetLocale(1, 1);
+  std::vector<std::vector<BYTE>> sections;
+  std::vector<std::string> printer_data;
+  for (int side : {Qvpf::kDevmodeHandlerSideOther, Qvpf::kDevmodeHandlerSideRender}) {
+    SCOPED_TRACE(side);
+    ASSERT_TRUE(DeletePrinterDataExW(printer_, u"PrinterDriverData", u"Default OEM DevMode") == ERROR_SUCCESS ||
+                side == Qvpf::kDevmodeHandlerSideOther);
+    Qvpf::CDXDSingleton::GetInstance()->Reset();  // another process loads the description anew
+    IPrintCoreHelperUni* core = qvtest::MakeUniCore();
+    {
+      Qvpf::CDeviceModelMgr manager;
+      manager.SetPrinterHandle(printer_);
+      manager.SetDescription(Qvpf::CDXDSingleton::GetInstance()->GetDescription(printer_));
+      manager.SetUniCoreHelper(core);
+      ASSERT_EQ(manager.Initialize(true), S_OK);
+      std::vector<BYTE> in = plat::CoreHelperControlOf(core)->MakeDevmode(0);
+      CDevmodeHandler handler(printer_, side);
+      std::vector<BYTE> out(kSectionSize, 0);
+      OEMDMPARAM param = Param(out.data(), kSectionSize, reinterpret_cast<DEVMODEW*>(in.data()));
+      ASSERT_EQ(handler.BuildDefaultPrivateDevmode(&param, &manager), S_OK);
+      sections.push_back(out);
+    }
+    core->Release();
+    printer_data.push_back(plat::spooler::DumpPrinterData(kPrinter));
+  }
+  EXPECT_EQ(sections[0], sections[1]);
+  EXPECT_EQ(printer_data[0], printer_data[1]);
+}
+
 // ---------------------------------------------------------------------------
 // Conversion and merge
 // ---------------------------------------------------------------------------
