@@ -58,8 +58,9 @@ HRESULT CDevmodeHandler::ApplyPreConfigDuplex(DEVMODEW* devmode, IPrintCoreHelpe
   return SetCoreOption(core, devmode, "Duplex", option);
 }
 
-HRESULT CDevmodeHandler::ApplyFirstUseTrueType(DEVMODEW* devmode, const BYTE* section) {
-  CDMLiteAccess* accessor = PointAccessor(devmode, const_cast<BYTE*>(section), nullptr, true);
+HRESULT CDevmodeHandler::ApplyFirstUseTrueType(DEVMODEW* devmode, const BYTE* given) {
+  BYTE* section = ReadableSection(devmode, const_cast<BYTE*>(given), true);
+  CDMLiteAccess* accessor = PointAccessor(devmode, section, nullptr, true);
   std::string pdl;
   if (FAILED(accessor->GetValue("PDLKind", pdl)) || pdl != "PCL") return S_OK;
   const bool fresh = section && section[kPendingDefaults] != 0;
@@ -72,8 +73,10 @@ HRESULT CDevmodeHandler::ApplyFirstUseTrueType(DEVMODEW* devmode, const BYTE* se
   return accessor->SetValue("TTOption", UsesBitmapTrueType() ? "Bitmap" : "SubDev");
 }
 
-void CDevmodeHandler::FixUpAfterMerge(DEVMODEW* devmode, BYTE* section, IPrintCoreHelper* core) {
+void CDevmodeHandler::FixUpAfterMerge(DEVMODEW* devmode, BYTE* given, IPrintCoreHelper* core) {
   Description();
+  // A section inside an application's DEVMODE is read only within it.
+  BYTE* section = ReadableSection(devmode, given, true);
   CDMLiteAccess* accessor = PointAccessor(devmode, section, core, true);
   const bool postscript = GetPostScriptFlag() != 0;
   const bool fresh = section && section[kPendingDefaults] != 0;
@@ -90,10 +93,11 @@ void CDevmodeHandler::FixUpAfterMerge(DEVMODEW* devmode, BYTE* section, IPrintCo
   if (accessor->IsCustomizedDriver()) {
     // The customised defaults must not change which fields the DEVMODE
     // claims.
-    const DWORD fields = devmode ? devmode->dmFields : 0;
+    const bool has_fields = devmode && devmode->dmSize >= offsetof(DEVMODEW, dmFields) + sizeof(DWORD);
+    const DWORD fields = has_fields ? devmode->dmFields : 0;
     ApplyCustomizedDefaultsToCore(accessor, core, fresh);
     if (!postscript) ApplyCustomizedPaperSource(devmode, accessor, core, fresh);
-    if (devmode) devmode->dmFields = fields;
+    if (has_fields) devmode->dmFields = fields;
   }
   CModifyDevmode mirror(nullptr, accessor);
   if (postscript) {

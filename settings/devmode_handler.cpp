@@ -29,6 +29,7 @@ constexpr char16_t kPrinterDriverDataKey[] = u"PrinterDriverData";
 constexpr DWORD kHeaderSize = sizeof(PrivateDevmodeHeader);
 // A stored copy needs more than a bare header.
 constexpr DWORD kStoredCopyMinimum = 33;
+constexpr std::size_t kFieldsEnd = offsetof(DEVMODEW, dmFields) + sizeof(DWORD);
 constexpr std::size_t kPrintQualityEnd = offsetof(DEVMODEW, dmPrintQuality) + sizeof(short);
 constexpr std::size_t kYResolutionEnd = offsetof(DEVMODEW, dmYResolution) + sizeof(short);
 // The public fields the paper merge reads (up to dmPaperWidth).
@@ -76,6 +77,15 @@ DWORD SectionBytesWithin(const DEVMODEW* devmode, const void* section) {
   const std::size_t whole = std::size_t{devmode->dmSize} + devmode->dmDriverExtra;
   if (at < begin || at >= begin + whole) return 0;
   return static_cast<DWORD>(whole - static_cast<std::size_t>(at - begin));
+}
+
+BYTE* ReadableSection(const DEVMODEW* devmode, BYTE* section, bool own_buffer) {
+  if (!section) return nullptr;
+  const DWORD available = SectionBytesWithin(devmode, section);
+  if (available == 0) return own_buffer ? section : nullptr;
+  const std::optional<PrivateDevmodeHeader> header = ReadPrivateDevmodeHeader(section, available);
+  if (!header || header->size < kHeaderSize || header->size > available) return nullptr;
+  return section;
 }
 
 CDevmodeHandler::CDevmodeHandler(HANDLE printer, int side) : printer_(printer), side_(side) {
@@ -339,7 +349,7 @@ HRESULT CDevmodeHandler::MergePrivateDevmode(const OEMDMPARAM* param) {
   WriteHeader(static_cast<BYTE*>(param->pOEMDMOut));
   if (GetPostScriptFlag()) return S_OK;
   MergePaperInfo(param);
-  if (param->pPublicDMOut) param->pPublicDMOut->dmFields &= ~static_cast<DWORD>(DM_NUP);
+  if (HasPublicField(param->pPublicDMOut, kFieldsEnd)) param->pPublicDMOut->dmFields &= ~static_cast<DWORD>(DM_NUP);
   return S_OK;
 }
 
@@ -412,9 +422,7 @@ void CDevmodeHandler::MergePaperInfo(const OEMDMPARAM* param) {
   forms_read_ = false;
   // The accessor reads the input section only when it lies whole inside its
   // DEVMODE.
-  auto* section = static_cast<BYTE*>(param->pOEMDMIn);
-  const std::optional<PrivateDevmodeHeader> header = ReadPrivateDevmodeHeader(section, SectionBytesWithin(in, section));
-  if (!header || header->size < kHeaderSize || header->size > SectionBytesWithin(in, section)) section = nullptr;
+  BYTE* section = ReadableSection(in, static_cast<BYTE*>(param->pOEMDMIn), false);
   std::string handling;
   CDMLiteAccess* accessor = PointAccessor(in, section, nullptr, false);
   accessor->GetValue("ChangePaperInfoHandling", handling);

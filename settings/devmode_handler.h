@@ -58,6 +58,10 @@ inline constexpr int kDevmodeHandlerSideOther = 2;
 // dmDriverExtra, which the caller vouches for); 0 when there is no DEVMODE or
 // the section does not start inside it.
 DWORD SectionBytesWithin(const DEVMODEW* devmode, const void* section);
+// The section when it may be read: inside the DEVMODE with its header and
+// its whole `size` (32 or more); a section that does not start inside the
+// DEVMODE only with `own_buffer` (the caller's own buffer).  Null otherwise.
+BYTE* ReadableSection(const DEVMODEW* devmode, BYTE* section, bool own_buffer);
 
 class CDevmodeHandler {
  public:

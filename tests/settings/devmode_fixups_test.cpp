@@ -156,6 +156,17 @@ TEST_F(DevmodeFixups, MergedSectionKeepsItsSettingsButTheMirrorIsRefreshed) {
   EXPECT_EQ(dm()->dmFields, static_cast<DWORD>(DM_ICMMETHOD | DM_SCALE));
 }
 
+// A section that claims more bytes than its DEVMODE holds is not read: no
+// first-use defaults, and pendingDefaults stays as it was.
+TEST_F(DevmodeFixups, SectionBeyondItsDevmodeIsNotRead) {
+  Make(false, {}, 1, 0);
+  const DWORD huge = 60000;
+  std::memcpy(section(), &huge, 4);
+  handler_->FixUpAfterMerge(dm(), section(), core());
+  EXPECT_EQ(CoreOption("PaperSize"), "Letter");
+  EXPECT_EQ(section()[28], 1);
+}
+
 TEST_F(DevmodeFixups, PreConfiguredDuplexOfAFreshSection) {
   struct Case {
     const char* cfg;

@@ -599,5 +599,8 @@ void FailWritesAfter(std::u16string_view printer, std::optional<std::size_t> byt
 
 // Printer and server handles open now.
 std::size_t OpenHandleCount();
+// Printer-data calls made (GetPrinterDataExW and the rest of the Ex family,
+// including the calls of the plain forms) since the last reset.
+std::size_t PrinterDataCallCount();
 
 }  // namespace plat::spooler
