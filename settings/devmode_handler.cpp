@@ -135,7 +135,11 @@ DWORD CDevmodeHandler::CurrentSectionSize() {
 bool CDevmodeHandler::IsUsableStoredCopy(const BYTE* bytes, DWORD read) {
   if (!bytes || read < kStoredCopyMinimum || read > kDefaultDevmodeBufferSize) return false;
   const std::optional<PrivateDevmodeHeader> header = ReadPrivateDevmodeHeader(bytes, read);
-  if (!header || (header->version >> 16) != (kPrivateDevmodeVersion >> 16)) return false;
+  // Only a section of this system: its signature, the layout's version word.
+  if (!header || header->signature != kPrivateDevmodeSignature ||
+      (header->version >> 16) != (kPrivateDevmodeVersion >> 16)) {
+    return false;
+  }
   return header->size >= kHeaderSize && header->size <= read && header->size == CurrentSectionSize();
 }
 

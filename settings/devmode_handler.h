@@ -11,8 +11,9 @@
 // printer: in the handler (a 64 KiB buffer), in printer data ("Default OEM
 // DevMode" under "PrinterDriverData", REG_BINARY) and in the driver's
 // dependent file ending in ".dxdm".  A stored copy comes from outside: it is
-// used only when at least 33 bytes were read, its version's high word is
-// that of the current layout, and its `size` lies within the bytes read and
+// used only when at least 33 bytes were read, it has the section's
+// signature, its version's high word is that of the current layout, and its
+// `size` lies within the bytes read and
 // equals the current layout's section size (a copy written for another
 // layout is never read past its end nor taken for a current one).
 //

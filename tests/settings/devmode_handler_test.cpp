@@ -173,6 +173,14 @@ TEST_F(DevmodeHandlerTest, UnusableStoredCopiesAreIgnored) {
       {"32 bytes only", StoredSection(32), std::nullopt, 200, false},
       {"a 6.12.4.1. default (same high word)", StoredSection(200, 0x6C040001), std::nullopt, 200, true},
       {"a damaged default, a file of 6.11", StoredSection(900), StoredSection(200, 0x6B000000), 200, false},
+      {"another signature",
+       [] {
+         std::vector<BYTE> bytes = StoredSection(200);
+         PutU32(bytes, 4, 0x12345678);
+         return bytes;
+       }(),
+       std::nullopt, 200, false},
+
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
