@@ -25,7 +25,7 @@ bool ICstHandler::CheckChangeAndClear(DEVMODEW* devmode, DWORD size, const std::
 std::unique_ptr<CConstraintAction> ICstHandler::CreateAction(const std::string& feature, const std::string& option,
                                                              CWhyCstInfo& why) {
   CheckChangeAndClear(nullptr, 0, feature, option, why);
-  return nullptr;
+  return CreateConstraintAction(why.GetKind());
 }
 
 // ---------------------------------------------------------------------------

@@ -65,8 +65,7 @@ class ICstHandler {
   virtual bool EvaluateMacro(const std::string& expression, const std::string& feature,
                              std::vector<std::string>& out) = 0;
   // Checks the change (CheckChangeAndClear) and makes the action for the
-  // kind found; the caller owns it.  No action classes stand yet: the answer
-  // is null.
+  // kind found; the caller owns it.
   virtual std::unique_ptr<CConstraintAction> CreateAction(const std::string& feature, const std::string& option,
                                                           CWhyCstInfo& why);
   virtual CCstDMM* GetDeviceModel() = 0;

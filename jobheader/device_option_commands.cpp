@@ -8,33 +8,6 @@
 
 namespace Qvpf {
 
-namespace {
-
-struct KeywordValue {
-  const char* keyword;
-  const char* value;
-};
-
-// Writes `code` with the value of the setting's keyword; nothing for a
-// keyword outside the table or an unread setting.
-template <std::size_t N>
-bool WriteMapped(const CPJLCommand& command, IDeviceModelMgr* manager, std::string& out, const char* feature,
-                 const char* code, const KeywordValue (&table)[N]) {
-  std::string keyword;
-  if (!manager || FAILED(manager->GetOptionString(feature, keyword))) return false;
-  for (const auto& entry : table) {
-    if (keyword == entry.keyword) {
-      command.WriteJobAttr(out, code, entry.value);
-      return true;
-    }
-  }
-  return false;
-}
-
-bool IsFaxOrForm(int type) { return type == kJobFax || type == kJobForm; }
-
-}  // namespace
-
 void CPJLCommand_STRINGCODESET::Make(std::string& out) {
   std::string value;
   if (utf8_) {
@@ -43,10 +16,9 @@ void CPJLCommand_STRINGCODESET::Make(std::string& out) {
     UINT code_page = GetSettingsCodePage(manager_);
     if (code_page == 0) code_page = GetACP();
     static const std::pair<UINT, const char*> kNames[] = {
-        {874, "CP874"},       {932, "CP932"},       {936, "CP936"},       {949, "CP949"},
-        {950, "CP950"},       {1250, "CP1250"},     {1251, "CP1251"},     {1252, "CP1252"},
-        {1254, "CP1254"},     {1258, "CP1258"},     {28591, "ISO88591"},  {28592, "ISO88592"},
-        {28595, "ISO88595"},  {28599, "ISO88599"},  {50222, "JISX02011976"}};
+        {874, "CP874"},      {932, "CP932"},      {936, "CP936"},      {949, "CP949"},      {950, "CP950"},
+        {1250, "CP1250"},    {1251, "CP1251"},    {1252, "CP1252"},    {1254, "CP1254"},    {1258, "CP1258"},
+        {28591, "ISO88591"}, {28592, "ISO88592"}, {28595, "ISO88595"}, {28599, "ISO88599"}, {50222, "JISX02011976"}};
     for (const auto& [page, name] : kNames) {
       if (page == code_page) value = name;
     }
@@ -55,29 +27,29 @@ void CPJLCommand_STRINGCODESET::Make(std::string& out) {
 }
 
 void CPJLCommand_TABD::Make(std::string& out) {
-  if (pdl_kind_ == kPdlPostScript || IsFaxOrForm(GetJobType())) return;
+  if (pdl_kind_ == kPdlPostScript || IsFaxOrForm()) return;
   static const KeywordValue kTable[] = {{"Others", "OFF"}, {"TabStock", "LEFT"}};
-  WriteMapped(*this, manager_, out, "InterposerPaperType", "TABD", kTable);
+  WriteMappedJobAttr(out, "InterposerPaperType", "TABD", kTable);
 }
 
 void CPJLCommand_IDFT::Make(std::string& out) {
-  if (pdl_kind_ == kPdlPostScript || IsFaxOrForm(GetJobType())) return;
+  if (pdl_kind_ == kPdlPostScript || IsFaxOrForm()) return;
   static const KeywordValue kTable[] = {{"None", "1"}, {"Low", "2"}, {"Medium", "3"}, {"High", "4"}};
-  WriteMapped(*this, manager_, out, "Sharpness", "IDFT", kTable);
+  WriteMappedJobAttr(out, "Sharpness", "IDFT", kTable);
 }
 
 void CPJLCommand_TPIC::Make(std::string& out) {
   if (GetJobType() == kJobForm) return;
   static const KeywordValue kTable[] = {{"Device", "DEVICE"}, {"Off", "OFF"}, {"On", "ON"}};
-  WriteMapped(*this, manager_, out, "DeviceSidePreview", "TPIC", kTable);
+  WriteMappedJobAttr(out, "DeviceSidePreview", "TPIC", kTable);
 }
 
 void CPJLCommand_LWAD::Make(std::string& out) {
-  if (IsFaxOrForm(GetJobType())) return;
+  if (IsFaxOrForm()) return;
   static const KeywordValue kTable[] = {{"2", "-2"}, {"1", "-1"}, {"Zero", "0"}, {"-1", "1"}, {"-2", "2"}};
   std::string keyword;
   if (!manager_ || FAILED(manager_->GetOptionString("LineWeightAdjustment", keyword))) return;
-  if (!WriteMapped(*this, manager_, out, "LineWeightAdjustment", "LWAD", kTable)) WriteJobAttr(out, "LWAD", "");
+  if (!WriteMappedJobAttr(out, "LineWeightAdjustment", "LWAD", kTable)) WriteJobAttr(out, "LWAD", "");
 }
 
 void CPJLCommand_MSCF::Make(std::string& out) {
@@ -100,16 +72,16 @@ void CPJLCommand_DIND::Make(std::string& out) {
   }
   if (pdl_kind_ != kPdlPostScript) {
     static const KeywordValue kNup[] = {{"Auto", "AUTO"}, {"Portrait", "PORTRAIT"}, {"Landscape", "LANDSCAPE"}};
-    WriteMapped(*this, manager_, out, "NupOrientation", "DIND", kNup);
+    WriteMappedJobAttr(out, "NupOrientation", "DIND", kNup);
   } else {
     static const KeywordValue kOrientation[] = {{"Portrait", "PORTRAIT"}, {"Landscape", "LANDSCAPE"}};
-    WriteMapped(*this, manager_, out, "Orientation", "DIND", kOrientation);
+    WriteMappedJobAttr(out, "Orientation", "DIND", kOrientation);
   }
   static const KeywordValue kEdge[] = {{"LeftTop", "LEFT"}, {"RightBottom", "RIGHT"}};
-  WriteMapped(*this, manager_, out, "BindEdge", "DIBB", kEdge);
+  WriteMappedJobAttr(out, "BindEdge", "DIBB", kEdge);
   static const KeywordValue kDivide[] = {
       {"NoSubsets", "NONEDIVIDE"}, {"AutoSubsets", "AUTODIVIDE"}, {"CustomSubsets", "MANUALDIVIDE"}};
-  WriteMapped(*this, manager_, out, "Divide", "DIBK", kDivide);
+  WriteMappedJobAttr(out, "Divide", "DIBK", kDivide);
 }
 
 namespace {

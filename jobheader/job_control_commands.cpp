@@ -8,16 +8,6 @@
 
 namespace Qvpf {
 
-namespace {
-
-std::string ReadOption(IDeviceModelMgr* manager, const char* feature, bool& ok) {
-  std::string value;
-  ok = manager && SUCCEEDED(manager->GetOptionString(feature, value));
-  return ok ? value : std::string();
-}
-
-}  // namespace
-
 void CPJLCommand_UEL::Make(std::string& out) {
   if (dialect_ != kDialectNone) out += "\x1B%-12345X";
 }
@@ -58,7 +48,8 @@ void CPJLCommand_JCID::Make(std::string& out) {
 
 bool CPJLCommand_JCID::MakeFromJobId(std::string& out) {
   bool ok = false;
-  std::string value = ReadOption(manager_, "JobID", ok);
+  std::string value;
+  ok = ReadOption("JobID", value);
   if (!ok || value.empty()) return false;
   return WriteClientId(out, value);
 }
@@ -86,7 +77,8 @@ void CPJLCommand_BANR::Make(std::string& out) {
   }
   if (type == kJobFax || type == kJobForm) return;
   bool ok = false;
-  std::string value = ReadOption(manager_, "BannerSheet", ok);
+  std::string value;
+  ok = ReadOption("BannerSheet", value);
   if (!ok) return;
   if (value == "Printer") {
     WriteJobAttr(out, "BANR", "DEVICE");
@@ -106,13 +98,15 @@ void CPJLCommand_TABS::Make(std::string& out) {
   const int type = GetJobType();
   if (type == kJobFax || type == kJobForm) return;
   bool ok = false;
-  std::string shift = ReadOption(manager_, "TabMarginShift", ok);
+  std::string shift;
+  ok = ReadOption("TabMarginShift", shift);
   if (!ok) return;
   if (shift == "NoShift") {
     WriteJobAttr(out, "TABS", "OFF");
     return;
   }
-  std::string value = ReadOption(manager_, "TabMarginShiftValue", ok);
+  std::string value;
+  ok = ReadOption("TabMarginShiftValue", value);
   if (!ok) return;
   WriteJobAttr(out, "TABS", std::to_string(std::atoi(value.c_str())));
 }
@@ -120,7 +114,8 @@ void CPJLCommand_TABS::Make(std::string& out) {
 void CPJLCommand_FARE::Make(std::string& out) {
   if (GetJobType() != kJobFax) return;
   bool ok = false;
-  std::string resolution = ReadOption(manager_, "FaxResolution", ok);
+  std::string resolution;
+  ok = ReadOption("FaxResolution", resolution);
   struct Resolution {
     const char* keyword;
     const char* dpi;
@@ -138,11 +133,13 @@ void CPJLCommand_FARE::Make(std::string& out) {
       }
     }
   }
-  std::string report = ReadOption(manager_, "FaxPrintReport", ok);
+  std::string report;
+  ok = ReadOption("FaxPrintReport", report);
   if (ok && report == "Always") WriteJobAttr(out, "TRRE", "ON");
   if (ok && report == "OnError") WriteJobAttr(out, "TRRE", "ONERROR");
   if (ok && report == "NoReport") WriteJobAttr(out, "TRRE", "OFF");
-  std::string marker = ReadOption(manager_, "FaxSendMarker", ok);
+  std::string marker;
+  ok = ReadOption("FaxSendMarker", marker);
   if (ok && marker == "On") WriteJobAttr(out, "TXHE", "ON");
   if (ok && marker == "Off") WriteJobAttr(out, "TXHE", "OFF");
 
@@ -189,9 +186,10 @@ void CPJLCommand_NLPP::Make(std::string& out) {
   }
   if (pdl_kind_ != kPdlPostScript && IsOption("PageLayout", "Poster")) {
     bool ok = false;
-    std::string mode = ReadOption(manager_, "PosterMode", ok);
-    static const std::pair<const char*, const char*> kPoster[] = {
-        {"1x2", "P2"}, {"1x3", "P3"}, {"1x4", "P4"}, {"2x2", "P4"}, {"3x3", "P9"}, {"4x4", "P16"}};
+    std::string mode;
+    ok = ReadOption("PosterMode", mode);
+    static const std::pair<const char*, const char*> kPoster[] = {{"1x2", "P2"}, {"1x3", "P3"}, {"1x4", "P4"},
+                                                                  {"2x2", "P4"}, {"3x3", "P9"}, {"4x4", "P16"}};
     if (ok) {
       for (const auto& [keyword, value] : kPoster) {
         if (mode == keyword) WriteJobAttr(out, "NLPP", value);

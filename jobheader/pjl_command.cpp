@@ -10,9 +10,8 @@ namespace Qvpf {
 
 const std::vector<TextFieldRule>& BuiltInTextFieldRules() {
   static const std::vector<TextFieldRule> kRules = {
-      {kFieldHostName, 0x8000F, 0, 32},  {kFieldJobOwner, 0xC000F, 0, 32},
-      {kFieldDocName, 0xE000F, 0, 64},   {kFieldJobName, 0xE000F, 0, 64},
-      {kFieldDocNameComment, 0xE000F, 0, 260}, {0, 0, 0, 0},
+      {kFieldHostName, 0x8000F, 0, 32}, {kFieldJobOwner, 0xC000F, 0, 32},        {kFieldDocName, 0xE000F, 0, 64},
+      {kFieldJobName, 0xE000F, 0, 64},  {kFieldDocNameComment, 0xE000F, 0, 260}, {0, 0, 0, 0},
   };
   return kRules;
 }
@@ -132,8 +131,8 @@ bool CheckTextUtf8(std::u16string& text, DWORD flags, WORD minimum, WORD maximum
 bool CheckTextAnsi(std::u16string& text, DWORD flags, WORD minimum, WORD maximum, int& code) {
   code = kCheckNone;
   BOOL used_default = FALSE;
-  int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                 &used_default);
+  int size =
+      WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, &used_default);
   if (size <= 0 || used_default) {
     code = kCheckBadCharacter;
     return false;
@@ -173,9 +172,13 @@ std::string CPJLCommand::Build(int dialect, int pdl_kind, std::int32_t* booklet_
 
 int CPJLCommand::GetJobType() const {
   if (!job_info_) return kJobNormal;
-  static const std::pair<const char*, int> kTypes[] = {
-      {"NormalPrint", kJobNormal}, {"SecurePrint", kJobSecure}, {"SamplePrint", kJobSample},
-      {"DelayedPrint", kJobDelayed}, {"Fax", kJobFax}, {"SaveToMailBox", kJobMailbox}, {"Form", kJobForm}};
+  static const std::pair<const char*, int> kTypes[] = {{"NormalPrint", kJobNormal},
+                                                       {"SecurePrint", kJobSecure},
+                                                       {"SamplePrint", kJobSample},
+                                                       {"DelayedPrint", kJobDelayed},
+                                                       {"Fax", kJobFax},
+                                                       {"SaveToMailBox", kJobMailbox},
+                                                       {"Form", kJobForm}};
   std::string text = job_info_->GetString(kJoiJobType);
   for (const auto& [name, type] : kTypes) {
     if (text == name) return type;
@@ -197,6 +200,31 @@ bool CPJLCommand::GetOptionOrDefault(const char* feature, std::string& value) co
     return true;
   }
   return false;
+}
+
+bool CPJLCommand::ReadOption(const char* feature, std::string& keyword) const {
+  keyword.clear();
+  if (manager_ && SUCCEEDED(manager_->GetOptionString(feature, keyword))) return true;
+  keyword.clear();
+  return false;
+}
+
+bool CPJLCommand::ReadInt(const char* feature, int& value) const {
+  int read = 0;
+  if (!manager_ || FAILED(manager_->GetOptionInt(feature, read))) return false;
+  value = read;
+  return true;
+}
+
+int CPJLCommand::FeatureAttributeInt(const char* feature, const char* attribute) const {
+  std::vector<std::string> values;
+  if (!manager_ || FAILED(manager_->GetFeatureAttributeValues(feature, attribute, values))) return 0;
+  return FirstValueAsInt(values);
+}
+
+bool CPJLCommand::IsFaxOrForm() const {
+  const int type = GetJobType();
+  return type == kJobFax || type == kJobForm;
 }
 
 bool CPJLCommand::SetTextFieldLimit(WORD field_id, WORD maximum) {

@@ -8,8 +8,10 @@
 // the whole line out.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "devmodel/idevice_model_mgr.h"
@@ -19,9 +21,9 @@ namespace Qvpf {
 
 // Dialects of the lines.
 inline constexpr int kDialectNone = 0;
-inline constexpr int kDialectShort = 1;   // "@CODE=value"
-inline constexpr int kDialectSet = 2;     // "@PJL SET KEY=value"
-inline constexpr int kDialectJobAttr = 3; // "@PJL SET JOBATTR=\"@CODE=value\"" beside SET lines
+inline constexpr int kDialectShort = 1;    // "@CODE=value"
+inline constexpr int kDialectSet = 2;      // "@PJL SET KEY=value"
+inline constexpr int kDialectJobAttr = 3;  // "@PJL SET JOBATTR=\"@CODE=value\"" beside SET lines
 
 // PDL kinds.
 inline constexpr int kPdlPostScript = 0;
@@ -81,6 +83,22 @@ bool IsPrintableAnsi(const std::u16string& text, int& code);
 // `quoted`.
 bool IsSafeLineValue(const std::string& value, bool quoted);
 
+// A row of a command's value table: a setting's option keyword and the
+// printer word it stands for.
+struct KeywordValue {
+  const char* keyword;
+  const char* value;
+};
+
+// The value of `keyword` in a table (compared exactly), or null.
+template <std::size_t N>
+const char* FindKeywordValue(const KeywordValue (&table)[N], std::string_view keyword) {
+  for (const auto& entry : table) {
+    if (keyword == entry.keyword) return entry.value;
+  }
+  return nullptr;
+}
+
 class CPJLCommand {
  public:
   CPJLCommand(IDeviceModelMgr* manager, CJobOwnerInfo* job_info);
@@ -96,6 +114,38 @@ class CPJLCommand {
   int GetJobType() const;
   bool IsOption(const char* feature, const char* keyword) const;
   bool GetOptionOrDefault(const char* feature, std::string& value) const;
+  // The feature's current option keyword; false (and an empty text) when the
+  // feature cannot be read.
+  bool ReadOption(const char* feature, std::string& keyword) const;
+  // The feature's current option as an integer; false when it cannot be read.
+  bool ReadInt(const char* feature, int& value) const;
+  // The first value of a feature's attribute read as a decimal number, or 0.
+  int FeatureAttributeInt(const char* feature, const char* attribute) const;
+  bool IsFaxOrForm() const;
+  // Evaluates a constraint macro of the description (with no argument) into
+  // `list`, adding to what it holds; false when it cannot be evaluated.
+  bool EvaluateMacro(const char* macro, std::vector<std::string>& list) const;
+
+  // Job attribute or SET line `code` with the table's value for the
+  // feature's keyword; nothing (false) for an unread feature or a keyword
+  // outside the table.
+  template <std::size_t N>
+  bool WriteMappedJobAttr(std::string& out, const char* feature, const char* code,
+                          const KeywordValue (&table)[N]) const {
+    std::string keyword;
+    if (!ReadOption(feature, keyword)) return false;
+    const char* value = FindKeywordValue(table, keyword);
+    if (value) WriteJobAttr(out, code, value);
+    return value != nullptr;
+  }
+  template <std::size_t N>
+  bool WriteMappedSet(std::string& out, const char* feature, const char* key, const KeywordValue (&table)[N]) const {
+    std::string keyword;
+    if (!ReadOption(feature, keyword)) return false;
+    const char* value = FindKeywordValue(table, keyword);
+    if (value) WriteSet(out, key, value, false);
+    return value != nullptr;
+  }
   bool SetTextFieldLimit(WORD field_id, WORD maximum);
   bool CheckTextField(WORD field_id, std::u16string& text, int& code) const;
 

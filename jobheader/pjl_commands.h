@@ -2,25 +2,29 @@
 // of the job; the maker (pjl_maker.h) runs them in its fixed order.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "jobheader/image_rules.h"
 #include "jobheader/pjl_command.h"
 
 namespace Qvpf {
 
-#define QV_PJL_COMMAND(name)                                   \
-  class CPJLCommand_##name : public CPJLCommand {              \
-   public:                                                     \
-    using CPJLCommand::CPJLCommand;                            \
-    void Make(std::string& out) override;                      \
+#define QV_PJL_COMMAND(name)                      \
+  class CPJLCommand_##name : public CPJLCommand { \
+   public:                                        \
+    using CPJLCommand::CPJLCommand;               \
+    void Make(std::string& out) override;         \
   };
 
 // Commands whose lines are written by a later part of the header writer:
 // they are run in their place and write nothing yet.
-#define QV_PJL_EMPTY_COMMAND(name)                             \
-  class CPJLCommand_##name : public CPJLCommand {              \
-   public:                                                     \
-    using CPJLCommand::CPJLCommand;                            \
+#define QV_PJL_EMPTY_COMMAND(name)                \
+  class CPJLCommand_##name : public CPJLCommand { \
+   public:                                        \
+    using CPJLCommand::CPJLCommand;               \
   };
 
 // Job control, fax and identity.
@@ -110,6 +114,134 @@ QV_PJL_COMMAND(MDOC)
 QV_PJL_COMMAND(CommentDateTime)
 QV_PJL_COMMAND(CommentDocName)
 
+// Paper type and colour.
+QV_PJL_COMMAND(APSP)
+QV_PJL_COMMAND(MSIP)
+QV_PJL_COMMAND(MEDIACOLOR)
+
+// Paper feed, separator sheets and image.
+QV_PJL_COMMAND(TRCH)
+QV_PJL_COMMAND(PAPERDIRECTION)
+QV_PJL_COMMAND(SBKP)
+QV_PJL_COMMAND(IEXT)
+QV_PJL_COMMAND(ECONOMODE)
+QV_PJL_COMMAND(AJCH)
+
+class CPJLCommand_SLIPSHEET : public CPJLCommand {
+ public:
+  using CPJLCommand::CPJLCommand;
+  void Make(std::string& out) override;
+  void WriteFeeder(std::string& out);
+};
+
+// Offset, duplex, staple and punch.
+QV_PJL_COMMAND(DUPLEX)
+QV_PJL_COMMAND(STLL)
+QV_PJL_COMMAND(PUNCH)
+QV_PJL_COMMAND(PNHN)
+
+class CPJLCommand_OCSN : public CPJLCommand {
+ public:
+  using CPJLCommand::CPJLCommand;
+  void Make(std::string& out) override;
+  // Whether the paper, the finishing and the output tray allow offsetting.
+  bool CanOffset() const;
+};
+
+// Booklets, trim and fold.
+QV_PJL_COMMAND(BKLT)
+QV_PJL_COMMAND(BKDN)
+QV_PJL_COMMAND(BKSG)
+QV_PJL_COMMAND(SQFD)
+QV_PJL_COMMAND(FEEDDIRECTION)
+
+class CPJLCommand_TRMR : public CPJLCommand {
+ public:
+  using CPJLCommand::CPJLCommand;
+  void Make(std::string& out) override;
+  // The folded booklet's width after the fore-edge trim and its height after
+  // the head and foot trim, in hundredths of the "PaperDimension" unit (the
+  // unit of "TrimWidth" and "TrimHeight"); 0 when a setting cannot be read.
+  std::int32_t GetTrimmedWidth() const;
+  std::int32_t GetTrimmedHeight() const;
+  // The first "*MaxValue:" / "*MinValue:" of a feature, 0 without one.
+  std::int32_t GetMaxValue(const char* feature) const;
+  std::int32_t GetMinValue(const char* feature) const;
+
+ private:
+  // The sides of the booklet's paper size ("PaperDimension" of the size the
+  // feature named by "StandardPaperSize" holds).
+  bool GetBookletSides(long& longer, long& shorter) const;
+  bool ReadBound(const char* feature, const char* attribute, std::int32_t& value) const;
+};
+
+class CPJLCommand_FOLD : public CPJLCommand {
+ public:
+  using CPJLCommand::CPJLCommand;
+  void Make(std::string& out) override;
+  // The fold and crease keys ("BiFoldSingle,PrintInside,Off,") and their
+  // printer words.
+  static const std::vector<std::pair<std::string, std::string>>& KeyTable();
+};
+
+// Screens, colour processing and resolution.
+class CPJLCommand_TSCR : public CPJLCommand {
+ public:
+  using CPJLCommand::CPJLCommand;
+  void Make(std::string& out) override;
+  void WriteScreens(std::string& out, const ScreenRule* rules, std::size_t count, const ScreenKey& key) const;
+};
+
+class CPJLCommand_TCPR : public CPJLCommand {
+ public:
+  using CPJLCommand::CPJLCommand;
+  void Make(std::string& out) override;
+  void WriteProcessing(std::string& out, const CprRule* rules, std::size_t count, const CprKey& key) const;
+};
+
+class CPJLCommand_DRDM : public CPJLCommand {
+ public:
+  using CPJLCommand::CPJLCommand;
+  void Make(std::string& out) override;
+  void WriteRaster(std::string& out, const ResolutionRule* rules, std::size_t count, const ResolutionKey& key) const;
+};
+
+// Image-quality switches.
+QV_PJL_COMMAND(RENDERMODE)
+QV_PJL_COMMAND(GRGU)
+QV_PJL_COMMAND(GREN)
+QV_PJL_COMMAND(TGRT)
+QV_PJL_COMMAND(GGRT)
+QV_PJL_COMMAND(IREC)
+QV_PJL_COMMAND(RET)
+QV_PJL_COMMAND(TRAP)
+QV_PJL_COMMAND(DSHP)
+QV_PJL_COMMAND(PBLK)
+QV_PJL_COMMAND(FSCM)
+QV_PJL_COMMAND(EMOD)
+QV_PJL_COMMAND(AOTB)
+
+// Paper source, output and finishing.
+QV_PJL_COMMAND(SPSE)
+QV_PJL_COMMAND(SPRT)
+QV_PJL_COMMAND(INPT)
+QV_PJL_COMMAND(PODR)
+QV_PJL_COMMAND(FINISH)
+QV_PJL_COMMAND(COPIES)
+QV_PJL_COMMAND(MSDA)
+QV_PJL_COMMAND(BKTP)
+
+class CPJLCommand_FACE : public CPJLCommand {
+ public:
+  using CPJLCommand::CPJLCommand;
+  void Make(std::string& out) override;
+  // The face of an automatic output option: up when coil punching meets a
+  // paper type or size that the device limits.
+  void WriteCoilPunchFace(std::string& out);
+  bool IsPaperTypeLimited() const;
+  bool IsPaperSizeLimited() const;
+};
+
 // Code set, device options and booklets.
 QV_PJL_COMMAND(STRINGCODESET)
 QV_PJL_COMMAND(TABD)
@@ -121,53 +253,6 @@ QV_PJL_COMMAND(DIND)
 QV_PJL_COMMAND(SFNA)
 QV_PJL_COMMAND(SSNA)
 
-QV_PJL_EMPTY_COMMAND(TRCH)
-QV_PJL_EMPTY_COMMAND(DUPLEX)
-QV_PJL_EMPTY_COMMAND(SPSE)
-QV_PJL_EMPTY_COMMAND(MSIP)
-QV_PJL_EMPTY_COMMAND(APSP)
-QV_PJL_EMPTY_COMMAND(RENDERMODE)
-QV_PJL_EMPTY_COMMAND(ECONOMODE)
-QV_PJL_EMPTY_COMMAND(RET)
-QV_PJL_EMPTY_COMMAND(AJCH)
-QV_PJL_EMPTY_COMMAND(IREC)
-QV_PJL_EMPTY_COMMAND(TRAP)
-QV_PJL_EMPTY_COMMAND(IEXT)
-QV_PJL_EMPTY_COMMAND(DSHP)
-QV_PJL_EMPTY_COMMAND(TGRT)
-QV_PJL_EMPTY_COMMAND(GGRT)
-QV_PJL_EMPTY_COMMAND(SBKP)
-QV_PJL_EMPTY_COMMAND(BKTP)
-QV_PJL_EMPTY_COMMAND(SPRT)
-QV_PJL_EMPTY_COMMAND(AOTB)
-QV_PJL_EMPTY_COMMAND(PODR)
-QV_PJL_EMPTY_COMMAND(FINISH)
-QV_PJL_EMPTY_COMMAND(STLL)
-QV_PJL_EMPTY_COMMAND(PUNCH)
-QV_PJL_EMPTY_COMMAND(PNHN)
-QV_PJL_EMPTY_COMMAND(FOLD)
-QV_PJL_EMPTY_COMMAND(FEEDDIRECTION)
-QV_PJL_EMPTY_COMMAND(COPIES)
-QV_PJL_EMPTY_COMMAND(BKSG)
-QV_PJL_EMPTY_COMMAND(BKLT)
-QV_PJL_EMPTY_COMMAND(BKDN)
-QV_PJL_EMPTY_COMMAND(TRMR)
-QV_PJL_EMPTY_COMMAND(SQFD)
-QV_PJL_EMPTY_COMMAND(OCSN)
-QV_PJL_EMPTY_COMMAND(INPT)
-QV_PJL_EMPTY_COMMAND(SLIPSHEET)
-QV_PJL_EMPTY_COMMAND(PAPERDIRECTION)
-QV_PJL_EMPTY_COMMAND(DRDM)
-QV_PJL_EMPTY_COMMAND(PBLK)
-QV_PJL_EMPTY_COMMAND(EMOD)
-QV_PJL_EMPTY_COMMAND(TSCR)
-QV_PJL_EMPTY_COMMAND(TCPR)
-QV_PJL_EMPTY_COMMAND(GRGU)
-QV_PJL_EMPTY_COMMAND(FSCM)
-QV_PJL_EMPTY_COMMAND(GREN)
-QV_PJL_EMPTY_COMMAND(MEDIACOLOR)
-QV_PJL_EMPTY_COMMAND(MSDA)
-QV_PJL_EMPTY_COMMAND(FACE)
 QV_PJL_EMPTY_COMMAND(PBRE)
 QV_PJL_EMPTY_COMMAND(QvJobInfo)
 

@@ -10,6 +10,8 @@
 #include "devmodel/device_description.h"
 #include "devmodel/dxd_loader.h"
 #include "devmodel/idevice_model_mgr.h"
+#include "features/paper_size.h"
+#include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/library.h"
 #include "platform/sysinfo.h"
@@ -119,6 +121,121 @@ bool GetPaperDimensions(IDeviceModelMgr* manager, const std::string& feature, st
   shorter = width < length ? width : length;
   longer = width < length ? length : width;
   return true;
+}
+
+namespace {
+
+constexpr char kPaperSize[] = "PaperSize";
+constexpr char kNotDefined[] = "NotDefined";
+constexpr char kDdmMap[] = "*DdmMap:";
+// Option selections of the paper-size list: the description's own sizes,
+// the shared (spooler) custom forms, the user's local custom forms.
+constexpr DWORD kDescriptionSizes = kPaperFixedSizes;
+constexpr DWORD kSharedForms = kPaperDriverForms | kPaperOtherForms;
+constexpr DWORD kLocalForms = kPaperLocalForms;
+constexpr DWORD kSharedFormBase = 20000;
+constexpr DWORD kLocalFormBase = 10000;
+
+bool ListPaperSizes(IDeviceModelMgr* manager, DWORD selection, std::vector<std::string>& options) {
+  options.clear();
+  return SUCCEEDED(manager->GetOptionNames(kPaperSize, options, selection));
+}
+
+bool FirstDdmMapValue(IDeviceModelMgr* manager, const std::string& paper, std::string& value) {
+  std::vector<std::string> values;
+  if (FAILED(manager->GetOptionAttributeValues(kPaperSize, paper.c_str(), kDdmMap, values)) || values.empty()) {
+    return false;
+  }
+  value = values.front();
+  return true;
+}
+
+// The position of `paper` in `options`, or -1.
+long PositionOf(const std::vector<std::string>& options, const std::string& paper) {
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    if (options[i] == paper) return static_cast<long>(i);
+  }
+  return -1;
+}
+
+}  // namespace
+
+std::string GetDdmMappedPaperSize(IDeviceModelMgr* manager, const std::string& paper) {
+  if (!manager || paper == kNotDefined) return "0";
+  // A size whose "*DdmMap:" cannot be read is exchanged as 256.
+  auto mapped = [&]() -> std::string {
+    std::string value;
+    if (!FirstDdmMapValue(manager, paper, value)) return "256";
+    return std::to_string(StringToUInt(value));
+  };
+  std::vector<std::string> options;
+  if (!ListPaperSizes(manager, kDescriptionSizes, options)) return "0";
+  if (PositionOf(options, paper) >= 0) return mapped();
+  if (!ListPaperSizes(manager, kSharedForms, options)) return "0";
+  if (long i = PositionOf(options, paper); i >= 0) return std::to_string(kSharedFormBase + static_cast<DWORD>(i));
+  if (!ListPaperSizes(manager, kLocalForms, options)) return "0";
+  if (long i = PositionOf(options, paper); i >= 0) return std::to_string(kLocalFormBase + static_cast<DWORD>(i));
+  return mapped();
+}
+
+std::string GetPaperSizeForDdmNumber(IDeviceModelMgr* manager, const std::string& number) {
+  DWORD value = 0;
+  if (!manager || number.empty() || !ParseUnsignedDecimal(number, &value) || value == 0) return kNotDefined;
+  std::vector<std::string> options;
+  if (value >= kLocalFormBase) {
+    const bool shared = value >= kSharedFormBase;
+    const DWORD position = value - (shared ? kSharedFormBase : kLocalFormBase);
+    if (!ListPaperSizes(manager, shared ? kSharedForms : kLocalForms, options)) return kNotDefined;
+    if (position < options.size()) return options[position];
+  }
+  if (!ListPaperSizes(manager, kDescriptionSizes, options)) return kNotDefined;
+  for (const std::string& option : options) {
+    std::string text;
+    DWORD mapped = 0;
+    if (FirstDdmMapValue(manager, option, text) && ParseUnsigned(text, &mapped) && mapped == value) return option;
+  }
+  return kNotDefined;
+}
+
+bool GetEdgeToEdgeMode(PaperSizePair a, PaperSizePair b, std::string& mode) {
+  mode.clear();
+  if (b.width == a.width && b.length == a.length) {
+    mode = "OFF";
+  } else if (b.width < a.width && b.length == a.length) {
+    mode = "FACE";
+  } else if (b.width < a.width && b.length < a.length) {
+    mode = "FULLBLEED";
+  } else {
+    return false;
+  }
+  return true;
+}
+
+int ScaleForDeviceDpi(HDC dc, int value, int axis) {
+  const int pixels = GetDeviceCaps(dc, axis == LOGPIXELSX ? LOGPIXELSX : LOGPIXELSY);
+  return static_cast<int>(static_cast<double>(pixels) / 96.0 * static_cast<double>(value));
+}
+
+DWORD GetDmDataTypeSize(const std::string& type) {
+  if (type.size() > 63) return 0;
+  // Matched as prefixes, in this order.
+  static constexpr std::pair<std::string_view, DWORD> kWords[] = {
+      {"BOOL", 1},  {"BYTE", 1}, {"WORD", 2},  {"DWORD", 4},  {"CHAR", 1},
+      {"SHORT", 2}, {"LONG", 4}, {"FLOAT", 4}, {"DOUBLE", 8}, {"STR", 2}};
+  DWORD width = 0;
+  for (const auto& [word, bytes] : kWords) {
+    if (type.compare(0, word.size(), word) == 0) {
+      width = bytes;
+      break;
+    }
+  }
+  DWORD count = 1;
+  const auto open = type.find('(');
+  if (open != std::string::npos) {
+    const auto close = type.find(')', open + 1);
+    if (close != std::string::npos && !ParseUnsignedDecimal(type.substr(open + 1, close - open - 1), &count)) count = 0;
+  }
+  return static_cast<DWORD>(static_cast<unsigned long long>(count) * width > 0xFFFFFFFFull ? 0 : count * width);
 }
 
 LONG PaperSizeToTenths(LONG size, bool metric) {

@@ -56,6 +56,39 @@ std::u16string FormatSizeNumber(IResourceHandler& resources, CDeviceDescription_
 bool GetPaperDimensions(IDeviceModelMgr* manager, const std::string& feature, std::int32_t& shorter,
                         std::int32_t& longer);
 
+// The number under which a paper size is exchanged by function ID: the
+// size's "*DdmMap:" for the description's own sizes, 20000 plus the position
+// of a shared custom form, 10000 plus the position of a local custom form,
+// "0" for "NotDefined" and when a list cannot be had, "256" for a size that
+// is in no list and has no readable "*DdmMap:" (and for a listed size whose
+// "*DdmMap:" cannot be read).
+std::string GetDdmMappedPaperSize(IDeviceModelMgr* manager, const std::string& paper);
+
+// The paper-size keyword of a function-ID paper number (decimal digits), or
+// "NotDefined".
+std::string GetPaperSizeForDdmNumber(IDeviceModelMgr* manager, const std::string& number);
+
+// A paper size as (width, length).
+struct PaperSizePair {
+  std::int32_t width = 0;
+  std::int32_t length = 0;
+};
+
+// The edge-to-edge (trimming) mode of cutting size `a` down to size `b`:
+// "OFF" when they are equal, "FACE" when `b` is only narrower, "FULLBLEED"
+// when it is narrower and shorter; any other pair gives an empty text and
+// false.
+bool GetEdgeToEdgeMode(PaperSizePair a, PaperSizePair b, std::string& mode);
+
+// `value` at 96 dpi scaled to the device's pixels per inch on `axis`
+// (LOGPIXELSX; any other axis counts as LOGPIXELSY), truncated toward 0.
+int ScaleForDeviceDpi(HDC dc, int value, int axis);
+
+// The byte size of a data type text such as "STR(64)" (128): the width of
+// the type word times the count in parentheses (1 without them); 0 for a
+// word of no known type and for a text over 63 characters.
+DWORD GetDmDataTypeSize(const std::string& type);
+
 // FormatPaperSizeText for many forms of one printer: the description, the
 // user's measurement system and the templates are looked up once, when the
 // formatter is made.

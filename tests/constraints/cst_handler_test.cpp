@@ -295,10 +295,12 @@ TEST_F(Handler, MacrosThroughTheHandler) {
   EXPECT_EQ(out, (Strings{"Tray1", "Tray2"}));
 }
 
-TEST_F(Handler, ActionsAreNotMadeYetButTheChangeIsChecked) {
+TEST_F(Handler, TheActionIsMadeForTheKindOfTheCheck) {
   Make(RuleArray("Refuse", {"LIST(Duplex.LongEdge,NOTALLOW,NONE)"}));
   Qvpf::CWhyCstInfo why;
-  EXPECT_EQ(handler_->CreateAction("Duplex", "LongEdge", why), nullptr);
+  const std::unique_ptr<Qvpf::CConstraintAction> action = handler_->CreateAction("Duplex", "LongEdge", why);
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(action->GetKind(), 6);
   EXPECT_EQ(why.GetKind(), 6);
   EXPECT_TRUE(handler_->GetDeviceModel()->GetPendingOptions().empty());
   for (int kind = 0; kind <= 10; ++kind) {

@@ -84,6 +84,30 @@ class PaperManager : public Qvpf::CDeviceModelMgr {
     return CDeviceModelMgr::GetOptionAttributeValues(feature, option, attribute, values);
   }
 
+  // Features the test keeps here, with their current option and default
+  // (their options are listed by `selections`).
+  HRESULT GetOptionString(const std::string& feature, std::string& option) override {
+    auto it = held.find(feature);
+    if (it == held.end()) return CDeviceModelMgr::GetOptionString(feature, option);
+    option = it->second.first;
+    return S_OK;
+  }
+  HRESULT SetOptionString(const std::string& feature, const std::string& option) override {
+    auto it = held.find(feature);
+    if (it == held.end()) return CDeviceModelMgr::SetOptionString(feature, option);
+    it->second.first = option;
+    return S_OK;
+  }
+  HRESULT GetFeatureAttributeValues(const char* feature, const std::string& attribute,
+                                    std::vector<std::string>& values) override {
+    auto it = held.find(feature ? feature : "");
+    if (it == held.end() || attribute != "DefaultOption")
+      return CDeviceModelMgr::GetFeatureAttributeValues(feature, attribute, values);
+    values.push_back(it->second.second);
+    return S_OK;
+  }
+  std::map<std::string, std::pair<std::string, std::string>> held;  // feature: current, default
+
   // Per selection flags: the "PaperSize" options listed.
   std::map<DWORD, Strings> selections;
   std::map<Key, std::pair<int, int>> dimensions;

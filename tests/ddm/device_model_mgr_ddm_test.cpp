@@ -34,15 +34,17 @@ TEST(DeviceModelMgrDdm, InitializesAsThePlainManager) {
     EXPECT_TRUE(manager.IsSettingsLoaded());
     EXPECT_EQ(manager.GetCurrentStore(), SettingsKind::DeviceProperties);
 
-    // No adapter serves any ID yet.
+    // The description maps no ID: only the fixed adapters serve.
     int value = 0;
     EXPECT_EQ(manager.GetIntegerByID(nullptr, 0, 1855, &value), E_FAIL);
     EXPECT_EQ(manager.SetStringByID(nullptr, 0, 1855, "x", 1), E_FAIL);
     LOGFONTW font{};
     EXPECT_EQ(manager.GetLogFontWByID(301, &font), E_FAIL);
     value = 7;
-    EXPECT_EQ(manager.GetDataTypeByID(301, &value), 0);
+    EXPECT_EQ(manager.GetDataTypeByID(9999, &value), 0);
     EXPECT_EQ(value, 7);
+    EXPECT_EQ(manager.GetDataTypeByID(301, &value), 4);
+    EXPECT_EQ(value, 0);
   }
   uni->Release();
 }

@@ -72,7 +72,7 @@ struct PlainManager {
   int attribute_reads = 0;
 };
 
-class FakeDataMgr : public IDataMgr {
+class FakeDataMgr : public Qvpf::CDataMgr {
  public:
   HRESULT GetCurrentOption(const std::string&, std::string&) override { return E_FAIL; }
   HRESULT GetGlobalAttributeString(const std::string& attribute, std::string& value) override {

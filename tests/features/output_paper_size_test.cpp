@@ -40,14 +40,7 @@ constexpr char kStrings[] =
     R"json({"23052": "Same as Paper Size", "50126": "%1 (%2 x %3 mm)", "50127": "%1 (%2 x %3 in)", "50128": "%1.%2"})json";
 
 Qvpf::FormInfo Form(int type, const std::u16string& name, LONG width, LONG length) {
-  Qvpf::FormInfo form;
-  form.FormType = type;
-  form.FormName = name;
-  form.Width = width;
-  form.Length = length;
-  form.ImageableArea.right = width;
-  form.ImageableArea.bottom = length;
-  return form;
+  return qvtest::MakeForm(type, name, width, length);
 }
 
 std::uint16_t Checksum(const std::u16string& name) { return Qvpf::ComputeCrc16(name.data(), name.size() * 2); }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_model.h"
+#include "support/fake_model.h"
 #include "jobheader/pjl_commands.h"
 
 namespace Qvpf::test {
@@ -43,6 +43,21 @@ inline void RunCases(const std::vector<CommandCase>& cases) {
 
 inline Setup JobType(const char* type) {
   return [type](FakeModel&, CJobOwnerInfo& info) { info.SetString(kJoiJobType, type); };
+}
+
+// Current options and a job type.
+inline Setup Settings(std::vector<std::pair<std::string, std::string>> options, const char* type = "NormalPrint") {
+  return [=](FakeModel& m, CJobOwnerInfo& info) {
+    for (const auto& [feature, option] : options) m.Set(feature, option);
+    info.SetString(kJoiJobType, type);
+  };
+}
+
+// Integer settings.
+inline Setup Ints(std::vector<std::pair<std::string, int>> values) {
+  return [=](FakeModel& m, CJobOwnerInfo&) {
+    for (const auto& [feature, value] : values) m.SetInt(feature, value);
+  };
 }
 
 inline Setup Then(Setup a, Setup b) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/string_codec.h"
-#include "fake_model.h"
+#include "support/fake_model.h"
 #include "jobheader/job_owner_info.h"
 #include "platform/layer.h"
 #include "platform/library.h"

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "fake_model.h"
+#include "support/fake_model.h"
 #include "jobheader/pjl_command.h"
 #include "platform/profile.h"
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "fake_model.h"
+#include "support/fake_model.h"
 #include "jobheader/pjl_command.h"
 #include "jobheader/pjl_maker.h"
 #include "platform/timeapi.h"
@@ -114,8 +114,12 @@ TEST_F(PclJob, WholeHeader) {
             "@PJL COMMENT DNAME=Report\n"
             "@PJL JOB MODE=PRINTER\n"
             "@PJL SET JOBATTR=\"@LUNA=ann\"\n"
+            // Without an output colour the job prints in gray.
+            "@PJL SET RENDERMODE=GRAYSCALE\n"
             "@PJL SET JOBATTR=\"@ACNA=Report\"\n"
             "@PJL SET JOBATTR=\"@NLPP=1\"\n"
+            // Without fold settings the fold is off.
+            "@PJL SET JOBATTR=\"@FOLD=OFF\"\n"
             "@PJL SET JOBATTR=\"@MDOC=1\"\n"
             "@PJL ENTER LANGUAGE=PCLXL\n");
   EXPECT_EQ(model.constraint_checks, 1);

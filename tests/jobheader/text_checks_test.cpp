@@ -5,7 +5,7 @@
 #include <fstream>
 #include <vector>
 
-#include "fake_model.h"
+#include "support/fake_model.h"
 #include "jobheader/text_checks.h"
 #include "platform/paths.h"
 #include "platform/profile.h"

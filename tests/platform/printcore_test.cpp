@@ -829,3 +829,53 @@ TEST(PrintCorePs, PpdCompiledByCups) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The user-interface face
+// ---------------------------------------------------------------------------
+
+TEST(CoreUI, KeepsThePairsItIsGivenPerObject) {
+  using namespace std::string_literals;
+  plat::CoreUIControl* control = nullptr;
+  IPrintCoreUI2* ui = plat::CreateCoreUIHelper(&control);
+  ASSERT_NE(control, nullptr);
+  auto* sheet = reinterpret_cast<POEMUIOBJ>(0x10);
+  const std::string pairs =
+      "%PSMemory\0"s
+      "2048\0"s
+      "Duplex\0"s
+      "None\0\0"s;
+  DWORD result = 99;
+  EXPECT_EQ(
+      ui->SetOptions(sheet, SETOPTIONS_FLAG_KEEP_CONFLICT, pairs.data(), static_cast<DWORD>(pairs.size()), &result),
+      S_OK);
+  EXPECT_EQ(result, static_cast<DWORD>(SETOPTIONS_RESULT_NO_CONFLICT));
+  EXPECT_EQ(control->CurrentOption(sheet, "%PSMemory"), "2048");
+  EXPECT_EQ(control->CurrentOption(nullptr, "%PSMemory"), std::nullopt);
+  // A buffer whose end lies beyond its size, or a feature without an
+  // option, sets nothing but is recorded.
+  const std::string open =
+      "%PSMemory\0"s
+      "4096\0"s;
+  EXPECT_EQ(ui->SetOptions(sheet, 0, open.data(), static_cast<DWORD>(open.size()) - 1, nullptr), E_INVALIDARG);
+  const std::string odd = "%PSMemory\0\0"s;
+  EXPECT_EQ(ui->SetOptions(sheet, 0, odd.data(), static_cast<DWORD>(odd.size()), nullptr), E_INVALIDARG);
+  EXPECT_EQ(control->CurrentOption(sheet, "%PSMemory"), "2048");
+  ASSERT_EQ(control->Calls().size(), 3u);
+  EXPECT_EQ(control->Calls()[0].bytes, pairs);
+  EXPECT_EQ(control->Calls()[0].flags, static_cast<DWORD>(SETOPTIONS_FLAG_KEEP_CONFLICT));
+  EXPECT_FALSE(control->Calls()[1].has_result);
+
+  // Reading back: all pairs, or the features asked for.
+  char buffer[64] = {};
+  DWORD needed = 0;
+  EXPECT_EQ(ui->GetOptions(sheet, 0, nullptr, 0, buffer, 4, &needed), E_OUTOFMEMORY);
+  EXPECT_EQ(needed, 28u);
+  const std::string asked = "Duplex\0\0"s;
+  EXPECT_EQ(ui->GetOptions(sheet, 0, asked.data(), static_cast<DWORD>(asked.size()), buffer, sizeof buffer, &needed),
+            S_OK);
+  EXPECT_EQ(std::string(buffer, needed), "Duplex\0None\0\0"s);
+  control->SetAnswer(E_FAIL);
+  EXPECT_EQ(ui->SetOptions(sheet, 0, pairs.data(), static_cast<DWORD>(pairs.size()), &result), E_FAIL);
+  EXPECT_EQ(ui->Release(), 0u);
+}

@@ -943,3 +943,27 @@ TEST(SpoolerDriverFiles, InstalledCopiesKeepTheSourceTimes) {
 }
 
 }  // namespace
+
+TEST_F(Spooler, WritePrinterKeepsEachCallAndWritesShortOrFailsOnTheCallsNamed) {
+  spl::FailWriteCall(kPrinter, 2, DWORD{3});   // the second call writes 3 bytes
+  spl::FailWriteCall(kPrinter, 3, std::nullopt);  // the third fails
+  HANDLE h = Open(0);
+  DOC_INFO_1W doc{const_cast<LPWSTR>(u"calls"), nullptr, nullptr};
+  const DWORD job = StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc));
+  ASSERT_NE(job, 0u);
+  const BYTE data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  DWORD written = 99;
+  EXPECT_TRUE(WritePrinter(h, const_cast<BYTE*>(data), 8, &written));
+  EXPECT_EQ(written, 8u);
+  EXPECT_TRUE(WritePrinter(h, const_cast<BYTE*>(data), 5, &written));
+  EXPECT_EQ(written, 3u);
+  EXPECT_FALSE(WritePrinter(h, const_cast<BYTE*>(data), 6, &written));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WRITE_FAULT));
+  EXPECT_EQ(written, 0u);
+  EXPECT_TRUE(WritePrinter(h, const_cast<BYTE*>(data), 2, &written));
+  ASSERT_TRUE(EndDocPrinter(h));
+  auto captured = spl::FindJob(job);
+  ASSERT_TRUE(captured);
+  EXPECT_EQ(captured->write_calls, (std::vector<DWORD>{8, 5, 6, 2}));
+  EXPECT_EQ(captured->bytes, (std::vector<BYTE>{1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 3, 1, 2}));
+}

@@ -2,7 +2,9 @@
 
 #include "platform/kernel.h"
 #include "platform/layer.h"
+#include "platform/library.h"
 #include "platform/profile.h"
+#include "platform/registry.h"
 #include "platform/user.h"
 
 namespace {
@@ -68,6 +70,45 @@ TEST(MessageBox, QueuedAnswersThenTheHandlerThenTheDefault) {
   plat::ResetAll();
   EXPECT_EQ(MessageBoxW(nullptr, u"e", u"c", MB_YESNO), IDYES);  // the queue went with the reset
   EXPECT_EQ(plat::MessageBoxes().size(), 1u);
+}
+
+TEST(MessageBox, TheCheckBoxBoxIsRememberedPerValueName) {
+  using CheckProc = int (*)(HWND, LPCWSTR, LPCWSTR, UINT, int, LPCWSTR);
+  HMODULE shell = LoadLibraryW(u"shlwapi.dll");
+  ASSERT_NE(shell, nullptr);
+  auto check = reinterpret_cast<CheckProc>(reinterpret_cast<void*>(GetProcAddress(shell, MAKEINTRESOURCEA(191))));
+  ASSERT_EQ(check, &SHMessageBoxCheckW);
+  const char16_t key[] = u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\DontShowMeThisDialogAgain";
+  auto stored = [&](const char16_t* name) {
+    HKEY k = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return std::u16string(u"<none>");
+    char16_t text[16] = {};
+    DWORD size = sizeof text;
+    DWORD type = 0;
+    const LSTATUS status = RegQueryValueExW(k, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+    RegCloseKey(k);
+    return status == ERROR_SUCCESS && type == REG_SZ ? std::u16string(text) : std::u16string(u"<none>");
+  };
+  // Not ticked: shown every time, nothing kept.
+  plat::QueueMessageBoxAnswers({IDNO});
+  EXPECT_EQ(check(nullptr, u"t", u"c", MB_YESNO, IDOK, u"P1"), IDNO);
+  EXPECT_EQ(stored(u"P1"), u"<none>");
+  // Ticked with No: the answer is No and the value is kept.
+  plat::QueueMessageBoxAnswers({IDNO});
+  plat::QueueMessageBoxChecks({true});
+  EXPECT_EQ(check(nullptr, u"t", u"c", MB_YESNO, IDOK, u"P1"), IDNO);
+  EXPECT_EQ(stored(u"P1"), u"no");
+  ASSERT_EQ(plat::MessageBoxes().size(), 2u);
+  EXPECT_TRUE(plat::MessageBoxes()[1].check_box);
+  EXPECT_TRUE(plat::MessageBoxes()[1].checked);
+  EXPECT_EQ(plat::MessageBoxes()[1].check_value_name, u"P1");
+  // From then on the default answer, unseen; another name still asks.
+  EXPECT_EQ(check(nullptr, u"t", u"c", MB_YESNO, IDOK, u"P1"), IDOK);
+  EXPECT_EQ(plat::MessageBoxes().size(), 2u);
+  plat::QueueMessageBoxAnswers({IDYES});
+  EXPECT_EQ(check(nullptr, u"t", u"c", MB_YESNO, IDOK, u"P2"), IDYES);
+  EXPECT_EQ(plat::MessageBoxes().size(), 3u);
+  FreeLibrary(shell);
 }
 
 TEST(MessageBox, AnsiTextComesFromTheAnsiCodePage) {

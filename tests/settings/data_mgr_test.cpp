@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <list>
 #include <stdexcept>
 
@@ -96,6 +97,42 @@ TEST_F(DataMgr, ForwardsToItsCollaborators) {
             manager().GetGlobalAttributeString("*NoSuchKeyword:", value));
 }
 
+TEST_F(DataMgr, ForwardsTheOtherReadsUnchanged) {
+  Set("Size", "A3");
+  std::u16string wide;
+  EXPECT_EQ(data_->GetCurrentOptionW("Size", wide), S_OK);
+  EXPECT_EQ(wide, u"A3");
+  EXPECT_EQ(data_->HasOptionString("Size", "A3"), 1u);
+  EXPECT_EQ(data_->HasOption("Size", "B5"), 2u);  // the option count: not among them
+  EXPECT_EQ(data_->GetFeatureType("Size"), manager().GetFeatureType("Size"));
+  EXPECT_EQ(data_->GetFeatureInputType("Size"), manager().GetInputTypeString("Size"));
+  auto settings = data_->GetCurrentSettings();
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(settings->at("Size"), "A3");
+  std::string feature;
+  EXPECT_TRUE(data_->GetLayoutFeature("RAD_Size", feature));
+  EXPECT_EQ(feature, "Size");
+  EXPECT_EQ(data_->GetLayoutLevel("RAD_Size"), layout_.GetLayoutLevel("RAD_Size"));
+  EXPECT_EQ(data_->GetLayoutTypeID("TAB_Main"), layout_.GetLayoutTypeID("TAB_Main"));
+  Names tabs;
+  EXPECT_EQ(data_->GetLayoutFeatures("CMB_Tray", tabs), true);
+  EXPECT_EQ(tabs, (Names{"Cover", "Tray"}));
+  handler_->kinds["Size"] = Qvpf::kConstraintDimout;
+  EXPECT_EQ(data_->GetConstraintKind("Size"), Qvpf::kConstraintDimout);
+  data_->RefreshFeaturesInfo();
+  EXPECT_EQ(handler_->refreshes, 1);
+  Strings results;
+  EXPECT_TRUE(data_->EvaluateMacro("@CM_Size", "Size", results));
+  EXPECT_EQ(results, (Strings{"A4", "A3"}));
+  // The final search runs on the data manager's handler.
+  handler_->print_start = {{"Tray", "Tray1"}};
+  Qvpf::CFinalSolutionsInfo solutions;
+  EXPECT_TRUE(data_->FindFinalSolutions(nullptr, 0, "Printing", "START", solutions));
+  ASSERT_EQ(handler_->requests.size(), 1u);
+  EXPECT_EQ(handler_->requests[0].feature, "Printing");
+  EXPECT_TRUE(solutions.Contains("Tray", "Tray1"));
+}
+
 TEST_F(DataMgr, AnOperationWithoutItsCollaboratorFails) {
   Qvpf::CDataMgr empty;
   std::string text;
@@ -110,6 +147,28 @@ TEST_F(DataMgr, AnOperationWithoutItsCollaboratorFails) {
   EXPECT_FALSE(empty.CollectLayoutFeatures("TAB_Main", names, 0));
   EXPECT_FALSE(empty.EnumLayout("TAB_Main", names, false));
   EXPECT_FALSE(empty.GetOptionsInfo(nullptr, 0, "Size", info));
+  std::u16string wide;
+  int number = 0;
+  DWORD result = 0;
+  Qvpf::CWhyCstInfo why;
+  Qvpf::CFinalSolutionsInfo solutions;
+  EXPECT_EQ(empty.GetCurrentOptionW("Size", wide), E_FAIL);
+  EXPECT_EQ(empty.GetCurrentOptionInt("Size", number), E_FAIL);
+  EXPECT_EQ(empty.SetOption("Size", "A3", &result), E_FAIL);
+  EXPECT_EQ(empty.GetOptionAttribute("Size", "A3", "*Icon:", list), E_FAIL);
+  EXPECT_EQ(empty.GetFeatureAttribute("Size", "*Bitmap:", list), E_FAIL);
+  EXPECT_EQ(empty.GetCurrentSettings(), nullptr);
+  EXPECT_EQ(empty.GetPrinterHandle(), nullptr);
+  EXPECT_FALSE(empty.GetLoadMark());
+  EXPECT_EQ(empty.HasOptionString("Size", "A3"), 0u);
+  EXPECT_FALSE(empty.GetLayoutFeature("RAD_Size", text));
+  EXPECT_EQ(empty.GetLayoutAttrID("RAD_Size", "*HelpTopic:"), "");
+  EXPECT_FALSE(empty.CheckChangeAndClear(nullptr, 0, "Size", "A3", why));
+  EXPECT_FALSE(empty.FindFinalSolutions(nullptr, 0, "Size", "A3", solutions));
+  EXPECT_EQ(empty.GetConstraintKind("Size"), Qvpf::kConstraintNone);
+  EXPECT_FALSE(empty.GetString(4011, wide));
+  EXPECT_FALSE(empty.LoadResourceString(u"qvtest_str.dll", 4011, wide));
+  EXPECT_EQ(empty.FindResourceModule(u"qvtest_str.dll", 0, nullptr, 0), nullptr);
   empty.SetDeviceModelMgr(setup_->manager.get());
   empty.SetLayoutHandler(&layout_);
   empty.SetConstraintHandler(handler_.get());
@@ -190,6 +249,194 @@ TEST_F(DataMgr, DefaultOptionOfOneFeature) {
   EXPECT_EQ(OptionOf(manager(), "Tray"), "Auto");
   EXPECT_FALSE(Qvpf::ApplyDefaultOption(data_.get(), "NoSuchFeature"));
   EXPECT_FALSE(Qvpf::ApplyDefaultOption(nullptr, "Tray"));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// "UsedPSMemory" and the image attributes
+// ---------------------------------------------------------------------------
+
+namespace {
+
+using namespace std::string_literals;
+
+// "UsedPSMemory" is also a feature of the device model, so that a write that
+// reached it would show.
+std::string PsMemoryDescription() {
+  return StoredFeature("UsedPSMemory", "OEMDM_MUST", {"0", "1024", "2048"}) +
+         StoredFeature("UsedPSMemoryX", "OEMDM_MUST", {"0", "1024"}) +
+         StoredFeature("usedpsmemory", "OEMDM_MUST", {"0", "1024"}) +
+         StoredFeature("Duplex", "OEMDM_MUST", {"None", "LongEdge"}) +
+         StoredFeature("Mode", "OEMDM_MUST", {"Wide", "Narrow"}) +
+         "*ConstraintMacro: CM_Image\n{\n  *Return: LIST(img301, img302)\n}\n"
+         "*ConstraintMacro: CM_Nothing\n{\n  *Switch: Mode\n  {\n    *Case: Narrow\n    {\n      *Return: imgN\n"
+         "    }\n  }\n}\n"
+         "*Feature: RESDLL\n{\n  *Option: BitmapRes\n  {\n    *Name: \"bmpA.dll\"\n  }\n}\n" +
+         qvtest::FeatureText("Pictured",
+                             {"*OEMDataType: OEMDM_MUST", "*DefaultOption: One", "*Bitmap: RESDLL.BitmapRes.@CM_Image",
+                              "*Bitmap2: RESDLL.BitmapRes.@CM_Nothing", "*Icon: RESDLL.BitmapRes.@CM_Image"},
+                             {"One|*Icon: RESDLL.BitmapRes.@CM_Image", "Four|*Bitmap: RESDLL.BitmapRes.@CM_Nothing",
+                              "Five|*Bitmap2: RESDLL.BitmapRes.K=@CM_Image", "Plain", "Pair"});
+}
+
+// Option pictures that the description cannot give: one without "=" and
+// one of two values.
+class PictureManager : public Qvpf::CDeviceModelMgr {
+ public:
+  HRESULT GetOptionAttributeValues(const char* feature, const char* option, const std::string& attribute,
+                                   std::vector<std::string>& values) override {
+    if (std::string(option) == "Plain") {
+      values.push_back("plain");
+      return S_OK;
+    }
+    if (std::string(option) == "Pair") {
+      values.insert(values.end(), {"A", "B"});
+      return S_OK;
+    }
+    return CDeviceModelMgr::GetOptionAttributeValues(feature, option, attribute, values);
+  }
+};
+
+class DataMgrPsMemory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    description_ = qvtest::MakeDescription(PsMemoryDescription());
+    uni_ = qvtest::MakeUniCore();
+    manager_.SetDescription(description_.get());
+    manager_.SetUniCoreHelper(uni_);
+    ASSERT_EQ(manager_.Initialize(true), S_OK);
+    handler_ = Qvpf::CCstHandler::Create(description_.get(), &manager_);
+    data_.SetDeviceModelMgr(&manager_);
+    data_.SetConstraintHandler(handler_.get());
+    core_ui_ = plat::CreateCoreUIHelper(&control_);
+    data_.SetCoreUIHelper(core_ui_, object_);
+  }
+  void TearDown() override {
+    core_ui_->Release();
+    handler_.reset();
+    uni_->Release();
+  }
+  Qvpf::CDeviceModelMgr& manager() { return manager_; }
+
+  std::unique_ptr<Qvpf::CDeviceDescription_PlugIn> description_;
+  IPrintCoreHelperUni* uni_ = nullptr;
+  PictureManager manager_;
+  std::unique_ptr<Qvpf::CCstHandler> handler_;
+  Qvpf::CDataMgr data_;
+  IPrintCoreUI2* core_ui_ = nullptr;
+  plat::CoreUIControl* control_ = nullptr;
+  POEMUIOBJ object_ = reinterpret_cast<POEMUIOBJ>(0x5678);
+};
+
+TEST_F(DataMgrPsMemory, EachSetterSendsTheValueToTheCore) {
+  const struct {
+    const char* name;
+    std::function<HRESULT(Qvpf::CDataMgr&, DWORD*)> set;
+    bool result_passed;
+  } setters[] = {
+      {"SetCurrentOption", [](Qvpf::CDataMgr& d, DWORD*) { return d.SetCurrentOption("UsedPSMemory", "1024"); }, true},
+      {"SetOption", [](Qvpf::CDataMgr& d, DWORD* r) { return d.SetOption("UsedPSMemory", "1024", r); }, true},
+      {"SetOptionPair",
+       [](Qvpf::CDataMgr& d, DWORD* r) {
+         return d.SetOptionPair({"UsedPSMemory", "1024"}, r);
+       },
+       true},
+      {"SetOptions",
+       [](Qvpf::CDataMgr& d, DWORD* r) {
+         const PRINT_FEATURE_OPTION pairs[] = {{"UsedPSMemory", "1024"}, {"Duplex", "LongEdge"}};
+         DWORD written = 0;
+         return d.SetOptions(nullptr, 0, FALSE, pairs, 2, &written, r);
+       },
+       true},
+  };
+  for (const auto& setter : setters) {
+    SCOPED_TRACE(setter.name);
+    const std::size_t before = control_->Calls().size();
+    DWORD result = 99;
+    EXPECT_EQ(setter.set(data_, &result), S_OK);
+    const auto calls = control_->Calls();
+    ASSERT_EQ(calls.size(), before + 1);
+    EXPECT_EQ(calls.back().bytes,
+              "%PSMemory\0"s
+              "1024\0\0"s);
+    EXPECT_EQ(calls.back().bytes.size(), 16u);
+    EXPECT_EQ(calls.back().flags, static_cast<DWORD>(SETOPTIONS_FLAG_KEEP_CONFLICT));
+    EXPECT_EQ(calls.back().object, object_);
+    EXPECT_TRUE(calls.back().has_result);
+    EXPECT_EQ(control_->CurrentOption(object_, "%PSMemory"), "1024");
+    // Nothing reaches the device model, not even the other pair of the call.
+    EXPECT_EQ(OptionOf(manager(), "UsedPSMemory"), "0");
+    EXPECT_EQ(OptionOf(manager(), "Duplex"), "None");
+  }
+}
+
+TEST_F(DataMgrPsMemory, OtherFeaturesAndLaterPairsAreOrdinary) {
+  // With another feature first the device model takes the call.
+  const PRINT_FEATURE_OPTION pairs[] = {{"Duplex", "LongEdge"}, {"UsedPSMemory", "2048"}};
+  DWORD written = 0, result = 0;
+  EXPECT_EQ(data_.SetOptions(nullptr, 0, FALSE, pairs, 2, &written, &result), S_OK);
+  EXPECT_EQ(OptionOf(manager(), "Duplex"), "LongEdge");
+  EXPECT_EQ(data_.SetCurrentOption("UsedPSMemoryX", "1024"), S_OK);
+  EXPECT_EQ(data_.SetOption("usedpsmemory", "1024", &result), S_OK);
+  EXPECT_EQ(OptionOf(manager(), "UsedPSMemoryX"), "1024");
+  EXPECT_EQ(OptionOf(manager(), "usedpsmemory"), "1024");
+  EXPECT_TRUE(control_->Calls().empty());
+}
+
+TEST_F(DataMgrPsMemory, TheBufferTakesTheValuesLength) {
+  // Longer than the 52 bytes a fixed 64-byte buffer would hold.
+  const std::string value(100, '9');
+  DWORD result = 0;
+  EXPECT_EQ(data_.SetPSMemory(value, &result), S_OK);
+  ASSERT_EQ(control_->Calls().size(), 1u);
+  EXPECT_EQ(control_->Calls()[0].bytes, "%PSMemory\0"s + value + "\0\0"s);
+  EXPECT_EQ(control_->CurrentOption(object_, "%PSMemory"), value);
+  // The core's answer is the answer.
+  control_->SetAnswer(E_ACCESSDENIED);
+  EXPECT_EQ(data_.SetCurrentOption("UsedPSMemory", "1024"), E_ACCESSDENIED);
+  // Without the core's helper.
+  Qvpf::CDataMgr without(&manager_, nullptr, nullptr);
+  EXPECT_EQ(without.SetOption("UsedPSMemory", "1024", &result), E_FAIL);
+  EXPECT_EQ(OptionOf(manager(), "UsedPSMemory"), "0");
+}
+
+TEST_F(DataMgrPsMemory, ImageAttributesResolveTheirMacros) {
+  const struct {
+    const char* option;  // null: the feature's attribute
+    const char* attribute;
+    HRESULT hr;
+    Strings values;
+  } cases[] = {
+      {"One", "*Icon:", S_OK, {"bmpA.dll", "img301"}},
+      {"Plain", "*Icon:", S_OK, {"plain", "plain"}},
+      {"Pair", "*Icon:", E_FAIL, {}},
+      // A macro without a result keeps its name.
+      {"Four", "*Bitmap:", S_OK, {"bmpA.dll", "@CM_Nothing"}},
+      // Split at the first "=".
+      {"Five", "*Bitmap2:", S_OK, {"bmpA.dll", "K=@CM_Image"}},
+      {nullptr, "*Bitmap:", S_OK, {"bmpA.dll", "img301"}},
+      {nullptr, "*Bitmap2:", S_OK, {"bmpA.dll", "@CM_Nothing"}},
+      // The feature's icon is not resolved.
+      {nullptr, "*Icon:", S_OK, {"RESDLL.BitmapRes.@CM_Image"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.option ? c.option : "feature") + " " + c.attribute);
+    // Appended to what the list holds.
+    Strings values = {"kept"};
+    const HRESULT hr = c.option ? data_.GetOptionAttribute("Pictured", c.option, c.attribute, values)
+                                : data_.GetFeatureAttribute("Pictured", c.attribute, values);
+    EXPECT_EQ(hr, c.hr);
+    Strings expected = {"kept"};
+    expected.insert(expected.end(), c.values.begin(), c.values.end());
+    EXPECT_EQ(values, expected);
+  }
+  // A feature attribute of fewer than two values.
+  Strings values;
+  EXPECT_EQ(data_.ResolveFeatureImageAttribute("Pictured", "DefaultOption", values), E_FAIL);
+  EXPECT_TRUE(values.empty());
+  EXPECT_EQ(data_.ResolveFeatureImageAttribute("NoSuchFeature", "*Bitmap:", values),
+            manager().GetFeatureAttributeValues("NoSuchFeature", "*Bitmap:", values));
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include "common/resource_handler.h"
 #include "devmodel/dxd_loader.h"
+#include "platform/gdi.h"
+#include "support/fake_model.h"
 #include "support/forms_printer_util.h"
 
 namespace Qvpf {
@@ -91,6 +93,106 @@ TEST(PaperSizeTextWithoutNumberTemplate, WholeNumbersStillShow) {
   qvtest::SetLocale(1);
   EXPECT_EQ(FormatPaperSizeText(printer, u"Letter", u".", 215900, 279400), u"Letter ( x 11 in)");
   ClosePrinter(printer);
+}
+
+// Paper sizes of the description (selection 1), shared forms (20) and local
+// forms (8), with the "*DdmMap:" numbers of some.
+void SetPaperLists(test::FakeModel& model) {
+  model.SetOptionNames("PaperSize", 1, {"A4", "Letter", "NoMap", "Big"});
+  model.SetOptionNames("PaperSize", 20, {"Shared0", "Shared1"});
+  model.SetOptionNames("PaperSize", 8, {"Local0", "Local1", "Local2"});
+  model.SetOptionAttr("PaperSize", "A4", "*DdmMap:", {"0x11"});
+  model.SetOptionAttr("PaperSize", "Letter", "*DdmMap:", {"1", "9"});
+  model.SetOptionAttr("PaperSize", "Big", "*DdmMap:", {"10099"});
+  model.SetOptionAttr("PaperSize", "Unlisted", "*DdmMap:", {"0X20"});
+}
+
+TEST(DdmPaperNumbers, FromPaperSizes) {
+  test::FakeModel model;
+  SetPaperLists(model);
+  const std::map<std::string, std::string> cases = {
+      {"A4", "17"},        {"Letter", "1"},     {"NoMap", "256"},   {"Shared0", "20000"}, {"Shared1", "20001"},
+      {"Local0", "10000"}, {"Local2", "10002"}, {"Unlisted", "32"}, {"Nowhere", "256"},   {"NotDefined", "0"}};
+  for (const auto& [paper, number] : cases) EXPECT_EQ(GetDdmMappedPaperSize(&model, paper), number) << paper;
+  // A list that cannot be had gives 0.
+  test::FakeModel empty;
+  EXPECT_EQ(GetDdmMappedPaperSize(&empty, "A4"), "0");
+  empty.SetOptionNames("PaperSize", 1, {"A4"});
+  EXPECT_EQ(GetDdmMappedPaperSize(&empty, "Local2"), "0");
+  EXPECT_EQ(GetDdmMappedPaperSize(nullptr, "A4"), "0");
+}
+
+TEST(DdmPaperNumbers, ToPaperSizes) {
+  test::FakeModel model;
+  SetPaperLists(model);
+  const std::map<std::string, std::string> cases = {{"17", "A4"},
+                                                    {"1", "Letter"},
+                                                    {"10002", "Local2"},
+                                                    {"20001", "Shared1"},
+                                                    {"10000", "Local0"},
+                                                    {"10099", "Big"},
+                                                    {"20002", "NotDefined"},
+                                                    {"32", "NotDefined"},
+                                                    {"0x11", "NotDefined"},
+                                                    {"0", "NotDefined"},
+                                                    {"abc", "NotDefined"},
+                                                    {"", "NotDefined"},
+                                                    {"-1", "NotDefined"},
+                                                    {"99999999999", "NotDefined"}};
+  for (const auto& [number, paper] : cases) EXPECT_EQ(GetPaperSizeForDdmNumber(&model, number), paper) << number;
+  // A form number whose list cannot be had is not looked for elsewhere.
+  test::FakeModel only_sizes;
+  only_sizes.SetOptionNames("PaperSize", 1, {"Big"});
+  only_sizes.SetOptionAttr("PaperSize", "Big", "*DdmMap:", {"10099"});
+  EXPECT_EQ(GetPaperSizeForDdmNumber(&only_sizes, "10099"), "NotDefined");
+}
+
+TEST(GetEdgeToEdgeMode, ModesOfTwoSizes) {
+  struct Case {
+    PaperSizePair b;
+    bool result;
+    const char* mode;
+  };
+  const PaperSizePair a{2100, 2970};
+  const Case cases[] = {{{2100, 2970}, true, "OFF"}, {{2000, 2970}, true, "FACE"}, {{2000, 2800}, true, "FULLBLEED"},
+                        {{2200, 2970}, false, ""},   {{2100, 2800}, false, ""},    {{2000, 3000}, false, ""}};
+  for (const auto& c : cases) {
+    std::string mode = "stale";
+    EXPECT_EQ(GetEdgeToEdgeMode(a, c.b, mode), c.result) << c.b.width << "x" << c.b.length;
+    EXPECT_EQ(mode, c.mode) << c.b.width << "x" << c.b.length;
+  }
+}
+
+TEST(ScaleForDeviceDpi, ScalesByTheDevicesPixelsPerInch) {
+  ASSERT_TRUE(plat::SetScreenDpi(144));
+  HDC dc = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(ScaleForDeviceDpi(dc, 10, LOGPIXELSX), 15);
+  EXPECT_EQ(ScaleForDeviceDpi(dc, 10, 0), 15);
+  EXPECT_EQ(ScaleForDeviceDpi(dc, 3, LOGPIXELSY), 4);    // 4.5 truncated
+  EXPECT_EQ(ScaleForDeviceDpi(dc, -3, LOGPIXELSY), -4);  // toward zero
+  DeleteDC(dc);
+}
+
+TEST(GetDmDataTypeSize, WordsAndCounts) {
+  const std::map<std::string, DWORD> cases = {{"STR(64)", 128},
+                                              {"DWORD", 4},
+                                              {"BIT", 0},
+                                              {"BYTE(3", 1},
+                                              {"BOOLEAN", 1},
+                                              {"CHAR(10)", 10},
+                                              {"SHORT", 2},
+                                              {"LONG(2)", 8},
+                                              {"FLOAT", 4},
+                                              {"DOUBLE(2)", 16},
+                                              {"WORD(0)", 0},
+                                              {"STR(x)", 0},
+                                              {"", 0},
+                                              {"STR)(4", 2},
+                                              {"DOUBLE(4294967295)", 0},
+                                              {"BYTE(" + std::string(58, '1') + ")", 0}};  // 63 characters and more: 0
+  for (const auto& [type, size] : cases) EXPECT_EQ(GetDmDataTypeSize(type), size) << type;
+  EXPECT_EQ(GetDmDataTypeSize("BYTE(" + std::string(55, '0') + "12)"), 12u);  // 63 characters
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "devmodel/device_model_mgr.h"
 #include "devmodel/dxd_loader.h"
+#include "features/form_info.h"
 #include "platform/layer.h"
 #include "platform/library.h"
 #include "platform/paths.h"
@@ -168,6 +169,19 @@ struct PrinterManager : ManagerWithCore {
     return Make(printer, MakePpdCore(ppd), nullptr, init_mode);
   }
 };
+
+// A form record of the given type (Qvpf::FormTypeKind) and size, printable
+// to its edges.
+inline Qvpf::FormInfo MakeForm(int type, const std::u16string& name, LONG width, LONG length) {
+  Qvpf::FormInfo form;
+  form.FormType = type;
+  form.FormName = name;
+  form.Width = width;
+  form.Length = length;
+  form.ImageableArea.right = width;
+  form.ImageableArea.bottom = length;
+  return form;
+}
 
 // The process-wide description loader keeps the first printer's description:
 // every paper test starts and ends without one.

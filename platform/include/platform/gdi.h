@@ -842,6 +842,20 @@ struct TextRun {
 std::vector<TextRun> TextRuns();
 void ClearTextRuns();
 
+// The families EnumFontFamiliesW lists on every context (ahead of a printer
+// context's device fonts), in order: by default the font model's TrueType
+// families above; a test may set any list (a family of another font type is
+// listed with that type).  Asked for by name, a family lists its four
+// styles.  A reset (or ResetFontFamilies) brings the model's list back.
+struct FontFamily {
+  std::u16string name;
+  bool fixed = false;
+  int family = FF_DONTCARE;  // FF_*
+  DWORD type = TRUETYPE_FONTTYPE;
+};
+void SetFontFamilies(std::vector<FontFamily> families);
+void ResetFontFamilies();
+
 // The device fonts a printer context enumerates (DEVICE_FONTTYPE), by
 // printer name; none after a reset.
 void SetPrinterDeviceFonts(std::u16string_view printer, std::vector<std::u16string> faces);

@@ -2,6 +2,9 @@
 // path mapper (paths.h).
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/wintypes.h"
 
 // ---------------------------------------------------------------------------
@@ -154,6 +157,25 @@ DWORD GetFullPathNameW(LPCWSTR name, DWORD buffer_length, LPWSTR buffer, LPWSTR*
 DWORD GetWindowsDirectoryW(LPWSTR buffer, UINT size);
 UINT GetSystemDirectoryW(LPWSTR buffer, UINT size);
 }
+
+// ---------------------------------------------------------------------------
+// Debug output: what a debugger would show, kept in order for tests.
+// ---------------------------------------------------------------------------
+extern "C" {
+void OutputDebugStringW(LPCWSTR text);
+// In the ANSI code page.
+void OutputDebugStringA(LPCSTR text);
+// FALSE: no debugger is attached (tests may say otherwise).
+BOOL IsDebuggerPresent();
+}
+
+namespace plat {
+// Every text given to OutputDebugString since the last reset, oldest first
+// (a null text is kept as an empty one).
+std::vector<std::u16string> DebugOutput();
+void ClearDebugOutput();
+void SetDebuggerPresent(bool present);
+}  // namespace plat
 
 namespace plat {
 // FILETIME <-> POSIX time (seconds and nanoseconds since 1970).

@@ -161,37 +161,6 @@ struct PRINT_FEATURE_OPTION {
 };
 using PPRINT_FEATURE_OPTION = PRINT_FEATURE_OPTION*;
 
-// A plug-in's DevMode request (IPrintOemUI::DevMode, IPrintOemUni::DevMode):
-// the request code and its parameters.  pOEMDMIn and pOEMDMOut point at the
-// plug-in's own section of the input and output DEVMODEs; cbBufSize is the
-// size of the output buffer (set to the section size for OEMDM_SIZE).
-#define OEMDM_SIZE 1
-#define OEMDM_DEFAULT 2
-#define OEMDM_CONVERT 3
-#define OEMDM_MERGE 4
-
-struct OEMDMPARAM {
-  DWORD cbSize;
-  PVOID pdriverobj;
-  HANDLE hPrinter;
-  HANDLE hModule;
-  PDEVMODEW pPublicDMIn;
-  PDEVMODEW pPublicDMOut;
-  PVOID pOEMDMIn;
-  PVOID pOEMDMOut;
-  DWORD cbBufSize;
-};
-using POEMDMPARAM = OEMDMPARAM*;
-static_assert(sizeof(OEMDMPARAM) == 72);
-
-// The header every plug-in section of a DEVMODE starts with.
-struct OEM_DMEXTRAHEADER {
-  DWORD dwSize;
-  DWORD dwSignature;
-  DWORD dwVersion;
-};
-static_assert(sizeof(OEM_DMEXTRAHEADER) == 12);
-
 // IPrintCoreUI2::SetOptions flags.
 #define SETOPTIONS_FLAG_RESOLVE_CONFLICT 0x00000001
 #define SETOPTIONS_FLAG_KEEP_CONFLICT 0x00000002
@@ -295,6 +264,30 @@ inline constexpr IID IID_IPrintCoreHelperUni = {
 // {C2C14F6F-95D3-4D63-96CF-6BD9E6C907C2}
 inline constexpr IID IID_IPrintCoreHelperPS = {
     0xC2C14F6F, 0x95D3, 0x4D63, {0x96, 0xCF, 0x6B, 0xD9, 0xE6, 0xC9, 0x07, 0xC2}};
+
+// The user-interface face of a core driver, handed to a UI plug-in's
+// property sheets: options are read and written as multi-strings of
+// feature/option pairs (each text with its NUL, one more NUL at the end),
+// for the sheet named by the POEMUIOBJ the core gave it.
+struct OEMUIOBJ;
+using POEMUIOBJ = OEMUIOBJ*;
+
+struct IPrintCoreUI2 : public IUnknown {
+  // The options of the features requested (a multi-string; null for all),
+  // as pairs into the buffer; E_OUTOFMEMORY with the size needed when it is
+  // too small.
+  virtual HRESULT GetOptions(POEMUIOBJ poemuiobj, DWORD dwFlags, PCSTR pmszFeaturesRequested, DWORD cbIn,
+                             PSTR pmszFeatureOptionBuf, DWORD cbSize, PDWORD pcbNeeded) = 0;
+  // Sets the pairs of the multi-string of `cbIn` bytes; SETOPTIONS_FLAG_*.
+  virtual HRESULT SetOptions(POEMUIOBJ poemuiobj, DWORD dwFlags, PCSTR pmszFeatureOptionBuf, DWORD cbIn,
+                             PDWORD pdwResult) = 0;
+
+ protected:
+  ~IPrintCoreUI2() = default;
+};
+
+// {085CCFCA-3ADF-4C9E-B491-D851A6EDC997}
+inline constexpr IID IID_IPrintCoreUI2 = {0x085CCFCA, 0x3ADF, 0x4C9E, {0xB4, 0x91, 0xD8, 0x51, 0xA6, 0xED, 0xC9, 0x97}};
 
 // ---------------------------------------------------------------------------
 // The layer's own API
@@ -416,5 +409,30 @@ CoreHelperControl* CoreHelperControlOf(IUnknown* helper);
 
 // Stand-in cores alive in the process.
 int LiveCoreHelpers();
+
+// The stand-in of a core's user-interface face.  SetOptions checks the
+// buffer (a multi-string of pairs ending inside `cbIn`: E_INVALIDARG
+// otherwise, with nothing set), records the call and keeps the pairs as the
+// current options of the UI object; GetOptions answers them.  Every call
+// answers the result set with SetAnswer (S_OK at first).
+struct CoreUICall {
+  POEMUIOBJ object = nullptr;
+  DWORD flags = 0;
+  std::string bytes;  // the cbIn bytes of the buffer, exactly
+  bool has_result = false;
+};
+
+class CoreUIControl {
+ public:
+  virtual std::vector<CoreUICall> Calls() const = 0;
+  virtual std::optional<std::string> CurrentOption(POEMUIOBJ object, std::string_view feature) const = 0;
+  virtual void SetAnswer(HRESULT hr) = 0;
+
+ protected:
+  ~CoreUIControl() = default;
+};
+
+// A new stand-in holding one reference; its control lives as long as it does.
+IPrintCoreUI2* CreateCoreUIHelper(CoreUIControl** control);
 
 }  // namespace plat

@@ -588,6 +588,7 @@ struct Job {
   bool ended = false;    // EndDocPrinter ran
   bool removed = false;  // aborted, cancelled or deleted
   std::vector<BYTE> bytes;
+  std::vector<DWORD> write_calls;  // the size asked of each WritePrinter call, in order
 };
 // Every job of the printer (an empty name: of all printers), removed ones
 // too, in the order they were started.
@@ -596,6 +597,11 @@ std::optional<Job> FindJob(DWORD job_id);
 // WritePrinter on the printer fails with ERROR_DISK_FULL once a job holds
 // this many bytes (bytes up to the limit are kept).
 void FailWritesAfter(std::u16string_view printer, std::optional<std::size_t> bytes);
+// Call n (1, 2, ...) of WritePrinter within each job of the printer writes
+// at most `written` bytes and succeeds (a short write), or with none fails
+// with ERROR_WRITE_FAULT and writes nothing.  Either way the call's size is
+// kept in Job::write_calls.  A reset forgets the faults.
+void FailWriteCall(std::u16string_view printer, std::size_t call, std::optional<DWORD> written);
 
 // Printer and server handles open now.
 std::size_t OpenHandleCount();

@@ -83,6 +83,15 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 int MessageBoxExW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type, WORD language);
 int MessageBoxExA(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD language);
+
+// The shell's message box with a "do not show again" check box (shlwapi.dll,
+// export 191).  When the current user's key
+// "Software\Microsoft\Windows\CurrentVersion\Explorer\DontShowMeThisDialogAgain"
+// holds the value `value_name`, nothing is shown and the answer is
+// `default_answer`.  Otherwise the box is shown (recorded with its check box);
+// when the user ticks the box, the string value `value_name` ("no") is
+// stored under that key, whatever the button.
+int SHMessageBoxCheckW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type, int default_answer, LPCWSTR value_name);
 }
 
 namespace plat {
@@ -94,6 +103,11 @@ struct MessageBoxRecord {
   UINT type = 0;
   WORD language = 0;
   int answer = 0;  // what the box answered
+  // The shell's box with the "do not show again" check box: its value name,
+  // and whether the user ticked it.
+  bool check_box = false;
+  std::u16string check_value_name;
+  bool checked = false;
 };
 
 // The boxes shown since the last reset, oldest first.
@@ -101,6 +115,9 @@ std::vector<MessageBoxRecord> MessageBoxes();
 void ClearMessageBoxes();
 // The next boxes answer these, in order (whatever their buttons).
 void QueueMessageBoxAnswers(std::vector<int> answers);
+// The next boxes with a check box are ticked (true) or not, in order; once
+// the list is used up they are left unticked.
+void QueueMessageBoxChecks(std::vector<bool> ticks);
 // Asked when no queued answer is left; its result is the answer.  An empty
 // function returns to the default button.
 void SetMessageBoxHandler(std::function<int(const MessageBoxRecord& box)> handler);

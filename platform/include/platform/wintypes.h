@@ -356,6 +356,24 @@ struct LOGFONTW {
 };
 using PLOGFONTW = LOGFONTW*;
 using LPLOGFONTW = LOGFONTW*;
+// The ANSI form: the same fields with a face name of 32 bytes (60 bytes).
+struct LOGFONTA {
+  LONG lfHeight;
+  LONG lfWidth;
+  LONG lfEscapement;
+  LONG lfOrientation;
+  LONG lfWeight;
+  BYTE lfItalic;
+  BYTE lfUnderline;
+  BYTE lfStrikeOut;
+  BYTE lfCharSet;
+  BYTE lfOutPrecision;
+  BYTE lfClipPrecision;
+  BYTE lfQuality;
+  BYTE lfPitchAndFamily;
+  CHAR lfFaceName[LF_FACESIZE];
+};
+static_assert(sizeof(LOGFONTW) == 92 && sizeof(LOGFONTA) == 60);
 
 // DEVMODEW: the public part of a devmode, 220 bytes.  The display variant of
 // the union at offset 76 (dmPosition ...) is not used by printer drivers and is

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "font_model.h"
 #include "gdi_internal.h"
@@ -16,6 +17,7 @@ namespace {
 struct TextLog {
   std::vector<TextRun> runs;
   std::map<std::u16string, std::vector<std::u16string>> device_fonts;  // by folded printer name
+  std::optional<std::vector<FontFamily>> families;                     // set by a test, else the model's
 };
 
 TextLog& Log() {
@@ -34,6 +36,7 @@ ResetRegistration reset_text("gdi.text", ResetRank::kGraphics, [] {
   Lock lock(s.mutex);
   Log().runs.clear();
   Log().device_fonts.clear();
+  Log().families.reset();
 });
 
 int Round(double v) { return static_cast<int>(std::floor(v + 0.5)); }
@@ -540,6 +543,18 @@ void SetPrinterDeviceFonts(std::u16string_view printer, std::vector<std::u16stri
   Log().device_fonts[FoldName(printer)] = std::move(faces);
 }
 
+void SetFontFamilies(std::vector<FontFamily> families) {
+  State& s = GetState();
+  Lock lock(s.mutex);
+  Log().families = std::move(families);
+}
+
+void ResetFontFamilies() {
+  State& s = GetState();
+  Lock lock(s.mutex);
+  Log().families.reset();
+}
+
 }  // namespace plat::gdi
 
 using namespace plat::gdi;
@@ -747,12 +762,18 @@ int EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW proc, LPARAM data) {
       items.push_back(item);
     };
     std::u16string wanted = family ? FoldName(family) : std::u16string();
-    for (const ModelFamily& f : ModelFamilies()) {
+    std::vector<FontFamily> families;
+    if (Log().families) {
+      families = *Log().families;
+    } else {
+      for (const ModelFamily& f : ModelFamilies()) families.push_back({f.name, f.fixed, f.family, TRUETYPE_FONTTYPE});
+    }
+    for (const FontFamily& f : families) {
       if (family && FoldName(f.name) != wanted) continue;
       if (family) {
-        for (int style = 0; style < 4; ++style) add(f.name, f.fixed, f.family, style & 1, style & 2, TRUETYPE_FONTTYPE);
+        for (int style = 0; style < 4; ++style) add(f.name, f.fixed, f.family, style & 1, style & 2, f.type);
       } else {
-        add(f.name, f.fixed, f.family, false, false, TRUETYPE_FONTTYPE);
+        add(f.name, f.fixed, f.family, false, false, f.type);
       }
     }
     if (d->kind == DcKind::Printer) {

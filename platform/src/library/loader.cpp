@@ -271,6 +271,7 @@ struct PlatformOrdinal {
 };
 constexpr PlatformOrdinal kPlatformOrdinals[] = {
     {u"hhctrl.ocx", 15, "HtmlHelpW"},
+    {u"shlwapi.dll", 191, "SHMessageBoxCheckW"},
 };
 
 const char* OrdinalName(std::u16string_view library, WORD ordinal) {

@@ -132,6 +132,12 @@ void FailWritesAfter(std::u16string_view printer, std::optional<std::size_t> byt
   if (PrinterPtr p = FindPrinter(printer)) p->write_limit = bytes;
 }
 
+void FailWriteCall(std::u16string_view printer, std::size_t call, std::optional<DWORD> written) {
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (PrinterPtr p = FindPrinter(printer)) p->write_faults[call] = written;
+}
+
 }  // namespace plat::spooler
 
 using namespace plat::spooler;
@@ -199,12 +205,16 @@ BOOL WritePrinter(HANDLE printer, LPVOID buffer, DWORD size, LPDWORD written) {
   if (!job) return Fail(error);
   if (!buffer && size) return Fail(ERROR_INVALID_PARAMETER);
   const BYTE* bytes = static_cast<const BYTE*>(buffer);
+  job->job.write_calls.push_back(size);
+  const auto fault = job->printer->write_faults.find(job->job.write_calls.size());
+  if (fault != job->printer->write_faults.end() && !fault->second) return Fail(ERROR_WRITE_FAULT);
   std::size_t take = size;
+  if (fault != job->printer->write_faults.end()) take = std::min<std::size_t>(size, *fault->second);
   auto& limit = job->printer->write_limit;
-  if (limit) take = std::min<std::size_t>(size, *limit > job->job.bytes.size() ? *limit - job->job.bytes.size() : 0);
+  if (limit) take = std::min<std::size_t>(take, *limit > job->job.bytes.size() ? *limit - job->job.bytes.size() : 0);
   if (take) job->job.bytes.insert(job->job.bytes.end(), bytes, bytes + take);
   if (written) *written = static_cast<DWORD>(take);
-  if (take < size) return Fail(ERROR_DISK_FULL);
+  if (limit && take < size) return Fail(ERROR_DISK_FULL);
   return TRUE;
 }
 

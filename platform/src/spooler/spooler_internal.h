@@ -26,6 +26,9 @@ struct Printer {
   bool admin_allowed = true;
   bool removed = false;
   std::optional<std::size_t> write_limit;
+  // WritePrinter calls of the printer's jobs that write less (a count) or
+  // fail (none), by the call's number within its job (1, 2, ...).
+  std::map<std::size_t, std::optional<DWORD>> write_faults;
   std::vector<DWORD> queue;  // live jobs in queue order
 };
 using PrinterPtr = std::shared_ptr<Printer>;

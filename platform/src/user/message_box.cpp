@@ -5,6 +5,7 @@
 #include "../library/ansi.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
+#include "platform/registry.h"
 #include "platform/user.h"
 
 namespace plat {
@@ -14,6 +15,7 @@ struct BoxState {
   std::mutex mutex;
   std::vector<MessageBoxRecord> boxes;
   std::deque<int> answers;
+  std::deque<bool> ticks;
   std::function<int(const MessageBoxRecord&)> handler;
 };
 
@@ -27,6 +29,7 @@ ResetRegistration reset_boxes("user.message_boxes", ResetRank::kUserAndCom, [] {
   std::lock_guard<std::mutex> lock(s.mutex);
   s.boxes.clear();
   s.answers.clear();
+  s.ticks.clear();
   s.handler = nullptr;
 });
 
@@ -51,12 +54,13 @@ std::vector<int> Buttons(UINT type) {
   }
 }
 
-int Show(HWND owner, std::u16string text, std::u16string caption, UINT type, WORD language) {
-  if (Buttons(type).empty()) {
+// Fills in the answer (and the tick) of the box.
+int Show(MessageBoxRecord& box) {
+  if (Buttons(box.type).empty()) {
     SetLastError(ERROR_INVALID_MSGBOX_STYLE);
     return 0;
   }
-  MessageBoxRecord box{owner, std::move(text), std::move(caption), type, language, 0};
+  const UINT type = box.type;
   std::function<int(const MessageBoxRecord&)> handler;
   bool answered = false;
   BoxState& s = State();
@@ -69,12 +73,47 @@ int Show(HWND owner, std::u16string text, std::u16string caption, UINT type, WOR
     } else {
       handler = s.handler;
     }
+    if (box.check_box && !s.ticks.empty()) {
+      box.checked = s.ticks.front();
+      s.ticks.pop_front();
+    }
   }
   // The handler runs unlocked: it may look at the boxes shown so far.
   if (!answered) box.answer = handler ? handler(box) : DefaultMessageBoxAnswer(type);
   std::lock_guard<std::mutex> lock(s.mutex);
   s.boxes.push_back(box);
   return box.answer;
+}
+
+int Show(HWND owner, std::u16string text, std::u16string caption, UINT type, WORD language) {
+  MessageBoxRecord box;
+  box.owner = owner;
+  box.text = std::move(text);
+  box.caption = std::move(caption);
+  box.type = type;
+  box.language = language;
+  return Show(box);
+}
+
+constexpr char16_t kDontShowAgainKey[] =
+    u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\DontShowMeThisDialogAgain";
+
+bool DontShowAgainValueExists(const std::u16string& name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kDontShowAgainKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  const bool found = RegQueryValueExW(key, name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return found;
+}
+
+void StoreDontShowAgainValue(const std::u16string& name) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kDontShowAgainKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return;
+  static constexpr char16_t kNo[] = u"no";
+  RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(kNo), sizeof kNo);
+  RegCloseKey(key);
 }
 
 }  // namespace
@@ -92,6 +131,11 @@ void ClearMessageBoxes() {
 void QueueMessageBoxAnswers(std::vector<int> answers) {
   std::lock_guard<std::mutex> lock(State().mutex);
   for (int a : answers) State().answers.push_back(a);
+}
+
+void QueueMessageBoxChecks(std::vector<bool> ticks) {
+  std::lock_guard<std::mutex> lock(State().mutex);
+  for (bool t : ticks) State().ticks.push_back(t);
 }
 
 void SetMessageBoxHandler(std::function<int(const MessageBoxRecord& box)> handler) {
@@ -128,6 +172,21 @@ int MessageBoxExA(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD langu
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   return MessageBoxExA(owner, text, caption, type, 0);
+}
+
+int SHMessageBoxCheckW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type, int default_answer, LPCWSTR value_name) {
+  const std::u16string name = value_name ? std::u16string(value_name) : std::u16string();
+  if (plat::DontShowAgainValueExists(name)) return default_answer;
+  plat::MessageBoxRecord box;
+  box.owner = owner;
+  box.text = text ? std::u16string(text) : std::u16string();
+  box.caption = caption ? std::u16string(caption) : std::u16string(u"Error");
+  box.type = type;
+  box.check_box = true;
+  box.check_value_name = name;
+  const int answer = plat::Show(box);
+  if (answer != 0 && box.checked) plat::StoreDontShowAgainValue(name);
+  return answer;
 }
 
 }  // extern "C"

@@ -1,8 +1,10 @@
-// A small device model for the header tests: current options, wide texts,
-// integers and attributes that each test sets; every other call fails.
+// A small device model for tests of code that only reads settings: current
+// options, wide texts, integers, option lists and attributes that each test
+// sets; every other call fails.
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -23,7 +25,12 @@ class FakeModel : public IDeviceModelMgr {
   std::map<std::pair<std::string, std::string>, std::vector<std::string>> feature_attrs_;
   std::map<std::tuple<std::string, std::string, std::string>, std::vector<std::string>> option_attrs_;
   std::map<std::string, std::string> globals_;
+  std::map<std::pair<std::string, DWORD>, std::vector<std::string>> option_names_;
   int constraint_checks = 0;
+  // Features that a constraint dims out or hides.
+  std::set<std::string> inactive_;
+  // The description that GetDescription answers (for constraint macros).
+  CDeviceDescription_PlugIn* description_ = nullptr;
 
   void Set(const std::string& feature, const std::string& option) { current_[feature] = option; }
   void Remove(const std::string& feature) { current_.erase(feature); }
@@ -32,6 +39,9 @@ class FakeModel : public IDeviceModelMgr {
   void SetOptionAttr(const std::string& feature, const std::string& option, const std::string& attribute,
                      std::vector<std::string> values) {
     option_attrs_[{feature, option, attribute}] = std::move(values);
+  }
+  void SetOptionNames(const std::string& feature, DWORD flags, std::vector<std::string> options) {
+    option_names_[{feature, flags}] = std::move(options);
   }
   void SetFeatureAttr(const std::string& feature, const std::string& attribute, std::vector<std::string> values) {
     feature_attrs_[{feature, attribute}] = std::move(values);
@@ -118,7 +128,10 @@ class FakeModel : public IDeviceModelMgr {
   HRESULT GetFeatureNameList(std::list<std::string>& names) override { return E_NOTIMPL; }
   HRESULT EnumFeatures(const char* const** features, DWORD* count) override { return E_NOTIMPL; }
   HRESULT GetOptionNames(const std::string& feature, std::vector<std::string>& options, DWORD flags) override {
-    return E_NOTIMPL;
+    auto it = option_names_.find({feature, flags});
+    if (it == option_names_.end()) return E_FAIL;
+    options = it->second;
+    return S_OK;
   }
   HRESULT GetOptionNameList(const std::string& feature, std::list<std::string>& options, DWORD flags) override {
     return E_NOTIMPL;
@@ -159,7 +172,7 @@ class FakeModel : public IDeviceModelMgr {
   void LoadSettings(HANDLE target, SettingsKind kind, bool mark, bool reset_special_pages) override {}
   void SetPrinterHandle(HANDLE printer) override {}
   HANDLE GetPrinterHandle() override { return {}; }
-  CDeviceDescription_PlugIn* GetDescription() override { return nullptr; }
+  CDeviceDescription_PlugIn* GetDescription() override { return description_; }
   bool IsSettingsLoaded() override { return false; }
   HRESULT GetFontSubstitution(const WCHAR* truetype_font, const WCHAR** device_font) override { return E_NOTIMPL; }
   HRESULT SetFontSubstitution(const WCHAR* truetype_font, const WCHAR* device_font) override { return E_NOTIMPL; }
@@ -200,7 +213,7 @@ class FakeModel : public IDeviceModelMgr {
   int GetDataTypeByID(WORD id, int* kind) override { return {}; }
   bool GetOptionValuesByID(WORD id, std::vector<int>& values) override { return false; }
   bool RunFinalSolutions() override { return false; }
-  bool IsFeatureEnabled(const char* feature) override { return false; }
+  bool IsFeatureEnabled(const char* feature) override { return inactive_.count(feature) == 0; }
   void SetAuxValues(WORD value16, DWORD value32) override {}
   void GetAuxValues(WORD* value16, DWORD* value32) override {}
   void SetMergedPaperSize(WORD, bool) override {}
