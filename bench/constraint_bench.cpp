@@ -7,7 +7,10 @@
 // Measured: one change check, the refresh of the feature states, the option
 // states of every feature, and the solution search along the chain; beside
 // them, for scale, reading every feature's current option once through the
-// device-model manager (what a rule evaluation cannot do without).
+// device-model manager (what a rule evaluation cannot do without).  The data
+// manager's change through the rules runs beside the bare search of the same
+// change (the chain, applied) and beside the bare check (a refusal, whose
+// message box the sink answers).
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -15,7 +18,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench_support.h"
 #include "constraints/cst_handler.h"
+#include "constraints/cst_message.h"
 #include "devmodel/description_image.h"
 #include "devmodel/device_description.h"
 #include "devmodel/device_model_mgr.h"
@@ -23,6 +28,8 @@
 #include "platform/layer.h"
 #include "platform/paths.h"
 #include "platform/printcore.h"
+#include "platform/user.h"
+#include "settings/data_mgr.h"
 
 namespace {
 
@@ -66,8 +73,8 @@ std::string Rule(int a, int k) {
     case 0:
       return "LIST(" + feature + ".LIST(Option0," + O(k) + "),NOTALLOW,NONE,Refuse" + std::to_string(a) + ")";
     case 1:
-      return "LIST(" + feature + ".Option0+" + O(k) + "-" + O(k + 2) + ",CHANGE," + F(a * 7 + k * 13 + 1) + "." +
-             O(k) + ")";
+      return "LIST(" + feature + ".Option0+" + O(k) + "-" + O(k + 2) + ",CHANGE," + F(a * 7 + k * 13 + 1) + "." + O(k) +
+             ")";
     case 2:
       return "LIST(" + feature + "." + macro + ",SELECTIONCHANGE,LIST(" + F(a + 2) + ".Option1," + F(a + 3) +
              ".CURRENT))";
@@ -105,6 +112,9 @@ std::string GenerateDescription() {
     text += "*ConstraintsArray: Chain" + std::to_string(i) + "\r\n{\r\n  *Constraint: LIST(Chain" + std::to_string(i) +
             ".On,CHANGE,LIST(Chain" + next + ".On,Side" + next + ".On))\r\n}\r\n";
   }
+  // A change the rules refuse, with its message.
+  text += Feature("Refused", 2) +
+          "*ConstraintsArray: Refuse\r\n{\r\n  *Constraint: LIST(Refused.On,NOTALLOW,NONE)\r\n}\r\n";
   return text;
 }
 
@@ -220,6 +230,64 @@ void BM_SolveBranchingChainAtTheDepthLimit(benchmark::State& state) {
   Count(state);
 }
 BENCHMARK(BM_SolveBranchingChainAtTheDepthLimit)->Unit(benchmark::kMillisecond);
+
+// The chain's features back at "Off" (outside the timed part).
+void ResetChain(Qvpf::CDeviceModelMgr& manager) {
+  for (int i = 0; i <= kChainLinks; ++i) manager.SetOptionString("Chain" + std::to_string(i), "Off");
+  for (int i = 1; i <= kChainLinks; ++i) manager.SetOptionString("Side" + std::to_string(i), "Off");
+}
+
+void BM_ChangeOptionWithConstraints(benchmark::State& state) {
+  Printer& printer = ThePrinter();
+  Qvpf::CDataMgr data(&printer.manager, printer.handler.get(), nullptr);
+  Qvpf::CCstMessageCreator creator(&data, u"", nullptr);
+  bool changed = false;
+  qvbench::SideBySideMeasured(
+      state, "search",
+      [&] {
+        ResetChain(printer.manager);
+        return qvbench::SecondsOf(
+            [&] { changed = data.ChangeOptionWithConstraints("Chain0", "On", printer.handler.get(), &creator); });
+      },
+      [&] {
+        Qvpf::CFinalSolutionsInfo solutions;
+        return qvbench::SecondsOf([&] { printer.handler->FindSolutions(nullptr, 0, "Chain0", "On", solutions); });
+      });
+  if (!changed) state.SkipWithError("the chain was not changed");
+  ResetChain(printer.manager);
+  Count(state);
+}
+BENCHMARK(BM_ChangeOptionWithConstraints)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ChangeOptionRefusedWithItsMessage(benchmark::State& state) {
+  Printer& printer = ThePrinter();
+  Qvpf::CDataMgr data(&printer.manager, printer.handler.get(), nullptr);
+  Qvpf::CCstMessageCreator creator(&data, u"", nullptr);
+  std::size_t boxes = 0;
+  plat::SetMessageBoxHandler([&](const plat::MessageBoxRecord&) {
+    ++boxes;
+    return IDOK;
+  });
+  qvbench::SideBySideMeasured(
+      state, "check",
+      [&] {
+        plat::ClearMessageBoxes();
+        return qvbench::SecondsOf(
+            [&] { data.ChangeOptionWithConstraints("Refused", "On", printer.handler.get(), &creator); });
+      },
+      [&] {
+        Qvpf::CWhyCstInfo why;
+        return qvbench::SecondsOf([&] { printer.handler->CheckChangeAndClear(nullptr, 0, "Refused", "On", why); });
+      });
+  plat::SetMessageBoxHandler(nullptr);
+  plat::ClearMessageBoxes();
+  if (state.iterations() > 0 && boxes < static_cast<std::size_t>(state.iterations())) {
+    state.SkipWithError("the refusal showed no message");
+  }
+  state.counters["boxes"] = static_cast<double>(boxes);
+  Count(state);
+}
+BENCHMARK(BM_ChangeOptionRefusedWithItsMessage)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

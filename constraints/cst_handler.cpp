@@ -216,13 +216,4 @@ bool CCstHandler::EvaluateMacro(const std::string& expression, const std::string
   return EvaluateMacroInto(access_.get(), model_.get(), expression, feature, out);
 }
 
-// ---------------------------------------------------------------------------
-// CCstHandler_OutputBin
-// ---------------------------------------------------------------------------
-
-bool CCstHandler_OutputBin::FindSolutions(DEVMODEW*, DWORD, const std::string&, const std::string&,
-                                          CFinalSolutionsInfo&) {
-  return handler_ != nullptr;
-}
-
 }  // namespace Qvpf

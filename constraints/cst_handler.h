@@ -137,20 +137,4 @@ class CCstHandler : public ICstHandler {
   bool hide_states_ready_ = false;
 };
 
-// The output-bin rule: with an empty feature and option, proposes the
-// output-bin change that the finisher and tray rules require (at most one:
-// {"OutputBin", bin}).  This body knows no finisher rules and proposes none;
-// it answers true while it wraps a handler.
-class CCstHandler_OutputBin : public CCstHandler {
- public:
-  CCstHandler_OutputBin(CCstHandler* handler, IDeviceModelMgr* manager)
-      : CCstHandler(handler ? handler->GetDescription() : nullptr, manager), handler_(handler) {}
-
-  bool FindSolutions(DEVMODEW* devmode, DWORD size, const std::string& feature, const std::string& option,
-                     CFinalSolutionsInfo& solutions) override;
-
- private:
-  CCstHandler* handler_;
-};
-
 }  // namespace Qvpf

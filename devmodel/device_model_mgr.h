@@ -38,6 +38,7 @@
 namespace Qvpf {
 
 class CCstHandler;
+class ICstHandler;
 
 class CDeviceModelMgr : public IDeviceModelMgr {
  public:
@@ -211,7 +212,7 @@ class CDeviceModelMgr : public IDeviceModelMgr {
   virtual std::unique_ptr<CCstHandler> CreateConstraintHandler(CDeviceDescription_PlugIn* description);
   // The output-bin rule handler over the constraint handler and this manager
   // (CCstHandler_OutputBin), made for each final-solutions run.
-  virtual std::unique_ptr<CCstHandler> CreateOutputBinHandler(CCstHandler* handler);
+  virtual std::unique_ptr<ICstHandler> CreateOutputBinHandler(CCstHandler* handler);
 
  private:
   struct KeywordHash {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "constraints/cst_handler.h"
+#include "constraints/cst_output_bin.h"
 #include "devmodel/device_model_mgr.h"
 #include "devmodel/dxd_loader.h"
 #include "devmodel/layout_handler.h"
@@ -169,7 +170,7 @@ std::unique_ptr<CCstHandler> CDeviceModelMgr::CreateConstraintHandler(CDeviceDes
   return CCstHandler::Create(description, this);
 }
 
-std::unique_ptr<CCstHandler> CDeviceModelMgr::CreateOutputBinHandler(CCstHandler* handler) {
+std::unique_ptr<ICstHandler> CDeviceModelMgr::CreateOutputBinHandler(CCstHandler* handler) {
   return std::make_unique<CCstHandler_OutputBin>(handler, this);
 }
 
@@ -206,7 +207,7 @@ bool CDeviceModelMgr::CollectFinalSolutions(CFinalSolutionsInfo& solutions) {
 
   // The output bin the finisher and tray rules require: at most one change;
   // more than one cannot be applied, and nothing is.
-  if (std::unique_ptr<CCstHandler> output_bin = CreateOutputBinHandler(constraint_handler_.get())) {
+  if (std::unique_ptr<ICstHandler> output_bin = CreateOutputBinHandler(constraint_handler_.get())) {
     CFinalSolutionsInfo change;
     output_bin->FindSolutions(nullptr, 0, std::string(), std::string(), change);
     if (change.Size() > 1) return false;

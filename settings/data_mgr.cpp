@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "common/resource_handler.h"
+#include "constraints/cst_action.h"
 #include "constraints/cst_handler.h"
+#include "constraints/cst_message.h"
 #include "constraints/final_solutions.h"
 #include "devmodel/idevice_model_mgr.h"
 #include "devmodel/layout_handler.h"
@@ -141,6 +143,47 @@ HRESULT CDataMgr::SetPSMemory(const std::string& value, DWORD* result) {
   buffer.append(2, '\0');
   return core_ui_->SetOptions(core_ui_object_, SETOPTIONS_FLAG_KEEP_CONFLICT, buffer.data(),
                               static_cast<DWORD>(buffer.size()), result);
+}
+
+// ---------------------------------------------------------------------------
+// Option changes through the constraint engine
+// ---------------------------------------------------------------------------
+
+bool CDataMgr::ChangeOptionWithConstraints(const std::string& feature, const std::string& option, ICstHandler* handler,
+                                           CCstMessageCreator* creator) {
+  if (!manager_ || !handler) return false;
+  CWhyCstInfo why;
+  const std::unique_ptr<CConstraintAction> action = handler->CreateAction(feature, option, why);
+  return action && action->Execute(feature, option, manager_, why, handler, creator);
+}
+
+bool CDataMgr::SolveOptionChange(const std::string& feature, const std::string& option, ICstHandler* handler) {
+  if (!manager_ || !handler) return false;
+  CWhyCstInfo why;
+  const std::unique_ptr<CConstraintAction> action = handler->CreateAction(feature, option, why);
+  return action && action->Solve(feature, option, manager_, handler);
+}
+
+std::u16string CDataMgr::StringLibraryName() {
+  std::u16string library;
+  GetResourceDllName(u"String", library);
+  return library;
+}
+
+bool CDataMgr::ChangeOptionInteractive(const std::string& feature, const std::string& option, ICstHandler* handler,
+                                       HWND parent) {
+  CCstMessageCreator creator(this, StringLibraryName(), parent);
+  return ChangeOptionWithConstraints(feature, option, handler, &creator);
+}
+
+bool CDataMgr::ChangeOptionIntWithConstraints(const std::string& feature, int value, ICstHandler* handler,
+                                              CCstMessageCreator* creator) {
+  return ChangeOptionWithConstraints(feature, std::to_string(value), handler, creator);
+}
+
+bool CDataMgr::ChangeOptionIntInteractive(const std::string& feature, int value, ICstHandler* handler, HWND parent) {
+  CCstMessageCreator creator(this, StringLibraryName(), parent);
+  return ChangeOptionIntWithConstraints(feature, value, handler, &creator);
 }
 
 // ---------------------------------------------------------------------------

@@ -35,6 +35,7 @@
 namespace Qvpf {
 
 class CCstFeaturesInfo;
+class CCstMessageCreator;
 class CCstOptionsInfo;
 class CDDAttribute;
 class CDeviceDescription_PlugIn;
@@ -86,6 +87,25 @@ class IDataMgr {
   virtual HRESULT SetCurrentOption(const std::string& feature, const std::string& option) = 0;
   virtual HRESULT SetOptionPair(const PRINT_FEATURE_OPTION& pair, DWORD* result) = 0;
   virtual HRESULT SetOption(const char* feature, const char* option, DWORD* result) = 0;
+
+  // --- Option changes through the constraint engine -------------------------
+  // The handler (the caller's choice: the standard one or a dialog's
+  // override) checks the change and makes the action for the strongest
+  // kind found; the action applies the change and its follow-on changes to
+  // the device-model manager and shows the creator's messages.  The action's
+  // answer: true when the change was made; false without a device-model
+  // manager or handler.
+  virtual bool ChangeOptionIntInteractive(const std::string& feature, int value, ICstHandler* handler, HWND parent) = 0;
+  virtual bool ChangeOptionIntWithConstraints(const std::string& feature, int value, ICstHandler* handler,
+                                              CCstMessageCreator* creator) = 0;
+  // With the standard message creator over this data manager, the "String"
+  // resource library and the parent window.
+  virtual bool ChangeOptionInteractive(const std::string& feature, const std::string& option, ICstHandler* handler,
+                                       HWND parent) = 0;
+  virtual bool ChangeOptionWithConstraints(const std::string& feature, const std::string& option, ICstHandler* handler,
+                                           CCstMessageCreator* creator) = 0;
+  // The change and its follow-on changes without any message.
+  virtual bool SolveOptionChange(const std::string& feature, const std::string& option, ICstHandler* handler) = 0;
 
   // --- Feature and option lists ---------------------------------------------
   virtual HRESULT GetFeatureNames(std::vector<std::string>& names) = 0;
@@ -241,6 +261,15 @@ class CDataMgr : public IDataMgr {
   HRESULT SetOptionPair(const PRINT_FEATURE_OPTION& pair, DWORD* result) override;
   HRESULT SetOption(const char* feature, const char* option, DWORD* result) override;
 
+  bool ChangeOptionIntInteractive(const std::string& feature, int value, ICstHandler* handler, HWND parent) override;
+  bool ChangeOptionIntWithConstraints(const std::string& feature, int value, ICstHandler* handler,
+                                      CCstMessageCreator* creator) override;
+  bool ChangeOptionInteractive(const std::string& feature, const std::string& option, ICstHandler* handler,
+                               HWND parent) override;
+  bool ChangeOptionWithConstraints(const std::string& feature, const std::string& option, ICstHandler* handler,
+                                   CCstMessageCreator* creator) override;
+  bool SolveOptionChange(const std::string& feature, const std::string& option, ICstHandler* handler) override;
+
   HRESULT GetFeatureNames(std::vector<std::string>& names) override;
   HRESULT GetFeatureNameList(std::list<std::string>& names) override;
   HRESULT EnumFeatures(const char* const** features, DWORD* count) override;
@@ -344,6 +373,9 @@ class CDataMgr : public IDataMgr {
   HRESULT SetPSMemory(const std::string& value, DWORD* result);
 
  private:
+  // The library list of the "String" resources (empty without a layout
+  // handler).
+  std::u16string StringLibraryName();
   // The image part after macro resolution.
   std::string ResolveImage(const std::string& image);
 

@@ -45,13 +45,16 @@ TEST(CstHandler, WithoutRulesNothingIsConstrainedOrProposed) {
   EXPECT_TRUE(info.GetList().empty());
   EXPECT_EQ(handler->GetConstraintKind("OutputBin"), Qvpf::kConstraintNone);
 
+  // Without finisher settings the centre tray, which is the current bin.
   Qvpf::CCstHandler_OutputBin output_bin(handler.get(), setup->manager.get());
-  EXPECT_EQ(output_bin.GetDescription(), setup->description.get());
+  EXPECT_EQ(output_bin.GetDeviceModel(), handler->GetDeviceModel());
   Qvpf::CFinalSolutionsInfo solutions;
   EXPECT_TRUE(output_bin.FindSolutions(nullptr, 0, "", "", solutions));
   EXPECT_EQ(solutions.Size(), 0u);
   Qvpf::CCstHandler_OutputBin unwrapped(nullptr, setup->manager.get());
-  EXPECT_FALSE(unwrapped.FindSolutions(nullptr, 0, "", "", solutions));
+  EXPECT_TRUE(unwrapped.FindSolutions(nullptr, 0, "", "", solutions));
+  EXPECT_EQ(solutions.Size(), 0u);
+  EXPECT_EQ(unwrapped.GetDeviceModel(), nullptr);
 }
 
 // A handler over a description of plain features and the rule arrays.

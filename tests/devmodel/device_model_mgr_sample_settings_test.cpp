@@ -18,9 +18,10 @@ class SampleSettings : public ::testing::Test {
     plat::spooler::DriverSpec spec;
     spec.name = u"QV Sample C3050 PCL";
     spec.config_file = u"qvui.dll";
-    for (const char16_t* name : {u"qvsample.dxd", u"qvsample_paper.dxdi", u"qvsample_finishing.dxdi",
-                                 u"qvsample_quality.dxdi", u"qvsample_job.dxdi", u"qvsample_device.dxdi",
-                                 u"qvsample_layout.dxdt", u"qvsample_rules.dxds", u"qvs_str.dll"}) {
+    for (const char16_t* name :
+         {u"qvsample.dxd", u"qvsample_paper.dxdi", u"qvsample_finishing.dxdi", u"qvsample_quality.dxdi",
+          u"qvsample_job.dxdi", u"qvsample_device.dxdi", u"qvsample_jobheader.dxdi", u"qvsample_layout.dxdt",
+          u"qvsample_rules.dxds", u"qvs_str.dll"}) {
       spec.dependent_files.push_back(name);
     }
     ASSERT_TRUE(plat::spooler::InstallDriver(spec, sample));
@@ -51,7 +52,7 @@ class SampleSettings : public ::testing::Test {
   Qvpf::CDeviceModelMgr manager_;
 };
 
-TEST_F(SampleSettings, EveryStoreLoadsAndSavesAndTheFinalSolutionsChangeNothing) {
+TEST_F(SampleSettings, EveryStoreLoadsAndSavesAndTheFinalSolutionsSetOnlyTheOutputBin) {
   ASSERT_EQ(manager_.SetOptionString("Stapling", qvtest::OptionsOf(manager_, "Stapling").back()), S_OK);
   const auto before = manager_.GetCurrentSettings();
   for (int store = 0; store <= 8; ++store) {
@@ -67,7 +68,11 @@ TEST_F(SampleSettings, EveryStoreLoadsAndSavesAndTheFinalSolutionsChangeNothing)
   EXPECT_TRUE(manager_.CheckConstraints());
   EXPECT_TRUE(manager_.RunFinalSolutions());
   EXPECT_EQ(manager_.GetCurrentStore(), SettingsKind::NoPropertySheet);
-  EXPECT_EQ(*manager_.GetCurrentSettings(), *before);
+  // Only the output bin: the sample has no finisher or output method, which
+  // puts the job in the centre tray.
+  auto expected = *before;
+  expected["OutputBin"] = "CenterTray";
+  EXPECT_EQ(*manager_.GetCurrentSettings(), expected);
   for (const std::string& feature : qvtest::Listed(manager_)) EXPECT_TRUE(manager_.IsFeatureEnabled(feature.c_str()));
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "constraints/cst_handler.h"
+#include "constraints/cst_output_bin.h"
 #include "devmodel/device_model_mgr.h"
 #include "devmodel/dxd_loader.h"
 #include "platform/library.h"
@@ -458,7 +459,7 @@ class RecordingManager : public Qvpf::CDeviceModelMgr {
     handler = made.get();
     return made;
   }
-  std::unique_ptr<Qvpf::CCstHandler> CreateOutputBinHandler(Qvpf::CCstHandler* wrapped) override {
+  std::unique_ptr<Qvpf::ICstHandler> CreateOutputBinHandler(Qvpf::CCstHandler* wrapped) override {
     output_bin_wraps = wrapped;
     return std::make_unique<ScriptedOutputBin>(wrapped, this, output_bin);
   }
