@@ -1,7 +1,8 @@
 // libFuzzer target of the description as the plug-ins use it: the
 // device-model manager over a fuzzed description and core driver, with every
 // feature's options read and set, the layout handler walked, the devmode
-// feature layout built and the constraint macros evaluated.
+// feature layout built, the constraint macros evaluated and the input set as
+// feature/value pairs.
 //
 // The input holds up to five parts, separated by kPartSeparator lines: the
 // description's main file, the file it includes, the layout and rules files
@@ -23,6 +24,7 @@
 #include "devmodel/layout_handler.h"
 #include "fuzz_util.h"
 #include "platform/printcore.h"
+#include "settings/rule_helpers.h"
 
 namespace {
 
@@ -173,6 +175,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       WalkManager(manager);
       WalkLayout(description.get(), manager);
       WalkMacros(*description, manager);
+      // The whole input as a buffer of feature/value pairs, whose last text
+      // need not end inside it.
+      Qvpf::ApplyFeatureOptionPairs(&manager, reinterpret_cast<const char*>(data), size);
     }
     std::vector<Qvpf::FeatureDataCacheItem> items;
     DWORD data_size = 0;
