@@ -407,41 +407,7 @@ void DumpPublicDevmode(std::ostream& log, const DEVMODEW* devmode) {
 
 void DumpDevmodeFields(std::ostream& log, const DEVMODEW* devmode) {
   if (!devmode) return;
-  static constexpr struct {
-    const char* label;
-    DWORD bit;
-  } kFields[] = {
-      {"dmOrientation", 0x1},
-      {"dmPaperSize", 0x2},
-      {"dmPaperLength", 0x4},
-      {"dmPaperWidth", 0x8},
-      {"dmScale", 0x10},
-      {"dmPosition", 0x20},
-      {"dmNup", 0x40},
-      {"dmDisplayOrientation", 0x80},
-      {"dmCopies", 0x100},
-      {"dmDefaultSource", 0x200},
-      {"dmPrintQuality", 0x400},
-      {"dmColor", 0x800},
-      {"dmDuplex", 0x1000},
-      {"dmYResolution", 0x2000},
-      {"dmTTOption", 0x4000},
-      {"dmCollate", 0x8000},
-      {"dmFormName", 0x10000},
-      {"dmLogPixels", 0x20000},
-      {"dmBitsPerPel", 0x40000},
-      {"dmPelsWidth", 0x80000},
-      {"dmPelsheight", 0x100000},
-      {"dmDisplayFlags", 0x200000},
-      {"dmDisplayFrequen", 0x400000},
-      {"dmICMMetHod", 0x800000},
-      {"dmICMintent", 0x1000000},
-      {"dmMediaType", 0x2000000},
-      {"dmDitherType", 0x4000000},
-      {"dmPanningWidth", 0x8000000},
-      {"dmPanningHeight", 0x10000000},
-      {"dmDisplayFixedOutPut", 0x20000000},
-  };
+  const auto& kFields = kDevmodeFieldBits;
   static_assert(std::size(kFields) == 30);
   log_detail::WriteDumpText(log, "<dmFields>\n");
   for (const auto& field : kFields)

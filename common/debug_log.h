@@ -38,6 +38,44 @@ inline constexpr LONG kLogCallTrace = 0x10000000;
 inline constexpr char16_t kDebugLogFileName[] = u"DEBUG_LOG.txt";
 inline constexpr char16_t kTraceLogFileName[] = u"DDI_UM_TRACE_LOG.txt";
 
+// The DEVMODE field bits in dump order, with the labels the dumps write.
+struct DevmodeFieldBit {
+  const char* label;
+  DWORD bit;
+};
+inline constexpr DevmodeFieldBit kDevmodeFieldBits[] = {
+    {"dmOrientation", 0x1},
+    {"dmPaperSize", 0x2},
+    {"dmPaperLength", 0x4},
+    {"dmPaperWidth", 0x8},
+    {"dmScale", 0x10},
+    {"dmPosition", 0x20},
+    {"dmNup", 0x40},
+    {"dmDisplayOrientation", 0x80},
+    {"dmCopies", 0x100},
+    {"dmDefaultSource", 0x200},
+    {"dmPrintQuality", 0x400},
+    {"dmColor", 0x800},
+    {"dmDuplex", 0x1000},
+    {"dmYResolution", 0x2000},
+    {"dmTTOption", 0x4000},
+    {"dmCollate", 0x8000},
+    {"dmFormName", 0x10000},
+    {"dmLogPixels", 0x20000},
+    {"dmBitsPerPel", 0x40000},
+    {"dmPelsWidth", 0x80000},
+    {"dmPelsheight", 0x100000},
+    {"dmDisplayFlags", 0x200000},
+    {"dmDisplayFrequen", 0x400000},
+    {"dmICMMetHod", 0x800000},
+    {"dmICMintent", 0x1000000},
+    {"dmMediaType", 0x2000000},
+    {"dmDitherType", 0x4000000},
+    {"dmPanningWidth", 0x8000000},
+    {"dmPanningHeight", 0x10000000},
+    {"dmDisplayFixedOutPut", 0x20000000},
+};
+
 // Directions of a trace line.
 inline constexpr int kTraceIn = 0;
 inline constexpr int kTraceOut = 1;

@@ -1,5 +1,6 @@
 #include "ddm/ddm_adapters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -415,7 +416,9 @@ HRESULT CDdmAdpt_DelayedPrintTime::SetInteger(DEVMODEW* devmode, DWORD size, WOR
 HRESULT CDdmAdpt_DefaultFontSize::GetInteger(DEVMODEW* devmode, DWORD size, WORD, int* value) {
   std::string option;
   if (FAILED(ReadOption(devmode, size, "FontSetupNotAppFontSize", option))) return S_OK;
-  if (value) *value = static_cast<int>(std::trunc(std::strtod(option.c_str(), nullptr) * 10.0));
+  // Tenths of the text's number, truncated toward 0 and kept within an int.
+  const double tenths = std::trunc(std::strtod(option.c_str(), nullptr) * 10.0);
+  if (value) *value = std::isnan(tenths) ? 0 : static_cast<int>(std::clamp(tenths, -2147483648.0, 2147483647.0));
   return S_OK;
 }
 

@@ -1,6 +1,7 @@
 #include "ddm/ddm_adapters_paper.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -252,7 +253,7 @@ HRESULT CDdmAdpt_PaperInDevice::WriteSize(DEVMODEW* devmode, DWORD size, WORD or
     int length = 0;
     if (ReadID(devmode, size, static_cast<WORD>(original + 45), &width) != S_OK) width = 0;
     if (ReadID(devmode, size, static_cast<WORD>(original + 60), &length) != S_OK) length = 0;
-    const auto near = [](int a, int b) { return std::abs(a - b) <= 10; };
+    const auto near = [](std::int64_t a, std::int64_t b) { return (a > b ? a - b : b - a) <= 10; };
     for (const FormInfo& form : DdmFormList(Manager())) {
       const int w = form.Width / 100;
       const int l = form.Length / 100;
@@ -314,7 +315,7 @@ HRESULT CDdmAdpt_PaperInDevice::SetInteger(DEVMODEW* devmode, DWORD size, WORD i
       return WriteOption(devmode, size, feature.c_str(), option);
     }
     default: {
-      const HRESULT hr = WriteOption(devmode, size, feature.c_str(), std::to_string(value * 100));
+      const HRESULT hr = WriteOption(devmode, size, feature.c_str(), std::to_string(std::int64_t{value} * 100));
       // A size given by width and length is worked out again from the new sides.
       int kind_of_id = 0;
       int slot_of_id = 0;

@@ -1,14 +1,19 @@
 // libFuzzer target of the description as the plug-ins use it: the
 // device-model manager over a fuzzed description and core driver, with every
 // feature's options read and set, the layout handler walked, the devmode
-// feature layout built, the constraint macros evaluated and the input set as
-// feature/value pairs.
+// feature layout built and the constraint macros evaluated; then the
+// settings are loaded, which builds the function-ID catalogue and adapters,
+// and every ID is read, written back and asked for its type and values; last
+// the input is set as feature/value pairs.
 //
 // The input holds up to five parts, separated by kPartSeparator lines: the
 // description's main file, the file it includes, the layout and rules files
 // merged after it (as in description_text_fuzzer), and the core driver's
 // file: a Unidrv table when it begins with "{", else a PPD.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <list>
 #include <memory>
 #include <stdexcept>
@@ -17,6 +22,7 @@
 
 #include "constraints/constraint_macro.h"
 #include "support/description_test_util.h"
+#include "ddm/device_model_mgr_ddm.h"
 #include "devmodel/device_description.h"
 #include "devmodel/device_model_mgr.h"
 #include "devmodel/dxd_tree.h"
@@ -148,6 +154,43 @@ void WalkMacros(Qvpf::CDeviceDescription_PlugIn_bin& description, Qvpf::CDeviceM
   }
 }
 
+// Of each adapter at most this many IDs are walked: its first ones take
+// every path of it (the tray adapter's first six are one of each kind).
+constexpr std::size_t kIdsPerAdapter = 6;
+
+void WalkFunctionIds(Qvpf::CDeviceModelMgrDdm& manager) {
+  manager.LoadSettings(nullptr, Qvpf::SettingsKind::DocumentProperties, true, false);
+  std::vector<WORD> ids;
+  bool catalogue = true;  // the catalogue adapter comes first
+  for (const auto& adapter : manager.GetAdapters()) {
+    std::vector<WORD> own;
+    adapter->GetIDList(own);
+    const std::size_t limit = catalogue ? kMaxWalk : kIdsPerAdapter;
+    catalogue = false;
+    ids.insert(ids.end(), own.begin(), own.begin() + static_cast<std::ptrdiff_t>(std::min(limit, own.size())));
+  }
+  for (WORD id : ids) {
+    int kind = 0;
+    manager.GetDataTypeByID(id, &kind);
+    std::vector<int> values;
+    manager.GetOptionValuesByID(id, values);
+    int value = 0;
+    if (manager.GetIntegerByID(nullptr, 0, id, &value) == S_OK) manager.SetIntegerByID(nullptr, 0, id, value);
+    if (!values.empty()) manager.SetIntegerByID(nullptr, 0, id, values.back());
+    const WCHAR* text = nullptr;
+    manager.GetStringByID(nullptr, 0, id, &text);
+    char buffer[96];
+    DWORD length = sizeof buffer;
+    if (manager.GetStringBufferByID(nullptr, 0, id, buffer, &length) == S_OK) {
+      manager.SetStringByID(nullptr, 0, id, buffer, static_cast<DWORD>(std::strlen(buffer)));
+    }
+    LOGFONTW font{};
+    if (manager.GetLogFontWByID(id, &font) == S_OK) manager.SetLogFontWByID(id, &font);
+    LOGFONTA ansi{};
+    if (manager.GetLogFontByID(id, &ansi) == S_OK) manager.SetLogFontByID(id, &ansi);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -167,7 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!ps && !uni) return 0;
 
   {
-    Qvpf::CDeviceModelMgr manager;
+    Qvpf::CDeviceModelMgrDdm manager;
     manager.SetDescription(description.get());
     if (ps) manager.SetPsCoreHelper(ps);
     if (uni) manager.SetUniCoreHelper(uni);
@@ -175,6 +218,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       WalkManager(manager);
       WalkLayout(description.get(), manager);
       WalkMacros(*description, manager);
+      WalkFunctionIds(manager);
       // The whole input as a buffer of feature/value pairs, whose last text
       // need not end inside it.
       Qvpf::ApplyFeatureOptionPairs(&manager, reinterpret_cast<const char*>(data), size);

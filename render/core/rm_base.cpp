@@ -2,10 +2,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "common/debug_log.h"
 #include "common/string_codec.h"
+#include "common/ui_language.h"
 #include "devmodel/dxd_loader.h"
 #include "platform/codepage.h"
 #include "platform/environment.h"
@@ -56,37 +58,6 @@ bool OpensForReading(const WCHAR* name) {
   if (file == INVALID_HANDLE_VALUE) return false;
   CloseHandle(file);
   return true;
-}
-
-const char16_t* LanguageSuffix(LANGID language) {
-  switch (language) {
-    case 1028:
-    case 3076:
-    case 5124:
-      return u"_1028";
-    case 1031:
-      return u"_1031";
-    case 1036:
-      return u"_1036";
-    case 1040:
-      return u"_1040";
-    case 1041:
-      return u"_1041";
-    case 1042:
-    case 2066:
-      return u"_1042";
-    case 1054:
-      return u"_1054";
-    case 1066:
-      return u"_1066";
-    case 2052:
-    case 4100:
-      return u"_2052";
-    case 3082:
-      return u"_3082";
-    default:
-      return u"";
-  }
 }
 
 bool ReadKeyword(RmPDEV* pdev, const char* keyword, WORD size, char* out) {
@@ -178,8 +149,8 @@ void RmLocalizeModuleName(WCHAR* name) {
   if (!name) return;
   const std::u16string text(name);
   if (text.size() < 8) return;
-  const std::u16string candidate =
-      text.substr(0, text.size() - 4) + LanguageSuffix(GetUserDefaultUILanguage()) + text.substr(text.size() - 4);
+  const std::u16string candidate = text.substr(0, text.size() - 4) +
+                                   Qvpf::GetLanguageSuffix(GetUserDefaultUILanguage()) + text.substr(text.size() - 4);
   if (candidate.size() >= MAX_PATH) return;
   if (OpensForReading(candidate.c_str())) {
     CopyWide(name, candidate.c_str(), MAX_PATH);
@@ -441,7 +412,14 @@ int RmGetFeatureRange(IRmPluginPdev* plugin, const char* feature, LONG* minimum,
 
 int RmGetDriverRegistryKey(RmPDEV* pdev, WCHAR** key) {
   if (!key) return 1;
-  std::u16string path = pdev ? Qvpf::GetDriverRegistryKeyPath(pdev->printer) : std::u16string();
+  std::u16string path;
+  if (pdev && pdev->printer) {
+    try {
+      path = Qvpf::GetDriverRegistryKeyPath(pdev->printer);
+    } catch (const std::exception&) {
+      path.clear();  // no description to read the key from
+    }
+  }
   if (!path.empty()) path += u'\\';
   if (path.size() > 511) path.resize(511);
   auto* block = static_cast<WCHAR*>(RmAlloc((path.size() + 1) * sizeof(WCHAR)));

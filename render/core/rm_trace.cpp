@@ -2,19 +2,22 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 
+#include "common/debug_log.h"
 #include "common/printer_info.h"
 #include "platform/codepage.h"
-#include "platform/kernel.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
 #include "platform/profileapi.h"
 #include "platform/spooler.h"
 #include "platform/timeapi.h"
 #include "render/core/rm_base.h"
+#include "render/core/rm_settings.h"
 
 namespace {
 
@@ -312,5 +315,87 @@ int RmTraceClose() {
   g_trace.file = INVALID_HANDLE_VALUE;
   g_trace.file_state = FileState::kClosed;
   g_trace.users = 0;
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Settings dumps
+// ---------------------------------------------------------------------------
+namespace {
+
+constexpr char kDashLine[] = "---------------------------------------------------------------------";
+
+}  // namespace
+
+int RmTraceSettingId(WORD id, RmPDEV* pdev) {
+  if (id == 0) return 1;
+  std::uint64_t slot = 0;
+  WORD type = 0;
+  DWORD size = 0;
+  if (RmDdmGetValue(id, pdev, &type, &size, &slot) != kRmSettingOk) return 0;
+  const auto number = static_cast<std::uint32_t>(slot);
+  switch (type) {
+    case 1:
+    case 2:
+    case 10: {
+      const int value = type == 2 ? static_cast<SHORT>(number & 0xFFFF) : static_cast<int>(number);
+      return RmTracePrint("[0x%04x] = [%d]", id, value);
+    }
+    case 3:
+      return RmTracePrint("[0x%04x] = [0x%02x]", id, number & 0xFFFF);
+    case 4:
+      return RmTracePrint("[0x%04x] = [%ld]", id, static_cast<long>(static_cast<std::int32_t>(number)));
+    case 5:
+      return RmTracePrint("[0x%04x] = [0x%04x]", id, number);
+    case 6: {
+      const WCHAR* text = nullptr;
+      std::memcpy(&text, &slot, sizeof(text));
+      return RmTracePrint("[0x%04x] = [%s]", id, plat::ToUtf8(text ? text : u"").c_str());
+    }
+    case 8:
+      return RmTracePrint("[0x%04x] = [0x%x]", id, number & 0xFF);
+    default:
+      return RmTracePrint("???");
+  }
+}
+
+int RmTraceDevmode(RmPDEV* pdev) {
+  if (!RmIsLogOn() || !(RmGetTraceFlags() & kRmTraceDumpDevmode)) return 1;
+  std::lock_guard<std::recursive_mutex> hold(TraceMutex());
+  const bool opened = g_trace.file_state == FileState::kClosed && g_trace.flags >= 0 && RmTraceOpen();
+  RmTracePrint("\nDEVMODE(dmFields)");
+  const DWORD fields = RmGetDevmodeFields(pdev);
+  // The trace has no row for dmPanningWidth.
+  for (const Qvpf::DevmodeFieldBit& row : Qvpf::kDevmodeFieldBits)
+    if (row.bit != 0x8000000) RmTracePrint("%s = %s", row.label, fields & row.bit ? "ON" : "OFF");
+  if (opened) RmTraceClose();
+  return 1;
+}
+
+int RmTraceSettings(DWORD where, const char* title, RmPDEV* pdev) {
+  if (!pdev || !RmIsLogOn()) return 1;
+  std::lock_guard<std::recursive_mutex> hold(TraceMutex());
+  const LONG flags = g_trace.flags;
+  const bool any_range =
+      flags & (kRmTraceDumpAllIds | kRmTraceDumpDevmode | kRmTraceDumpPublicIds | kRmTraceDumpPrivateIds);
+  if (!any_range && g_trace.ids.empty()) return 1;
+  if ((flags & 0x1F0000) && !(static_cast<DWORD>(flags) & where)) return 1;
+  const bool opened = g_trace.file_state == FileState::kClosed && flags >= 0 && RmTraceOpen();
+  if (title) RmTracePrint("%s", title);
+  RmTracePrint("%s", kDashLine);
+  WORD first = 0, last = 0;
+  if (flags & kRmTraceDumpAllIds) {
+    first = 1, last = 491;
+  } else if (flags & kRmTraceDumpPublicIds) {
+    first = 1, last = flags & kRmTraceDumpPrivateIds ? 491 : 25;
+  } else if (flags & kRmTraceDumpPrivateIds) {
+    first = 257, last = 491;
+  }
+  for (WORD id = first; first && id <= last; ++id)
+    if (id <= 25 || id >= 257) RmTraceSettingId(id, pdev);
+  if (flags & kRmTraceDumpDevmode) RmTraceDevmode(pdev);
+  for (WORD id : g_trace.ids) RmTraceSettingId(id, pdev);
+  RmTracePrint("%s", kDashLine);
+  if (opened) RmTraceClose();
   return 1;
 }

@@ -78,6 +78,10 @@ SIZE_T HeapSize(HANDLE heap, DWORD flags, LPCVOID block);
 namespace plat {
 // Test API: blocks alive now from LocalAlloc/GlobalAlloc, and in one heap.
 std::size_t LocalBlockCount();
+// Bytes of LocalAlloc/GlobalAlloc blocks in use now, and the most that were
+// in use since the last TakeLocalPeakBytes (which starts a new count).
+std::size_t LocalBytesInUse();
+std::size_t TakeLocalPeakBytes();
 std::size_t HeapBlockCount(HANDLE heap);
 // Heaps made by HeapCreate and not destroyed.
 std::size_t PrivateHeapCount();

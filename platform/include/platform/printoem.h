@@ -6,7 +6,8 @@
 //
 // The stand-in of the core's side is plat::ddi::OemDriverHelper: an
 // IPrintOemDriverUni that keeps every DrvWriteSpoolBuf call (the bytes and
-// each call's size) and writes less than asked on the calls a test names.
+// each call's size), writes less than asked on the calls a test names and
+// may pass what it takes on to the spooler job of the devobj's printer.
 // A test or the render harness plays the rest of the core driver.
 #pragma once
 
@@ -17,6 +18,7 @@
 
 #include "platform/com.h"
 #include "platform/com_object.h"
+#include "platform/printcore.h"
 #include "platform/winddi.h"
 #include "platform/wintypes.h"
 
@@ -37,19 +39,6 @@ struct DEVOBJ {
   PDRVPROCS pDrvProcs;
 };
 using PDEVOBJ = DEVOBJ*;
-
-struct OEMDMPARAM {
-  DWORD cbSize;
-  PVOID pdriverobj;
-  HANDLE hPrinter;
-  HANDLE hModule;
-  PDEVMODEW pPublicDMIn;
-  PDEVMODEW pPublicDMOut;
-  PVOID pOEMDMIn;
-  PVOID pOEMDMOut;
-  DWORD cbBufSize;
-};
-using POEMDMPARAM = OEMDMPARAM*;
 
 struct OEMMEMORYUSAGE {
   DWORD dwFixedMemoryUsage;
@@ -75,12 +64,6 @@ using PFINVOCATION = FINVOCATION*;
 // What GetInfo mode 5 asks for.
 #define OEMPUBLISH_DEFAULT 0x00000000
 #define OEMPUBLISH_IPRINTCOREHELPER 0x00000001
-
-// DevMode modes.
-#define OEMDM_SIZE 1
-#define OEMDM_DEFAULT 2
-#define OEMDM_CONVERT 3
-#define OEMDM_MERGE 4
 
 // GetPDEVAdjustment types.
 #define PDEV_ADJUST_PAPER_MARGIN_TYPE 1
@@ -216,6 +199,10 @@ class OemDriverHelper final : public ComObject<IPrintOemDriverUni, IID_IPrintOem
   void ShortWrite(std::size_t call, DWORD written);
   // Calls of the other methods (all answer E_NOTIMPL).
   int OtherCalls() const;
+  // As the core does, also hand what DrvWriteSpoolBuf takes to WritePrinter
+  // on the devobj's printer handle (off until set); a failed WritePrinter
+  // makes the call write nothing.
+  void ForwardToPrinter(bool forward);
 
  private:
   ~OemDriverHelper() override = default;
@@ -225,6 +212,7 @@ class OemDriverHelper final : public ComObject<IPrintOemDriverUni, IID_IPrintOem
   std::vector<DWORD> sizes_;
   std::map<std::size_t, DWORD> short_writes_;
   int other_calls_ = 0;
+  bool forward_ = false;
 };
 
 }  // namespace plat::ddi

@@ -951,6 +951,17 @@ static_assert(sizeof(BLENDOBJ) == 4 && sizeof(TRIVERTEX) == 16 && sizeof(COLORAD
 // ---------------------------------------------------------------------------
 namespace plat::ddi {
 
+// A DRVFN entry from a hooked function and back (through the generic
+// function pointer type, which converts to and from any other).
+template <class F>
+PFN ToPfn(F function) {
+  return reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(function));
+}
+template <class F>
+F FromPfn(PFN pfn) {
+  return reinterpret_cast<F>(reinterpret_cast<void (*)()>(pfn));
+}
+
 // A surface: a bitmap over real pixels or a device surface.
 class Surface {
  public:

@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include "platform/printoem.h"
+#include "platform/spooler.h"
 
 namespace plat::ddi {
 
-HRESULT OemDriverHelper::DrvWriteSpoolBuf(PDEVOBJ /*pdevobj*/, PVOID pBuffer, DWORD cbSize, DWORD* pdwResult) {
+HRESULT OemDriverHelper::DrvWriteSpoolBuf(PDEVOBJ pdevobj, PVOID pBuffer, DWORD cbSize, DWORD* pdwResult) {
   if (pdwResult) *pdwResult = 0;
   if (!pBuffer && cbSize) return E_INVALIDARG;
   std::lock_guard<std::mutex> lock(mutex_);
@@ -14,6 +15,11 @@ HRESULT OemDriverHelper::DrvWriteSpoolBuf(PDEVOBJ /*pdevobj*/, PVOID pBuffer, DW
   DWORD take = cbSize;
   if (auto it = short_writes_.find(sizes_.size()); it != short_writes_.end()) take = std::min(take, it->second);
   const BYTE* bytes = static_cast<const BYTE*>(pBuffer);
+  if (forward_ && take) {
+    DWORD written = 0;
+    if (!pdevobj || !::WritePrinter(pdevobj->hPrinter, const_cast<BYTE*>(bytes), take, &written)) return S_OK;
+    take = written;
+  }
   if (take) spooled_.insert(spooled_.end(), bytes, bytes + take);
   if (pdwResult) *pdwResult = take;
   return S_OK;
@@ -53,6 +59,11 @@ std::vector<DWORD> OemDriverHelper::WriteSizes() const {
 void OemDriverHelper::ShortWrite(std::size_t call, DWORD written) {
   std::lock_guard<std::mutex> lock(mutex_);
   short_writes_[call] = written;
+}
+
+void OemDriverHelper::ForwardToPrinter(bool forward) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  forward_ = forward;
 }
 
 int OemDriverHelper::OtherCalls() const {

@@ -30,6 +30,7 @@ struct Heap {
   std::unordered_map<std::uintptr_t, BlockInfo> blocks;
   std::size_t maximum = 0;  // 0: no limit
   std::size_t in_use = 0;
+  std::size_t peak = 0;  // the most in use since the last look
 
   void* Allocate(std::size_t bytes, bool zero) {
     if (maximum && (bytes > maximum || in_use > maximum - bytes)) return nullptr;
@@ -37,6 +38,7 @@ struct Heap {
     if (!p) return nullptr;
     blocks[KeyOf(p)] = BlockInfo{bytes, 0};
     in_use += bytes;
+    if (in_use > peak) peak = in_use;
     return p;
   }
   BlockInfo* Find(const void* p) {
@@ -67,6 +69,7 @@ struct Heap {
     blocks.erase(old_key);
     blocks[KeyOf(q)] = BlockInfo{bytes, locks};
     in_use = in_use - old + bytes;
+    if (in_use > peak) peak = in_use;
     if (zero && bytes > old) std::memset(static_cast<char*>(q) + old, 0, bytes - old);
     return q;
   }
@@ -189,6 +192,20 @@ std::size_t LocalBlockCount() {
   Heap& h = LocalHeap();
   std::lock_guard<std::mutex> lock(h.mutex);
   return h.blocks.size();
+}
+
+std::size_t TakeLocalPeakBytes() {
+  Heap& h = LocalHeap();
+  std::lock_guard<std::mutex> lock(h.mutex);
+  const std::size_t peak = h.peak;
+  h.peak = h.in_use;
+  return peak;
+}
+
+std::size_t LocalBytesInUse() {
+  Heap& h = LocalHeap();
+  std::lock_guard<std::mutex> lock(h.mutex);
+  return h.in_use;
 }
 
 std::size_t HeapBlockCount(HANDLE heap) {

@@ -113,6 +113,39 @@ TEST_F(RmTraceTest, UnwritableFolderMarksTheFileFailed) {
   EXPECT_EQ(RmTracePrint("two"), 0);
 }
 
+TEST_F(RmTraceTest, SettingsDumpsAtTheirPoints) {
+  UseConfig("Log=1\r\nLOGOUT.DDMID=20\r\nLOGOUT.DDMID=0x10E\r\nLOGOUT.DDMID=19\r\n");
+  RmPDEV pdev = qvtest::MakePdev(nullptr);
+  RmTraceSettings(kRmTraceAtEnablePdev, "<OUTPUT DEVMODE>", &pdev);
+  const std::string dash(69, '-');
+  EXPECT_EQ(TraceText(),
+            "<OUTPUT DEVMODE>\n" + dash + "\n[0x0014] = [300]\n[0x010e] = [0x00]\n[0x0013] = [A4]\n" + dash + "\n");
+}
+
+TEST_F(RmTraceTest, DevmodeBlockOnlyAtItsDumpPoint) {
+  UseConfig("Log=0x10009\r\n");
+  RmPDEV pdev = qvtest::MakePdev(nullptr);
+  RmTraceSettings(kRmTraceAtStartPage, "<INPUT  DEVMODE>", &pdev);
+  EXPECT_EQ(TraceText(), "");
+  RmTraceSettings(kRmTraceAtEnablePdev, "<OUTPUT DEVMODE>", &pdev);
+  const std::string text = TraceText();
+  EXPECT_EQ(text.rfind("<OUTPUT DEVMODE>\n", 0), 0u);
+  EXPECT_NE(text.find("\n\nDEVMODE(dmFields)\ndmOrientation = ON\ndmPaperSize = ON\n"), std::string::npos);
+  EXPECT_NE(text.find("dmPosition = OFF\n"), std::string::npos);
+  EXPECT_NE(text.find("dmDisplayFixedOutPut = OFF\n"), std::string::npos);
+  std::size_t rows = 0;
+  for (std::size_t at = text.find(" = "); at != std::string::npos; at = text.find(" = ", at + 1)) ++rows;
+  EXPECT_EQ(rows, 29u);
+}
+
+TEST_F(RmTraceTest, DumpSwitchWithoutDumpPointWritesNothing) {
+  UseConfig("Log=0x40005\r\n");
+  RmPDEV pdev = qvtest::MakePdev(nullptr);
+  for (DWORD where : {kRmTraceAtEnablePdev, kRmTraceAtResetPdev, kRmTraceAtStartDoc, kRmTraceAtStartPage})
+    RmTraceSettings(where, "<X>", &pdev);
+  EXPECT_EQ(TraceText(), "");
+}
+
 TEST_F(RmTraceTest, InitTraceFindsTheDriversCfgFile) {
   EXPECT_EQ(RmInitTrace(u"No Such Printer"), 1);
   EXPECT_FALSE(RmIsLogOn());

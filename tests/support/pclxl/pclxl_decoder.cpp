@@ -71,6 +71,7 @@ bool IsValueTag(std::uint8_t byte) {
 // Graphics state the reader follows for its checks.
 struct Graphics {
   int color_components = 1;  // gray until SetColorSpace says otherwise; 0: unknown
+  bool font = false;         // a font is selected (SetFont in this page)
 };
 
 struct ImageState {
@@ -102,9 +103,15 @@ class Reader {
     std::size_t pos = start;
     if (!ReadHeader(data, size, &pos, &out_->header, true)) return;
     Context context;
+    if (options_.session_implied) {
+      context.where = tables::kSession;
+      context.data_source_open = true;
+    }
     std::size_t end = 0;
     if (!ReadOperations(data, size, pos, 0, &context, &out_->operations, &end, 0)) return;
-    if (context.where != 0) {
+    if (options_.session_implied && context.where == tables::kSession) {
+      // The session goes on elsewhere.
+    } else if (context.where != 0) {
       if (options_.require_end_session) {
         Fail(size, context.where == tables::kOutside ? "the stream has no BeginSession"
                                                      : "the stream ends inside " + Where(context));
@@ -438,18 +445,85 @@ class Reader {
       return Fail(at, op.Name() + " says " + std::to_string(length->Int()) + " bytes and carries " +
                           std::to_string(op.data.size()));
     const long long mode = op.Find(attr::kCompressMode)->Int();
-    if (mode == 0 && c->image.bits > 0) {
+    if (mode < 0 || mode > 3) return Fail(at, op.Name() + " with CompressMode " + std::to_string(mode));
+    if (c->image.bits > 0) {
       const long long pad = op.Has(attr::kPadBytesMultiple) ? op.Find(attr::kPadBytesMultiple)->Int() : 4;
       if (pad < 1) return Fail(at, op.Name() + " with PadBytesMultiple 0");
       const long long row = (c->image.width * c->image.bits + 7) / 8;
       const long long padded = (row + pad - 1) / pad * pad;
       const long long expected = padded * block;
-      if (static_cast<long long>(op.data.size()) != expected)
+      if (mode == 0 && static_cast<long long>(op.data.size()) != expected)
         return Fail(at, op.Name() + " carries " + std::to_string(op.data.size()) + " bytes for " +
                             std::to_string(block) + " lines of " + std::to_string(padded) + " bytes");
+      if (mode == 1) {
+        const long long decoded = PackBitsLength(op.data);
+        if (decoded < 0) return Fail(at, op.Name() + " has run-length data that runs past its end");
+        if (decoded != expected)
+          return Fail(at, op.Name() + " has run-length data of " + std::to_string(decoded) + " bytes for " +
+                              std::to_string(block) + " lines of " + std::to_string(padded) + " bytes");
+      }
+      if (mode == 3) {
+        const std::string fault = DeltaRowFault(op.data, block, row);
+        if (!fault.empty()) return Fail(at, op.Name() + " has delta-row data " + fault);
+      }
     }
     c->image.lines += block;
     return true;
+  }
+
+  // The bytes PackBits data decodes to; -1 when a run goes past the data.
+  static long long PackBitsLength(const std::vector<std::uint8_t>& data) {
+    long long total = 0;
+    std::size_t i = 0;
+    while (i < data.size()) {
+      const int count = static_cast<std::int8_t>(data[i++]);
+      if (count >= 0) {  // a literal of count + 1 bytes
+        if (data.size() - i < static_cast<std::size_t>(count) + 1) return -1;
+        i += static_cast<std::size_t>(count) + 1;
+        total += count + 1;
+      } else if (count != -128) {  // a run of 1 - count copies of the next byte
+        if (i >= data.size()) return -1;
+        ++i;
+        total += 1 - count;
+      }
+    }
+    return total;
+  }
+
+  // Delta-row data: per row its byte count, then commands that replace
+  // bytes within the row.  Empty when the rows fit exactly.
+  std::string DeltaRowFault(const std::vector<std::uint8_t>& data, long long rows, long long row_bytes) const {
+    std::size_t i = 0;
+    for (long long r = 0; r < rows; ++r) {
+      if (data.size() - i < 2) return "without the length of row " + std::to_string(r);
+      const std::size_t length = Unsigned(data.data() + i, 2);
+      i += 2;
+      if (data.size() - i < length) return "whose row " + std::to_string(r) + " runs past the block";
+      const std::size_t end = i + length;
+      long long position = 0;
+      while (i < end) {
+        const std::uint8_t command = data[i++];
+        const long long count = (command >> 5) + 1;
+        long long offset = command & 0x1F;
+        if (offset == 31) {
+          std::uint8_t more = 255;
+          while (more == 255) {
+            if (i >= end) return "with an offset past row " + std::to_string(r);
+            more = data[i++];
+            offset += more;
+          }
+        }
+        position += offset;
+        if (end - i < static_cast<std::size_t>(count)) return "with a replacement past row " + std::to_string(r);
+        i += static_cast<std::size_t>(count);
+        position += count;
+        if (position > row_bytes)
+          return "that writes past the " + std::to_string(row_bytes) + " bytes of row " + std::to_string(r);
+      }
+    }
+    if (i != data.size())
+      return "with " + std::to_string(data.size() - i) + " bytes after its " + std::to_string(rows) + " rows";
+    return {};
   }
 
   int StreamDepth(const std::string& name, int depth) const {
@@ -496,6 +570,13 @@ class Reader {
       case op::kPopGS:
         if (c->gs.size() == 1) return Fail(at, "PopGS without PushGS");
         c->gs.pop_back();
+        break;
+      case op::kSetFont:
+        c->gs.back().font = true;
+        break;
+      case op::kText:
+      case op::kTextPath:
+        if (!c->gs.back().font) return Fail(at, op.Name() + " without a font (no SetFont in the page)");
         break;
       case op::kSetColorSpace:
         if (const Value* space = op.Find(attr::kColorSpace)) {
@@ -572,8 +653,8 @@ class Reader {
           return Fail(at, "RemoveFont of \"" + op.Find(attr::kFontName)->Text() + "\", which is not defined");
         break;
       case op::kBeginStream:
+        // A new definition of a name replaces the old one when it ends.
         c->stream_name = op.Find(attr::kStreamName)->Text();
-        if (active_.count(c->stream_name)) return Fail(at, "stream \"" + c->stream_name + "\" is defined twice");
         c->stream_body.clear();
         c->outer = c->where;
         c->where = tables::kStreamDef;
@@ -620,6 +701,8 @@ class Reader {
     }
     Context context;
     context.where = tables::kPage;
+    // A body runs in the page that executes it: its font may come from there.
+    context.gs.back().font = true;
     std::size_t end = 0;
     if (!ReadOperations(body.data(), body.size(), pos, at, &context, ops, &end, nesting)) {
       out_->error = "in the stream ending " + std::to_string(at) + ": " + out_->error;

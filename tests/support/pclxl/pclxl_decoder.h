@@ -16,12 +16,14 @@
 // - every embedded length: a block must lie within the stream, and where the
 //   attributes give its size (ReadChar, ReadFontHeader, ReadStream, ReadImage
 //   and ReadRastPattern without compression, point lists of the path
-//   operators) the length must match;
+//   operators) the length must match; run-length (PackBits) and delta-row
+//   image blocks must decode to exactly their lines;
 // - nesting: the session, pages inside it, images (ReadImage lines in order
 //   and all lines read before EndImage), raster patterns, scan lines, font
 //   headers and characters, streams (defined before ExecStream, their bodies
-//   decoded as operators in their own right, nested execution bounded), and
-//   PushGS/PopGS balanced within a page.
+//   decoded as operators in their own right, nested execution bounded),
+//   PushGS/PopGS balanced within a page, and Text only with a font selected
+//   in the page (SetFont; PopGS takes back what the pushed state selected).
 //
 // Tables come from the protocol's own code list, not from any writer.
 #pragma once
@@ -339,6 +341,9 @@ struct DecodeOptions {
   bool allow_pjl = true;
   // The session must end (EndSession) before the input does.
   bool require_end_session = true;
+  // The stream runs inside a session opened elsewhere: pages stand without
+  // BeginSession and OpenDataSource, and the input ends without EndSession.
+  bool session_implied = false;
 };
 
 // Decodes a whole stream.  ok is false with the first fault in error.

@@ -34,6 +34,9 @@ Bytes Job(const Bytes& page) { return kHeader + kSessionStart + kPageStart + pag
 
 // SetCursor Point=sint16_xy(100,-2).
 const Bytes kSetCursor = {0xD3, 0x64, 0x00, 0xFE, 0xFF, 0xF8, 0x4C, 0x6B};
+// SetFont FontName="F" CharSize=uint16(12) SymbolSet=uint16(590).
+const Bytes kSetFont = {0xC8, 0xC0, 0x01, 'F',  0xF8, 0xA8, 0xC1, 0x0C, 0x00,
+                        0xF8, 0xA6, 0xC1, 0x4E, 0x02, 0xF8, 0xAA, 0x6F};
 // SetColorSpace ColorSpace=ubyte(2) (RGB).
 const Bytes kRgb = {0xC0, 0x02, 0xF8, 0x03, 0x6A};
 // BeginImage ColorMapping=0 ColorDepth=2 (8 bit) SourceWidth=3 SourceHeight=2 DestinationSize=(30,20).
@@ -77,13 +80,13 @@ TEST(PclXlDecoderTest, ReadsPjlAheadAndTheTrailerBehind) {
 TEST(PclXlDecoderTest, ReadsRealsArraysAndTheHighByteFirstBinding) {
   // SetPenWidth PenWidth=real32(1.5); Text TextData=ubyte_array "AB" with XSpacingData sint16_array(10, 0).
   const Bytes page =
-      Bytes{0xC5, 0x00, 0x00, 0xC0, 0x3F, 0xF8, 0x4B, 0x7A} + kSetCursor +
+      Bytes{0xC5, 0x00, 0x00, 0xC0, 0x3F, 0xF8, 0x4B, 0x7A} + kSetCursor + kSetFont +
       Bytes{0xC8, 0xC0, 0x02, 'A', 'B', 0xF8, 0xAB, 0xCB, 0xC0, 0x02, 0x0A, 0x00, 0x00, 0x00, 0xF8, 0xAF, 0xA8};
   Decoded d = Decode(Job(page));
   ASSERT_TRUE(d.ok) << d.error;
   EXPECT_EQ(d.operations[3].Find(attr::kPenWidth)->Number(), 1.5);
-  EXPECT_EQ(d.operations[5].Find(attr::kTextData)->Text(), "AB");
-  EXPECT_EQ(d.operations[5].ToString(), "Text TextData=ubyte_array[2](65,66) XSpacingData=sint16_array[2](10,0)");
+  EXPECT_EQ(d.operations[6].Find(attr::kTextData)->Text(), "AB");
+  EXPECT_EQ(d.operations[6].ToString(), "Text TextData=ubyte_array[2](65,66) XSpacingData=sint16_array[2](10,0)");
 
   // 255 elements take a ubyte count, 256 a uint16 count.
   Bytes comment255 = Bytes{0xC8, 0xC0, 0xFF} + Bytes(255, 'x') + Bytes{0xF8, 0x81, 0x47};
@@ -114,6 +117,69 @@ TEST(PclXlDecoderTest, ReadsImagesPointListsAndEmbeddedData) {
   EXPECT_EQ(reads[1]->data.size(), 12u);
   EXPECT_EQ(d.All(op::kLinePath)[0]->data, (Bytes{1, 0, 2, 0, 3, 0, 4, 0}));
   EXPECT_EQ(d.All(op::kPassThrough)[0]->data, Str("abc"));
+}
+
+struct Refusal {
+  const char* name;
+  Bytes stream;
+  const char* error;  // a part of the message
+};
+
+// ReadImage StartLine=<start> BlockHeight=<rows> CompressMode=<mode> with the data.
+Bytes ReadImageBlock(std::uint8_t start, std::uint8_t rows, std::uint8_t mode, const Bytes& data) {
+  Bytes op = {0xC1,
+              start,
+              0x00,
+              0xF8,
+              0x6D,
+              0xC1,
+              rows,
+              0x00,
+              0xF8,
+              0x63,
+              0xC0,
+              mode,
+              0xF8,
+              0x65,
+              0xB1,
+              0xFB,
+              static_cast<std::uint8_t>(data.size())};
+  return op + data;
+}
+
+TEST(PclXlDecoderTest, ChecksCompressedImageBlocksAgainstTheImagesLines) {
+  // Two lines of 3 RGB pixels: 9 bytes a row, 12 with the pad.
+  // Run length: a run of 12 (0xF5 = 1 - 12) of 0x7F per row.
+  const Bytes rle = {0xF5, 0x7F, 0xF5, 0x7F};
+  Decoded d = Decode(Job(kRgb + kBeginImage + ReadImageBlock(0, 2, 1, rle) + Bytes{0xB2}));
+  EXPECT_TRUE(d.ok) << d.error;
+  // Delta row: row 0 replaces 2 bytes at offset 3 (command (2-1)<<5 | 3), row 1 is unchanged.
+  const Bytes delta = {0x03, 0x00, 0x23, 0xAA, 0xBB, 0x00, 0x00};
+  d = Decode(Job(kRgb + kBeginImage + ReadImageBlock(0, 2, 3, delta) + Bytes{0xB2}));
+  EXPECT_TRUE(d.ok) << d.error;
+
+  const std::vector<Refusal> cases = {
+      {"run length one byte short", Job(kRgb + kBeginImage + ReadImageBlock(0, 2, 1, {0xF5, 0x7F, 0xF6, 0x7F})),
+       "run-length data of 23 bytes for 2 lines of 12"},
+      {"run length past its end", Job(kRgb + kBeginImage + ReadImageBlock(0, 2, 1, {0xF5, 0x7F, 0x05, 1, 2})),
+       "runs past its end"},
+      {"delta row past the row's bytes",
+       Job(kRgb + kBeginImage + ReadImageBlock(0, 1, 3, {0x03, 0x00, 0x28, 0xAA, 0xBB})),
+       "writes past the 9 bytes of row 0"},
+      {"delta row replacement past its row's code",
+       Job(kRgb + kBeginImage + ReadImageBlock(0, 1, 3, {0x02, 0x00, 0x21, 0xAA, 0xBB})),
+       "with a replacement past row 0"},
+      {"delta row missing a row", Job(kRgb + kBeginImage + ReadImageBlock(0, 2, 3, {0x00, 0x00})),
+       "without the length of row 1"},
+      {"delta row with bytes left", Job(kRgb + kBeginImage + ReadImageBlock(0, 1, 3, {0x00, 0x00, 0x01})),
+       "1 bytes after its 1 rows"},
+      {"unknown compression", Job(kRgb + kBeginImage + ReadImageBlock(0, 1, 7, {0x00})), "CompressMode 7"},
+  };
+  for (const Refusal& c : cases) {
+    Decoded r = Decode(c.stream);
+    EXPECT_FALSE(r.ok) << c.name;
+    EXPECT_NE(r.error.find(c.error), std::string::npos) << c.name << ": " << r.error;
+  }
 }
 
 TEST(PclXlDecoderTest, ReadsStreamsDefinedBeforeTheyRunAndNested) {
@@ -159,11 +225,15 @@ TEST(PclXlDecoderTest, ReadsStreamsDefinedBeforeTheyRunAndNested) {
   EXPECT_NE(open.error.find("PushGS not popped"), std::string::npos) << open.error;
 }
 
-struct Refusal {
-  const char* name;
-  Bytes stream;
-  const char* error;  // a part of the message
-};
+TEST(PclXlDecoderTest, ReadsAStreamThatRunsInsideASessionOpenedElsewhere) {
+  const Bytes inner = kHeader + kPageStart + kSetCursor + kPageEnd;
+  Decoded d = Decode(inner, DecodeOptions{.session_implied = true});
+  ASSERT_TRUE(d.ok) << d.error;
+  EXPECT_EQ(d.OperatorNames(), "BeginPage SetCursor EndPage");
+  Decoded alone = Decode(inner);
+  EXPECT_FALSE(alone.ok);
+  EXPECT_NE(alone.error.find("BeginPage inside no session"), std::string::npos) << alone.error;
+}
 
 TEST(PclXlDecoderTest, RefusesWhatAPrinterWouldNotRead) {
   const Bytes session_only = kHeader + kSessionStart;
@@ -215,6 +285,13 @@ TEST(PclXlDecoderTest, RefusesWhatAPrinterWouldNotRead) {
       {"pattern not defined", Job({0xC3, 0x05, 0x00, 0xF8, 0x08, 0x63}), "pattern 5"},
       {"spacing of another length",
        Job({0xC8, 0xC0, 0x02, 'A', 'B', 0xF8, 0xAB, 0xC8, 0xC0, 0x01, 0x05, 0xF8, 0xAF, 0xA8}), "1 values for 2"},
+      {"text without a font", Job({0xC8, 0xC0, 0x02, 'A', 'B', 0xF8, 0xAB, 0xA8}), "Text without a font"},
+      {"a font selected in another page",
+       kHeader + kSessionStart + kPageStart + kSetFont + kPageEnd + kPageStart +
+           Bytes{0xC8, 0xC0, 0x01, 'A', 0xF8, 0xAB, 0xA8} + kPageEnd + kSessionEnd,
+       "Text without a font"},
+      {"a font selected inside PushGS and popped",
+       Job(Bytes{0x61} + kSetFont + Bytes{0x60, 0xC8, 0xC0, 0x01, 'A', 0xF8, 0xAB, 0xA8}), "Text without a font"},
   };
   for (const Refusal& c : cases) {
     Decoded d = Decode(c.stream);

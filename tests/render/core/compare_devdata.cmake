@@ -1,0 +1,16 @@
+# Runs the device-data writer on a description and compares both files it
+# makes with the expected pair.
+execute_process(COMMAND ${TOOL} ${DESCRIPTION} ${OUTPUT} RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "qvddwrite failed: ${result}")
+endif()
+string(REGEX REPLACE "\\.ddd$" ".cdd" output_cdd "${OUTPUT}")
+string(REGEX REPLACE "\\.ddd$" ".cdd" expected_cdd "${EXPECTED}")
+foreach(pair "${OUTPUT};${EXPECTED}" "${output_cdd};${expected_cdd}")
+  list(GET pair 0 made)
+  list(GET pair 1 expected)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${made} ${expected} RESULT_VARIABLE differ)
+  if(NOT differ EQUAL 0)
+    message(FATAL_ERROR "${made} differs from ${expected}: run qvddwrite on ${DESCRIPTION} again")
+  endif()
+endforeach()
