@@ -161,6 +161,48 @@ struct PRINT_FEATURE_OPTION {
 };
 using PPRINT_FEATURE_OPTION = PRINT_FEATURE_OPTION*;
 
+// A plug-in's DevMode request (IPrintOemUI::DevMode, IPrintOemUni::DevMode):
+// the request code and its parameters.  pOEMDMIn and pOEMDMOut point at the
+// plug-in's own section of the input and output DEVMODEs; cbBufSize is the
+// size of the output buffer (set to the section size for OEMDM_SIZE).
+#define OEMDM_SIZE 1
+#define OEMDM_DEFAULT 2
+#define OEMDM_CONVERT 3
+#define OEMDM_MERGE 4
+
+struct OEMDMPARAM {
+  DWORD cbSize;
+  PVOID pdriverobj;
+  HANDLE hPrinter;
+  HANDLE hModule;
+  PDEVMODEW pPublicDMIn;
+  PDEVMODEW pPublicDMOut;
+  PVOID pOEMDMIn;
+  PVOID pOEMDMOut;
+  DWORD cbBufSize;
+};
+using POEMDMPARAM = OEMDMPARAM*;
+static_assert(sizeof(OEMDMPARAM) == 72);
+
+// GetInfo modes of both plug-ins.
+#define OEMGI_GETSIGNATURE 1
+#define OEMGI_GETINTERFACEVERSION 2
+#define OEMGI_GETVERSION 3
+#define OEMGI_GETPUBLISHERINFO 4
+#define OEMGI_GETREQUESTEDHELPERINTERFACES 5
+
+// What GetInfo mode 5 asks for.
+#define OEMPUBLISH_DEFAULT 0x00000000
+#define OEMPUBLISH_IPRINTCOREHELPER 0x00000001
+
+// The header every plug-in section of a DEVMODE starts with.
+struct OEM_DMEXTRAHEADER {
+  DWORD dwSize;
+  DWORD dwSignature;
+  DWORD dwVersion;
+};
+static_assert(sizeof(OEM_DMEXTRAHEADER) == 12);
+
 // IPrintCoreUI2::SetOptions flags.
 #define SETOPTIONS_FLAG_RESOLVE_CONFLICT 0x00000001
 #define SETOPTIONS_FLAG_KEEP_CONFLICT 0x00000002
@@ -209,6 +251,15 @@ using PCUSTOMSIZEPARAM = CUSTOMSIZEPARAM*;
 // ---------------------------------------------------------------------------
 // Interfaces (Windows' method order)
 // ---------------------------------------------------------------------------
+// What both plug-ins answer (the user-interface and the rendering plug-in).
+struct IPrintOemCommon : public IUnknown {
+  virtual HRESULT GetInfo(DWORD dwMode, PVOID pBuffer, DWORD cbSize, PDWORD pcbNeeded) = 0;
+  virtual HRESULT DevMode(DWORD dwMode, POEMDMPARAM pOemDMParam) = 0;
+
+ protected:
+  ~IPrintOemCommon() = default;
+};
+
 struct IPrintCoreHelper : public IUnknown {
   // The current option of a feature in the devmode (null: the core's own).
   virtual HRESULT GetOption(const DEVMODEW* pDevmode, DWORD cbSize, PCSTR pszFeatureRequested, PCSTR* ppszOption) = 0;
