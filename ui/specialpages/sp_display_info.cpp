@@ -45,7 +45,8 @@ SPPaper ReadPaper(IDataMgr& data) {
 bool PageMaximum(IDataMgr& data, const std::string& feature, long long& maximum) {
   std::vector<std::string> values;
   if (data.GetFeatureAttribute(feature, "*MaxValue:", values) != S_OK || values.empty()) return false;
-  maximum = std::strtoll(values.front().c_str(), nullptr, 10);
+  // Pages are int32 values.
+  maximum = std::min<long long>(std::strtoll(values.front().c_str(), nullptr, 10), INT32_MAX);
   return true;
 }
 
