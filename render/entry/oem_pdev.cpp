@@ -3,10 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include "common/resource_handler.h"
 #include "ddm/device_model_mgr_ddm.h"
 #include "devmodel/dxd_loader.h"
-#include "features/preconfig_info.h"
 #include "platform/kernel.h"
 #include "platform/spooler.h"
 #include "platform/sync.h"
@@ -14,6 +12,7 @@
 #include "render/core/rm_lifecycle.h"
 #include "render/core/rm_settings.h"
 #include "render/core/rm_trace.h"
+#include "render/entry/oem_bridges.h"
 #include "render/entry/paper_utility.h"
 #include "settings/devmode_handler.h"
 #include "settings/modify_devmode.h"
@@ -93,7 +92,9 @@ bool COemPDEVBase::SetPrivateDevmode(const BYTE* section) {
   PdevLockHold hold;
   if (!section) return false;
   const DWORD size = SectionSizeFor(printer_);
-  if (size == 0) return false;
+  // Only a section of this version and size is copied: another one would be
+  // read past its end or with the wrong layout.
+  if (size == 0 || !IsCurrentSection(section, size)) return false;
   BYTE* copy = new (std::nothrow) BYTE[size];
   if (!copy) return false;
   std::memcpy(copy, section, size);
@@ -163,17 +164,7 @@ bool COemPDEVUni::GetFeatureAttribute(const char* feature, const char* attribute
   return CopyText(values[0], size, out);
 }
 
-bool COemPDEVUni::GetResourceStringDllPath(WCHAR* out) {
-  std::u16string names;
-  if (!out || !description_ || !GetDefaultResourceDll(description_, u"String", names)) return false;
-  // The description may list several libraries; the last one is the string module.
-  const std::size_t comma = names.rfind(u',');
-  std::u16string name = comma == std::u16string::npos ? names : names.substr(comma + 1);
-  while (!name.empty() && name.front() == u' ') name.erase(name.begin());
-  if (name.empty() || name.size() >= 260) return false;
-  std::memcpy(out, name.c_str(), (name.size() + 1) * sizeof(WCHAR));
-  return true;
-}
+bool COemPDEVUni::GetResourceStringDllPath(WCHAR* out) { return OemGetResourceStringDllPath(this, out); }
 
 bool COemPDEVUni::GetPaperSizeName(char* out) { return OemGetPaperSizeName(this, out); }
 WORD COemPDEVUni::GetDefaultPaperSizeId(char* keyword, DWORD size) {
@@ -192,11 +183,7 @@ bool COemPDEVUni::GetPaperDimension(const char* keyword, LONG* width, LONG* heig
 bool COemPDEVUni::GetImageableArea(const char* keyword, LONG* a, LONG* b, LONG* c, LONG* d) {
   return OemGetImageableArea(this, keyword, a, b, c, d);
 }
-bool COemPDEVUni::IsOutputColorPreConfigured(HANDLE printer) {
-  CPreConfigInfo info(printer);
-  std::string option;
-  return info.FindEnforcedOption("OutputColor", option);
-}
+bool COemPDEVUni::IsOutputColorPreConfigured(HANDLE printer) { return OemIsOutputColorPreConfigured(printer); }
 
 // --- Binding and enabling ----------------------------------------------------------
 
@@ -287,6 +274,11 @@ COemPDEVUni* OemEnablePDEV(DEVOBJ* devobj, PWSTR printer_name, ULONG pattern_cou
   RmTraceTime("DrvEnablePDEV");
   object->SetRenderPdev(pdev);
   if (cache && cache->valid) *cache = SurfaceSizeCache{};
+  if (!pdev) {
+    // Without the render core's PDEV no later entry could work.
+    delete object;
+    return nullptr;
+  }
   return object;
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "jobheader/job_owner_info.h"
 #include "platform/printcore.h"
 #include "platform/printoem.h"
 #include "platform/wintypes.h"
@@ -31,6 +32,9 @@ class DocumentInfoUni {
   bool page_started = false;
   // The feature/option pairs of the last settings block of the render data.
   std::string settings_block;
+  // The job-owner information and whether it came with the render data.
+  CJobOwnerInfo job_owner;
+  bool job_owner_received = false;
 };
 
 // What GetPDEVAdjustment computed, kept by the plug-in object for the

@@ -293,3 +293,24 @@ TEST_F(RenderEntryTest, ResetPdevCopiesTheTrueTypeFieldsOnlyOfFullDevmodes) {
 
 }  // namespace
 }  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+TEST_F(RenderEntryTest, APrinterWithoutDeviceDataFailsEnablePdevAtOnce) {
+  const std::size_t heaps = plat::PrivateHeapCount();
+  JobSpec spec;  // a bare printer: no description and no device-data files
+  DEVMODEW dm{};
+  dm.dmSize = sizeof(dm);
+  dm.dmPrintQuality = 600;
+  spec.devmode.assign(reinterpret_cast<BYTE*>(&dm), reinterpret_cast<BYTE*>(&dm) + sizeof(dm));
+  CoreDriverHarness harness(DllGetClassObject, spec);
+  ASSERT_TRUE(harness.Load()) << harness.Error();
+  EXPECT_FALSE(harness.EnablePDEV());
+  EXPECT_EQ(harness.Error(), "EnablePDEV answered 0x80004005");
+  EXPECT_EQ(plat::PrivateHeapCount(), heaps);
+  ASSERT_TRUE(harness.Unload());
+}
+
+}  // namespace
+}  // namespace qvtest
