@@ -179,3 +179,23 @@ TEST_F(OemBridgesOnSample, OnlyACurrentPrivateDevmodeIsCopied) {
 
 }  // namespace
 }  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+TEST(OemPdevTakeOver, TheRunningDocumentMovesToTheNewObject) {
+  FakeManagerPdev old_object, new_object;
+  EXPECT_TRUE(new_object.TakeOver(nullptr));
+  EXPECT_TRUE(new_object.TakeOver(&old_object));  // no document: nothing moves
+  EXPECT_EQ(new_object.GetDocumentInfo(), nullptr);
+
+  auto document = std::make_unique<Qvpf::DocumentInfoUni>();
+  Qvpf::DocumentInfoUni* running = document.get();
+  old_object.SetDocumentInfo(std::move(document));
+  EXPECT_TRUE(new_object.TakeOver(&old_object));
+  EXPECT_EQ(new_object.GetDocumentInfo(), running);
+  EXPECT_EQ(old_object.GetDocumentInfo(), nullptr);
+}
+
+}  // namespace
+}  // namespace qvtest
