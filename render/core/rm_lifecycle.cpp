@@ -7,6 +7,7 @@
 #include "platform/memory.h"
 #include "render/core/rm_base.h"
 #include "render/core/rm_bridge.h"
+#include "render/core/rm_forms.h"
 #include "render/core/rm_profile.h"
 #include "render/core/rm_settings.h"
 #include "render/core/rm_trace.h"
@@ -192,6 +193,21 @@ int RmSetupForms(RmPDEV* pdev) {
     SetFormSize(&form, TenthsToForm(dm->dmPaperWidth), TenthsToForm(dm->dmPaperLength));
     form.created = 1;
     done = true;
+  }
+  if (!done && dm) {
+    // A spooler form: the one named by the DEVMODE, else the one at the
+    // index of its paper size.
+    RmSpoolerForm spooler{};
+    const bool named = (fields & DM_FORMNAME) && dm->dmFormName[0] &&
+                       RmGetSpoolerForm(pdev->printer, dm->dmFormName, 0, &spooler) == kRmFormFound;
+    const bool indexed =
+        !named && (fields & DM_PAPERSIZE) && dm->dmPaperSize > 0 &&
+        RmGetSpoolerForm(pdev->printer, nullptr, static_cast<DWORD>(dm->dmPaperSize), &spooler) == kRmFormFound;
+    if ((named || indexed) && spooler.width > 0 && spooler.height > 0) {
+      SetFormSize(&form, TenthsToForm(spooler.width), TenthsToForm(spooler.height));
+      form.created = 1;
+      done = true;
+    }
   }
   if (!done) {
     // The default paper of the description.
