@@ -3,6 +3,9 @@
 // watermark and margin requests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "common/printer_data.h"
 #include "common/user_registry.h"
 #include "ddm/app_settings_services.h"
@@ -39,7 +42,8 @@ std::string Description(const std::string& orientation = "Landscape") {
       qvtest::FeatureText("Entry2_PaperSize", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: NotDefined"},
                           {"NotDefined", "A4", "Letter"}) +
       qvtest::PickFeature("WaterMarkDefaultList", {"Draft", "Secret"}) + qvtest::TextFeature("wmName", "none") +
-      IntFeature("wmID") + qvtest::TextFeature("wmText", "x");
+      qvtest::TextFeature("NetworkAddress", "\"old\"") + qvtest::TextFeature("CommunityName", "\"public\"") +
+      qvtest::PickFeature("CapsPapersChanged", {"Off", "On"}) + IntFeature("wmID") + qvtest::TextFeature("wmText", "x");
   for (const char* prefix : {"Entry1", "Entry2", "Margins"})
     for (const char* side : {"_Left", "_Top", "_Right", "_Bottom"}) text += IntFeature(std::string(prefix) + side);
   return text;
@@ -314,6 +318,80 @@ TEST_F(Session, MarginEntries) {
   Request other(3, 10, 2, 2, {'0', 0});
   EXPECT_EQ(Send(*session, other), 1);
   EXPECT_EQ(Int(*session, "Margins_Left"), 2);
+}
+
+TEST_F(Session, DeviceConfiguration) {
+  auto session = printer_->Begun();
+  ASSERT_TRUE(session);
+  auto request = [](const std::string& address, const std::string& community, std::size_t size) {
+    Bytes data(size, 'x');
+    std::memcpy(data.data(), address.c_str(), std::min(address.size() + 1, size));
+    if (size > 512) std::memcpy(data.data() + 512, community.c_str(), std::min(community.size() + 1, size - 512));
+    return Request(3, 12, 0, static_cast<uint32_t>(size), data);
+  };
+  EXPECT_EQ(Option(*session, "NetworkAddress"), "old");
+  EXPECT_EQ(Option(*session, "CapsPapersChanged"), "Off");
+  std::string seen_address, seen_community;
+  int outcome = 0;
+  Qvpf::SetDeviceConfigRunner([&](Qvpf::IDataMgr*, int mode) {
+    EXPECT_EQ(mode, 3);
+    seen_address = Option(*session, "NetworkAddress");
+    seen_community = Option(*session, "CommunityName");
+    return outcome;
+  });
+  // The address must end before 512, the community inside the data.
+  Request unterminated = request(std::string(512, 'a'), "c", 520);
+  EXPECT_EQ(Send(*session, unterminated), -10);
+  Request no_community_end = request("10.0.0.1", "community", 515);
+  EXPECT_EQ(Send(*session, no_community_end), -10);
+  Request short_data = request("10.0.0.1", "", 100);
+  EXPECT_EQ(Send(*session, short_data), -10);
+  EXPECT_TRUE(seen_address.empty());
+
+  Request ok = request("10.0.0.1", "private", 520);
+  EXPECT_EQ(Send(*session, ok), 1);
+  EXPECT_EQ(seen_address, "10.0.0.1");
+  EXPECT_EQ(seen_community, "private");
+  EXPECT_EQ(Option(*session, "NetworkAddress"), "10.0.0.1");
+  EXPECT_EQ(Option(*session, "CommunityName"), "public");  // put back
+  EXPECT_EQ(Option(*session, "CapsPapersChanged"), "On");
+  ASSERT_FALSE(Qvpf::DevCapsInvalidations().empty());
+  EXPECT_EQ(Qvpf::DevCapsInvalidations().back().scope, 1);
+
+  const struct {
+    int outcome;
+    int32_t result;
+  } outcomes[] = {{1, -27}, {3, -29}, {8, -34}, {9, -10}};
+  for (const auto& c : outcomes) {
+    outcome = c.outcome;
+    Request failed = request("10.0.0.2", "private", 520);
+    EXPECT_EQ(Send(*session, failed), c.result) << c.outcome;
+    EXPECT_EQ(Option(*session, "NetworkAddress"), "10.0.0.1");  // put back
+  }
+}
+
+TEST_F(Session, AFailedBeginLeavesTheSessionFailed) {
+  ASSERT_TRUE(plat::spooler::SetGlobalDevmode(qvtest::kEscapePrinter, {}));
+  Request open(0, 1000, 0, 0);
+  auto session = Qvpf::OpenAppSettingsSession(printer_->handle(), printer_->core(), 4608, open.bytes.data(), 16);
+  ASSERT_NE(session, nullptr);
+  Request begin(0, 1001, 0, 0);
+  EXPECT_EQ(Send(*session, begin), -10);
+  Request size(1, 1, 0, 0);
+  EXPECT_EQ(Send(*session, size), -10);
+  EXPECT_EQ(session->GetManager(), nullptr);
+}
+
+TEST_F(Session, ANewCoreHelperReachesTheManager) {
+  auto session = printer_->Begun();
+  ASSERT_TRUE(session);
+  IPrintCoreHelperUni* other = qvtest::MakeUniCore();
+  Request size(1, 2, 0, 0);
+  EXPECT_TRUE(Qvpf::HandleAppSettingsEscape(session.get(), other, 4608, size.bytes.data(), 16, false));
+  EXPECT_EQ(size.result(), 1);
+  EXPECT_EQ(session->GetCoreHelper(), other);
+  session.reset();
+  other->Release();
 }
 
 }  // namespace

@@ -10,8 +10,7 @@
 
 #include "ddm/app_settings_session.h"
 #include "ddm/ddm_test_util.h"
-#include "platform/printcore.h"
-#include "settings/devmode_handler.h"
+#include "support/escape_devmode.h"
 
 namespace qvtest {
 
@@ -50,26 +49,9 @@ inline std::vector<BYTE> Text(const std::string& text) { return {text.begin(), t
 class EscapePrinter {
  public:
   explicit EscapePrinter(const std::string& description) : printer_("*RegSubKey: \"QV\\Escape Test\"\n" + description) {
-    // A global DEVMODE: the core's DEVMODE (the section's offset in its
-    // driver-extra area at byte 8), then the default private section.
-    Qvpf::CDeviceModelMgr manager;
-    printer_.Attach(manager);
-    std::vector<BYTE> devmode = plat::CoreHelperControlOf(printer_.core())->MakeDevmode(0);
-    Qvpf::CDevmodeHandler handler(printer_.handle(), Qvpf::kDevmodeHandlerSideOther);
-    const DWORD section_size = handler.GetPrivateDevmodeSize();
-    std::vector<BYTE> section(section_size, 0);
-    OEMDMPARAM param{};
-    param.cbSize = sizeof param;
-    param.hPrinter = printer_.handle();
-    param.pPublicDMIn = reinterpret_cast<DEVMODEW*>(devmode.data());
-    param.pOEMDMOut = section.data();
-    param.cbBufSize = section_size;
-    EXPECT_EQ(handler.BuildDefaultPrivateDevmode(&param, &manager), S_OK);
-    auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
-    const WORD offset = dm->dmDriverExtra;
-    dm->dmDriverExtra = static_cast<WORD>(dm->dmDriverExtra + section_size);
-    std::memcpy(devmode.data() + dm->dmSize + 8, &offset, 2);
-    devmode.insert(devmode.end(), section.begin(), section.end());
+    const std::vector<BYTE> devmode =
+        BuildWholeDevmode(printer_.handle(), printer_.core(), printer_.description());
+    EXPECT_FALSE(devmode.empty());
     devmode_length_ = static_cast<DWORD>(devmode.size());
     EXPECT_TRUE(plat::spooler::SetGlobalDevmode(kEscapePrinter, devmode));
   }
