@@ -4,16 +4,10 @@
 #include "constraints/cst_message.h"
 #include "constraints/final_solutions.h"
 #include "devmodel/idevice_model_mgr.h"
+#include "settings/rule_helpers.h"
 
 namespace Qvpf {
 namespace {
-
-// The change reports and confirmations appear while "WarningDisplaying" is
-// "Show".
-bool WarningsShown(IDeviceModelMgr* model) {
-  std::string option;
-  return model && SUCCEEDED(model->GetOptionString("WarningDisplaying", option)) && option == "Show";
-}
 
 std::unique_ptr<CCstMessage> MessageFor(CCstMessageCreator* creator, int kind, const CWhyCstInfo& why) {
   return creator ? creator->CreateMessage(kind, why.GetText()) : nullptr;
@@ -70,7 +64,7 @@ bool CConstraintAction_Change::Execute(const std::string& feature, const std::st
                                        CWhyCstInfo& why, ICstHandler* handler, CCstMessageCreator* creator) {
   CFinalSolutionsInfo final;
   if (!SearchChange(feature, option, model, handler, creator, true, final)) return false;
-  if (WarningsShown(model)) {
+  if (IsWarningDisplayOn(model)) {
     if (std::unique_ptr<CCstMessage> report = MessageFor(creator, kConstraintChange, why))
       report->ShowConflict(feature, option, final.GetSolutions());
   }
@@ -86,7 +80,7 @@ bool CConstraintAction_SelectionChange::Execute(const std::string& feature, cons
   if (!SearchChange(feature, option, model, handler, creator, true, final) &&
       (final.IsNoSolution() || final.GetSolutions().empty()))
     return false;
-  if (WarningsShown(model)) {
+  if (IsWarningDisplayOn(model)) {
     if (std::unique_ptr<CCstMessage> question = MessageFor(creator, kConstraintSelectionChange, why)) {
       auto* confirmation = dynamic_cast<CCstMessage_08*>(question.get());
       const bool agreed =

@@ -8,7 +8,6 @@
 #include "common/printer_data.h"
 #include "common/text_transform.h"
 #include "common/user_registry.h"
-#include "constraints/cst_message_data.h"
 #include "constraints/customize_lock.h"
 #include "platform/library.h"
 #include "platform/memory.h"
@@ -102,13 +101,16 @@ FeatureOptionPairs PairsOf(const std::vector<CWhyCstInfo::Record>& records) {
 CMessage::CMessage(IDataMgr* data, std::u16string library, HWND parent, UINT style)
     : data_(data), library_(std::move(library)), parent_(parent), style_(style) {}
 
-void CMessage::LoadCaption(UINT id) { LoadMessageString(data_, library_, id, caption_); }
+void CMessage::LoadCaption(UINT id) {
+  caption_.clear();
+  if (data_) data_->LoadResourceString(library_, id, caption_);
+}
 
 void CMessage::AddText(const std::u16string& text, const MessageInserts& inserts) { lines_.push_back({text, inserts}); }
 
 void CMessage::AddLine(UINT id, const MessageInserts& inserts) {
   std::u16string text;
-  LoadMessageString(data_, library_, id, text);
+  if (data_) data_->LoadResourceString(library_, id, text);
   lines_.push_back({std::move(text), inserts});
 }
 
@@ -150,7 +152,7 @@ std::unique_ptr<CMessage> CCstMessage::NewMessage(UINT style) const {
 
 bool CCstMessage::GetFeatureDisplayText(const std::string& feature, std::u16string& text) {
   std::u16string name;
-  if (!MessageFeatureDisplayName(data_, feature, name)) return false;
+  if (!data_ || !data_->GetFeatureDisplayNameW(feature, name)) return false;
   text = PlainText(name);
   return true;
 }
@@ -161,27 +163,27 @@ bool CCstMessage::GetOptionDisplayText(const std::string& feature, const std::st
   feature_text = CutAtPlaceholder(feature_text);
   if (feature_text.empty()) return false;
   std::vector<std::string> excluded;
-  if (MessageEvaluateMacro(data_, "@CM_NoConstraintMessageFeatures", "", excluded) &&
+  if (data_->EvaluateMacro("@CM_NoConstraintMessageFeatures", "", excluded) &&
       std::find(excluded.begin(), excluded.end(), feature) != excluded.end())
     return false;
 
   std::u16string option_text;
   if (feature == "wmName") {
     if (!option.empty()) {
-      MessageCurrentOptionW(data_, "wmName", option_text);
+      data_->GetCurrentOptionW("wmName", option_text);
     } else {
-      MessageOptionDisplayName(data_, "Watermark", "None", option_text);
+      data_->GetOptionDisplayNameW("Watermark", "None", option_text);
     }
   } else if (IsHeaderFooterPosition(feature)) {
     if (!option.empty()) {
-      MessageOptionDisplayName(data_, feature, option, option_text);
+      data_->GetOptionDisplayNameW(feature, option, option_text);
     } else {
-      MessageOptionDisplayName(data_, "HFUserIDToPrint", "Off", option_text);
+      data_->GetOptionDisplayNameW("HFUserIDToPrint", "Off", option_text);
     }
   } else if (feature == "HFFont") {
     option_text = Utf8ToWide(option);
   } else {
-    MessageOptionDisplayName(data_, feature, option, option_text);
+    data_->GetOptionDisplayNameW(feature, option, option_text);
   }
   inserts.push_back(RemoveAccelerator(feature_text));
   inserts.push_back(PlainText(option_text));
@@ -257,8 +259,8 @@ bool CCstMessage_08::ShowFor(const std::string& feature, const std::string& opti
 
 int CCstMessage_08_WithCheck::Present(CMessage& message) {
   std::u16string printer_id;
-  if (!GetPrinterId(MessagePrinterHandle(GetDataMgr()), &printer_id)) return message.Show();
-  if (IDeviceModelMgr* manager = MessageDeviceModel(GetDataMgr())) {
+  if (!GetPrinterId(GetDataMgr()->GetPrinterHandle(), &printer_id)) return message.Show();
+  if (IDeviceModelMgr* manager = GetDataMgr()->GetDeviceModelMgr()) {
     CCustomizeInfo customize(manager);
     if (IsLockedToOption(customize, "WarningDisplaying", "Show")) return message.Show();
   }

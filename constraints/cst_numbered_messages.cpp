@@ -7,7 +7,6 @@
 #include "common/number_text.h"
 #include "common/os_generation.h"
 #include "common/text_transform.h"
-#include "constraints/cst_message_data.h"
 #include "settings/data_mgr.h"
 #include "settings/text_helpers.h"
 
@@ -131,7 +130,7 @@ std::u16string CCstMessage_Numbered::FeatureTextOf(const NumberedValues& values)
   std::u16string text;
   if (values.variant_key.empty()) {
     GetFeatureDisplayText(values.feature, text);
-  } else if (MessageFeatureDisplayName(GetDataMgr(), values.feature, text)) {
+  } else if (GetDataMgr()->GetFeatureDisplayNameW(values.feature, text)) {
     text = RemoveAccelerator(SelectTextVariant(values.variant_key, text));
   }
   return text;
@@ -210,7 +209,7 @@ int CCstMessage_98::ShowFor(const std::u16string& text) { return RunWithText(tex
 
 int CCstMessage_36::Show() {
   std::u16string current;
-  MessageCurrentOptionW(GetDataMgr(), Values().feature, current);
+  GetDataMgr()->GetCurrentOptionW(Values().feature.c_str(), current);
   return ShowFor(current);
 }
 
@@ -249,7 +248,7 @@ bool CCstMessage_NullValue::ShowFor(const std::string& feature, const std::strin
   if (!GetOptionDisplayText(feature, option, request)) return false;
   std::u16string empty_text, explanation;
   GetFeatureDisplayText(empty_feature_, empty_text);
-  LoadMessageString(GetDataMgr(), GetResourceName(), explanation_, explanation);
+  GetDataMgr()->LoadResourceString(GetResourceName(), explanation_, explanation);
   std::unique_ptr<CMessage> message = NewMessage(kWarning);
   message->LoadCaption(caption_);
   message->AddLine(text_, request);
@@ -260,12 +259,12 @@ bool CCstMessage_NullValue::ShowFor(const std::string& feature, const std::strin
 bool CCstMessage_42_forNullDocName::ShowFor(UINT text, const std::string& feature) {
   auto variant = [&](const std::string& of, const std::string& key) {
     std::u16string name;
-    if (MessageFeatureDisplayName(GetDataMgr(), of, name)) name = RemoveAccelerator(SelectTextVariant(key, name));
+    if (GetDataMgr()->GetFeatureDisplayNameW(of, name)) name = RemoveAccelerator(SelectTextVariant(key, name));
     return name;
   };
   std::u16string kind, explanation;
-  LoadMessageString(GetDataMgr(), GetResourceName(), text, kind);
-  LoadMessageString(GetDataMgr(), GetResourceName(), 4042, explanation);
+  GetDataMgr()->LoadResourceString(GetResourceName(), text, kind);
+  GetDataMgr()->LoadResourceString(GetResourceName(), 4042, explanation);
   std::unique_ptr<CMessage> message = NewMessage(kWarning);
   message->LoadCaption(4038);
   message->AddLine(4039, {kind, variant(feature, "CMB_D005_RetrieveDocType")});

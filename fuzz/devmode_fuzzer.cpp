@@ -49,8 +49,8 @@ Fixed& Sample() {
   static Fixed* fixed = [] {
     auto* f = new Fixed;
     const std::string folder = qvfuzz::SampleFolder();
-    for (const char* name : {"qvsample.dxd", "qvsample_paper.dxdi", "qvsample_finishing.dxdi",
-                             "qvsample_quality.dxdi", "qvsample_job.dxdi", "qvsample_device.dxdi",
+    for (const char* name : {"qvsample.dxd", "qvsample_paper.dxdi", "qvsample_finishing.dxdi", "qvsample_quality.dxdi",
+                             "qvsample_job.dxdi", "qvsample_device.dxdi", "qvsample_jobheader.dxdi",
                              "qvsample_layout.dxdt", "qvsample_rules.dxds"}) {
       qvtest::WriteWindowsFile(u"C:\\fixed\\" + plat::ToUtf16(name), qvfuzz::ReadFile(folder + "/" + name));
     }

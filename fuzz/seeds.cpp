@@ -74,7 +74,7 @@ std::string SampleMainWithInclude(const std::string& include) {
 const std::vector<std::string>& SampleIncludes() {
   static const std::vector<std::string> kIncludes = {"qvsample_paper.dxdi", "qvsample_finishing.dxdi",
                                                      "qvsample_quality.dxdi", "qvsample_job.dxdi",
-                                                     "qvsample_device.dxdi"};
+                                                     "qvsample_device.dxdi", "qvsample_jobheader.dxdi"};
   return kIncludes;
 }
 

@@ -137,16 +137,6 @@ constexpr PaperTypeRow kPaperTypes[] = {
     {"Other", "OTHER", kBoth},
 };
 
-// The code of a paper-type keyword for APSP (`bypass` false) or MSIP, or null.
-const char* PaperTypeCode(const std::string& keyword, bool bypass) {
-  for (const auto& row : kPaperTypes) {
-    if (keyword != row.keyword) continue;
-    if (row.use == (bypass ? kApspOnly : kMsipOnly)) return nullptr;
-    return row.code;
-  }
-  return nullptr;
-}
-
 constexpr KeywordValue kPaperColors[] = {
     {"White", "WHITE"},      {"Blue", "BLUE"},           {"Yellow", "YELLOW"},    {"Green", "GREEN"},
     {"Pink", "PINK"},        {"Clear", "CLEAR"},         {"Ivory", "IVORY"},      {"Gray", "GRAY"},
@@ -162,6 +152,24 @@ constexpr KeywordValue kSeparatorTrays[] = {
 
 constexpr KeywordValue kTonerSave[] = {
     {"On", "ON"}, {"Off", "OFF"}, {"Light", "MODE1"}, {"Lighter", "MODE2"}, {"Lightest", "MODE3"}};
+
+}  // namespace
+
+const char* PaperTypeCode(const std::string& keyword, bool bypass) {
+  for (const auto& row : kPaperTypes) {
+    if (keyword != row.keyword) continue;
+    if (row.use == (bypass ? kApspOnly : kMsipOnly)) return nullptr;
+    return row.code;
+  }
+  return nullptr;
+}
+
+const char* PaperColorCode(const std::string& keyword, bool cover) {
+  if (cover && keyword == "Auto") return "UNSPECIFIED";
+  return FindKeywordValue(kPaperColors, keyword);
+}
+
+namespace {
 
 struct DensityRow {
   const char* code;
@@ -201,8 +209,7 @@ void CPJLCommand_MEDIACOLOR::Make(std::string& out) {
   if (pdl_kind_ == kPdlPostScript || dialect_ == kDialectShort || IsFaxOrForm()) return;
   std::string keyword;
   if (!ReadOption("PaperColor", keyword)) return;
-  if (const char* code = FindKeywordValue(kPaperColors, keyword))
-    WriteRaw(out, std::string("@PJL SET MEDIACOLOR=") + code);
+  if (const char* code = PaperColorCode(keyword, false)) WriteRaw(out, std::string("@PJL SET MEDIACOLOR=") + code);
 }
 
 // Paper feed, separator sheets and image.

@@ -9,6 +9,7 @@
 
 #include "jobheader/image_rules.h"
 #include "jobheader/pjl_command.h"
+#include "settings/paper_helpers.h"
 
 namespace Qvpf {
 
@@ -17,14 +18,6 @@ namespace Qvpf {
    public:                                        \
     using CPJLCommand::CPJLCommand;               \
     void Make(std::string& out) override;         \
-  };
-
-// Commands whose lines are written by a later part of the header writer:
-// they are run in their place and write nothing yet.
-#define QV_PJL_EMPTY_COMMAND(name)                \
-  class CPJLCommand_##name : public CPJLCommand { \
-   public:                                        \
-    using CPJLCommand::CPJLCommand;               \
   };
 
 // Job control, fax and identity.
@@ -115,6 +108,15 @@ QV_PJL_COMMAND(CommentDateTime)
 QV_PJL_COMMAND(CommentDocName)
 
 // Paper type and colour.
+
+// The printer's code of a paper type: the job's paper type (and a book
+// cover's) when `bypass` is false, the bypass tray's when true; null for a
+// keyword the printer does not know.
+const char* PaperTypeCode(const std::string& keyword, bool bypass);
+// The printer's code of a paper colour; "Auto" is "UNSPECIFIED" for a book
+// cover.  Null for a keyword the printer does not know.
+const char* PaperColorCode(const std::string& keyword, bool cover);
+
 QV_PJL_COMMAND(APSP)
 QV_PJL_COMMAND(MSIP)
 QV_PJL_COMMAND(MEDIACOLOR)
@@ -242,6 +244,82 @@ class CPJLCommand_FACE : public CPJLCommand {
   bool IsPaperSizeLimited() const;
 };
 
+// The job-information comment block of PostScript jobs.
+class CPJLCommand_QvJobInfo : public CPJLCommand {
+ public:
+  using CPJLCommand::CPJLCommand;
+  void Make(std::string& out) override;
+  // One "@PJL COMMENT QVJOBINFO name=value" line.
+  void WriteComment(std::string& out, const char* name, const std::string& value) const;
+
+  void WritePdlType(std::string& out) const;
+  // True for a fax or form job.
+  bool WriteJobType(std::string& out) const;
+  void WriteCopies(std::string& out) const;
+  void WriteDuplexType(std::string& out) const;
+  void WriteColorMode(std::string& out) const;
+  void WriteNup(std::string& out) const;
+  void WriteBookletType(std::string& out) const;
+  void WriteStaple(std::string& out) const;
+  void WritePunch(std::string& out) const;
+  void WriteNupEx(std::string& out) const;
+  void WriteStapleEx(std::string& out) const;
+  void WriteSaddleStaple(std::string& out) const;
+  void WritePunchEx(std::string& out) const;
+  void WriteOrientation(std::string& out) const;
+  void WriteMixedSizeType(std::string& out) const;
+  void WriteBindMargin(std::string& out) const;
+
+  // The orientation words of the printed sheet; each leaves `value` as it
+  // is when it finds none.
+  void GetBookletOrientation(std::string& value) const;
+  void GetNupOrientation(std::string& value) const;
+  void GetPageOrientation(std::string& value) const;
+  // "Portrait" or "Landscape": the sheet that the page orientation and the
+  // N-up layout give.
+  HRESULT GetSheetOrientation(std::string& orientation) const;
+  // 0 layout unread, 1 a layout that keeps the page orientation, 2 one that
+  // turns the sheet.
+  int GetNupSheetKind() const;
+  bool IsImageRotated() const;
+};
+
+// Perfect binding.
+class CPJLCommand_PBRE : public CPJLCommand {
+ public:
+  using CPJLCommand::CPJLCommand;
+  void Make(std::string& out) override;
+  // The kinds, sizes, cut method and binding position; false when one
+  // cannot be had.
+  bool LoadPaperSettings();
+  // "FORMALSIZE" when the feature's size is one the macro lists, else
+  // "CUSTOM"; false when the feature or the macro cannot be read.
+  bool GetPaperSizeKind(const char* feature, const char* macro, std::string& kind) const;
+  void WriteBookAttributes(std::string& out) const;
+  void WriteCoverAttributes(std::string& out) const;
+  void WriteAdjustments(std::string& out) const;
+  void WriteCoverPrintSides(std::string& out) const;
+  void WriteCoverTray(std::string& out) const;
+  void WriteFinishingSizeShift(std::string& out) const;
+  void WriteTrimAngleShift(std::string& out) const;
+  void WriteTrimPositionShift(std::string& out) const;
+  void WriteCoverPositionShift(std::string& out) const;
+  // The image shift along both axes (x, -x, y, y); false when an enabled
+  // shift cannot be read.
+  bool GetImageShift(std::int32_t& x, std::int32_t& minus_x, std::int32_t& y, std::int32_t& y_again) const;
+
+ private:
+  std::string finishing_kind_;
+  std::string cover_kind_;
+  std::string body_kind_;
+  // Short side, long side.
+  PaperSizePair finishing_size_;
+  PaperSizePair cover_size_;
+  PaperSizePair body_size_;
+  std::string cut_method_;
+  std::string binding_position_;
+};
+
 // Code set, device options and booklets.
 QV_PJL_COMMAND(STRINGCODESET)
 QV_PJL_COMMAND(TABD)
@@ -253,10 +331,6 @@ QV_PJL_COMMAND(DIND)
 QV_PJL_COMMAND(SFNA)
 QV_PJL_COMMAND(SSNA)
 
-QV_PJL_EMPTY_COMMAND(PBRE)
-QV_PJL_EMPTY_COMMAND(QvJobInfo)
-
 #undef QV_PJL_COMMAND
-#undef QV_PJL_EMPTY_COMMAND
 
 }  // namespace Qvpf

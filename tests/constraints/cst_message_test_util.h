@@ -56,7 +56,6 @@ inline void WriteMessageLibrary(const std::vector<UINT>& captions, const std::ma
   file.SetString(4106, u"|%1=%2");
   for (const auto& [id, text] : extra) file.SetString(id, text);
   ASSERT_TRUE(file.WriteToWindowsPath(std::u16string(kMessageFolder) + kMessageLibrary));
-  Qvpf::CResourceHandler handler(kMessageFolder);  // the folder that resource strings come from
 }
 
 // The caption ids of the messages.
@@ -84,10 +83,12 @@ struct MessageSetup {
     WriteMessageLibrary(MessageCaptions());
     handler = Qvpf::CCstHandler::Create(cst.description.get(), cst.manager.get());
     data = std::make_unique<RecordingDataMgr>(cst.manager.get(), handler.get(), nullptr);
+    data->SetResourceHandler(&resources);
   }
   Qvpf::CCstMessageCreator Creator() { return Qvpf::CCstMessageCreator(data.get(), kMessageLibrary, nullptr); }
 
   CstSetup cst;
+  Qvpf::CResourceHandler resources{kMessageFolder};
   std::unique_ptr<Qvpf::CCstHandler> handler;
   std::unique_ptr<RecordingDataMgr> data;
 };

@@ -18,9 +18,10 @@ class SampleSettings : public ::testing::Test {
     plat::spooler::DriverSpec spec;
     spec.name = u"QV Sample C3050 PCL";
     spec.config_file = u"qvui.dll";
-    for (const char16_t* name : {u"qvsample.dxd", u"qvsample_paper.dxdi", u"qvsample_finishing.dxdi",
-                                 u"qvsample_quality.dxdi", u"qvsample_job.dxdi", u"qvsample_device.dxdi",
-                                 u"qvsample_layout.dxdt", u"qvsample_rules.dxds", u"qvs_str.dll"}) {
+    for (const char16_t* name :
+         {u"qvsample.dxd", u"qvsample_paper.dxdi", u"qvsample_finishing.dxdi", u"qvsample_quality.dxdi",
+          u"qvsample_job.dxdi", u"qvsample_device.dxdi", u"qvsample_jobheader.dxdi", u"qvsample_layout.dxdt",
+          u"qvsample_rules.dxds", u"qvs_str.dll"}) {
       spec.dependent_files.push_back(name);
     }
     ASSERT_TRUE(plat::spooler::InstallDriver(spec, sample));

@@ -334,7 +334,7 @@ TEST_F(Loader, SamplePrinterLoads) {
   spec.name = u"QV Sample C3050 PCL";
   for (const char* name :
        {"qvsample.dxd", "qvsample_paper.dxdi", "qvsample_finishing.dxdi", "qvsample_quality.dxdi", "qvsample_job.dxdi",
-        "qvsample_device.dxdi", "qvsample_layout.dxdt", "qvsample_rules.dxds"}) {
+        "qvsample_device.dxdi", "qvsample_jobheader.dxdi", "qvsample_layout.dxdt", "qvsample_rules.dxds"}) {
     spec.dependent_files.push_back(U(name));
   }
   ASSERT_TRUE(plat::spooler::InstallDriver(spec, sample));

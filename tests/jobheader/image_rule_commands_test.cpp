@@ -221,6 +221,16 @@ std::string Raster(const char* dpi, const char* bits, const char* adapt, const c
   return text;
 }
 
+TEST(ResolutionCommand, TablesByImager) {
+  const std::pair<const char*, std::size_t> counts[] = {{"Kestor", 8},   {"WJTLED", 8}, {"WJTLaser", 8}, {"ZERO", 9},
+                                                        {"KestorV2", 9}, {"Mono", 6},   {"Other", 0}};
+  for (const auto& [imager, count] : counts) EXPECT_EQ(GetResolutionTable(imager).count, count) << imager;
+  EXPECT_EQ(GetProcessingTable("Mono").count, 0u);
+  EXPECT_EQ(GetProcessingTable("WJTLaser").rules, GetProcessingTable("Kestor").rules);
+  EXPECT_EQ(GetScreenTable("WJTLED").rules, GetScreenTable("Kestor").rules);
+  EXPECT_NE(GetScreenTable("WJTLaser").rules, GetScreenTable("Kestor").rules);
+}
+
 TEST(ResolutionCommand, Table) {
   const auto run = &RunCommand<CPJLCommand_DRDM>;
   std::vector<CommandCase> cases = {
