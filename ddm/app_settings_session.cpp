@@ -16,6 +16,7 @@
 #include "platform/kernel.h"
 #include "platform/spooler.h"
 #include "settings/data_mgr.h"
+#include "settings/devmode_handler.h"
 #include "settings/private_devmode.h"
 
 namespace Qvpf {
@@ -101,6 +102,10 @@ int32_t AppSettingsSession::Begin(bool postscript) {
   postscript_ = postscript;
   CDeviceDescription_PlugIn* description = CDXDSingleton::GetInstance()->GetDescription(printer_);
   if (!description) return kAppResultFailed;
+  // The copy gets the fix-ups of a merged DEVMODE (first-use and customised
+  // defaults, the public mirror).
+  CDevmodeHandler handler(printer_, kDevmodeHandlerSideOther);
+  handler.FixUpAfterMerge(Devmode(), FindPrivateDevmodeSection(Devmode(), CoreKind(postscript)), core_);
   manager_ = std::make_unique<CDeviceModelMgrDdm>();
   manager_->SetDescription(description);
   if (postscript) {
@@ -321,7 +326,10 @@ void AppSettingsSession::FixPrinterDefaultDevmode() {
   if (devmode && DevmodeLengthOf(devmode) != 0) {
     std::vector<BYTE> copy(reinterpret_cast<const BYTE*>(devmode),
                            reinterpret_cast<const BYTE*>(devmode) + DevmodeLengthOf(devmode));
-    PRINTER_INFO_8W info{reinterpret_cast<DEVMODEW*>(copy.data())};
+    auto* fixed = reinterpret_cast<DEVMODEW*>(copy.data());
+    CDevmodeHandler handler(full, kDevmodeHandlerSideOther);
+    handler.FixUpAfterMerge(fixed, FindPrivateDevmodeSection(fixed, CoreKind(postscript_)), core_);
+    PRINTER_INFO_8W info{fixed};
     SetPrinterW(full, 8, reinterpret_cast<LPBYTE>(&info), 0);
   }
   ClosePrinter(full);
