@@ -19,8 +19,8 @@
 #include "platform/paths.h"
 #include "platform/printcore.h"
 #include "platform/spooler.h"
-#include "support/description_test_util.h"
-#include "support/escape_devmode.h"
+#include "tests/support/description_test_util.h"
+#include "tests/support/escape_devmode.h"
 
 namespace {
 

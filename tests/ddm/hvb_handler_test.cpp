@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "devmodel/hvb_info.h"
-#include "fake_hvb_state.h"
+#include "common/fixtures/fake_hvb_state.h"
 #include "platform/library.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
