@@ -269,6 +269,22 @@ TEST_F(Session, Watermarks) {
   EXPECT_TRUE(store->GetNames(printer_->handle()).empty());
 }
 
+TEST_F(Session, ANameInBothMapsAppliesThePredefinedOne) {
+  {
+    // A user watermark stored under a predefined name.
+    auto writer = printer_->Begun();
+    ASSERT_TRUE(writer);
+    ASSERT_EQ(writer->GetManager()->SetOptionString("wmText", "user"), S_OK);
+    ASSERT_EQ(Qvpf::GetUserWatermarkStore(nullptr)->Save(writer->GetManager(), printer_->handle(), u"Draft"), 0);
+  }
+  auto session = printer_->Begun();
+  ASSERT_TRUE(session);
+  ASSERT_TRUE(session->UserWatermarks().contains("Draft"));
+  Request apply(3, 6, 1, 6, Text(std::string("Draft\0", 6)));
+  EXPECT_EQ(Send(*session, apply), 1);
+  EXPECT_EQ(Option(*session, "wmText"), "x");
+}
+
 TEST_F(Session, MarginEntries) {
   auto session = printer_->Begun();
   ASSERT_TRUE(session);
