@@ -50,14 +50,17 @@ struct Printer {
   Printer(int features, int watermarks) {
     const std::u16string name =
         u"QV Escape Bench " + plat::ToUtf16(std::to_string(features) + "-" + std::to_string(watermarks));
+    // Drivers share the driver folder: each description has a name of its own.
     const std::u16string source = u"C:\\bench-source\\" + name + u"\\";
+    const std::u16string file =
+        u"escape" + plat::ToUtf16(std::to_string(features) + "-" + std::to_string(watermarks)) + u".dxd";
     qvtest::WriteWindowsFile(source + u"qvui.dll", "qvui");
-    qvtest::WriteWindowsFile(source + u"main.dxd", Description(features, watermarks));
+    qvtest::WriteWindowsFile(source + file, Description(features, watermarks));
     plat::spooler::DriverSpec driver;
     driver.name = name + u" Driver";
     driver.driver_file = driver.config_file = u"qvui.dll";
-    driver.data_file = u"main.dxd";
-    driver.dependent_files = {u"qvui.dll", u"main.dxd"};
+    driver.data_file = file;
+    driver.dependent_files = {u"qvui.dll", file};
     plat::spooler::PrinterSpec spec;
     spec.name = name;
     spec.driver = driver.name;
@@ -124,6 +127,9 @@ void BM_GetSettingsBlockOverEveryId(benchmark::State& state) {
     });
   };
   const qvbench::MeanSeconds mean = qvbench::SideBySideMeasured(state, "read_ids", get_block, read_ids, size);
+  std::vector<std::string> keywords;
+  manager->GetFeatureNames(keywords);
+  state.counters["features"] = static_cast<double>(keywords.size());
   state.counters["ids"] = static_cast<double>(ids.size());
   if (mean.ours > 0) state.counters["ns/id"] = mean.ours / static_cast<double>(ids.size()) * 1e9;
 }
@@ -142,6 +148,7 @@ void BM_BeginWithWatermarks(benchmark::State& state) {
     return;
   }
   state.counters["watermarks"] = watermarks;
+  state.counters["loaded"] = static_cast<double>(PrinterFor(50, watermarks).Begun()->PredefinedWatermarks().size());
 }
 BENCHMARK(BM_BeginWithWatermarks)->Arg(10)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
