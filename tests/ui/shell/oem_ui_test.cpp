@@ -213,7 +213,7 @@ TEST(OemUI, MergeTellsTheManagerTheMergedPaperSize) {
   HandlerLog log;
   Qvpf::SetDevmodeHandlerMaker([&](HANDLE, int) { return std::make_unique<FakeDevmodeHandler>(&log); });
   IPrintOemUI2* ui = MakeUi();
-  auto& manager = static_cast<Qvpf::IOemUI*>(ui)->DeviceModelMgr();
+  auto& manager = static_cast<IOemUI*>(ui)->DeviceModelMgr();
   DEVMODEW out{};
   out.dmSize = sizeof out;
   out.dmPaperSize = 9;
