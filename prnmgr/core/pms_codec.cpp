@@ -534,9 +534,8 @@ int CPmsBerDecoder::visit_oid(CPmsOid* value) {
   }
   const std::uint8_t* p = reader_->position();
   reader_->skip(length);
-  // The arcs straight into the text; what fails leaves the OID empty.
-  char text[PMS_MAX_OID_ARCS * 11];
-  char* out = text;
+  // The sub-identifiers are checked and counted here; the OID makes its text
+  // from them.  What fails leaves the OID empty.
   std::size_t count = 0;
   // The content serves as the OID's encoding when it is in its shortest form:
   // no sub-identifier begins with a byte of no bits.
@@ -557,23 +556,13 @@ int CPmsBerDecoder::visit_oid(CPmsOid* value) {
     }
     // Longer than an SNMP name may be: an agent that answers every name
     // with a longer one would otherwise keep a walk going.
-    if (count + (count == 0 ? 2 : 1) > PMS_MAX_OID_ARCS) {
+    count += count == 0 ? 2 : 1;
+    if (count > PMS_MAX_OID_ARCS) {
       value->clear();
       return PMS_MALFORMED;
     }
-    if (count == 0) {
-      std::uint32_t x = number / 40 < 2 ? number / 40 : 2;
-      out = pms_format_decimal(x, out);
-      *out++ = '.';
-      out = pms_format_decimal(number - 40 * x, out);
-      count = 2;
-    } else {
-      *out++ = '.';
-      out = pms_format_decimal(number, out);
-      ++count;
-    }
   }
-  return value->set_decoded(text, static_cast<std::size_t>(out - text), count, shortest ? p : nullptr, length);
+  return value->set_decoded_content(p, length, count, shortest);
 }
 
 int CPmsBerDecoder::visit_octet_string(CPmsOctetString* value) { return read_bytes_into(value); }
