@@ -305,10 +305,19 @@ int CPmsBerDecoder::visit_community_target(CPmsCommunityTarget* target) {
   std::size_t length = 0;
   result = read_element(TAG_OCTET_STRING, &length, nullptr);
   if (result != PMS_OK) return result;
+  // The bytes up to a first NUL become the community text: a short one
+  // straight from the message.
+  char local[128];
+  if (length < sizeof local) {
+    const std::uint8_t* bytes = reader_->position();
+    if (reader_->skip(length) != PMS_OK) return PMS_MALFORMED;
+    if (length != 0) std::memcpy(local, bytes, length);
+    local[length] = 0;
+    return target->set_community(local);
+  }
   int code = PMS_OK;
   IPmsString* community = reader_->read_octets(length, &code);
   if (community == nullptr) return code;
-  // The bytes up to a first NUL become the community text.
   result = target->set_community(community->text() != nullptr ? community->text() : "");
   community->release();
   return result;
@@ -554,13 +563,15 @@ int CPmsBerDecoder::visit_oid(CPmsOid* value) {
       byte = p[i++];
       number = (number << 7) | (byte & 0x7Fu);
     }
-    // Longer than an SNMP name may be: an agent that answers every name
-    // with a longer one would otherwise keep a walk going.
-    count += count == 0 ? 2 : 1;
-    if (count > PMS_MAX_OID_ARCS) {
-      value->clear();
-      return PMS_MALFORMED;
-    }
+    ++count;
+  }
+  // The first sub-identifier holds two arcs.  Longer than an SNMP name may
+  // be: an agent that answers every name with a longer one would otherwise
+  // keep a walk going.
+  ++count;
+  if (count > PMS_MAX_OID_ARCS) {
+    value->clear();
+    return PMS_MALFORMED;
   }
   return value->set_decoded_content(p, length, count, shortest);
 }

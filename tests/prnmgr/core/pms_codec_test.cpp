@@ -288,6 +288,39 @@ TEST_F(CodecTest, DecodeReadsTheEnvelope) {
   raw->release();
 }
 
+// Communities of every length class: empty, short, either side of 128 bytes
+// and long, each with and without a NUL inside (the text stops there).
+TEST_F(CodecTest, CommunitiesOfEveryLength) {
+  for (std::size_t n : {0, 1, 6, 126, 127, 128, 129, 300}) {
+    for (bool nul : {false, true}) {
+      std::string community;
+      for (std::size_t i = 0; i < n; ++i) community += static_cast<char>('a' + i % 26);
+      std::string expected = community;
+      if (nul && n > 1) {
+        community[n / 2] = '\0';
+        expected = community.substr(0, n / 2);
+      }
+      SCOPED_TRACE(std::to_string(n) + (nul ? " with NUL" : ""));
+      Bytes message = Message(1, community, RequestPdu(0xA2, 3, 0, 0, Binding(SysObjectIdOid(), B({5, 0}))));
+      IPmsPdu* pdu = core_create_pdu(nullptr);
+      CPmsCommunityTarget* target = core_create_community_target(nullptr);
+      ASSERT_EQ(Decode(message, pdu, target), 0);
+      EXPECT_EQ(std::string(target->community()), expected);
+      EXPECT_EQ(pdu->request_id(), 3);
+      pdu->release();
+      target->release();
+    }
+  }
+  // A community that claims more bytes than the message holds.
+  Bytes cut = Message(1, "public", RequestPdu(0xA2, 3, 0, 0, Binding(SysObjectIdOid(), B({5, 0}))));
+  cut[6] = 0x7F;  // the community's length byte
+  IPmsPdu* pdu = core_create_pdu(nullptr);
+  CPmsCommunityTarget* target = core_create_community_target(nullptr);
+  EXPECT_EQ(Decode(cut, pdu, target), -250);
+  pdu->release();
+  target->release();
+}
+
 TEST_F(CodecTest, ResponseErrorsMarkTheBindings) {
   Bytes bindings;
   for (int i = 1; i <= 4; ++i) bindings = Cat({bindings, Binding(Tlv(0x06, B({0x2B, 6, 1, i})), B({5, 0}))});
