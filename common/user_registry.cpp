@@ -502,6 +502,18 @@ bool RemovePrinterUserData(HANDLE printer) {
   return true;
 }
 
+bool SetUpUserRegistry(HANDLE printer) {
+  std::u16string path;
+  if (!GetPrinterUserKeyPath(printer, path) || !EnsurePrinterUserKey(printer, path)) return false;
+  std::u16string id;
+  if (!GetPrinterId(printer, &id)) return false;
+  CCurrentUserRegAccess shell(kDontShowKey);
+  std::u16string text;
+  for (const std::u16string& name : {id, id + kInitializedSuffix})
+    if (shell.ReadString(name, text)) shell.DeleteValue(name);
+  return true;
+}
+
 bool DeleteUserWatermarkKey(HANDLE printer) { return DeleteDriverSubtree(printer, kWaterMarkKey); }
 
 bool DeleteUserCustomFormsKey(HANDLE printer) { return DeleteDriverSubtree(printer, kCustomFormsKey); }

@@ -133,6 +133,10 @@ void DeleteUserKeysOfRemovedPrinters(HANDLE printer);
 // Removes the user data of a printer being deleted: its key (when marked
 // local) and its answers under the shell's DontShowMeThisDialogAgain key.
 bool RemovePrinterUserData(HANDLE printer);
+// Prepares the printer's key on first use (its identifier "PRNID" and the key
+// itself) and removes the shell's DontShowMeThisDialogAgain answers of the
+// printer (its identifier, and the identifier + "IsInitialized").
+bool SetUpUserRegistry(HANDLE printer);
 bool DeleteUserWatermarkKey(HANDLE printer);
 bool DeleteUserCustomFormsKey(HANDLE printer);
 

@@ -440,13 +440,26 @@ int MapPreConfigWindowsValue(const PreConfigDmeKind* kind, DWORD windows_value, 
   return kPreConfigOk;
 }
 
-int GetPreConfigMergeValue(const PreConfigDmeData* data, int place, SHORT* value) {
+namespace {
+
+// One setting of the kind at place 1 to 4.
+int GetKindSetting(const PreConfigDmeData* data, int place, SHORT PreConfigDmeKind::*setting, SHORT* value) {
   if (!data || !value) return kPreConfigMissingArgument;
   if (place < kDmeCollate || place > kDmeMedia) return kPreConfigUnknownKind;
   const PreConfigDmeKind* kind = KindAt(data, place);
   if (!kind) return kPreConfigUnexpectedKind;
-  *value = kind->merge;
+  *value = kind->*setting;
   return kPreConfigOk;
+}
+
+}  // namespace
+
+int GetPreConfigMergeValue(const PreConfigDmeData* data, int place, SHORT* value) {
+  return GetKindSetting(data, place, &PreConfigDmeKind::merge, value);
+}
+
+int GetPreConfigMode(const PreConfigDmeData* data, int place, SHORT* mode) {
+  return GetKindSetting(data, place, &PreConfigDmeKind::mode, mode);
 }
 
 int ComputePreConfigFieldMask(const PreConfigDmeData* data, DWORD fields, SHORT collate, DWORD* mask) {

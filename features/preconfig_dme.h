@@ -87,6 +87,8 @@ void FreePreConfigDmeData(PreConfigDmeData* data);
 // The merge setting of the kind at place 1 to 4 (collate, resolution, bin,
 // media); -2 for another place.
 int GetPreConfigMergeValue(const PreConfigDmeData* data, int place, SHORT* value);
+// The mode setting of the kind at place 1 to 4, the same way.
+int GetPreConfigMode(const PreConfigDmeData* data, int place, SHORT* mode);
 // The devmode field mask as the data adjusts it: first the "fields" items,
 // then the collate, resolution (print quality with y resolution), paper
 // source and media type bits by their kinds' merge settings.

@@ -3,7 +3,8 @@
 // feature's options read and set, the layout handler walked, the devmode
 // feature layout built and the constraint macros evaluated; then the
 // settings are loaded, which builds the function-ID catalogue and adapters,
-// and every ID is read, written back and asked for its type and values.
+// and every ID is read, written back and asked for its type and values; last
+// the input is set as feature/value pairs.
 //
 // The input holds up to five parts, separated by kPartSeparator lines: the
 // description's main file, the file it includes, the layout and rules files
@@ -29,6 +30,7 @@
 #include "devmodel/layout_handler.h"
 #include "fuzz_util.h"
 #include "platform/printcore.h"
+#include "settings/rule_helpers.h"
 
 namespace {
 
@@ -217,6 +219,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       WalkLayout(description.get(), manager);
       WalkMacros(*description, manager);
       WalkFunctionIds(manager);
+      // The whole input as a buffer of feature/value pairs, whose last text
+      // need not end inside it.
+      Qvpf::ApplyFeatureOptionPairs(&manager, reinterpret_cast<const char*>(data), size);
     }
     std::vector<Qvpf::FeatureDataCacheItem> items;
     DWORD data_size = 0;

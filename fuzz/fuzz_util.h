@@ -35,6 +35,19 @@ inline std::vector<std::string> SplitParts(const std::uint8_t* data, std::size_t
   return parts;
 }
 
+// The bytes a target reads: the input as it is, or, with bit 0 of `how`,
+// laid over a sound example by exclusive or (a longer input extends the
+// example; with bit 1 the example is first cut to the input's length).
+inline std::vector<BYTE> LayOverSound(const std::vector<BYTE>& sound, std::uint8_t how, const std::uint8_t* data,
+                                      std::size_t size) {
+  if (!(how & 1)) return std::vector<BYTE>(data, data + size);
+  std::vector<BYTE> bytes = sound;
+  if ((how & 2) && bytes.size() > size) bytes.resize(size);
+  if (bytes.size() < size) bytes.resize(size, 0);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] ^= data[i];
+  return bytes;
+}
+
 // Gives the process a drive folder of its own (several fuzzers run at once)
 // and removes it at exit.  The targets' LLVMFuzzerInitialize (fuzz_drive.cpp)
 // calls it.

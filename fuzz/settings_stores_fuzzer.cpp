@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/code_page_conversion.h"
+#include "fuzz_util.h"
 #include "common/string_codec.h"
 #include "devmodel/description_image.h"
 #include "devmodel/dxd_tree.h"
@@ -157,15 +158,6 @@ void Build(World& w) {
   std::fclose(saved);
 }
 
-std::vector<BYTE> Artefact(const World& w, int kind, std::uint8_t how, const std::uint8_t* data, std::size_t size) {
-  if (!(how & 1)) return std::vector<BYTE>(data, data + size);
-  std::vector<BYTE> bytes = w.sound[kind];
-  if (how & 2) bytes.resize(std::min(bytes.size(), size));
-  if (bytes.size() < size) bytes.resize(size, 0);
-  for (std::size_t i = 0; i < size; ++i) bytes[i] ^= data[i];
-  return bytes;
-}
-
 // Reads every value of the store from the block.
 void ReadAll(Qvpf::CPreservation& store, std::span<BYTE> block) {
   for (const auto& [keyword, value] : store.Values()) {
@@ -254,7 +246,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   World& w = TheWorld();
   const int kind = data[0] % 4;
-  const std::vector<BYTE> bytes = Artefact(w, kind, data[1], data + 2, size - 2);
+  const std::vector<BYTE> bytes = qvfuzz::LayOverSound(w.sound[kind], data[1], data + 2, size - 2);
   switch (kind) {
     case 0:
       FuzzCache(w, bytes);

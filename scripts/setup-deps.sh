@@ -14,6 +14,7 @@ packages=(
   icc-profiles-free
   openssl iproute2
   python3
+  libxml2-dev
 )
 
 missing=()

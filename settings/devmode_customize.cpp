@@ -151,7 +151,7 @@ bool CDevmodeHandler::ApplyCustomizedDefaults(DEVMODEW* devmode, BYTE* section, 
   bool decided = false;
   CDriverCustomizeInfo driver(nullptr, nullptr, printer_);
   if (!driver.IsCustomized(&decided) && decided) return true;
-  CDMLiteAccess* accessor = PointAccessor(devmode, section, core, false);
+  CDMLiteAccess* accessor = PointAccessor(devmode, ReadableSection(devmode, section, true), core, false);
   if (!accessor->IsCustomizedDriver()) return true;
   bool result = ApplyCustomizedDefaultsToCore(accessor, core, false);
   if (!GetPostScriptFlag()) result = ApplyCustomizedPaperSource(devmode, accessor, core, false);

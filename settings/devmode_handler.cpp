@@ -14,6 +14,7 @@
 #include "devmodel/dm_lite_access.h"
 #include "devmodel/dxd_loader.h"
 #include "devmodel/idevice_model_mgr.h"
+#include "features/preconfig_info.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
 #include "platform/spooler.h"
@@ -28,6 +29,7 @@ constexpr char16_t kPrinterDriverDataKey[] = u"PrinterDriverData";
 constexpr DWORD kHeaderSize = sizeof(PrivateDevmodeHeader);
 // A stored copy needs more than a bare header.
 constexpr DWORD kStoredCopyMinimum = 33;
+constexpr std::size_t kFieldsEnd = offsetof(DEVMODEW, dmFields) + sizeof(DWORD);
 constexpr std::size_t kPrintQualityEnd = offsetof(DEVMODEW, dmPrintQuality) + sizeof(short);
 constexpr std::size_t kYResolutionEnd = offsetof(DEVMODEW, dmYResolution) + sizeof(short);
 // The public fields the paper merge reads (up to dmPaperWidth).
@@ -77,6 +79,15 @@ DWORD SectionBytesWithin(const DEVMODEW* devmode, const void* section) {
   return static_cast<DWORD>(whole - static_cast<std::size_t>(at - begin));
 }
 
+BYTE* ReadableSection(const DEVMODEW* devmode, BYTE* section, bool own_buffer) {
+  if (!section) return nullptr;
+  const DWORD available = SectionBytesWithin(devmode, section);
+  if (available == 0) return own_buffer ? section : nullptr;
+  const std::optional<PrivateDevmodeHeader> header = ReadPrivateDevmodeHeader(section, available);
+  if (!header || header->size < kHeaderSize || header->size > available) return nullptr;
+  return section;
+}
+
 CDevmodeHandler::CDevmodeHandler(HANDLE printer, int side) : printer_(printer), side_(side) {
   const std::u16string preconfig = printer ? FindDependentFile(printer, kPreConfigFileSuffix) : std::u16string();
   if (!preconfig.empty()) {
@@ -124,7 +135,11 @@ DWORD CDevmodeHandler::CurrentSectionSize() {
 bool CDevmodeHandler::IsUsableStoredCopy(const BYTE* bytes, DWORD read) {
   if (!bytes || read < kStoredCopyMinimum || read > kDefaultDevmodeBufferSize) return false;
   const std::optional<PrivateDevmodeHeader> header = ReadPrivateDevmodeHeader(bytes, read);
-  if (!header || (header->version >> 16) != (kPrivateDevmodeVersion >> 16)) return false;
+  // Only a section of this system: its signature, the layout's version word.
+  if (!header || header->signature != kPrivateDevmodeSignature ||
+      (header->version >> 16) != (kPrivateDevmodeVersion >> 16)) {
+    return false;
+  }
   return header->size >= kHeaderSize && header->size <= read && header->size == CurrentSectionSize();
 }
 
@@ -338,7 +353,7 @@ HRESULT CDevmodeHandler::MergePrivateDevmode(const OEMDMPARAM* param) {
   WriteHeader(static_cast<BYTE*>(param->pOEMDMOut));
   if (GetPostScriptFlag()) return S_OK;
   MergePaperInfo(param);
-  if (param->pPublicDMOut) param->pPublicDMOut->dmFields &= ~static_cast<DWORD>(DM_NUP);
+  if (HasPublicField(param->pPublicDMOut, kFieldsEnd)) param->pPublicDMOut->dmFields &= ~static_cast<DWORD>(DM_NUP);
   return S_OK;
 }
 
@@ -411,9 +426,7 @@ void CDevmodeHandler::MergePaperInfo(const OEMDMPARAM* param) {
   forms_read_ = false;
   // The accessor reads the input section only when it lies whole inside its
   // DEVMODE.
-  auto* section = static_cast<BYTE*>(param->pOEMDMIn);
-  const std::optional<PrivateDevmodeHeader> header = ReadPrivateDevmodeHeader(section, SectionBytesWithin(in, section));
-  if (!header || header->size < kHeaderSize || header->size > SectionBytesWithin(in, section)) section = nullptr;
+  BYTE* section = ReadableSection(in, static_cast<BYTE*>(param->pOEMDMIn), false);
   std::string handling;
   CDMLiteAccess* accessor = PointAccessor(in, section, nullptr, false);
   accessor->GetValue("ChangePaperInfoHandling", handling);

@@ -11,8 +11,9 @@
 // printer: in the handler (a 64 KiB buffer), in printer data ("Default OEM
 // DevMode" under "PrinterDriverData", REG_BINARY) and in the driver's
 // dependent file ending in ".dxdm".  A stored copy comes from outside: it is
-// used only when at least 33 bytes were read, its version's high word is
-// that of the current layout, and its `size` lies within the bytes read and
+// used only when at least 33 bytes were read, it has the section's
+// signature, its version's high word is that of the current layout, and its
+// `size` lies within the bytes read and
 // equals the current layout's section size (a copy written for another
 // layout is never read past its end nor taken for a current one).
 //
@@ -33,6 +34,7 @@
 
 #include "features/preconfig_dme.h"
 #include "platform/printcore.h"
+#include "platform/printoem.h"
 #include "platform/wintypes.h"
 #include "settings/preservation_stores.h"
 
@@ -40,6 +42,8 @@ namespace Qvpf {
 
 class CDMLiteAccess;
 class CDeviceDescription_PlugIn;
+class CDeviceModel;
+class CPreConfigInfo;
 class IDeviceModelMgr;
 
 inline constexpr char16_t kDefaultOemDevmodeValue[] = u"Default OEM DevMode";
@@ -56,6 +60,10 @@ inline constexpr int kDevmodeHandlerSideOther = 2;
 // dmDriverExtra, which the caller vouches for); 0 when there is no DEVMODE or
 // the section does not start inside it.
 DWORD SectionBytesWithin(const DEVMODEW* devmode, const void* section);
+// The section when it may be read: inside the DEVMODE with its header and
+// its whole `size` (32 or more); a section that does not start inside the
+// DEVMODE only with `own_buffer` (the caller's own buffer).  Null otherwise.
+BYTE* ReadableSection(const DEVMODEW* devmode, BYTE* section, bool own_buffer);
 
 class CDevmodeHandler {
  public:
@@ -96,6 +104,25 @@ class CDevmodeHandler {
   // The default section of printer data, loaded into the cache; null when
   // printer data holds no usable one.
   virtual const BYTE* ReadDefaultFromPrinterData();
+
+  // After the user-interface plug-in's merge: a fresh section gets its
+  // first-use defaults (paper size by region, the pre-configured duplex,
+  // TrueType handling, metafile spooling or the ICM intent), a customised
+  // driver its customised defaults, and the public mirror fields are
+  // refreshed; pendingDefaults goes back to 0.  Single steps that fail do
+  // not stop the others.
+  virtual void FixUpAfterMerge(DEVMODEW* devmode, BYTE* section, IPrintCoreHelper* core);
+  // After the rendering plug-in's merge: a pre-configured driver's
+  // device-mode rules carried into pPublicDMOut while "DevmodeEmulation" is
+  // on.  Stops at the first failing step with E_FAIL.
+  virtual HRESULT ApplyPreConfiguration(const OEMDMPARAM* param);
+  // The steps of the two above.
+  HRESULT ApplyPreConfigDuplex(DEVMODEW* devmode, IPrintCoreHelper* core);
+  HRESULT ApplyFirstUseTrueType(DEVMODEW* devmode, const BYTE* section);
+  bool IsDevmodeEmulationOn(CDeviceModel& model);
+  HRESULT ApplyPreConfigResolution(DEVMODEW* devmode);
+  HRESULT ApplyPreConfigColor(CDeviceModel& model, const DEVMODEW* input);
+  HRESULT ApplyPreConfigMediaType(CDeviceModel& model, const DEVMODEW* devmode);
 
   // Customised drivers (settings/customize_info.h): the rendering plug-in's
   // merge pushes the locked features' defaults into the merged DEVMODE
@@ -171,6 +198,7 @@ class CDevmodeHandler {
   // The copy into the cache when it is usable; null otherwise.
   const BYTE* TakeStoredCopy(const BYTE* bytes, DWORD read);
   bool InitializeStore();
+  CPreConfigInfo& PreConfigOptions();
 
   HANDLE printer_;
   CDeviceDescription_PlugIn* description_ = nullptr;
@@ -181,6 +209,8 @@ class CDevmodeHandler {
   std::array<BYTE, kDefaultDevmodeBufferSize> cache_{};
   int side_;
   PreConfigDmeDataPtr preconfig_;
+  // The pre-configuration's option levels, read once on first need.
+  std::unique_ptr<CPreConfigInfo> preconfig_options_;
   std::unique_ptr<CDMLiteAccess> accessor_;
   // The forms of the current paper merge (width, length in thousandths of a
   // millimetre), read on first need within one merge.

@@ -22,12 +22,6 @@ bool Is(IDeviceModelMgr* manager, const char* feature, const char* value) {
   return ReadCurrentOption(manager, feature, current) && current == value;
 }
 
-// Locked, and locked to this option: the customised default is the option.
-bool IsLockedToOption(CCustomizeInfo& customize, const std::string& feature, const std::string& option) {
-  std::string locked_to;
-  return customize.IsLocked(feature) && customize.GetCustomizedDefault(feature, locked_to) && locked_to == option;
-}
-
 }  // namespace
 
 bool ReadCurrentOption(IDeviceModelMgr* manager, const std::string& feature, std::string& option) {
@@ -128,20 +122,20 @@ bool IsOptionChangeAllowedByCustomization(IDataMgr* data, const std::string& fea
   if (!driver.IsCustomized()) return true;
   if (IsCurrentOption(data, feature, option)) return true;
   CCustomizeInfo customize(manager);
-  if (customize.IsLocked(feature) && !IsLockedToOption(customize, feature, option)) return false;
+  if (customize.IsLocked(feature) && !customize.IsLockedToOption(feature, option)) return false;
 
   CWhyCstInfo why;
   data->CheckChangeAndClear(nullptr, 0, feature, option, why);
   const int kind = why.GetKind();
   if (kind == kConstraintNotAllow || kind == kConstraintDimout || kind == kConstraintHide) {
     for (const CWhyCstInfo::Record& conflict : why.GetConflicts()) {
-      if (IsLockedToOption(customize, conflict.feature, conflict.option)) return false;
+      if (customize.IsLockedToOption(conflict.feature, conflict.option)) return false;
     }
   }
   CFinalSolutionsInfo solutions;
   data->FindFinalSolutions(nullptr, 0, feature, option, solutions);
   for (const auto& [f, o] : solutions.GetSolutions()) {
-    if (IsLockedToOption(customize, f, o)) return false;
+    if (customize.IsLockedToOption(f, o)) return false;
   }
   return true;
 }

@@ -209,6 +209,20 @@ TEST(PreConfigDme, MergeValues) {
   EXPECT_EQ(GetPreConfigMergeValue(data.get(), 3, &value), kPreConfigUnexpectedKind);
 }
 
+// Only the resolution kind reads a mode; media keeps -1, collate and bin 0.
+TEST(PreConfigDme, Modes) {
+  auto data = LoadSection("resolution.mode=1\nmedia.mode=5");
+  ASSERT_TRUE(data);
+  SHORT mode = 7;
+  const SHORT expected[] = {0, -1, 1, -1, -1};
+  for (int place = 1; place <= 4; ++place) {
+    ASSERT_EQ(GetPreConfigMode(data.get(), place, &mode), kPreConfigOk);
+    EXPECT_EQ(mode, expected[place]) << place;
+  }
+  EXPECT_EQ(GetPreConfigMode(data.get(), 5, &mode), kPreConfigUnknownKind);
+  EXPECT_EQ(GetPreConfigMode(nullptr, 2, &mode), kPreConfigMissingArgument);
+}
+
 struct MaskCase {
   const char* lines;
   DWORD fields;

@@ -510,6 +510,22 @@ TEST_F(Spooler, UseOnlyHandleCannotChangePrinterData) {
   EXPECT_EQ(spl::DumpPrinterData(kPrinter), before);
 }
 
+// The printer-data calls are counted (for the benchmarks), the layer's own
+// API not.
+TEST_F(Spooler, PrinterDataCallsAreCounted) {
+  HANDLE admin = Open(PRINTER_ALL_ACCESS);
+  const std::size_t before = spl::PrinterDataCallCount();
+  DWORD v = 5, type = 0, needed = 0;
+  ASSERT_EQ(SetPrinterDataExW(admin, u"PrinterDriverData", u"N", REG_DWORD, reinterpret_cast<LPBYTE>(&v), 4),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  GetPrinterDataExW(admin, u"PrinterDriverData", u"N", &type, reinterpret_cast<LPBYTE>(&v), 4, &needed);
+  GetPrinterDataW(admin, const_cast<LPWSTR>(u"Missing"), &type, nullptr, 0, &needed);
+  DeletePrinterDataExW(admin, u"PrinterDriverData", u"N");
+  ASSERT_TRUE(spl::SetPrinterData(kPrinter, u"PrinterDriverData", u"Keep", REG_DWORD, {1, 0, 0, 0}));
+  EXPECT_EQ(spl::PrinterDataCallCount() - before, 4u);
+  Close(admin);
+}
+
 TEST_F(Spooler, PrinterDataKeysAndEnumeration) {
   HANDLE admin = Open(PRINTER_ALL_ACCESS);
   DWORD one = 1;

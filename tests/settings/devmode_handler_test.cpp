@@ -173,6 +173,14 @@ TEST_F(DevmodeHandlerTest, UnusableStoredCopiesAreIgnored) {
       {"32 bytes only", StoredSection(32), std::nullopt, 200, false},
       {"a 6.12.4.1. default (same high word)", StoredSection(200, 0x6C040001), std::nullopt, 200, true},
       {"a damaged default, a file of 6.11", StoredSection(900), StoredSection(200, 0x6B000000), 200, false},
+      {"another signature",
+       [] {
+         std::vector<BYTE> bytes = StoredSection(200);
+         PutU32(bytes, 4, 0x12345678);
+         return bytes;
+       }(),
+       std::nullopt, 200, false},
+
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -301,6 +309,39 @@ TEST_F(DevmodeHandlerTest, BuiltDefaultHoldsTheDefaultsAndIsStoredKeepingTheFile
   EXPECT_EQ(std::filesystem::last_write_time(file), old_time) << "the shipped file keeps its time";
   manager.SetUniCoreHelper(nullptr);
   core->Release();
+}
+
+// Both plug-ins, each with a handler and a manager of its own over one
+// spooler, build the same default section and leave the same cache values.
+TEST_F(DevmodeHandlerTest, BothPlugInsBuildTheSameDefault) {
+  Install();
+  qvtest::SetLocale(1, 1);
+  std::vector<std::vector<BYTE>> sections;
+  std::vector<std::string> printer_data;
+  for (int side : {Qvpf::kDevmodeHandlerSideOther, Qvpf::kDevmodeHandlerSideRender}) {
+    SCOPED_TRACE(side);
+    ASSERT_TRUE(DeletePrinterDataExW(printer_, u"PrinterDriverData", u"Default OEM DevMode") == ERROR_SUCCESS ||
+                side == Qvpf::kDevmodeHandlerSideOther);
+    Qvpf::CDXDSingleton::GetInstance()->Reset();  // another process loads the description anew
+    IPrintCoreHelperUni* core = qvtest::MakeUniCore();
+    {
+      Qvpf::CDeviceModelMgr manager;
+      manager.SetPrinterHandle(printer_);
+      manager.SetDescription(Qvpf::CDXDSingleton::GetInstance()->GetDescription(printer_));
+      manager.SetUniCoreHelper(core);
+      ASSERT_EQ(manager.Initialize(true), S_OK);
+      std::vector<BYTE> in = plat::CoreHelperControlOf(core)->MakeDevmode(0);
+      CDevmodeHandler handler(printer_, side);
+      std::vector<BYTE> out(kSectionSize, 0);
+      OEMDMPARAM param = Param(out.data(), kSectionSize, reinterpret_cast<DEVMODEW*>(in.data()));
+      ASSERT_EQ(handler.BuildDefaultPrivateDevmode(&param, &manager), S_OK);
+      sections.push_back(out);
+    }
+    core->Release();
+    printer_data.push_back(plat::spooler::DumpPrinterData(kPrinter));
+  }
+  EXPECT_EQ(sections[0], sections[1]);
+  EXPECT_EQ(printer_data[0], printer_data[1]);
 }
 
 // ---------------------------------------------------------------------------

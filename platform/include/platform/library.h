@@ -224,6 +224,8 @@ HMODULE LoadLibraryA(LPCSTR file_name);
 HMODULE LoadLibraryExW(LPCWSTR file_name, HANDLE file, DWORD flags);
 HMODULE LoadLibraryExA(LPCSTR file_name, HANDLE file, DWORD flags);
 BOOL FreeLibrary(HMODULE module);
+// FreeLibrary, then ExitThread (threads that CreateThread started only).
+[[noreturn]] void FreeLibraryAndExitThread(HMODULE module, DWORD exit_code);
 // By name; an ordinal (IS_INTRESOURCE) finds nothing (ELF objects have
 // none), except the ordinals of the layer's own libraries that callers use
 // (hhctrl.ocx 15: HtmlHelpW).
@@ -296,6 +298,34 @@ DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD message_id, DWORD langua
                      va_list* arguments);
 DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD message_id, DWORD language_id, LPSTR buffer, DWORD size,
                      va_list* arguments);
+
+// Version resources: the RT_VERSION resource 1 of a file (a code library's
+// sidecar resources or a resource file, read as data), in Windows' binary
+// VS_VERSIONINFO form.  GetFileVersionInfoSizeW answers its size (0 with
+// ERROR_RESOURCE_TYPE_NOT_FOUND when the file has none); GetFileVersionInfoW
+// copies at most `length` bytes of it.  VerQueryValueW walks a block: "\"
+// gives the VS_FIXEDFILEINFO, "\VarFileInfo\Translation" the language and
+// code-page pairs, "\StringFileInfo\<lang><cp>\<name>" a text (its length
+// in characters with the NUL); a path that names nothing, or a block whose
+// lengths do not fit inside it, answers FALSE.
+struct VS_FIXEDFILEINFO {
+  DWORD dwSignature;  // 0xFEEF04BD
+  DWORD dwStrucVersion;
+  DWORD dwFileVersionMS;
+  DWORD dwFileVersionLS;
+  DWORD dwProductVersionMS;
+  DWORD dwProductVersionLS;
+  DWORD dwFileFlagsMask;
+  DWORD dwFileFlags;
+  DWORD dwFileOS;
+  DWORD dwFileType;
+  DWORD dwFileSubtype;
+  DWORD dwFileDateMS;
+  DWORD dwFileDateLS;
+};
+DWORD GetFileVersionInfoSizeW(LPCWSTR file, LPDWORD handle);
+BOOL GetFileVersionInfoW(LPCWSTR file, DWORD handle, DWORD length, LPVOID data);
+BOOL VerQueryValueW(LPCVOID block, LPCWSTR sub_block, LPVOID* buffer, UINT* length);
 }
 
 // ---------------------------------------------------------------------------

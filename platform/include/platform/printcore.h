@@ -184,6 +184,17 @@ struct OEMDMPARAM {
 using POEMDMPARAM = OEMDMPARAM*;
 static_assert(sizeof(OEMDMPARAM) == 72);
 
+// GetInfo modes of both plug-ins.
+#define OEMGI_GETSIGNATURE 1
+#define OEMGI_GETINTERFACEVERSION 2
+#define OEMGI_GETVERSION 3
+#define OEMGI_GETPUBLISHERINFO 4
+#define OEMGI_GETREQUESTEDHELPERINTERFACES 5
+
+// What GetInfo mode 5 asks for.
+#define OEMPUBLISH_DEFAULT 0x00000000
+#define OEMPUBLISH_IPRINTCOREHELPER 0x00000001
+
 // The header every plug-in section of a DEVMODE starts with.
 struct OEM_DMEXTRAHEADER {
   DWORD dwSize;
@@ -240,6 +251,15 @@ using PCUSTOMSIZEPARAM = CUSTOMSIZEPARAM*;
 // ---------------------------------------------------------------------------
 // Interfaces (Windows' method order)
 // ---------------------------------------------------------------------------
+// What both plug-ins answer (the user-interface and the rendering plug-in).
+struct IPrintOemCommon : public IUnknown {
+  virtual HRESULT GetInfo(DWORD dwMode, PVOID pBuffer, DWORD cbSize, PDWORD pcbNeeded) = 0;
+  virtual HRESULT DevMode(DWORD dwMode, POEMDMPARAM pOemDMParam) = 0;
+
+ protected:
+  ~IPrintOemCommon() = default;
+};
+
 struct IPrintCoreHelper : public IUnknown {
   // The current option of a feature in the devmode (null: the core's own).
   virtual HRESULT GetOption(const DEVMODEW* pDevmode, DWORD cbSize, PCSTR pszFeatureRequested, PCSTR* ppszOption) = 0;

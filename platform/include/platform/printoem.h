@@ -54,17 +54,6 @@ using PIPPARAMS = IPPARAMS*;
 using PUNIFONTOBJ = UNIFONTOBJ*;
 using PFINVOCATION = FINVOCATION*;
 
-// GetInfo modes.
-#define OEMGI_GETSIGNATURE 1
-#define OEMGI_GETINTERFACEVERSION 2
-#define OEMGI_GETVERSION 3
-#define OEMGI_GETPUBLISHERINFO 4
-#define OEMGI_GETREQUESTEDHELPERINTERFACES 5
-
-// What GetInfo mode 5 asks for.
-#define OEMPUBLISH_DEFAULT 0x00000000
-#define OEMPUBLISH_IPRINTCOREHELPER 0x00000001
-
 // GetPDEVAdjustment types.
 #define PDEV_ADJUST_PAPER_MARGIN_TYPE 1
 #define PDEV_HOSTFONT_ENABLED_TYPE 2
@@ -75,14 +64,6 @@ using PFINVOCATION = FINVOCATION*;
 // ---------------------------------------------------------------------------
 // Interfaces (Windows' method order)
 // ---------------------------------------------------------------------------
-struct IPrintOemCommon : public IUnknown {
-  virtual HRESULT GetInfo(DWORD dwMode, PVOID pBuffer, DWORD cbSize, PDWORD pcbNeeded) = 0;
-  virtual HRESULT DevMode(DWORD dwMode, POEMDMPARAM pOemDMParam) = 0;
-
- protected:
-  ~IPrintOemCommon() = default;
-};
-
 struct IPrintOemUni : public IPrintOemCommon {
   virtual HRESULT PublishDriverInterface(IUnknown* pIUnknown) = 0;
   virtual HRESULT EnableDriver(DWORD DriverVersion, DWORD cbSize, DRVENABLEDATA* pded) = 0;

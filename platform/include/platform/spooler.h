@@ -605,5 +605,8 @@ void FailWriteCall(std::u16string_view printer, std::size_t call, std::optional<
 
 // Printer and server handles open now.
 std::size_t OpenHandleCount();
+// Printer-data calls made (GetPrinterDataExW and the rest of the Ex family,
+// including the calls of the plain forms) since the last reset.
+std::size_t PrinterDataCallCount();
 
 }  // namespace plat::spooler

@@ -99,4 +99,12 @@ void GetSystemInfo(LPSYSTEM_INFO info);
 BOOL GetUserNameW(LPWSTR buffer, LPDWORD size);
 BOOL GetUserNameA(LPSTR buffer, LPDWORD size);
 BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size);
+// The user's preferred UI languages: with MUI_LANGUAGE_NAME the profile's UI
+// language as a name ("ja-JP"; "en-US" for a language the layer does not
+// name), a multi-string ending in two NULs; a null buffer or a short one
+// reports the size needed in characters (ERROR_INSUFFICIENT_BUFFER for a
+// short one).  Other flags fail with ERROR_INVALID_PARAMETER.
+BOOL GetUserPreferredUILanguages(DWORD flags, PULONG count, PWSTR buffer, PULONG buffer_size);
 }
+#define MUI_LANGUAGE_ID 0x4
+#define MUI_LANGUAGE_NAME 0x8

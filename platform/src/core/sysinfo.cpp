@@ -266,3 +266,44 @@ BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size) {
 }
 
 }  // extern "C"
+
+namespace {
+std::u16string LanguageName(LANGID language) {
+  switch (language) {
+    case 1041: return u"ja-JP";
+    case 1042: return u"ko-KR";
+    case 2052: return u"zh-CN";
+    case 1028: return u"zh-TW";
+    case 1031: return u"de-DE";
+    case 1036: return u"fr-FR";
+    case 1040: return u"it-IT";
+    case 3082: return u"es-ES";
+    case 2057: return u"en-GB";
+    default: return u"en-US";
+  }
+}
+}  // namespace
+
+extern "C" BOOL GetUserPreferredUILanguages(DWORD flags, PULONG count, PWSTR buffer, PULONG buffer_size) {
+  if (flags != MUI_LANGUAGE_NAME || !count || !buffer_size) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const std::u16string name = LanguageName(plat::GetSystemProfile().ui_language);
+  const ULONG needed = static_cast<ULONG>(name.size() + 2);
+  *count = 1;
+  if (!buffer) {
+    *buffer_size = needed;
+    return TRUE;
+  }
+  if (*buffer_size < needed) {
+    *buffer_size = needed;
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  std::copy(name.begin(), name.end(), buffer);
+  buffer[name.size()] = 0;
+  buffer[name.size() + 1] = 0;
+  *buffer_size = needed;
+  return TRUE;
+}

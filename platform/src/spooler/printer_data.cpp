@@ -90,6 +90,16 @@ std::string DumpPrinterData(std::u16string_view printer) {
 using namespace plat::spooler;
 using namespace plat::spooler::detail;
 
+namespace plat::spooler {
+
+std::size_t PrinterDataCallCount() {
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.printer_data_calls;
+}
+
+}  // namespace plat::spooler
+
 extern "C" {
 
 DWORD GetPrinterDataExW(HANDLE printer, LPCWSTR key_name, LPCWSTR value_name, LPDWORD type, LPBYTE data, DWORD size,
@@ -97,6 +107,7 @@ DWORD GetPrinterDataExW(HANDLE printer, LPCWSTR key_name, LPCWSTR value_name, LP
   if (!key_name || !*key_name || !needed) return ERROR_INVALID_PARAMETER;
   State& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
+  ++s.printer_data_calls;
   DWORD error = 0;
   Printer* p = PrinterOf(printer, false, &error);
   if (!p) return error;
@@ -120,6 +131,7 @@ DWORD SetPrinterDataExW(HANDLE printer, LPCWSTR key_name, LPCWSTR value_name, DW
   if (name.size() > plat::regtree::kMaxValueNameLength) return ERROR_INVALID_PARAMETER;
   State& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
+  ++s.printer_data_calls;
   DWORD error = 0;
   Printer* p = PrinterOf(printer, true, &error);
   if (!p) return error;
@@ -133,6 +145,7 @@ DWORD DeletePrinterDataExW(HANDLE printer, LPCWSTR key_name, LPCWSTR value_name)
   if (!key_name || !*key_name) return ERROR_INVALID_PARAMETER;
   State& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
+  ++s.printer_data_calls;
   DWORD error = 0;
   Printer* p = PrinterOf(printer, true, &error);
   if (!p) return error;
@@ -147,6 +160,7 @@ DWORD EnumPrinterDataExW(HANDLE printer, LPCWSTR key_name, LPBYTE buffer, DWORD 
   *returned = 0;
   State& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
+  ++s.printer_data_calls;
   DWORD error = 0;
   Printer* p = PrinterOf(printer, false, &error);
   if (!p) return error;
@@ -181,6 +195,7 @@ DWORD EnumPrinterKeyW(HANDLE printer, LPCWSTR key_name, LPWSTR sub_keys, DWORD s
   if (!key_name || !needed) return ERROR_INVALID_PARAMETER;
   State& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
+  ++s.printer_data_calls;
   DWORD error = 0;
   Printer* p = PrinterOf(printer, false, &error);
   if (!p) return error;
@@ -204,6 +219,7 @@ DWORD DeletePrinterKeyW(HANDLE printer, LPCWSTR key_name) {
   if (!key_name || !*key_name) return ERROR_INVALID_PARAMETER;
   State& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
+  ++s.printer_data_calls;
   DWORD error = 0;
   Printer* p = PrinterOf(printer, true, &error);
   if (!p) return error;

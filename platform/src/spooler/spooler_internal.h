@@ -68,6 +68,8 @@ struct State {
   DWORD next_job_id = 1;
   std::map<ULONG_PTR, HandleRecord> handles;
   ULONG_PTR next_handle = 0x00500000;
+  // Printer-data calls (the Ex family) since the last reset.
+  std::size_t printer_data_calls = 0;
 };
 
 State& S();

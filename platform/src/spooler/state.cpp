@@ -37,6 +37,7 @@ ResetRegistration reset_spooler("spooler", ResetRank::kSystemServices, [] {
     s.jobs.clear();
     s.handles.clear();
     s.next_job_id = 1;
+    s.printer_data_calls = 0;
     s.deny_add = s.deny_set = s.deny_delete = false;
     s.forms = BuiltinForms();
   }

@@ -1,0 +1,300 @@
+// qvhost ui: loads the user-interface plug-in through its COM entry on the
+// sample printer, as the Unidrv-based core driver loads it: the plug-in is the
+// driver's configuration file ("qvui.dll" in the driver folder), its class
+// factory hands out the IPrintOemUI2 object and the print-ticket provider, and
+// the core's helper is published to both.
+//
+//   qvhost ui devmode   the private devmode: its size, the default, a round
+//                       trip through CONVERT and MERGE, printed as the
+//                       features' values the section holds
+//   qvhost ui ticket    the print ticket of the default devmode as XML: the
+//                       host makes the ticket the core would (one Feature per
+//                       core feature, with the two features the core adds),
+//                       and the provider adjusts it
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "devmodel/device_model_mgr.h"
+#include "devmodel/dxd_loader.h"
+#include "platform/com.h"
+#include "platform/layer.h"
+#include "platform/library.h"
+#include "platform/msxml.h"
+#include "platform/oemui.h"
+#include "platform/paths.h"
+#include "platform/printcore.h"
+#include "platform/spooler.h"
+#include "settings/private_devmode.h"
+#include "tools/qvhost/command.h"
+#include "tools/qvhost/sample_printer.h"
+
+namespace qvhost {
+namespace {
+
+// The loaded plug-in, its objects and the core they were given.
+struct LoadedUi {
+  HMODULE module = nullptr;
+  IPrintOemUI2* ui = nullptr;
+  IPrintOemPrintTicketProvider* provider = nullptr;
+  IPrintCoreHelperUni* core = nullptr;
+  HANDLE printer = nullptr;
+  std::u16string driver_folder;
+
+  ~LoadedUi() {
+    if (provider) provider->Release();
+    if (ui) ui->Release();
+    if (core) core->Release();
+    if (printer) ClosePrinter(printer);
+    // The library stays loaded until the host ends, as a spooler keeps it.
+  }
+};
+
+bool Load(LoadedUi& loaded, std::string* error) {
+  SamplePrinter sample;
+  if (!SetUpSamplePrinter(&sample, error)) return false;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  std::u16string name = sample.printer_name;
+  if (!OpenPrinterW(name.data(), &loaded.printer, &all)) {
+    *error = "cannot open the printer";
+    return false;
+  }
+  loaded.driver_folder = plat::spooler::DriverFolder() + u"\\";
+  // The configuration file of the driver is the plug-in.
+  const std::u16string module_path = loaded.driver_folder + u"qvui.dll";
+  std::error_code ec;
+  std::filesystem::copy_file(QV_QVUI_MODULE, plat::MapPath(module_path),
+                             std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) {
+    *error = "cannot install the plug-in: " + ec.message();
+    return false;
+  }
+  loaded.module = LoadLibraryW(module_path.c_str());
+  if (!loaded.module) {
+    *error = "cannot load qvui.dll";
+    return false;
+  }
+  auto get_class_object = reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(loaded.module, "DllGetClassObject"));
+  if (!get_class_object) {
+    *error = "qvui.dll has no DllGetClassObject";
+    return false;
+  }
+  void* object = nullptr;
+  if (FAILED(get_class_object(CLSID_OEMUI, IID_IClassFactory, &object))) {
+    *error = "no class factory";
+    return false;
+  }
+  auto* factory = static_cast<IClassFactory*>(object);
+  void* ui = nullptr;
+  void* provider = nullptr;
+  const HRESULT ui_result = factory->CreateInstance(nullptr, IID_IPrintOemUI2, &ui);
+  const HRESULT provider_result = factory->CreateInstance(nullptr, IID_IPrintOemPrintTicketProvider, &provider);
+  factory->Release();
+  if (FAILED(ui_result) || FAILED(provider_result)) {
+    *error = "the class factory made no plug-in object";
+    return false;
+  }
+  loaded.ui = static_cast<IPrintOemUI2*>(ui);
+  loaded.provider = static_cast<IPrintOemPrintTicketProvider*>(provider);
+  std::string core_error;
+  loaded.core = plat::CreateUniCoreHelper(loaded.driver_folder + u"qvsample_unidrv.json", &core_error);
+  if (!loaded.core) {
+    *error = "no core: " + core_error;
+    return false;
+  }
+  if (FAILED(loaded.ui->PublishDriverInterface(loaded.core)) ||
+      FAILED(loaded.provider->PublishDriverInterface(loaded.core))) {
+    *error = "the plug-in refused the core's helper";
+    return false;
+  }
+  return true;
+}
+
+const char* ResultText(HRESULT hr) { return hr == S_OK ? "S_OK" : "failed"; }
+
+// A devmode of the core with room for the plug-in's section; the section is
+// at dmSize + the core's block.
+struct HostDevmode {
+  std::vector<BYTE> bytes;
+  DEVMODEW* devmode() { return reinterpret_cast<DEVMODEW*>(bytes.data()); }
+  BYTE* section(WORD core_block) { return bytes.data() + devmode()->dmSize + core_block; }
+};
+
+HostDevmode MakeDevmode(IPrintCoreHelperUni* core, DWORD section_size) {
+  plat::CoreHelperControl* control = plat::CoreHelperControlOf(core);
+  return HostDevmode{control->MakeDevmode(static_cast<WORD>(section_size))};
+}
+
+HRESULT Request(IPrintOemUI2* ui, DWORD mode, HANDLE printer, HostDevmode* in, HostDevmode& out, WORD core_block,
+                DWORD size) {
+  OEMDMPARAM param{};
+  param.cbSize = sizeof param;
+  param.hPrinter = printer;
+  param.pPublicDMIn = in ? in->devmode() : nullptr;
+  // A devmode without room for the section has none to give.
+  const bool has_section = in && in->devmode()->dmDriverExtra > core_block;
+  param.pOEMDMIn = has_section ? in->section(core_block) : nullptr;
+  param.pPublicDMOut = out.devmode();
+  param.pOEMDMOut = out.section(core_block);
+  param.cbBufSize = size;
+  return ui->DevMode(mode, &param);
+}
+
+// The features' values that a section holds, through a device-model manager
+// over it (as the plug-ins read a devmode).
+void PrintSectionFeatures(LoadedUi& loaded, HostDevmode& devmode) {
+  Qvpf::CDeviceModelMgr manager;
+  Qvpf::CDeviceDescription_PlugIn* description = nullptr;
+  try {
+    description = Qvpf::CDXDSingleton::GetInstance()->GetDescription(loaded.printer);
+  } catch (const std::invalid_argument& e) {
+    std::printf("no description: %s\n", e.what());
+    return;
+  }
+  BYTE* section = Qvpf::FindPrivateDevmodeSection(devmode.devmode(), Qvpf::kCoreKindUnidrv);
+  if (!section) {
+    std::printf("the devmode holds no private section\n");
+    return;
+  }
+  manager.SetPrinterHandle(loaded.printer);
+  manager.SetDescription(description);
+  manager.SetUniCoreHelper(loaded.core);
+  manager.SetPublicDevmode(devmode.devmode());
+  manager.SetPrivateDevmode(section);
+  if (FAILED(manager.Initialize(true))) {
+    std::printf("the device model cannot read the section\n");
+    return;
+  }
+  std::vector<std::string> features;
+  manager.GetFeatureNames(features);
+  std::printf("Features of the merged devmode (%zu):\n", features.size());
+  for (const std::string& feature : features) {
+    std::string option;
+    if (SUCCEEDED(manager.GetOptionString(feature, option)))
+      std::printf("  %s = %s\n", feature.c_str(), option.c_str());
+  }
+}
+
+int RunDevmode(LoadedUi& loaded) {
+  DWORD needed = 0;
+  DWORD signature = 0;
+  DWORD version = 0;
+  loaded.ui->GetInfo(OEMGI_GETSIGNATURE, &signature, sizeof signature, &needed);
+  loaded.ui->GetInfo(OEMGI_GETVERSION, &version, sizeof version, &needed);
+  std::printf("Plug-in signature 0x%08X, version 0x%08X\n", static_cast<unsigned>(signature),
+              static_cast<unsigned>(version));
+
+  HostDevmode probe = MakeDevmode(loaded.core, 0);
+  OEMDMPARAM size_param{};
+  size_param.cbSize = sizeof size_param;
+  size_param.hPrinter = loaded.printer;
+  const HRESULT size_result = loaded.ui->DevMode(OEMDM_SIZE, &size_param);
+  const DWORD size = size_param.cbBufSize;
+  std::printf("OEMDM_SIZE: %s, %u bytes\n", ResultText(size_result), static_cast<unsigned>(size));
+  if (FAILED(size_result) || size == 0) return 1;
+  const WORD core_block = static_cast<WORD>(probe.devmode()->dmDriverExtra);
+
+  // The core asks for the default with its own devmode, before the section.
+  HostDevmode defaults = MakeDevmode(loaded.core, size);
+  const HRESULT default_result = Request(loaded.ui, OEMDM_DEFAULT, loaded.printer, &probe, defaults, core_block, size);
+  std::printf("OEMDM_DEFAULT: %s\n", ResultText(default_result));
+  HostDevmode converted = MakeDevmode(loaded.core, size);
+  const HRESULT convert_result =
+      Request(loaded.ui, OEMDM_CONVERT, loaded.printer, &defaults, converted, core_block, size);
+  std::printf("OEMDM_CONVERT: %s\n", ResultText(convert_result));
+  HostDevmode merged = MakeDevmode(loaded.core, size);
+  const HRESULT merge_result = Request(loaded.ui, OEMDM_MERGE, loaded.printer, &converted, merged, core_block, size);
+  std::printf("OEMDM_MERGE: %s\n", ResultText(merge_result));
+  if (FAILED(default_result) || FAILED(convert_result) || FAILED(merge_result)) return 1;
+  const bool same = std::memcmp(defaults.section(core_block), merged.section(core_block), size) == 0;
+  std::printf("Round trip: the merged section %s the default\n", same ? "equals" : "differs from");
+  PrintSectionFeatures(loaded, merged);
+  return 0;
+}
+
+// The ticket the core makes of a devmode: one Feature per core feature with
+// its current option, and the two features the core adds itself.
+std::string CoreTicket(IPrintCoreHelperUni* core, HostDevmode& devmode) {
+  plat::CoreHelperControl* control = plat::CoreHelperControlOf(core);
+  std::string xml =
+      "<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
+      "xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" "
+      "xmlns:ns0000=\"" +
+      plat::ToUtf8(u"http://www.qvdriver.example/kz/2021/04/printing/printticket") + "\" version=\"1\">";
+  xml += "<psf:Feature name=\"psk:JobNUpAllDocumentsContiguously\"><psf:Option name=\"psk:OneUp\"/></psf:Feature>";
+  const DWORD size = devmode.devmode()->dmSize + devmode.devmode()->dmDriverExtra;
+  for (const std::string& feature : control->Features()) {
+    const auto option = control->CurrentOption(devmode.devmode(), size, feature);
+    if (!option) continue;
+    xml += "<psf:Feature name=\"ns0000:" + feature + "\"><psf:Option name=\"ns0000:" + *option + "\"/></psf:Feature>";
+  }
+  xml += "<psf:Feature name=\"ns0000:JobIsSetByPrintTicket\"><psf:Option name=\"ns0000:False\"/></psf:Feature>";
+  return xml + "</psf:PrintTicket>";
+}
+
+int RunTicket(LoadedUi& loaded) {
+  OEMDMPARAM size_param{};
+  size_param.cbSize = sizeof size_param;
+  size_param.hPrinter = loaded.printer;
+  if (FAILED(loaded.ui->DevMode(OEMDM_SIZE, &size_param)) || size_param.cbBufSize == 0) {
+    std::fprintf(stderr, "qvhost ui ticket: no devmode size\n");
+    return 1;
+  }
+  const DWORD size = size_param.cbBufSize;
+  HostDevmode probe = MakeDevmode(loaded.core, 0);
+  const WORD core_block = static_cast<WORD>(probe.devmode()->dmDriverExtra);
+  HostDevmode devmode = MakeDevmode(loaded.core, size);
+  if (FAILED(Request(loaded.ui, OEMDM_DEFAULT, loaded.printer, &probe, devmode, core_block, size))) {
+    std::fprintf(stderr, "qvhost ui ticket: no default devmode\n");
+    return 1;
+  }
+  INT count = 0;
+  BSTR* namespaces = nullptr;
+  OEMPTOPTS options = 0;
+  if (FAILED(loaded.provider->BindPrinter(loaded.printer, 1, &options, &count, &namespaces))) {
+    std::fprintf(stderr, "qvhost ui ticket: the provider refused the printer\n");
+    return 1;
+  }
+  for (INT i = 0; i < count; ++i) {
+    std::printf("Private namespace: %s\n", plat::ToUtf8(namespaces[i]).c_str());
+    SysFreeString(namespaces[i]);
+  }
+  CoTaskMemFree(namespaces);
+  IXMLDOMDocument2* ticket = plat::ParseXmlDocument(CoreTicket(loaded.core, devmode));
+  if (!ticket) return 1;
+  const HRESULT hr =
+      loaded.provider->ConvertDevModeToPrintTicket(devmode.devmode()->dmSize + devmode.devmode()->dmDriverExtra,
+                                                   devmode.devmode(), size, devmode.section(core_block), ticket);
+  std::printf("ConvertDevModeToPrintTicket: %s\n%s\n", ResultText(hr), plat::XmlText(ticket).c_str());
+  ticket->Release();
+  return SUCCEEDED(hr) ? 0 : 1;
+}
+
+int Run(const Args& args) {
+  if (args.size() != 1 || (args[0] != "devmode" && args[0] != "ticket")) {
+    std::fprintf(stderr, "usage: qvhost ui devmode|ticket\n");
+    return 2;
+  }
+  CoInitialize(nullptr);
+  plat::RegisterMsxmlClasses();
+  int status = 1;
+  {
+    LoadedUi loaded;
+    std::string error;
+    if (!Load(loaded, &error)) {
+      std::fprintf(stderr, "qvhost ui: %s\n", error.c_str());
+    } else {
+      status = args[0] == "devmode" ? RunDevmode(loaded) : RunTicket(loaded);
+    }
+  }
+  CoUninitialize();
+  return status;
+}
+
+Command ui("ui", "loads the user-interface plug-in: devmode | ticket", Run);
+
+}  // namespace
+}  // namespace qvhost

@@ -1,0 +1,73 @@
+#include "ui/shell/com/oem_ui_services.h"
+
+#include <mutex>
+
+#include "platform/layer.h"
+
+namespace Qvpf {
+namespace {
+
+std::mutex g_mutex;
+DevmodeHandlerMaker g_devmode;
+DevCapsHandlerMaker g_devcaps;
+FontSubstituteMaker g_fonts;
+CustomizationSaver g_customization;
+DocumentEventHandler g_events;
+
+plat::ResetRegistration g_reset("Qvpf.OemUiServices", plat::ResetRank::kCachedAnswers, [] {
+  std::lock_guard lock(g_mutex);
+  g_devmode = nullptr;
+  g_devcaps = nullptr;
+  g_fonts = nullptr;
+  g_customization = nullptr;
+  g_events = nullptr;
+});
+
+template <class T>
+void Put(T& slot, T value) {
+  std::lock_guard lock(g_mutex);
+  slot = std::move(value);
+}
+template <class T>
+T Take(const T& slot) {
+  std::lock_guard lock(g_mutex);
+  return slot;
+}
+
+}  // namespace
+
+void SetDevmodeHandlerMaker(DevmodeHandlerMaker maker) { Put(g_devmode, std::move(maker)); }
+bool HasDevmodeHandlerMaker() { return static_cast<bool>(Take(g_devmode)); }
+std::unique_ptr<IUiDevmodeHandler> MakeDevmodeHandler(HANDLE printer, int kind) {
+  const auto maker = Take(g_devmode);
+  return maker ? maker(printer, kind) : nullptr;
+}
+
+void SetDevCapsHandlerMaker(DevCapsHandlerMaker maker) { Put(g_devcaps, std::move(maker)); }
+std::unique_ptr<IUiDevCapsHandler> MakeDevCapsHandler(IDeviceModelMgr* manager, bool postscript, HANDLE printer,
+                                                      int mode, bool for_device) {
+  const auto maker = Take(g_devcaps);
+  return maker ? maker(manager, postscript, printer, mode, for_device) : nullptr;
+}
+
+void SetFontSubstituteMaker(FontSubstituteMaker maker) { Put(g_fonts, std::move(maker)); }
+std::unique_ptr<IUiFontSubstitute> MakeFontSubstitute(IShellSettings& settings, HANDLE printer) {
+  const auto maker = Take(g_fonts);
+  return maker ? maker(settings, printer) : nullptr;
+}
+
+void SetCustomizationSaver(CustomizationSaver saver) { Put(g_customization, std::move(saver)); }
+bool SaveCustomization(HANDLE printer) {
+  const auto saver = Take(g_customization);
+  return saver ? saver(printer) : false;
+}
+
+void SetDocumentEventHandler(DocumentEventHandler handler) { Put(g_events, std::move(handler)); }
+INT HandleDocumentEvent(HANDLE printer, HDC dc, INT escape, ULONG in_size, PVOID in, ULONG out_size, PVOID out,
+                        IUnknown* core_helper, int driver_kind) {
+  const auto handler = Take(g_events);
+  // Without the document events, an event is not handled (DOCUMENTEVENT_UNSUPPORTED).
+  return handler ? handler(printer, dc, escape, in_size, in, out_size, out, core_helper, driver_kind) : 0;
+}
+
+}  // namespace Qvpf

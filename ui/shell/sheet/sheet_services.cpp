@@ -1,0 +1,70 @@
+#include "ui/shell/sheet/sheet_services.h"
+
+#include <mutex>
+
+#include "platform/kernel.h"
+#include "platform/layer.h"
+#include "ui/shell/display/dsp_base.h"
+
+namespace Qvpf {
+namespace {
+
+std::mutex g_mutex;
+TabCreator g_tab_creator;
+DevCapsInvalidator g_invalidator;
+DocPropFileMaker g_doc_prop_maker;
+
+plat::ResetRegistration g_reset("Qvpf.SheetServices", plat::ResetRank::kCachedAnswers, [] {
+  std::lock_guard lock(g_mutex);
+  g_tab_creator = nullptr;
+  g_invalidator = nullptr;
+  g_doc_prop_maker = nullptr;
+});
+
+template <class T>
+T Get(const T& value) {
+  std::lock_guard lock(g_mutex);
+  return value;
+}
+
+}  // namespace
+
+void SetTabCreator(TabCreator creator) {
+  std::lock_guard lock(g_mutex);
+  g_tab_creator = std::move(creator);
+}
+
+std::unique_ptr<CDspBase> CreateTab(CSystemUIInfo& owner, IShellSettings& settings, bool permission,
+                                    const std::string& name) {
+  const TabCreator creator = Get(g_tab_creator);
+  return creator ? creator(owner, settings, permission, name) : nullptr;
+}
+
+void SetDevCapsInvalidator(DevCapsInvalidator invalidator) {
+  std::lock_guard lock(g_mutex);
+  g_invalidator = std::move(invalidator);
+}
+
+void InvalidateDevCaps(HANDLE printer, IShellSettings& settings, DWORD host_context, bool permission, bool postscript) {
+  const DevCapsInvalidator invalidator = Get(g_invalidator);
+  if (invalidator) invalidator(printer, settings, host_context, permission, postscript);
+}
+
+void SetDocPropFileMaker(DocPropFileMaker maker) {
+  std::lock_guard lock(g_mutex);
+  g_doc_prop_maker = std::move(maker);
+}
+
+std::u16string CreateDocPropTempFile(HANDLE printer, HWND owner) {
+  const DocPropFileMaker maker = Get(g_doc_prop_maker);
+  if (maker) return maker(printer, owner);
+  // A "qv*.tmp" file directly in the user's temporary folder, the form the
+  // settings accept as a document-properties file.
+  WCHAR folder[MAX_PATH] = {};
+  if (GetTempPathW(MAX_PATH, folder) == 0) return {};
+  WCHAR path[MAX_PATH] = {};
+  if (GetTempFileNameW(folder, u"qv", 0, path) == 0) return {};
+  return path;
+}
+
+}  // namespace Qvpf
