@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench_printer.h"
 #include "bench_support.h"
 #include "ddm/device_model_mgr_ddm.h"
 #include "devmodel/description_image.h"
@@ -43,37 +44,17 @@ std::string GenerateDescription(int features) {
   return text;
 }
 
-struct Printer {
-  Printer() = default;
-  Printer(const Printer&) = delete;
-  Printer& operator=(const Printer&) = delete;
-  ~Printer() {
-    if (core) core->Release();
-  }
-  std::unique_ptr<Qvpf::CDeviceDescription_PlugIn_bin> description;
-  IPrintCoreHelperUni* core = nullptr;
-  std::vector<BYTE> devmode;
-};
+using Printer = qvbench::BenchPrinter;
 
 Printer& PrinterFor(int features) {
   static std::map<int, std::unique_ptr<Printer>> made;
   auto it = made.find(features);
   if (it != made.end()) return *it->second;
-  const std::u16string path = u"C:\\bench\\ddm" + plat::ToUtf16(std::to_string(features)) + u".dxd";
-  const std::string posix = plat::MapPath(path);
-  plat::MakeDirectories(posix.substr(0, posix.rfind('/')));
-  std::ofstream(posix, std::ios::binary) << GenerateDescription(features);
-  Qvpf::CDxdTree tree(path);
-  auto printer = std::make_unique<Printer>();
-  printer->description = std::make_unique<Qvpf::CDeviceDescription_PlugIn_bin>(Qvpf::BuildDescriptionImage(tree));
-  printer->description->SetSourceFolder(path);
   plat::UniCoreTable table;
   table.model = "DdmBench";
   table.features = {{"PaperSize", {"A4", "LETTER"}, "A4"}};
-  std::string error;
-  printer->core = plat::CreateUniCoreHelper(table, &error);
-  if (!printer->core) throw std::runtime_error(error);
-  printer->devmode = plat::CoreHelperControlOf(printer->core)->MakeDevmode();
+  auto printer = qvbench::MakeBenchPrinter(u"C:\\bench\\ddm" + plat::ToUtf16(std::to_string(features)) + u".dxd",
+                                           GenerateDescription(features), table);
   return *made.emplace(features, std::move(printer)).first->second;
 }
 

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench_printer.h"
 #include "bench_support.h"
 #include "devmodel/description_image.h"
 #include "devmodel/device_description.h"
@@ -62,35 +63,16 @@ plat::UniCoreTable GenerateCore(int features) {
 }
 
 // A description and a core of one size, made once per process.
-struct Printer {
-  Printer() = default;
-  Printer(const Printer&) = delete;
-  Printer& operator=(const Printer&) = delete;
-  ~Printer() {
-    if (core) core->Release();
-  }
-  std::unique_ptr<Qvpf::CDeviceDescription_PlugIn_bin> description;
-  IPrintCoreHelperUni* core = nullptr;
-  std::vector<BYTE> devmode;
-};
+using Printer = qvbench::BenchPrinter;
 
 Printer& PrinterFor(int features) {
   static std::map<int, std::unique_ptr<Printer>> made;
   auto it = made.find(features);
   if (it != made.end()) return *it->second;
-  const std::u16string path = u"C:\\bench\\manager" + plat::ToUtf16(std::to_string(features)) + u".dxd";
-  const std::string posix = plat::MapPath(path);
-  plat::MakeDirectories(posix.substr(0, posix.rfind('/')));
-  std::ofstream(posix, std::ios::binary) << GenerateDescription(features);
-  Qvpf::CDxdTree tree(path);
-  auto made_printer = std::make_unique<Printer>();
+  auto made_printer =
+      qvbench::MakeBenchPrinter(u"C:\\bench\\manager" + plat::ToUtf16(std::to_string(features)) + u".dxd",
+                                GenerateDescription(features), GenerateCore(features));
   Printer& printer = *made_printer;
-  printer.description = std::make_unique<Qvpf::CDeviceDescription_PlugIn_bin>(Qvpf::BuildDescriptionImage(tree));
-  printer.description->SetSourceFolder(path);
-  std::string error;
-  printer.core = plat::CreateUniCoreHelper(GenerateCore(features), &error);
-  if (!printer.core) throw std::runtime_error(error);
-  printer.devmode = plat::CoreHelperControlOf(printer.core)->MakeDevmode();
   auto* devmode = reinterpret_cast<DEVMODEW*>(printer.devmode.data());
   devmode->dmOrientation = 1;
   devmode->dmFields |= DM_ORIENTATION;

@@ -8,7 +8,6 @@
 #include "common/printer_data.h"
 #include "common/text_transform.h"
 #include "common/user_registry.h"
-#include "constraints/customize_lock.h"
 #include "platform/library.h"
 #include "platform/memory.h"
 #include "platform/user.h"
@@ -262,7 +261,7 @@ int CCstMessage_08_WithCheck::Present(CMessage& message) {
   if (!GetPrinterId(GetDataMgr()->GetPrinterHandle(), &printer_id)) return message.Show();
   if (IDeviceModelMgr* manager = GetDataMgr()->GetDeviceModelMgr()) {
     CCustomizeInfo customize(manager);
-    if (IsLockedToOption(customize, "WarningDisplaying", "Show")) return message.Show();
+    if (customize.IsLockedToOption("WarningDisplaying", "Show")) return message.Show();
   }
   const int answer = message.ShowWithCheck(1, printer_id);
   if (answer != 1) {

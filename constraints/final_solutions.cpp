@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "constraints/cst_handler.h"
-#include "constraints/customize_lock.h"
 #include "devmodel/idevice_model_mgr.h"
 #include "settings/customize_info.h"
 
@@ -107,7 +106,7 @@ struct Search {
     Solutions work;
     std::vector<std::string> blocked;
     for (const auto& change : found) {
-      if (customize.IsLocked(change.first) && !IsLockedToOption(customize, change.first, change.second)) {
+      if (customize.IsLocked(change.first) && !customize.IsLockedToOption(change.first, change.second)) {
         blocked.push_back(change.first);
       } else {
         work.push_back(change);

@@ -34,7 +34,6 @@
 
 #include "features/preconfig_dme.h"
 #include "platform/printcore.h"
-#include "platform/printoem.h"
 #include "platform/wintypes.h"
 #include "settings/preservation_stores.h"
 

@@ -209,6 +209,36 @@ TEST(OemUI, DevModeRequestsGoToTheHandler) {
   ui->Release();
 }
 
+TEST(OemUI, MergeTellsTheManagerTheMergedPaperSize) {
+  HandlerLog log;
+  Qvpf::SetDevmodeHandlerMaker([&](HANDLE, int) { return std::make_unique<FakeDevmodeHandler>(&log); });
+  IPrintOemUI2* ui = MakeUi();
+  auto& manager = static_cast<IOemUI*>(ui)->DeviceModelMgr();
+  DEVMODEW out{};
+  out.dmSize = sizeof out;
+  out.dmPaperSize = 9;
+  OEMDMPARAM param{};
+  param.cbSize = sizeof param;
+  EXPECT_EQ(ui->DevMode(OEMDM_MERGE, &param), S_OK);  // no output DEVMODE: nothing to tell
+  WORD paper = 1;
+  bool had = true;
+  manager.GetMergedPaperSize(&paper, &had);
+  EXPECT_EQ(paper, 0);
+  EXPECT_FALSE(had);
+  param.pPublicDMOut = &out;
+  EXPECT_EQ(ui->DevMode(OEMDM_MERGE, &param), S_OK);
+  manager.GetMergedPaperSize(&paper, &had);
+  EXPECT_EQ(paper, 9);
+  EXPECT_FALSE(had) << "dmFields without DM_PAPERSIZE";
+  out.dmFields = DM_PAPERSIZE;
+  out.dmPaperSize = 11;
+  EXPECT_EQ(ui->DevMode(OEMDM_MERGE, &param), S_OK);
+  manager.GetMergedPaperSize(&paper, &had);
+  EXPECT_EQ(paper, 11);
+  EXPECT_TRUE(had);
+  ui->Release();
+}
+
 TEST(OemUI, QueryJobAttributesUnderTheUnidrvCore) {
   IPrintOemUI2* ui = MakeUi();
   EXPECT_EQ(ui->QueryJobAttributes(nullptr, nullptr, 4, nullptr), E_NOTIMPL);

@@ -312,6 +312,9 @@ HRESULT IOemUI::DevMode(DWORD mode, POEMDMPARAM param) {
   } else if (mode == OEMDM_MERGE) {
     result = devmode_->MergePrivateDevmode(param);
     if (result == S_OK) devmode_->FixUpPaper(param->pPublicDMOut, param->pOEMDMOut, core_helper_);
+    // The manager keeps the merged paper size for the public DEVMODE mirror.
+    if (const DEVMODEW* out = param->pPublicDMOut)
+      manager_.SetMergedPaperSize(out->dmPaperSize, (out->dmFields & DM_PAPERSIZE) != 0);
     if (GetLogFlags() & kLogMergedDevmode) DebugDump("<IOemUI::DevMode OEMDM_MERGE> out", param->pPublicDMOut);
   }
   if (trace) {

@@ -1,0 +1,50 @@
+// A printer for the framework's benchmarks: a generated description written
+// to a file, compiled into its image, beside a Unidrv core stand-in and that
+// core's default DEVMODE.
+#pragma once
+
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "devmodel/description_image.h"
+#include "devmodel/device_description.h"
+#include "devmodel/dxd_tree.h"
+#include "platform/paths.h"
+#include "platform/printcore.h"
+
+namespace qvbench {
+
+struct BenchPrinter {
+  BenchPrinter() = default;
+  BenchPrinter(const BenchPrinter&) = delete;
+  BenchPrinter& operator=(const BenchPrinter&) = delete;
+  ~BenchPrinter() {
+    if (core) core->Release();
+  }
+  std::unique_ptr<Qvpf::CDeviceDescription_PlugIn_bin> description;
+  IPrintCoreHelperUni* core = nullptr;
+  std::vector<BYTE> devmode;
+};
+
+// `text` written at `path` (a Windows path), compiled, and the core made of
+// `table`; throws when the core cannot be made.
+inline std::unique_ptr<BenchPrinter> MakeBenchPrinter(const std::u16string& path, const std::string& text,
+                                                      const plat::UniCoreTable& table) {
+  const std::string posix = plat::MapPath(path);
+  plat::MakeDirectories(posix.substr(0, posix.rfind('/')));
+  std::ofstream(posix, std::ios::binary) << text;
+  Qvpf::CDxdTree tree(path);
+  auto printer = std::make_unique<BenchPrinter>();
+  printer->description = std::make_unique<Qvpf::CDeviceDescription_PlugIn_bin>(Qvpf::BuildDescriptionImage(tree));
+  printer->description->SetSourceFolder(path);
+  std::string error;
+  printer->core = plat::CreateUniCoreHelper(table, &error);
+  if (!printer->core) throw std::runtime_error(error);
+  printer->devmode = plat::CoreHelperControlOf(printer->core)->MakeDevmode();
+  return printer;
+}
+
+}  // namespace qvbench
