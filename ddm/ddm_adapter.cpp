@@ -250,4 +250,18 @@ bool CDdmAdpt_MultiIDs::GetOptionValues(WORD id, std::vector<int>& values) {
   return appended;
 }
 
+void RegisterDdmAdapter(DdmAdapterList& adapters, DdmAdapterMap& map, std::unique_ptr<CDdmAdapter> adapter) {
+  if (!adapter) return;
+  std::vector<WORD> ids;
+  adapter->GetIDList(ids);
+  for (WORD id : ids)
+    if (id != 0) map.emplace(id, adapter.get());
+  adapters.push_back(std::move(adapter));
+}
+
+CDdmAdapter* FindDdmAdapter(const DdmAdapterMap& map, WORD id) {
+  const auto it = map.find(id);
+  return it == map.end() ? nullptr : it->second;
+}
+
 }  // namespace Qvpf

@@ -13,7 +13,9 @@
 
 #include <initializer_list>
 #include <set>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -167,5 +169,14 @@ class CDdmAdpt_MultiIDs : public CDdmAdapter {
   const DdmOptionRow* rows_;
   std::size_t row_count_;
 };
+
+// An adapter set: the adapters in registration order and the map of IDs to
+// them.  Registering keeps the adapter and maps each of its IDs that is not
+// 0 and not mapped yet (the first registration wins).
+using DdmAdapterList = std::vector<std::unique_ptr<CDdmAdapter>>;
+using DdmAdapterMap = std::unordered_map<WORD, CDdmAdapter*>;
+void RegisterDdmAdapter(DdmAdapterList& adapters, DdmAdapterMap& map, std::unique_ptr<CDdmAdapter> adapter);
+// The adapter an ID is mapped to, or null.
+CDdmAdapter* FindDdmAdapter(const DdmAdapterMap& map, WORD id);
 
 }  // namespace Qvpf

@@ -20,12 +20,13 @@ void Add(AdapterSet& set, IDeviceModelMgr* manager) {
 
 }  // namespace
 
-std::vector<std::unique_ptr<CDdmAdapter>> MakeFixedAdapters(IDeviceModelMgr* manager) {
+std::vector<std::unique_ptr<CDdmAdapter>> MakeFixedAdapters(IDeviceModelMgr* manager, FixedAdapterUse use) {
+  const bool hvb = use == FixedAdapterUse::HiddenWatermark;
   AdapterSet set;
   Add<CDdmAdpt_OffsetCatch, CDdmAdpt_WatermarkOptions, CDdmAdpt_EnableJBA>(set, manager);
   Add<CDdmAdpt_NupType, CDdmAdpt_DMFields, CDdmAdpt_FormName, CDdmAdpt_PunchHoleSetting>(set, manager);
   std::vector<std::string> folding_map;
-  if (FAILED(manager->GetFeatureAttributeValues("FoldingType", "*DdmMap:", folding_map))) {
+  if (hvb || FAILED(manager->GetFeatureAttributeValues("FoldingType", "*DdmMap:", folding_map))) {
     Add<CDdmAdpt_FoldingType>(set, manager);
   }
   Add<CDdmAdpt_ResolutionPQYR, CDdmAdpt_PrintQuality, CDdmAdpt_PaperWidthLength, CDdmAdpt_DriverVersion,
@@ -51,9 +52,14 @@ std::vector<std::unique_ptr<CDdmAdapter>> MakeFixedAdapters(IDeviceModelMgr* man
   std::string pdl;
   manager->GetOptionString("PDLKind", pdl);
   if (pdl != "PS") {
-    Add<CDdmAdpt_OutputPaperSize, CDdmAdpt_ProfileInputImage, CDdmAdpt_FewColorPrint, CDdmAdpt_PrintType,
-        CDdmAdpt_AdjustObject, CDdmAdpt_DefaultFontSize, CDdmAdpt_HeaderLFHeight, CDdmAdpt_MemorySelect,
-        CDdmAdpt_GradationEnhance>(set, manager);
+    if (hvb) {
+      Add<CDdmAdpt_OutputPaperSizeForHVB>(set, manager);
+    } else {
+      Add<CDdmAdpt_OutputPaperSize>(set, manager);
+    }
+    Add<CDdmAdpt_ProfileInputImage, CDdmAdpt_FewColorPrint, CDdmAdpt_PrintType, CDdmAdpt_AdjustObject,
+        CDdmAdpt_DefaultFontSize, CDdmAdpt_HeaderLFHeight, CDdmAdpt_MemorySelect, CDdmAdpt_GradationEnhance>(set,
+                                                                                                             manager);
   }
   if (pdl == "PS" || pdl == "PCL") Add<CDdmAdpt_SeparatorOptions, CDdmAdpt_CenterMargin>(set, manager);
   if (pdl == "PS") Add<CDdmAdpt_OutputPaperSize_PS, CDdmAdpt_NegativeImage>(set, manager);

@@ -18,9 +18,15 @@
 
 namespace Qvpf {
 
+// Who the fixed adapters serve: the function-ID manager, or the
+// hidden-watermark handler, whose set always holds the folding-type adapter
+// and the hidden-watermark output paper size in place of the plain one.
+enum class FixedAdapterUse { Manager, HiddenWatermark };
+
 // The fixed adapters of a manager in registration order, made under the
 // manager's current description and "PDLKind".
-std::vector<std::unique_ptr<CDdmAdapter>> MakeFixedAdapters(IDeviceModelMgr* manager);
+std::vector<std::unique_ptr<CDdmAdapter>> MakeFixedAdapters(IDeviceModelMgr* manager,
+                                                            FixedAdapterUse use = FixedAdapterUse::Manager);
 
 // The driver's version text and its packed form (major << 12, minor << 6,
 // build, cut to 16 bits).

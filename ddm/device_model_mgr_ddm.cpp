@@ -26,12 +26,7 @@ void CDeviceModelMgrDdm::EnsureDdmMaps() {
 }
 
 void CDeviceModelMgrDdm::AddAdapter(std::unique_ptr<CDdmAdapter> adapter) {
-  if (!adapter) return;
-  std::vector<WORD> ids;
-  adapter->GetIDList(ids);
-  for (WORD id : ids)
-    if (id != 0) id_map_.emplace(id, adapter.get());
-  adapters_.push_back(std::move(adapter));
+  RegisterDdmAdapter(adapters_, id_map_, std::move(adapter));
 }
 
 void CDeviceModelMgrDdm::BuildAdapters() {
@@ -39,10 +34,7 @@ void CDeviceModelMgrDdm::BuildAdapters() {
   for (std::unique_ptr<CDdmAdapter>& adapter : MakeFixedAdapters(this)) AddAdapter(std::move(adapter));
 }
 
-CDdmAdapter* CDeviceModelMgrDdm::FindAdapter(WORD id) const {
-  const auto it = id_map_.find(id);
-  return it == id_map_.end() ? nullptr : it->second;
-}
+CDdmAdapter* CDeviceModelMgrDdm::FindAdapter(WORD id) const { return FindDdmAdapter(id_map_, id); }
 
 HRESULT CDeviceModelMgrDdm::SetIntegerByID(DEVMODEW* devmode, DWORD size, WORD id, int value) {
   CDdmAdapter* adapter = FindAdapter(id);

@@ -305,10 +305,19 @@ int CPmsBerDecoder::visit_community_target(CPmsCommunityTarget* target) {
   std::size_t length = 0;
   result = read_element(TAG_OCTET_STRING, &length, nullptr);
   if (result != PMS_OK) return result;
+  // The bytes up to a first NUL become the community text: a short one
+  // straight from the message.
+  char local[128];
+  if (length < sizeof local) {
+    const std::uint8_t* bytes = reader_->position();
+    if (reader_->skip(length) != PMS_OK) return PMS_MALFORMED;
+    if (length != 0) std::memcpy(local, bytes, length);
+    local[length] = 0;
+    return target->set_community(local);
+  }
   int code = PMS_OK;
   IPmsString* community = reader_->read_octets(length, &code);
   if (community == nullptr) return code;
-  // The bytes up to a first NUL become the community text.
   result = target->set_community(community->text() != nullptr ? community->text() : "");
   community->release();
   return result;
@@ -534,9 +543,8 @@ int CPmsBerDecoder::visit_oid(CPmsOid* value) {
   }
   const std::uint8_t* p = reader_->position();
   reader_->skip(length);
-  // The arcs straight into the text; what fails leaves the OID empty.
-  char text[PMS_MAX_OID_ARCS * 11];
-  char* out = text;
+  // The sub-identifiers are checked and counted here; the OID makes its text
+  // from them.  What fails leaves the OID empty.
   std::size_t count = 0;
   // The content serves as the OID's encoding when it is in its shortest form:
   // no sub-identifier begins with a byte of no bits.
@@ -555,25 +563,17 @@ int CPmsBerDecoder::visit_oid(CPmsOid* value) {
       byte = p[i++];
       number = (number << 7) | (byte & 0x7Fu);
     }
-    // Longer than an SNMP name may be: an agent that answers every name
-    // with a longer one would otherwise keep a walk going.
-    if (count + (count == 0 ? 2 : 1) > PMS_MAX_OID_ARCS) {
-      value->clear();
-      return PMS_MALFORMED;
-    }
-    if (count == 0) {
-      std::uint32_t x = number / 40 < 2 ? number / 40 : 2;
-      out = pms_format_decimal(x, out);
-      *out++ = '.';
-      out = pms_format_decimal(number - 40 * x, out);
-      count = 2;
-    } else {
-      *out++ = '.';
-      out = pms_format_decimal(number, out);
-      ++count;
-    }
+    ++count;
   }
-  return value->set_decoded(text, static_cast<std::size_t>(out - text), count, shortest ? p : nullptr, length);
+  // The first sub-identifier holds two arcs.  Longer than an SNMP name may
+  // be: an agent that answers every name with a longer one would otherwise
+  // keep a walk going.
+  ++count;
+  if (count > PMS_MAX_OID_ARCS) {
+    value->clear();
+    return PMS_MALFORMED;
+  }
+  return value->set_decoded_content(p, length, count, shortest);
 }
 
 int CPmsBerDecoder::visit_octet_string(CPmsOctetString* value) { return read_bytes_into(value); }

@@ -20,6 +20,13 @@ const char* arc_start(const char* text, std::size_t index) {
   return p;
 }
 
+// The number at the start of an arc: its leading digits, in 32 bits.
+std::uint32_t arc_number(const char* p) {
+  std::uint32_t value = 0;
+  for (; p != nullptr && *p >= '0' && *p <= '9'; ++p) value = value * 10u + static_cast<std::uint32_t>(*p - '0');
+  return value;
+}
+
 std::size_t count_dots(const char* text) {
   std::size_t n = 0;
   for (; *text != 0; ++text)
@@ -45,13 +52,14 @@ int CPmsOid::assign(const IPmsValue* other) {
   const IPmsOid* oid = static_cast<const IPmsOid*>(raw);
   if (oid == nullptr) return PMS_BAD_ARGUMENT;
   if (oid == this) return PMS_OK;
-  text_.assign(oid->text());
+  text_ref().assign(oid->text());
   arc_count_ = -1;
   encode_text();
   return PMS_OK;
 }
 
 void CPmsOid::clear() {
+  text_pending_ = false;
   text_.clear();
   arc_count_ = 0;
   encoded_length_ = 0;
@@ -59,7 +67,7 @@ void CPmsOid::clear() {
 
 void CPmsOid::encode_text() {
   std::size_t size = 0;
-  if (ber_oid_content(text_.c_str(), text_.length(), encoded_, kEncodingCapacity, &size, nullptr) == PMS_OK &&
+  if (ber_oid_content(text_ref().c_str(), text_ref().length(), encoded_, kEncodingCapacity, &size, nullptr) == PMS_OK &&
       size <= kEncodingCapacity) {
     encoded_length_ = static_cast<std::uint8_t>(size);
   } else {
@@ -74,7 +82,7 @@ bool CPmsOid::equals(const IPmsValue* other) const {
   void* raw = nullptr;
   other->query(PMS_QI_OID, &raw);
   const IPmsOid* oid = static_cast<const IPmsOid*>(raw);
-  return oid != nullptr && text_.compare(oid->text()) == 0;
+  return oid != nullptr && text_ref().compare(oid->text()) == 0;
 }
 
 IPmsOid* CPmsOid::as_oid() { return this; }
@@ -87,7 +95,7 @@ void CPmsOid::query(std::uint32_t code, void** out) const {
 }
 
 bool CPmsOid::is_valid() const {
-  const char* p = text_.c_str();
+  const char* p = text_ref().c_str();
   if (*p == 0) return true;
   for (;;) {
     if (*p < '0' || *p > '9') return false;
@@ -105,7 +113,7 @@ bool CPmsOid::is_valid() const {
 std::uint32_t CPmsOid::get_uint32(int* err) const {
   pms_set_err(err, PMS_OK);
   std::uint32_t value = 0;
-  for (const char* p = text_.c_str(); *p >= '0' && *p <= '9'; ++p)
+  for (const char* p = text_ref().c_str(); *p >= '0' && *p <= '9'; ++p)
     value = value * 10u + static_cast<std::uint32_t>(*p - '0');
   return value;
 }
@@ -113,7 +121,7 @@ std::uint32_t CPmsOid::get_uint32(int* err) const {
 int CPmsOid::set_uint32(std::uint32_t number) {
   char text[16];
   std::snprintf(text, sizeof text, "%" PRIu32, number);
-  text_.assign(text);
+  text_ref().assign(text);
   arc_count_ = 1;
   forget_encoding();  // one arc is no OID the encoder writes
   return PMS_OK;
@@ -121,11 +129,11 @@ int CPmsOid::set_uint32(std::uint32_t number) {
 
 int CPmsOid::format(IPmsString* out) const {
   if (out == nullptr) return PMS_BAD_ARGUMENT;
-  return out->assign(text_.c_str(), text_.length());
+  return out->assign(text_ref().c_str(), text_ref().length());
 }
 
 int CPmsOid::parse(const char* text) {
-  text_.assign(text == nullptr ? "" : text);
+  text_ref().assign(text == nullptr ? "" : text);
   arc_count_ = -1;
   encode_text();
   return PMS_OK;
@@ -136,28 +144,28 @@ const std::uint8_t* CPmsOid::get_octets(std::size_t* length, int* err) const {
     pms_set_err(err, PMS_BAD_ARGUMENT);
     return nullptr;
   }
-  *length = text_.length();
+  *length = text_ref().length();
   pms_set_err(err, PMS_OK);
-  return reinterpret_cast<const std::uint8_t*>(text_.c_str());
+  return reinterpret_cast<const std::uint8_t*>(text_ref().c_str());
 }
 
 int CPmsOid::set_octets(const std::uint8_t* data, std::size_t length) {
   if (data == nullptr) return PMS_BAD_ARGUMENT;
-  text_.assign(data, length);
+  text_ref().assign(data, length);
   arc_count_ = -1;
   encode_text();
   return PMS_OK;
 }
 
 std::size_t CPmsOid::size() const {
-  if (arc_count_ < 0) arc_count_ = text_.empty() ? 0 : static_cast<std::int64_t>(count_dots(text_.c_str()) + 1);
+  if (arc_count_ < 0) arc_count_ = text_ref().empty() ? 0 : static_cast<std::int64_t>(count_dots(text_ref().c_str()) + 1);
   return static_cast<std::size_t>(arc_count_);
 }
 
 std::size_t CPmsOid::index_length(bool implied) const { return implied ? size() : size() + 1; }
 
 std::uint32_t CPmsOid::get_element(std::size_t index, int* err) const {
-  if (text_.empty()) {
+  if (text_ref().empty()) {
     pms_set_err(err, PMS_EMPTY_OID);
     return 0xFFFFFFFF;
   }
@@ -165,11 +173,20 @@ std::uint32_t CPmsOid::get_element(std::size_t index, int* err) const {
     pms_set_err(err, PMS_PAST_LAST_ARC);
     return 0xFFFFFFFF;
   }
-  const char* p = arc_start(text_.c_str(), index);
-  std::uint32_t value = 0;
-  for (; p != nullptr && *p >= '0' && *p <= '9'; ++p) value = value * 10u + static_cast<std::uint32_t>(*p - '0');
+  std::uint32_t value = arc_number(arc_start(text_ref().c_str(), index));
   pms_set_err(err, PMS_OK);
   return value;
+}
+
+std::size_t pms_oid_text_arcs(const char* text, std::uint32_t* arcs, std::size_t room) {
+  if (text == nullptr || *text == 0) return 0;
+  std::size_t count = 0;
+  for (const char* p = text;; ++p) {
+    if (count < room) arcs[count] = arc_number(p);
+    ++count;
+    p = std::strchr(p, '.');
+    if (p == nullptr) return count;
+  }
 }
 
 int CPmsOid::append_index_to(IPmsOid* oid, bool implied) const {
@@ -216,7 +233,7 @@ int CPmsOid::from_index(const IPmsOid* source, bool implied, std::uint32_t count
 // ---------------------------------------------------------------------------
 IPmsValue* CPmsOid::as_value() { return this; }
 const IPmsValue* CPmsOid::as_value() const { return this; }
-const char* CPmsOid::text() const { return text_.c_str(); }
+const char* CPmsOid::text() const { return text_ref().c_str(); }
 
 std::int32_t CPmsOid::compare_text(const char* text, int* err) const {
   if (text == nullptr) {
@@ -224,7 +241,7 @@ std::int32_t CPmsOid::compare_text(const char* text, int* err) const {
     return static_cast<std::int32_t>(0xFFFFFFFF);
   }
   pms_set_err(err, PMS_OK);
-  const unsigned char* a = reinterpret_cast<const unsigned char*>(text_.c_str());
+  const unsigned char* a = reinterpret_cast<const unsigned char*>(text_ref().c_str());
   const unsigned char* b = reinterpret_cast<const unsigned char*>(text);
   for (; *a != 0 && *b != 0; ++a, ++b)
     if (*a != *b) return *a > *b ? PMS_OID_AFTER : PMS_OID_BEFORE;
@@ -263,8 +280,8 @@ int CPmsOid::strip_prefix(const IPmsOid* prefix) {
 
 int CPmsOid::append_text(const char* text) {
   if (text == nullptr || *text == 0) return PMS_OK;
-  if (!text_.empty()) text_.append('.');
-  text_.append(text);
+  if (!text_ref().empty()) text_ref().append('.');
+  text_ref().append(text);
   arc_count_ = -1;
   forget_encoding();
   return PMS_OK;
@@ -279,11 +296,11 @@ int CPmsOid::append_arc(std::uint32_t arc) {
     arc /= 10;
   } while (arc != 0);
   int n = static_cast<int>(buffer + sizeof buffer - digits);
-  std::uint64_t before = text_.length();
-  bool was_empty = text_.empty();
-  if (!was_empty) text_.append('.');
-  text_.append(digits, static_cast<std::uint64_t>(n));
-  if (text_.length() != before + static_cast<std::uint64_t>(n) + (was_empty ? 0 : 1)) {
+  std::uint64_t before = text_ref().length();
+  bool was_empty = text_ref().empty();
+  if (!was_empty) text_ref().append('.');
+  text_ref().append(digits, static_cast<std::uint64_t>(n));
+  if (text_ref().length() != before + static_cast<std::uint64_t>(n) + (was_empty ? 0 : 1)) {
     arc_count_ = -1;
     forget_encoding();
     return PMS_NO_MEMORY;
@@ -318,8 +335,8 @@ int CPmsOid::append(const IPmsOid* other) {
   std::size_t other_size = other->size();
   // Appending to itself: copy the text first, the append would move it.
   CPmcString copy(text);
-  if (!text_.empty()) text_.append('.');
-  text_.append(copy.c_str(), copy.length());
+  if (!text_ref().empty()) text_ref().append('.');
+  text_ref().append(copy.c_str(), copy.length());
   if (arc_count_ >= 0) arc_count_ += static_cast<std::int64_t>(other_size);
   forget_encoding();
   return PMS_OK;
@@ -342,8 +359,8 @@ int CPmsOid::append_index(const IPmsValue* value, bool implied) {
 }
 
 CPmcString CPmsOid::prefix_text(std::uint32_t count) const {
-  if (count >= size()) return text_;
-  const char* start = text_.c_str();
+  if (count >= size()) return text_ref();
+  const char* start = text_ref().c_str();
   const char* end = arc_start(start, count);  // just past the count-th dot
   CPmcString prefix;
   if (end != nullptr) prefix.assign(start, static_cast<std::uint64_t>(end - start - 1));
@@ -403,7 +420,7 @@ int CPmsOid::take_index(IPmsValue* value, bool implied, std::uint32_t count) {
   int result = value->from_index(this, implied, count);
   if (result != PMS_OK) return result;
   std::size_t consumed = (implied && count != PMS_ALL_ELEMENTS) ? count : value->index_length(implied);
-  if (consumed == 0 || text_.empty()) return PMS_OK;
+  if (consumed == 0 || text_ref().empty()) return PMS_OK;
   return erase(0, consumed);
 }
 
@@ -424,21 +441,21 @@ int CPmsOid::erase(std::size_t first, std::size_t count) {
   if (n == 0 || first >= n) return PMS_BAD_ARGUMENT;
   bool to_end = count >= n - first;
   std::size_t removed = to_end ? n - first : count;
-  const char* base = text_.c_str();
+  const char* base = text_ref().c_str();
   if (first == 0) {
     if (to_end) {
-      text_.clear();
+      text_ref().clear();
     } else {
       const char* next = arc_start(base, count);
-      text_.erase(0, static_cast<std::uint64_t>(next - base));
+      text_ref().erase(0, static_cast<std::uint64_t>(next - base));
     }
   } else {
     const char* from = arc_start(base, first) - 1;  // the dot before arc `first`
     if (to_end) {
-      text_.erase(static_cast<std::uint64_t>(from - base), CPmcString::npos);
+      text_ref().erase(static_cast<std::uint64_t>(from - base), CPmcString::npos);
     } else {
       const char* next = arc_start(base, first + count) - 1;  // the dot after the removed arcs
-      text_.erase(static_cast<std::uint64_t>(from - base), static_cast<std::uint64_t>(next - from));
+      text_ref().erase(static_cast<std::uint64_t>(from - base), static_cast<std::uint64_t>(next - from));
     }
   }
   arc_count_ = static_cast<std::int64_t>(n - removed);
@@ -470,6 +487,7 @@ int CPmsOid::set_from_index(const IPmsValue* value, bool implied) {
 
 int CPmsOid::set_decoded(const char* text, std::size_t length, std::size_t count, const std::uint8_t* content,
                          std::size_t content_length) {
+  text_pending_ = false;
   text_.assign(text, length);
   if (text_.length() != length) {
     arc_count_ = 0;
@@ -484,4 +502,57 @@ int CPmsOid::set_decoded(const char* text, std::size_t length, std::size_t count
     encode_text();
   }
   return PMS_OK;
+}
+
+char* pms_format_ber_oid(const std::uint8_t* content, std::size_t length, char* out) {
+  bool first = true;
+  for (std::size_t i = 0; i < length;) {
+    std::uint8_t byte = content[i++];
+    std::uint32_t number = byte & 0x7Fu;
+    while ((byte & 0x80) != 0 && i < length) {
+      byte = content[i++];
+      number = (number << 7) | (byte & 0x7Fu);
+    }
+    if (first) {
+      // The first sub-identifier holds the first two arcs.
+      std::uint32_t x = number / 40 < 2 ? number / 40 : 2;
+      out = pms_format_decimal(x, out);
+      *out++ = '.';
+      out = pms_format_decimal(number - 40 * x, out);
+      first = false;
+    } else {
+      *out++ = '.';
+      out = pms_format_decimal(number, out);
+    }
+  }
+  return out;
+}
+
+int CPmsOid::set_decoded_content(const std::uint8_t* content, std::size_t length, std::size_t count, bool shortest) {
+  if (shortest && length != 0 && length <= kEncodingCapacity) {
+    // The text is made from the kept content when it is first read.
+    text_.clear();
+    std::memcpy(encoded_, content, length);
+    encoded_length_ = static_cast<std::uint8_t>(length);
+    arc_count_ = static_cast<std::int64_t>(count);
+    text_pending_ = true;
+    return PMS_OK;
+  }
+  char text[PMS_MAX_OID_ARCS * 11];
+  char* end = pms_format_ber_oid(content, length, text);
+  return set_decoded(text, static_cast<std::size_t>(end - text), count, shortest ? content : nullptr, length);
+}
+
+void CPmsOid::make_text() const {
+  text_pending_ = false;
+  char text[PMS_MAX_OID_ARCS * 11];
+  char* end = pms_format_ber_oid(encoded_, encoded_length_, text);
+  const auto length = static_cast<std::size_t>(end - text);
+  text_.assign(text, length);
+  if (text_.length() != length) {
+    // Without memory the OID is left empty, as a failed text assignment
+    // leaves it.
+    arc_count_ = 0;
+    encoded_length_ = 0;
+  }
 }

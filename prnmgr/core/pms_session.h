@@ -54,6 +54,12 @@ IPmsSession* pms_create_v3_session(int* code);
 struct snmp_pdu;
 int pms_convert_v3_reply(snmp_pdu* reply, IPmsPdu* pdu, IPmsSnmpTarget* target);
 
+// The SNMPv3 session's request conversion on its own (for the benchmark): the
+// library's PDU of the core's request, made as a request makes it before it
+// is sent.  0 with the PDU in *out (the caller frees it with snmp_free_pdu),
+// or the builder's code with *out null.
+int pms_convert_v3_request(IPmsPdu* pdu, snmp_pdu** out);
+
 // The next request id: one process-wide counter that starts at a random
 // value, is incremented atomically and stays within 1..0x7FFFFFFF.
 std::int32_t pms_next_request_id();

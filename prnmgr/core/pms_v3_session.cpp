@@ -269,9 +269,8 @@ class CPmsNetSnmpRequestBuilder final : public IPmsSnmpTargetVisitor, public IPm
   int visit_oid(CPmsOid* value) override {
     const IPmsOid* name = value;
     oid arcs[kOidBuffer];
-    std::size_t n = name->size();
+    std::size_t n = copy_arcs(name, arcs);
     if (n > kOidBuffer) return add_failed();
-    for (std::size_t i = 0; i < n; ++i) arcs[i] = name->get_element(i, nullptr);
     return add(ASN_OBJECT_ID, arcs, n * sizeof(oid));
   }
   int visit_octet_string(CPmsOctetString* value) override {
@@ -429,13 +428,21 @@ class CPmsNetSnmpRequestBuilder final : public IPmsSnmpTargetVisitor, public IPm
     return record->peername == nullptr ? PMS_NO_MEMORY : PMS_OK;
   }
 
+  // The OID's arcs into `arcs` (room for kOidBuffer) in one pass over its
+  // text; answers the count, which may exceed the room.
+  static std::size_t copy_arcs(const IPmsOid* name, oid* arcs) {
+    std::uint32_t numbers[kOidBuffer];
+    std::size_t n = pms_oid_text_arcs(name->text(), numbers, kOidBuffer);
+    for (std::size_t i = 0; i < n && i < kOidBuffer; ++i) arcs[i] = numbers[i];
+    return n;
+  }
+
   int parse_oid(IPmsOid* name) {
-    std::size_t n = name->size();
+    std::size_t n = copy_arcs(name, oid_);
     if (n == 0 || n > kOidBuffer) {
       report_error("snmp_parse_oid", session_);
       return PMS_BAD_ARGUMENT;
     }
-    for (std::size_t i = 0; i < n; ++i) oid_[i] = name->get_element(i, nullptr);
     oid_length_ = n;
     return PMS_OK;
   }
@@ -963,6 +970,20 @@ int pms_convert_v3_reply(snmp_pdu* reply, IPmsPdu* pdu, IPmsSnmpTarget* target) 
   CPmsNetSnmpResponseConverter converter(target->kind());
   converter.set_reply(reply);
   return converter.convert(&pdu, &target);
+}
+
+int pms_convert_v3_request(IPmsPdu* pdu, snmp_pdu** out) {
+  if (out == nullptr) return PMS_BAD_ARGUMENT;
+  *out = nullptr;
+  if (pdu == nullptr) return PMS_BAD_ARGUMENT;
+  CPmsNetSnmpRequestBuilder builder(false);
+  int result = builder.build(pdu);
+  snmp_pdu* built = builder.take_pdu();
+  if (result == PMS_OK)
+    *out = built;
+  else if (built != nullptr)
+    snmp_free_pdu(built);
+  return result;
 }
 
 IPmsSession* pms_create_v3_session(int* code) {

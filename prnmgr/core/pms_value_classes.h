@@ -340,6 +340,12 @@ class CPmsOid : public CPmsValue, public IPmsOid {
   int set_decoded(const char* text, std::size_t length, std::size_t count, const std::uint8_t* content,
                   std::size_t content_length);
 
+  // Replaces the OID by the BER content of `count` arcs that a decoder
+  // checked (every sub-identifier complete, within 32 bits, `shortest`: in
+  // its shortest form); a short content in its shortest form is kept and the
+  // text made from it when first read.
+  int set_decoded_content(const std::uint8_t* content, std::size_t length, std::size_t count, bool shortest);
+
   // The BER content bytes the encoder writes for the OID, while they are
   // known (null otherwise: the encoder then reads the text).
   const std::uint8_t* encoded(std::size_t* length) const {
@@ -362,11 +368,28 @@ class CPmsOid : public CPmsValue, public IPmsOid {
   static constexpr std::size_t kEncodingCapacity = 48;
   static constexpr std::uint8_t kEncodingUnknown = 0xFF;
 
-  CPmcString text_;
+  // The text, made first from the kept content if the decoder left it so.
+  CPmcString& text_ref() const {
+    if (text_pending_) make_text();
+    return text_;
+  }
+  void make_text() const;
+
+  mutable CPmcString text_;
   mutable std::int64_t arc_count_ = 0;  // -1: unknown
-  std::uint8_t encoded_length_ = 0;     // the empty text has no content bytes
+  mutable bool text_pending_ = false;   // the text is still to be made from encoded_
+  mutable std::uint8_t encoded_length_ = 0;  // the empty text has no content bytes
   std::uint8_t encoded_[kEncodingCapacity];
 };
+
+// The arcs of a dotted OID text in one pass, each read as CPmsOid::get_element
+// reads it; writes the first `room` of them and answers how many there are
+// (0 for an empty text).
+std::size_t pms_oid_text_arcs(const char* text, std::uint32_t* arcs, std::size_t room);
+
+// Writes the dotted text of a BER OID content whose sub-identifiers are
+// complete and within 32 bits; answers the end.  Room: 11 bytes an arc.
+char* pms_format_ber_oid(const std::uint8_t* content, std::size_t length, char* out);
 
 // Writes the decimal digits of a number; answers the end.
 inline char* pms_format_decimal(std::uint32_t number, char* out) {

@@ -21,4 +21,24 @@ class IRmPluginPdev {
   virtual bool GetResourceStringDllPath(WCHAR* out) = 0;
   // The manager with function-ID access, or null.
   virtual Qvpf::IDeviceModelMgr* GetDeviceModelMgr() = 0;
+
+  // Paper facts of the description (lengths in 1/1000 mm).  A plug-in PDEV
+  // that has no description answers none of them.
+  // The current "PaperSize" keyword into 32 bytes.
+  virtual bool GetPaperSizeName(char* /*out*/) { return false; }
+  // The default paper's id (9 when it cannot be read) and its keyword.
+  virtual WORD GetDefaultPaperSizeId(char* /*keyword*/, DWORD /*size*/) { return 9; }
+  // The margins asked for by the settings: dmPaperSize, paper id, left,
+  // right, top, bottom (0.1 mm).
+  virtual bool GetSpecifiedMargins(SHORT* /*record*/) { return false; }
+  // The form name of a paper keyword into 32 UTF-16 characters.
+  virtual bool GetFormName(const char* /*keyword*/, WCHAR* /*out*/) { return false; }
+  virtual bool GetPaperDimension(const char* /*keyword*/, LONG* /*width*/, LONG* /*height*/) { return false; }
+  // The imageable area in the order the description's values are spread:
+  // left, bottom, right, top.
+  virtual bool GetImageableArea(const char* /*keyword*/, LONG* /*a*/, LONG* /*b*/, LONG* /*c*/, LONG* /*d*/) {
+    return false;
+  }
+  // Whether the pre-configuration enforces an "OutputColor" option.
+  virtual bool IsOutputColorPreConfigured(HANDLE /*printer*/) { return false; }
 };

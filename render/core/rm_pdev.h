@@ -32,6 +32,26 @@ struct RmDdmCacheEntry {
 };
 inline constexpr int kRmDdmCacheEntries = 13;
 
+// A paper form: the edges of the imageable area measured from the left and
+// the top of the paper, and the paper size, in 1/18432 inch.
+struct RmForm {
+  WCHAR form_name[32];
+  char paper_keyword[32];
+  LONG left, top, right, bottom;
+  LONG width, height;
+  DWORD landscape;
+  DWORD created;
+};
+
+// Margins asked for by the settings, in 0.1 mm.
+struct RmMargins {
+  LONG left, right, top, bottom;
+};
+
+inline constexpr DWORD kRmPdevHandedOver = 0x80000000;
+inline constexpr DWORD kRmPdevCarried = 0x100000;
+inline constexpr SIZE_T kRmWorkBufferSize = 6148;
+
 struct RmPDEV {
   DWORD signature;
   DWORD job_id;
@@ -46,6 +66,18 @@ struct RmPDEV {
   IRmPluginPdev* plugin;  // the plug-in's PDEV object
   RmDdmCacheEntry cache[kRmDdmCacheEntries];
   BYTE color_kind;
+  BYTE* work_buffer;  // kRmWorkBufferSize bytes of the private heap
+  LONG logical_resolution;
+  DWORD copies;
+  void* palette;  // the default palette (HPALETTE)
+  RmForm form;
+  RmForm output_form;
+  RmMargins margins;
+  DWORD margins_specified;
+  DWORD output_color_preconfigured;
+  DWORD fax_device;
+  DWORD job_info_carried;
+  WORD resident_fonts;
   DWORD signature_end;
 };
 

@@ -25,7 +25,7 @@ TEST(DeviceModelMgrDdm, InitializesAsThePlainManager) {
     EXPECT_EQ(qvtest::OptionOf(manager, "Stapling"), "Off");
     ASSERT_NE(manager.GetHvbInfo(), nullptr);
     EXPECT_EQ(manager.GetHvbInfo()->GetDeviceModel(), &manager);
-    EXPECT_TRUE(manager.GetHvbInfo()->GetData().empty());
+    EXPECT_TRUE(manager.GetHvbInfo()->GetInfo().empty());
 
     // Loading settings builds the ID maps once.
     EXPECT_FALSE(manager.IsDdmBuilt());

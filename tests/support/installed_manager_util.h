@@ -271,6 +271,7 @@ class InstalledPrinter {
   }
   HANDLE handle() const { return handle_; }
   Qvpf::CDeviceDescription_PlugIn* description() const { return description_; }
+  IPrintCoreHelperUni* core() const { return uni_; }
 
  private:
   HANDLE handle_ = nullptr;

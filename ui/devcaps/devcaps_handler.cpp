@@ -9,6 +9,7 @@
 #include "ui/devcaps/paper_caps.h"
 
 namespace Qvpf {
+inline namespace devcaps {
 
 CDevCaps_Handler::CDevCaps_Handler(IDeviceModelMgr* model, bool postscript, HANDLE printer, bool machine_stamp)
     : model_(model), postscript_(postscript), printer_(printer),
@@ -126,4 +127,5 @@ void CDevCaps_HandlerForDevice::Invalidate(const WORD* indexes, int count, int s
   if (!failed_) CDevCaps_Handler::Invalidate(indexes, count, store_kind, only_changed);
 }
 
+}  // namespace devcaps
 }  // namespace Qvpf

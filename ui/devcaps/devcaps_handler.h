@@ -20,6 +20,11 @@ class CDeviceModelMgr;
 inline constexpr WORD kRefreshList[8] = {kDcPapers, kDcBins,   kDcMaxExtent,       kDcCollate,
                                          kDcDuplex, kDcStaple, kDcEnumResolutions, kDcColorDevice};
 
+// The settings escape carries a small stand-in of the same name in ddm/; an
+// inline namespace keeps the two apart at link time until the escape calls
+// this one.
+inline namespace devcaps {
+
 class CDevCaps_Handler {
  public:
   CDevCaps_Handler(IDeviceModelMgr* model, bool postscript, HANDLE printer, bool machine_stamp = true);
@@ -66,4 +71,5 @@ class CDevCaps_HandlerForDevice : public CDevCaps_Handler {
   bool failed_ = false;
 };
 
+}  // namespace devcaps
 }  // namespace Qvpf

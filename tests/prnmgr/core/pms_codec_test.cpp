@@ -207,6 +207,65 @@ TEST_F(CodecTest, DecodesValues) {
   }
 }
 
+// A decoded name answers every reading and change as the OID of its text
+// does: short contents in their shortest form, a content that is not (a
+// sub-identifier led by 0x80), and one longer than the OID keeps (60 bytes).
+TEST_F(CodecTest, DecodedNamesActAsTheirText) {
+  std::string long_text = "1.3";
+  Bytes long_content = {0x2B};
+  for (int i = 0; i < 29; ++i) {
+    long_text += ".300";
+    long_content.insert(long_content.end(), {0x82, 0x2C});
+  }
+  long_text += ".5";
+  long_content.push_back(0x05);
+  struct Case {
+    Bytes content;
+    std::string text;
+  } cases[] = {
+      {B({0x2B, 6, 1, 2, 1, 1, 2, 0}), "1.3.6.1.2.1.1.2.0"},
+      {B({0x2B, 6, 1, 4, 1, 0x8F, 0xFF, 0xFF, 0xFF, 0x7F, 0}), "1.3.6.1.4.1.4294967295.0"},
+      {B({0x88, 0x37, 0x01}), "2.999.1"},
+      {B({0x2B, 0x80, 0x06, 0x01}), "1.3.6.1"},
+      {long_content, long_text},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Bytes message = Message(1, "public", RequestPdu(0xA0, 1, 0, 0, Binding(Tlv(0x06, c.content), B({5, 0}))));
+    IPmsPdu* pdu = core_create_pdu(nullptr);
+    ASSERT_EQ(Decode(message, pdu, nullptr), 0);
+    IPmsOid* decoded = pdu->bindings()->at(0)->oid();
+    IPmsOid* parsed = Oid(c.text.c_str());
+    ASSERT_NE(parsed, nullptr);
+    EXPECT_EQ(decoded->size(), parsed->size());
+    for (std::size_t i = 0; i < parsed->size(); ++i)
+      EXPECT_EQ(decoded->get_element(i, nullptr), parsed->get_element(i, nullptr)) << i;
+    EXPECT_EQ(decoded->compare(parsed, nullptr), PMS_OID_EQUAL);
+    IPmsOid* copy = decoded->clone(nullptr);
+    EXPECT_STREQ(copy->text(), c.text.c_str());
+    copy->release();
+
+    // The decoded PDU encodes as the request did (shortest form written).
+    CPmsCommunityTarget* target = Community("public", PMS_VERSION_2C);
+    Bytes again = Encode(pdu, target);
+    IPmsPdu* plain = core_create_pdu(nullptr);
+    plain->set_type(PMS_PDU_GET);
+    plain->set_request_id(1);
+    plain->add_binding(Oid(c.text.c_str()), nullptr);
+    EXPECT_EQ(Hex(again), Hex(Encode(plain, target)));
+    plain->release();
+    target->release();
+
+    // Changes start from the text.
+    EXPECT_EQ(decoded->append_arc(7), PMS_OK);
+    EXPECT_EQ(std::string(decoded->text()), c.text + ".7");
+    EXPECT_EQ(decoded->erase(0, 2), PMS_OK);
+    EXPECT_EQ(std::string(decoded->text()), c.text.substr(c.text.find('.', 2) + 1) + ".7");
+    parsed->release();
+    pdu->release();
+  }
+}
+
 TEST_F(CodecTest, DecodeReadsTheEnvelope) {
   Bytes message =
       Message(1, std::string("pub\0lic", 7), RequestPdu(0xA2, 7, 0, 0, Binding(SysObjectIdOid(), B({5, 0}))));
@@ -227,6 +286,39 @@ TEST_F(CodecTest, DecodeReadsTheEnvelope) {
   EXPECT_TRUE(log_.HasLineEndingWith("decode error: unknown translate type."));
   empty->release();
   raw->release();
+}
+
+// Communities of every length class: empty, short, either side of 128 bytes
+// and long, each with and without a NUL inside (the text stops there).
+TEST_F(CodecTest, CommunitiesOfEveryLength) {
+  for (std::size_t n : {0, 1, 6, 126, 127, 128, 129, 300}) {
+    for (bool nul : {false, true}) {
+      std::string community;
+      for (std::size_t i = 0; i < n; ++i) community += static_cast<char>('a' + i % 26);
+      std::string expected = community;
+      if (nul && n > 1) {
+        community[n / 2] = '\0';
+        expected = community.substr(0, n / 2);
+      }
+      SCOPED_TRACE(std::to_string(n) + (nul ? " with NUL" : ""));
+      Bytes message = Message(1, community, RequestPdu(0xA2, 3, 0, 0, Binding(SysObjectIdOid(), B({5, 0}))));
+      IPmsPdu* pdu = core_create_pdu(nullptr);
+      CPmsCommunityTarget* target = core_create_community_target(nullptr);
+      ASSERT_EQ(Decode(message, pdu, target), 0);
+      EXPECT_EQ(std::string(target->community()), expected);
+      EXPECT_EQ(pdu->request_id(), 3);
+      pdu->release();
+      target->release();
+    }
+  }
+  // A community that claims more bytes than the message holds.
+  Bytes cut = Message(1, "public", RequestPdu(0xA2, 3, 0, 0, Binding(SysObjectIdOid(), B({5, 0}))));
+  cut[6] = 0x7F;  // the community's length byte
+  IPmsPdu* pdu = core_create_pdu(nullptr);
+  CPmsCommunityTarget* target = core_create_community_target(nullptr);
+  EXPECT_EQ(Decode(cut, pdu, target), -250);
+  pdu->release();
+  target->release();
 }
 
 TEST_F(CodecTest, ResponseErrorsMarkTheBindings) {

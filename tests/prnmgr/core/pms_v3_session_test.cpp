@@ -1077,4 +1077,50 @@ INSTANTIATE_TEST_SUITE_P(
                     PeerCase{"10.0.0.5:70000", false, 0, "", 0}, PeerCase{"10.0.0.5:12ab", false, 0, "", 0},
                     PeerCase{"tcp:10.0.0.5:161", false, 0, "", 0}, PeerCase{"/var/run/agent", false, 0, "", 0}));
 
+// The request conversion: each binding's name, and an OID value, reach the
+// library's PDU arc by arc (the largest arc, a two-arc name, the longest
+// name); a name past the longest is refused.
+TEST(V3Request, ConversionCarriesEveryArc) {
+  std::string longest = "1.3";
+  std::vector<oid> longest_arcs = {1, 3};
+  for (int i = 2; i < 128; ++i) {
+    longest += "." + std::to_string(i * 1000);
+    longest_arcs.push_back(static_cast<oid>(i * 1000));
+  }
+  IPmsPdu* pdu = core_create_pdu(nullptr);
+  pdu->set_type(PMS_PDU_SET);
+  pdu->add_binding(core_create_oid_from_text("1.3.6.1.4.1.4294967295.0", nullptr),
+                   core_create_value_from_text("1.3.6.1.2.1.25.3.1.5", PMS_TAG_OID, nullptr));
+  pdu->add_binding(core_create_oid_from_text("0.0", nullptr), core_create_value_from_int32(-7, PMS_TAG_INTEGER, nullptr));
+  pdu->add_binding(core_create_oid_from_text(longest.c_str(), nullptr), nullptr);
+  snmp_pdu* converted = nullptr;
+  ASSERT_EQ(pms_convert_v3_request(pdu, &converted), PMS_OK);
+  ASSERT_NE(converted, nullptr);
+  EXPECT_EQ(converted->command, SNMP_MSG_SET);
+  std::vector<std::vector<oid>> names;
+  for (netsnmp_variable_list* v = converted->variables; v != nullptr; v = v->next_variable)
+    names.emplace_back(v->name, v->name + v->name_length);
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(names[0], (std::vector<oid>{1, 3, 6, 1, 4, 1, 4294967295u, 0}));
+  EXPECT_EQ(names[1], (std::vector<oid>{0, 0}));
+  EXPECT_EQ(names[2], longest_arcs);
+  netsnmp_variable_list* first = converted->variables;
+  ASSERT_EQ(first->type, ASN_OBJECT_ID);
+  EXPECT_EQ(std::vector<oid>(first->val.objid, first->val.objid + first->val_len / sizeof(oid)),
+            (std::vector<oid>{1, 3, 6, 1, 2, 1, 25, 3, 1, 5}));
+  EXPECT_EQ(first->next_variable->type, ASN_INTEGER);
+  EXPECT_EQ(*first->next_variable->val.integer, -7);
+  EXPECT_EQ(first->next_variable->next_variable->type, ASN_NULL);
+  snmp_free_pdu(converted);
+  pdu->release();
+
+  IPmsPdu* too_long = core_create_pdu(nullptr);
+  too_long->set_type(PMS_PDU_GET);
+  too_long->add_binding(core_create_oid_from_text((longest + ".1").c_str(), nullptr), nullptr);
+  converted = reinterpret_cast<snmp_pdu*>(&names);  // overwritten on failure
+  EXPECT_EQ(pms_convert_v3_request(too_long, &converted), PMS_BAD_ARGUMENT);
+  EXPECT_EQ(converted, nullptr);
+  too_long->release();
+}
+
 }  // namespace

@@ -50,9 +50,9 @@ struct SheetPrinter {
 
 class CountingPage : public Qvpf::CDspBase {
  public:
-  explicit CountingPage(int* alive) : alive_(alive) { ++*alive_; }
+  explicit CountingPage(int* alive) : CDspBase(nullptr, nullptr, "TAB_COUNTING", true), alive_(alive) { ++*alive_; }
   ~CountingPage() override { --*alive_; }
-  bool Create() override { return true; }
+  HPROPSHEETPAGE Create() override { return nullptr; }
 
  private:
   int* alive_;

@@ -5,7 +5,9 @@
 #include "platform/kernel.h"
 #include "platform/layer.h"
 #include "ui/devcaps/doc_prop_file.h"
+#include "ui/shell/commands/dsp_creator.h"
 #include "ui/shell/display/dsp_base.h"
+#include "ui/shell/shell_settings.h"
 
 namespace Qvpf {
 namespace {
@@ -38,7 +40,9 @@ void SetTabCreator(TabCreator creator) {
 std::unique_ptr<CDspBase> CreateTab(CSystemUIInfo& owner, IShellSettings& settings, bool permission,
                                     const std::string& name) {
   const TabCreator creator = Get(g_tab_creator);
-  return creator ? creator(owner, settings, permission, name) : nullptr;
+  if (creator) return creator(owner, settings, permission, name);
+  // The display factory over the settings' data manager.
+  return CDspCreator().CreateTab(&owner, settings.DataMgr(), permission, name);
 }
 
 void SetDevCapsInvalidator(DevCapsInvalidator invalidator) {

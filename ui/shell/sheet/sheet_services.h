@@ -1,7 +1,7 @@
 // What the property-sheet objects use of the displays, the device
 // capabilities and the document-properties files: each a replaceable function
 // that the subsystem providing it installs (tests install their own).  The
-// defaults make no page, keep no capability cache, and create the temporary
+// defaults make the display factory's pages, keep no capability cache, and create the temporary
 // document-properties file in the user's temporary folder.
 #pragma once
 
@@ -17,7 +17,8 @@ class CDspBase;
 class CSystemUIInfo;
 class IShellSettings;
 
-// The display factory's tab maker: the display of a layout name, or null.
+// The display factory's tab maker: the display of a layout name, or null
+// (the display factory itself unless another maker is installed).
 using TabCreator = std::function<std::unique_ptr<CDspBase>(CSystemUIInfo& owner, IShellSettings& settings,
                                                            bool permission, const std::string& name)>;
 void SetTabCreator(TabCreator creator);

@@ -1,0 +1,188 @@
+#include "ddm/app_settings_services.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "common/code_page_conversion.h"
+#include "common/user_registry.h"
+#include "devmodel/idevice_model_mgr.h"
+#include "platform/layer.h"
+#include "settings/data_mgr.h"
+
+namespace Qvpf {
+
+namespace {
+
+constexpr char16_t kUserWatermarkSubKey[] = u"WaterMark";
+constexpr char16_t kUserWatermarkNames[] = u"Names";
+constexpr char kPredefinedListFeature[] = "WaterMarkDefaultList";
+
+std::mutex g_mutex;
+std::vector<DevCapsInvalidation> g_invalidations;
+DeviceConfigRunner g_config_runner;
+
+plat::ResetRegistration g_reset("Qvpf.AppSettingsServices", plat::ResetRank::kCaches, [] {
+  std::lock_guard lock(g_mutex);
+  g_invalidations.clear();
+  g_config_runner = nullptr;
+});
+
+}  // namespace
+
+// --- Watermark record ----------------------------------------------------------
+
+bool CWatermarkInfo::GetRecord(WatermarkRecord& record) {
+  std::vector<std::string> features;
+  if (!manager_ || manager_->GetFeatureNames(features) != S_OK) return false;
+  record.fill(0);
+  std::size_t at = 0;
+  for (const std::string& feature : features) {
+    if (!feature.starts_with("wm")) continue;
+    std::string option;
+    if (manager_->GetOptionString(feature, option) != S_OK) return false;
+    const std::size_t need = feature.size() + option.size() + 2;
+    // One NUL must stay after the last pair.
+    if (at + need >= record.size()) return false;
+    std::memcpy(record.data() + at, feature.c_str(), feature.size() + 1);
+    at += feature.size() + 1;
+    std::memcpy(record.data() + at, option.c_str(), option.size() + 1);
+    at += option.size() + 1;
+  }
+  return true;
+}
+
+bool CWatermarkInfo::WriteValues(const WatermarkRecord& record) {
+  if (!manager_) return false;
+  const char* text = reinterpret_cast<const char*>(record.data());
+  const std::size_t size = record.size();
+  std::vector<std::pair<std::string, std::string>> pairs;
+  std::size_t at = 0;
+  while (at < size && text[at] != '\0') {
+    const std::size_t feature_length = strnlen(text + at, size - at);
+    if (at + feature_length >= size) return false;
+    std::string feature(text + at, feature_length);
+    at += feature_length + 1;
+    if (at >= size) return false;
+    const std::size_t option_length = strnlen(text + at, size - at);
+    if (at + option_length >= size) return false;
+    pairs.emplace_back(std::move(feature), std::string(text + at, option_length));
+    at += option_length + 1;
+  }
+  for (const auto& [feature, option] : pairs) {
+    if (!feature.starts_with("wm") || manager_->SetOptionString(feature, option) != S_OK) return false;
+  }
+  return true;
+}
+
+// --- Predefined and user watermarks --------------------------------------------
+
+CWaterMarkPreDef* CWaterMarkPreDef::GetInstance(IDataMgr*) {
+  static CWaterMarkPreDef instance;
+  return &instance;
+}
+
+std::vector<std::u16string> CWaterMarkPreDef::GetNames(IDeviceModelMgr* manager) {
+  std::vector<std::string> options;
+  std::vector<std::u16string> names;
+  if (!manager || manager->GetOptionNames(kPredefinedListFeature, options, 0) != S_OK) return names;
+  for (const std::string& option : options) names.push_back(Utf8ToWide(option));
+  return names;
+}
+
+int CWaterMarkPreDef::Load(IDeviceModelMgr* manager, const std::u16string& name) {
+  return manager && manager->SetOptionString("wmName", WideToUtf8(name)) == S_OK ? 0 : -1;
+}
+
+CWaterMarkUserDef* GetUserWatermarkStore(IDataMgr*) {
+  static CWaterMarkUserDef store;
+  return &store;
+}
+
+std::vector<std::u16string> CWaterMarkUserDef::GetNames(HANDLE printer) {
+  std::vector<std::u16string> names;
+  GetUserRegMultiString(printer, kUserWatermarkSubKey, kUserWatermarkNames, names);
+  return names;
+}
+
+int CWaterMarkUserDef::Load(IDeviceModelMgr* manager, HANDLE printer, const std::u16string& name) {
+  std::vector<BYTE> bytes;
+  if (!GetUserRegBinary(printer, kUserWatermarkSubKey, name, bytes) || bytes.size() != kWatermarkRecordSize) return -1;
+  WatermarkRecord record;
+  std::copy(bytes.begin(), bytes.end(), record.begin());
+  return CWatermarkInfo(manager).WriteValues(record) ? 0 : -1;
+}
+
+bool CWaterMarkUserDef::Delete(HANDLE printer, const std::u16string& name) {
+  std::vector<std::u16string> names = GetNames(printer);
+  const auto it = std::find(names.begin(), names.end(), name);
+  if (it == names.end()) return false;
+  names.erase(it);
+  DeleteUserRegValue(printer, kUserWatermarkSubKey, name);
+  return SetUserRegMultiString(printer, kUserWatermarkSubKey, kUserWatermarkNames, names);
+}
+
+int CWaterMarkUserDef::Save(IDeviceModelMgr* manager, HANDLE printer, const std::u16string& name) {
+  WatermarkRecord record;
+  if (name.empty() || !CWatermarkInfo(manager).GetRecord(record)) return -1;
+  if (!SetUserRegBinary(printer, kUserWatermarkSubKey, name, record.data(), static_cast<DWORD>(record.size()))) {
+    return -1;
+  }
+  std::vector<std::u16string> names = GetNames(printer);
+  if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  return SetUserRegMultiString(printer, kUserWatermarkSubKey, kUserWatermarkNames, names) ? 0 : -1;
+}
+
+// --- Device capabilities ----------------------------------------------------------
+
+CDevCaps_Handler::CDevCaps_Handler(IDeviceModelMgr*, bool, HANDLE printer, int) : printer_(printer) {}
+
+void CDevCaps_Handler::Invalidate(const WORD* indexes, int count, int scope, bool save) {
+  std::lock_guard lock(g_mutex);
+  g_invalidations.push_back({printer_, std::vector<WORD>(indexes, indexes + std::max(count, 0)), scope, save});
+}
+
+const std::vector<DevCapsInvalidation>& DevCapsInvalidations() { return g_invalidations; }
+
+// --- Font substitution ------------------------------------------------------------
+
+std::unique_ptr<CFontSubstitute> CreateFontSubstitute(IDataMgr*, HANDLE) { return nullptr; }
+
+// --- Device configuration ---------------------------------------------------------
+
+CADCInfomationControl::CADCInfomationControl(int, IDataMgr* data) : data_(data) {}
+
+int CADCInfomationControl::Run(int mode) {
+  DeviceConfigRunner runner;
+  {
+    std::lock_guard lock(g_mutex);
+    runner = g_config_runner;
+  }
+  return runner ? runner(data_, mode) : 1;
+}
+
+int CADCInfomationControl::RunForAddress(const std::string& address, const std::string& community) {
+  IDeviceModelMgr* manager = data_ ? data_->GetDeviceModelMgr() : nullptr;
+  if (!manager) return 1;
+  std::string old_address, old_community;
+  manager->GetOptionString("NetworkAddress", old_address);
+  manager->GetOptionString("CommunityName", old_community);
+  manager->SetOptionString("NetworkAddress", address);
+  manager->SetOptionString("CommunityName", AnsiToUtf8(community));
+  const int outcome = Run(3);
+  if (outcome == 0) {
+    for (const char* feature : {"CapsOtherChanged", "CapsPapersChanged", "CapsInputBinsChanged", "CapsExtentChanged"})
+      manager->SetOptionString(feature, "On");
+  } else {
+    manager->SetOptionString("NetworkAddress", old_address);
+  }
+  manager->SetOptionString("CommunityName", old_community);
+  return outcome;
+}
+
+void SetDeviceConfigRunner(DeviceConfigRunner runner) {
+  std::lock_guard lock(g_mutex);
+  g_config_runner = std::move(runner);
+}
+
+}  // namespace Qvpf

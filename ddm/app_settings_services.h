@@ -1,0 +1,116 @@
+// The services of the watermark, device-capability, font-substitution and
+// device-configuration parts of the user-interface plug-in that the settings
+// escape calls.  These parts are small here: each class keeps the interface
+// the escape relies on, with the least behaviour behind it.
+//
+// - CWatermarkInfo: the current watermark settings (the features whose
+//   keyword begins with "wm") as a 784-byte record: "keyword\0option\0"
+//   pairs in the description's order, zero-padded.
+// - CWaterMarkPreDef: the predefined watermarks, the options of
+//   "WaterMarkDefaultList"; loading one sets "wmName" to it.
+// - CWaterMarkUserDef: the user watermarks of the printer's per-user subkey
+//   "WaterMark": a REG_MULTI_SZ "Names" and one REG_BINARY record per name.
+// - CDevCaps_Handler: drops cached capability answers; the drops are kept
+//   in a process-wide list (DevCapsInvalidations).
+// - CreateFontSubstitute: the font-substitution object; none here.
+// - CADCInfomationControl: device configuration through the outside
+//   configuration library, which is not part of this build: every run
+//   ends with outcome 1 unless a runner is installed (SetDeviceConfigRunner).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ddm/app_settings_session.h"
+
+namespace Qvpf {
+
+class IDataMgr;
+class IDeviceModelMgr;
+
+class CWatermarkInfo {
+ public:
+  explicit CWatermarkInfo(IDeviceModelMgr* manager) : manager_(manager) {}
+  virtual ~CWatermarkInfo() = default;
+  // False when a setting cannot be read or the settings do not fit.
+  virtual bool GetRecord(WatermarkRecord& record);
+  // False when the record is malformed or a setting cannot be written.
+  virtual bool WriteValues(const WatermarkRecord& record);
+
+ private:
+  IDeviceModelMgr* manager_;
+};
+
+class CWaterMarkPreDef {
+ public:
+  static CWaterMarkPreDef* GetInstance(IDataMgr* data);
+  virtual ~CWaterMarkPreDef() = default;
+  virtual std::vector<std::u16string> GetNames(IDeviceModelMgr* manager);
+  // 0 on success.
+  virtual int Load(IDeviceModelMgr* manager, const std::u16string& name);
+};
+
+class CWaterMarkUserDef {
+ public:
+  virtual ~CWaterMarkUserDef() = default;
+  virtual std::vector<std::u16string> GetNames(HANDLE printer);
+  // Loads the named watermark into the current settings; 0 on success.
+  virtual int Load(IDeviceModelMgr* manager, HANDLE printer, const std::u16string& name);
+  virtual bool Delete(HANDLE printer, const std::u16string& name);
+  // Saves the current watermark settings under the name; 0 on success.
+  virtual int Save(IDeviceModelMgr* manager, HANDLE printer, const std::u16string& name);
+};
+CWaterMarkUserDef* GetUserWatermarkStore(IDataMgr* data);
+
+// One drop of cached capability answers.
+struct DevCapsInvalidation {
+  HANDLE printer;
+  std::vector<WORD> indexes;
+  int scope;
+  bool save;
+};
+
+class CDevCaps_Handler {
+ public:
+  CDevCaps_Handler(IDeviceModelMgr* manager, bool postscript, HANDLE printer, int flag);
+  virtual ~CDevCaps_Handler() = default;
+  virtual void Invalidate(const WORD* indexes, int count, int scope, bool save);
+
+ private:
+  HANDLE printer_;
+};
+const std::vector<DevCapsInvalidation>& DevCapsInvalidations();
+
+class CFontSubstitute {
+ public:
+  virtual ~CFontSubstitute() = default;
+  virtual bool Prepare() = 0;
+  virtual bool PrepareTable() = 0;
+  virtual bool ReadTable(std::map<std::u16string, std::u16string>& table) = 0;
+  virtual void SetTable(const std::map<std::u16string, std::u16string>& table) = 0;
+  virtual bool Save() = 0;
+};
+std::unique_ptr<CFontSubstitute> CreateFontSubstitute(IDataMgr* data, HANDLE printer);
+
+class CADCInfomationControl {
+ public:
+  CADCInfomationControl(int flag, IDataMgr* data);
+  virtual ~CADCInfomationControl() = default;
+  // Sets "NetworkAddress" and "CommunityName" (UTF-8) and runs mode 3;
+  // outcome 0 keeps the address and marks the capabilities changed, any
+  // other puts the address back; the community name is put back always.
+  virtual int RunForAddress(const std::string& address, const std::string& community);
+  virtual int Run(int mode);
+
+ private:
+  IDataMgr* data_;
+};
+// The configuration run (null: the built-in outcome 1).
+using DeviceConfigRunner = std::function<int(IDataMgr* data, int mode)>;
+void SetDeviceConfigRunner(DeviceConfigRunner runner);
+
+}  // namespace Qvpf

@@ -1,0 +1,425 @@
+#include "render/core/rm_lifecycle.h"
+
+#include <cstring>
+
+#include "devmodel/idevice_model_mgr.h"
+#include "platform/kernel.h"
+#include "platform/memory.h"
+#include "render/core/rm_base.h"
+#include "render/core/rm_bridge.h"
+#include "render/core/rm_forms.h"
+#include "render/core/rm_profile.h"
+#include "render/core/rm_settings.h"
+#include "render/core/rm_trace.h"
+
+namespace {
+
+constexpr WORD kIdFields = 6;
+constexpr WORD kIdScale = 11;
+constexpr WORD kIdCopies = 12;
+constexpr WORD kIdColor = 15;
+constexpr WORD kIdPrintQuality = 20;
+constexpr WORD kIdColorDepth = 464;
+constexpr WORD kIdHalftoneFormat = 270;
+constexpr WORD kIdJournal = 1333;
+constexpr WORD kIdNoDeviceFonts = 292;
+constexpr WORD kIdNoDeviceFonts2 = 1343;
+constexpr WORD kIdMarginMode = 383;
+constexpr WORD kIdSpecifiedMargins = 387;
+constexpr WORD kIdEdgeToEdge = 473;
+
+constexpr DWORD kDmScale = 0x10;
+constexpr DWORD kDmPaperLength = 0x4;
+constexpr DWORD kDmPaperWidth = 0x8;
+
+// Form units (1/18432 inch) from 1/1000 mm and back to 0.1 mm.
+LONG MicronsToForm(LONG value) { return static_cast<LONG>(static_cast<long long>(value) * 18432 / 25400); }
+LONG TenthsToForm(LONG value) { return static_cast<LONG>(static_cast<double>(value) * 100.0 * 18432.0 / 25400.0); }
+LONG FormToTenths(LONG value) { return static_cast<LONG>((static_cast<long long>(value) * 25400 / 18432 + 50) / 100); }
+
+LONG DivideHalfUp(long long value, long long divisor) {
+  if (divisor == 0) return 0;
+  long long quotient = value / divisor;
+  if ((value % divisor) * 10 / divisor >= 5) ++quotient;
+  return static_cast<LONG>(quotient);
+}
+
+const DEVMODEW* PublicDevmodeOf(RmPDEV* pdev) {
+  Qvpf::IDeviceModelMgr* manager = pdev->plugin ? pdev->plugin->GetDeviceModelMgr() : nullptr;
+  return manager ? manager->GetPublicDevmode() : nullptr;
+}
+
+LONG PrintQuality(RmPDEV* pdev) { return RmGetSettingShort(pdev, kIdPrintQuality); }
+
+void SetFormSize(RmForm* form, LONG width, LONG height) {
+  form->width = width;
+  form->height = height;
+  form->left = form->top = 0;
+  form->right = width;
+  form->bottom = height;
+}
+
+bool MakeHeap(RmPDEV** out) {
+  HANDLE heap = HeapCreate(0, 8192, 0);
+  if (!heap) return false;
+  auto* pdev = static_cast<RmPDEV*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, sizeof(RmPDEV)));
+  if (!pdev) {
+    HeapDestroy(heap);
+    return false;
+  }
+  std::memset(pdev, 0, sizeof(RmPDEV));
+  pdev->heap = heap;
+  *out = pdev;
+  return true;
+}
+
+// The steps that RmEnablePDEV and RmGetSurfaceSize share: the record, the
+// specified margins and the profile.  Null on failure, with nothing left.
+RmPDEV* CreatePdev(HANDLE engine, HANDLE printer, IRmPluginPdev* plugin) {
+  RmPDEV* pdev = nullptr;
+  if (!MakeHeap(&pdev)) return nullptr;
+  pdev->engine = engine;
+  pdev->printer = printer;
+  pdev->plugin = plugin;
+  RmLoadResourceModule(pdev);
+  SHORT record[6] = {};
+  if (plugin && plugin->GetSpecifiedMargins(record)) {
+    pdev->margins = RmMargins{record[2], record[3], record[4], record[5]};
+    pdev->margins_specified = 1;
+  }
+  pdev->output_color_preconfigured = plugin && plugin->IsOutputColorPreConfigured(printer) ? 1 : 0;
+  RmLockHold hold(0);
+  pdev->profile = RmOpenProfile(printer);
+  if (!pdev->profile) {
+    RmDisablePDEV(pdev);
+    RmFreeResourceModule();
+    return nullptr;
+  }
+  pdev->data_a = &pdev->profile->a;
+  pdev->data_b = &pdev->profile->b;
+  return pdev;
+}
+
+void FillColorInfo(COLORINFO* info) {
+  *info = COLORINFO{};
+  info->Red = {6380, 3350, 0};
+  info->Green = {2345, 6075, 0};
+  info->Blue = {1410, 932, 0};
+  info->Cyan = {2000, 2450, 0};
+  info->Magenta = {5210, 2100, 0};
+  info->Yellow = {4750, 5100, 0};
+  info->AlignmentWhite = {3127, 3290, 0};
+  info->RedGamma = info->GreenGamma = info->BlueGamma = 12500;
+  info->MagentaInCyanDye = 585;
+  info->YellowInCyanDye = 120;
+  info->CyanInMagentaDye = 0;
+  info->YellowInMagentaDye = 0;
+  info->CyanInYellowDye = 0;
+  info->MagentaInYellowDye = 10000;
+}
+
+ULONG HalftonePatternSize(LONG r) {
+  if (r < 180) return 3;
+  if (r < 400) return 5;
+  if (r < 900) return 7;
+  if (r < 1200) return 9;
+  if (r < 1800) return 11;
+  if (r < 2400) return 13;
+  return 15;
+}
+
+}  // namespace
+
+LONG RmTenthsMmToDots(LONG value, LONG dpi) { return DivideHalfUp(static_cast<long long>(value) * dpi, 254); }
+
+LONG RmGetScalePercent(RmPDEV* pdev) {
+  const DWORD fields = RmGetSettingLong(pdev, kIdFields);
+  if (!(fields & kDmScale)) return 100;
+  const LONG scale = RmGetSettingShort(pdev, kIdScale);
+  return scale > 0 ? scale : 100;
+}
+
+LONG RmComputeLogicalResolution(RmPDEV* pdev) { return PrintQuality(pdev) * RmGetScalePercent(pdev) / 100; }
+
+std::uint32_t RmIntHypot(std::int32_t a, std::int32_t b) {
+  const std::uint64_t target = static_cast<std::uint64_t>(static_cast<std::int64_t>(a) * a) +
+                               static_cast<std::uint64_t>(static_cast<std::int64_t>(b) * b);
+  std::uint64_t low = 0, high = 1ull << 32;
+  while (low < high) {  // the smallest n with n * n >= target
+    const std::uint64_t mid = low + (high - low) / 2;
+    if (mid * mid >= target)
+      high = mid;
+    else
+      low = mid + 1;
+  }
+  return static_cast<std::uint32_t>(low);
+}
+
+// --- Forms -----------------------------------------------------------------------
+
+int RmSetupForms(RmPDEV* pdev) {
+  if (!pdev || !pdev->plugin) return 0;
+  IRmPluginPdev* plugin = pdev->plugin;
+  RmForm& form = pdev->form;
+  form = RmForm{};
+  const DEVMODEW* dm = PublicDevmodeOf(pdev);
+  const DWORD fields = dm ? dm->dmFields : RmGetSettingLong(pdev, kIdFields);
+
+  char keyword[32] = {};
+  const bool has_keyword = plugin->GetPaperSizeName(keyword);
+  if (has_keyword) {
+    std::memcpy(form.paper_keyword, keyword, sizeof(keyword));
+    plugin->GetFormName(keyword, form.form_name);
+  }
+  if (!form.form_name[0] && dm && (fields & DM_FORMNAME)) {
+    for (int i = 0; i < 31 && dm->dmFormName[i]; ++i) form.form_name[i] = dm->dmFormName[i];
+  }
+
+  bool done = false;
+  LONG width = 0, height = 0;
+  if (has_keyword && plugin->GetPaperDimension(keyword, &width, &height) && width && height) {
+    SetFormSize(&form, MicronsToForm(width), MicronsToForm(height));
+    LONG a = 0, b = 0, c = 0, d = 0;
+    if (plugin->GetImageableArea(keyword, &a, &b, &c, &d) && a && b && c && d) {
+      // The edges in the order the description's values are spread.
+      form.left = MicronsToForm(a);
+      form.bottom = MicronsToForm(b);
+      form.right = MicronsToForm(c);
+      form.top = MicronsToForm(d);
+    }
+    done = true;
+  }
+  if (!done && dm && (fields & (kDmPaperLength | kDmPaperWidth)) && dm->dmPaperWidth > 0 && dm->dmPaperLength > 0) {
+    SetFormSize(&form, TenthsToForm(dm->dmPaperWidth), TenthsToForm(dm->dmPaperLength));
+    form.created = 1;
+    done = true;
+  }
+  if (!done && dm) {
+    // A spooler form: the one named by the DEVMODE, else the one at the
+    // index of its paper size.
+    RmSpoolerForm spooler{};
+    const bool named = (fields & DM_FORMNAME) && dm->dmFormName[0] &&
+                       RmGetSpoolerForm(pdev->printer, dm->dmFormName, 0, &spooler) == kRmFormFound;
+    const bool indexed =
+        !named && (fields & DM_PAPERSIZE) && dm->dmPaperSize > 0 &&
+        RmGetSpoolerForm(pdev->printer, nullptr, static_cast<DWORD>(dm->dmPaperSize), &spooler) == kRmFormFound;
+    if ((named || indexed) && spooler.width > 0 && spooler.height > 0) {
+      SetFormSize(&form, TenthsToForm(spooler.width), TenthsToForm(spooler.height));
+      form.created = 1;
+      done = true;
+    }
+  }
+  if (!done) {
+    // The default paper of the description.
+    char fallback[32] = {};
+    plugin->GetDefaultPaperSizeId(fallback, sizeof(fallback));
+    if (!fallback[0] || !plugin->GetPaperDimension(fallback, &width, &height) || !width || !height) return 0;
+    SetFormSize(&form, MicronsToForm(width), MicronsToForm(height));
+    std::memcpy(form.paper_keyword, fallback, sizeof(fallback));
+    form.created = 1;
+  }
+  pdev->output_form = form;
+  pdev->output_form.created = 0;
+
+  if (dm && dm->dmOrientation == DMORIENT_LANDSCAPE) {
+    const RmForm old = form;
+    form.left = old.top;
+    form.top = old.width - old.right;
+    form.right = old.bottom;
+    form.bottom = old.width - old.left;
+    form.width = old.height;
+    form.height = old.width;
+    form.landscape = 1;
+  }
+  return 1;
+}
+
+int RmComputePrintableArea(RmPDEV* pdev, bool, RmPrintableArea* area) {
+  if (!pdev || !area) return 0;
+  const RmForm& form = pdev->form;
+  if (form.width <= 0 || form.height <= 0) return 0;
+  RmPrintableArea a{};
+  a.paper_width = FormToTenths(form.width);
+  a.paper_height = FormToTenths(form.height);
+  a.width = FormToTenths(form.right - form.left);
+  a.height = FormToTenths(form.bottom - form.top);
+  a.left = (a.paper_width - a.width) / 2;
+  a.top = (a.paper_height - a.height) / 2;
+  if (RmGetSettingShort(pdev, kIdMarginMode) == 1 || RmGetSettingById(pdev, nullptr, kIdEdgeToEdge, kRmTypeByte)) {
+    a.width = a.paper_width;
+    a.height = a.paper_height;
+    a.left = a.top = 0;
+  }
+  if (RmGetSettingShort(pdev, kIdSpecifiedMargins) == 1 && pdev->margins_specified) {
+    const RmMargins& m = pdev->margins;
+    const DEVMODEW* dm = PublicDevmodeOf(pdev);
+    if (!dm || dm->dmOrientation == DMORIENT_PORTRAIT) {
+      a.left = m.left;
+      a.top = m.top;
+      a.width = a.paper_width - m.right - m.left;
+      a.height = a.paper_height - m.bottom - m.top;
+    } else {
+      a.left = m.bottom;
+      a.top = m.left;
+      a.width = a.paper_width - m.top - m.bottom;
+      a.height = a.paper_height - m.right - m.left;
+    }
+  }
+  *area = a;
+  return 1;
+}
+
+// --- Settings, GDIINFO, DEVINFO ---------------------------------------------------
+
+int RmInitPdevSettings(RmPDEV* pdev) {
+  pdev->flags = 0;
+  RmSignPdev(pdev);
+  BYTE kind = 0;
+  if (RmGetColorDeviceKind(pdev, &kind) == 0) pdev->color_kind = kind;
+  RmDdmInitCache(pdev, true);
+  pdev->work_buffer = static_cast<BYTE*>(HeapAlloc(pdev->heap, HEAP_ZERO_MEMORY, kRmWorkBufferSize));
+  if (!pdev->work_buffer || !pdev->profile) return -1;
+  if (!RmSetupForms(pdev)) return -1;
+  pdev->copies = static_cast<DWORD>(static_cast<LONG>(RmGetSettingShort(pdev, kIdCopies)));
+  pdev->font_subst = RmReadFontSubstTable(pdev->printer);
+  if (!pdev->font_subst) pdev->font_subst = RmBuildDefaultFontSubst(pdev->profile);
+  if (!pdev->font_subst) return -1;
+  pdev->logical_resolution = RmComputeLogicalResolution(pdev);
+  BYTE mode = 0;
+  pdev->fax_device = 0;
+  if (RmGetDeviceMode(pdev, &mode) == 0) {
+    char text[32] = {};
+    pdev->fax_device = pdev->plugin && pdev->plugin->GetDeviceKeyword("*RMDeviceMode:", sizeof(text), text) &&
+                               std::strcmp(text, "DIRECTFAX") == 0
+                           ? 1
+                           : 0;
+  }
+  pdev->job_info_carried = 0;
+  return 0;
+}
+
+int RmInitPrivateEscapeState(RmPDEV* pdev) { return RmIsValidPdev(pdev) ? 0 : -1; }
+
+int RmFillGdiInfo(RmPDEV* pdev, const RmMargins*, ULONG size, GDIINFO* out) {
+  RmPrintableArea area{};
+  if (!RmComputePrintableArea(pdev, false, &area)) return -1;
+  const LONG r = PrintQuality(pdev);
+  const LONG s = RmGetScalePercent(pdev);
+  GDIINFO info{};
+  info.ulVersion = 0x400;
+  info.ulTechnology = DT_RASPRINTER;
+  info.ulHorzSize = static_cast<ULONG>(DivideHalfUp(static_cast<long long>(area.width) * 10, s));
+  info.ulVertSize = static_cast<ULONG>(DivideHalfUp(static_cast<long long>(area.height) * 10, s));
+  info.ulHorzRes = static_cast<ULONG>(RmTenthsMmToDots(area.width, r));
+  info.ulVertRes = static_cast<ULONG>(RmTenthsMmToDots(area.height, r));
+  const bool colour = RmGetSettingShort(pdev, kIdColor) == DMCOLOR_COLOR;
+  info.cBitsPixel = colour ? 24 : 1;
+  info.cPlanes = 1;
+  if (colour) {
+    const std::uintptr_t depth = RmQuerySetting(pdev, kIdColorDepth, kRmTypeByte, 1);
+    info.ulNumColors = depth == 1 ? 0xFFFFFF : 16;
+  } else {
+    info.ulNumColors = 2;
+  }
+  info.ulLogPixelsX = info.ulLogPixelsY = static_cast<ULONG>(pdev->logical_resolution);
+  info.flTextCaps = 0x19F7;
+  info.ulAspectX = info.ulAspectY = static_cast<ULONG>(r);
+  info.ulAspectXY = static_cast<ULONG>((static_cast<unsigned long long>(r) * 194338680249ull) >> 37);
+  info.xStyleStep = info.yStyleStep = 1;
+  info.denStyleStep = r / 25;
+  info.ptlPhysOffset = {RmTenthsMmToDots(area.left, r), RmTenthsMmToDots(area.top, r)};
+  info.szlPhysSize = {RmTenthsMmToDots(area.paper_width, r), RmTenthsMmToDots(area.paper_height, r)};
+  FillColorInfo(&info.ciDevice);
+  info.ulHTPatternSize = HalftonePatternSize(r);
+  info.ulHTOutputFormat = colour ? (RmGetSettingWord(pdev, kIdHalftoneFormat) == 1 ? 0 : 2) : 0;
+  info.flHTFlags = 2;
+  RmInitPrivateEscapeState(pdev);
+  std::memcpy(out, &info, size < sizeof(GDIINFO) ? size : sizeof(GDIINFO));
+  return 0;
+}
+
+int RmFillDevInfo(RmPDEV* pdev, ULONG size, DEVINFO* out) {
+  DEVINFO info{};
+  info.flGraphicsCaps = RmGetSettingLong(pdev, kIdJournal) != 0 ? 0x11F : 0x211F;
+  ULONG fonts = pdev->resident_fonts;
+  if (RmGetSettingShort(pdev, kIdNoDeviceFonts) == 1 || RmQuerySetting(pdev, kIdNoDeviceFonts2, kRmTypeNumber, 4) == 1)
+    fonts = 0;
+  info.cFonts = fonts;
+  info.iDitherFormat = BMF_24BPP;
+  if (pdev->palette) EngDeletePalette(static_cast<HPALETTE>(pdev->palette));
+  pdev->palette = nullptr;
+  HPALETTE palette = EngCreatePalette(PAL_BGR, 0, nullptr, 0, 0, 0);
+  if (!palette) return -1;
+  pdev->palette = palette;
+  info.hpalDefault = palette;
+  std::memcpy(out, &info, size < sizeof(DEVINFO) ? size : sizeof(DEVINFO));
+  return 0;
+}
+
+// --- Lifecycle ----------------------------------------------------------------------
+
+RmPDEV* RmEnablePDEV(const DEVMODEW*, ULONG pattern_count, HSURF* patterns, ULONG gdi_info_size, GDIINFO* gdi_info,
+                     ULONG dev_info_size, DEVINFO* dev_info, HANDLE engine, HANDLE printer, IRmPluginPdev* plugin) {
+  if (!gdi_info || !dev_info || !engine || !printer) return nullptr;
+  RmPDEV* pdev = CreatePdev(engine, printer, plugin);
+  if (!pdev) return nullptr;
+  if (RmInitPdevSettings(pdev) != 0 ||
+      RmFillGdiInfo(pdev, pdev->margins_specified ? &pdev->margins : nullptr, gdi_info_size, gdi_info) != 0 ||
+      RmFillDevInfo(pdev, dev_info_size, dev_info) != 0) {
+    if (pdev->palette) EngDeletePalette(static_cast<HPALETTE>(pdev->palette));
+    RmDisablePDEV(pdev);
+    RmFreeResourceModule();
+    return nullptr;
+  }
+  if (patterns)
+    for (ULONG i = 0; i < pattern_count; ++i) patterns[i] = nullptr;
+  RmTraceSettings(kRmTraceAtEnablePdev, "<OUTPUT DEVMODE>", pdev);
+  return pdev;
+}
+
+int RmResetPDEV(RmPDEV* old_pdev, RmPDEV* new_pdev) {
+  if (!RmIsValidPdev(old_pdev) || !RmIsValidPdev(new_pdev)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  if ((old_pdev->flags & kRmPdevDocumentOpen) || old_pdev->job_info_carried) {
+    new_pdev->job_id = old_pdev->job_id;
+    new_pdev->flags |= kRmPdevCarried | (old_pdev->flags & 0x1094104);
+    old_pdev->flags |= kRmPdevHandedOver;
+    new_pdev->job_info_carried = old_pdev->job_info_carried;
+    new_pdev->color_kind = old_pdev->color_kind;
+  }
+  RmTraceSettings(kRmTraceAtResetPdev, "<OLD DEVMODE>", old_pdev);
+  RmTraceSettings(kRmTraceAtResetPdev, "<NEW DEVMODE>", new_pdev);
+  return 1;
+}
+
+int RmGetSurfaceSize(HANDLE engine, HANDLE printer, IRmPluginPdev* plugin, DWORD* width, DWORD* height, DWORD* paper) {
+  if (!engine || !printer || !plugin) return 0;
+  RmPDEV* pdev = CreatePdev(engine, printer, plugin);
+  if (!pdev) return 0;
+  RmPrintableArea area{};
+  const bool ok = RmInitPdevSettings(pdev) == 0 && RmComputePrintableArea(pdev, true, &area);
+  const LONG r = ok ? PrintQuality(pdev) : 0;
+  RmDisablePDEV(pdev);
+  RmFreeResourceModule();
+  if (!ok) return 0;
+  if (width) *width = static_cast<DWORD>(RmTenthsMmToDots(area.width, r));
+  if (height) *height = static_cast<DWORD>(RmTenthsMmToDots(area.height, r));
+  if (paper) {
+    paper[0] = static_cast<DWORD>(RmTenthsMmToDots(area.paper_width, r));
+    paper[1] = static_cast<DWORD>(RmTenthsMmToDots(area.paper_height, r));
+  }
+  return 1;
+}
+
+void RmDisablePDEV(RmPDEV* pdev) {
+  if (!pdev) return;
+  if (pdev->font_subst) RmFree(pdev->font_subst);
+  pdev->font_subst = nullptr;
+  if (pdev->profile) RmCloseProfile(pdev->profile);
+  pdev->profile = nullptr;
+  pdev->data_a = pdev->data_b = nullptr;
+  HANDLE heap = pdev->heap;
+  if (heap) HeapDestroy(heap);
+}

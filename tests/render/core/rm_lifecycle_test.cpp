@@ -1,0 +1,179 @@
+// The render-core PDEV's answers to the graphics engine: GDIINFO and DEVINFO
+// from the page form and the settings, the logical resolution, the
+// signature checks of ResetPDEV, and the integer hypotenuse.
+#include "render/core/rm_lifecycle.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/kernel.h"
+#include "render/core/rm_settings.h"
+#include "rm_test_util.h"
+
+namespace qvtest {
+namespace {
+
+// A4 portrait (210 x 297 mm) in form units, the whole sheet imageable.
+RmForm A4Form() {
+  RmForm form{};
+  form.width = 152390;   // 2100 tenths of a mm
+  form.height = 215519;  // 2970 tenths of a mm
+  form.right = form.width;
+  form.bottom = form.height;
+  return form;
+}
+
+class RmLifecycleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RmCreateLocks();
+    manager.ints[20] = 600;  // dmPrintQuality
+    manager.ints[15] = 2;    // dmColor: colour
+    plugin.manager = &manager;
+    pdev = MakePdev(&plugin);
+    pdev.form = A4Form();
+  }
+  void TearDown() override {
+    if (pdev.palette) EngDeletePalette(static_cast<HPALETTE>(pdev.palette));
+  }
+
+  FakeDdmManager manager;
+  FakePluginPdev plugin;
+  RmPDEV pdev{};
+};
+
+TEST_F(RmLifecycleTest, GdiInfoAt600DpiFollowsThePageForm) {
+  pdev.logical_resolution = RmComputeLogicalResolution(&pdev);
+  GDIINFO info{};
+  ASSERT_EQ(RmFillGdiInfo(&pdev, nullptr, sizeof(info), &info), 0);
+  EXPECT_EQ(info.ulVersion, 0x400u);
+  EXPECT_EQ(info.ulTechnology, 2u);
+  EXPECT_EQ(info.ulHorzSize, 210u);
+  EXPECT_EQ(info.ulVertSize, 297u);
+  EXPECT_EQ(info.ulHorzRes, 4961u);  // 2100 * 600 / 254 = 4960.6
+  EXPECT_EQ(info.ulVertRes, 7016u);  // 2970 * 600 / 254 = 7015.7
+  EXPECT_EQ(info.szlPhysSize.cx, 4961);
+  EXPECT_EQ(info.ptlPhysOffset.x, 0);
+  EXPECT_EQ(info.ulLogPixelsX, 600u);
+  EXPECT_EQ(info.ulAspectXY, 848u);
+  EXPECT_EQ(info.ulHTPatternSize, 7u);
+  EXPECT_EQ(info.denStyleStep, 24);
+  EXPECT_EQ(info.cBitsPixel, 24u);
+  EXPECT_EQ(info.ulNumColors, 16u);
+  EXPECT_EQ(info.flTextCaps, 0x19F7u);
+  EXPECT_EQ(info.ciDevice.MagentaInYellowDye, 10000);
+  EXPECT_EQ(info.flHTFlags, 2u);
+}
+
+TEST_F(RmLifecycleTest, ScaleFiftyDoublesTheSizeAndHalvesTheLogicalResolution) {
+  manager.ints[6] = 0x10;  // dmFields with DM_SCALE
+  manager.ints[11] = 50;
+  EXPECT_EQ(RmComputeLogicalResolution(&pdev), 300);
+  pdev.logical_resolution = 300;
+  GDIINFO info{};
+  ASSERT_EQ(RmFillGdiInfo(&pdev, nullptr, sizeof(info), &info), 0);
+  EXPECT_EQ(info.ulHorzSize, 420u);
+  EXPECT_EQ(info.ulVertSize, 594u);
+  EXPECT_EQ(info.ulLogPixelsX, 300u);
+  EXPECT_EQ(info.ulHorzRes, 4961u);  // the dots stay those of the print quality
+
+  manager.ints[6] = 0;  // without DM_SCALE the scale is ignored
+  EXPECT_EQ(RmComputeLogicalResolution(&pdev), 600);
+}
+
+TEST_F(RmLifecycleTest, AShortGdiInfoBufferGetsOnlyItsFirstBytes) {
+  GDIINFO info{};
+  info.ulHorzSize = 0xAAAA;
+  ASSERT_EQ(RmFillGdiInfo(&pdev, nullptr, 8, &info), 0);
+  EXPECT_EQ(info.ulVersion, 0x400u);
+  EXPECT_EQ(info.ulHorzSize, 0xAAAAu);
+}
+
+TEST_F(RmLifecycleTest, HalftonePatternSizeByResolution) {
+  const struct {
+    int dpi;
+    ULONG size;
+  } cases[] = {{150, 3}, {179, 3}, {180, 5},   {300, 5},   {400, 7},
+               {899, 7}, {900, 9}, {1200, 11}, {1800, 13}, {2400, 15}};
+  for (const auto& c : cases) {
+    manager.ints[20] = c.dpi;
+    RmDdmInitCache(&pdev, false);
+    GDIINFO info{};
+    ASSERT_EQ(RmFillGdiInfo(&pdev, nullptr, sizeof(info), &info), 0);
+    EXPECT_EQ(info.ulHTPatternSize, c.size) << c.dpi;
+  }
+}
+
+TEST_F(RmLifecycleTest, DevInfoJournalsUnlessSetting1333IsOn) {
+  DEVINFO info{};
+  ASSERT_EQ(RmFillDevInfo(&pdev, sizeof(info), &info), 0);
+  EXPECT_EQ(info.flGraphicsCaps, 0x211Fu);
+  EXPECT_EQ(info.cFonts, 0u);  // no font records
+  EXPECT_EQ(info.iDitherFormat, static_cast<ULONG>(BMF_24BPP));
+  EXPECT_NE(info.hpalDefault, nullptr);
+  EXPECT_EQ(static_cast<void*>(info.hpalDefault), pdev.palette);
+
+  manager.ints[1333] = 1;
+  RmDdmInitCache(&pdev, false);
+  ASSERT_EQ(RmFillDevInfo(&pdev, sizeof(info), &info), 0);
+  EXPECT_EQ(info.flGraphicsCaps, 0x11Fu);
+  EXPECT_EQ(plat::ddi::LivePalettes(), 1);  // the previous palette went
+}
+
+TEST_F(RmLifecycleTest, MarginModeOneMakesThePaperPrintable) {
+  pdev.form.left = 3000;
+  pdev.form.top = 3000;
+  pdev.form.right = pdev.form.width - 3000;
+  pdev.form.bottom = pdev.form.height - 3000;
+  RmPrintableArea area{};
+  ASSERT_EQ(RmComputePrintableArea(&pdev, false, &area), 1);
+  EXPECT_EQ(area.paper_width, 2100);
+  EXPECT_EQ(area.width, 2017);  // 2100 - 2 * 41.3 (3000 form units)
+  EXPECT_EQ(area.left, 41);
+
+  manager.ints[383] = 1;
+  RmDdmInitCache(&pdev, false);
+  ASSERT_EQ(RmComputePrintableArea(&pdev, false, &area), 1);
+  EXPECT_EQ(area.width, 2100);
+  EXPECT_EQ(area.height, 2970);
+  EXPECT_EQ(area.left, 0);
+  EXPECT_EQ(area.top, 0);
+}
+
+TEST_F(RmLifecycleTest, ResetRefusesADamagedPdev) {
+  RmPDEV other = MakePdev(&plugin);
+  other.signature_end = 0;
+  SetLastError(0);
+  EXPECT_EQ(RmResetPDEV(&pdev, &other), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(RmResetPDEV(nullptr, &pdev), 0);
+
+  // Outside a document only the snapshot goes over.
+  RmPDEV fresh = MakePdev(&plugin);
+  EXPECT_EQ(RmResetPDEV(&pdev, &fresh), 1);
+  EXPECT_EQ(fresh.flags & kRmPdevCarried, 0u);
+  EXPECT_EQ(pdev.flags & kRmPdevHandedOver, 0u);
+
+  pdev.flags = kRmPdevDocumentOpen | kRmPdevPageStarted;
+  pdev.job_id = 7;
+  EXPECT_EQ(RmResetPDEV(&pdev, &fresh), 1);
+  EXPECT_EQ(fresh.job_id, 7u);
+  EXPECT_EQ(fresh.flags, kRmPdevCarried | kRmPdevDocumentOpen | kRmPdevPageStarted);
+  EXPECT_NE(pdev.flags & kRmPdevHandedOver, 0u);
+}
+
+TEST(RmIntHypot, IsTheSmallestRootAtLeastTheSum) {
+  const struct {
+    std::int32_t a, b;
+    std::uint32_t n;
+  } cases[] = {{3, 4, 5},
+               {0, 0, 0},
+               {1, 1, 2},
+               {-5, 12, 13},
+               {46341, 0, 46341},
+               {65535, 65535, 92681},
+               {2147483647, 2147483647, 3037000499u}};
+  for (const auto& c : cases) EXPECT_EQ(RmIntHypot(c.a, c.b), c.n) << c.a << " " << c.b;
+}
+
+}  // namespace
+}  // namespace qvtest

@@ -1,0 +1,95 @@
+#include "ui/shell/commands/display_classes.h"
+
+#include <mutex>
+
+#include "devmodel/idevice_model_mgr.h"
+#include "features/form.h"
+#include "platform/layer.h"
+#include "platform/user.h"
+#include "settings/data_mgr.h"
+
+namespace Qvpf {
+namespace {
+
+std::mutex g_mutex;
+SpecialPagesHooks g_special_pages;
+
+plat::ResetRegistration g_reset("Qvpf.DisplayClasses", plat::ResetRank::kCachedAnswers, [] {
+  std::lock_guard lock(g_mutex);
+  g_special_pages = {};
+});
+
+SpecialPagesHooks SpecialPages() {
+  std::lock_guard lock(g_mutex);
+  return g_special_pages;
+}
+
+void SetFlag(IDataMgr* data_mgr, const char* flag, bool on) {
+  if (data_mgr) data_mgr->SetCurrentOption(flag, on ? "True" : "False");
+}
+
+}  // namespace
+
+void SetSpecialPagesHooks(SpecialPagesHooks hooks) {
+  std::lock_guard lock(g_mutex);
+  g_special_pages = std::move(hooks);
+}
+
+LRESULT CTabSepcialPage::OnSetActive(CMsgInfo& message) {
+  const SpecialPagesHooks hooks = SpecialPages();
+  if (hooks.on_activate) hooks.on_activate(data_mgr_);
+  return CDspTab::OnSetActive(message);
+}
+
+LRESULT CTabSepcialPage::OnKillActive(CMsgInfo& message) {
+  const SpecialPagesHooks hooks = SpecialPages();
+  if (hooks.on_leave) hooks.on_leave(data_mgr_);
+  return CDspTab::OnKillActive(message);
+}
+
+LRESULT CTabFax::OnSetActive(CMsgInfo& message) {
+  SetFlag(data_mgr_, "IsOpenFaxTab", true);
+  return CDspTab::OnSetActive(message);
+}
+
+LRESULT CTabFax::OnKillActive(CMsgInfo& message) {
+  const LRESULT answer = CDspTab::OnKillActive(message);
+  if (answer != 0) return answer;  // the page stays, and so does the flag
+  SetFlag(data_mgr_, "IsOpenFaxTab", false);
+  return 0;
+}
+
+CFlaggedDlg::~CFlaggedDlg() { SetFlag(data_mgr_, flag_, false); }
+
+LRESULT CFlaggedDlg::OnInitDialog(CMsgInfo& message) {
+  SetFlag(data_mgr_, flag_, true);
+  return CDspDlg::OnInitDialog(message);
+}
+
+CDlgCustomForm::CDlgCustomForm(CSystemUIInfo* owner, IDataMgr* data_mgr, std::string name, bool editable)
+    : CDspDlg(owner, data_mgr, std::move(name), editable) {
+  IDeviceModelMgr* manager = data_mgr_ ? data_mgr_->GetDeviceModelMgr() : nullptr;
+  if (manager) forms_ = CForm::GetInstance(manager);
+}
+
+CDlgEditWatermark::CDlgEditWatermark(CSystemUIInfo* owner, IDataMgr* data_mgr, std::string name, bool editable)
+    : CDspDlg(owner, data_mgr, std::move(name), editable) {
+  if (!data_mgr_) return;
+  std::u16string current;
+  if (data_mgr_->GetCurrentOptionW("wmName", current) != S_OK) current.clear();
+  data_mgr_->SetCurrentOptionW("wmOldName", current);
+  SetFlag(data_mgr_, "IsOpenWatermarkDialog", true);
+}
+
+// However the dialog closes, it no longer shows.
+CDlgEditWatermark::~CDlgEditWatermark() { SetFlag(data_mgr_, "IsOpenWatermarkDialog", false); }
+
+LRESULT CDlgEditWatermark::OnOK(CMsgInfo& message) {
+  if (!Validate()) return 0;
+  SetFlag(data_mgr_, "IsOpenWatermarkDialog", false);
+  EndDialog(window_, IDOK);
+  (void)message;
+  return 0;
+}
+
+}  // namespace Qvpf

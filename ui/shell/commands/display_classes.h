@@ -1,0 +1,204 @@
+// The display classes that the factory makes by name, with what they set up
+// at creation and the open-dialog flags they keep ("True" while their dialog
+// is showing).  Their page and dialog behaviour is built on these.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "ui/shell/display/dsp_dlg.h"
+#include "ui/shell/display/dsp_tab.h"
+#include "ui/shell/display/dsp_tree_tab.h"
+
+namespace Qvpf {
+
+class CForm;
+
+// The bidirectional-communication initialiser of the paper and basic tabs.
+struct CBidiADCInitializer {
+  explicit CBidiADCInitializer(IDataMgr* data) : data_mgr(data) {}
+  IDataMgr* data_mgr;
+  std::map<std::string, std::string> values;
+};
+
+// What the special-pages tab runs when it is activated and left; the
+// special-pages subsystem installs it.
+struct SpecialPagesHooks {
+  std::function<void(IDataMgr*)> on_activate;  // constraint update, list model load
+  std::function<void(IDataMgr*)> on_leave;     // the special-pages rule check
+};
+void SetSpecialPagesHooks(SpecialPagesHooks hooks);
+
+// Tabs whose tooltips are always off.
+template <class Base>
+class CNoToolTips : public Base {
+ public:
+  using Base::Base;
+  bool IsToolTipDisabled() const override { return true; }
+};
+
+class CTabBidi : public CDspTab {
+ public:
+  CTabBidi(CSystemUIInfo* owner, IDataMgr* data_mgr, std::string name, bool editable)
+      : CDspTab(owner, data_mgr, std::move(name), editable), bidi_(data_mgr) {}
+
+ protected:
+  CBidiADCInitializer bidi_;
+};
+
+class CTabPaperOutput : public CTabBidi {
+  using CTabBidi::CTabBidi;
+};
+class CTabGeneral : public CTabBidi {
+  using CTabBidi::CTabBidi;
+};
+class CTabBasic : public CTabBidi {
+ public:
+  using CTabBidi::CTabBidi;
+  bool IsToolTipDisabled() const override { return true; }
+};
+
+class CDspAdvanced : public CDspTreeTab {
+ public:
+  using CDspTreeTab::CDspTreeTab;
+  virtual void LoadTitles() {}
+
+ private:
+  std::u16string text_;
+};
+class CDspAdvancedConfiguration : public CDspTreeTab {
+ public:
+  using CDspTreeTab::CDspTreeTab;
+  virtual void LoadTitles() {}
+};
+
+class CTabSepcialPage : public CDspTab {
+ public:
+  using CDspTab::CDspTab;
+  LRESULT OnSetActive(CMsgInfo& message) override;
+  LRESULT OnKillActive(CMsgInfo& message) override;
+};
+class CTabLayoutWatermark : public CDspTab {
+  using CDspTab::CDspTab;
+};
+class CTabWatermarkForm : public CDspTab {
+  using CDspTab::CDspTab;
+};
+class CTabFax : public CDspTab {
+ public:
+  using CDspTab::CDspTab;
+  LRESULT OnSetActive(CMsgInfo& message) override;
+  LRESULT OnKillActive(CMsgInfo& message) override;
+};
+class CTabConfiguration : public CDspTab {
+  using CDspTab::CDspTab;
+  std::string first_, second_;
+};
+class CTabTrayOutput : public CNoToolTips<CDspTab> {
+  using CNoToolTips<CDspTab>::CNoToolTips;
+};
+class CTabPerfectBinding : public CDspTab {
+  using CDspTab::CDspTab;
+  bool flag_ = false;
+};
+
+// A dialog that keeps an open-dialog flag: "True" from its initialisation
+// until the object is destroyed.
+class CFlaggedDlg : public CDspDlg {
+ public:
+  CFlaggedDlg(CSystemUIInfo* owner, IDataMgr* data_mgr, std::string name, bool editable, const char* flag)
+      : CDspDlg(owner, data_mgr, std::move(name), editable), flag_(flag) {}
+  ~CFlaggedDlg() override;
+  LRESULT OnInitDialog(CMsgInfo& message) override;
+
+ private:
+  const char* flag_;
+};
+
+#define QV_FLAGGED_DIALOG(Class, Flag)                                               \
+  class Class : public CFlaggedDlg {                                                 \
+   public:                                                                           \
+    Class(CSystemUIInfo* owner, IDataMgr* data_mgr, std::string name, bool editable) \
+        : CFlaggedDlg(owner, data_mgr, std::move(name), editable, Flag) {}           \
+  };
+QV_FLAGGED_DIALOG(CDlgBookletCreation, "IsOpenBookletCreationDialog")
+QV_FLAGGED_DIALOG(CDlgSeparatorsCovers, "IsOpenSeparatorsCoversDialog")
+QV_FLAGGED_DIALOG(CDlgTransparencySeparators, "IsOpenTransparencySeparatorsDialog")
+QV_FLAGGED_DIALOG(CDlgFolding, "IsOpenFoldingDialog")
+QV_FLAGGED_DIALOG(CDlgTrimmerSquareFold, "IsOpenTrimmerSquareFoldDialog")
+QV_FLAGGED_DIALOG(CDlgAdvancedTraySelection, "IsOpenAdvancedTraySelection")
+#undef QV_FLAGGED_DIALOG
+
+class CDlgPosterBooklet : public CFlaggedDlg {
+ public:
+  CDlgPosterBooklet(CSystemUIInfo* owner, IDataMgr* data_mgr, std::string name, bool editable)
+      : CFlaggedDlg(owner, data_mgr, std::move(name), editable, "IsOpenPosterBookletDialog") {}
+  bool IsToolTipDisabled() const override { return true; }
+};
+
+#define QV_PLAIN_DISPLAY(Class, Base) \
+  class Class : public Base {         \
+   public:                            \
+    using Base::Base;                 \
+  };
+QV_PLAIN_DISPLAY(CDlgSaveSetting, CDspDlg)
+QV_PLAIN_DISPLAY(CDlgLoadSetting, CDspDlg)
+QV_PLAIN_DISPLAY(CDlgAbout, CDspDlg)
+QV_PLAIN_DISPLAY(CDlgEnterUserDetails, CDspDlg)
+QV_PLAIN_DISPLAY(CDlgAddCovers, CDspDlg)
+QV_PLAIN_DISPLAY(CDlgAddInserts, CDspDlg)
+QV_PLAIN_DISPLAY(CDlgAddExceptions, CDspDlg)
+QV_PLAIN_DISPLAY(CDlgSpecifyPaperSize, CDspDlg)
+QV_PLAIN_DISPLAY(CDlgMixedSizeSettings, CDspDlg)
+QV_PLAIN_DISPLAY(CDlgSepcialPage, CDspDlg)
+QV_PLAIN_DISPLAY(CDlgSPSpecifyPaperSize, CDspDlg)
+QV_PLAIN_DISPLAY(CDlgSPSpecifyPaperSize2nd, CDspDlg)
+QV_PLAIN_DISPLAY(CDlgAccounting, CDspDlg)
+QV_PLAIN_DISPLAY(CDlgProFileSettings, CDspPropPage)
+QV_PLAIN_DISPLAY(CPropPageEdgeErase, CDspPropPage)
+QV_PLAIN_DISPLAY(CDlgBodyFinishingSettings, CDspPropPage)
+#undef QV_PLAIN_DISPLAY
+
+class CDlgNavi : public CNoToolTips<CDspDlg> {
+ public:
+  using CNoToolTips<CDspDlg>::CNoToolTips;
+};
+
+class CDlgSecurePrint : public CDspDlg {
+  using CDspDlg::CDspDlg;
+  std::u16string text_;
+};
+class CDlgSamplePrint : public CDspDlg {
+  using CDspDlg::CDspDlg;
+  std::u16string text_;
+};
+class CDlgEditSetting : public CDspDlg {
+  using CDspDlg::CDspDlg;
+  bool flag_ = false;
+};
+class CDlgFavoriteSaveSetting : public CDspDlg {
+  using CDspDlg::CDspDlg;
+  bool flag_ = false;
+};
+
+// The custom-form dialog keeps the process-wide form list.
+class CDlgCustomForm : public CDspDlg {
+ public:
+  CDlgCustomForm(CSystemUIInfo* owner, IDataMgr* data_mgr, std::string name, bool editable);
+  CForm* Forms() const { return forms_; }
+
+ private:
+  CForm* forms_ = nullptr;
+};
+
+// The watermark dialog remembers the name the watermark was opened under
+// ("wmOldName") and keeps "IsOpenWatermarkDialog" "True" while it shows.
+class CDlgEditWatermark : public CDspDlg {
+ public:
+  CDlgEditWatermark(CSystemUIInfo* owner, IDataMgr* data_mgr, std::string name, bool editable);
+  ~CDlgEditWatermark() override;
+  LRESULT OnOK(CMsgInfo& message) override;
+};
+
+}  // namespace Qvpf
