@@ -11,8 +11,14 @@
 //                       host makes the ticket the core would (one Feature per
 //                       core feature, with the two features the core adds),
 //                       and the provider adjusts it
+//   qvhost ui devcaps [--paper N] [INDEX...]
+//                       DeviceCapabilities of the default devmode (its paper
+//                       N when given): per index the result code, the count
+//                       and the decoded entries
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -273,9 +279,87 @@ int RunTicket(LoadedUi& loaded) {
   return SUCCEEDED(hr) ? 0 : 1;
 }
 
+
+// The entries of a list answer, decoded.
+void PrintEntries(WORD index, const std::vector<BYTE>& data, DWORD count) {
+  for (DWORD i = 0; i < count; ++i) {
+    if (index == DC_PAPERS || index == DC_BINS) {
+      WORD id = 0;
+      std::memcpy(&id, data.data() + 2 * i, 2);
+      std::printf("  %u\n", static_cast<unsigned>(id));
+    } else if (index == DC_PAPERSIZE || index == DC_ENUMRESOLUTIONS) {
+      LONG pair[2] = {};
+      std::memcpy(pair, data.data() + 8 * i, 8);
+      std::printf("  %ld x %ld\n", static_cast<long>(pair[0]), static_cast<long>(pair[1]));
+    } else if (index == DC_PAPERNAMES || index == DC_BINNAMES) {
+      const std::size_t cells = index == DC_PAPERNAMES ? 64 : 24;
+      std::u16string name(cells, u'\0');
+      std::memcpy(name.data(), data.data() + cells * 2 * i, cells * 2);
+      name.resize(name.find(u'\0') == std::u16string::npos ? cells : name.find(u'\0'));
+      std::printf("  %s\n", plat::ToUtf8(name).c_str());
+    }
+  }
+}
+
+DWORD ElementSize(WORD index) {
+  switch (index) {
+    case DC_PAPERS:
+    case DC_BINS: return 2;
+    case DC_PAPERSIZE:
+    case DC_ENUMRESOLUTIONS: return 8;
+    case DC_PAPERNAMES: return 128;
+    case DC_BINNAMES: return 48;
+    case DC_NUP: return 4;
+    default: return 0;
+  }
+}
+
+int RunDevcaps(LoadedUi& loaded, const Args& args) {
+  std::vector<WORD> indexes;
+  int paper = 0;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--paper" && i + 1 < args.size()) {
+      paper = std::atoi(args[++i].c_str());
+    } else if (args[i] == "--ps" || args[i] == "--refresh") {
+      std::fprintf(stderr, "qvhost ui devcaps: %s is not served by this host\n", args[i].c_str());
+      return 2;
+    } else {
+      indexes.push_back(static_cast<WORD>(std::atoi(args[i].c_str())));
+    }
+  }
+  if (indexes.empty()) indexes = {DC_PAPERS, DC_PAPERSIZE, DC_PAPERNAMES, DC_BINS, DC_BINNAMES, DC_DUPLEX,
+                                  DC_ENUMRESOLUTIONS};
+  HostDevmode probe = MakeDevmode(loaded.core, 0);
+  OEMDMPARAM size_param{};
+  size_param.cbSize = sizeof size_param;
+  size_param.hPrinter = loaded.printer;
+  if (FAILED(loaded.ui->DevMode(OEMDM_SIZE, &size_param)) || size_param.cbBufSize == 0) return 1;
+  const DWORD size = size_param.cbBufSize;
+  const WORD core_block = static_cast<WORD>(probe.devmode()->dmDriverExtra);
+  HostDevmode defaults = MakeDevmode(loaded.core, size);
+  if (FAILED(Request(loaded.ui, OEMDM_DEFAULT, loaded.printer, &probe, defaults, core_block, size))) return 1;
+  if (paper > 0) defaults.devmode()->dmPaperSize = static_cast<SHORT>(paper);
+  for (WORD index : indexes) {
+    DWORD count = 0;
+    const HRESULT hr = loaded.ui->DeviceCapabilities(nullptr, loaded.printer, nullptr, index, nullptr,
+                                                     defaults.devmode(), defaults.section(core_block), 0, &count);
+    std::printf("DC %u: 0x%08X count %u\n", static_cast<unsigned>(index), static_cast<unsigned>(hr),
+                static_cast<unsigned>(count));
+    const DWORD element = ElementSize(index);
+    if (hr == E_NOTIMPL || element == 0 || count == 0 || count > 4096) continue;
+    std::vector<BYTE> data(static_cast<std::size_t>(element) * count);
+    DWORD again = 0;
+    if (SUCCEEDED(loaded.ui->DeviceCapabilities(nullptr, loaded.printer, nullptr, index, data.data(),
+                                                defaults.devmode(), defaults.section(core_block), 0, &again)))
+      PrintEntries(index, data, std::min(count, again));
+  }
+  return 0;
+}
+
 int Run(const Args& args) {
-  if (args.size() != 1 || (args[0] != "devmode" && args[0] != "ticket")) {
-    std::fprintf(stderr, "usage: qvhost ui devmode|ticket\n");
+  const bool devcaps = !args.empty() && args[0] == "devcaps";
+  if (!devcaps && (args.size() != 1 || (args[0] != "devmode" && args[0] != "ticket"))) {
+    std::fprintf(stderr, "usage: qvhost ui devmode|ticket|devcaps [--paper N] [INDEX...]\n");
     return 2;
   }
   CoInitialize(nullptr);
@@ -287,14 +371,14 @@ int Run(const Args& args) {
     if (!Load(loaded, &error)) {
       std::fprintf(stderr, "qvhost ui: %s\n", error.c_str());
     } else {
-      status = args[0] == "devmode" ? RunDevmode(loaded) : RunTicket(loaded);
+      status = devcaps ? RunDevcaps(loaded, args) : args[0] == "devmode" ? RunDevmode(loaded) : RunTicket(loaded);
     }
   }
   CoUninitialize();
   return status;
 }
 
-Command ui("ui", "loads the user-interface plug-in: devmode | ticket", Run);
+Command ui("ui", "loads the user-interface plug-in: devmode | ticket | devcaps", Run);
 
 }  // namespace
 }  // namespace qvhost

@@ -2,7 +2,9 @@
 
 #include <mutex>
 
+#include "common/oem_ui_capabilities.h"
 #include "platform/layer.h"
+#include "ui/devcaps/devcaps_handler.h"
 
 namespace Qvpf {
 namespace {
@@ -34,6 +36,26 @@ T Take(const T& slot) {
   return slot;
 }
 
+// The DeviceCapabilities answers of ui/devcaps behind the object's interface.
+class DevCapsAdapter : public IUiDevCapsHandler {
+ public:
+  explicit DevCapsAdapter(std::unique_ptr<CDevCaps_Handler> handler) : handler_(std::move(handler)) {}
+  HRESULT QuerySupport(WORD index) override {
+    if (!IsOemUIMethodSupported(index, handler_->IsPostScript())) return E_NOTIMPL;
+    CDevCaps* object = handler_->FindHandler(index);
+    return object ? static_cast<HRESULT>(object->GetResultCode()) : E_NOTIMPL;
+  }
+  bool GetCapability(int mode, WORD index, void* output, DWORD old_result, DWORD* result) override {
+    return handler_->GetCapability(index, mode != 0, output, old_result, result);
+  }
+  void Invalidate(const WORD* indexes, int count, int mode, bool save) override {
+    handler_->Invalidate(indexes, count, mode, save);
+  }
+
+ private:
+  std::unique_ptr<CDevCaps_Handler> handler_;
+};
+
 }  // namespace
 
 void SetDevmodeHandlerMaker(DevmodeHandlerMaker maker) { Put(g_devmode, std::move(maker)); }
@@ -47,7 +69,11 @@ void SetDevCapsHandlerMaker(DevCapsHandlerMaker maker) { Put(g_devcaps, std::mov
 std::unique_ptr<IUiDevCapsHandler> MakeDevCapsHandler(IDeviceModelMgr* manager, bool postscript, HANDLE printer,
                                                       int mode, bool for_device) {
   const auto maker = Take(g_devcaps);
-  return maker ? maker(manager, postscript, printer, mode, for_device) : nullptr;
+  if (maker) return maker(manager, postscript, printer, mode, for_device);
+  // Without a maker, the plug-in's own answers.
+  if (for_device)
+    return std::make_unique<DevCapsAdapter>(std::make_unique<CDevCaps_HandlerForDevice>(manager, postscript, printer));
+  return std::make_unique<DevCapsAdapter>(std::make_unique<CDevCaps_Handler>(manager, postscript, printer, true));
 }
 
 void SetFontSubstituteMaker(FontSubstituteMaker maker) { Put(g_fonts, std::move(maker)); }

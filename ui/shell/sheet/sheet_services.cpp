@@ -4,6 +4,7 @@
 
 #include "platform/kernel.h"
 #include "platform/layer.h"
+#include "ui/devcaps/doc_prop_file.h"
 #include "ui/shell/commands/dsp_creator.h"
 #include "ui/shell/display/dsp_base.h"
 #include "ui/shell/shell_settings.h"
@@ -63,12 +64,9 @@ std::u16string CreateDocPropTempFile(HANDLE printer, HWND owner) {
   const DocPropFileMaker maker = Get(g_doc_prop_maker);
   if (maker) return maker(printer, owner);
   // A "qv*.tmp" file directly in the user's temporary folder, the form the
-  // settings accept as a document-properties file.
-  WCHAR folder[MAX_PATH] = {};
-  if (GetTempPathW(MAX_PATH, folder) == 0) return {};
-  WCHAR path[MAX_PATH] = {};
-  if (GetTempFileNameW(folder, u"qv", 0, path) == 0) return {};
-  return path;
+  // settings accept as a document-properties file, recorded with its window
+  // so that a later sweep can delete it.
+  return CDocPropFile(printer).CreateTempFile(owner);
 }
 
 }  // namespace Qvpf
