@@ -107,6 +107,10 @@ class COemPDEVUni : public COemPDEVBase, public IRmPluginPdev {
   bool GetPaperDimension(const char* keyword, LONG* width, LONG* height) override;
   bool GetImageableArea(const char* keyword, LONG* a, LONG* b, LONG* c, LONG* d) override;
   bool IsOutputColorPreConfigured(HANDLE printer) override;
+  // The job header and the job-owner text of the running document
+  // (oem_pdev_job.cpp).
+  bool BuildJobHeader(int header, std::int32_t* booklet_count, BYTE** block, DWORD* size) override;
+  void GetJobOwnerText(char* out) override;
 
   CDeviceModelMgrDdm* Manager() const { return manager_.get(); }
   void SetManager(std::unique_ptr<CDeviceModelMgrDdm> manager);
