@@ -7,6 +7,7 @@
 #include "platform/memory.h"
 #include "render/core/rm_base.h"
 #include "render/core/rm_bridge.h"
+#include "render/core/rm_devfonts.h"
 #include "render/core/rm_forms.h"
 #include "render/core/rm_profile.h"
 #include "render/core/rm_settings.h"
@@ -116,6 +117,13 @@ void FillColorInfo(COLORINFO* info) {
   info->YellowInMagentaDye = 0;
   info->CyanInYellowDye = 0;
   info->MagentaInYellowDye = 10000;
+}
+
+void SetFace(LOGFONTW* font, const char16_t* face, BYTE pitch_and_family) {
+  std::memset(font->lfFaceName, 0, sizeof(font->lfFaceName));
+  for (int i = 0; face[i]; ++i) font->lfFaceName[i] = face[i];
+  font->lfPitchAndFamily = pitch_and_family;
+  font->lfCharSet = ANSI_CHARSET;
 }
 
 ULONG HalftonePatternSize(LONG r) {
@@ -341,6 +349,13 @@ int RmFillGdiInfo(RmPDEV* pdev, const RmMargins*, ULONG size, GDIINFO* out) {
 int RmFillDevInfo(RmPDEV* pdev, ULONG size, DEVINFO* out) {
   DEVINFO info{};
   info.flGraphicsCaps = RmGetSettingLong(pdev, kIdJournal) != 0 ? 0x11F : 0x211F;
+  if (pdev->resident_fonts) {
+    if (!RmGetDefaultDeviceFont(pdev, &info)) return -1;
+    info.lfAnsiVarFont = info.lfDefaultFont;
+    info.lfAnsiFixFont = info.lfDefaultFont;
+    SetFace(&info.lfAnsiVarFont, u"Helvetica", VARIABLE_PITCH | FF_SWISS);
+    SetFace(&info.lfAnsiFixFont, u"Courier", FIXED_PITCH | FF_MODERN);
+  }
   ULONG fonts = pdev->resident_fonts;
   if (RmGetSettingShort(pdev, kIdNoDeviceFonts) == 1 || RmQuerySetting(pdev, kIdNoDeviceFonts2, kRmTypeNumber, 4) == 1)
     fonts = 0;
@@ -363,6 +378,7 @@ RmPDEV* RmEnablePDEV(const DEVMODEW*, ULONG pattern_count, HSURF* patterns, ULON
   if (!gdi_info || !dev_info || !engine || !printer) return nullptr;
   RmPDEV* pdev = CreatePdev(engine, printer, plugin);
   if (!pdev) return nullptr;
+  RmInitDeviceFonts(pdev);
   if (RmInitPdevSettings(pdev) != 0 ||
       RmFillGdiInfo(pdev, pdev->margins_specified ? &pdev->margins : nullptr, gdi_info_size, gdi_info) != 0 ||
       RmFillDevInfo(pdev, dev_info_size, dev_info) != 0) {

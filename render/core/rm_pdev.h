@@ -8,6 +8,9 @@
 class IRmPluginPdev;
 struct RmProfile;
 struct RmDeviceDataFile;
+struct RmDeviceFontBlock;
+struct RmDeviceFontItem;
+struct RmDeviceFontNameRow;
 
 inline constexpr DWORD kRmPdevSignature = 0x56504C44;  // "DLPV" in memory
 
@@ -78,6 +81,13 @@ struct RmPDEV {
   DWORD fax_device;
   DWORD job_info_carried;
   WORD resident_fonts;
+  // Device fonts (private heap): one block per resident font offered to the
+  // engine, and the device-font list with the record numbers it came from.
+  RmDeviceFontBlock** font_blocks;
+  WORD device_font_count;
+  WORD* device_font_ids;
+  RmDeviceFontItem* device_fonts;
+  const RmDeviceFontNameRow* font_names;
   DWORD signature_end;
 };
 
