@@ -8,6 +8,7 @@
 class IRmPluginPdev;
 struct RmProfile;
 struct RmDeviceDataFile;
+struct RmDataRecord;
 struct RmDeviceFontBlock;
 struct RmDeviceFontItem;
 struct RmDeviceFontNameRow;
@@ -44,6 +45,7 @@ struct RmForm {
   LONG width, height;
   DWORD landscape;
   DWORD created;
+  RmDataRecord* paper_record;  // the paper record (kind 10), owned by the form
 };
 
 // Margins asked for by the settings, in 0.1 mm.
