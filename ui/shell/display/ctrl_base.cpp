@@ -12,7 +12,12 @@ namespace {
 
 std::mutex g_mutex;
 ControlMaker g_control_maker;
-ControlMaker g_standard_maker;
+
+// Set while other layers initialise their statics: made on first use.
+ControlMaker& StandardMaker() {
+  static ControlMaker maker;
+  return maker;
+}
 JobTypeValidator g_job_type_validator;
 HvbLibrary g_hvb;
 
@@ -115,13 +120,13 @@ void SetControlMaker(ControlMaker maker) {
 
 void SetStandardControlMaker(ControlMaker maker) {
   std::lock_guard lock(g_mutex);
-  g_standard_maker = std::move(maker);
+  StandardMaker() = std::move(maker);
 }
 
 std::unique_ptr<IDisplayControl> CCtrCreator::CreateControl(const std::string& item, HWND window,
                                                             const std::string& display_name, void* context) {
   ControlMaker maker = Get(g_control_maker);
-  if (!maker) maker = Get(g_standard_maker);
+  if (!maker) maker = Get(StandardMaker());
   if (!maker) return nullptr;
   return maker(ControlRequest{owner_, data_mgr_, item, window, display_name, context});
 }
