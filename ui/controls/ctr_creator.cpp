@@ -77,6 +77,12 @@ std::unique_ptr<IDisplayControl> CCtrCreator::CreateStandardControl(const std::s
 
 std::unique_ptr<CMenuEntry> CCtrCreator::CreateMenu(HWND window, DWORD type, const std::string& item, UINT first_id) {
   if (!data_mgr_) return nullptr;
+  // A name the layout does not hold makes no menu.
+  try {
+    data_mgr_->GetLayoutTypeID(item);
+  } catch (const std::invalid_argument&) {
+    return nullptr;
+  }
   std::unique_ptr<CMenuEntry> entry = CreateSpecificMenu(window, type, item, first_id);
   if (!entry) entry = CreateStandardMenu(window, type, item, first_id);
   if (entry) entry->Build();
