@@ -75,4 +75,18 @@ class IRmPluginPdev {
   // The extra page-stream block that the session opening writes once; the
   // document forgets it when taken.
   virtual bool TakeSessionBlock(std::vector<BYTE>* /*block*/) { return false; }
+  // The row of a device-font name table (`records` rows of 96 UTF-16
+  // characters) whose key (at character 64) is the font record's name.
+  virtual const WCHAR* FindDeviceFont(const WCHAR* /*table*/, DWORD /*records*/, const char* /*name*/) {
+    return nullptr;
+  }
+  // The output paper's "OutputPaperSize" keyword into 32 bytes and its
+  // dimension (1/1000 mm).
+  virtual bool GetOutputPaperSizeName(char* /*out*/) { return false; }
+  virtual bool GetOutputPaperDimension(const char* /*keyword*/, LONG* /*width*/, LONG* /*height*/) { return false; }
+  // The paper-size ids of the current and the output paper (256: custom
+  // size; 0 when unknown) and the id of a paper of that dimension.
+  virtual WORD GetPaperSizeId() { return 0; }
+  virtual WORD GetOutputPaperSizeId() { return 0; }
+  virtual WORD FindPaperSizeIdByDimension(LONG /*width*/, LONG /*height*/) { return 0; }
 };

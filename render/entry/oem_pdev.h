@@ -107,6 +107,12 @@ class COemPDEVUni : public COemPDEVBase, public IRmPluginPdev {
   bool GetPaperDimension(const char* keyword, LONG* width, LONG* height) override;
   bool GetImageableArea(const char* keyword, LONG* a, LONG* b, LONG* c, LONG* d) override;
   bool IsOutputColorPreConfigured(HANDLE printer) override;
+  const WCHAR* FindDeviceFont(const WCHAR* table, DWORD records, const char* name) override;
+  bool GetOutputPaperSizeName(char* out) override;
+  bool GetOutputPaperDimension(const char* keyword, LONG* width, LONG* height) override;
+  WORD GetPaperSizeId() override;
+  WORD GetOutputPaperSizeId() override;
+  WORD FindPaperSizeIdByDimension(LONG width, LONG height) override;
   // The job header and the job-owner text of the running document
   // (oem_pdev_job.cpp).
   bool BuildJobHeader(int header, std::int32_t* booklet_count, BYTE** block, DWORD* size) override;
