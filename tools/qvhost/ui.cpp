@@ -15,6 +15,8 @@
 //                       DeviceCapabilities of the default devmode (its paper
 //                       N when given): per index the result code, the count
 //                       and the decoded entries
+//   qvhost ui favourites [list|save NAME|apply NAME|delete NAME]
+//                       the printer's favourite settings (ui_favorites.cpp)
 
 #include <algorithm>
 #include <cstdio>
@@ -37,6 +39,7 @@
 #include "settings/private_devmode.h"
 #include "tools/qvhost/command.h"
 #include "tools/qvhost/sample_printer.h"
+#include "tools/qvhost/ui_favorites.h"
 
 namespace qvhost {
 namespace {
@@ -357,9 +360,10 @@ int RunDevcaps(LoadedUi& loaded, const Args& args) {
 }
 
 int Run(const Args& args) {
+  if (!args.empty() && args[0] == "favourites") return RunFavorites(args);
   const bool devcaps = !args.empty() && args[0] == "devcaps";
   if (!devcaps && (args.size() != 1 || (args[0] != "devmode" && args[0] != "ticket"))) {
-    std::fprintf(stderr, "usage: qvhost ui devmode|ticket|devcaps [--paper N] [INDEX...]\n");
+    std::fprintf(stderr, "usage: qvhost ui devmode|ticket|devcaps [--paper N] [INDEX...]|favourites [...]\n");
     return 2;
   }
   CoInitialize(nullptr);
@@ -378,7 +382,7 @@ int Run(const Args& args) {
   return status;
 }
 
-Command ui("ui", "loads the user-interface plug-in: devmode | ticket | devcaps", Run);
+Command ui("ui", "loads the user-interface plug-in: devmode | ticket | devcaps | favourites", Run);
 
 }  // namespace
 }  // namespace qvhost
