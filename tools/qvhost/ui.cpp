@@ -20,6 +20,8 @@
 //                       entries; --refresh first lets the printer's
 //                       initialisation refresh the stored answers and prints
 //                       the stored entries
+//   qvhost ui favourites [list|save NAME|apply NAME|delete NAME]
+//                       the printer's favourite settings (ui_favorites.cpp)
 
 #include <algorithm>
 #include <cstdio>
@@ -45,6 +47,7 @@
 #include "tools/qvhost/command.h"
 #include "ui/devcaps/devcaps_handler.h"
 #include "tools/qvhost/sample_printer.h"
+#include "tools/qvhost/ui_favorites.h"
 
 namespace qvhost {
 namespace {
@@ -460,11 +463,13 @@ int RunDevcaps(LoadedUi& loaded, const DevcapsOptions& options) {
 }
 
 int Run(const Args& args) {
+  if (!args.empty() && args[0] == "favourites") return RunFavorites(args);
   const bool devcaps = !args.empty() && args[0] == "devcaps";
   DevcapsOptions options;
   if ((!devcaps && (args.size() != 1 || (args[0] != "devmode" && args[0] != "ticket"))) ||
       (devcaps && !ParseDevcaps(args, options))) {
-    std::fprintf(stderr, "usage: qvhost ui devmode|ticket|devcaps [--ps] [--paper N] [--refresh] [INDEX...]\n");
+    std::fprintf(stderr,
+                 "usage: qvhost ui devmode|ticket|devcaps [--ps] [--paper N] [--refresh] [INDEX...]|favourites [...]\n");
     return 2;
   }
   CoInitialize(nullptr);
@@ -483,7 +488,7 @@ int Run(const Args& args) {
   return status;
 }
 
-Command ui("ui", "loads the user-interface plug-in: devmode | ticket | devcaps", Run);
+Command ui("ui", "loads the user-interface plug-in: devmode | ticket | devcaps | favourites", Run);
 
 }  // namespace
 }  // namespace qvhost
