@@ -9,6 +9,8 @@
 
 #include "ddm/app_settings_services.h"
 #include "devmodel/device_model_plugin.h"
+#include "features/form.h"
+#include "platform/profile.h"
 #include "platform/spooler.h"
 #include "settings/private_devmode.h"
 #include "support/installed_manager_util.h"
@@ -278,6 +280,65 @@ TEST_F(DeviceDispatcherTest, PostScriptWithDriverExtra116TakesTheSectionAtDmSize
   CDevCaps_HandlerForDevice handler(setup->manager.get(), true, printer_);
   ASSERT_TRUE(handler.HasOwnModel());
   EXPECT_EQ(Option(handler.Model(), "Staple"), "TopLeft");
+}
+
+}  // namespace
+}  // namespace Qvpf::test
+
+namespace Qvpf::test {
+namespace {
+
+// Storing papers first reloads the process-wide forms (from 6.1 on): a form
+// the spooler gained since they were read is known afterwards.
+class FormsReloadTest : public CapsFixture {
+ protected:
+  void AddSpoolerForm() {
+    std::u16string name = u"QV Reload Form";
+    FORM_INFO_1W form{};
+    form.pName = name.data();
+    form.Size = {100000, 200000};
+    form.ImageableArea = {0, 0, 100000, 200000};
+    ASSERT_TRUE(AddFormW(printer_, 1, reinterpret_cast<LPBYTE>(&form)));
+  }
+  // Among the spooler forms the process-wide list holds (shown or not).
+  static bool Known(CForm* forms) {
+    FormInfoList list;
+    forms->EnumForms(list, 2, true);
+    for (const FormInfo& form : list)
+      if (form.FormName == u"QV Reload Form") return true;
+    return false;
+  }
+};
+
+TEST_F(FormsReloadTest, PaperStoreReloadsTheForms) {
+  FillModel(model_);
+  CForm* forms = CForm::GetInstance(static_cast<IDeviceModelMgr*>(&model_));
+  ASSERT_NE(forms, nullptr);
+  AddSpoolerForm();
+  EXPECT_FALSE(Known(forms));  // read before the form came
+  CDevCaps_Handler handler(&model_, false, printer_, true);
+  const WORD bins[] = {kDcBins};
+  handler.Invalidate(bins, 1, 1, false);
+  EXPECT_FALSE(Known(forms));  // bins leave the forms alone
+  const WORD papers[] = {kDcPapers};
+  handler.Invalidate(papers, 1, 1, false);
+  EXPECT_TRUE(Known(forms));
+}
+
+TEST_F(FormsReloadTest, NotBeforeWindows61) {
+  plat::SystemProfile profile;
+  profile.os_major = 6;
+  profile.os_minor = 0;
+  plat::SetSystemProfile(profile);
+  FillModel(model_);
+  CForm* forms = CForm::GetInstance(static_cast<IDeviceModelMgr*>(&model_));
+  ASSERT_NE(forms, nullptr);
+  AddSpoolerForm();
+  CDevCaps_Handler handler(&model_, false, printer_, true);
+  const WORD papers[] = {kDcPapers};
+  handler.Invalidate(papers, 1, 1, false);
+  EXPECT_TRUE(HasMachine(u"DC_PAPERS_LONGTIME", u"Result"));
+  EXPECT_FALSE(Known(forms));
 }
 
 }  // namespace
