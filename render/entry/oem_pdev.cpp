@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "constraints/cst_handler.h"
 #include "ddm/device_model_mgr_ddm.h"
 #include "devmodel/dxd_loader.h"
 #include "platform/kernel.h"
@@ -144,10 +145,13 @@ IDeviceModelMgr* COemPDEVUni::GetDeviceModelMgr() { return manager_.get(); }
 void COemPDEVUni::SetManager(std::unique_ptr<CDeviceModelMgrDdm> manager) { manager_ = std::move(manager); }
 
 bool COemPDEVUni::TakeOverConstraintHandler(COemPDEVBase* other) {
-  // The manager keeps its constraint handler to itself: the new object's
-  // manager makes its own on first need, over its own settings.
-  (void)other;
-  return false;
+  auto* from = dynamic_cast<COemPDEVUni*>(other);
+  if (!from || from == this || !manager_ || !from->manager_) return false;
+  std::unique_ptr<CCstHandler> handler = from->manager_->ReleaseConstraintHandler();
+  if (!handler) return false;
+  handler->ResetDeviceModel(manager_.get());
+  manager_->AdoptConstraintHandler(std::move(handler));
+  return true;
 }
 
 bool COemPDEVUni::GetDeviceKeyword(const char* keyword, WORD size, char* out) {

@@ -8,6 +8,7 @@
 
 #include <thread>
 
+#include "constraints/cst_handler.h"
 #include "ddm/device_model_mgr_ddm.h"
 #include "platform/kernel.h"
 #include "platform/memory.h"
@@ -296,6 +297,26 @@ TEST_F(RenderEntryTest, ResetPdevCopiesTheTrueTypeFieldsOnlyOfFullDevmodes) {
 
 namespace qvtest {
 namespace {
+
+TEST_F(RenderEntryTest, TheConstraintHandlerMovesToTheNewObjectsManager) {
+  CoreDriverHarness harness(DllGetClassObject, SampleSpec());
+  ASSERT_TRUE(harness.Load() && harness.EnablePDEV()) << harness.Error();
+  auto* old_object = static_cast<COemPDEVUni*>(harness.devobj()->pdevOEM);
+  COemPDEVUni new_object;
+  ASSERT_TRUE(Qvpf::BindPdevToPrinter(&new_object, harness.devobj(), nullptr));
+  EXPECT_FALSE(new_object.TakeOverConstraintHandler(old_object));  // none made yet
+  old_object->Manager()->IsFeatureEnabled("PaperSize");            // makes it
+  EXPECT_TRUE(new_object.TakeOverConstraintHandler(old_object));
+  EXPECT_EQ(old_object->Manager()->ReleaseConstraintHandler(), nullptr);
+  std::unique_ptr<Qvpf::CCstHandler> handler = new_object.Manager()->ReleaseConstraintHandler();
+  ASSERT_NE(handler, nullptr);
+  // Given back, it answers over the new manager.
+  new_object.Manager()->AdoptConstraintHandler(std::move(handler));
+  EXPECT_TRUE(new_object.Manager()->IsFeatureEnabled("PaperSize"));
+  EXPECT_FALSE(new_object.TakeOverConstraintHandler(nullptr));
+  ASSERT_TRUE(harness.DisablePDEV());
+  ASSERT_TRUE(harness.Unload());
+}
 
 TEST_F(RenderEntryTest, APrinterWithoutDeviceDataFailsEnablePdevAtOnce) {
   const std::size_t heaps = plat::PrivateHeapCount();
