@@ -5,6 +5,7 @@
 
 #include "constraints/cst_handler.h"
 #include "ddm/device_model_mgr_ddm.h"
+#include "ddm/hvb_handler.h"
 #include "devmodel/dxd_loader.h"
 #include "platform/kernel.h"
 #include "platform/spooler.h"
@@ -244,14 +245,27 @@ bool IsRawOnlyPrinter(HANDLE printer) {
 }
 
 // Jobs drawn by the spooler's 32-bit helper keep their metafile when a
-// watermark or header/footer item is drawn into them.
-void ApplyMetafileSpool(COemPDEVUni* object) {
+// watermark or header/footer item is drawn into them, or when the hidden
+// watermark's interaction is on for a PLW job; a hidden watermark without
+// its interaction is switched off.
+}  // namespace
+
+void OemApplyMetafileSpool(COemPDEVUni* object) {
   IDeviceModelMgr* manager = object->GetDeviceModelMgr();
   if (!manager || !RmIsSplwow64Host() || IsRawOnlyPrinter(object->GetPrinter())) return;
-  if (IsWatermarkSelected(manager) || HasHeaderFooterItems(manager)) manager->SetOptionString("MetafileSpool", "True");
+  if (IsWatermarkSelected(manager) || HasHeaderFooterItems(manager)) {
+    manager->SetOptionString("MetafileSpool", "True");
+    return;
+  }
+  std::string pdl, hidden;
+  if (manager->GetOptionString("PDLKind", pdl) != S_OK || pdl != "PLW") return;
+  if (manager->GetOptionString("Halvion", hidden) != S_OK || hidden != "On") return;
+  CHvbHandler handler(object->GetPrinter(), manager);
+  if (handler.IsInteractionEnabled())
+    manager->SetOptionString("MetafileSpool", "True");
+  else
+    manager->SetOptionString("Halvion", "Off");
 }
-
-}  // namespace
 
 void OemApplyApplicationColor(COemPDEVUni* object) {
   IDeviceModelMgr* manager = object ? object->GetDeviceModelMgr() : nullptr;
@@ -273,7 +287,7 @@ COemPDEVUni* OemEnablePDEV(DEVOBJ* devobj, PWSTR printer_name, ULONG pattern_cou
     if (!object) return nullptr;
   }
   BindPdevToPrinter(object, devobj, core);
-  ApplyMetafileSpool(object);
+  OemApplyMetafileSpool(object);
   if (IDeviceModelMgr* manager = object->GetDeviceModelMgr()) {
     CModifyDevmode modify(manager, nullptr);
     modify.UpdateDevmodeFeatures();

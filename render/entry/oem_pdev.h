@@ -138,6 +138,11 @@ COemPDEVUni* OemEnablePDEV(DEVOBJ* devobj, PWSTR printer_name, ULONG pattern_cou
 // The body behind GetPDEVAdjustment; not 0 on success.
 int OemGetSurfaceSize(DEVOBJ* devobj, HANDLE engine, HANDLE printer, IPrintCoreHelperUni* core, DWORD* width,
                       DWORD* height, DWORD* origin, SurfaceSizeCache* cache);
+// In the spooler's 32-bit helper on a printer that is not raw-only: sets
+// "MetafileSpool" for a watermark, a header/footer item or a PLW job's
+// hidden watermark with its interaction; a hidden watermark without its
+// interaction is switched off.
+void OemApplyMetafileSpool(COemPDEVUni* object);
 // Keeps "OutputColor" while "ApplicationSpecifyDmColor" is "On".
 void OemApplyApplicationColor(COemPDEVUni* object);
 // The body of ResetPDEV.
