@@ -3,10 +3,12 @@
 #include <cstring>
 #include <new>
 
+#include "common/debug_log.h"
 #include "constraints/cst_handler.h"
 #include "ddm/device_model_mgr_ddm.h"
 #include "ddm/hvb_handler.h"
 #include "devmodel/dxd_loader.h"
+#include "devmodel/private_devmode_dump.h"
 #include "platform/kernel.h"
 #include "platform/spooler.h"
 #include "platform/sync.h"
@@ -73,6 +75,16 @@ bool CopyText(const std::string& text, WORD size, char* out) {
 }
 
 }  // namespace
+
+void OemDebugDump(LONG switch_bit, const char* heading, const DEVMODEW* devmode, IDeviceModelMgr* manager) {
+  const LONG flags = GetLogFlags();
+  if (!(flags & switch_bit)) return;
+  CLog log;
+  log << heading << "\n";
+  TraceDevmode(log, devmode);
+  if (manager && (flags & kLogDumpPrivateDevmode)) DumpPrivateDevmode(log, *manager);
+  log.flush();
+}
 
 DWORD HandOverSlot() { return g_hand_over_slot; }
 void SetHandOverSlot(DWORD slot) { g_hand_over_slot = slot; }
@@ -287,6 +299,7 @@ COemPDEVUni* OemEnablePDEV(DEVOBJ* devobj, PWSTR printer_name, ULONG pattern_cou
     if (!object) return nullptr;
   }
   BindPdevToPrinter(object, devobj, core);
+  OemDebugDump(kLogRenderPdev, "<COemUni3::EnablePDEV> in", devobj->pPublicDM, object->GetDeviceModelMgr());
   OemApplyMetafileSpool(object);
   if (IDeviceModelMgr* manager = object->GetDeviceModelMgr()) {
     CModifyDevmode modify(manager, nullptr);
@@ -303,6 +316,7 @@ COemPDEVUni* OemEnablePDEV(DEVOBJ* devobj, PWSTR printer_name, ULONG pattern_cou
              static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(pdev) & 0xFFFFFFFFu));
   RmTraceTime("DrvEnablePDEV");
   object->SetRenderPdev(pdev);
+  OemDebugDump(kLogRenderPdev, "<COemUni3::EnablePDEV> out", devobj->pPublicDM, object->GetDeviceModelMgr());
   if (cache && cache->valid) *cache = SurfaceSizeCache{};
   if (!pdev) {
     // Without the render core's PDEV no later entry could work.
@@ -326,6 +340,7 @@ int OemGetSurfaceSize(DEVOBJ* devobj, HANDLE engine, HANDLE printer, IPrintCoreH
     }
   }
   BindPdevToPrinter(object, devobj, core);
+  OemDebugDump(kLogRenderPdev, "<COemUni3::GetPDEVAdjustment> in", devobj->pPublicDM, object->GetDeviceModelMgr());
   RmTraceIn("GetSurfaceSize");
   const int result = RmGetSurfaceSize(engine, printer, object, width, height, origin);
   RmTraceOut("GetSurfaceSize RetValue = %d", result);

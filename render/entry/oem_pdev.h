@@ -148,6 +148,14 @@ void OemApplyApplicationColor(COemPDEVUni* object);
 // The body of ResetPDEV.
 HRESULT OemResetPDEV(DEVOBJ* old_devobj, DEVOBJ* new_devobj);
 
+// The debug log's switches of the rendering plug-in and its dump: the
+// heading, the DEVMODE (TraceDevmode) and, with kLogDumpPrivateDevmode, the
+// manager's private settings; nothing unless `switch_bit` is on.
+inline constexpr LONG kLogRenderMergeOut = 0x10000;
+inline constexpr LONG kLogRenderConvertIn = 0x20000;
+inline constexpr LONG kLogRenderPdev = 0x40000;
+void OemDebugDump(LONG switch_bit, const char* heading, const DEVMODEW* devmode, IDeviceModelMgr* manager);
+
 // The PDEV object of a devobj (null without one).
 COemPDEVUni* PdevObjectOf(const DEVOBJ* devobj);
 

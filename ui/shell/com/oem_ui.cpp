@@ -55,22 +55,6 @@ void TraceDuration(const char* method) {
   TraceLine(kTraceOut, std::string(method) + " -> Calling Time is " + time + " microseconds.\n");
 }
 
-void TraceDevmode(std::ostream& log, const DEVMODEW* devmode) {
-  const LONG flags = GetLogFlags();
-  if (flags & kLogDumpPublicDevmode) {
-    if (devmode)
-      DumpPublicDevmode(log, devmode);
-    else
-      log << "lpDevmode = NULL\n";
-  }
-  if (flags & kLogDumpDevmodeFields) {
-    if (devmode)
-      DumpDevmodeFields(log, devmode);
-    else
-      log << "lpDevmode = NULL\n";
-  }
-}
-
 void DebugDump(const char* heading, const DEVMODEW* devmode) {
   CLog log;
   log << heading << "\n";
