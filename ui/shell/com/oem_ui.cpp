@@ -57,22 +57,6 @@ void TraceDuration(const char* method) {
   TraceLine(kTraceOut, std::string(method) + " -> Calling Time is " + time + " microseconds.\n");
 }
 
-void TraceDevmode(std::ostream& log, const DEVMODEW* devmode) {
-  const LONG flags = GetLogFlags();
-  if (flags & kLogDumpPublicDevmode) {
-    if (devmode)
-      DumpPublicDevmode(log, devmode);
-    else
-      log << "lpDevmode = NULL\n";
-  }
-  if (flags & kLogDumpDevmodeFields) {
-    if (devmode)
-      DumpDevmodeFields(log, devmode);
-    else
-      log << "lpDevmode = NULL\n";
-  }
-}
-
 // The heading, the public devmode and, with flags bit 2, the private one.
 void DebugDump(const char* heading, const DEVMODEW* devmode,
                const std::function<void(std::ostream&)>& dump_private = nullptr) {
