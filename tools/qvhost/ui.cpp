@@ -20,6 +20,9 @@
 //                       entries; --refresh first lets the printer's
 //                       initialisation refresh the stored answers and prints
 //                       the stored entries
+//   qvhost ui menu NAME [--no-permission] [--choose ID]
+//                       a layout menu as a push button shows it, and the
+//                       settings a chosen line changes (ui_menu.cpp)
 
 #include <algorithm>
 #include <cstdio>
@@ -47,6 +50,9 @@
 #include "tools/qvhost/sample_printer.h"
 
 namespace qvhost {
+
+int RunUiMenu(const Args& args);
+
 namespace {
 
 // The loaded plug-in, its objects and the core they were given.
@@ -460,6 +466,7 @@ int RunDevcaps(LoadedUi& loaded, const DevcapsOptions& options) {
 }
 
 int Run(const Args& args) {
+  if (!args.empty() && args[0] == "menu") return RunUiMenu(args);
   const bool devcaps = !args.empty() && args[0] == "devcaps";
   DevcapsOptions options;
   if ((!devcaps && (args.size() != 1 || (args[0] != "devmode" && args[0] != "ticket"))) ||
