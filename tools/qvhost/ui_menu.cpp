@@ -136,16 +136,8 @@ int RunUiMenu(const Args& args) {
     return 2;
   }
   SamplePrinter sample;
-  std::string error;
-  if (!SetUpSamplePrinter(&sample, &error)) {
-    std::fprintf(stderr, "qvhost: %s\n", error.c_str());
-    return 1;
-  }
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(const_cast<LPWSTR>(sample.printer_name.c_str()), &printer, nullptr)) {
-    std::fprintf(stderr, "qvhost: cannot open the printer\n");
-    return 1;
-  }
+  HANDLE printer = OpenSamplePrinter(&sample);
+  if (!printer) return 1;
   int result = 1;
   try {
     Qvpf::CDeviceDescription_PlugIn* description = Qvpf::CDXDSingleton::GetInstance()->GetDescription(printer);
