@@ -33,7 +33,7 @@ void PrintTo(const Line& l, std::ostream* os) {
 class MenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    qvtest::UseControlTemplates();
+    ASSERT_TRUE(qvtest::UseControlTemplates());
     dialog = qvtest::OpenPlainDialog();
     data.features["F"].display = u"&Size";
     data.features["F"].options = {{"A4", u"A&4"}, {"A3", u"A3"}, {"Letter", u"Letter"}};
