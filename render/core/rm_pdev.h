@@ -12,6 +12,10 @@ struct RmProfile;
 struct RmDeviceDataFile;
 struct RmOutputStream;
 struct RmJobInfo;
+struct RmDataRecord;
+struct RmDeviceFontBlock;
+struct RmDeviceFontItem;
+struct RmDeviceFontNameRow;
 
 inline constexpr DWORD kRmPdevSignature = 0x56504C44;  // "DLPV" in memory
 
@@ -45,6 +49,7 @@ struct RmForm {
   LONG width, height;
   DWORD landscape;
   DWORD created;
+  RmDataRecord* paper_record;  // the paper record (kind 10), owned by the form
 };
 
 // Margins asked for by the settings, in 0.1 mm.
@@ -119,6 +124,13 @@ struct RmPDEV {
   WORD booklet_sheet_count;
   WCHAR document_name[kRmDocumentNameChars + 1];
   RmJobProgress progress;
+  // Device fonts (private heap): one block per resident font offered to the
+  // engine, and the device-font list with the record numbers it came from.
+  RmDeviceFontBlock** font_blocks;
+  WORD device_font_count;
+  WORD* device_font_ids;
+  RmDeviceFontItem* device_fonts;
+  const RmDeviceFontNameRow* font_names;
   DWORD signature_end;
 };
 

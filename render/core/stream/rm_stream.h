@@ -42,7 +42,7 @@ struct RmOutputStream {
   DWORD message_id;
   HMODULE string_module;
   RmGrowTable page_index;  // RmStoredPageIndex entries
-  RmEntryList entries;
+  RmEntryChain entries;
   LONG next_entry;
   LONG read_position;
   WORD mode_before_store;  // restored when the stored page closes

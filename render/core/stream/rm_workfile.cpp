@@ -230,7 +230,7 @@ int RmWorkFileAskRetry(RmWorkFile* file) {
   return MessageBoxW(GetActiveWindow(), text.c_str(), caption, MB_OKCANCEL | MB_ICONINFORMATION | MB_SETFOREGROUND);
 }
 
-int RmWorkFileAppendRecord(RmEntryList* list, RmWorkFile* file, WORD kind, WORD length, const void* data) {
+int RmWorkFileAppendRecord(RmEntryChain* list, RmWorkFile* file, WORD kind, WORD length, const void* data) {
   if (!list || !RmWorkFileIsOpen(file) || list->state != kRmEntryStoring || (!data && length)) return -1;
   const LONG start = RmWorkFileSize(file);
   if (start < 0) return -1;

@@ -30,7 +30,7 @@ inline constexpr WORD kRmEntryReplaying = 1;
 inline constexpr WORD kRmEntryStoring = 2;
 
 // The writer's side of a chain of tagged entries.
-struct RmEntryList {
+struct RmEntryChain {
   WORD state;
   LONG first;  // -1 until the first entry
   LONG last;
@@ -66,7 +66,7 @@ LONG RmWorkFileSize(RmWorkFile* file);
 int RmWorkFileFlush(RmWorkFile* file);
 // The disk-full question: IDOK retries; 2 for a missing record.
 int RmWorkFileAskRetry(RmWorkFile* file);
-int RmWorkFileAppendRecord(RmEntryList* list, RmWorkFile* file, WORD kind, WORD length, const void* data);
+int RmWorkFileAppendRecord(RmEntryChain* list, RmWorkFile* file, WORD kind, WORD length, const void* data);
 // Whether the record has an open, usable file.
 bool RmWorkFileIsOpen(const RmWorkFile* file);
 

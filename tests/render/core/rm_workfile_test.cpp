@@ -107,7 +107,7 @@ TEST_F(RmWorkFileTest, QuestionNamesTheDrive) {
 
 TEST_F(RmWorkFileTest, AppendedEntriesChainByDistance) {
   ASSERT_EQ(RmWorkFileCreate(&file_), 0);
-  RmEntryList list{kRmEntryIdle, -1, -1, 0};
+  RmEntryChain list{kRmEntryIdle, -1, -1, 0};
   EXPECT_EQ(RmWorkFileAppendRecord(&list, &file_, 1, 2, "ab"), -1);  // not storing
   list.state = kRmEntryStoring;
   ASSERT_EQ(RmWorkFileWrite(&file_, "RAW", 3), 3);

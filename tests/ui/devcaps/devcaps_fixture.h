@@ -17,7 +17,7 @@
 #include "platform/spooler.h"
 #include "platform/timeapi.h"
 #include "support/description_test_util.h"
-#include "ui/devcaps/caps_model.h"
+#include "support/caps_model.h"
 
 namespace Qvpf::test {
 
@@ -35,12 +35,7 @@ inline void FillModel(CapsModel& model) {
   model.AddBin("Tray1", "0x101", u"Tray 1");
   model.AddBin("Tray2", "258", u"Tray 2");
   model.Set("PaperTraySelectionMethod", "Application");
-  model.SetOptionNames("Resolution", 0, {"DPI600", "DPI1200"});
-  model.Set("DuplexOption", "True");
-  model.Set("Finisher", "Staple");
-  model.Set("pfsst_ImagerType", "Color");
-  for (const char* flag : {"CapsOtherChanged", "CapsInputBinsChanged", "CapsExtentChanged", "CapsPapersChanged"})
-    model.Set(flag, "Off");
+  model.SetCapabilitySettings();
 }
 
 class CapsFixture : public ::testing::Test {
