@@ -98,6 +98,15 @@ class FakeDataMgr : public Qvpf::CDataMgr {
     if (auto it = effects.find(feature + "=" + option); it != effects.end()) it->second();
     return true;
   }
+  bool SolveOptionChange(const std::string& feature, const std::string& option, Qvpf::ICstHandler*) override {
+    return ChangeOptionWithConstraints(feature, option, nullptr, nullptr);
+  }
+  std::unique_ptr<std::map<std::string, std::string>> GetCurrentSettings() override {
+    return std::make_unique<std::map<std::string, std::string>>(settings);
+  }
+  void ApplySettings(const std::map<std::string, std::string>& values) override {
+    for (const auto& [feature, option] : values) settings[feature] = option;
+  }
   bool ChangeOptionIntWithConstraints(const std::string& feature, int value, Qvpf::ICstHandler* handler,
                                       Qvpf::CCstMessageCreator* creator) override {
     return ChangeOptionWithConstraints(feature, std::to_string(value), handler, creator);
@@ -192,6 +201,12 @@ class FakeDataMgr : public Qvpf::CDataMgr {
   bool GetLayoutFeature(const std::string& element, std::string& feature) override {
     feature = Item(element).feature;
     return !feature.empty();
+  }
+  bool GetLayoutFeatures(const std::string& element, std::list<std::string>& out) override {
+    const std::string& feature = Item(element).feature;
+    if (feature.empty()) return false;
+    out.push_back(feature);
+    return true;
   }
   DWORD GetLayoutTypeID(const std::string& element) override { return Item(element).type; }
   std::string GetLayoutAttrID(const std::string& element, const std::string& key) override {
