@@ -27,7 +27,7 @@
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
-#include "ui/devcaps/caps_model.h"
+#include "tests/support/caps_model.h"
 #include "ui/devcaps/devcaps_handler.h"
 #include "ui/devcaps/doc_prop_file.h"
 

@@ -22,6 +22,9 @@
 //                       the stored entries
 //   qvhost ui favourites [list|save NAME|apply NAME|delete NAME]
 //                       the printer's favourite settings (ui_favorites.cpp)
+//   qvhost ui menu NAME [--no-permission] [--choose ID]
+//                       a layout menu as a push button shows it, and the
+//                       settings a chosen line changes (ui_menu.cpp)
 
 #include <algorithm>
 #include <cstdio>
@@ -50,6 +53,9 @@
 #include "tools/qvhost/ui_favorites.h"
 
 namespace qvhost {
+
+int RunUiMenu(const Args& args);
+
 namespace {
 
 // The loaded plug-in, its objects and the core they were given.
@@ -464,6 +470,7 @@ int RunDevcaps(LoadedUi& loaded, const DevcapsOptions& options) {
 
 int Run(const Args& args) {
   if (!args.empty() && args[0] == "favourites") return RunFavorites(args);
+  if (!args.empty() && args[0] == "menu") return RunUiMenu(args);
   const bool devcaps = !args.empty() && args[0] == "devcaps";
   DevcapsOptions options;
   if ((!devcaps && (args.size() != 1 || (args[0] != "devmode" && args[0] != "ticket"))) ||

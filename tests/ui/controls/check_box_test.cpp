@@ -14,7 +14,7 @@ using qvtest::FakeOwner;
 class CheckBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    qvtest::UseControlTemplates();
+    ASSERT_TRUE(qvtest::UseControlTemplates());
     dialog = qvtest::OpenPlainDialog();
     data.layout["CHK_Box"] = FakeItem(18, "Box", 20);
   }

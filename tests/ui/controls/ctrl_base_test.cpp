@@ -18,7 +18,7 @@ using qvtest::FakeOwner;
 class CtrlBaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    qvtest::UseControlTemplates();
+    ASSERT_TRUE(qvtest::UseControlTemplates());
     dialog = qvtest::OpenPlainDialog();
     ASSERT_TRUE(dialog);
     data.features["Duplex"].display = u"&Duplex";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/htmlhelp.h"
+#include "platform/user.h"
 #include "tests/ui/controls/controls_fakes.h"
 #include "ui/controls/help_launcher.h"
 
@@ -33,7 +34,7 @@ void PrintTo(const Line& l, std::ostream* os) {
 class MenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    qvtest::UseControlTemplates();
+    ASSERT_TRUE(qvtest::UseControlTemplates());
     dialog = qvtest::OpenPlainDialog();
     data.features["F"].display = u"&Size";
     data.features["F"].options = {{"A4", u"A&4"}, {"A3", u"A3"}, {"Letter", u"Letter"}};
@@ -131,6 +132,23 @@ TEST_F(MenuTest, WithoutPermissionOnlyTheSelectedLineStaysEnabled) {
   plat::QueuePopupMenuAnswers({2});
   EXPECT_TRUE(menu->Show(POINT{0, 0}));
   EXPECT_TRUE(data.changes.empty()) << "the selected line changes nothing";
+  EXPECT_EQ(data.settings["F"], "A4");
+}
+
+TEST_F(MenuTest, TheSelectedLineRunsItsOptionsDialog) {
+  FakeOwner locked(false);
+  data.features["F"].option_attributes["A4"]["*Action:"] = {"OpenDialog", "DLG_D200_Paper"};
+  data.layout["DLG_D200_Paper"] = FakeItem(2, "", 100);
+  int opened = 0;
+  plat::QueueDialogScript([&](HWND shown) {
+    ++opened;
+    SendMessageW(shown, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  });
+  auto menu = Make("MN_Paper", &locked);
+  plat::QueuePopupMenuAnswers({2});
+  EXPECT_TRUE(menu->Show(POINT{0, 0}));
+  EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(data.changes.empty());
   EXPECT_EQ(data.settings["F"], "A4");
 }
 

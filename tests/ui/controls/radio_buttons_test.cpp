@@ -14,7 +14,7 @@ using qvtest::FakeOwner;
 class RadioTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    qvtest::UseControlTemplates();
+    ASSERT_TRUE(qvtest::UseControlTemplates());
     dialog = qvtest::OpenPlainDialog();
     data.features["F"].display = u"Choice";
     data.features["F"].options = {{"A", u"&Alpha"}, {"B", u"  &Beta"}, {"C", std::u16string(100, u'c')}};

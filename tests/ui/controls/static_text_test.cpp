@@ -19,7 +19,7 @@ bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id
 class DisplayCycleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    qvtest::UseControlTemplates();
+    ASSERT_TRUE(qvtest::UseControlTemplates());
     for (const char* name : {"A", "B", "C", "D"}) {
       data.features[name].display = Qvpf::Utf8ToWide(std::string("Text ") + name);
     }
@@ -95,7 +95,7 @@ TEST_F(DisplayCycleTest, TitleTextsAreBoldPlainTextsKeepTheDialogFont) {
 class StaticTextTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    qvtest::UseControlTemplates();
+    ASSERT_TRUE(qvtest::UseControlTemplates());
     dialog = qvtest::OpenPlainDialog();
     data.features["Units"].options = {{"Millimeter", u"mm"}, {"Inches", u"in"}, {"Point", u"pt"}};
     data.features["Units"].display = u"Units";
