@@ -15,6 +15,9 @@
 //                       DeviceCapabilities of the default devmode (its paper
 //                       N when given): per index the result code, the count
 //                       and the decoded entries
+//   qvhost ui special-pages ...
+//                       the special pages of the document settings, edited
+//                       and checked (ui_special_pages.cpp)
 
 #include <algorithm>
 #include <cstdio>
@@ -37,6 +40,7 @@
 #include "settings/private_devmode.h"
 #include "tools/qvhost/command.h"
 #include "tools/qvhost/sample_printer.h"
+#include "tools/qvhost/ui_special_pages.h"
 
 namespace qvhost {
 namespace {
@@ -357,9 +361,11 @@ int RunDevcaps(LoadedUi& loaded, const Args& args) {
 }
 
 int Run(const Args& args) {
+  // The special pages run in the host's process, over the framework.
+  if (!args.empty() && args[0] == "special-pages") return RunSpecialPages(args);
   const bool devcaps = !args.empty() && args[0] == "devcaps";
   if (!devcaps && (args.size() != 1 || (args[0] != "devmode" && args[0] != "ticket"))) {
-    std::fprintf(stderr, "usage: qvhost ui devmode|ticket|devcaps [--paper N] [INDEX...]\n");
+    std::fprintf(stderr, "usage: qvhost ui devmode|ticket|devcaps [--paper N] [INDEX...]|special-pages ...\n");
     return 2;
   }
   CoInitialize(nullptr);
@@ -378,7 +384,7 @@ int Run(const Args& args) {
   return status;
 }
 
-Command ui("ui", "loads the user-interface plug-in: devmode | ticket | devcaps", Run);
+Command ui("ui", "loads the user-interface plug-in: devmode | ticket | devcaps | special-pages", Run);
 
 }  // namespace
 }  // namespace qvhost
