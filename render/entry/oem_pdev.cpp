@@ -184,6 +184,18 @@ bool COemPDEVUni::GetImageableArea(const char* keyword, LONG* a, LONG* b, LONG* 
   return OemGetImageableArea(this, keyword, a, b, c, d);
 }
 bool COemPDEVUni::IsOutputColorPreConfigured(HANDLE printer) { return OemIsOutputColorPreConfigured(printer); }
+const WCHAR* COemPDEVUni::FindDeviceFont(const WCHAR* table, DWORD records, const char* name) {
+  return OemFindDeviceFont(table, records, name);
+}
+bool COemPDEVUni::GetOutputPaperSizeName(char* out) { return OemGetOutputPaperSizeName(this, out); }
+bool COemPDEVUni::GetOutputPaperDimension(const char* keyword, LONG* width, LONG* height) {
+  return OemGetOutputPaperDimension(this, keyword, width, height);
+}
+WORD COemPDEVUni::GetPaperSizeId() { return CCWPaperUtility(manager_.get()).GetPaperSizeId(); }
+WORD COemPDEVUni::GetOutputPaperSizeId() { return CCWPaperUtility(manager_.get()).GetOutputPaperSizeId(); }
+WORD COemPDEVUni::FindPaperSizeIdByDimension(LONG width, LONG height) {
+  return CCWPaperUtility(manager_.get()).FindPaperSizeIdByDimension(width, height);
+}
 
 // --- Binding and enabling ----------------------------------------------------------
 

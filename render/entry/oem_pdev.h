@@ -107,6 +107,12 @@ class COemPDEVUni : public COemPDEVBase, public IRmPluginPdev {
   bool GetPaperDimension(const char* keyword, LONG* width, LONG* height) override;
   bool GetImageableArea(const char* keyword, LONG* a, LONG* b, LONG* c, LONG* d) override;
   bool IsOutputColorPreConfigured(HANDLE printer) override;
+  const WCHAR* FindDeviceFont(const WCHAR* table, DWORD records, const char* name) override;
+  bool GetOutputPaperSizeName(char* out) override;
+  bool GetOutputPaperDimension(const char* keyword, LONG* width, LONG* height) override;
+  WORD GetPaperSizeId() override;
+  WORD GetOutputPaperSizeId() override;
+  WORD FindPaperSizeIdByDimension(LONG width, LONG height) override;
 
   CDeviceModelMgrDdm* Manager() const { return manager_.get(); }
   void SetManager(std::unique_ptr<CDeviceModelMgrDdm> manager);

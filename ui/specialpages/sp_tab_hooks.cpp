@@ -1,6 +1,5 @@
 #include "ui/specialpages/sp_tab_hooks.h"
 
-#include "ui/shell/commands/display_classes.h"
 #include "ui/specialpages/sp_constraint_checker.h"
 #include "ui/specialpages/sp_constraint_mgr.h"
 #include "ui/specialpages/sp_display_info.h"
@@ -18,7 +17,5 @@ void OnSpecialPagesTabLeave(IDataMgr* data) {
   CSPConstraintChecker checker(*data);
   checker.CheckAll();
 }
-
-void InstallSpecialPagesHooks() { SetSpecialPagesHooks({&OnSpecialPagesTabActivate, &OnSpecialPagesTabLeave}); }
 
 }  // namespace Qvpf

@@ -1,4 +1,4 @@
-// What the special-pages tab of the shell runs through the hooks it declares:
+// What the shell's special-pages tab runs (through the hooks it declares):
 // on activation the constraint manager's lists are refreshed and the key-0
 // list is reloaded from the stored summary block; on leaving, the
 // special-pages check runs (before the tab's own validation).
@@ -10,8 +10,5 @@ class IDataMgr;
 
 void OnSpecialPagesTabActivate(IDataMgr* data);
 void OnSpecialPagesTabLeave(IDataMgr* data);
-
-// Installs the two into the shell's special-pages tab.
-void InstallSpecialPagesHooks();
 
 }  // namespace Qvpf

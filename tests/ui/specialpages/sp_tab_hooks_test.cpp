@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include "platform/user.h"
-#include "ui/shell/commands/display_classes.h"
 #include "ui/specialpages/sp_checker_test_util.h"
 
 namespace Qvpf {
@@ -18,15 +16,11 @@ bool Wrote(const std::vector<std::pair<std::string, std::string>>& writes, const
   return std::find(writes.begin(), writes.end(), std::make_pair(feature, option)) != writes.end();
 }
 
-TEST(SPTabHooks, TheSpecialPagesTabRefreshesOnActivationAndChecksWhenLeft) {
+TEST(SPTabHooks, TheTabRefreshesOnActivationAndChecksWhenLeft) {
   CheckerFixture f;
-  InstallSpecialPagesHooks();
   f.model.buffers_["SpecialPagesSummary"] = std::vector<BYTE>(kSPSummaryBlockSize, 0);
   f.List().push_back(test::Insert());
-  CTabSepcialPage tab(nullptr, &f.data, "TAB_T010_SpecialPages", true);
-  CMsgInfo message(WM_NOTIFY, 0, 0, nullptr);
-
-  tab.OnSetActive(message);
+  OnSpecialPagesTabActivate(&f.data);
   // The manager's lists were collected with the Add dialogs open, and the
   // list was reloaded from the stored (empty) block.
   EXPECT_TRUE(Wrote(f.model.writes_, "IsOpenAddCoversDialog", "True"));
@@ -36,7 +30,7 @@ TEST(SPTabHooks, TheSpecialPagesTabRefreshesOnActivationAndChecksWhenLeft) {
 
   f.data.log_.clear();
   f.List().push_back(test::Insert());
-  tab.OnKillActive(message);
+  OnSpecialPagesTabLeave(&f.data);
   // The check ran: the reset first, the list's mark last.
   ASSERT_GT(f.data.log_.size(), CSPConstraintChecker::FlagNames().size());
   EXPECT_EQ(f.data.log_.front(), CSPConstraintChecker::FlagNames().front() + "=False");
