@@ -19,13 +19,29 @@ constexpr char16_t kUserWatermarkNames[] = u"Names";
 constexpr char kPredefinedListFeature[] = "WaterMarkDefaultList";
 
 std::mutex g_mutex;
-std::vector<DevCapsInvalidation> g_invalidations;
 DeviceConfigRunner g_config_runner;
 
+// The capability refresh hooks.  The installed one is set by a static
+// initialiser of another library, so both live in a function-local object
+// made on first use.
+struct DevCapsHooks {
+  std::mutex mutex;
+  DevCapsRefreshHook installed;
+  DevCapsRefreshHook current;
+};
+DevCapsHooks& Hooks() {
+  static DevCapsHooks hooks;
+  return hooks;
+}
+
 plat::ResetRegistration g_reset("Qvpf.AppSettingsServices", plat::ResetRank::kCaches, [] {
-  std::lock_guard lock(g_mutex);
-  g_invalidations.clear();
-  g_config_runner = nullptr;
+  {
+    std::lock_guard lock(g_mutex);
+    g_config_runner = nullptr;
+  }
+  DevCapsHooks& hooks = Hooks();
+  std::lock_guard lock(hooks.mutex);
+  hooks.current = hooks.installed;
 });
 
 }  // namespace
@@ -135,14 +151,28 @@ int CWaterMarkUserDef::Save(IDeviceModelMgr* manager, HANDLE printer, const std:
 
 // --- Device capabilities ----------------------------------------------------------
 
-CDevCaps_Handler::CDevCaps_Handler(IDeviceModelMgr*, bool, HANDLE printer, int) : printer_(printer) {}
-
-void CDevCaps_Handler::Invalidate(const WORD* indexes, int count, int scope, bool save) {
-  std::lock_guard lock(g_mutex);
-  g_invalidations.push_back({printer_, std::vector<WORD>(indexes, indexes + std::max(count, 0)), scope, save});
+void InstallDevCapsRefreshHook(DevCapsRefreshHook hook) {
+  DevCapsHooks& hooks = Hooks();
+  std::lock_guard lock(hooks.mutex);
+  hooks.installed = hook;
+  hooks.current = std::move(hook);
 }
 
-const std::vector<DevCapsInvalidation>& DevCapsInvalidations() { return g_invalidations; }
+void SetDevCapsRefreshHook(DevCapsRefreshHook hook) {
+  DevCapsHooks& hooks = Hooks();
+  std::lock_guard lock(hooks.mutex);
+  hooks.current = hook ? std::move(hook) : hooks.installed;
+}
+
+void RefreshDevCaps(const DevCapsRefresh& refresh) {
+  DevCapsRefreshHook hook;
+  {
+    DevCapsHooks& hooks = Hooks();
+    std::lock_guard lock(hooks.mutex);
+    hook = hooks.current;
+  }
+  if (hook) hook(refresh);
+}
 
 // --- Font substitution ------------------------------------------------------------
 

@@ -122,7 +122,8 @@ BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
 }
 
 HDC GetDC(HWND window) {
-  if (!window) return CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+  // The desktop window's context is the screen's, as with no window.
+  if (!window || window == GetDesktopWindow()) return CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
   WindowPtr w = Find(window);
   return w ? SurfaceDC(*w) : nullptr;
 }
