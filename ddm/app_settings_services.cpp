@@ -21,6 +21,9 @@ constexpr char kPredefinedListFeature[] = "WaterMarkDefaultList";
 std::mutex g_mutex;
 std::vector<DevCapsInvalidation> g_invalidations;
 DeviceConfigRunner g_config_runner;
+// Installed once by the user-interface plug-in's code; not test state.
+AppFontTableMaker g_font_table_maker;
+DeviceConfigForAddress g_config_for_address;
 
 plat::ResetRegistration g_reset("Qvpf.AppSettingsServices", plat::ResetRank::kCaches, [] {
   std::lock_guard lock(g_mutex);
@@ -146,13 +149,25 @@ const std::vector<DevCapsInvalidation>& DevCapsInvalidations() { return g_invali
 
 // --- Font substitution ------------------------------------------------------------
 
-std::unique_ptr<CFontSubstitute> CreateFontSubstitute(IDataMgr*, HANDLE) { return nullptr; }
+std::unique_ptr<CAppFontTable> CreateAppFontTable(IDataMgr* data, HANDLE printer) {
+  AppFontTableMaker maker;
+  {
+    std::lock_guard lock(g_mutex);
+    maker = g_font_table_maker;
+  }
+  return maker ? maker(data, printer) : nullptr;
+}
+
+void SetAppFontTableMaker(AppFontTableMaker maker) {
+  std::lock_guard lock(g_mutex);
+  g_font_table_maker = std::move(maker);
+}
 
 // --- Device configuration ---------------------------------------------------------
 
-CADCInfomationControl::CADCInfomationControl(int, IDataMgr* data) : data_(data) {}
+CAppDeviceConfig::CAppDeviceConfig(int, IDataMgr* data) : data_(data) {}
 
-int CADCInfomationControl::Run(int mode) {
+int CAppDeviceConfig::Run(int mode) {
   DeviceConfigRunner runner;
   {
     std::lock_guard lock(g_mutex);
@@ -161,7 +176,13 @@ int CADCInfomationControl::Run(int mode) {
   return runner ? runner(data_, mode) : 1;
 }
 
-int CADCInfomationControl::RunForAddress(const std::string& address, const std::string& community) {
+int CAppDeviceConfig::RunForAddress(const std::string& address, const std::string& community) {
+  DeviceConfigForAddress run;
+  {
+    std::lock_guard lock(g_mutex);
+    run = g_config_for_address;
+  }
+  if (run) return run(data_, address, community);
   IDeviceModelMgr* manager = data_ ? data_->GetDeviceModelMgr() : nullptr;
   if (!manager) return 1;
   std::string old_address, old_community;
@@ -178,6 +199,11 @@ int CADCInfomationControl::RunForAddress(const std::string& address, const std::
   }
   manager->SetOptionString("CommunityName", old_community);
   return outcome;
+}
+
+void SetDeviceConfigForAddress(DeviceConfigForAddress run) {
+  std::lock_guard lock(g_mutex);
+  g_config_for_address = std::move(run);
 }
 
 void SetDeviceConfigRunner(DeviceConfigRunner runner) {

@@ -128,6 +128,9 @@ class CADCInfomationControl {
   // The candidates of "TrayComposition": its options less the hidden ones.
   std::vector<std::string> TrayCompositionCandidates();
   void MapCreep(const char* value_name, const char* feature);
+  // The option of the first Boolean of the rows {value, option} that is
+  // true, else "None".
+  void MapFirstTrue(const char* feature, const char* const (*rows)[2], std::size_t count);
   void SetOption(const std::string& feature, const std::string& option) { option_values_[feature] = option; }
   // Writes a custom name found on a tray to `option` + "_CustomName".
   void WriteCustomName(const std::string& option, const std::string& custom_name);

@@ -4,6 +4,7 @@
 // its feature out unless the rule sets a default.
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <string_view>
 
 #include "constraints/cst_info.h"
@@ -378,19 +379,23 @@ void CADCInfomationControl::MapTopTrayOffset() {
   SetOption("CairnFinTopTray_Offset", text);
 }
 
+void CADCInfomationControl::MapFirstTrue(const char* feature, const char* const (*rows)[2], std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (GetBooleanText(rows[i][0]) == "True") {
+      SetOption(feature, rows[i][1]);
+      return;
+    }
+  }
+  SetOption(feature, "None");
+}
+
 void CADCInfomationControl::MapHcfPatternA() {
   static const char* const kRows[][2] = {{"InTrayHCF", "HCF1"},
                                          {"InTrayHCF2", "HCF2"},
                                          {"InTrayHCFA3", "HCF1A3"},
                                          {"InTrayHCFA3_2", "HCF2A3"},
                                          {"InTrayHCF3_1", "HCF1A3_31"}};
-  for (const auto& [value, option] : kRows) {
-    if (GetBooleanText(value) == "True") {
-      SetOption("HCFTray", option);
-      return;
-    }
-  }
-  SetOption("HCFTray", "None");
+  MapFirstTrue("HCFTray", kRows, std::size(kRows));
 }
 
 void CADCInfomationControl::MapHcfPatternB() {
@@ -398,13 +403,7 @@ void CADCInfomationControl::MapHcfPatternB() {
                                          {"InTrayExistHCFA3", "HCF1A3"},   {"InTrayExistHCFPF35", "HCF2A3"},
                                          {"InTrayExistHCFPF32", "HCF2A3"}, {"InTrayExistHCFPF31", "HCF1A3_31"},
                                          {"InTrayExistHCF21", "HCF1_PF21"}};
-  for (const auto& [value, option] : kRows) {
-    if (GetBooleanText(value) == "True") {
-      SetOption("HCFTray", option);
-      return;
-    }
-  }
-  SetOption("HCFTray", "None");
+  MapFirstTrue("HCFTray", kRows, std::size(kRows));
 }
 
 void CADCInfomationControl::MapFinisher() {
