@@ -7,7 +7,9 @@
 #include "device_config_fixture.h"
 #include "platform/devconfig.h"
 #include "platform/user.h"
+#include "ddm/app_settings_services.h"
 #include "ui/devcaps/device_config.h"
+#include "ui/devcaps/device_config_services.h"
 
 namespace Qvpf::test {
 namespace {
@@ -230,6 +232,23 @@ TEST_F(Runs, WithoutTheStringLibraryNothingIsAsked) {
   EXPECT_EQ(Run(2, address), 1);
   EXPECT_EQ(address, "kept");
   EXPECT_TRUE(plat::devconfig::Calls().empty());
+}
+
+TEST_F(Runs, TheSettingsEscapeReachesTheConfiguration) {
+  InstallDeviceConfigServices();
+  plat::devconfig::SetScenario(Device("192.0.2.99"));
+  CAppDeviceConfig escape(0, &data_);
+  EXPECT_EQ(escape.RunForAddress("192.0.2.50", "given"), 0);
+  EXPECT_EQ(model_.Option("NetworkAddress"), "192.0.2.99");
+  EXPECT_EQ(plat::devconfig::Attributes().at("_QVZADC_CommunityName"), "given");
+  std::unique_ptr<CAppFontTable> table = CreateAppFontTable(&data_, printer_);
+  ASSERT_NE(table, nullptr);
+  table->SetTable({{u"Arial", u"Nothing"}});
+  std::map<std::u16string, std::u16string> read;
+  EXPECT_TRUE(table->ReadTable(read));
+  EXPECT_EQ(read.size(), 1u);
+  SetDeviceConfigForAddress(nullptr);
+  SetAppFontTableMaker(nullptr);
 }
 
 }  // namespace
