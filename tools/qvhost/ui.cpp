@@ -37,6 +37,7 @@
 #include "settings/private_devmode.h"
 #include "tools/qvhost/command.h"
 #include "tools/qvhost/sample_printer.h"
+#include "tools/qvhost/ui_devconfig.h"
 
 namespace qvhost {
 namespace {
@@ -357,6 +358,7 @@ int RunDevcaps(LoadedUi& loaded, const Args& args) {
 }
 
 int Run(const Args& args) {
+  if (IsDeviceConfigCommand(args)) return RunDeviceConfigCommand(args);
   const bool devcaps = !args.empty() && args[0] == "devcaps";
   if (!devcaps && (args.size() != 1 || (args[0] != "devmode" && args[0] != "ticket"))) {
     std::fprintf(stderr, "usage: qvhost ui devmode|ticket|devcaps [--paper N] [INDEX...]\n");
