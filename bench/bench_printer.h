@@ -14,6 +14,7 @@
 #include "devmodel/dxd_tree.h"
 #include "platform/paths.h"
 #include "platform/printcore.h"
+#include "platform/spooler.h"
 
 namespace qvbench {
 
@@ -45,6 +46,34 @@ inline std::unique_ptr<BenchPrinter> MakeBenchPrinter(const std::u16string& path
   if (!printer->core) throw std::runtime_error(error);
   printer->devmode = plat::CoreHelperControlOf(printer->core)->MakeDevmode();
   return printer;
+}
+
+// A driver whose description is `description` (main.dxd in the drive's
+// folder `folder_name`, beside a stand-in "qvui.dll" that serves as every
+// driver file) and one printer of it (its attributes when not 0), opened
+// with every right; throws when a step fails.
+inline HANDLE InstallBenchPrinter(const std::string& folder_name, const std::u16string& driver_name,
+                                  const std::u16string& printer_name, const std::string& description,
+                                  DWORD attributes = 0) {
+  const std::string folder = plat::DriveRoot() + "/" + folder_name;
+  plat::MakeDirectories(folder);
+  std::ofstream(folder + "/qvui.dll", std::ios::binary) << "qvui";
+  std::ofstream(folder + "/main.dxd", std::ios::binary) << description;
+  plat::spooler::DriverSpec driver;
+  driver.name = driver_name;
+  driver.driver_file = driver.config_file = driver.data_file = u"qvui.dll";
+  driver.dependent_files = {u"main.dxd"};
+  plat::spooler::PrinterSpec printer;
+  printer.name = printer_name;
+  printer.driver = driver.name;
+  if (attributes) printer.attributes = attributes;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  std::u16string name = printer_name;
+  HANDLE handle = nullptr;
+  if (!plat::spooler::InstallDriver(driver, folder) || !plat::spooler::AddPrinter(printer) ||
+      !OpenPrinterW(name.data(), &handle, &all))
+    throw std::runtime_error("cannot install the printer of " + folder_name);
+  return handle;
 }
 
 }  // namespace qvbench

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_printer.h"
 #include "bench_support.h"
 #include "common/code_page_conversion.h"
 #include "common/printer_data.h"
@@ -55,13 +56,6 @@ void Check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(what);
 }
 
-void WriteFile(const std::string& posix, const std::string& bytes) {
-  FILE* f = std::fopen(posix.c_str(), "wb");
-  Check(f != nullptr, posix.c_str());
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
-
 struct Setup {
   HANDLE printer = nullptr;
   Qvpf::CDeviceDescription_PlugIn* description = nullptr;
@@ -71,22 +65,8 @@ struct Setup {
 Setup& TheSetup() {
   static Setup* setup = [] {
     auto* s = new Setup;
-    const std::string folder = plat::DriveRoot() + "/devmode-bench-driver";
-    plat::MakeDirectories(folder);
-    WriteFile(folder + "/qvui.dll", "qvui");
-    WriteFile(folder + "/main.dxd", GenerateDescription());
-    plat::spooler::DriverSpec driver;
-    driver.name = u"QV Devmode Bench Driver";
-    driver.driver_file = driver.config_file = driver.data_file = u"qvui.dll";
-    driver.dependent_files = {u"main.dxd"};
-    plat::spooler::PrinterSpec printer;
-    printer.name = kPrinter;
-    printer.driver = driver.name;
-    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    std::u16string name = kPrinter;
-    Check(plat::spooler::InstallDriver(driver, folder) && plat::spooler::AddPrinter(printer) &&
-              OpenPrinterW(name.data(), &s->printer, &all),
-          "printer");
+    s->printer = qvbench::InstallBenchPrinter("devmode-bench-driver", u"QV Devmode Bench Driver", kPrinter,
+                                              GenerateDescription());
     s->description = Qvpf::CDXDSingleton::GetInstance()->GetDescription(s->printer);
     Check(s->description != nullptr, "description");
     s->hash = static_cast<DWORD>(s->description->GetSourceHash());

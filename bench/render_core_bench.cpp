@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_devdata.h"
 #include "bench_support.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
@@ -24,7 +25,6 @@
 #include "render/core/rm_bridge.h"
 #include "render/core/rm_profile.h"
 #include "render/core/rm_settings.h"
-#include "tests/support/devdata_writer.h"
 #include "tests/support/fake_model.h"
 
 namespace {
@@ -95,32 +95,12 @@ BENCHMARK(BM_DdmGetValueCached)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DdmGetValueUncached)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DdmGetValueWithRules)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// A pair of 200 papers, 80 fonts of about 36 KB each and tables.
-std::pair<std::string, std::string> RealisticPair() {
-  using qvtest::devdata::Fields;
-  qvtest::devdata::Pair pair;
-  pair.model = "QV Bench C9000";
-  for (WORD i = 1; i <= 600; ++i) pair.Add(17, i, pair.SizePair(i, i + 1, 42, 42));
-  for (WORD i = 1; i <= 200; ++i)
-    pair.Add(10, i, pair.Paper("Paper " + std::to_string(i), static_cast<std::uint8_t>(i), 3 * i - 2, 3 * i - 1, 3 * i),
-             i % 2 == 0);
-  const std::string font_data(36000, '\x42');
-  for (WORD i = 1; i <= 80; ++i)
-    pair.Add(11, i,
-             pair.Font("Device " + std::to_string(i), "PCL " + std::to_string(i),
-                       {"Face " + std::to_string(i), "Face alias " + std::to_string(i)}, font_data,
-                       {Fields::TextValue("Device " + std::to_string(i)), Fields::WordValue(590)}),
-             false);
-  for (WORD i = 1; i <= 40; ++i) pair.Add(18, i, pair.DataBlock(std::string(4096, static_cast<char>(i))));
-  return pair.Build();
-}
-
 void BM_OpenProfile(benchmark::State& state) {
   plat::ResetAll();
   RmCreateLocks();
   const std::u16string folder = plat::spooler::DriverFolder() + u"\\";
   plat::SetExecutableFileName(folder + u"qvrender.dll");
-  const auto [ddd, cdd] = RealisticPair();
+  const auto [ddd, cdd] = qvbench::RealisticDevicePair();
   std::filesystem::create_directories(plat::MapPath(folder));
   auto write = [](const std::u16string& path, const std::string& bytes) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

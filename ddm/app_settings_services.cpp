@@ -19,16 +19,41 @@ constexpr char16_t kUserWatermarkNames[] = u"Names";
 constexpr char kPredefinedListFeature[] = "WaterMarkDefaultList";
 
 std::mutex g_mutex;
-std::vector<DevCapsInvalidation> g_invalidations;
 DeviceConfigRunner g_config_runner;
-// Installed once by the user-interface plug-in's code; not test state.
-AppFontTableMaker g_font_table_maker;
-DeviceConfigForAddress g_config_for_address;
+// Installed once by the user-interface plug-in's code at load (static
+// initialisation, hence made on first use); not test state.
+struct ConfigServices {
+  std::mutex mutex;
+  AppFontTableMaker font_table_maker;
+  DeviceConfigForAddress config_for_address;
+};
+
+ConfigServices& Services() {
+  static ConfigServices services;
+  return services;
+}
+
+// The capability refresh hooks.  The installed one is set by a static
+// initialiser of another library, so both live in a function-local object
+// made on first use.
+struct DevCapsHooks {
+  std::mutex mutex;
+  DevCapsRefreshHook installed;
+  DevCapsRefreshHook current;
+};
+DevCapsHooks& Hooks() {
+  static DevCapsHooks hooks;
+  return hooks;
+}
 
 plat::ResetRegistration g_reset("Qvpf.AppSettingsServices", plat::ResetRank::kCaches, [] {
-  std::lock_guard lock(g_mutex);
-  g_invalidations.clear();
-  g_config_runner = nullptr;
+  {
+    std::lock_guard lock(g_mutex);
+    g_config_runner = nullptr;
+  }
+  DevCapsHooks& hooks = Hooks();
+  std::lock_guard lock(hooks.mutex);
+  hooks.current = hooks.installed;
 });
 
 }  // namespace
@@ -138,29 +163,43 @@ int CWaterMarkUserDef::Save(IDeviceModelMgr* manager, HANDLE printer, const std:
 
 // --- Device capabilities ----------------------------------------------------------
 
-CDevCaps_Handler::CDevCaps_Handler(IDeviceModelMgr*, bool, HANDLE printer, int) : printer_(printer) {}
-
-void CDevCaps_Handler::Invalidate(const WORD* indexes, int count, int scope, bool save) {
-  std::lock_guard lock(g_mutex);
-  g_invalidations.push_back({printer_, std::vector<WORD>(indexes, indexes + std::max(count, 0)), scope, save});
+void InstallDevCapsRefreshHook(DevCapsRefreshHook hook) {
+  DevCapsHooks& hooks = Hooks();
+  std::lock_guard lock(hooks.mutex);
+  hooks.installed = hook;
+  hooks.current = std::move(hook);
 }
 
-const std::vector<DevCapsInvalidation>& DevCapsInvalidations() { return g_invalidations; }
+void SetDevCapsRefreshHook(DevCapsRefreshHook hook) {
+  DevCapsHooks& hooks = Hooks();
+  std::lock_guard lock(hooks.mutex);
+  hooks.current = hook ? std::move(hook) : hooks.installed;
+}
+
+void RefreshDevCaps(const DevCapsRefresh& refresh) {
+  DevCapsRefreshHook hook;
+  {
+    DevCapsHooks& hooks = Hooks();
+    std::lock_guard lock(hooks.mutex);
+    hook = hooks.current;
+  }
+  if (hook) hook(refresh);
+}
 
 // --- Font substitution ------------------------------------------------------------
 
 std::unique_ptr<CAppFontTable> CreateAppFontTable(IDataMgr* data, HANDLE printer) {
   AppFontTableMaker maker;
   {
-    std::lock_guard lock(g_mutex);
-    maker = g_font_table_maker;
+    std::lock_guard lock(Services().mutex);
+    maker = Services().font_table_maker;
   }
   return maker ? maker(data, printer) : nullptr;
 }
 
 void SetAppFontTableMaker(AppFontTableMaker maker) {
-  std::lock_guard lock(g_mutex);
-  g_font_table_maker = std::move(maker);
+  std::lock_guard lock(Services().mutex);
+  Services().font_table_maker = std::move(maker);
 }
 
 // --- Device configuration ---------------------------------------------------------
@@ -179,8 +218,8 @@ int CAppDeviceConfig::Run(int mode) {
 int CAppDeviceConfig::RunForAddress(const std::string& address, const std::string& community) {
   DeviceConfigForAddress run;
   {
-    std::lock_guard lock(g_mutex);
-    run = g_config_for_address;
+    std::lock_guard lock(Services().mutex);
+    run = Services().config_for_address;
   }
   if (run) return run(data_, address, community);
   IDeviceModelMgr* manager = data_ ? data_->GetDeviceModelMgr() : nullptr;
@@ -202,8 +241,8 @@ int CAppDeviceConfig::RunForAddress(const std::string& address, const std::strin
 }
 
 void SetDeviceConfigForAddress(DeviceConfigForAddress run) {
-  std::lock_guard lock(g_mutex);
-  g_config_for_address = std::move(run);
+  std::lock_guard lock(Services().mutex);
+  Services().config_for_address = std::move(run);
 }
 
 void SetDeviceConfigRunner(DeviceConfigRunner runner) {

@@ -10,8 +10,9 @@
 //   "WaterMarkDefaultList"; loading one sets "wmName" to it.
 // - CWaterMarkUserDef: the user watermarks of the printer's per-user subkey
 //   "WaterMark": a REG_MULTI_SZ "Names" and one REG_BINARY record per name.
-// - CDevCaps_Handler: drops cached capability answers; the drops are kept
-//   in a process-wide list (DevCapsInvalidations).
+// - RefreshDevCaps: the refresh of the stored DeviceCapabilities answers,
+//   through the hook that the capability answers install when they are
+//   linked in (nothing happens without one).
 // - CreateAppFontTable: the font-substitution table of the printer, made by
 //   the maker the user-interface plug-in installs (SetAppFontTableMaker);
 //   none without one.
@@ -69,24 +70,29 @@ class CWaterMarkUserDef {
 };
 CWaterMarkUserDef* GetUserWatermarkStore(IDataMgr* data);
 
-// One drop of cached capability answers.
-struct DevCapsInvalidation {
-  HANDLE printer;
+// A refresh of the stored DeviceCapabilities answers of a list of indexes:
+// a capability dispatcher over the manager, the PostScript flag and the
+// printer (`machine_stamp`: printer-data entries get an update time) refreshes
+// each index with the store kind (1 printer data, 2 the per-user copies);
+// `only_changed` refreshes only what the change flags name and then sets
+// them back to "Off".
+struct DevCapsRefresh {
+  IDeviceModelMgr* manager = nullptr;
+  bool postscript = false;
+  HANDLE printer = nullptr;
+  bool machine_stamp = true;
   std::vector<WORD> indexes;
-  int scope;
-  bool save;
+  int store_kind = 0;
+  bool only_changed = false;
 };
-
-class CDevCaps_Handler {
- public:
-  CDevCaps_Handler(IDeviceModelMgr* manager, bool postscript, HANDLE printer, int flag);
-  virtual ~CDevCaps_Handler() = default;
-  virtual void Invalidate(const WORD* indexes, int count, int scope, bool save);
-
- private:
-  HANDLE printer_;
-};
-const std::vector<DevCapsInvalidation>& DevCapsInvalidations();
+using DevCapsRefreshHook = std::function<void(const DevCapsRefresh& refresh)>;
+// The hook of the linked-in capability answers, installed once at load and
+// kept across resets.
+void InstallDevCapsRefreshHook(DevCapsRefreshHook hook);
+// A hook in its place (tests); null, or a reset, brings back the installed one.
+void SetDevCapsRefreshHook(DevCapsRefreshHook hook);
+// Runs the current hook; nothing without one.
+void RefreshDevCaps(const DevCapsRefresh& refresh);
 
 class CAppFontTable {
  public:

@@ -175,8 +175,15 @@ bool AppSettingsSession::WriteDevmodeToPrinter(HANDLE target) {
 }
 
 void AppSettingsSession::RefreshDeviceCaps(HANDLE target, bool postscript, int scope) {
-  CDevCaps_Handler caps(manager_.get(), postscript, target, 1);
-  caps.Invalidate(kRefreshedCaps, static_cast<int>(std::size(kRefreshedCaps)), scope, false);
+  DevCapsRefresh refresh;
+  refresh.manager = manager_.get();
+  refresh.postscript = postscript;
+  refresh.printer = target;
+  refresh.machine_stamp = true;
+  refresh.indexes.assign(std::begin(kRefreshedCaps), std::end(kRefreshedCaps));
+  refresh.store_kind = scope;
+  refresh.only_changed = false;
+  RefreshDevCaps(refresh);
 }
 
 int32_t AppSettingsSession::End(int32_t argument, bool postscript) {

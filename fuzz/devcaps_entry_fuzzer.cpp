@@ -21,7 +21,7 @@
 #include "platform/spooler.h"
 #include "platform/timeapi.h"
 #include "support/description_test_util.h"
-#include "ui/devcaps/caps_model.h"
+#include "support/caps_model.h"
 #include "ui/devcaps/devcaps_handler.h"
 
 namespace {

@@ -38,32 +38,27 @@ int CPmsBerCodec::code_v2c_trap_header(IPmsPdu*) { return PMS_NOT_SUPPORTED; }
 // ---------------------------------------------------------------------------
 int CPmsBerEncoder::close_element(std::size_t before, std::uint8_t tag) {
   CPmsBerWriter& w = *writer_;
-  w.write_length(w.written() - before);
-  w.write_byte(tag);
-  last_length_ = w.written() - before;
+  w.write_header(tag, w.written() - before);
   return w.overflow() ? PMS_MESSAGE_TOO_BIG : PMS_OK;
 }
 
 int CPmsBerEncoder::write_signed(std::uint8_t tag, std::int32_t value) {
-  const std::size_t n = ber_signed_length(value);
-  const auto bits = static_cast<std::uint32_t>(value);
-  std::uint8_t bytes[4];
-  for (std::size_t i = 0; i < n; ++i) bytes[n - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
-  return write_octets(tag, bytes, n);
+  CPmsBerWriter& w = *writer_;
+  w.write_number(tag, static_cast<std::uint32_t>(value), ber_signed_length(value));
+  return w.overflow() ? PMS_MESSAGE_TOO_BIG : PMS_OK;
 }
 
 int CPmsBerEncoder::write_unsigned(std::uint8_t tag, std::uint32_t value) {
-  const std::size_t n = ber_unsigned_length(value);
-  const std::uint64_t bits = value;  // a fifth byte is the leading zero
-  std::uint8_t bytes[5];
-  for (std::size_t i = 0; i < n; ++i) bytes[n - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
-  return write_octets(tag, bytes, n);
+  // A fifth byte is the leading zero.
+  CPmsBerWriter& w = *writer_;
+  w.write_number(tag, value, ber_unsigned_length(value));
+  return w.overflow() ? PMS_MESSAGE_TOO_BIG : PMS_OK;
 }
 
 int CPmsBerEncoder::write_octets(std::uint8_t tag, const std::uint8_t* data, std::size_t length) {
-  std::size_t before = writer_->written();
-  writer_->write_bytes(data, length);
-  return close_element(before, tag);
+  CPmsBerWriter& w = *writer_;
+  w.write_element(tag, data, length);
+  return w.overflow() ? PMS_MESSAGE_TOO_BIG : PMS_OK;
 }
 
 // Writes the OID element of a dotted text: its content made in front, then
@@ -96,11 +91,22 @@ int CPmsBerEncoder::visit_community_target(CPmsCommunityTarget* target) {
 
 int CPmsBerEncoder::visit_usm_target(CPmsUsmTarget*) { return PMS_NOT_SUPPORTED; }
 
+int CPmsBerEncoder::encode_message(IPmsPdu* pdu, IPmsSnmpTarget* target, IPmsRawPacket* raw,
+                                   std::uint32_t* count) {
+  CPmsBerEncoder encoder;
+  encoder.raw_ = raw;
+  int result = encoder.code_message(target, pdu);
+  if (count != nullptr) *count = static_cast<std::uint32_t>(encoder.binding_count_);
+  return result;
+}
+
 int CPmsBerEncoder::code_packet(IPmsSnmpPacket* packet) {
-  if (packet == nullptr || raw_ == nullptr) return PMS_BAD_ARGUMENT;
-  IPmsSnmpTarget* target = packet->target();
-  IPmsPdu* pdu = packet->pdu();
-  if (target == nullptr || pdu == nullptr) return PMS_BAD_ARGUMENT;
+  if (packet == nullptr) return PMS_BAD_ARGUMENT;
+  return code_message(packet->target(), packet->pdu());
+}
+
+int CPmsBerEncoder::code_message(IPmsSnmpTarget* target, IPmsPdu* pdu) {
+  if (raw_ == nullptr || target == nullptr || pdu == nullptr) return PMS_BAD_ARGUMENT;
   version_ = target->version();
   if (!raw_->allocate(target->max_size())) return PMS_NO_MEMORY;
   writer_.emplace(raw_);
@@ -228,12 +234,10 @@ int CPmsBerEncoder::visit_timeticks(CPmsTimeTicks* value) {
 int CPmsBerEncoder::visit_counter64(CPmsCounter64* value) {
   std::uint32_t high = value->get_high32(nullptr);
   std::uint32_t low = value->get_low32(nullptr);
-  std::size_t before = writer_->written();
-  std::size_t n = ber_counter64_length(low, high);
-  std::uint64_t bits = (static_cast<std::uint64_t>(high) << 32) | low;
-  for (std::size_t i = 0; i < n; ++i)  // a ninth byte is the leading zero
-    writer_->write_byte(i < 8 ? static_cast<std::uint8_t>(bits >> (8 * i)) : 0);
-  return close_element(before, TAG_COUNTER64);
+  // A ninth byte is the leading zero.
+  CPmsBerWriter& w = *writer_;
+  w.write_number(TAG_COUNTER64, (static_cast<std::uint64_t>(high) << 32) | low, ber_counter64_length(low, high));
+  return w.overflow() ? PMS_MESSAGE_TOO_BIG : PMS_OK;
 }
 
 int CPmsBerEncoder::visit_ip_address(CPmsIpAddress* value) {
@@ -251,16 +255,16 @@ int CPmsBerEncoder::visit_exception(CPmsExceptionValue* value) {
 // ---------------------------------------------------------------------------
 // Decoder
 // ---------------------------------------------------------------------------
-int CPmsBerDecoder::read_element(std::uint8_t tag, std::size_t* length, const char* short_log) {
+inline int CPmsBerDecoder::read_element(std::uint8_t tag, std::size_t* length, const char* short_log) {
   if (reader_->read_header(tag, nullptr, length) != PMS_OK) return PMS_MALFORMED;
   if (*length > reader_->remaining()) {
-    if (short_log != nullptr) log_error(short_log);
+    if (short_log != nullptr && !quiet_) log_error(short_log);
     return PMS_MALFORMED;
   }
   return PMS_OK;
 }
 
-int CPmsBerDecoder::read_int32(std::int32_t* value) {
+inline int CPmsBerDecoder::read_int32(std::int32_t* value) {
   std::size_t length = 0;
   int result = read_element(TAG_INTEGER, &length, nullptr);
   if (result != PMS_OK) return result;
@@ -271,7 +275,7 @@ int CPmsBerDecoder::read_int32(std::int32_t* value) {
   return code;
 }
 
-int CPmsBerDecoder::read_unsigned(std::uint8_t tag, std::uint32_t* value) {
+inline int CPmsBerDecoder::read_unsigned(std::uint8_t tag, std::uint32_t* value) {
   std::size_t length = 0;
   int result = read_element(tag, &length, nullptr);
   if (result != PMS_OK) return result;
@@ -282,7 +286,7 @@ int CPmsBerDecoder::read_unsigned(std::uint8_t tag, std::uint32_t* value) {
   return code;
 }
 
-int CPmsBerDecoder::read_bytes_into(CPmsOctetString* value) {
+inline int CPmsBerDecoder::read_bytes_into(CPmsOctetString* value) {
   std::size_t length = 0;
   int result = read_element(static_cast<std::uint8_t>(value->type()), &length, nullptr);
   if (result != PMS_OK) return result;
@@ -325,8 +329,17 @@ int CPmsBerDecoder::visit_community_target(CPmsCommunityTarget* target) {
 
 int CPmsBerDecoder::visit_usm_target(CPmsUsmTarget*) { return PMS_NOT_SUPPORTED; }
 
-int CPmsBerDecoder::code_packet(IPmsSnmpPacket* packet) {
-  if (packet == nullptr || raw_ == nullptr) return PMS_BAD_ARGUMENT;
+int CPmsBerDecoder::decode_message(IPmsRawPacket* raw, IPmsPdu* pdu, IPmsSnmpTarget* target) {
+  CPmsBerDecoder decoder;
+  decoder.raw_ = raw;
+  int result = decoder.read_message_header();
+  if (result != PMS_OK) return result;
+  result = target->accept(&decoder);
+  if (result != PMS_OK) return result;
+  return decoder.code_pdu(pdu);
+}
+
+int CPmsBerDecoder::read_message_header() {
   reader_.emplace(raw_);
   std::size_t length = 0;
   if (reader_->read_header(TAG_SEQUENCE, nullptr, &length) != PMS_OK) return PMS_MALFORMED;
@@ -339,6 +352,13 @@ int CPmsBerDecoder::code_packet(IPmsSnmpPacket* packet) {
     log_error("decode error: lack of received packet. can't go on decoding any more.");
     return PMS_MALFORMED;
   }
+  return PMS_OK;
+}
+
+int CPmsBerDecoder::code_packet(IPmsSnmpPacket* packet) {
+  if (packet == nullptr || raw_ == nullptr) return PMS_BAD_ARGUMENT;
+  int header = read_message_header();
+  if (header != PMS_OK) return header;
 
   IPmsSnmpTarget* target = packet->target();
   if (target == nullptr) {
@@ -412,24 +432,61 @@ int CPmsBerDecoder::code_binding_list(IPmsVarBindList* list) {
   std::size_t count = 0;
   while (reader_->remaining() > 0) {
     IPmsVarBind* binding = nullptr;
+    int result = PMS_OK;
     if (count < list->size()) {
       binding = list->at(count);
       if (binding == nullptr) return PMS_BAD_ARGUMENT;
-    } else {
-      int err = PMS_OK;
-      binding = core_create_varbind(&err);
-      if (binding == nullptr) return err;
-      if ((err = list->append(binding)) != PMS_OK) {
+      result = code_binding(binding);
+    } else if ((binding = pms_take_kept_binding()) != nullptr) {
+      if ((result = list->append(binding)) != PMS_OK) {
         binding->release();
-        return err;
+        return result;
       }
+      result = code_kept_binding(list, count);
+    } else {
+      binding = core_create_varbind(&result);
+      if (binding == nullptr) return result;
+      if ((result = list->append(binding)) != PMS_OK) {
+        binding->release();
+        return result;
+      }
+      result = code_binding(binding);
     }
-    int result = code_binding(binding);
     if (result != PMS_OK) return result;
     ++count;
   }
   while (list->size() > count) list->remove(list->size() - 1, nullptr);
   return PMS_OK;
+}
+
+// A kept binding, at `index` in the list, holds another message's OID and
+// value, which decoding overwrites as it does a request's own.  Where that
+// would not leave what a new binding holds (a failure, an empty string that
+// keeps its buffer), the binding is decoded again as a new one; the first
+// try logs nothing.
+int CPmsBerDecoder::code_kept_binding(IPmsVarBindList* list, std::size_t index) {
+  const CPmsBerReader::Mark mark = reader_->mark();
+  IPmsVarBind* binding = list->at(index);
+  quiet_ = true;
+  int result = code_binding(binding);
+  quiet_ = false;
+  if (result == PMS_OK) {
+    IPmsValue* value = binding->value();
+    const std::int32_t type = value->type();
+    std::size_t length = 0;
+    if ((type != PMS_TAG_OCTET_STRING && type != PMS_TAG_OPAQUE) || value->size() != 0 ||
+        value->get_octets(&length, nullptr) == nullptr)
+      return PMS_OK;
+  }
+  list->remove(index, nullptr);
+  reader_->restore(mark);
+  binding = core_create_varbind(&result);
+  if (binding == nullptr) return result;
+  if ((result = list->append(binding)) != PMS_OK) {
+    binding->release();
+    return result;
+  }
+  return code_binding(binding);
 }
 
 int CPmsBerDecoder::code_binding(IPmsVarBind* binding) {
@@ -455,7 +512,7 @@ int CPmsBerDecoder::code_binding(IPmsVarBind* binding) {
     if (code != PMS_OK) {
       result = PMS_MALFORMED;
     } else if (ber_check_value_tag(tag) == 0xFFFF) {
-      log_error("decode error: unknown asn type.");
+      if (!quiet_) log_error("decode error: unknown asn type.");
       result = PMS_MALFORMED;
     } else {
       IPmsValue* value = binding->value();
@@ -467,7 +524,7 @@ int CPmsBerDecoder::code_binding(IPmsVarBind* binding) {
     }
   }
   if (result == PMS_OK && reader_->position() != binding_end) {
-    log_error("decode error: length of var bind is wrong.");
+    if (!quiet_) log_error("decode error: length of var bind is wrong.");
     result = PMS_MALFORMED;
   }
   reader_->set_end(outer_end);

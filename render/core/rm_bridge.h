@@ -5,6 +5,10 @@
 // makes every keyword and manager read fail.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "devmodel/idevice_model_mgr.h"
 #include "platform/wintypes.h"
 
@@ -41,4 +45,48 @@ class IRmPluginPdev {
   }
   // Whether the pre-configuration enforces an "OutputColor" option.
   virtual bool IsOutputColorPreConfigured(HANDLE /*printer*/) { return false; }
+
+  // What the job frame and the job attributes ask of the running document.
+  // The current option keyword of a named setting into `out` of `size`
+  // bytes; by default the manager's answer.
+  virtual bool GetSettingValue(const char* setting, WORD size, char* out) {
+    Qvpf::IDeviceModelMgr* manager = GetDeviceModelMgr();
+    std::string value;
+    if (!manager || !setting || !out || manager->GetOptionString(setting, value) != S_OK) return false;
+    if (value.size() + 1 > size) return false;
+    value.copy(out, value.size());
+    out[value.size()] = 0;
+    return true;
+  }
+  // The job-owner block's job type keyword into 256 bytes (empty without).
+  virtual void GetJobOwnerText(char* out) {
+    if (out) out[0] = 0;
+  }
+  // Whether the job's hidden-watermark information has arrived.
+  virtual bool HasHiddenWatermarkInfo() { return false; }
+  // The paper class of the document information's page item (2 A4,
+  // 0 Letter), or -1 when the document carries no page item.
+  virtual int GetPageItemPaperClass() { return -1; }
+  // The job header (`header` 1) or trailer (0) built by the job header
+  // writer as a malloc block of `*size` bytes; false when none was made.
+  virtual bool BuildJobHeader(int /*header*/, std::int32_t* /*booklet_count*/, BYTE** /*block*/, DWORD* /*size*/) {
+    return false;
+  }
+  // The extra page-stream block that the session opening writes once; the
+  // document forgets it when taken.
+  virtual bool TakeSessionBlock(std::vector<BYTE>* /*block*/) { return false; }
+  // The row of a device-font name table (`records` rows of 96 UTF-16
+  // characters) whose key (at character 64) is the font record's name.
+  virtual const WCHAR* FindDeviceFont(const WCHAR* /*table*/, DWORD /*records*/, const char* /*name*/) {
+    return nullptr;
+  }
+  // The output paper's "OutputPaperSize" keyword into 32 bytes and its
+  // dimension (1/1000 mm).
+  virtual bool GetOutputPaperSizeName(char* /*out*/) { return false; }
+  virtual bool GetOutputPaperDimension(const char* /*keyword*/, LONG* /*width*/, LONG* /*height*/) { return false; }
+  // The paper-size ids of the current and the output paper (256: custom
+  // size; 0 when unknown) and the id of a paper of that dimension.
+  virtual WORD GetPaperSizeId() { return 0; }
+  virtual WORD GetOutputPaperSizeId() { return 0; }
+  virtual WORD FindPaperSizeIdByDimension(LONG /*width*/, LONG /*height*/) { return 0; }
 };

@@ -1,13 +1,15 @@
 #include "render/core/rm_lifecycle.h"
 
+#include <algorithm>
 #include <cstring>
 
-#include "devmodel/idevice_model_mgr.h"
 #include "platform/kernel.h"
 #include "platform/memory.h"
 #include "render/core/rm_base.h"
 #include "render/core/rm_bridge.h"
-#include "render/core/rm_forms.h"
+#include "render/core/job/rm_job_attributes.h"
+#include "render/core/rm_devfonts.h"
+#include "render/core/rm_paper_forms.h"
 #include "render/core/rm_profile.h"
 #include "render/core/rm_settings.h"
 #include "render/core/rm_trace.h"
@@ -22,20 +24,13 @@ constexpr WORD kIdPrintQuality = 20;
 constexpr WORD kIdColorDepth = 464;
 constexpr WORD kIdHalftoneFormat = 270;
 constexpr WORD kIdJournal = 1333;
+constexpr WORD kIdPdlVersion = 8205;
+constexpr WORD kIdPrivateEscapes = 1332;
+constexpr WORD kId4103 = 4103;
 constexpr WORD kIdNoDeviceFonts = 292;
 constexpr WORD kIdNoDeviceFonts2 = 1343;
-constexpr WORD kIdMarginMode = 383;
-constexpr WORD kIdSpecifiedMargins = 387;
-constexpr WORD kIdEdgeToEdge = 473;
 
 constexpr DWORD kDmScale = 0x10;
-constexpr DWORD kDmPaperLength = 0x4;
-constexpr DWORD kDmPaperWidth = 0x8;
-
-// Form units (1/18432 inch) from 1/1000 mm and back to 0.1 mm.
-LONG MicronsToForm(LONG value) { return static_cast<LONG>(static_cast<long long>(value) * 18432 / 25400); }
-LONG TenthsToForm(LONG value) { return static_cast<LONG>(static_cast<double>(value) * 100.0 * 18432.0 / 25400.0); }
-LONG FormToTenths(LONG value) { return static_cast<LONG>((static_cast<long long>(value) * 25400 / 18432 + 50) / 100); }
 
 LONG DivideHalfUp(long long value, long long divisor) {
   if (divisor == 0) return 0;
@@ -44,20 +39,7 @@ LONG DivideHalfUp(long long value, long long divisor) {
   return static_cast<LONG>(quotient);
 }
 
-const DEVMODEW* PublicDevmodeOf(RmPDEV* pdev) {
-  Qvpf::IDeviceModelMgr* manager = pdev->plugin ? pdev->plugin->GetDeviceModelMgr() : nullptr;
-  return manager ? manager->GetPublicDevmode() : nullptr;
-}
-
 LONG PrintQuality(RmPDEV* pdev) { return RmGetSettingShort(pdev, kIdPrintQuality); }
-
-void SetFormSize(RmForm* form, LONG width, LONG height) {
-  form->width = width;
-  form->height = height;
-  form->left = form->top = 0;
-  form->right = width;
-  form->bottom = height;
-}
 
 bool MakeHeap(RmPDEV** out) {
   HANDLE heap = HeapCreate(0, 8192, 0);
@@ -118,6 +100,13 @@ void FillColorInfo(COLORINFO* info) {
   info->MagentaInYellowDye = 10000;
 }
 
+void SetFace(LOGFONTW* font, const char16_t* face, BYTE pitch_and_family) {
+  std::memset(font->lfFaceName, 0, sizeof(font->lfFaceName));
+  for (int i = 0; face[i]; ++i) font->lfFaceName[i] = face[i];
+  font->lfPitchAndFamily = pitch_and_family;
+  font->lfCharSet = ANSI_CHARSET;
+}
+
 ULONG HalftonePatternSize(LONG r) {
   if (r < 180) return 3;
   if (r < 400) return 5;
@@ -155,120 +144,6 @@ std::uint32_t RmIntHypot(std::int32_t a, std::int32_t b) {
   return static_cast<std::uint32_t>(low);
 }
 
-// --- Forms -----------------------------------------------------------------------
-
-int RmSetupForms(RmPDEV* pdev) {
-  if (!pdev || !pdev->plugin) return 0;
-  IRmPluginPdev* plugin = pdev->plugin;
-  RmForm& form = pdev->form;
-  form = RmForm{};
-  const DEVMODEW* dm = PublicDevmodeOf(pdev);
-  const DWORD fields = dm ? dm->dmFields : RmGetSettingLong(pdev, kIdFields);
-
-  char keyword[32] = {};
-  const bool has_keyword = plugin->GetPaperSizeName(keyword);
-  if (has_keyword) {
-    std::memcpy(form.paper_keyword, keyword, sizeof(keyword));
-    plugin->GetFormName(keyword, form.form_name);
-  }
-  if (!form.form_name[0] && dm && (fields & DM_FORMNAME)) {
-    for (int i = 0; i < 31 && dm->dmFormName[i]; ++i) form.form_name[i] = dm->dmFormName[i];
-  }
-
-  bool done = false;
-  LONG width = 0, height = 0;
-  if (has_keyword && plugin->GetPaperDimension(keyword, &width, &height) && width && height) {
-    SetFormSize(&form, MicronsToForm(width), MicronsToForm(height));
-    LONG a = 0, b = 0, c = 0, d = 0;
-    if (plugin->GetImageableArea(keyword, &a, &b, &c, &d) && a && b && c && d) {
-      // The edges in the order the description's values are spread.
-      form.left = MicronsToForm(a);
-      form.bottom = MicronsToForm(b);
-      form.right = MicronsToForm(c);
-      form.top = MicronsToForm(d);
-    }
-    done = true;
-  }
-  if (!done && dm && (fields & (kDmPaperLength | kDmPaperWidth)) && dm->dmPaperWidth > 0 && dm->dmPaperLength > 0) {
-    SetFormSize(&form, TenthsToForm(dm->dmPaperWidth), TenthsToForm(dm->dmPaperLength));
-    form.created = 1;
-    done = true;
-  }
-  if (!done && dm) {
-    // A spooler form: the one named by the DEVMODE, else the one at the
-    // index of its paper size.
-    RmSpoolerForm spooler{};
-    const bool named = (fields & DM_FORMNAME) && dm->dmFormName[0] &&
-                       RmGetSpoolerForm(pdev->printer, dm->dmFormName, 0, &spooler) == kRmFormFound;
-    const bool indexed =
-        !named && (fields & DM_PAPERSIZE) && dm->dmPaperSize > 0 &&
-        RmGetSpoolerForm(pdev->printer, nullptr, static_cast<DWORD>(dm->dmPaperSize), &spooler) == kRmFormFound;
-    if ((named || indexed) && spooler.width > 0 && spooler.height > 0) {
-      SetFormSize(&form, TenthsToForm(spooler.width), TenthsToForm(spooler.height));
-      form.created = 1;
-      done = true;
-    }
-  }
-  if (!done) {
-    // The default paper of the description.
-    char fallback[32] = {};
-    plugin->GetDefaultPaperSizeId(fallback, sizeof(fallback));
-    if (!fallback[0] || !plugin->GetPaperDimension(fallback, &width, &height) || !width || !height) return 0;
-    SetFormSize(&form, MicronsToForm(width), MicronsToForm(height));
-    std::memcpy(form.paper_keyword, fallback, sizeof(fallback));
-    form.created = 1;
-  }
-  pdev->output_form = form;
-  pdev->output_form.created = 0;
-
-  if (dm && dm->dmOrientation == DMORIENT_LANDSCAPE) {
-    const RmForm old = form;
-    form.left = old.top;
-    form.top = old.width - old.right;
-    form.right = old.bottom;
-    form.bottom = old.width - old.left;
-    form.width = old.height;
-    form.height = old.width;
-    form.landscape = 1;
-  }
-  return 1;
-}
-
-int RmComputePrintableArea(RmPDEV* pdev, bool, RmPrintableArea* area) {
-  if (!pdev || !area) return 0;
-  const RmForm& form = pdev->form;
-  if (form.width <= 0 || form.height <= 0) return 0;
-  RmPrintableArea a{};
-  a.paper_width = FormToTenths(form.width);
-  a.paper_height = FormToTenths(form.height);
-  a.width = FormToTenths(form.right - form.left);
-  a.height = FormToTenths(form.bottom - form.top);
-  a.left = (a.paper_width - a.width) / 2;
-  a.top = (a.paper_height - a.height) / 2;
-  if (RmGetSettingShort(pdev, kIdMarginMode) == 1 || RmGetSettingById(pdev, nullptr, kIdEdgeToEdge, kRmTypeByte)) {
-    a.width = a.paper_width;
-    a.height = a.paper_height;
-    a.left = a.top = 0;
-  }
-  if (RmGetSettingShort(pdev, kIdSpecifiedMargins) == 1 && pdev->margins_specified) {
-    const RmMargins& m = pdev->margins;
-    const DEVMODEW* dm = PublicDevmodeOf(pdev);
-    if (!dm || dm->dmOrientation == DMORIENT_PORTRAIT) {
-      a.left = m.left;
-      a.top = m.top;
-      a.width = a.paper_width - m.right - m.left;
-      a.height = a.paper_height - m.bottom - m.top;
-    } else {
-      a.left = m.bottom;
-      a.top = m.left;
-      a.width = a.paper_width - m.top - m.bottom;
-      a.height = a.paper_height - m.right - m.left;
-    }
-  }
-  *area = a;
-  return 1;
-}
-
 // --- Settings, GDIINFO, DEVINFO ---------------------------------------------------
 
 int RmInitPdevSettings(RmPDEV* pdev) {
@@ -298,7 +173,26 @@ int RmInitPdevSettings(RmPDEV* pdev) {
   return 0;
 }
 
-int RmInitPrivateEscapeState(RmPDEV* pdev) { return RmIsValidPdev(pdev) ? 0 : -1; }
+int RmInitPrivateEscapeState(RmPDEV* pdev) {
+  if (!RmIsValidPdev(pdev)) return -1;
+  // The device's page-language version, kept while setting 1332 allows it.
+  const std::uintptr_t read = RmQuerySetting(pdev, kIdPdlVersion, kRmTypeFlags, 4);
+  DWORD version = kRmPdlVersionMin;
+  if (read != kRmNoSetting) version = std::clamp(static_cast<DWORD>(read), kRmPdlVersionMin, kRmPdlVersionMax);
+  if (RmGetSettingById(pdev, nullptr, kIdPrivateEscapes, kRmTypeWord) == 0) version = kRmPdlVersionMin;
+  const DWORD value_4103 = static_cast<DWORD>(RmGetSettingById(pdev, nullptr, kId4103, kRmTypeNumber));
+  BYTE kind = 0;
+  if (RmGetColorDeviceKind(pdev, &kind) != 0) return -1;
+  RmPrivateEscapeState& state = pdev->private_escapes;
+  state.enabled = 0;
+  state.version = version;
+  state.setting_4103 = value_4103;
+  state.color = kind == kRmColorDeviceColor ? 1 : 0;
+  for (SHORT& slot : state.slots) slot = -1;
+  state.word = 0;
+  state.trailing = 0;
+  return 0;
+}
 
 int RmFillGdiInfo(RmPDEV* pdev, const RmMargins*, ULONG size, GDIINFO* out) {
   RmPrintableArea area{};
@@ -341,6 +235,13 @@ int RmFillGdiInfo(RmPDEV* pdev, const RmMargins*, ULONG size, GDIINFO* out) {
 int RmFillDevInfo(RmPDEV* pdev, ULONG size, DEVINFO* out) {
   DEVINFO info{};
   info.flGraphicsCaps = RmGetSettingLong(pdev, kIdJournal) != 0 ? 0x11F : 0x211F;
+  if (pdev->resident_fonts) {
+    if (!RmGetDefaultDeviceFont(pdev, &info)) return -1;
+    info.lfAnsiVarFont = info.lfDefaultFont;
+    info.lfAnsiFixFont = info.lfDefaultFont;
+    SetFace(&info.lfAnsiVarFont, u"Helvetica", VARIABLE_PITCH | FF_SWISS);
+    SetFace(&info.lfAnsiFixFont, u"Courier", FIXED_PITCH | FF_MODERN);
+  }
   ULONG fonts = pdev->resident_fonts;
   if (RmGetSettingShort(pdev, kIdNoDeviceFonts) == 1 || RmQuerySetting(pdev, kIdNoDeviceFonts2, kRmTypeNumber, 4) == 1)
     fonts = 0;
@@ -363,6 +264,7 @@ RmPDEV* RmEnablePDEV(const DEVMODEW*, ULONG pattern_count, HSURF* patterns, ULON
   if (!gdi_info || !dev_info || !engine || !printer) return nullptr;
   RmPDEV* pdev = CreatePdev(engine, printer, plugin);
   if (!pdev) return nullptr;
+  RmInitDeviceFonts(pdev);
   if (RmInitPdevSettings(pdev) != 0 ||
       RmFillGdiInfo(pdev, pdev->margins_specified ? &pdev->margins : nullptr, gdi_info_size, gdi_info) != 0 ||
       RmFillDevInfo(pdev, dev_info_size, dev_info) != 0) {
@@ -384,6 +286,19 @@ int RmResetPDEV(RmPDEV* old_pdev, RmPDEV* new_pdev) {
   }
   if ((old_pdev->flags & kRmPdevDocumentOpen) || old_pdev->job_info_carried) {
     new_pdev->job_id = old_pdev->job_id;
+    // The running job's records go with it; what the job owns moves (the
+    // old PDEV, handed over, no longer writes).
+    new_pdev->job_attributes = old_pdev->job_attributes;
+    new_pdev->progress = old_pdev->progress;
+    new_pdev->tick_base = old_pdev->tick_base;
+    new_pdev->booklet_sheet_count = old_pdev->booklet_sheet_count;
+    std::memcpy(new_pdev->document_name, old_pdev->document_name, sizeof(new_pdev->document_name));
+    new_pdev->private_escapes = old_pdev->private_escapes;
+    new_pdev->fax_device = old_pdev->fax_device;
+    new_pdev->stream = old_pdev->stream;
+    old_pdev->stream = nullptr;
+    new_pdev->job_info = old_pdev->job_info;
+    old_pdev->job_info = nullptr;
     new_pdev->flags |= kRmPdevCarried | (old_pdev->flags & 0x1094104);
     old_pdev->flags |= kRmPdevHandedOver;
     new_pdev->job_info_carried = old_pdev->job_info_carried;
@@ -417,6 +332,7 @@ void RmDisablePDEV(RmPDEV* pdev) {
   if (!pdev) return;
   if (pdev->font_subst) RmFree(pdev->font_subst);
   pdev->font_subst = nullptr;
+  RmFreeFormRecords(pdev);
   if (pdev->profile) RmCloseProfile(pdev->profile);
   pdev->profile = nullptr;
   pdev->data_a = pdev->data_b = nullptr;

@@ -4,10 +4,18 @@
 #pragma once
 
 #include "platform/wintypes.h"
+#include "render/core/graphics/rm_gstate_cache.h"
+#include "render/core/job/rm_job_attributes.h"
 
 class IRmPluginPdev;
 struct RmProfile;
 struct RmDeviceDataFile;
+struct RmOutputStream;
+struct RmJobInfo;
+struct RmDataRecord;
+struct RmDeviceFontBlock;
+struct RmDeviceFontItem;
+struct RmDeviceFontNameRow;
 
 inline constexpr DWORD kRmPdevSignature = 0x56504C44;  // "DLPV" in memory
 
@@ -41,11 +49,51 @@ struct RmForm {
   LONG width, height;
   DWORD landscape;
   DWORD created;
+  RmDataRecord* paper_record;  // the paper record (kind 10), owned by the form
 };
 
 // Margins asked for by the settings, in 0.1 mm.
 struct RmMargins {
   LONG left, right, top, bottom;
+};
+
+// What the page frame and the layout record of the running job for its job
+// frame and job information: counters, the sheet and page being written and
+// the layout values the summary reports.
+struct RmJobProgress {
+  DWORD sheet_count;
+  DWORD logical_pages;
+  DWORD counts_logical_pages;  // the job counts logical pages
+  DWORD page_counter;
+  DWORD orientation;  // 1-4 as the job layout stores it
+  WORD pages_per_sheet;
+  WORD nup_order;
+  WORD layout_duplex;  // 1 tumble, 2 duplex, other simplex
+  WORD binding;
+  LONG page_short_side;  // 0.1 mm
+  LONG page_long_side;
+  DWORD sheet_color_class;
+  DWORD page_color_kind;
+  DWORD sheet_tray;
+  DWORD fax_mode;
+  DWORD fax_one_job;
+  DWORD fax_delayed;
+  DWORD fax_cover;
+};
+
+inline constexpr DWORD kRmDocumentNameChars = 260;
+
+// The private escapes' state: enabled flags, the interface version (the
+// device's page-language version), setting 4103, the colour-device flag,
+// seven 16-bit slots (-1 when empty), a 32-bit word and a trailing flag.
+struct RmPrivateEscapeState {
+  DWORD enabled;
+  DWORD version;
+  DWORD setting_4103;
+  DWORD color;
+  SHORT slots[7];
+  DWORD word;
+  DWORD trailing;
 };
 
 inline constexpr DWORD kRmPdevHandedOver = 0x80000000;
@@ -78,6 +126,25 @@ struct RmPDEV {
   DWORD fax_device;
   DWORD job_info_carried;
   WORD resident_fonts;
+  // The job's output: its stream, the cached graphics state of the page
+  // stream, the condensed settings, the job-information collector, the
+  // timing base of the time stamps and the booklet sheet count.
+  RmOutputStream* stream;
+  RmGraphicsStateCache gstate;
+  JobAttributes job_attributes;
+  RmJobInfo* job_info;
+  DWORD tick_base;
+  WORD booklet_sheet_count;
+  WCHAR document_name[kRmDocumentNameChars + 1];
+  RmJobProgress progress;
+  // Device fonts (private heap): one block per resident font offered to the
+  // engine, and the device-font list with the record numbers it came from.
+  RmDeviceFontBlock** font_blocks;
+  WORD device_font_count;
+  WORD* device_font_ids;
+  RmDeviceFontItem* device_fonts;
+  const RmDeviceFontNameRow* font_names;
+  RmPrivateEscapeState private_escapes;
   DWORD signature_end;
 };
 

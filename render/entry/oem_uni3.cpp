@@ -13,6 +13,7 @@
 #include "platform/memory.h"
 #include "platform/sync.h"
 #include "render/core/rm_base.h"
+#include "render/core/rm_devfonts.h"
 #include "render/core/rm_lifecycle.h"
 #include "render/core/rm_trace.h"
 #include "settings/devmode_handler.h"
@@ -122,6 +123,7 @@ void RenderProcessAttach(HMODULE module) {
   RmCreateLocks();
   g_module_locks = InitializeCriticalSectionAndSpinCount(&g_glyph_lock, 4000) &&
                    InitializeCriticalSectionAndSpinCount(&g_module_lock, 4000);
+  if (g_module_locks) RmSetGlyphSetLock(&g_glyph_lock);
   {
     RmLockHold hold(1);
     RmSetModuleHandle(module);
@@ -131,6 +133,8 @@ void RenderProcessAttach(HMODULE module) {
 }
 
 void RenderProcessDetach() {
+  RmFreeGlyphSets();
+  RmSetGlyphSetLock(nullptr);
   if (g_module_locks) {
     EnterCriticalSection(&g_glyph_lock);
     if (g_glyph_cache) GlobalFree(g_glyph_cache);
@@ -285,9 +289,13 @@ HRESULT COemUni3::DevMode(DWORD mode, POEMDMPARAM param) {
       return hr;
     }
     case OEMDM_CONVERT:
+      OemDebugDump(kLogRenderConvertIn, "<COemUni3::DevMode OEMDM_CONVERT> in", param->pPublicDMIn, nullptr);
       return devmode_handler_->ConvertPrivateDevmode(param);
-    case OEMDM_MERGE:
-      return devmode_handler_->MergePrivateDevmode(param);
+    case OEMDM_MERGE: {
+      const HRESULT hr = devmode_handler_->MergePrivateDevmode(param);
+      OemDebugDump(kLogRenderMergeOut, "<COemUni3::DevMode OEMDM_MERGE> out", param->pPublicDMOut, nullptr);
+      return hr;
+    }
     default:
       return S_OK;
   }

@@ -54,7 +54,12 @@ class Session : public ::testing::Test {
   void Make(const std::string& orientation = "Landscape") {
     printer_ = std::make_unique<qvtest::EscapePrinter>(Description(orientation));
   }
-  void SetUp() override { Make(); }
+  void SetUp() override {
+    Make();
+    // Every capability refresh the escape asks for, as it was asked.
+    Qvpf::SetDevCapsRefreshHook([this](const Qvpf::DevCapsRefresh& refresh) { refreshes_.push_back(refresh); });
+  }
+  void TearDown() override { Qvpf::SetDevCapsRefreshHook(nullptr); }
   int32_t Send(Qvpf::AppSettingsSession& session, Request& request) { return printer_->Send(session, request); }
   std::string Option(Qvpf::AppSettingsSession& session, const std::string& feature) {
     return qvtest::OptionOf(*session.GetManager(), feature);
@@ -64,6 +69,7 @@ class Session : public ::testing::Test {
     return session.GetManager()->GetOptionInt(feature.c_str(), v) == S_OK ? v : -1;
   }
   std::unique_ptr<qvtest::EscapePrinter> printer_;
+  std::vector<Qvpf::DevCapsRefresh> refreshes_;
 };
 
 TEST_F(Session, TheDispatcherChecksTheBlockAndTheSessionState) {
@@ -121,20 +127,24 @@ TEST_F(Session, EndWritesThePreferencesAndDropsTheCapabilities) {
                                                         &option),
             S_OK);
   EXPECT_STREQ(option, "True");
-  const auto& drops = Qvpf::DevCapsInvalidations();
-  ASSERT_EQ(drops.size(), 1u);
-  EXPECT_EQ(drops[0].indexes, (std::vector<WORD>{2, 6, 5, 22, 7, 30}));
-  EXPECT_EQ(drops[0].scope, 2);
-  EXPECT_FALSE(drops[0].save);
+  ASSERT_EQ(refreshes_.size(), 1u);
+  EXPECT_EQ(refreshes_[0].indexes, (std::vector<WORD>{2, 6, 5, 22, 7, 30}));
+  EXPECT_EQ(refreshes_[0].store_kind, 2);
+  EXPECT_FALSE(refreshes_[0].only_changed);
+  EXPECT_TRUE(refreshes_[0].machine_stamp);
+  EXPECT_EQ(refreshes_[0].manager, session->GetManager());
 
   // The printer's defaults need the full-access handle.
   auto defaults = printer_->Begun(1);
   ASSERT_TRUE(defaults);
   EXPECT_EQ(Send(*defaults, end), -10);
-  EXPECT_EQ(Qvpf::DevCapsInvalidations().size(), 1u);
+  EXPECT_EQ(refreshes_.size(), 1u);
   Request full(0, 1002, 1, 0);
   EXPECT_EQ(Send(*defaults, full), 1);
-  EXPECT_EQ(Qvpf::DevCapsInvalidations().back().scope, 1);
+  ASSERT_EQ(refreshes_.size(), 2u);
+  EXPECT_EQ(refreshes_.back().store_kind, 1);
+  // The defaults are written through a handle of their own.
+  EXPECT_NE(refreshes_.back().printer, nullptr);
 }
 
 TEST_F(Session, WholeDevmodeAndTheDocumentPropertiesFile) {
@@ -371,8 +381,8 @@ TEST_F(Session, DeviceConfiguration) {
   EXPECT_EQ(Option(*session, "NetworkAddress"), "10.0.0.1");
   EXPECT_EQ(Option(*session, "CommunityName"), "public");  // put back
   EXPECT_EQ(Option(*session, "CapsPapersChanged"), "On");
-  ASSERT_FALSE(Qvpf::DevCapsInvalidations().empty());
-  EXPECT_EQ(Qvpf::DevCapsInvalidations().back().scope, 1);
+  ASSERT_FALSE(refreshes_.empty());
+  EXPECT_EQ(refreshes_.back().store_kind, 1);
 
   const struct {
     int outcome;

@@ -61,6 +61,23 @@ TEST_F(Registry, CreateReportsDispositionAndMakesEveryMissingKey) {
   EXPECT_EQ(reg::OpenHandleCount(), 0u);
 }
 
+TEST_F(Registry, CallCountCountsOpensReadsWritesAndDeletions) {
+  const std::size_t before = reg::CallCount();
+  HKEY key = Create(u"Software\\QvTest\\Count", KEY_ALL_ACCESS, nullptr);  // 1
+  const DWORD one = 1;
+  RegSetValueExW(key, u"V", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4);  // 2
+  DWORD size = 4, value = 0;
+  RegQueryValueExW(key, u"V", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);  // 3
+  RegQueryValueExW(key, u"Missing", nullptr, nullptr, nullptr, &size);                      // 4: failed calls count
+  RegDeleteValueW(key, u"V");                                                               // 5
+  RegCloseKey(key);                                                                         // not counted
+  EXPECT_EQ(reg::CallCount() - before, 5u);
+  // Seeding and inspection are the tests' own: not counted.
+  reg::SetDword(u"HKCU\\Software\\QvTest\\Count", u"W", 2);
+  reg::GetValue(u"HKCU\\Software\\QvTest\\Count", u"W");
+  EXPECT_EQ(reg::CallCount() - before, 5u);
+}
+
 TEST_F(Registry, PathRules) {
   HKEY key = nullptr;
   std::u16string longest(255, u'x');

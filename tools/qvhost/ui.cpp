@@ -11,16 +11,28 @@
 //                       host makes the ticket the core would (one Feature per
 //                       core feature, with the two features the core adds),
 //                       and the provider adjusts it
-//   qvhost ui devcaps [--paper N] [INDEX...]
+//   qvhost ui devcaps [--ps] [--paper N] [--refresh] [INDEX...]
 //                       DeviceCapabilities of the default devmode (its paper
-//                       N when given): per index the result code, the count
-//                       and the decoded entries
+//                       N when given), under the PostScript core with --ps:
+//                       per index the result code, the answering pass (0 a
+//                       stored or constant answer, 1 computed after the
+//                       device model was bound), the count and the decoded
+//                       entries; --refresh first lets the printer's
+//                       initialisation refresh the stored answers and prints
+//                       the stored entries
+//   qvhost ui favourites [list|save NAME|apply NAME|delete NAME]
+//                       the printer's favourite settings (ui_favorites.cpp)
+//   qvhost ui menu NAME [--no-permission] [--choose ID]
+//                       a layout menu as a push button shows it, and the
+//                       settings a chosen line changes (ui_menu.cpp)
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -36,10 +48,15 @@
 #include "platform/spooler.h"
 #include "settings/private_devmode.h"
 #include "tools/qvhost/command.h"
+#include "ui/devcaps/devcaps_handler.h"
 #include "tools/qvhost/sample_printer.h"
 #include "tools/qvhost/ui_devconfig.h"
+#include "tools/qvhost/ui_favorites.h"
 
 namespace qvhost {
+
+int RunUiMenu(const Args& args);
+
 namespace {
 
 // The loaded plug-in, its objects and the core they were given.
@@ -48,23 +65,30 @@ struct LoadedUi {
   IPrintOemUI2* ui = nullptr;
   IPrintOemPrintTicketProvider* provider = nullptr;
   IPrintCoreHelperUni* core = nullptr;
+  // The PostScript core, published instead of the Unidrv one (devcaps --ps).
+  IPrintCoreHelperPS* ps_core = nullptr;
   HANDLE printer = nullptr;
+  std::u16string printer_name;
   std::u16string driver_folder;
+
+  IUnknown* Core() const { return ps_core ? static_cast<IUnknown*>(ps_core) : static_cast<IUnknown*>(core); }
 
   ~LoadedUi() {
     if (provider) provider->Release();
     if (ui) ui->Release();
     if (core) core->Release();
+    if (ps_core) ps_core->Release();
     if (printer) ClosePrinter(printer);
     // The library stays loaded until the host ends, as a spooler keeps it.
   }
 };
 
-bool Load(LoadedUi& loaded, std::string* error) {
+bool Load(LoadedUi& loaded, std::string* error, bool postscript = false) {
   SamplePrinter sample;
   if (!SetUpSamplePrinter(&sample, error)) return false;
   PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
   std::u16string name = sample.printer_name;
+  loaded.printer_name = sample.printer_name;
   if (!OpenPrinterW(name.data(), &loaded.printer, &all)) {
     *error = "cannot open the printer";
     return false;
@@ -107,6 +131,23 @@ bool Load(LoadedUi& loaded, std::string* error) {
   loaded.ui = static_cast<IPrintOemUI2*>(ui);
   loaded.provider = static_cast<IPrintOemPrintTicketProvider*>(provider);
   std::string core_error;
+  if (postscript) {
+    // The sample's PostScript description is not installed with the driver;
+    // the core reads it from the sample folder.
+    std::ifstream in(SampleDriverFolder() + "/qvsample.ppd", std::ios::binary);
+    const std::string ppd((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    loaded.ps_core = ppd.empty() ? nullptr : plat::CreatePsCoreHelperFromText(ppd, &core_error);
+    if (!loaded.ps_core) {
+      *error = "no PostScript core: " + core_error;
+      return false;
+    }
+    // The print-ticket provider has no part under the PostScript core.
+    if (FAILED(loaded.ui->PublishDriverInterface(loaded.ps_core))) {
+      *error = "the plug-in refused the core's helper";
+      return false;
+    }
+    return true;
+  }
   loaded.core = plat::CreateUniCoreHelper(loaded.driver_folder + u"qvsample_unidrv.json", &core_error);
   if (!loaded.core) {
     *error = "no core: " + core_error;
@@ -130,7 +171,7 @@ struct HostDevmode {
   BYTE* section(WORD core_block) { return bytes.data() + devmode()->dmSize + core_block; }
 };
 
-HostDevmode MakeDevmode(IPrintCoreHelperUni* core, DWORD section_size) {
+HostDevmode MakeDevmode(IUnknown* core, DWORD section_size) {
   plat::CoreHelperControl* control = plat::CoreHelperControlOf(core);
   return HostDevmode{control->MakeDevmode(static_cast<WORD>(section_size))};
 }
@@ -194,7 +235,7 @@ int RunDevmode(LoadedUi& loaded) {
   std::printf("Plug-in signature 0x%08X, version 0x%08X\n", static_cast<unsigned>(signature),
               static_cast<unsigned>(version));
 
-  HostDevmode probe = MakeDevmode(loaded.core, 0);
+  HostDevmode probe = MakeDevmode(loaded.Core(), 0);
   OEMDMPARAM size_param{};
   size_param.cbSize = sizeof size_param;
   size_param.hPrinter = loaded.printer;
@@ -251,7 +292,7 @@ int RunTicket(LoadedUi& loaded) {
     return 1;
   }
   const DWORD size = size_param.cbBufSize;
-  HostDevmode probe = MakeDevmode(loaded.core, 0);
+  HostDevmode probe = MakeDevmode(loaded.Core(), 0);
   const WORD core_block = static_cast<WORD>(probe.devmode()->dmDriverExtra);
   HostDevmode devmode = MakeDevmode(loaded.core, size);
   if (FAILED(Request(loaded.ui, OEMDM_DEFAULT, loaded.printer, &probe, devmode, core_block, size))) {
@@ -315,37 +356,108 @@ DWORD ElementSize(WORD index) {
   }
 }
 
-int RunDevcaps(LoadedUi& loaded, const Args& args) {
-  std::vector<WORD> indexes;
+struct DevcapsOptions {
+  bool postscript = false;
+  bool refresh = false;
   int paper = 0;
+  std::vector<WORD> indexes;
+};
+
+// False (with a message) for an unknown option or an index that is no number.
+bool ParseDevcaps(const Args& args, DevcapsOptions& options) {
   for (std::size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "--paper" && i + 1 < args.size()) {
-      paper = std::atoi(args[++i].c_str());
-    } else if (args[i] == "--ps" || args[i] == "--refresh") {
-      std::fprintf(stderr, "qvhost ui devcaps: %s is not served by this host\n", args[i].c_str());
-      return 2;
+    const std::string& arg = args[i];
+    if (arg == "--ps") {
+      options.postscript = true;
+    } else if (arg == "--refresh") {
+      options.refresh = true;
+    } else if (arg == "--paper" && i + 1 < args.size()) {
+      options.paper = std::atoi(args[++i].c_str());
+    } else if (!arg.empty() && arg.size() <= 5 && arg.find_first_not_of("0123456789") == std::string::npos &&
+               std::atoi(arg.c_str()) <= 0xFFFF) {
+      options.indexes.push_back(static_cast<WORD>(std::atoi(arg.c_str())));
     } else {
-      indexes.push_back(static_cast<WORD>(std::atoi(args[i].c_str())));
+      std::fprintf(stderr, "qvhost ui devcaps: unknown argument %s\n", arg.c_str());
+      return false;
     }
   }
-  if (indexes.empty()) indexes = {DC_PAPERS, DC_PAPERSIZE, DC_PAPERNAMES, DC_BINS, DC_BINNAMES, DC_DUPLEX,
-                                  DC_ENUMRESOLUTIONS};
-  HostDevmode probe = MakeDevmode(loaded.core, 0);
+  if (options.indexes.empty())
+    options.indexes = {DC_PAPERS, DC_PAPERSIZE, DC_PAPERNAMES, DC_BINS, DC_BINNAMES, DC_DUPLEX, DC_ENUMRESOLUTIONS};
+  return true;
+}
+
+// A printer-data value of the capabilities: its size (0 when missing), and
+// its first DWORD when it has one.
+DWORD StoredValue(HANDLE printer, const std::u16string& key, const char16_t* name, DWORD* first = nullptr) {
+  DWORD type = 0, needed = 0;
+  if (GetPrinterDataExW(printer, key.c_str(), name, &type, nullptr, 0, &needed) != ERROR_MORE_DATA &&
+      needed == 0)
+    return 0;
+  std::vector<BYTE> data(needed);
+  if (needed == 0 || GetPrinterDataExW(printer, key.c_str(), name, &type, data.data(), needed, &needed) != 0)
+    return 0;
+  if (first && needed >= 4) std::memcpy(first, data.data(), 4);
+  return needed;
+}
+
+// The entries the refresh stored in printer data, one line each.
+void PrintStoredEntries(HANDLE printer) {
+  const std::u16string caps = u"PrinterDriverData\\DriverSettings\\Capabilities";
+  DWORD needed = 0;
+  EnumPrinterKeyW(printer, caps.c_str(), nullptr, 0, &needed);
+  std::vector<WCHAR> names(needed / 2 + 1, 0);
+  if (needed == 0 || EnumPrinterKeyW(printer, caps.c_str(), names.data(), needed, &needed) != 0) {
+    std::printf("Stored entries: none\n");
+    return;
+  }
+  std::printf("Stored entries:\n");
+  for (const WCHAR* name = names.data(); *name; name += std::char_traits<char16_t>::length(name) + 1) {
+    const std::u16string key = caps + u"\\" + name;
+    DWORD result = 0;
+    StoredValue(printer, key, u"Result", &result);
+    const DWORD data = StoredValue(printer, key, u"Data");
+    const bool stamped = StoredValue(printer, key, u"UpdateTime") != 0;
+    std::printf("  %s: Result %u, Data %u bytes%s\n", plat::ToUtf8(name).c_str(), static_cast<unsigned>(result),
+                static_cast<unsigned>(data), stamped ? ", UpdateTime" : "");
+  }
+}
+
+// Whether the plug-in's first pass answers the index: a stored or constant
+// answer.  Asked here with the plug-in's own capability classes over the same
+// stores before the request (the first pass only reads them); otherwise the
+// plug-in binds the request's devmodes and computes the answer.
+bool AnsweredWithoutBinding(HANDLE printer, bool postscript, WORD index) {
+  Qvpf::CDevCaps_Handler first(nullptr, postscript, printer, true);
+  DWORD count = 0;
+  return first.GetCapability(index, false, nullptr, 0, &count);
+}
+
+int RunDevcaps(LoadedUi& loaded, const DevcapsOptions& options) {
+  if (options.refresh) {
+    // The printer's initialisation refreshes the stored answers of the list
+    // of eight, as a spooler's printer event does.
+    std::u16string name = loaded.printer_name;
+    const HRESULT hr = loaded.ui->PrinterEvent(name.data(), PRINTER_EVENT_INITIALIZE, 0, 0);
+    std::printf("Refresh: %s\n", ResultText(hr));
+    PrintStoredEntries(loaded.printer);
+  }
+  HostDevmode probe = MakeDevmode(loaded.Core(), 0);
   OEMDMPARAM size_param{};
   size_param.cbSize = sizeof size_param;
   size_param.hPrinter = loaded.printer;
   if (FAILED(loaded.ui->DevMode(OEMDM_SIZE, &size_param)) || size_param.cbBufSize == 0) return 1;
   const DWORD size = size_param.cbBufSize;
   const WORD core_block = static_cast<WORD>(probe.devmode()->dmDriverExtra);
-  HostDevmode defaults = MakeDevmode(loaded.core, size);
+  HostDevmode defaults = MakeDevmode(loaded.Core(), size);
   if (FAILED(Request(loaded.ui, OEMDM_DEFAULT, loaded.printer, &probe, defaults, core_block, size))) return 1;
-  if (paper > 0) defaults.devmode()->dmPaperSize = static_cast<SHORT>(paper);
-  for (WORD index : indexes) {
+  if (options.paper > 0) defaults.devmode()->dmPaperSize = static_cast<SHORT>(options.paper);
+  for (WORD index : options.indexes) {
     DWORD count = 0;
+    const bool stored = AnsweredWithoutBinding(loaded.printer, options.postscript, index);
     const HRESULT hr = loaded.ui->DeviceCapabilities(nullptr, loaded.printer, nullptr, index, nullptr,
                                                      defaults.devmode(), defaults.section(core_block), 0, &count);
-    std::printf("DC %u: 0x%08X count %u\n", static_cast<unsigned>(index), static_cast<unsigned>(hr),
-                static_cast<unsigned>(count));
+    std::printf("DC %u: 0x%08X pass %s count %u\n", static_cast<unsigned>(index), static_cast<unsigned>(hr),
+                hr == E_NOTIMPL ? "-" : stored ? "0" : "1", static_cast<unsigned>(count));
     const DWORD element = ElementSize(index);
     if (hr == E_NOTIMPL || element == 0 || count == 0 || count > 4096) continue;
     std::vector<BYTE> data(static_cast<std::size_t>(element) * count);
@@ -359,9 +471,14 @@ int RunDevcaps(LoadedUi& loaded, const Args& args) {
 
 int Run(const Args& args) {
   if (IsDeviceConfigCommand(args)) return RunDeviceConfigCommand(args);
+  if (!args.empty() && args[0] == "favourites") return RunFavorites(args);
+  if (!args.empty() && args[0] == "menu") return RunUiMenu(args);
   const bool devcaps = !args.empty() && args[0] == "devcaps";
-  if (!devcaps && (args.size() != 1 || (args[0] != "devmode" && args[0] != "ticket"))) {
-    std::fprintf(stderr, "usage: qvhost ui devmode|ticket|devcaps [--paper N] [INDEX...]\n");
+  DevcapsOptions options;
+  if ((!devcaps && (args.size() != 1 || (args[0] != "devmode" && args[0] != "ticket"))) ||
+      (devcaps && !ParseDevcaps(args, options))) {
+    std::fprintf(stderr,
+                 "usage: qvhost ui devmode|ticket|devcaps [--ps] [--paper N] [--refresh] [INDEX...]|favourites [...]\n");
     return 2;
   }
   CoInitialize(nullptr);
@@ -370,17 +487,17 @@ int Run(const Args& args) {
   {
     LoadedUi loaded;
     std::string error;
-    if (!Load(loaded, &error)) {
+    if (!Load(loaded, &error, options.postscript)) {
       std::fprintf(stderr, "qvhost ui: %s\n", error.c_str());
     } else {
-      status = devcaps ? RunDevcaps(loaded, args) : args[0] == "devmode" ? RunDevmode(loaded) : RunTicket(loaded);
+      status = devcaps ? RunDevcaps(loaded, options) : args[0] == "devmode" ? RunDevmode(loaded) : RunTicket(loaded);
     }
   }
   CoUninitialize();
   return status;
 }
 
-Command ui("ui", "loads the user-interface plug-in: devmode | ticket | devcaps", Run);
+Command ui("ui", "loads the user-interface plug-in: devmode | ticket | devcaps | favourites", Run);
 
 }  // namespace
 }  // namespace qvhost

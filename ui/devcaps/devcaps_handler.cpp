@@ -2,14 +2,31 @@
 
 #include "common/oem_ui_capabilities.h"
 #include "common/printer_info.h"
+#include "ddm/app_settings_services.h"
 #include "devmodel/device_model_mgr.h"
 #include "platform/spooler.h"
 #include "settings/private_devmode.h"
 #include "ui/devcaps/bin_caps.h"
+#include "ui/devcaps/device_config_services.h"
 #include "ui/devcaps/paper_caps.h"
 
 namespace Qvpf {
-inline namespace devcaps {
+namespace {
+
+// The settings escape's refreshes go through the dispatcher here.
+[[maybe_unused]] const bool g_escape_hook = [] {
+  InstallDevCapsRefreshHook([](const DevCapsRefresh& refresh) {
+    CDevCaps_Handler handler(refresh.manager, refresh.postscript, refresh.printer, refresh.machine_stamp);
+    handler.Invalidate(refresh.indexes.data(), static_cast<int>(refresh.indexes.size()), refresh.store_kind,
+                       refresh.only_changed);
+  });
+  return true;
+}();
+
+// So do its device configuration and font table.
+[[maybe_unused]] const bool g_config_services = (InstallDeviceConfigServices(), true);
+
+}  // namespace
 
 CDevCaps_Handler::CDevCaps_Handler(IDeviceModelMgr* model, bool postscript, HANDLE printer, bool machine_stamp)
     : model_(model), postscript_(postscript), printer_(printer),
@@ -105,6 +122,8 @@ CDevCaps_HandlerForDevice::CDevCaps_HandlerForDevice(IDeviceModelMgr* model, boo
     model_ = nullptr;
     return;
   }
+  // The printer's stored settings over the copy.
+  own->LoadSettings(printer, SettingsKind::DeviceProperties, false, false);
   for (const char* flag : {"CapsOtherChanged", "CapsInputBinsChanged", "CapsExtentChanged", "CapsPapersChanged"}) {
     std::string value;
     if (SUCCEEDED(model->GetOptionString(flag, value))) own->SetOptionString(flag, value);
@@ -127,5 +146,19 @@ void CDevCaps_HandlerForDevice::Invalidate(const WORD* indexes, int count, int s
   if (!failed_) CDevCaps_Handler::Invalidate(indexes, count, store_kind, only_changed);
 }
 
-}  // namespace devcaps
+void RefreshAfterSheetResult(HANDLE printer, IDeviceModelMgr* model, DWORD host_context, bool permission,
+                             bool postscript) {
+  constexpr int kShortList = 6;
+  if (!model) return;
+  switch (host_context) {
+    case 0:
+      if (permission && CDevCapsCache::ApplyChangeFlags(printer, model))
+        CDevCaps_HandlerForDevice(model, postscript, printer).Invalidate(kRefreshList, kShortList, 1, true);
+      break;
+    case 1: CDevCaps_Handler(model, postscript, printer, false).Invalidate(kRefreshList, kShortList, 1, true); break;
+    case 2: CDevCaps_Handler(model, postscript, printer, true).Invalidate(kRefreshList, kShortList, 2, true); break;
+    default: break;
+  }
+}
+
 }  // namespace Qvpf

@@ -20,11 +20,6 @@ class CDeviceModelMgr;
 inline constexpr WORD kRefreshList[8] = {kDcPapers, kDcBins,   kDcMaxExtent,       kDcCollate,
                                          kDcDuplex, kDcStaple, kDcEnumResolutions, kDcColorDevice};
 
-// The settings escape carries a small stand-in of the same name in ddm/; an
-// inline namespace keeps the two apart at link time until the escape calls
-// this one.
-inline namespace devcaps {
-
 class CDevCaps_Handler {
  public:
   CDevCaps_Handler(IDeviceModelMgr* model, bool postscript, HANDLE printer, bool machine_stamp = true);
@@ -71,5 +66,14 @@ class CDevCaps_HandlerForDevice : public CDevCaps_Handler {
   bool failed_ = false;
 };
 
-}  // namespace devcaps
+// The refresh of the listed indexes after a property sheet saved its
+// settings under the host context: the printer's properties (0) refresh the
+// printer-data entries over the default devmode, only when the sheet may
+// change them and a change flag or the forms call for it; the printing
+// defaults (1) refresh the printer-data entries without update time; the
+// user's preferences (2) refresh the per-user copies.  Only what changed is
+// refreshed, and the change flags go back to "Off".  Other contexts: nothing.
+void RefreshAfterSheetResult(HANDLE printer, IDeviceModelMgr* model, DWORD host_context, bool permission,
+                             bool postscript);
+
 }  // namespace Qvpf

@@ -3,13 +3,20 @@
 #include <cstring>
 
 #include "common/number_text.h"
+#include "common/os_generation.h"
 #include "common/ui_language.h"
 #include "devmodel/idevice_model_mgr.h"
+#include "features/form.h"
 #include "features/paper_text.h"
+#include "platform/layer.h"
 #include "platform/spooler.h"
 
 namespace Qvpf {
 namespace {
+
+// Whether the system is 6.1 or later, asked once.
+CachedVersionCheck g_os61{6, 1};
+plat::ResetRegistration g_reset("Qvpf.PaperCaps", plat::ResetRank::kCachedAnswers, [] { g_os61.outcome.store(0); });
 
 constexpr std::size_t kPaperNameCells = 64;
 constexpr DWORD kPaperUser = 256;
@@ -316,6 +323,10 @@ bool CDevCap_PaperCaps::SaveNamesForOtherLanguages(DWORD count) {
 }
 
 bool CDevCap_PaperCaps::ComputeAndStore(WORD index, void* output, DWORD old_result, DWORD* result, int store_kind) {
+  // The spooler's forms may have changed since the process-wide list read them.
+  if (g_os61.Get()) {
+    if (CForm* forms = CForm::GetInstance(Model())) forms->Reload();
+  }
   DWORD count = 0;
   if (!Compute(index, output, old_result, &count)) return false;
   if (result) *result = count;

@@ -250,6 +250,18 @@ struct DRAWTEXTPARAMS {
 };
 using LPDRAWTEXTPARAMS = DRAWTEXTPARAMS*;
 
+struct FONTSIGNATURE {
+  DWORD fsUsb[4];
+  DWORD fsCsb[2];
+};
+struct CHARSETINFO {
+  UINT ciCharset;
+  UINT ciACP;
+  FONTSIGNATURE fs;
+};
+#define TCI_SRCCHARSET 1
+#define TCI_SRCCODEPAGE 2
+
 using FONTENUMPROCW = int(CALLBACK*)(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD font_type, LPARAM data);
 
 // ---------------------------------------------------------------------------
@@ -737,6 +749,12 @@ int GetTextFaceW(HDC dc, int count, LPWSTR face);
 BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int length);
 BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT length, const INT* dx);
 int EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW proc, LPARAM data);
+// The code page of a character set (TCI_SRCCHARSET: `source` holds the
+// character set as a number): ANSI 1252, SHIFTJIS 932, HANGUL 949, GB2312
+// 936, CHINESEBIG5 950, EASTEUROPE 1250, RUSSIAN 1251, GREEK 1253, TURKISH
+// 1254, HEBREW 1255, ARABIC 1256, BALTIC 1257, VIETNAMESE 1258, THAI 874;
+// FALSE for any other set or flag.
+BOOL TranslateCharsetInfo(DWORD* source, CHARSETINFO* info, DWORD flags);
 int EnumFontFamiliesExW(HDC dc, LOGFONTW* font, FONTENUMPROCW proc, LPARAM data, DWORD flags);
 
 // Printing

@@ -38,4 +38,7 @@ struct HtmlHelpRecord {
 std::vector<HtmlHelpRecord> HtmlHelpCalls();
 // Whether display commands open a help window (true after a reset).
 void SetHtmlHelpOpens(bool opens);
+// While held, every call waits (a help system that does not answer) until
+// released or reset.
+void HoldHtmlHelp(bool hold);
 }  // namespace plat

@@ -2,6 +2,8 @@
 // path mapper (paths.h).
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -175,6 +177,14 @@ namespace plat {
 std::vector<std::u16string> DebugOutput();
 void ClearDebugOutput();
 void SetDebuggerPresent(bool present);
+}  // namespace plat
+
+namespace plat {
+// The free space of the drives as WriteFile sees it: with a budget, writes
+// take at most that many more bytes in all and then fail with
+// ERROR_DISK_FULL (the bytes that fit are written and counted); none (the
+// default, and after a reset) leaves the space unlimited.
+void SetDiskFreeBytes(std::optional<std::uint64_t> bytes);
 }  // namespace plat
 
 namespace plat {

@@ -210,5 +210,8 @@ void ClearDenials();
 
 // Registry handles open now (predefined roots not counted).
 std::size_t OpenHandleCount();
+// Opens, creates, value reads, writes and deletions made through the Windows
+// calls since the process started (for counting what a path costs).
+std::size_t CallCount();
 
 }  // namespace plat::registry

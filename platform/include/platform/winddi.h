@@ -452,6 +452,68 @@ struct FD_GLYPHSET {
   WCRUN awcrun[1];
 };
 
+struct POINTE {
+  FLOATL x;
+  FLOATL y;
+};
+struct FD_XFORM {
+  FLOATL eXX;
+  FLOATL eXY;
+  FLOATL eYX;
+  FLOATL eYY;
+};
+
+// DrvQueryFontData modes.
+#define QFD_GLYPHANDBITMAP 1L
+#define QFD_GLYPHANDOUTLINE 2L
+#define QFD_MAXEXTENTS 3L
+
+// The realised metrics of a font that DrvQueryFontData answers for
+// QFD_MAXEXTENTS.
+struct FD_DEVICEMETRICS {
+  FLONG flRealizedType;
+  POINTE pteBase;
+  POINTE pteSide;
+  LONG lD;
+  FIX fxMaxAscender;
+  FIX fxMaxDescender;
+  POINTL ptlUnderline1;
+  POINTL ptlStrikeOut;
+  POINTL ptlULThickness;
+  POINTL ptlSOThickness;
+  ULONG cxMax;
+  ULONG cyMax;
+  ULONG cjGlyphMax;
+  FD_XFORM fdxQuantized;
+  LONG lNonLinearExtLeading;
+  LONG lNonLinearIntLeading;
+  LONG lNonLinearMaxCharWidth;
+  LONG lNonLinearAvgCharWidth;
+  LONG lMinA;
+  LONG lMinC;
+  LONG lMinD;
+  LONG alReserved[1];
+};
+
+// The simulations a font offers (offsets from the FONTSIM record to its
+// FONTDIFF records).
+struct FONTSIM {
+  PTRDIFF dpBold;
+  PTRDIFF dpItalic;
+  PTRDIFF dpBoldItalic;
+};
+struct FONTDIFF {
+  BYTE jReserved1;
+  BYTE jReserved2;
+  BYTE jReserved3;
+  BYTE bWeight;
+  USHORT usWinWeight;
+  USHORT fsSelection;
+  FWORD fwdAveCharWidth;
+  FWORD fwdMaxCharInc;
+  POINTL ptlCaretSlope;
+};
+
 struct FD_KERNINGPAIR {
   WCHAR wcFirst;
   WCHAR wcSecond;
@@ -883,6 +945,9 @@ ULONG FONTOBJ_cGetAllGlyphHandles(FONTOBJ* pfo, HGLYPH* phg);
 // A glyph set of the code page's characters nFirstChar to nFirstChar +
 // cChars - 1, each handle the character's byte; EngFreeMem frees it.
 FD_GLYPHSET* EngComputeGlyphSet(INT nCodePage, INT nFirstChar, INT cChars);
+// A resource of the module: its data (read-only, valid while the module is
+// loaded) and size; null when the module has none of that name and type.
+PVOID EngFindResource(HANDLE h, int iName, int iType, ULONG* pulSize);
 PVOID EngAllocMem(ULONG flags, ULONG cj, ULONG tag);
 void EngFreeMem(PVOID pv);
 #define FL_ZERO_MEMORY 0x00000001
@@ -933,6 +998,7 @@ static_assert(sizeof(GLYPHDATA) == 64 && offsetof(GLYPHDATA, rclInk) == 32);
 static_assert(sizeof(STROBJ) == 48 && offsetof(STROBJ, rclBkGround) == 12 && offsetof(STROBJ, pgp) == 32 &&
               offsetof(STROBJ, pwszOrg) == 40);
 static_assert(sizeof(WCRUN) == 16 && sizeof(FD_GLYPHSET) == 32 && offsetof(FD_GLYPHSET, awcrun) == 16);
+static_assert(sizeof(FD_DEVICEMETRICS) == 124 && sizeof(FONTDIFF) == 20 && sizeof(FONTSIM) == 12);
 static_assert(sizeof(IFIMETRICS) == 192 && offsetof(IFIMETRICS, dpwszFaceName) == 16 &&
               offsetof(IFIMETRICS, usWinWeight) == 46 && offsetof(IFIMETRICS, fsSelection) == 52 &&
               offsetof(IFIMETRICS, fwdUnitsPerEm) == 56 && offsetof(IFIMETRICS, fwdAveCharWidth) == 76 &&

@@ -957,8 +957,8 @@ HWND RealChildWindowFromPoint(HWND parent, POINT point);
 // region asks for erasing (the default handling fills it with the class
 // brush), validates the region and gives a context on the window's surface
 // (plat::gdi::CreateWindowDC) clipped to it; EndPaint frees the context.
-// GetDC gives a context on the whole client area (the desktop window's, a
-// screen context); ReleaseDC frees it.
+// GetDC gives a context on the whole client area (the desktop window's and
+// no window's: the screen); ReleaseDC frees it.
 HDC BeginPaint(HWND window, LPPAINTSTRUCT paint);
 BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 HDC GetDC(HWND window);

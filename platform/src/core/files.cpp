@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -193,6 +195,31 @@ DWORD CopyOut(const std::u16string& text, DWORD buffer_length, LPWSTR buffer) {
 
 using namespace plat;
 
+namespace {
+std::mutex g_disk_mutex;
+std::optional<std::uint64_t> g_disk_free;
+plat::ResetRegistration g_disk_reset("disk free space", plat::ResetRank::kPaths, [] {
+  std::lock_guard<std::mutex> lock(g_disk_mutex);
+  g_disk_free.reset();
+});
+
+// How much of a write of `wanted` bytes the disk takes; the budget shrinks.
+DWORD TakeDiskSpace(DWORD wanted) {
+  std::lock_guard<std::mutex> lock(g_disk_mutex);
+  if (!g_disk_free) return wanted;
+  const DWORD granted = static_cast<DWORD>(std::min<std::uint64_t>(wanted, *g_disk_free));
+  *g_disk_free -= granted;
+  return granted;
+}
+}  // namespace
+
+namespace plat {
+void SetDiskFreeBytes(std::optional<std::uint64_t> bytes) {
+  std::lock_guard<std::mutex> lock(g_disk_mutex);
+  g_disk_free = bytes;
+}
+}  // namespace plat
+
 extern "C" {
 
 DWORD GetLastError() { return t_last_error; }
@@ -324,6 +351,9 @@ BOOL WriteFile(HANDLE h, LPCVOID buffer, DWORD to_write, LPDWORD written, LPOVER
   auto file = FileFromHandle(h);
   if (!file) return FALSE;
   if (!file->can_write()) return Fail(ERROR_ACCESS_DENIED);
+  const DWORD granted = TakeDiskSpace(to_write);
+  const bool full = granted < to_write;
+  to_write = granted;
   DWORD total = 0;
   const auto* in = static_cast<const char*>(buffer);
   while (total < to_write) {
@@ -336,6 +366,7 @@ BOOL WriteFile(HANDLE h, LPCVOID buffer, DWORD to_write, LPDWORD written, LPOVER
     total += static_cast<DWORD>(n);
   }
   if (written) *written = total;
+  if (full) return Fail(ERROR_DISK_FULL);
   return TRUE;
 }
 

@@ -9,6 +9,7 @@
 #include "ddi_internal.h"
 #include "platform/codepage.h"
 #include "platform/layer.h"
+#include "platform/library.h"
 #include "platform/winddi.h"
 
 namespace plat::ddi {
@@ -194,6 +195,16 @@ void EngFreeMem(PVOID pv) {
     if (!Engine().blocks.erase(pv)) return;  // not the engine's block
   }
   std::free(pv);
+}
+
+PVOID EngFindResource(HANDLE h, int iName, int iType, ULONG* pulSize) {
+  auto module = static_cast<HMODULE>(h);
+  HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(iName), MAKEINTRESOURCEW(iType));
+  if (!resource) return nullptr;
+  HGLOBAL data = LoadResource(module, resource);
+  PVOID bytes = data ? LockResource(data) : nullptr;
+  if (bytes && pulSize) *pulSize = SizeofResource(module, resource);
+  return bytes;
 }
 
 FD_GLYPHSET* EngComputeGlyphSet(INT nCodePage, INT nFirstChar, INT cChars) {

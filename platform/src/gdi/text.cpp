@@ -3,6 +3,7 @@
 // enumeration.  The font model is described in gdi.h.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -129,9 +130,9 @@ void FlattenInto(const Outline& o, const TextFrame& f, const Mapping& m, std::ve
       auto c1 = device(o.points[i]), c2 = device(o.points[i + 1]), p3 = device(o.points[i + 2]);
       for (int s = 1; s <= 8; ++s) {
         double t = s / 8.0, u = 1 - t;
-        current.emplace_back(u * u * u * p0.first + 3 * u * u * t * c1.first + 3 * u * t * t * c2.first + t * t * t * p3.first,
-                             u * u * u * p0.second + 3 * u * u * t * c1.second + 3 * u * t * t * c2.second +
-                                 t * t * t * p3.second);
+        current.emplace_back(
+            u * u * u * p0.first + 3 * u * u * t * c1.first + 3 * u * t * t * c2.first + t * t * t * p3.first,
+            u * u * u * p0.second + 3 * u * u * t * c1.second + 3 * u * t * t * c2.second + t * t * t * p3.second);
       }
       i += 2;
     }
@@ -164,10 +165,10 @@ Outline BoxOutline(double u0, double v0, double u1, double v1) {
 }
 
 struct RunOptions {
-  std::vector<int> underlined;          // characters underlined by a prefix
-  std::optional<Region> clip;           // device: where the run may draw
-  std::optional<RECT> opaque_rect;      // logical: filled with the background colour first
-  bool text = true;                     // false: only the prefix underlines (DT_PREFIXONLY)
+  std::vector<int> underlined;      // characters underlined by a prefix
+  std::optional<Region> clip;       // device: where the run may draw
+  std::optional<RECT> opaque_rect;  // logical: filled with the background colour first
+  bool text = true;                 // false: only the prefix underlines (DT_PREFIXONLY)
 };
 
 // Draws a run of text with its reference point at logical (x, y); returns
@@ -294,7 +295,8 @@ int LineWidth(const FontMetrics& m, std::u16string_view text, bool expand_tabs, 
 // Splits a paragraph into lines no wider than `limit` at blanks; a word
 // wider than the limit is cut between characters when `break_words`.
 std::vector<std::pair<std::size_t, std::size_t>> WrapParagraph(const FontMetrics& m, std::u16string_view text,
-                                                               int limit, bool break_words, bool expand_tabs, int stop) {
+                                                               int limit, bool break_words, bool expand_tabs,
+                                                               int stop) {
   std::vector<std::pair<std::size_t, std::size_t>> lines;  // [start, end)
   std::size_t start = 0;
   while (true) {
@@ -451,8 +453,10 @@ int DoDrawText(Dc& dc, std::u16string_view input, RECT* rect, UINT format, DRAWT
 
   int y = box.top;
   if (format & DT_SINGLELINE) {
-    if (format & DT_VCENTER) y = box.top + (box.bottom - box.top - height) / 2;
-    else if (format & DT_BOTTOM) y = box.bottom - height;
+    if (format & DT_VCENTER)
+      y = box.top + (box.bottom - box.top - height) / 2;
+    else if (format & DT_BOTTOM)
+      y = box.bottom - height;
   }
   Raster* raster = Target(dc);
   RunOptions options;
@@ -469,8 +473,10 @@ int DoDrawText(Dc& dc, std::u16string_view input, RECT* rect, UINT format, DRAWT
     if ((format & DT_EDITCONTROL) && !(format & DT_SINGLELINE) && line_y + line_height > box.bottom && line_y > box.top)
       break;
     int x = box.left;
-    if (format & DT_CENTER) x = box.left + (limit - line.width) / 2;
-    else if (format & DT_RIGHT) x = box.right - line.width;
+    if (format & DT_CENTER)
+      x = box.left + (limit - line.width) / 2;
+    else if (format & DT_RIGHT)
+      x = box.right - line.width;
     RunOptions o = options;
     o.underlined = (format & DT_HIDEPREFIX) ? std::vector<int>{} : line.underlined;
     o.text = !(format & DT_PREFIXONLY);
@@ -480,7 +486,8 @@ int DoDrawText(Dc& dc, std::u16string_view input, RECT* rect, UINT format, DRAWT
       int pen = 0;
       while (start <= line.text.size()) {
         std::size_t tab = line.text.find(u'\t', start);
-        std::u16string piece = line.text.substr(start, tab == std::u16string::npos ? std::u16string::npos : tab - start);
+        std::u16string piece =
+            line.text.substr(start, tab == std::u16string::npos ? std::u16string::npos : tab - start);
         RunOptions po = o;
         po.underlined.clear();
         for (int u : o.underlined)
@@ -499,7 +506,6 @@ int DoDrawText(Dc& dc, std::u16string_view input, RECT* rect, UINT format, DRAWT
   if (format & (DT_VCENTER | DT_BOTTOM)) return y - rect->top + height;
   return height;
 }
-
 
 void FillMetrics(const FontMetrics& m, const LOGFONTW& log, TEXTMETRICW* tm, int dpi) {
   std::memset(tm, 0, sizeof(*tm));
@@ -668,8 +674,9 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
         POINT a = map.Map(rect->left, rect->top), c = map.Map(rect->right, rect->bottom);
         Brush bk;
         bk.log = {BS_SOLID, d.state.bk_color, 0};
-        FillSpans(d, *r, Region::FromRect(std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x), std::max(a.y, c.y)),
-                  bk, false);
+        FillSpans(d, *r,
+                  Region::FromRect(std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x), std::max(a.y, c.y)), bk,
+                  false);
       }
       return TRUE;
     }
@@ -744,6 +751,24 @@ std::vector<std::u16string> PpdDeviceFonts(const std::u16string& printer) {
 // Calls proc for every family (family null) or every style of one family;
 // stops when proc answers 0 and returns the last answer.  The lock is not
 // held while proc runs.
+BOOL TranslateCharsetInfo(DWORD* source, CHARSETINFO* info, DWORD flags) {
+  static const struct {
+    UINT charset;
+    UINT code_page;
+  } kSets[] = {{0, 1252},   {128, 932},  {129, 949},  {134, 936},  {136, 950},  {238, 1250}, {204, 1251},
+               {161, 1253}, {162, 1254}, {177, 1255}, {178, 1256}, {186, 1257}, {163, 1258}, {222, 874}};
+  if (!info || flags != TCI_SRCCHARSET) return FALSE;
+  const auto charset = static_cast<UINT>(reinterpret_cast<std::uintptr_t>(source));
+  for (const auto& set : kSets) {
+    if (set.charset != charset) continue;
+    *info = CHARSETINFO{};
+    info->ciCharset = set.charset;
+    info->ciACP = set.code_page;
+    return TRUE;
+  }
+  return FALSE;
+}
+
 int EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW proc, LPARAM data) {
   if (!proc) return 0;
   struct Item {
@@ -796,7 +821,8 @@ int EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW proc, LPARAM data) {
       std::memcpy(item.elf.elfStyle, st.data(), std::min<std::size_t>(st.size(), LF_FACESIZE - 1) * 2);
       TEXTMETRICW tm;
       FillMetrics(ModelMetrics(lf, dpi), lf, &tm, dpi);
-      if (type != TRUETYPE_FONTTYPE) tm.tmPitchAndFamily = static_cast<BYTE>((tm.tmPitchAndFamily & ~(TMPF_TRUETYPE | TMPF_VECTOR)) | TMPF_DEVICE);
+      if (type != TRUETYPE_FONTTYPE)
+        tm.tmPitchAndFamily = static_cast<BYTE>((tm.tmPitchAndFamily & ~(TMPF_TRUETYPE | TMPF_VECTOR)) | TMPF_DEVICE);
       std::memcpy(&item.ntm, &tm, sizeof(tm));
       item.ntm.ntmFlags = (bold ? NTM_BOLD : 0) | (italic ? NTM_ITALIC : 0) | (!bold && !italic ? NTM_REGULAR : 0);
       item.ntm.ntmSizeEM = 2048;

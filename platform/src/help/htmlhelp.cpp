@@ -1,4 +1,5 @@
 // HTML Help, recorded.
+#include <condition_variable>
 #include <mutex>
 
 #include "../user/user_internal.h"
@@ -13,6 +14,8 @@ struct HelpState {
   std::mutex mutex;
   std::vector<HtmlHelpRecord> calls;
   bool opens = true;
+  bool held = false;
+  std::condition_variable released;
   std::vector<HWND> windows;
 };
 
@@ -26,6 +29,8 @@ ResetRegistration reset_help("htmlhelp", ResetRank::kUserAndCom, [] {
   std::lock_guard<std::mutex> lock(s.mutex);
   s.calls.clear();
   s.opens = true;
+  s.held = false;
+  s.released.notify_all();
   s.windows.clear();
 });
 
@@ -60,7 +65,8 @@ extern "C" HWND HtmlHelpW(HWND caller, LPCWSTR file, UINT command, DWORD_PTR dat
   bool opens;
   {
     HelpState& s = S();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::unique_lock<std::mutex> lock(s.mutex);
+    s.released.wait(lock, [&] { return !s.held; });
     opens = s.opens;
   }
   if (command == HH_CLOSE_ALL) {
@@ -88,6 +94,13 @@ std::vector<HtmlHelpRecord> HtmlHelpCalls() {
   HelpState& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
   return s.calls;
+}
+
+void HoldHtmlHelp(bool hold) {
+  HelpState& s = S();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.held = hold;
+  if (!hold) s.released.notify_all();
 }
 
 void SetHtmlHelpOpens(bool opens) {

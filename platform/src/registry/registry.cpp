@@ -53,6 +53,8 @@ State& S() {
 }
 
 std::atomic<std::size_t> g_open_handles{0};
+// Opens, creates, reads, writes and value deletions through the Windows calls.
+std::atomic<std::size_t> g_calls{0};
 
 class KeyObject : public KernelObject {
  public:
@@ -204,6 +206,7 @@ LSTATUS CopyOut(DWORD value_type, const std::vector<BYTE>& bytes, LPDWORD type, 
 
 LSTATUS OpenOrCreate(HKEY parent, std::u16string_view sub_key, REGSAM desired, bool create, PHKEY result,
                      LPDWORD disposition) {
+  ++g_calls;
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
   State& s = S();
@@ -237,6 +240,7 @@ LSTATUS OpenOrCreate(HKEY parent, std::u16string_view sub_key, REGSAM desired, b
 }
 
 LSTATUS FetchValue(HKEY key, std::u16string_view name, regtree::Value* out) {
+  ++g_calls;
   State& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
   Resolved h = Resolve(key);
@@ -249,6 +253,7 @@ LSTATUS FetchValue(HKEY key, std::u16string_view name, regtree::Value* out) {
 }
 
 LSTATUS StoreValue(HKEY key, std::u16string_view name, DWORD type, std::vector<BYTE> data) {
+  ++g_calls;
   if (name.size() > regtree::kMaxValueNameLength) return ERROR_INVALID_PARAMETER;
   State& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
@@ -260,6 +265,7 @@ LSTATUS StoreValue(HKEY key, std::u16string_view name, DWORD type, std::vector<B
 }
 
 LSTATUS RemoveValue(HKEY key, std::u16string_view name) {
+  ++g_calls;
   State& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
   Resolved h = Resolve(key);
@@ -629,6 +635,7 @@ void ClearDenials() {
 }
 
 std::size_t OpenHandleCount() { return g_open_handles.load(); }
+std::size_t CallCount() { return g_calls.load(); }
 
 namespace internal {
 

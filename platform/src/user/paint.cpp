@@ -122,10 +122,9 @@ BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
 }
 
 HDC GetDC(HWND window) {
-  if (!window) return CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+  // The desktop window's context is the screen's, as with no window.
+  if (!window || window == GetDesktopWindow()) return CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
   WindowPtr w = Find(window);
-  // The desktop window's context is a screen context, as on Windows.
-  if (!w && window == GetDesktopWindow()) return CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
   return w ? SurfaceDC(*w) : nullptr;
 }
 

@@ -1,7 +1,10 @@
 #include "support/render_harness/render_harness.h"
 
 #include <cstring>
+#include <filesystem>
 
+#include "platform/library.h"
+#include "platform/paths.h"
 #include "platform/spooler.h"
 
 namespace qvtest::render {
@@ -26,6 +29,22 @@ IPrintCoreHelperUni* MakeCoreHelper() {
 }
 
 }  // namespace
+
+PluginModule::PluginModule(const std::string& file, const std::u16string& windows_path) {
+  std::error_code ec;
+  std::filesystem::copy_file(file, plat::MapPath(windows_path), std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) {
+    error_ = "the module cannot be copied: " + ec.message();
+    return;
+  }
+  module_ = LoadLibraryW(windows_path.c_str());
+  if (!module_) {
+    error_ = "LoadLibraryW failed: " + std::to_string(GetLastError());
+    return;
+  }
+  get_class_object_ = reinterpret_cast<GetClassObjectFn>(GetProcAddress(module_, "DllGetClassObject"));
+  if (!get_class_object_) error_ = "the module has no DllGetClassObject";
+}
 
 CoreDriverHarness::CoreDriverHarness(GetClassObjectFn get_class_object, JobSpec spec)
     : get_class_object_(get_class_object), spec_(std::move(spec)) {}

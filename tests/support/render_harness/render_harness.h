@@ -51,6 +51,23 @@ struct JobResult {
   std::vector<std::string> calls;  // the calls made, in order ("GetInfo(1)", "DrvStartPage", ...)
 };
 
+// A plug-in module file loaded as the core driver loads it: copied to a
+// Windows path and loaded with LoadLibraryW, its DllGetClassObject looked up.
+// The library stays loaded for the rest of the process, as the spooler keeps
+// it (its resets and objects live in it).
+class PluginModule {
+ public:
+  PluginModule(const std::string& file, const std::u16string& windows_path);
+  GetClassObjectFn get_class_object() const { return get_class_object_; }
+  HMODULE handle() const { return module_; }
+  const std::string& Error() const { return error_; }
+
+ private:
+  HMODULE module_ = nullptr;
+  GetClassObjectFn get_class_object_ = nullptr;
+  std::string error_;
+};
+
 class CoreDriverHarness {
  public:
   explicit CoreDriverHarness(GetClassObjectFn get_class_object, JobSpec spec = {});

@@ -15,22 +15,6 @@ constexpr WORD kUnidrvOnly[] = {kDcMinExtent, kDcMaxExtent,   kDcBins,        kD
                                 kDcTrueType,  kDcOrientation, kDcColorDevice, kDcNup};
 constexpr WORD kBoth[] = {kDcPapers, kDcPaperSize, kDcDuplex, kDcPaperNames, kDcCollate, kDcStaple};
 
-void FillModel(CapsModel& model) {
-  model.AddPaper("A4", 9, 210000, 297000, u"A4 display", u"A4 form");
-  model.AddPaper("A3", 8, 297000, 420000, u"A3 display", u"A3 form");
-  model.SetFeatureAttr("PaperSize", "DefaultOption", {"A4"});
-  model.names_[{"PaperSize", "SpecifySize", 0}] = u"Custom size";
-  model.AddBin("Tray1", "0x101", u"Tray 1");
-  model.AddBin("Tray2", "258", u"Tray 2");
-  model.Set("PaperTraySelectionMethod", "Application");
-  model.SetOptionNames("Resolution", 0, {"DPI600", "DPI1200"});
-  model.Set("DuplexOption", "True");
-  model.Set("Finisher", "Staple");
-  model.Set("pfsst_ImagerType", "Color");
-  for (const char* flag : {"CapsOtherChanged", "CapsInputBinsChanged", "CapsExtentChanged", "CapsPapersChanged"})
-    model.Set(flag, "Off");
-}
-
 TEST_F(ClassesTest, DispatcherServesItsIndexesPerVariant) {
   FillModel(model_);
   CDevCaps_Handler ps(&model_, true, printer_, true);

@@ -17,13 +17,26 @@
 #include "platform/spooler.h"
 #include "platform/timeapi.h"
 #include "support/description_test_util.h"
-#include "ui/devcaps/caps_model.h"
+#include "support/caps_model.h"
 
 namespace Qvpf::test {
 
 inline constexpr char16_t kCapsDriver[] = u"QV Caps Driver";
 inline constexpr char16_t kCapsPrinter[] = u"QV Caps";
 inline constexpr char16_t kFormsKeyPath[] = u"HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Forms";
+
+// Two papers, two bins, two resolutions, duplex, stapling, colour, the
+// change flags "Off".
+inline void FillModel(CapsModel& model) {
+  model.AddPaper("A4", 9, 210000, 297000, u"A4 display", u"A4 form");
+  model.AddPaper("A3", 8, 297000, 420000, u"A3 display", u"A3 form");
+  model.SetFeatureAttr("PaperSize", "DefaultOption", {"A4"});
+  model.names_[{"PaperSize", "SpecifySize", 0}] = u"Custom size";
+  model.AddBin("Tray1", "0x101", u"Tray 1");
+  model.AddBin("Tray2", "258", u"Tray 2");
+  model.Set("PaperTraySelectionMethod", "Application");
+  model.SetCapabilitySettings();
+}
 
 class CapsFixture : public ::testing::Test {
  protected:

@@ -235,6 +235,7 @@ TEST_F(Runs, WithoutTheStringLibraryNothingIsAsked) {
 }
 
 TEST_F(Runs, TheSettingsEscapeReachesTheConfiguration) {
+  // Installed when the capability answers are linked in; again, no change.
   InstallDeviceConfigServices();
   plat::devconfig::SetScenario(Device("192.0.2.99"));
   CAppDeviceConfig escape(0, &data_);
@@ -247,8 +248,6 @@ TEST_F(Runs, TheSettingsEscapeReachesTheConfiguration) {
   std::map<std::u16string, std::u16string> read;
   EXPECT_TRUE(table->ReadTable(read));
   EXPECT_EQ(read.size(), 1u);
-  SetDeviceConfigForAddress(nullptr);
-  SetAppFontTableMaker(nullptr);
 }
 
 }  // namespace

@@ -152,7 +152,7 @@ struct ControlLog {
   std::vector<std::string> calls;
 };
 
-class FakeControl : public Qvpf::CCtrlBase {
+class FakeControl : public Qvpf::IDisplayControl {
  public:
   FakeControl(ControlLog* log, std::string name, UINT id) : log_(log), name_(std::move(name)), id_(id) {}
   ~FakeControl() override { Log("Deleted"); }

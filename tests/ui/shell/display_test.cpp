@@ -30,7 +30,7 @@ struct ControlFactory {
   std::map<std::string, FakeControl*> made;
 
   void Install(DisplayDataMgr& data) {
-    Qvpf::SetControlMaker([this, &data](const Qvpf::ControlRequest& request) -> std::unique_ptr<Qvpf::CCtrlBase> {
+    Qvpf::SetControlMaker([this, &data](const Qvpf::ControlRequest& request) -> std::unique_ptr<Qvpf::IDisplayControl> {
       if (request.item.rfind("NONE", 0) == 0) return nullptr;
       const UINT id = data.item_ids.count(request.item) ? data.item_ids[request.item] : 0;
       auto control = std::make_unique<FakeControl>(&log, request.item, id);

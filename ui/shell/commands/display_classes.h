@@ -59,10 +59,11 @@ class CTabBasic : public CTabBidi {
   bool IsToolTipDisabled() const override { return true; }
 };
 
+// The advanced tabs: the page's titles and its item tree (LoadTitles of the
+// item-tree page).
 class CDspAdvanced : public CDspTreeTab {
  public:
   using CDspTreeTab::CDspTreeTab;
-  virtual void LoadTitles() {}
 
  private:
   std::u16string text_;
@@ -70,7 +71,6 @@ class CDspAdvanced : public CDspTreeTab {
 class CDspAdvancedConfiguration : public CDspTreeTab {
  public:
   using CDspTreeTab::CDspTreeTab;
-  virtual void LoadTitles() {}
 };
 
 class CTabSepcialPage : public CDspTab {

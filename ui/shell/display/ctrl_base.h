@@ -1,45 +1,69 @@
-// What the displays ask of their controls: the control interface CCtrlBase,
-// the tooltip window of a display, the control factory CCtrCreator, the
-// job-type check and the hidden-watermark handler.  The controls' own
-// classes derive from CCtrlBase and install their factory with
-// SetControlMaker (tests install their own); without one no control is made.
+// What the displays ask of their controls: the control interface
+// IDisplayControl, the tooltip window of a display, the control factory
+// CCtrCreator, the job-type check and the hidden-watermark handler.  The
+// controls' root class (CCtrlBase, ui/controls) implements the interface and
+// installs the standard factory with SetStandardControlMaker when it is
+// linked; tests install their own with SetControlMaker, which comes first.
+// Without either no control is made.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "platform/commctrl.h"
 #include "platform/window.h"
 
 namespace Qvpf {
 
+class CMenuEntry;
 class CMsgInfo;
 class CSystemUIInfo;
 class IDataMgr;
 class IDeviceModelMgr;
 
-// The tooltip window of one display.
+// The tooltip window of one display.  Every request fills a zeroed TOOLINFOW
+// of the size the system takes (64 bytes on generation 1, else 72); a bool
+// answer is true when the tooltip window answered non-zero.  Without a
+// window every request fails quietly.
 class CToolTip {
  public:
-  CToolTip() = default;
+  CToolTip();
   CToolTip(const CToolTip&) = delete;
   CToolTip& operator=(const CToolTip&) = delete;
   virtual ~CToolTip();
-  // A topmost tooltip window owned by `owner`; true when created.
+  // A topmost tooltip window owned by `owner` (common controls initialised
+  // first); a non-zero `max_width` is its maximum tip width.  True when made.
   virtual bool Create(HWND owner, int max_width);
+  // A rectangle tool of the parent window with id `id`.
+  virtual bool AddToolRect(UINT_PTR id, const RECT& rect, LPCWSTR text);
+  // A window tool with a fixed text.
+  virtual bool AddToolWithText(HWND tool, LPCWSTR text);
+  // A window tool whose text is asked for each time (TTN_GETDISPINFOW).
+  virtual bool AddTool(HWND tool);
+  virtual LRESULT UpdateToolText(HWND tool, LPCWSTR text);
+  virtual LRESULT UpdateToolRectText(UINT_PTR id, LPCWSTR text);
+  virtual LRESULT SetToolRect(UINT_PTR id, const RECT& rect);
+  virtual LRESULT Refresh();
   HWND Window() const { return window_; }
+  UINT ToolInfoSize() const { return tool_info_size_; }
 
  private:
+  TTTOOLINFOW NewToolInfo(UINT flags, UINT_PTR id) const;
+
+  HWND parent_ = nullptr;
   HWND window_ = nullptr;
+  UINT tool_info_size_;
 };
 
-// One control of a display, made for one layout item.
-class CCtrlBase {
+// One control of a display, made for one layout item, as the display sees
+// it.
+class IDisplayControl {
  public:
-  CCtrlBase() = default;
-  CCtrlBase(const CCtrlBase&) = delete;
-  CCtrlBase& operator=(const CCtrlBase&) = delete;
-  virtual ~CCtrlBase() = default;
+  IDisplayControl() = default;
+  IDisplayControl(const IDisplayControl&) = delete;
+  IDisplayControl& operator=(const IDisplayControl&) = delete;
+  virtual ~IDisplayControl() = default;
 
   // True when the control is usable; `tooltip` is null when tips are off.
   virtual bool Initialize(CToolTip* tooltip) = 0;
@@ -78,8 +102,11 @@ struct ControlRequest {
   const std::string& display_name;
   void* context;
 };
-using ControlMaker = std::function<std::unique_ptr<CCtrlBase>(const ControlRequest& request)>;
+using ControlMaker = std::function<std::unique_ptr<IDisplayControl>(const ControlRequest& request)>;
+// The test's factory (cleared by the reset).
 void SetControlMaker(ControlMaker maker);
+// The standard factory of the control classes (kept across resets).
+void SetStandardControlMaker(ControlMaker maker);
 
 // The control factory of a display.
 class CCtrCreator {
@@ -87,8 +114,17 @@ class CCtrCreator {
   CCtrCreator(CSystemUIInfo* owner, IDataMgr* data_mgr) : owner_(owner), data_mgr_(data_mgr) {}
   virtual ~CCtrCreator() = default;
   // The control of the layout item, or null.
-  virtual std::unique_ptr<CCtrlBase> CreateControl(const std::string& item, HWND window,
-                                                   const std::string& display_name, void* context);
+  virtual std::unique_ptr<IDisplayControl> CreateControl(const std::string& item, HWND window,
+                                                         const std::string& display_name, void* context);
+  // The control classes' own choices, filled in by the controls' layer
+  // (ui/controls/ctr_creator.cpp): the standard control of the item's layout
+  // type code, and the menu entry of a layout menu item with its lines built
+  // (null when the item gives none).
+  std::unique_ptr<IDisplayControl> CreateStandardControl(const std::string& item, HWND window,
+                                                         const std::string& display_name);
+  std::unique_ptr<CMenuEntry> CreateMenu(HWND window, DWORD type, const std::string& item, UINT first_id);
+  std::unique_ptr<CMenuEntry> CreateSpecificMenu(HWND window, DWORD type, const std::string& item, UINT first_id);
+  std::unique_ptr<CMenuEntry> CreateStandardMenu(HWND window, DWORD type, const std::string& item, UINT first_id);
 
  private:
   CSystemUIInfo* owner_;

@@ -14,12 +14,6 @@ CDspBase::~CDspBase() = default;
 
 HPROPSHEETPAGE CDspBase::Create() { throw std::logic_error("CDspBase::Create() is not implemented"); }
 
-void CDspBase::PrepareSettings(bool, HWND window) {
-  // The settings preparation of the pages builds on this; until then the
-  // page only records the host window it runs in.
-  (void)window;
-}
-
 bool CDspBase::IsToolTipEnabled() { return ReadOption(data_mgr_, "pfsst_UseToolTip") != "Off"; }
 
 void CDspBase::ClearDeferredMessages() { deferred_.clear(); }

@@ -35,8 +35,9 @@ class CDspBase {
   virtual bool IsEditable() const { return editable_; }
   virtual HPROPSHEETPAGE GetPageHandle() const { return page_; }
   virtual void SetPageHandle(HPROPSHEETPAGE page) { page_ = page; }
-  // Prepares the settings when the page opens (first page, host window).
-  virtual void PrepareSettings(bool first, HWND window);
+  // Prepares the settings of the sheet when a page opens in `window`; with
+  // `reprepare`, nothing happens once the settings were prepared.
+  virtual void PrepareSettings(bool reprepare, HWND window);
   // False exactly when "pfsst_UseToolTip" reads "Off".
   virtual bool IsToolTipEnabled();
   virtual void ClearDeferredMessages();

@@ -52,7 +52,7 @@ CDspBasic::~CDspBasic() {
   controls_.clear();
 }
 
-void CDspBasic::AddControl(std::unique_ptr<CCtrlBase> control) {
+void CDspBasic::AddControl(std::unique_ptr<IDisplayControl> control) {
   if (!control) return;
   const bool tips = control->IsToolTipEnabled() && IsToolTipEnabled() && !IsToolTipDisabled();
   CToolTip* tip = tips ? &tooltip_ : nullptr;
@@ -130,7 +130,7 @@ bool CDspBasic::LeaveControls(CMsgInfo& message) {
   return true;
 }
 
-CCtrlBase* CDspBasic::FindControl(CMsgInfo& message) {
+IDisplayControl* CDspBasic::FindControl(CMsgInfo& message) {
   const UINT id = MessageItemId(message);
   HWND target = message.GetTargetWindow();
   for (auto& control : controls_) {
@@ -140,7 +140,7 @@ CCtrlBase* CDspBasic::FindControl(CMsgInfo& message) {
   return nullptr;
 }
 
-CCtrlBase* CDspBasic::FindControlByTitle(CMsgInfo& message) {
+IDisplayControl* CDspBasic::FindControlByTitle(CMsgInfo& message) {
   HWND target = message.GetTargetWindow();
   for (auto& control : controls_) {
     if (control->IsTitleWindow(target)) return control.get();
@@ -204,13 +204,13 @@ LRESULT CDspBasic::OnNotify(CMsgInfo& message) {
 }
 
 LRESULT CDspBasic::OnDrawItem(CMsgInfo& message) {
-  CCtrlBase* control = FindControl(message);
+  IDisplayControl* control = FindControl(message);
   return control ? control->OnDrawItem(message.lParam) : 0;
 }
 
 #define QV_FORWARD(slot, operation)                   \
   LRESULT CDspBasic::slot(CMsgInfo& message) {        \
-    CCtrlBase* control = FindControl(message);        \
+    IDisplayControl* control = FindControl(message);  \
     return control ? control->operation(message) : 0; \
   }
 QV_FORWARD(OnCommand, OnCommand)
@@ -226,14 +226,14 @@ QV_FORWARD(OnListKeyDown, OnListKeyDown)
 #undef QV_FORWARD
 
 LRESULT CDspBasic::OnHelp(CMsgInfo& message) {
-  CCtrlBase* control = FindControl(message);
+  IDisplayControl* control = FindControl(message);
   if (!control) control = FindControlByTitle(message);
   return control ? control->OnHelp(message) : 0;
 }
 
 LRESULT CDspBasic::OnContextMenu(CMsgInfo& message) {
   // The control is located, but a right click runs nothing of its own.
-  CCtrlBase* control = FindControl(message);
+  IDisplayControl* control = FindControl(message);
   if (!control) control = FindControlByTitle(message);
   (void)control;
   return 0;

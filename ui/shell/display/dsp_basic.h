@@ -26,7 +26,7 @@ class CDspBasic : public CDspBase {
   virtual const std::u16string& GetTitle() const { return title_; }
   virtual void* GetControlContext() const { return control_context_; }
   virtual void SetControlContext(void* context) { control_context_ = context; }
-  virtual void AddControl(std::unique_ptr<CCtrlBase> control);
+  virtual void AddControl(std::unique_ptr<IDisplayControl> control);
   // True for displays whose controls never get tooltips.
   virtual bool IsToolTipDisabled() const { return false; }
   virtual bool AttachWindow(HWND window);
@@ -53,8 +53,8 @@ class CDspBasic : public CDspBase {
   virtual bool ValidateControls();
   virtual bool Validate() { return ValidateControls(); }
   virtual bool LeaveControls(CMsgInfo& message);
-  virtual CCtrlBase* FindControl(CMsgInfo& message);
-  virtual CCtrlBase* FindControlByTitle(CMsgInfo& message);
+  virtual IDisplayControl* FindControl(CMsgInfo& message);
+  virtual IDisplayControl* FindControlByTitle(CMsgInfo& message);
   virtual void CreateControls();
 
   // Sets "Units" to its "DefaultOption" when it differs; any failed read
@@ -62,7 +62,7 @@ class CDspBasic : public CDspBase {
   void ApplyUnitsDefault();
 
   const std::string& GetHelpTopic() const { return help_topic_; }
-  const std::vector<std::unique_ptr<CCtrlBase>>& Controls() const { return controls_; }
+  const std::vector<std::unique_ptr<IDisplayControl>>& Controls() const { return controls_; }
   CToolTip& ToolTip() { return tooltip_; }
 
   // The window procedures: the display comes from the PROPSHEETPAGEW of
@@ -82,7 +82,7 @@ class CDspBasic : public CDspBase {
   std::string help_topic_;
   std::u16string title_;
   CToolTip tooltip_;
-  std::vector<std::unique_ptr<CCtrlBase>> controls_;
+  std::vector<std::unique_ptr<IDisplayControl>> controls_;
   void* control_context_ = nullptr;
   std::string focus_item_;
 

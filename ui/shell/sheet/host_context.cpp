@@ -20,19 +20,6 @@
 namespace Qvpf {
 namespace {
 
-// A version check made once per process: 0 not made, 1 passed, 2 failed.
-struct CachedVersionCheck {
-  DWORD major, minor;
-  std::atomic<int> outcome{0};
-  bool Get() {
-    int value = outcome.load();
-    if (value == 0) {
-      value = IsOsVersionAtLeast(major, minor) ? 1 : 2;
-      outcome.store(value);
-    }
-    return value == 1;
-  }
-};
 CachedVersionCheck g_os51{5, 1};
 CachedVersionCheck g_os60{6, 0};
 CachedVersionCheck g_os61{6, 1};
@@ -141,17 +128,6 @@ bool FirstPreferredLanguage(std::u16string& name) {
 }
 
 }  // namespace
-
-bool IsOsVersionAtLeast(DWORD major, DWORD minor) {
-  OSVERSIONINFOEXW wanted{};
-  wanted.dwOSVersionInfoSize = sizeof wanted;
-  wanted.dwMajorVersion = major;
-  wanted.dwMinorVersion = minor;
-  DWORDLONG mask = 0;
-  mask = VerSetConditionMask(mask, VER_MAJORVERSION, VER_GREATER_EQUAL);
-  mask = VerSetConditionMask(mask, VER_MINORVERSION, VER_GREATER_EQUAL);
-  return VerifyVersionInfoW(&wanted, VER_MAJORVERSION | VER_MINORVERSION, mask) != FALSE;
-}
 
 bool IsOsVistaOrLater() { return g_os60.Get(); }
 bool IsOs61OrLater() { return g_os61.Get(); }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "common/os_generation.h"
 #include "platform/wintypes.h"
 
 namespace Qvpf {
@@ -26,7 +27,6 @@ inline constexpr DWORD kCaptionNoMatch = 1;
 inline constexpr DWORD kCaptionBuiltIn = 2;
 inline constexpr DWORD kCaptionPrinterUi = 3;
 
-bool IsOsVersionAtLeast(DWORD major, DWORD minor);
 // Cached per process.
 bool IsOsVistaOrLater();
 bool IsOs61OrLater();

@@ -4,6 +4,8 @@
 
 #include "platform/kernel.h"
 #include "platform/layer.h"
+#include "settings/data_mgr.h"
+#include "ui/devcaps/devcaps_handler.h"
 #include "ui/devcaps/doc_prop_file.h"
 #include "ui/shell/commands/dsp_creator.h"
 #include "ui/shell/display/dsp_base.h"
@@ -52,7 +54,12 @@ void SetDevCapsInvalidator(DevCapsInvalidator invalidator) {
 
 void InvalidateDevCaps(HANDLE printer, IShellSettings& settings, DWORD host_context, bool permission, bool postscript) {
   const DevCapsInvalidator invalidator = Get(g_invalidator);
-  if (invalidator) invalidator(printer, settings, host_context, permission, postscript);
+  if (invalidator) {
+    invalidator(printer, settings, host_context, permission, postscript);
+    return;
+  }
+  IDataMgr* data = settings.DataMgr();
+  RefreshAfterSheetResult(printer, data ? data->GetDeviceModelMgr() : nullptr, host_context, permission, postscript);
 }
 
 void SetDocPropFileMaker(DocPropFileMaker maker) {

@@ -36,6 +36,8 @@ class CSystemUIInfo {
   void SetHostWindow(HWND window) { host_window_ = window; }
   const std::u16string& PrinterName() const { return printer_name_; }
   bool HasPermission() const { return permission_; }
+  // Cleared when the opening checks make the sheet read-only.
+  void SetPermission(bool permission) { permission_ = permission; }
   DWORD SheetKind() const { return sheet_kind_; }
   HANDLE ComPropSheet() const { return com_prop_sheet_; }
   PFNCOMPROPSHEET ComPropSheetFunction() const { return function_; }

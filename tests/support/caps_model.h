@@ -45,6 +45,16 @@ class CapsModel : public FakeModel {
     names_[{"InputBin", keyword, 0}] = name;
   }
 
+  // Two resolutions, duplex, stapling, colour and the change flags "Off".
+  void SetCapabilitySettings() {
+    SetOptionNames("Resolution", 0, {"DPI600", "DPI1200"});
+    Set("DuplexOption", "True");
+    Set("Finisher", "Staple");
+    Set("pfsst_ImagerType", "Color");
+    for (const char* flag : {"CapsOtherChanged", "CapsInputBinsChanged", "CapsExtentChanged", "CapsPapersChanged"})
+      Set(flag, "Off");
+  }
+
   HRESULT GetOptionFromDevmode(const DEVMODEW*, DWORD, const char* feature, const char** option) override {
     auto it = current_.find(feature);
     if (it == current_.end()) return E_FAIL;

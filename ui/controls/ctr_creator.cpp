@@ -1,0 +1,133 @@
+// The control classes' part of the control factory: the standard control of
+// each layout type code and the menu entries of layout menus.
+#include <stdexcept>
+
+#include "constraints/cst_handler.h"
+#include "constraints/cst_info.h"
+#include "settings/data_mgr.h"
+#include "ui/controls/button.h"
+#include "ui/controls/check_box.h"
+#include "ui/controls/menus.h"
+#include "ui/controls/radio_buttons.h"
+#include "ui/controls/static_text.h"
+#include "ui/shell/display/ctrl_base.h"
+
+namespace Qvpf {
+namespace {
+
+DWORD TypeOf(IDataMgr* data_mgr, const std::string& item) {
+  try {
+    return data_mgr->GetLayoutTypeID(item);
+  } catch (const std::invalid_argument&) {
+    return 0;
+  }
+}
+
+std::string FeatureOf(IDataMgr* data_mgr, const std::string& item) {
+  std::string feature;
+  try {
+    if (!data_mgr->GetLayoutFeature(item, feature)) feature.clear();
+  } catch (const std::invalid_argument&) {
+    feature.clear();
+  }
+  return feature;
+}
+
+// The standard factory, installed as soon as the control classes are linked.
+const bool g_installed = [] {
+  SetStandardControlMaker([](const ControlRequest& request) -> std::unique_ptr<IDisplayControl> {
+    CCtrCreator creator(request.owner, request.data_mgr);
+    return creator.CreateStandardControl(request.item, request.window, request.display_name);
+  });
+  return true;
+}();
+
+}  // namespace
+
+std::unique_ptr<IDisplayControl> CCtrCreator::CreateStandardControl(const std::string& item, HWND window,
+                                                                    const std::string& display_name) {
+  if (!data_mgr_) return nullptr;
+  (void)g_installed;
+  CSystemUIInfo* owner = owner_;
+  IDataMgr* data = data_mgr_;
+  switch (TypeOf(data, item)) {
+    case kTypeStaticText:
+      return std::make_unique<CStaticText>(owner, data, window, item, 0, display_name);
+    case kTypeStaticTextWithGroup:
+      return std::make_unique<CStaticTextWithGroup>(owner, data, window, item, 0, display_name);
+    case kTypeStaticTextTitle:
+      return std::make_unique<CStaticTextTitle>(owner, data, window, item, 3, display_name);
+    case kTypeStaticTextDescription:
+      return std::make_unique<CStaticTextDescription>(owner, data, window, item, 0, display_name);
+    case kTypeStaticControl:
+      return std::make_unique<CStaticControl>(owner, data, window, item, 3);
+    case kTypeRadioButtons:
+      return std::make_unique<CRadioButtons>(owner, data, window, item);
+    case kTypeRadioButtonsWithGroup:
+      return std::make_unique<CRadioButtons_withGroupBox>(owner, data, window, item);
+    case kTypeCheckBox:
+      return std::make_unique<CCheckBox>(owner, data, window, item);
+    case kTypePushButton:
+      return std::make_unique<CButton>(owner, data, window, item, display_name);
+    case kTypeMenu:
+    case kTypeMenuItem:
+    case kTypeMenuSeparator:
+      return CreateMenu(window, TypeOf(data, item), item, 1);
+    default:
+      return nullptr;
+  }
+}
+
+std::unique_ptr<CMenuEntry> CCtrCreator::CreateMenu(HWND window, DWORD type, const std::string& item, UINT first_id) {
+  if (!data_mgr_) return nullptr;
+  // A name the layout does not hold makes no menu.
+  try {
+    data_mgr_->GetLayoutTypeID(item);
+  } catch (const std::invalid_argument&) {
+    return nullptr;
+  }
+  std::unique_ptr<CMenuEntry> entry = CreateSpecificMenu(window, type, item, first_id);
+  if (!entry) entry = CreateStandardMenu(window, type, item, first_id);
+  if (entry) entry->Build();
+  return entry;
+}
+
+std::unique_ptr<CMenuEntry> CCtrCreator::CreateSpecificMenu(HWND window, DWORD, const std::string& item,
+                                                            UINT first_id) {
+  if (item == "MI_TransparencySeparators") {
+    return std::make_unique<CMenuAction_TransparencySeparators>(owner_, data_mgr_, window, item, first_id);
+  }
+  if (item == "MI_MixedSizeSettings") {
+    return std::make_unique<CMenuAction_MixedSizeSettings>(owner_, data_mgr_, window, item, first_id);
+  }
+  if (item == "MI_SeparatorsCovers") {
+    return std::make_unique<CMenuAction_SeparatorsCovers>(owner_, data_mgr_, window, item, first_id);
+  }
+  return nullptr;
+}
+
+std::unique_ptr<CMenuEntry> CCtrCreator::CreateStandardMenu(HWND window, DWORD type, const std::string& item,
+                                                            UINT first_id) {
+  switch (type) {
+    case kTypeMenu:
+      return std::make_unique<CMenu>(owner_, data_mgr_, window, item, first_id);
+    case kTypeMenuItem: {
+      const std::string feature = FeatureOf(data_mgr_, item);
+      ICstHandler* handler = data_mgr_->GetConstraintHandler();
+      if (!feature.empty() && handler && handler->GetConstraintKind(feature.c_str()) == kConstraintHide) {
+        return nullptr;
+      }
+      std::vector<std::string> action;
+      if (!feature.empty() && data_mgr_->GetFeatureAttribute(feature, "*Action:", action) == S_OK) {
+        return std::make_unique<CMenuAction>(owner_, data_mgr_, window, item, first_id);
+      }
+      return std::make_unique<CMenuItems>(owner_, data_mgr_, window, item, first_id);
+    }
+    case kTypeMenuSeparator:
+      return std::make_unique<CMenuSeparator>(owner_, data_mgr_, window, item, first_id);
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace Qvpf
