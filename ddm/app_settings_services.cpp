@@ -20,6 +20,18 @@ constexpr char kPredefinedListFeature[] = "WaterMarkDefaultList";
 
 std::mutex g_mutex;
 DeviceConfigRunner g_config_runner;
+// Installed once by the user-interface plug-in's code at load (static
+// initialisation, hence made on first use); not test state.
+struct ConfigServices {
+  std::mutex mutex;
+  AppFontTableMaker font_table_maker;
+  DeviceConfigForAddress config_for_address;
+};
+
+ConfigServices& Services() {
+  static ConfigServices services;
+  return services;
+}
 
 // The capability refresh hooks.  The installed one is set by a static
 // initialiser of another library, so both live in a function-local object
@@ -176,13 +188,25 @@ void RefreshDevCaps(const DevCapsRefresh& refresh) {
 
 // --- Font substitution ------------------------------------------------------------
 
-std::unique_ptr<CFontSubstitute> CreateFontSubstitute(IDataMgr*, HANDLE) { return nullptr; }
+std::unique_ptr<CAppFontTable> CreateAppFontTable(IDataMgr* data, HANDLE printer) {
+  AppFontTableMaker maker;
+  {
+    std::lock_guard lock(Services().mutex);
+    maker = Services().font_table_maker;
+  }
+  return maker ? maker(data, printer) : nullptr;
+}
+
+void SetAppFontTableMaker(AppFontTableMaker maker) {
+  std::lock_guard lock(Services().mutex);
+  Services().font_table_maker = std::move(maker);
+}
 
 // --- Device configuration ---------------------------------------------------------
 
-CADCInfomationControl::CADCInfomationControl(int, IDataMgr* data) : data_(data) {}
+CAppDeviceConfig::CAppDeviceConfig(int, IDataMgr* data) : data_(data) {}
 
-int CADCInfomationControl::Run(int mode) {
+int CAppDeviceConfig::Run(int mode) {
   DeviceConfigRunner runner;
   {
     std::lock_guard lock(g_mutex);
@@ -191,7 +215,13 @@ int CADCInfomationControl::Run(int mode) {
   return runner ? runner(data_, mode) : 1;
 }
 
-int CADCInfomationControl::RunForAddress(const std::string& address, const std::string& community) {
+int CAppDeviceConfig::RunForAddress(const std::string& address, const std::string& community) {
+  DeviceConfigForAddress run;
+  {
+    std::lock_guard lock(Services().mutex);
+    run = Services().config_for_address;
+  }
+  if (run) return run(data_, address, community);
   IDeviceModelMgr* manager = data_ ? data_->GetDeviceModelMgr() : nullptr;
   if (!manager) return 1;
   std::string old_address, old_community;
@@ -208,6 +238,11 @@ int CADCInfomationControl::RunForAddress(const std::string& address, const std::
   }
   manager->SetOptionString("CommunityName", old_community);
   return outcome;
+}
+
+void SetDeviceConfigForAddress(DeviceConfigForAddress run) {
+  std::lock_guard lock(Services().mutex);
+  Services().config_for_address = std::move(run);
 }
 
 void SetDeviceConfigRunner(DeviceConfigRunner runner) {

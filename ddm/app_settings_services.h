@@ -13,10 +13,13 @@
 // - RefreshDevCaps: the refresh of the stored DeviceCapabilities answers,
 //   through the hook that the capability answers install when they are
 //   linked in (nothing happens without one).
-// - CreateFontSubstitute: the font-substitution object; none here.
-// - CADCInfomationControl: device configuration through the outside
-//   configuration library, which is not part of this build: every run
-//   ends with outcome 1 unless a runner is installed (SetDeviceConfigRunner).
+// - CreateAppFontTable: the font-substitution table of the printer, made by
+//   the maker the user-interface plug-in installs (SetAppFontTableMaker);
+//   none without one.
+// - CAppDeviceConfig: device configuration from an address and community,
+//   run by the configuration the user-interface plug-in installs
+//   (SetDeviceConfigForAddress); without one every run ends with outcome 1
+//   unless a runner is installed (SetDeviceConfigRunner).
 #pragma once
 
 #include <cstdint>
@@ -91,21 +94,23 @@ void SetDevCapsRefreshHook(DevCapsRefreshHook hook);
 // Runs the current hook; nothing without one.
 void RefreshDevCaps(const DevCapsRefresh& refresh);
 
-class CFontSubstitute {
+class CAppFontTable {
  public:
-  virtual ~CFontSubstitute() = default;
+  virtual ~CAppFontTable() = default;
   virtual bool Prepare() = 0;
   virtual bool PrepareTable() = 0;
   virtual bool ReadTable(std::map<std::u16string, std::u16string>& table) = 0;
   virtual void SetTable(const std::map<std::u16string, std::u16string>& table) = 0;
   virtual bool Save() = 0;
 };
-std::unique_ptr<CFontSubstitute> CreateFontSubstitute(IDataMgr* data, HANDLE printer);
+std::unique_ptr<CAppFontTable> CreateAppFontTable(IDataMgr* data, HANDLE printer);
+using AppFontTableMaker = std::function<std::unique_ptr<CAppFontTable>(IDataMgr* data, HANDLE printer)>;
+void SetAppFontTableMaker(AppFontTableMaker maker);
 
-class CADCInfomationControl {
+class CAppDeviceConfig {
  public:
-  CADCInfomationControl(int flag, IDataMgr* data);
-  virtual ~CADCInfomationControl() = default;
+  CAppDeviceConfig(int flag, IDataMgr* data);
+  virtual ~CAppDeviceConfig() = default;
   // Sets "NetworkAddress" and "CommunityName" (UTF-8) and runs mode 3;
   // outcome 0 keeps the address and marks the capabilities changed, any
   // other puts the address back; the community name is put back always.
@@ -118,5 +123,10 @@ class CADCInfomationControl {
 // The configuration run (null: the built-in outcome 1).
 using DeviceConfigRunner = std::function<int(IDataMgr* data, int mode)>;
 void SetDeviceConfigRunner(DeviceConfigRunner runner);
+// The whole configuration from an address and community (null: the
+// built-in run above).
+using DeviceConfigForAddress =
+    std::function<int(IDataMgr* data, const std::string& address, const std::string& community)>;
+void SetDeviceConfigForAddress(DeviceConfigForAddress run);
 
 }  // namespace Qvpf

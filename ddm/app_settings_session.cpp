@@ -129,7 +129,7 @@ int32_t AppSettingsSession::Begin(bool postscript) {
 void AppSettingsSession::LoadFontSubstitution() {
   CDataMgr data;
   data.SetDeviceModelMgr(manager_.get());
-  std::unique_ptr<CFontSubstitute> fonts = CreateFontSubstitute(&data, printer_);
+  std::unique_ptr<CAppFontTable> fonts = CreateAppFontTable(&data, printer_);
   if (!fonts) return;
   std::map<std::u16string, std::u16string> table;
   fonts->Prepare();
@@ -144,7 +144,7 @@ void AppSettingsSession::SaveFontSubstitution(HANDLE target) {
   for (const auto& [font, substitute] : fonts_) table[AnsiToWide(font)] = AnsiToWide(substitute);
   CDataMgr data;
   data.SetDeviceModelMgr(manager_.get());
-  std::unique_ptr<CFontSubstitute> fonts = CreateFontSubstitute(&data, target);
+  std::unique_ptr<CAppFontTable> fonts = CreateAppFontTable(&data, target);
   if (!fonts) return;
   fonts->SetTable(table);
   fonts->Save();
@@ -367,7 +367,7 @@ int32_t AppSettingsSession::ConfigureFromDevice(const BYTE* data, DWORD length) 
   data_mgr.SetLayoutHandler(&layout);
   data_mgr.SetConstraintHandler(constraints.get());
 
-  CADCInfomationControl control(0, &data_mgr);
+  CAppDeviceConfig control(0, &data_mgr);
   const int outcome = control.RunForAddress(address, community);
   FixPrinterDefaultDevmode();
   if (outcome == 0) {

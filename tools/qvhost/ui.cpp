@@ -53,6 +53,7 @@
 #include "tools/qvhost/command.h"
 #include "ui/devcaps/devcaps_handler.h"
 #include "tools/qvhost/sample_printer.h"
+#include "tools/qvhost/ui_devconfig.h"
 #include "tools/qvhost/ui_favorites.h"
 #include "tools/qvhost/ui_special_pages.h"
 
@@ -473,6 +474,7 @@ int RunDevcaps(LoadedUi& loaded, const DevcapsOptions& options) {
 }
 
 int Run(const Args& args) {
+  if (IsDeviceConfigCommand(args)) return RunDeviceConfigCommand(args);
   if (!args.empty() && args[0] == "favourites") return RunFavorites(args);
   if (!args.empty() && args[0] == "menu") return RunUiMenu(args);
   // The special pages run in the host's process, over the framework.

@@ -7,6 +7,7 @@
 #include "platform/spooler.h"
 #include "settings/private_devmode.h"
 #include "ui/devcaps/bin_caps.h"
+#include "ui/devcaps/device_config_services.h"
 #include "ui/devcaps/paper_caps.h"
 
 namespace Qvpf {
@@ -21,6 +22,9 @@ namespace {
   });
   return true;
 }();
+
+// So do its device configuration and font table.
+[[maybe_unused]] const bool g_config_services = (InstallDeviceConfigServices(), true);
 
 }  // namespace
 

@@ -863,19 +863,22 @@ void ClearTextRuns();
 // The families EnumFontFamiliesW lists on every context (ahead of a printer
 // context's device fonts), in order: by default the font model's TrueType
 // families above; a test may set any list (a family of another font type is
-// listed with that type).  Asked for by name, a family lists its four
-// styles.  A reset (or ResetFontFamilies) brings the model's list back.
+// listed with that type).  Asked for by name, a family lists its faces:
+// the full names given, else its four styles.  A reset (or
+// ResetFontFamilies) brings the model's list back.
 struct FontFamily {
   std::u16string name;
   bool fixed = false;
   int family = FF_DONTCARE;  // FF_*
   DWORD type = TRUETYPE_FONTTYPE;
+  std::vector<std::u16string> faces = {};  // full names (elfFullName); empty: the styles
 };
 void SetFontFamilies(std::vector<FontFamily> families);
 void ResetFontFamilies();
 
 // The device fonts a printer context enumerates (DEVICE_FONTTYPE), by
-// printer name; none after a reset.
+// printer name; without such a list a printer whose driver's data file is a
+// PPD lists the PPD's "*Font" entries, other printers none.
 void SetPrinterDeviceFonts(std::u16string_view printer, std::vector<std::u16string> faces);
 
 // Printer contexts.  Each one keeps a record: its escapes and its document

@@ -5,12 +5,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <optional>
 
 #include "font_model.h"
 #include "gdi_internal.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
+#include "platform/paths.h"
+#include "platform/spooler.h"
 
 namespace plat::gdi {
 namespace {
@@ -718,6 +721,33 @@ int DrawTextW(HDC dc, LPCWSTR text, int length, RECT* rect, UINT format) {
   });
 }
 
+// The device fonts of a PostScript printer: the "*Font" entries of its
+// driver's PPD (the data file), in file order; none for other drivers.
+std::vector<std::u16string> PpdDeviceFonts(const std::u16string& printer) {
+  std::vector<std::u16string> fonts;
+  std::u16string name = printer;
+  HANDLE handle = nullptr;
+  if (name.empty() || !OpenPrinterW(name.data(), &handle, nullptr)) return fonts;
+  DWORD needed = 0;
+  GetPrinterDriverW(handle, nullptr, 2, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed);
+  std::u16string data_file;
+  if (needed >= sizeof(DRIVER_INFO_2W) && GetPrinterDriverW(handle, nullptr, 2, buffer.data(), needed, &needed)) {
+    const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
+    if (info->pDataFile) data_file = info->pDataFile;
+  }
+  ClosePrinter(handle);
+  if (data_file.size() < 4 || FoldName(data_file.substr(data_file.size() - 4)) != FoldName(u".ppd")) return fonts;
+  std::ifstream in(plat::MapPath(data_file));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("*Font ", 0) != 0) continue;
+    const std::size_t colon = line.find(':');
+    if (colon != std::string::npos && colon > 6) fonts.push_back(plat::ToUtf16(line.substr(6, colon - 6)));
+  }
+  return fonts;
+}
+
 // Calls proc for every family (family null) or every style of one family;
 // stops when proc answers 0 and returns the last answer.  The lock is not
 // held while proc runs.
@@ -747,6 +777,19 @@ int EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW proc, LPARAM data) {
     DWORD type;
   };
   std::vector<Item> items;
+  // A printer context without device fonts set lists its PPD's fonts; the
+  // spooler is asked without the lock.
+  std::optional<std::vector<std::u16string>> ppd_fonts;
+  {
+    State& s = GetState();
+    std::u16string printer;
+    {
+      Lock lock(s.mutex);
+      auto d = FindDc(dc);
+      if (d && d->kind == DcKind::Printer && !Log().device_fonts.count(FoldName(d->printer))) printer = d->printer;
+    }
+    if (!printer.empty()) ppd_fonts = PpdDeviceFonts(printer);
+  }
   {
     State& s = GetState();
     Lock lock(s.mutex);
@@ -756,7 +799,8 @@ int EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW proc, LPARAM data) {
       return 0;
     }
     int dpi = DcDpiY(*d);
-    auto add = [&](std::u16string_view face, bool fixed, int ff, bool bold, bool italic, DWORD type) {
+    auto add = [&](std::u16string_view face, bool fixed, int ff, bool bold, bool italic, DWORD type,
+                   std::u16string_view full_name = {}) {
       Item item{};
       LOGFONTW& lf = item.elf.elfLogFont;
       lf.lfHeight = MulDivInt(16, dpi, 96);
@@ -770,8 +814,8 @@ int EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW proc, LPARAM data) {
       std::size_t n = std::min<std::size_t>(face.size(), LF_FACESIZE - 1);
       std::memcpy(lf.lfFaceName, face.data(), n * sizeof(WCHAR));
       const char16_t* style = bold && italic ? u"Bold Italic" : bold ? u"Bold" : italic ? u"Italic" : u"Regular";
-      std::u16string full(face);
-      if (bold || italic) full += u" " + std::u16string(style);
+      std::u16string full(full_name.empty() ? face : full_name);
+      if (full_name.empty() && (bold || italic)) full += u" " + std::u16string(style);
       std::memcpy(item.elf.elfFullName, full.data(), std::min<std::size_t>(full.size(), LF_FULLFACESIZE - 1) * 2);
       std::u16string st(style);
       std::memcpy(item.elf.elfStyle, st.data(), std::min<std::size_t>(st.size(), LF_FACESIZE - 1) * 2);
@@ -796,7 +840,9 @@ int EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW proc, LPARAM data) {
     }
     for (const FontFamily& f : families) {
       if (family && FoldName(f.name) != wanted) continue;
-      if (family) {
+      if (family && !f.faces.empty()) {
+        for (const std::u16string& face : f.faces) add(f.name, f.fixed, f.family, false, false, f.type, face);
+      } else if (family) {
         for (int style = 0; style < 4; ++style) add(f.name, f.fixed, f.family, style & 1, style & 2, f.type);
       } else {
         add(f.name, f.fixed, f.family, false, false, f.type);
@@ -804,8 +850,10 @@ int EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW proc, LPARAM data) {
     }
     if (d->kind == DcKind::Printer) {
       auto it = Log().device_fonts.find(FoldName(d->printer));
-      if (it != Log().device_fonts.end())
-        for (const auto& face : it->second)
+      const std::vector<std::u16string>* faces =
+          it != Log().device_fonts.end() ? &it->second : ppd_fonts ? &*ppd_fonts : nullptr;
+      if (faces)
+        for (const auto& face : *faces)
           if (!family || FoldName(face) == wanted) add(face, false, FF_DONTCARE, false, false, DEVICE_FONTTYPE);
     }
   }

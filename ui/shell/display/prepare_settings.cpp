@@ -25,6 +25,7 @@
 #include "settings/data_mgr.h"
 #include "settings/modify_devmode.h"
 #include "settings/rule_helpers.h"
+#include "ui/devcaps/device_config.h"
 #include "ui/devcaps/doc_prop_file.h"
 #include "ui/shell/display/dsp_base.h"
 #include "ui/shell/display/msg_info.h"
@@ -110,7 +111,11 @@ void CSettingsPreparation::Run(HWND window) {
   CDocPropFile(printer).SweepStaleFiles();
   data_->LoadSettings(printer, static_cast<SettingsKind>(host_context_), true, false);
   if (manager_ && manager_->GetHvbInfo()) manager_->GetHvbInfo()->Load(printer, static_cast<int>(host_context_));
-  if (IsBidiCommunicationOn(data_)) CADCInfomationControl(0, data_).Run(3);
+  if (IsBidiCommunicationOn(data_)) {
+    // The silent configuration of a page: options only, no address asked.
+    std::string address;
+    CADCInfomationControl(GetParent(window), data_).Run(3, address);
+  }
   if (manager_) {
     if (CForm* forms = CForm::GetInstance(manager_)) forms->Reload();
   }
