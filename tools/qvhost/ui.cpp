@@ -22,6 +22,8 @@
 //                       the stored entries
 //   qvhost ui favourites [list|save NAME|apply NAME|delete NAME]
 //                       the printer's favourite settings (ui_favorites.cpp)
+//   qvhost ui sheet     the document and device sheets' pages and item-tree
+//                       lines (ui_sheet.cpp)
 //   qvhost ui menu NAME [--no-permission] [--choose ID]
 //                       a layout menu as a push button shows it, and the
 //                       settings a chosen line changes (ui_menu.cpp)
@@ -51,6 +53,7 @@
 #include "ui/devcaps/devcaps_handler.h"
 #include "tools/qvhost/sample_printer.h"
 #include "tools/qvhost/ui_favorites.h"
+#include "tools/qvhost/ui_sheet.h"
 
 namespace qvhost {
 
@@ -470,13 +473,15 @@ int RunDevcaps(LoadedUi& loaded, const DevcapsOptions& options) {
 
 int Run(const Args& args) {
   if (!args.empty() && args[0] == "favourites") return RunFavorites(args);
+  if (!args.empty() && args[0] == "sheet") return RunUiSheet(args);
   if (!args.empty() && args[0] == "menu") return RunUiMenu(args);
   const bool devcaps = !args.empty() && args[0] == "devcaps";
   DevcapsOptions options;
   if ((!devcaps && (args.size() != 1 || (args[0] != "devmode" && args[0] != "ticket"))) ||
       (devcaps && !ParseDevcaps(args, options))) {
     std::fprintf(stderr,
-                 "usage: qvhost ui devmode|ticket|devcaps [--ps] [--paper N] [--refresh] [INDEX...]|favourites [...]\n");
+                 "usage: qvhost ui devmode|ticket|devcaps [--ps] [--paper N] [--refresh] [INDEX...]|favourites "
+                 "[...]|sheet|menu NAME [...]\n");
     return 2;
   }
   CoInitialize(nullptr);
@@ -495,7 +500,7 @@ int Run(const Args& args) {
   return status;
 }
 
-Command ui("ui", "loads the user-interface plug-in: devmode | ticket | devcaps | favourites", Run);
+Command ui("ui", "loads the user-interface plug-in: devmode | ticket | devcaps | favourites | sheet | menu", Run);
 
 }  // namespace
 }  // namespace qvhost
