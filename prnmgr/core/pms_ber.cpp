@@ -188,27 +188,6 @@ std::int32_t ber_pdu_type(std::uint8_t tag) {
   }
 }
 
-std::int32_t ber_check_value_tag(std::int32_t tag) {
-  switch (tag) {
-    case 2:
-    case 4:
-    case 5:
-    case 6:
-    case 64:
-    case 65:
-    case 66:
-    case 67:
-    case 68:
-    case 70:
-    case 128:
-    case 129:
-    case 130:
-      return tag;
-    default:
-      return 0xFFFF;
-  }
-}
-
 std::int32_t ber_check_version(std::int32_t version) { return version == 0 || version == 1 ? version : -1; }
 std::int32_t ber_check_error_status(std::int32_t status) { return status >= 0 && status <= 18 ? status : -1; }
 std::int32_t ber_error_status_code(std::int32_t status) { return status; }

@@ -311,13 +311,12 @@ int CPmsBerDecoder::visit_community_target(CPmsCommunityTarget* target) {
   if (result != PMS_OK) return result;
   // The bytes up to a first NUL become the community text: a short one
   // straight from the message.
-  char local[128];
-  if (length < sizeof local) {
-    const std::uint8_t* bytes = reader_->position();
+  if (length < 128) {
+    const char* bytes = reinterpret_cast<const char*>(reader_->position());
     if (reader_->skip(length) != PMS_OK) return PMS_MALFORMED;
-    if (length != 0) std::memcpy(local, bytes, length);
-    local[length] = 0;
-    return target->set_community(local);
+    const void* nul = length == 0 ? nullptr : std::memchr(bytes, 0, length);
+    return target->set_community(
+        bytes, nul == nullptr ? length : static_cast<std::size_t>(static_cast<const char*>(nul) - bytes));
   }
   int code = PMS_OK;
   IPmsString* community = reader_->read_octets(length, &code);
@@ -606,7 +605,26 @@ int CPmsBerDecoder::visit_oid(CPmsOid* value) {
   // The content serves as the OID's encoding when it is in its shortest form:
   // no sub-identifier begins with a byte of no bits.
   bool shortest = true;
-  for (std::size_t i = 0; i < length;) {
+  // Sub-identifiers of at most four bytes hold at most 28 bits: they are
+  // counted by their last bytes.  A longer one, or a last one cut short, is
+  // read number by number below.
+  std::size_t run = 0;
+  bool long_run = false;
+  for (std::size_t i = 0; i < length; ++i) {
+    const std::uint8_t byte = p[i];
+    if (run == 0 && byte == 0x80) shortest = false;
+    if ((byte & 0x80) != 0) {
+      if (++run == 4) long_run = true;
+    } else {
+      ++count;
+      run = 0;
+    }
+  }
+  if (long_run || run != 0) {
+    count = 0;
+    shortest = true;
+  }
+  for (std::size_t i = (long_run || run != 0) ? 0 : length; i < length;) {
     // One sub-identifier: seven bits a byte while bit 7 is set.
     std::uint8_t byte = p[i++];
     if (byte == 0x80) shortest = false;

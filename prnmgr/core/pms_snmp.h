@@ -232,13 +232,22 @@ class CPmsCommunityTarget : public CPmsSnmpTarget {
 
   // A copy of the text; null leaves none; -3 when memory runs out.
   int set_community(const char* community);
+  // The first `length` bytes of the text (no NUL among them).
+  int set_community(const char* text, std::size_t length);
   const char* community() const { return community_; }
+
+  CPmsCommunityTarget() = default;
+  CPmsCommunityTarget(const CPmsCommunityTarget&) = delete;
+  CPmsCommunityTarget& operator=(const CPmsCommunityTarget&) = delete;
 
  protected:
   ~CPmsCommunityTarget() override;
 
  private:
+  void free_community();
+
   char* community_ = nullptr;
+  char short_community_[32];
 };
 
 class IPmsUsmTarget {

@@ -27,6 +27,9 @@
 //   qvhost ui menu NAME [--no-permission] [--choose ID]
 //                       a layout menu as a push button shows it, and the
 //                       settings a chosen line changes (ui_menu.cpp)
+//   qvhost ui special-pages ...
+//                       the special pages of the document settings, edited
+//                       and checked (ui_special_pages.cpp)
 
 #include <algorithm>
 #include <cstdio>
@@ -54,6 +57,7 @@
 #include "tools/qvhost/sample_printer.h"
 #include "tools/qvhost/ui_favorites.h"
 #include "tools/qvhost/ui_sheet.h"
+#include "tools/qvhost/ui_special_pages.h"
 
 namespace qvhost {
 
@@ -475,13 +479,15 @@ int Run(const Args& args) {
   if (!args.empty() && args[0] == "favourites") return RunFavorites(args);
   if (!args.empty() && args[0] == "sheet") return RunUiSheet(args);
   if (!args.empty() && args[0] == "menu") return RunUiMenu(args);
+  // The special pages run in the host's process, over the framework.
+  if (!args.empty() && args[0] == "special-pages") return RunSpecialPages(args);
   const bool devcaps = !args.empty() && args[0] == "devcaps";
   DevcapsOptions options;
   if ((!devcaps && (args.size() != 1 || (args[0] != "devmode" && args[0] != "ticket"))) ||
       (devcaps && !ParseDevcaps(args, options))) {
     std::fprintf(stderr,
                  "usage: qvhost ui devmode|ticket|devcaps [--ps] [--paper N] [--refresh] [INDEX...]|favourites "
-                 "[...]|sheet|menu NAME [...]\n");
+                 "[...]|sheet|menu NAME [...]|special-pages ...\n");
     return 2;
   }
   CoInitialize(nullptr);
@@ -500,7 +506,8 @@ int Run(const Args& args) {
   return status;
 }
 
-Command ui("ui", "loads the user-interface plug-in: devmode | ticket | devcaps | favourites | sheet | menu", Run);
+Command ui("ui", "loads the user-interface plug-in: devmode | ticket | devcaps | favourites | sheet | menu | special-pages",
+           Run);
 
 }  // namespace
 }  // namespace qvhost

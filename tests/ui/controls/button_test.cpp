@@ -5,7 +5,7 @@
 #include "platform/htmlhelp.h"
 #include "platform/menu.h"
 #include "platform/user.h"
-#include "tests/ui/controls/controls_fakes.h"
+#include "tests/ui/controls/controls_fixture.h"
 #include "ui/controls/help_launcher.h"
 
 namespace {
@@ -14,11 +14,10 @@ using qvtest::FakeDataMgr;
 using qvtest::FakeItem;
 using qvtest::FakeOwner;
 
-class ButtonTest : public ::testing::Test {
+class ButtonTest : public qvtest::ControlsTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(qvtest::UseControlTemplates());
-    dialog = qvtest::OpenPlainDialog();
+    ControlsTest::SetUp();
     data.strings[4] = u"...";
     auto feature = [this](const char* name, std::vector<std::string> action) {
       data.features[name].display = Qvpf::Utf8ToWide(name);
@@ -36,7 +35,6 @@ class ButtonTest : public ::testing::Test {
     data.layout["BTN_OK"].resource = 1;
     data.layout["BTN_Cancel"].resource = 2;
   }
-  void TearDown() override { DestroyWindow(dialog); }
   std::unique_ptr<Qvpf::CButton> Make(const std::string& feature, Qvpf::CSystemUIInfo* sheet = nullptr) {
     auto button =
         std::make_unique<Qvpf::CButton>(sheet ? sheet : &owner, &data, dialog, "BTN_" + feature, "DLG_D100_Test");
@@ -44,9 +42,6 @@ class ButtonTest : public ::testing::Test {
     button->OnInitDialog(init);
     return button;
   }
-  FakeDataMgr data;
-  FakeOwner owner;
-  HWND dialog = nullptr;
   Qvpf::CMsgInfo init{WM_INITDIALOG, 0, 0, nullptr};
 };
 
