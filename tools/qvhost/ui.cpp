@@ -22,6 +22,8 @@
 //                       the stored entries
 //   qvhost ui favourites [list|save NAME|apply NAME|delete NAME]
 //                       the printer's favourite settings (ui_favorites.cpp)
+//   qvhost ui sheet     the document and device sheets' pages and item-tree
+//                       lines (ui_sheet.cpp)
 //   qvhost ui menu NAME [--no-permission] [--choose ID]
 //                       a layout menu as a push button shows it, and the
 //                       settings a chosen line changes (ui_menu.cpp)
@@ -55,6 +57,7 @@
 #include "tools/qvhost/sample_printer.h"
 #include "tools/qvhost/ui_devconfig.h"
 #include "tools/qvhost/ui_favorites.h"
+#include "tools/qvhost/ui_sheet.h"
 #include "tools/qvhost/ui_special_pages.h"
 
 namespace qvhost {
@@ -476,6 +479,7 @@ int RunDevcaps(LoadedUi& loaded, const DevcapsOptions& options) {
 int Run(const Args& args) {
   if (IsDeviceConfigCommand(args)) return RunDeviceConfigCommand(args);
   if (!args.empty() && args[0] == "favourites") return RunFavorites(args);
+  if (!args.empty() && args[0] == "sheet") return RunUiSheet(args);
   if (!args.empty() && args[0] == "menu") return RunUiMenu(args);
   // The special pages run in the host's process, over the framework.
   if (!args.empty() && args[0] == "special-pages") return RunSpecialPages(args);
@@ -484,7 +488,8 @@ int Run(const Args& args) {
   if ((!devcaps && (args.size() != 1 || (args[0] != "devmode" && args[0] != "ticket"))) ||
       (devcaps && !ParseDevcaps(args, options))) {
     std::fprintf(stderr,
-                 "usage: qvhost ui devmode|ticket|devcaps [--ps] [--paper N] [--refresh] [INDEX...]|favourites [...]|menu NAME [...]|special-pages ...\n");
+                 "usage: qvhost ui devmode|ticket|devcaps [--ps] [--paper N] [--refresh] [INDEX...]|favourites "
+                 "[...]|sheet|menu NAME [...]|special-pages ...\n");
     return 2;
   }
   CoInitialize(nullptr);
@@ -503,7 +508,8 @@ int Run(const Args& args) {
   return status;
 }
 
-Command ui("ui", "loads the user-interface plug-in: devmode | ticket | devcaps | favourites | menu | special-pages", Run);
+Command ui("ui", "loads the user-interface plug-in: devmode | ticket | devcaps | favourites | sheet | menu | special-pages",
+           Run);
 
 }  // namespace
 }  // namespace qvhost

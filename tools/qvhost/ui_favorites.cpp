@@ -226,6 +226,8 @@ int RunFavorites(const Args& args) {
     std::fprintf(stderr, "qvhost ui favourites: %s\n", error.c_str());
     return 1;
   }
+  // With full access: the first use of the printer's user key stores its
+  // identifier.
   PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
   std::u16string printer_name = sample.printer_name;
   HANDLE printer = nullptr;
@@ -235,12 +237,14 @@ int RunFavorites(const Args& args) {
   }
   int status = 1;
   {
-    const std::u16string key = Qvpf::GetFavoriteRegKeyPath(printer);
-    RestoreStore(key);
     Settings settings;
-    if (key.empty() || !settings.Bind(printer, &error)) {
-      std::fprintf(stderr, "qvhost ui favourites: %s\n", key.empty() ? "the printer has no user key" : error.c_str());
+    // The printer's user key is named by its description: bound first.
+    const bool bound = settings.Bind(printer, &error);
+    const std::u16string key = bound ? Qvpf::GetFavoriteRegKeyPath(printer) : u"";
+    if (!bound || key.empty()) {
+      std::fprintf(stderr, "qvhost ui favourites: %s\n", bound ? "the printer has no user key" : error.c_str());
     } else {
+      RestoreStore(key);
       Qvpf::CUICmd_Favorite store(&settings.data);
       status = RunVerb(store, &settings.data, args);
       SaveStore(key);
