@@ -113,6 +113,10 @@ class COemPDEVUni : public COemPDEVBase, public IRmPluginPdev {
   WORD GetPaperSizeId() override;
   WORD GetOutputPaperSizeId() override;
   WORD FindPaperSizeIdByDimension(LONG width, LONG height) override;
+  // The job header and the job-owner text of the running document
+  // (oem_pdev_job.cpp).
+  bool BuildJobHeader(int header, std::int32_t* booklet_count, BYTE** block, DWORD* size) override;
+  void GetJobOwnerText(char* out) override;
 
   CDeviceModelMgrDdm* Manager() const { return manager_.get(); }
   void SetManager(std::unique_ptr<CDeviceModelMgrDdm> manager);

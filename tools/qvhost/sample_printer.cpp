@@ -1,6 +1,7 @@
 #include "tools/qvhost/sample_printer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -59,6 +60,20 @@ bool SetUpSamplePrinter(SamplePrinter* printer, std::string* error) {
     return false;
   }
   return true;
+}
+
+HANDLE OpenSamplePrinter(SamplePrinter* printer) {
+  std::string error;
+  if (!SetUpSamplePrinter(printer, &error)) {
+    std::fprintf(stderr, "qvhost: %s\n", error.c_str());
+    return nullptr;
+  }
+  HANDLE handle = nullptr;
+  if (!OpenPrinterW(const_cast<LPWSTR>(printer->printer_name.c_str()), &handle, nullptr)) {
+    std::fprintf(stderr, "qvhost: cannot open the printer (error %u)\n", GetLastError());
+    return nullptr;
+  }
+  return handle;
 }
 
 }  // namespace qvhost

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/wintypes.h"
+
 namespace qvhost {
 
 struct SamplePrinter {
@@ -17,6 +19,10 @@ struct SamplePrinter {
 // descriptions) as a dependent file of the driver and adds the printer.  The
 // spooler stand-in lives in memory: every run sets the printer up anew.
 bool SetUpSamplePrinter(SamplePrinter* printer, std::string* error);
+
+// SetUpSamplePrinter, then the printer opened (null with a message on
+// stderr when either fails).
+HANDLE OpenSamplePrinter(SamplePrinter* printer);
 
 std::string Narrow(const std::u16string& text);
 

@@ -264,16 +264,8 @@ int Run(const Args& args) {
     overrides[pair.substr(0, equals)] = pair.substr(equals + 1);
   }
   SamplePrinter sample;
-  std::string error;
-  if (!SetUpSamplePrinter(&sample, &error)) {
-    std::fprintf(stderr, "qvhost: %s\n", error.c_str());
-    return 1;
-  }
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(const_cast<LPWSTR>(sample.printer_name.c_str()), &printer, nullptr)) {
-    std::fprintf(stderr, "qvhost: cannot open the printer (error %u)\n", GetLastError());
-    return 1;
-  }
+  HANDLE printer = OpenSamplePrinter(&sample);
+  if (!printer) return 1;
   int result = 0;
   try {
     auto* singleton = Qvpf::CDXDSingleton::GetInstance();

@@ -5,6 +5,7 @@
 #include "constraints/cst_handler.h"
 #include "constraints/cst_info.h"
 #include "settings/data_mgr.h"
+#include "ui/controls/button.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/menus.h"
 #include "ui/controls/radio_buttons.h"
@@ -66,6 +67,8 @@ std::unique_ptr<IDisplayControl> CCtrCreator::CreateStandardControl(const std::s
       return std::make_unique<CRadioButtons_withGroupBox>(owner, data, window, item);
     case kTypeCheckBox:
       return std::make_unique<CCheckBox>(owner, data, window, item);
+    case kTypePushButton:
+      return std::make_unique<CButton>(owner, data, window, item, display_name);
     case kTypeMenu:
     case kTypeMenuItem:
     case kTypeMenuSeparator:

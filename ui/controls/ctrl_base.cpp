@@ -31,7 +31,10 @@ SharedState& Shared() {
   return *s;
 }
 
+// The one reset of the controls' process-wide state: the bold title font,
+// the control count and the help launcher's clock.
 plat::ResetRegistration g_reset("Qvpf.Controls", plat::ResetRank::kModuleUnload, [] {
+  ResetHelpLauncher();
   SharedState& s = Shared();
   std::lock_guard lock(s.mutex);
   if (s.boldFont) DeleteObject(s.boldFont);

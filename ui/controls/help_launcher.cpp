@@ -8,7 +8,6 @@
 
 #include "platform/com.h"
 #include "platform/htmlhelp.h"
-#include "platform/layer.h"
 #include "platform/library.h"
 
 namespace Qvpf {
@@ -33,12 +32,6 @@ Workers& W() {
   static auto* w = new Workers;
   return *w;
 }
-
-plat::ResetRegistration g_reset("Qvpf.HelpLauncher", plat::ResetRank::kModuleUnload, [] {
-  Workers& w = W();
-  std::lock_guard lock(w.mutex);
-  w.clock = SteadyNow;
-});
 
 // One request, shared by the caller and the worker: whoever leaves last
 // frees it.
@@ -114,6 +107,8 @@ void SetHelpClock(std::function<std::uint64_t()> now_ms) {
   std::lock_guard lock(w.mutex);
   w.clock = now_ms ? std::move(now_ms) : SteadyNow;
 }
+
+void ResetHelpLauncher() { SetHelpClock(nullptr); }
 
 void WaitForHelpWorkers() {
   Workers& w = W();

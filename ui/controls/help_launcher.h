@@ -19,6 +19,8 @@ HWND ShowHelpInThread(HWND owner, const std::u16string& path, UINT command, DWOR
 // The clock of the wait in milliseconds (a steady clock by default; tests put
 // their own, the reset restores the default).
 void SetHelpClock(std::function<std::uint64_t()> now_ms);
+// The default clock again (part of the controls' reset).
+void ResetHelpLauncher();
 // Blocks until no help worker is running (for tests).
 void WaitForHelpWorkers();
 

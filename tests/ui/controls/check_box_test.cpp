@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/htmlhelp.h"
-#include "tests/ui/controls/controls_fakes.h"
+#include "tests/ui/controls/controls_fixture.h"
 
 namespace {
 
@@ -11,17 +11,12 @@ using qvtest::FakeDataMgr;
 using qvtest::FakeItem;
 using qvtest::FakeOwner;
 
-class CheckBoxTest : public ::testing::Test {
+class CheckBoxTest : public qvtest::ControlsTest {
  protected:
   void SetUp() override {
-    qvtest::UseControlTemplates();
-    dialog = qvtest::OpenPlainDialog();
+    ControlsTest::SetUp();
     data.layout["CHK_Box"] = FakeItem(18, "Box", 20);
   }
-  void TearDown() override { DestroyWindow(dialog); }
-  FakeDataMgr data;
-  FakeOwner owner;
-  HWND dialog = nullptr;
 };
 
 TEST_F(CheckBoxTest, TicksForTheOnOption) {

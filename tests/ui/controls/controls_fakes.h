@@ -5,8 +5,6 @@
 // dialog window with child windows of given ids.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <list>
 #include <map>
@@ -99,6 +97,15 @@ class FakeDataMgr : public Qvpf::CDataMgr {
     for (const auto& [f, o] : follow_ons[feature + "=" + option]) SetCurrentOption(f, o);
     if (auto it = effects.find(feature + "=" + option); it != effects.end()) it->second();
     return true;
+  }
+  bool SolveOptionChange(const std::string& feature, const std::string& option, Qvpf::ICstHandler*) override {
+    return ChangeOptionWithConstraints(feature, option, nullptr, nullptr);
+  }
+  std::unique_ptr<std::map<std::string, std::string>> GetCurrentSettings() override {
+    return std::make_unique<std::map<std::string, std::string>>(settings);
+  }
+  void ApplySettings(const std::map<std::string, std::string>& values) override {
+    for (const auto& [feature, option] : values) settings[feature] = option;
   }
   bool ChangeOptionIntWithConstraints(const std::string& feature, int value, Qvpf::ICstHandler* handler,
                                       Qvpf::CCstMessageCreator* creator) override {
@@ -195,6 +202,12 @@ class FakeDataMgr : public Qvpf::CDataMgr {
     feature = Item(element).feature;
     return !feature.empty();
   }
+  bool GetLayoutFeatures(const std::string& element, std::list<std::string>& out) override {
+    const std::string& feature = Item(element).feature;
+    if (feature.empty()) return false;
+    out.push_back(feature);
+    return true;
+  }
   DWORD GetLayoutTypeID(const std::string& element) override { return Item(element).type; }
   std::string GetLayoutAttrID(const std::string& element, const std::string& key) override {
     return key == "*HelpTopic:" ? Item(element).help : std::string();
@@ -285,33 +298,6 @@ class FakeOwner : public Qvpf::CSystemUIInfo {
   std::u16string help_file = u"C:\\Drivers\\qvhelp.chm";
 };
 
-// A window with child windows of the given ids and classes ("Button" with
-// its style, "Static", "Edit").
-struct TestDialog {
-  struct Child {
-    int id;
-    const char16_t* cls;
-    DWORD style;
-    const char16_t* text;
-  };
-  explicit TestDialog(const std::vector<Child>& children) {
-    window = CreateWindowExW(0, u"Static", u"dialog", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr,
-                             nullptr);
-    int y = 0;
-    for (const Child& c : children) {
-      HWND child = CreateWindowExW(0, c.cls, c.text ? c.text : u"", WS_CHILD | WS_VISIBLE | c.style, 5, y, 120, 14,
-                                   window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), nullptr, nullptr);
-      y += 16;
-      (void)child;
-    }
-  }
-  ~TestDialog() {
-    if (IsWindow(window)) DestroyWindow(window);
-  }
-  HWND Item(int id) const { return GetDlgItem(window, id); }
-  HWND window = nullptr;
-};
-
 // Dialog templates of the control tests, as resources of the test program:
 // dialog 100 holds a check box (20), four texts (10-13) with titles (30-33),
 // radio buttons (40-42) in a group (43), push buttons (1 OK, 2 Cancel, 50,
@@ -345,10 +331,11 @@ inline constexpr char kControlTemplates[] = R"({
   }
 })";
 
-inline void UseControlTemplates() {
+inline bool UseControlTemplates() {
   auto file = plat::ResourceFile::Parse(kControlTemplates);
-  ASSERT_TRUE(file);
+  if (!file) return false;
   plat::SetExecutableResources(*file);
+  return true;
 }
 
 inline INT_PTR CALLBACK PlainDialogProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }

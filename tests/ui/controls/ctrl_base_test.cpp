@@ -6,7 +6,7 @@
 
 #include "platform/commctrl.h"
 #include "platform/htmlhelp.h"
-#include "tests/ui/controls/controls_fakes.h"
+#include "tests/ui/controls/controls_fixture.h"
 #include "ui/controls/help_launcher.h"
 #include "ui/shell/display/dsp_dlg.h"
 
@@ -15,29 +15,20 @@ namespace {
 using qvtest::FakeDataMgr;
 using qvtest::FakeOwner;
 
-class CtrlBaseTest : public ::testing::Test {
+class CtrlBaseTest : public qvtest::ControlsTest {
  protected:
   void SetUp() override {
-    qvtest::UseControlTemplates();
-    dialog = qvtest::OpenPlainDialog();
-    ASSERT_TRUE(dialog);
+    ControlsTest::SetUp();
     data.features["Duplex"].display = u"&Duplex";
     data.features["Duplex"].options = {{"Off", u"Off"}, {"On", u"On"}};
     data.settings["Duplex"] = "Off";
     data.layout["TXT_A"] = {5, "Duplex", 10, 30};
-  }
-  void TearDown() override {
-    if (IsWindow(dialog)) DestroyWindow(dialog);
   }
   std::unique_ptr<Qvpf::CCtrlBase> Make(const std::string& item, Qvpf::CSystemUIInfo* sheet = nullptr) {
     return std::make_unique<Qvpf::CCtrlBase>(sheet ? sheet : &owner, &data, dialog, item, 0);
   }
   bool Shown(int id) { return (GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & WS_VISIBLE) != 0; }
   bool Enabled(int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
-
-  FakeDataMgr data;
-  FakeOwner owner;
-  HWND dialog = nullptr;
 };
 
 TEST_F(CtrlBaseTest, ConstraintKindsHideAndShowControlAndTitle) {

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/htmlhelp.h"
-#include "tests/ui/controls/controls_fakes.h"
+#include "platform/user.h"
+#include "tests/ui/controls/controls_fixture.h"
 #include "ui/controls/help_launcher.h"
 
 namespace {
@@ -30,11 +31,10 @@ void PrintTo(const Line& l, std::ostream* os) {
   *os << "{" << l.id << "," << l.type << "," << l.state << "," << Qvpf::WideToUtf8(l.text) << "}";
 }
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public qvtest::ControlsTest {
  protected:
   void SetUp() override {
-    qvtest::UseControlTemplates();
-    dialog = qvtest::OpenPlainDialog();
+    ControlsTest::SetUp();
     data.features["F"].display = u"&Size";
     data.features["F"].options = {{"A4", u"A&4"}, {"A3", u"A3"}, {"Letter", u"Letter"}};
     data.settings["F"] = "A4";
@@ -48,7 +48,6 @@ class MenuTest : public ::testing::Test {
     data.layout["MI_G"] = FakeItem(27, "G");
     for (const char* s : {"S1", "S2", "S3", "S4"}) data.layout[s] = FakeItem(28, "");
   }
-  void TearDown() override { DestroyWindow(dialog); }
   std::unique_ptr<Qvpf::CMenu> Make(const std::string& name, Qvpf::CSystemUIInfo* sheet = nullptr) {
     Qvpf::CCtrCreator creator(sheet ? sheet : &owner, &data);
     std::unique_ptr<Qvpf::CMenuEntry> entry = creator.CreateMenu(dialog, Qvpf::kTypeMenu, name, 1);
@@ -63,9 +62,6 @@ class MenuTest : public ::testing::Test {
     const auto records = plat::PopupMenus();
     return records.empty() ? std::vector<Line>{} : Lines(records.back().lines);
   }
-  FakeDataMgr data;
-  FakeOwner owner;
-  HWND dialog = nullptr;
 };
 
 constexpr UINT kString = MFT_STRING;
@@ -131,6 +127,23 @@ TEST_F(MenuTest, WithoutPermissionOnlyTheSelectedLineStaysEnabled) {
   plat::QueuePopupMenuAnswers({2});
   EXPECT_TRUE(menu->Show(POINT{0, 0}));
   EXPECT_TRUE(data.changes.empty()) << "the selected line changes nothing";
+  EXPECT_EQ(data.settings["F"], "A4");
+}
+
+TEST_F(MenuTest, TheSelectedLineRunsItsOptionsDialog) {
+  FakeOwner locked(false);
+  data.features["F"].option_attributes["A4"]["*Action:"] = {"OpenDialog", "DLG_D200_Paper"};
+  data.layout["DLG_D200_Paper"] = FakeItem(2, "", 100);
+  int opened = 0;
+  plat::QueueDialogScript([&](HWND shown) {
+    ++opened;
+    SendMessageW(shown, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  });
+  auto menu = Make("MN_Paper", &locked);
+  plat::QueuePopupMenuAnswers({2});
+  EXPECT_TRUE(menu->Show(POINT{0, 0}));
+  EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(data.changes.empty());
   EXPECT_EQ(data.settings["F"], "A4");
 }
 

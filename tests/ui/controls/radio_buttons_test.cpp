@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/commctrl.h"
-#include "tests/ui/controls/controls_fakes.h"
+#include "tests/ui/controls/controls_fixture.h"
 
 namespace {
 
@@ -11,11 +11,10 @@ using qvtest::FakeDataMgr;
 using qvtest::FakeItem;
 using qvtest::FakeOwner;
 
-class RadioTest : public ::testing::Test {
+class RadioTest : public qvtest::ControlsTest {
  protected:
   void SetUp() override {
-    qvtest::UseControlTemplates();
-    dialog = qvtest::OpenPlainDialog();
+    ControlsTest::SetUp();
     data.features["F"].display = u"Choice";
     data.features["F"].options = {{"A", u"&Alpha"}, {"B", u"  &Beta"}, {"C", std::u16string(100, u'c')}};
     data.features["F"].attributes["DefaultOption"] = {"A"};
@@ -27,7 +26,6 @@ class RadioTest : public ::testing::Test {
     data.layout["RBN_F"].help = "group.htm";
     data.layout["RB_B"].help = "beta.htm";
   }
-  void TearDown() override { DestroyWindow(dialog); }
   template <class T = Qvpf::CRadioButtons>
   std::unique_ptr<T> Open() {
     auto group = std::make_unique<T>(&owner, &data, dialog, "RBN_F");
@@ -42,9 +40,6 @@ class RadioTest : public ::testing::Test {
     return Qvpf::CMsgInfo(WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)), dialog);
   }
 
-  FakeDataMgr data;
-  FakeOwner owner;
-  HWND dialog = nullptr;
   Qvpf::CMsgInfo message{WM_INITDIALOG, 0, 0, nullptr};
 };
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "tests/ui/controls/controls_fakes.h"
+#include "tests/ui/controls/controls_fixture.h"
 #include "ui/shell/display/dsp_dlg.h"
 
 namespace {
@@ -19,7 +19,7 @@ bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id
 class DisplayCycleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    qvtest::UseControlTemplates();
+    ASSERT_TRUE(qvtest::UseControlTemplates());
     for (const char* name : {"A", "B", "C", "D"}) {
       data.features[name].display = Qvpf::Utf8ToWide(std::string("Text ") + name);
     }
@@ -92,20 +92,15 @@ TEST_F(DisplayCycleTest, TitleTextsAreBoldPlainTextsKeepTheDialogFont) {
   DestroyWindow(dialog);
 }
 
-class StaticTextTest : public ::testing::Test {
+class StaticTextTest : public qvtest::ControlsTest {
  protected:
   void SetUp() override {
-    qvtest::UseControlTemplates();
-    dialog = qvtest::OpenPlainDialog();
+    ControlsTest::SetUp();
     data.features["Units"].options = {{"Millimeter", u"mm"}, {"Inches", u"in"}, {"Point", u"pt"}};
     data.features["Units"].display = u"Units";
     data.strings = {{13093, u"mm"}, {13094, u"inch"}, {35235, u"points"}};
     data.layout["TXT_Units"] = FakeItem(5, "Units", 10);
   }
-  void TearDown() override { DestroyWindow(dialog); }
-  FakeDataMgr data;
-  FakeOwner owner;
-  HWND dialog = nullptr;
   Qvpf::CMsgInfo message{Qvpf::kMsgRefresh, 0, 0, nullptr};
 };
 

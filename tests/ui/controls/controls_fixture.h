@@ -1,0 +1,26 @@
+// The fixture of the control tests: the fakes and a plain dialog of template
+// 100 to bind controls to.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "tests/ui/controls/controls_fakes.h"
+
+namespace qvtest {
+
+class ControlsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(UseControlTemplates());
+    dialog = OpenPlainDialog();
+    ASSERT_TRUE(dialog);
+  }
+  void TearDown() override {
+    if (IsWindow(dialog)) DestroyWindow(dialog);
+  }
+  FakeDataMgr data;
+  FakeOwner owner;
+  HWND dialog = nullptr;
+};
+
+}  // namespace qvtest

@@ -1,0 +1,177 @@
+// qvhost ui menu NAME [--no-permission] [--choose ID]: a layout menu of the
+// sample printer as a push button shows it below itself, built by the
+// plug-in's menu classes over the printer's description, device model,
+// layout, constraints and string library.  Every line is printed with its
+// command id, text, state and sub-menu; --choose runs the line of that id
+// (as if the user picked it) and prints the settings that changed.
+// --no-permission plays a document sheet that may not change settings.
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "common/resource_handler.h"
+#include "constraints/cst_handler.h"
+#include "devmodel/device_model_mgr.h"
+#include "devmodel/dxd_loader.h"
+#include "devmodel/layout_handler.h"
+#include "platform/menu.h"
+#include "platform/printcore.h"
+#include "platform/spooler.h"
+#include "settings/data_mgr.h"
+#include "tools/qvhost/command.h"
+#include "tools/qvhost/sample_printer.h"
+#include "ui/controls/menus.h"
+#include "ui/shell/sheet/system_ui_info.h"
+
+namespace qvhost {
+namespace {
+
+// The sheet's owner: a document sheet with or without permission.
+class HostSheet : public Qvpf::CSystemUIInfo {
+ public:
+  explicit HostSheet(bool permission) : Qvpf::CSystemUIInfo(nullptr, nullptr, nullptr, Qvpf::kSheetKindDocument) {
+    permission_ = permission;
+  }
+};
+
+std::string StateText(UINT type, UINT state) {
+  if (type & MFT_SEPARATOR) return "separator";
+  std::string text;
+  if (state & MFS_CHECKED) text += " checked";
+  if (state & MFS_GRAYED) text += " grey";
+  return text.empty() ? "enabled" : text.substr(1);
+}
+
+void PrintLines(const std::vector<plat::MenuLine>& lines, int depth) {
+  for (const auto& line : lines) {
+    const std::string indent(2 * static_cast<std::size_t>(depth) + 2, ' ');
+    if (line.type & MFT_SEPARATOR) {
+      std::printf("%s%3u  ----  (separator)\n", indent.c_str(), line.id);
+      continue;
+    }
+    std::printf("%s%3u  \"%s\"  (%s)%s\n", indent.c_str(), line.id, Narrow(line.text).c_str(),
+                StateText(line.type, line.state).c_str(), line.popup ? "  submenu:" : "");
+    if (line.popup) PrintLines(line.sub, depth + 1);
+  }
+}
+
+struct MenuOptions {
+  std::string name;
+  bool permission = true;
+  UINT choose = 0;
+};
+
+bool Parse(const Args& args, MenuOptions& options) {
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--no-permission") {
+      options.permission = false;
+    } else if (args[i] == "--choose" && i + 1 < args.size()) {
+      const std::string& id = args[++i];
+      if (id.empty() || id.size() > 5 || id.find_first_not_of("0123456789") != std::string::npos) return false;
+      options.choose = static_cast<UINT>(std::atoi(id.c_str()));
+    } else if (options.name.empty() && !args[i].empty() && args[i][0] != '-') {
+      options.name = args[i];
+    } else {
+      return false;
+    }
+  }
+  return !options.name.empty();
+}
+
+int ShowMenu(Qvpf::IDataMgr& data, const MenuOptions& options) {
+  HostSheet sheet(options.permission);
+  HWND dialog = CreateWindowExW(0, u"Static", u"qvhost", WS_POPUP | WS_VISIBLE, 100, 100, 400, 200, nullptr, nullptr,
+                                nullptr, nullptr);
+  HWND button = CreateWindowExW(0, u"Button", u"Select", WS_CHILD | WS_VISIBLE, 10, 10, 160, 24, dialog, nullptr,
+                                nullptr, nullptr);
+  Qvpf::CCtrCreator creator(&sheet, &data);
+  std::unique_ptr<Qvpf::CMenuEntry> entry = creator.CreateMenu(dialog, Qvpf::kTypeMenu, options.name, 1);
+  auto* menu = dynamic_cast<Qvpf::CMenu*>(entry.get());
+  int result = 0;
+  if (!menu) {
+    std::printf("Menu %s: the layout has no such menu; nothing opens\n", options.name.c_str());
+    result = 1;
+  } else {
+    const auto before = data.GetCurrentSettings();
+    plat::QueuePopupMenuAnswers({options.choose});
+    const bool handled = menu->ShowBelow(button);
+    const auto records = plat::PopupMenus();
+    std::printf("Menu %s (%s)%s\n", options.name.c_str(), Narrow(menu->GetMenuText()).c_str(),
+                options.permission ? "" : ", no permission to change settings");
+    if (!records.empty()) PrintLines(records.back().lines, 0);
+    if (options.choose != 0) {
+      const UINT chosen = records.empty() ? 0 : records.back().chosen;
+      if (chosen == 0) {
+        std::printf("Line %u cannot be chosen\n", options.choose);
+      } else {
+        std::printf("Line %u chosen%s\n", chosen, handled ? "" : " (no entry handled it)");
+        const auto after = data.GetCurrentSettings();
+        int changed = 0;
+        for (const auto& [feature, value] : *after) {
+          auto old = before->find(feature);
+          const std::string previous = old == before->end() ? "(none)" : old->second;
+          if (previous == value) continue;
+          std::printf("  %s: %s -> %s\n", feature.c_str(), previous.c_str(), value.c_str());
+          ++changed;
+        }
+        if (changed == 0) std::printf("  (no setting changed)\n");
+      }
+    }
+  }
+  entry.reset();
+  DestroyWindow(dialog);
+  return result;
+}
+
+}  // namespace
+
+int RunUiMenu(const Args& args) {
+  MenuOptions options;
+  if (!Parse(args, options)) {
+    std::fprintf(stderr, "usage: qvhost ui menu NAME [--no-permission] [--choose ID]\n");
+    return 2;
+  }
+  SamplePrinter sample;
+  HANDLE printer = OpenSamplePrinter(&sample);
+  if (!printer) return 1;
+  int result = 1;
+  try {
+    Qvpf::CDeviceDescription_PlugIn* description = Qvpf::CDXDSingleton::GetInstance()->GetDescription(printer);
+    std::u16string folder;
+    description->GetSourceFolder(folder);
+    std::string core_error;
+    IPrintCoreHelperUni* core = plat::CreateUniCoreHelper(folder + u"qvsample_unidrv.json", &core_error);
+    {
+      Qvpf::CDeviceModelMgr manager;
+      if (core) manager.SetUniCoreHelper(core);
+      manager.SetDescription(description);
+      manager.SetPrinterHandle(printer);
+      if (FAILED(manager.Initialize(true))) {
+        std::fprintf(stderr, "qvhost: the device-model manager does not initialise\n");
+      } else {
+        Qvpf::CLayoutHandler layout;
+        layout.Initialize(description, &manager);
+        std::unique_ptr<Qvpf::CCstHandler> constraints = Qvpf::CCstHandler::Create(description, &manager);
+        Qvpf::CResourceHandler resources(folder);
+        Qvpf::CDataMgr data;
+        data.SetDeviceModelMgr(&manager);
+        data.SetLayoutHandler(&layout);
+        data.SetConstraintHandler(constraints.get());
+        data.SetResourceHandler(&resources);
+        data.RefreshFeaturesInfo();
+        result = ShowMenu(data, options);
+      }
+    }
+    if (core) core->Release();
+  } catch (const std::invalid_argument& e) {
+    std::fprintf(stderr, "qvhost: the description does not load: %s\n", e.what());
+  }
+  ClosePrinter(printer);
+  return result;
+}
+
+}  // namespace qvhost
