@@ -6,7 +6,11 @@
 #include "platform/window.h"
 #include "platform/winddi.h"
 #include "render/core/rm_base.h"
+#include "platform/codepage.h"
+#include "platform/memory.h"
 #include "render/core/rm_devdata.h"
+#include "render/core/rm_devfonts.h"
+#include "render/core/rm_settings.h"
 
 namespace {
 
@@ -291,4 +295,51 @@ int RmLoadFontRecord(RmPDEV* pdev, BYTE** block, DWORD* size, WORD id, char* nam
   *block = copy;
   *size = copy_size;
   return 1;
+}
+
+// --- Run check ---------------------------------------------------------------------
+
+int RmCheckDeviceFontChars(RmPDEV* pdev, FONTOBJ* font, DWORD count, int* font_class, WCHAR* chars, WORD entry) {
+  if (!RmIsValidPdev(pdev) || !font || !font_class || !chars || !pdev->device_fonts || entry >= pdev->device_font_count)
+    return 0;
+  const BYTE charset = pdev->device_fonts[entry].charset;
+  for (DWORD i = 0; i < count; ++i) {
+    WCHAR& c = chars[i];
+    if (charset == SHIFTJIS_CHARSET) {
+      if (c == 0x00A0) c = 0x0020;
+      if (c == 0x00A5) c = 0x005C;
+    } else if ((charset == SYMBOL_CHARSET || charset == OEM_CHARSET) && c >= 0xF000 && c <= 0xF0FF) {
+      c = static_cast<WCHAR>(c - 0xF000);
+    }
+  }
+  if (font->flFontType & FO_TYPE_DEVICE) return 0;
+
+  // A TrueType font that a device font stands in for.
+  BYTE* copy = nullptr;
+  DWORD size = 0;
+  char name[17] = "Courier         ";
+  WORD symbol_set = kRmDefaultSymbolSet;
+  if (!RmLoadFontRecord(pdev, &copy, &size, static_cast<WORD>(entry + 1), name, &symbol_set)) return 0;
+  RmDeviceFontBlock* block = RmBuildGlyphSet(pdev, copy, size);
+  RmFree(copy);
+  if (!block) return 0;
+  const int fallback = (font->flFontType & FO_TYPE_TRUETYPE) && RmGetSettingLong(pdev, 1335) == 0 ? 1 : 2;
+  const UINT code_page = GetACP();
+  for (DWORD i = 0; i < count; ++i) {
+    char bytes[2] = {};
+    const int n = WideCharToMultiByte(code_page, 0, &chars[i], 1, bytes, 2, nullptr, nullptr);
+    if (n <= 0 || (n == 1 && bytes[0] == '?' && chars[i] != u'?')) {
+      *font_class = fallback;
+      continue;
+    }
+    const WORD code = n == 1 ? static_cast<BYTE>(bytes[0])
+                             : static_cast<WORD>((static_cast<BYTE>(bytes[0]) << 8) | static_cast<BYTE>(bytes[1]));
+    const WORD width = block->has_reader ? RmDevFontCharWidth(&block->reader, code) : kRmNoWidth;
+    if (width == 0 || width == kRmNoWidth) {
+      *font_class = fallback;
+      break;
+    }
+  }
+  HeapFree(pdev->heap, 0, block);
+  return 0;
 }

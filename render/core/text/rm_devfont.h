@@ -18,6 +18,7 @@
 #pragma once
 
 #include "platform/gdi.h"
+#include "platform/winddi.h"
 #include "platform/wintypes.h"
 #include "render/core/rm_pdev.h"
 
@@ -77,3 +78,12 @@ int RmFontFamilyEnumProc(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD
 // the caller) and its size; the record's PCL font name into `name` (16
 // bytes, not terminated) and its symbol set.  1, or 0 on failure.
 int RmLoadFontRecord(RmPDEV* pdev, BYTE** block, DWORD* size, WORD id, char* name, WORD* symbol_set);
+
+// Before a run is written with device-font entry `entry`: the run's
+// characters adjusted for the entry's character set (SHIFTJIS: no-break
+// space and yen sign become space and backslash; SYMBOL and OEM: U+F000 to
+// U+F0FF lose 0xF000), and, for a TrueType font the device font stands in
+// for, `font_class` set to the fall-back class (1 for TrueType with setting
+// 1335 off, else 2) when a character is outside the ANSI code page or the
+// printer font has no width for it.  Answers 0.
+int RmCheckDeviceFontChars(RmPDEV* pdev, FONTOBJ* font, DWORD count, int* font_class, WCHAR* chars, WORD entry);

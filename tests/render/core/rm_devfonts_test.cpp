@@ -445,6 +445,50 @@ TEST_F(RmDevFontsTest, QueryFontDataChecksTheFaceAndScalesTheAdvance) {
   EXPECT_EQ(RmQueryFontTree(&pdev, 2), nullptr);
 }
 
+TEST_F(RmDevFontsTest, ARunIsCheckedAgainstTheDeviceFontItIsWrittenWith) {
+  Pair pair;
+  FontSpec latin;
+  latin.first = 65;
+  latin.last = 67;
+  latin.widths = {600, 0, 600};  // "B" has no width
+  AddFont(pair, 1, "LetterGothic", latin);
+  FontSpec sjis = latin;
+  sjis.charset = 128;
+  sjis.family = "Mincho";
+  AddFont(pair, 2, "Mincho", sjis);
+  Install(pair);
+  ASSERT_EQ(RmInitDeviceFonts(&pdev), 1);
+  plat::ddi::Font font(plat::ddi::Font::Spec{});
+  FONTOBJ* fo = font.get();
+
+  // Shift-JIS text: no-break spaces and yen signs become spaces and backslashes.
+  std::u16string text = u"\u00A0\u00A5A";
+  int font_class = 0;
+  fo->flFontType = FO_TYPE_DEVICE;
+  EXPECT_EQ(RmCheckDeviceFontChars(&pdev, fo, 3, &font_class, text.data(), 1), 0);
+  EXPECT_EQ(text, u" \\A");
+  EXPECT_EQ(font_class, 0);  // a device font is not checked further
+
+  // A substituted TrueType run.
+  fo->flFontType = FO_TYPE_TRUETYPE;
+  const struct {
+    std::u16string text;
+    int font_class;
+  } cases[] = {{u"ACA", 0}, {u"AB", 1}, {u"A\u4E00C", 1}};
+  for (const auto& c : cases) {
+    std::u16string run = c.text;
+    font_class = 0;
+    EXPECT_EQ(RmCheckDeviceFontChars(&pdev, fo, static_cast<DWORD>(run.size()), &font_class, run.data(), 0), 0);
+    EXPECT_EQ(font_class, c.font_class) << plat::ToUtf8(c.text);
+  }
+  manager.ints[1335] = 1;  // TrueType download off: the second fall-back class
+  RmDdmInitCache(&pdev, false);
+  std::u16string run = u"AB";
+  font_class = 0;
+  RmCheckDeviceFontChars(&pdev, fo, 2, &font_class, run.data(), 0);
+  EXPECT_EQ(font_class, 2);
+}
+
 TEST_F(RmDevFontsTest, WithoutFontRecordsNoFontIsOffered) {
   Install(Pair{});
   EXPECT_EQ(RmInitDeviceFonts(&pdev), 0);
