@@ -1,6 +1,7 @@
 // A printer for the framework's benchmarks: a generated description written
 // to a file, compiled into its image, beside a Unidrv core stand-in and that
-// core's default DEVMODE.
+// core's default DEVMODE; and a data manager over it (a device-model manager
+// and the description's constraint handler).
 #pragma once
 
 #include <fstream>
@@ -9,12 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "constraints/cst_handler.h"
 #include "devmodel/description_image.h"
 #include "devmodel/device_description.h"
+#include "devmodel/device_model_mgr.h"
 #include "devmodel/dxd_tree.h"
 #include "platform/paths.h"
 #include "platform/printcore.h"
 #include "platform/spooler.h"
+#include "settings/data_mgr.h"
 
 namespace qvbench {
 
@@ -47,6 +51,31 @@ inline std::unique_ptr<BenchPrinter> MakeBenchPrinter(const std::u16string& path
   printer->devmode = plat::CoreHelperControlOf(printer->core)->MakeDevmode();
   return printer;
 }
+
+// The printer's device-model manager (initialised), its constraint handler
+// and a data manager over both; `Data` is the data manager's class (a
+// CDataMgr or one that counts calls).  Throws when the manager does not
+// initialise.
+template <class Data = Qvpf::CDataMgr>
+struct BenchDataMgr {
+  explicit BenchDataMgr(BenchPrinter& printer) {
+    manager.SetDescription(printer.description.get());
+    manager.SetUniCoreHelper(printer.core);
+    if (manager.Initialize(true) != S_OK) throw std::runtime_error("the manager does not initialise");
+    handler = Qvpf::CCstHandler::Create(printer.description.get(), &manager);
+    if (!handler) throw std::runtime_error("no constraint handler");
+    data = std::make_unique<Data>(&manager, handler.get(), nullptr);
+  }
+  BenchDataMgr(const BenchDataMgr&) = delete;
+  BenchDataMgr& operator=(const BenchDataMgr&) = delete;
+  ~BenchDataMgr() {
+    data.reset();
+    handler.reset();
+  }
+  Qvpf::CDeviceModelMgr manager;
+  std::unique_ptr<Qvpf::CCstHandler> handler;
+  std::unique_ptr<Data> data;
+};
 
 // A driver whose description is `description` (main.dxd in the drive's
 // folder `folder_name`, beside a stand-in "qvui.dll" that serves as every

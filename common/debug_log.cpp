@@ -405,6 +405,22 @@ void DumpPublicDevmode(std::ostream& log, const DEVMODEW* devmode) {
   Number(log, "dmPanningHeight", dm.dmPanningHeight);
 }
 
+void TraceDevmode(std::ostream& log, const DEVMODEW* devmode) {
+  const LONG flags = GetLogFlags();
+  if (flags & kLogDumpPublicDevmode) {
+    if (devmode)
+      DumpPublicDevmode(log, devmode);
+    else
+      log << "lpDevmode = NULL\n";
+  }
+  if (flags & kLogDumpDevmodeFields) {
+    if (devmode)
+      DumpDevmodeFields(log, devmode);
+    else
+      log << "lpDevmode = NULL\n";
+  }
+}
+
 void DumpDevmodeFields(std::ostream& log, const DEVMODEW* devmode) {
   if (!devmode) return;
   const auto& kFields = kDevmodeFieldBits;

@@ -151,6 +151,9 @@ float TakeElapsedTime();
 // feed and a flush.  A null devmode writes nothing.
 void DumpPublicDevmode(std::ostream& log, const DEVMODEW* devmode);
 void DumpDevmodeFields(std::ostream& log, const DEVMODEW* devmode);
+// A DEVMODE in the forms the switch bits kLogDumpPublicDevmode and
+// kLogDumpDevmodeFields choose; "lpDevmode = NULL" for none.
+void TraceDevmode(std::ostream& log, const DEVMODEW* devmode);
 // The current options of "OutputBin", "OutputMethod", "OutputColor" and
 // "BypassPaperType" (left out when the "DefaultOption" of "PDLKind" is
 // "PS"); a line "Failed to get the setting of <feature>" for one that cannot

@@ -201,6 +201,12 @@ class CDeviceModelMgr : public IDeviceModelMgr {
   int GetPlugInFeatureCount() const { return plugin_count_; }
   // How many feature objects exist (every kind).
   std::size_t GetFeatureObjectCount() const { return features_.size(); }
+  // The constraint handler made so far (null when none was made), handed to
+  // the caller; the manager makes a new one on its next need.
+  std::unique_ptr<CCstHandler> ReleaseConstraintHandler();
+  // Takes over a handler made for another manager of the same printer (the
+  // caller points it at this manager); the previous one goes.
+  void AdoptConstraintHandler(std::unique_ptr<CCstHandler> handler);
 
  protected:
   // Maps the object by its keyword unless the keyword has one (then the new

@@ -182,6 +182,12 @@ bool CDeviceModelMgr::EnsureConstraintHandler() {
   return constraint_handler_ != nullptr;
 }
 
+std::unique_ptr<CCstHandler> CDeviceModelMgr::ReleaseConstraintHandler() { return std::move(constraint_handler_); }
+
+void CDeviceModelMgr::AdoptConstraintHandler(std::unique_ptr<CCstHandler> handler) {
+  constraint_handler_ = std::move(handler);
+}
+
 bool CDeviceModelMgr::CheckConstraints() {
   if (!EnsureConstraintHandler()) return false;
   constraint_handler_->RefreshFeaturesInfo();

@@ -10,19 +10,22 @@
 // instead of taking the rest as it is.  Buffers are allocated at their exact
 // sizes, so a read outside one is caught.  What must hold: the handler
 // answers the current section size whatever is stored, copies at most that
-// many bytes, leaves a merged output with a current header, and the stores
+// many bytes (and the debug dump of a CONVERT input reads nothing outside
+// its DEVMODE), leaves a merged output with a current header, and the stores
 // answer every feature (at worst its default).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "fuzz_util.h"
 #include "devmodel/dxd_loader.h"
 #include "devmodel/idevice_model_mgr.h"
+#include "devmodel/private_devmode_dump.h"
 #include "platform/kernel.h"
 #include "platform/paths.h"
 #include "platform/printcore.h"
@@ -204,6 +207,13 @@ void FuzzDevmode(World& w, std::vector<BYTE> bytes, std::uint8_t at) {
     Qvpf::CDevmodeHandler handler(w.printer,
                                   postscript ? Qvpf::kDevmodeHandlerSideOther : Qvpf::kDevmodeHandlerSideRender);
     handler.ConvertPrivateDevmode(&param);
+    // The debug log's dump of the input reads its section only after the
+    // section checks out.
+    {
+      std::ostringstream log;
+      Qvpf::DumpPrivateDevmode(log, Qvpf::CDXDSingleton::GetInstance()->GetDescription(w.printer), w.printer, in,
+                               section, 0);
+    }
     if (handler.MergePrivateDevmode(&param) != S_OK) __builtin_trap();
     BYTE* merged = out.data() + sizeof(DEVMODEW);
     DWORD words[6];

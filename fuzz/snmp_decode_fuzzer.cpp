@@ -3,7 +3,8 @@
 // Every input is decoded as a received reply (into a fresh packet and into a
 // PDU that already holds bindings, as a request session does) and peeked at.
 // What decodes is encoded again; when that succeeds, decoding the new bytes
-// must give the same PDU and target again.
+// must give the same PDU and target again.  Decoding into the thread's kept
+// bindings (left by earlier messages) must give what new bindings give.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,20 @@ void CheckRoundTrip(IPmsSnmpPacket* packet) {
   raw->release();
 }
 
+// Releases a PDU of bindings of several kinds, which the thread keeps.
+void LeaveKeptBindings() {
+  IPmsPdu* pdu = core_create_pdu(nullptr);
+  const char* name = "1.3.6.1.2.1.25.3.2.1.3.1";
+  pdu->add_binding(core_create_oid_from_text(name, nullptr),
+                   core_create_value_from_text("a text of some length", PMS_TAG_OCTET_STRING, nullptr));
+  pdu->add_binding(core_create_oid_from_text(name, nullptr), core_create_value_from_int32(-7, PMS_TAG_INTEGER, nullptr));
+  pdu->add_binding(core_create_oid_from_text(name, nullptr),
+                   core_create_value_from_text("1.3.6.1.4.1", PMS_TAG_OID, nullptr));
+  pdu->add_binding(core_create_oid_from_text(name, nullptr), core_create_value(PMS_TAG_COUNTER64, nullptr));
+  pdu->add_binding(core_create_oid_from_text(name, nullptr), nullptr);
+  pdu->release();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -59,6 +74,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   codec_registry()->decode(raw, pdu, target, PMS_TARGET_COMMUNITY);
   pdu->release();
   target->release();
+
+  // Into a new PDU: with new bindings, then with kept ones.
+  IPmsPdu* fresh = core_create_pdu(nullptr);
+  CPmsCommunityTarget* fresh_target = core_create_community_target(nullptr);
+  const int fresh_result = codec_registry()->decode(raw, fresh, fresh_target, PMS_TARGET_COMMUNITY);
+  pms_set_binding_keeping(true);
+  IPmsPdu* earlier = fresh->clone(nullptr);
+  if (earlier != nullptr) earlier->release();
+  LeaveKeptBindings();
+  IPmsPdu* kept = core_create_pdu(nullptr);
+  CPmsCommunityTarget* kept_target = core_create_community_target(nullptr);
+  if (codec_registry()->decode(raw, kept, kept_target, PMS_TARGET_COMMUNITY) != fresh_result) __builtin_trap();
+  // (A PDU whose type was never read equals none.)
+  if (!kept->equals(fresh) && fresh->type() != PMS_PDU_NONE) __builtin_trap();
+  if (!kept_target->equals(fresh_target)) __builtin_trap();
+  kept->release();
+  kept_target->release();
+  pms_set_binding_keeping(false);
+  fresh->release();
+  fresh_target->release();
 
   raw->release();
   return 0;

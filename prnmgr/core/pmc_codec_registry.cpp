@@ -48,6 +48,11 @@ int CPmcCodecRegistry::select(const char* name) {
 const char* CPmcCodecRegistry::name() { return current_ == nullptr ? nullptr : current_->name(); }
 
 int CPmcCodecRegistry::encode(IPmsPdu* pdu, IPmsSnmpTarget* target, IPmsRawPacket* raw, std::uint32_t* count) {
+  // The built-in codec writes straight from the PDU and target.
+  if (current_ == core_trans_stream_factory()) {
+    if (raw == nullptr) return PMS_BAD_ARGUMENT;
+    return CPmsBerEncoder::encode_message(pdu, target, raw, count);
+  }
   int err = PMS_OK;
   IPmsSnmpPacket* packet = core_create_packet(&err);
   if (packet == nullptr) return err;
@@ -74,6 +79,11 @@ int CPmcCodecRegistry::encode_packet(IPmsSnmpPacket* packet, IPmsRawPacket* raw,
 }
 
 int CPmcCodecRegistry::decode(IPmsRawPacket* raw, IPmsPdu* pdu, IPmsSnmpTarget* target, std::int32_t target_kind) {
+  // The built-in codec reads straight into a given PDU and target.
+  if (current_ == core_trans_stream_factory() && pdu != nullptr && target != nullptr) {
+    if (raw == nullptr) return PMS_BAD_ARGUMENT;
+    return CPmsBerDecoder::decode_message(raw, pdu, target);
+  }
   int err = PMS_OK;
   IPmsSnmpPacket* packet = core_create_packet(&err);
   if (packet == nullptr) return err;

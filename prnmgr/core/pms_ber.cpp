@@ -34,12 +34,6 @@ CPmsBerReader::CPmsBerReader(IPmsRawPacket* raw)
 CPmsBerReader::CPmsBerReader(const std::uint8_t* data, std::size_t length)
     : block_end_(data + length), start_(data), pos_(data), end_(data + length), end_flag_(false) {}
 
-void CPmsBerReader::set_end(const std::uint8_t* end) {
-  if (end < pos_) end = pos_;
-  if (end > block_end_) end = block_end_;
-  end_ = end;
-}
-
 std::size_t CPmsBerReader::read_long_length(int* code) {
   int c = PMS_OK;
   std::uint8_t first = read_byte(&c);
@@ -70,35 +64,6 @@ std::size_t CPmsBerReader::read_long_length(int* code) {
   return length;
 }
 
-std::int32_t CPmsBerReader::read_integer(std::size_t n, int* code) {
-  if (n == 0) return 0;
-  if (end_flag_ || remaining() < n) {
-    end_flag_ = true;
-    pms_set_err(code, PMS_MALFORMED);
-    return 0;
-  }
-  const std::uint8_t* p = pos_;
-  pos_ += n;
-  if (n == 5 && p[0] != 0) {
-    pms_set_err(code, PMS_MALFORMED);
-    return 0;
-  }
-  std::uint32_t value = (p[0] & 0x80) ? 0xFFFFFFFFu : 0u;
-  for (std::size_t i = 0; i < n; ++i) value = (value << 8) | p[i];
-  pms_set_err(code, PMS_OK);
-  return static_cast<std::int32_t>(value);
-}
-
-std::uint8_t CPmsBerReader::peek_byte(int* code) {
-  if (end_flag_ || pos_ >= end_) {
-    end_flag_ = true;
-    pms_set_err(code, PMS_MALFORMED);
-    return 0;
-  }
-  pms_set_err(code, PMS_OK);
-  return *pos_;
-}
-
 IPmsString* CPmsBerReader::read_octets(std::size_t count, int* code) {
   int c = PMS_OK;
   IPmsString* text = core_create_string(&c);
@@ -123,14 +88,6 @@ IPmsString* CPmsBerReader::read_octets(std::size_t count, int* code) {
   return text;
 }
 
-int CPmsBerReader::skip(std::size_t count) {
-  if (end_flag_ || remaining() < count) {
-    end_flag_ = true;
-    return PMS_MALFORMED;
-  }
-  pos_ += count;
-  return PMS_OK;
-}
 
 // ---------------------------------------------------------------------------
 // Object identifiers
@@ -231,47 +188,10 @@ std::int32_t ber_pdu_type(std::uint8_t tag) {
   }
 }
 
-std::int32_t ber_check_value_tag(std::int32_t tag) {
-  switch (tag) {
-    case 2:
-    case 4:
-    case 5:
-    case 6:
-    case 64:
-    case 65:
-    case 66:
-    case 67:
-    case 68:
-    case 70:
-    case 128:
-    case 129:
-    case 130:
-      return tag;
-    default:
-      return 0xFFFF;
-  }
-}
-
 std::int32_t ber_check_version(std::int32_t version) { return version == 0 || version == 1 ? version : -1; }
 std::int32_t ber_check_error_status(std::int32_t status) { return status >= 0 && status <= 18 ? status : -1; }
 std::int32_t ber_error_status_code(std::int32_t status) { return status; }
 std::int32_t ber_value_tag(std::int32_t type) { return type; }
-
-std::size_t ber_unsigned_length(std::uint32_t value) {
-  if (value < 0x80u) return 1;
-  if (value < 0x8000u) return 2;
-  if (value < 0x800000u) return 3;
-  if (value < 0x80000000u) return 4;
-  return 5;
-}
-
-std::size_t ber_signed_length(std::int32_t value) {
-  std::uint32_t v = static_cast<std::uint32_t>(value < 0 ? ~value : value);
-  if (v < 0x80u) return 1;
-  if (v < 0x8000u) return 2;
-  if (v < 0x800000u) return 3;
-  return 4;
-}
 
 std::size_t ber_counter64_length(std::uint32_t low, std::uint32_t high) {
   if (high == 0) return ber_unsigned_length(low);

@@ -56,6 +56,48 @@ class CPmsBerWriter {
     return n + 1;
   }
   std::size_t write_base128(std::uint32_t number);
+  // The tag and length of an element whose content is already written.
+  void write_header(std::uint8_t tag, std::size_t length) {
+    if (length < 128 && !overflow_ && pos_ >= 2) {
+      pos_ -= 2;
+      written_ += 2;
+      base_[pos_] = tag;
+      base_[pos_ + 1] = static_cast<std::uint8_t>(length);
+      return;
+    }
+    write_length(length);
+    write_byte(tag);
+  }
+  // An element of `n` content bytes (n < 10): the low n bytes of `bits`,
+  // the highest first.
+  void write_number(std::uint8_t tag, std::uint64_t bits, std::size_t n) {
+    if (!overflow_ && pos_ >= n + 2) {
+      pos_ -= n + 2;
+      written_ += n + 2;
+      std::uint8_t* p = base_ + pos_;
+      p[0] = tag;
+      p[1] = static_cast<std::uint8_t>(n);
+      for (std::size_t i = 0; i < n; ++i) p[1 + n - i] = static_cast<std::uint8_t>(i < 8 ? bits >> (8 * i) : 0);
+      return;
+    }
+    std::uint8_t bytes[10];
+    for (std::size_t i = 0; i < n; ++i) bytes[n - 1 - i] = static_cast<std::uint8_t>(i < 8 ? bits >> (8 * i) : 0);
+    write_element(tag, bytes, n);
+  }
+  // A whole element: tag, length and content.
+  void write_element(std::uint8_t tag, const std::uint8_t* data, std::size_t length) {
+    if (length < 126 && !overflow_ && pos_ >= length + 2) {
+      pos_ -= length + 2;
+      written_ += length + 2;
+      std::uint8_t* p = base_ + pos_;
+      p[0] = tag;
+      p[1] = static_cast<std::uint8_t>(length);
+      if (length != 0) std::memcpy(p + 2, data, length);
+      return;
+    }
+    write_bytes(data, length);
+    write_header(tag, length);
+  }
 
   bool overflow() const { return overflow_; }
   // Bytes the encoding takes so far (counted also past an overflow).
@@ -109,19 +151,67 @@ class CPmsBerReader {
   }
   // The content of n bytes as a signed 32-bit number (sign-extended); five
   // bytes only with a leading zero byte.
-  std::int32_t read_integer(std::size_t n, int* code);
-  std::uint8_t peek_byte(int* code);
+  std::int32_t read_integer(std::size_t n, int* code) {
+    if (n == 0) return 0;
+    if (end_flag_ || remaining() < n) {
+      end_flag_ = true;
+      pms_set_err(code, PMS_MALFORMED);
+      return 0;
+    }
+    const std::uint8_t* p = pos_;
+    pos_ += n;
+    if (n == 5 && p[0] != 0) {
+      pms_set_err(code, PMS_MALFORMED);
+      return 0;
+    }
+    std::uint32_t value = (p[0] & 0x80) ? 0xFFFFFFFFu : 0u;
+    for (std::size_t i = 0; i < n; ++i) value = (value << 8) | p[i];
+    pms_set_err(code, PMS_OK);
+    return static_cast<std::int32_t>(value);
+  }
+  std::uint8_t peek_byte(int* code) {
+    if (end_flag_ || pos_ >= end_) {
+      end_flag_ = true;
+      pms_set_err(code, PMS_MALFORMED);
+      return 0;
+    }
+    pms_set_err(code, PMS_OK);
+    return *pos_;
+  }
   // A new string with the next count bytes; -250 when fewer remain.
   IPmsString* read_octets(std::size_t count, int* code);
   // Moves past count bytes; -250 when fewer remain.
-  int skip(std::size_t count);
+  int skip(std::size_t count) {
+    if (end_flag_ || remaining() < count) {
+      end_flag_ = true;
+      return PMS_MALFORMED;
+    }
+    pos_ += count;
+    return PMS_OK;
+  }
 
   std::size_t remaining() const { return static_cast<std::size_t>(end_ - pos_); }
   const std::uint8_t* position() const { return pos_; }
   const std::uint8_t* start() const { return start_; }
   const std::uint8_t* end() const { return end_; }
   // Narrows (or widens back) the readable range; never past the block.
-  void set_end(const std::uint8_t* end);
+  void set_end(const std::uint8_t* end) {
+    if (end < pos_) end = pos_;
+    if (end > block_end_) end = block_end_;
+    end_ = end;
+  }
+  // Where the reader stands, to come back to.
+  struct Mark {
+    const std::uint8_t* pos;
+    const std::uint8_t* end;
+    bool end_flag;
+  };
+  Mark mark() const { return {pos_, end_, end_flag_}; }
+  void restore(const Mark& mark) {
+    pos_ = mark.pos;
+    end_ = mark.end;
+    end_flag_ = mark.end_flag;
+  }
   bool end_flag() const { return end_flag_; }
 
  private:
@@ -139,7 +229,26 @@ class CPmsBerReader {
 std::uint8_t ber_pdu_tag(std::int32_t pdu_type, std::int32_t version);
 std::int32_t ber_pdu_type(std::uint8_t tag);
 // The tag when a value of it is accepted when reading, else 0xFFFF.
-std::int32_t ber_check_value_tag(std::int32_t tag);
+inline std::int32_t ber_check_value_tag(std::int32_t tag) {
+  switch (tag) {
+    case 2:
+    case 4:
+    case 5:
+    case 6:
+    case 64:
+    case 65:
+    case 66:
+    case 67:
+    case 68:
+    case 70:
+    case 128:
+    case 129:
+    case 130:
+      return tag;
+    default:
+      return 0xFFFF;
+  }
+}
 std::int32_t ber_check_version(std::int32_t version);
 std::int32_t ber_check_error_status(std::int32_t status);
 std::int32_t ber_error_status_code(std::int32_t status);
@@ -158,6 +267,18 @@ int ber_oid_content(const char* text, std::size_t length, std::uint8_t* out, std
 std::size_t ber_base128(std::uint32_t number, std::uint8_t* out);
 // Content bytes of a BER INTEGER holding the value, the fewest that keep its
 // sign.
-std::size_t ber_unsigned_length(std::uint32_t value);
-std::size_t ber_signed_length(std::int32_t value);
+inline std::size_t ber_unsigned_length(std::uint32_t value) {
+  if (value < 0x80u) return 1;
+  if (value < 0x8000u) return 2;
+  if (value < 0x800000u) return 3;
+  if (value < 0x80000000u) return 4;
+  return 5;
+}
+inline std::size_t ber_signed_length(std::int32_t value) {
+  std::uint32_t v = static_cast<std::uint32_t>(value < 0 ? ~value : value);
+  if (v < 0x80u) return 1;
+  if (v < 0x8000u) return 2;
+  if (v < 0x800000u) return 3;
+  return 4;
+}
 std::size_t ber_counter64_length(std::uint32_t low, std::uint32_t high);

@@ -38,32 +38,27 @@ int CPmsBerCodec::code_v2c_trap_header(IPmsPdu*) { return PMS_NOT_SUPPORTED; }
 // ---------------------------------------------------------------------------
 int CPmsBerEncoder::close_element(std::size_t before, std::uint8_t tag) {
   CPmsBerWriter& w = *writer_;
-  w.write_length(w.written() - before);
-  w.write_byte(tag);
-  last_length_ = w.written() - before;
+  w.write_header(tag, w.written() - before);
   return w.overflow() ? PMS_MESSAGE_TOO_BIG : PMS_OK;
 }
 
 int CPmsBerEncoder::write_signed(std::uint8_t tag, std::int32_t value) {
-  const std::size_t n = ber_signed_length(value);
-  const auto bits = static_cast<std::uint32_t>(value);
-  std::uint8_t bytes[4];
-  for (std::size_t i = 0; i < n; ++i) bytes[n - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
-  return write_octets(tag, bytes, n);
+  CPmsBerWriter& w = *writer_;
+  w.write_number(tag, static_cast<std::uint32_t>(value), ber_signed_length(value));
+  return w.overflow() ? PMS_MESSAGE_TOO_BIG : PMS_OK;
 }
 
 int CPmsBerEncoder::write_unsigned(std::uint8_t tag, std::uint32_t value) {
-  const std::size_t n = ber_unsigned_length(value);
-  const std::uint64_t bits = value;  // a fifth byte is the leading zero
-  std::uint8_t bytes[5];
-  for (std::size_t i = 0; i < n; ++i) bytes[n - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
-  return write_octets(tag, bytes, n);
+  // A fifth byte is the leading zero.
+  CPmsBerWriter& w = *writer_;
+  w.write_number(tag, value, ber_unsigned_length(value));
+  return w.overflow() ? PMS_MESSAGE_TOO_BIG : PMS_OK;
 }
 
 int CPmsBerEncoder::write_octets(std::uint8_t tag, const std::uint8_t* data, std::size_t length) {
-  std::size_t before = writer_->written();
-  writer_->write_bytes(data, length);
-  return close_element(before, tag);
+  CPmsBerWriter& w = *writer_;
+  w.write_element(tag, data, length);
+  return w.overflow() ? PMS_MESSAGE_TOO_BIG : PMS_OK;
 }
 
 // Writes the OID element of a dotted text: its content made in front, then
@@ -96,11 +91,22 @@ int CPmsBerEncoder::visit_community_target(CPmsCommunityTarget* target) {
 
 int CPmsBerEncoder::visit_usm_target(CPmsUsmTarget*) { return PMS_NOT_SUPPORTED; }
 
+int CPmsBerEncoder::encode_message(IPmsPdu* pdu, IPmsSnmpTarget* target, IPmsRawPacket* raw,
+                                   std::uint32_t* count) {
+  CPmsBerEncoder encoder;
+  encoder.raw_ = raw;
+  int result = encoder.code_message(target, pdu);
+  if (count != nullptr) *count = static_cast<std::uint32_t>(encoder.binding_count_);
+  return result;
+}
+
 int CPmsBerEncoder::code_packet(IPmsSnmpPacket* packet) {
-  if (packet == nullptr || raw_ == nullptr) return PMS_BAD_ARGUMENT;
-  IPmsSnmpTarget* target = packet->target();
-  IPmsPdu* pdu = packet->pdu();
-  if (target == nullptr || pdu == nullptr) return PMS_BAD_ARGUMENT;
+  if (packet == nullptr) return PMS_BAD_ARGUMENT;
+  return code_message(packet->target(), packet->pdu());
+}
+
+int CPmsBerEncoder::code_message(IPmsSnmpTarget* target, IPmsPdu* pdu) {
+  if (raw_ == nullptr || target == nullptr || pdu == nullptr) return PMS_BAD_ARGUMENT;
   version_ = target->version();
   if (!raw_->allocate(target->max_size())) return PMS_NO_MEMORY;
   writer_.emplace(raw_);
@@ -228,12 +234,10 @@ int CPmsBerEncoder::visit_timeticks(CPmsTimeTicks* value) {
 int CPmsBerEncoder::visit_counter64(CPmsCounter64* value) {
   std::uint32_t high = value->get_high32(nullptr);
   std::uint32_t low = value->get_low32(nullptr);
-  std::size_t before = writer_->written();
-  std::size_t n = ber_counter64_length(low, high);
-  std::uint64_t bits = (static_cast<std::uint64_t>(high) << 32) | low;
-  for (std::size_t i = 0; i < n; ++i)  // a ninth byte is the leading zero
-    writer_->write_byte(i < 8 ? static_cast<std::uint8_t>(bits >> (8 * i)) : 0);
-  return close_element(before, TAG_COUNTER64);
+  // A ninth byte is the leading zero.
+  CPmsBerWriter& w = *writer_;
+  w.write_number(TAG_COUNTER64, (static_cast<std::uint64_t>(high) << 32) | low, ber_counter64_length(low, high));
+  return w.overflow() ? PMS_MESSAGE_TOO_BIG : PMS_OK;
 }
 
 int CPmsBerEncoder::visit_ip_address(CPmsIpAddress* value) {
@@ -251,16 +255,16 @@ int CPmsBerEncoder::visit_exception(CPmsExceptionValue* value) {
 // ---------------------------------------------------------------------------
 // Decoder
 // ---------------------------------------------------------------------------
-int CPmsBerDecoder::read_element(std::uint8_t tag, std::size_t* length, const char* short_log) {
+inline int CPmsBerDecoder::read_element(std::uint8_t tag, std::size_t* length, const char* short_log) {
   if (reader_->read_header(tag, nullptr, length) != PMS_OK) return PMS_MALFORMED;
   if (*length > reader_->remaining()) {
-    if (short_log != nullptr) log_error(short_log);
+    if (short_log != nullptr && !quiet_) log_error(short_log);
     return PMS_MALFORMED;
   }
   return PMS_OK;
 }
 
-int CPmsBerDecoder::read_int32(std::int32_t* value) {
+inline int CPmsBerDecoder::read_int32(std::int32_t* value) {
   std::size_t length = 0;
   int result = read_element(TAG_INTEGER, &length, nullptr);
   if (result != PMS_OK) return result;
@@ -271,7 +275,7 @@ int CPmsBerDecoder::read_int32(std::int32_t* value) {
   return code;
 }
 
-int CPmsBerDecoder::read_unsigned(std::uint8_t tag, std::uint32_t* value) {
+inline int CPmsBerDecoder::read_unsigned(std::uint8_t tag, std::uint32_t* value) {
   std::size_t length = 0;
   int result = read_element(tag, &length, nullptr);
   if (result != PMS_OK) return result;
@@ -282,7 +286,7 @@ int CPmsBerDecoder::read_unsigned(std::uint8_t tag, std::uint32_t* value) {
   return code;
 }
 
-int CPmsBerDecoder::read_bytes_into(CPmsOctetString* value) {
+inline int CPmsBerDecoder::read_bytes_into(CPmsOctetString* value) {
   std::size_t length = 0;
   int result = read_element(static_cast<std::uint8_t>(value->type()), &length, nullptr);
   if (result != PMS_OK) return result;
@@ -307,13 +311,12 @@ int CPmsBerDecoder::visit_community_target(CPmsCommunityTarget* target) {
   if (result != PMS_OK) return result;
   // The bytes up to a first NUL become the community text: a short one
   // straight from the message.
-  char local[128];
-  if (length < sizeof local) {
-    const std::uint8_t* bytes = reader_->position();
+  if (length < 128) {
+    const char* bytes = reinterpret_cast<const char*>(reader_->position());
     if (reader_->skip(length) != PMS_OK) return PMS_MALFORMED;
-    if (length != 0) std::memcpy(local, bytes, length);
-    local[length] = 0;
-    return target->set_community(local);
+    const void* nul = length == 0 ? nullptr : std::memchr(bytes, 0, length);
+    return target->set_community(
+        bytes, nul == nullptr ? length : static_cast<std::size_t>(static_cast<const char*>(nul) - bytes));
   }
   int code = PMS_OK;
   IPmsString* community = reader_->read_octets(length, &code);
@@ -325,8 +328,17 @@ int CPmsBerDecoder::visit_community_target(CPmsCommunityTarget* target) {
 
 int CPmsBerDecoder::visit_usm_target(CPmsUsmTarget*) { return PMS_NOT_SUPPORTED; }
 
-int CPmsBerDecoder::code_packet(IPmsSnmpPacket* packet) {
-  if (packet == nullptr || raw_ == nullptr) return PMS_BAD_ARGUMENT;
+int CPmsBerDecoder::decode_message(IPmsRawPacket* raw, IPmsPdu* pdu, IPmsSnmpTarget* target) {
+  CPmsBerDecoder decoder;
+  decoder.raw_ = raw;
+  int result = decoder.read_message_header();
+  if (result != PMS_OK) return result;
+  result = target->accept(&decoder);
+  if (result != PMS_OK) return result;
+  return decoder.code_pdu(pdu);
+}
+
+int CPmsBerDecoder::read_message_header() {
   reader_.emplace(raw_);
   std::size_t length = 0;
   if (reader_->read_header(TAG_SEQUENCE, nullptr, &length) != PMS_OK) return PMS_MALFORMED;
@@ -339,6 +351,13 @@ int CPmsBerDecoder::code_packet(IPmsSnmpPacket* packet) {
     log_error("decode error: lack of received packet. can't go on decoding any more.");
     return PMS_MALFORMED;
   }
+  return PMS_OK;
+}
+
+int CPmsBerDecoder::code_packet(IPmsSnmpPacket* packet) {
+  if (packet == nullptr || raw_ == nullptr) return PMS_BAD_ARGUMENT;
+  int header = read_message_header();
+  if (header != PMS_OK) return header;
 
   IPmsSnmpTarget* target = packet->target();
   if (target == nullptr) {
@@ -412,24 +431,61 @@ int CPmsBerDecoder::code_binding_list(IPmsVarBindList* list) {
   std::size_t count = 0;
   while (reader_->remaining() > 0) {
     IPmsVarBind* binding = nullptr;
+    int result = PMS_OK;
     if (count < list->size()) {
       binding = list->at(count);
       if (binding == nullptr) return PMS_BAD_ARGUMENT;
-    } else {
-      int err = PMS_OK;
-      binding = core_create_varbind(&err);
-      if (binding == nullptr) return err;
-      if ((err = list->append(binding)) != PMS_OK) {
+      result = code_binding(binding);
+    } else if ((binding = pms_take_kept_binding()) != nullptr) {
+      if ((result = list->append(binding)) != PMS_OK) {
         binding->release();
-        return err;
+        return result;
       }
+      result = code_kept_binding(list, count);
+    } else {
+      binding = core_create_varbind(&result);
+      if (binding == nullptr) return result;
+      if ((result = list->append(binding)) != PMS_OK) {
+        binding->release();
+        return result;
+      }
+      result = code_binding(binding);
     }
-    int result = code_binding(binding);
     if (result != PMS_OK) return result;
     ++count;
   }
   while (list->size() > count) list->remove(list->size() - 1, nullptr);
   return PMS_OK;
+}
+
+// A kept binding, at `index` in the list, holds another message's OID and
+// value, which decoding overwrites as it does a request's own.  Where that
+// would not leave what a new binding holds (a failure, an empty string that
+// keeps its buffer), the binding is decoded again as a new one; the first
+// try logs nothing.
+int CPmsBerDecoder::code_kept_binding(IPmsVarBindList* list, std::size_t index) {
+  const CPmsBerReader::Mark mark = reader_->mark();
+  IPmsVarBind* binding = list->at(index);
+  quiet_ = true;
+  int result = code_binding(binding);
+  quiet_ = false;
+  if (result == PMS_OK) {
+    IPmsValue* value = binding->value();
+    const std::int32_t type = value->type();
+    std::size_t length = 0;
+    if ((type != PMS_TAG_OCTET_STRING && type != PMS_TAG_OPAQUE) || value->size() != 0 ||
+        value->get_octets(&length, nullptr) == nullptr)
+      return PMS_OK;
+  }
+  list->remove(index, nullptr);
+  reader_->restore(mark);
+  binding = core_create_varbind(&result);
+  if (binding == nullptr) return result;
+  if ((result = list->append(binding)) != PMS_OK) {
+    binding->release();
+    return result;
+  }
+  return code_binding(binding);
 }
 
 int CPmsBerDecoder::code_binding(IPmsVarBind* binding) {
@@ -455,7 +511,7 @@ int CPmsBerDecoder::code_binding(IPmsVarBind* binding) {
     if (code != PMS_OK) {
       result = PMS_MALFORMED;
     } else if (ber_check_value_tag(tag) == 0xFFFF) {
-      log_error("decode error: unknown asn type.");
+      if (!quiet_) log_error("decode error: unknown asn type.");
       result = PMS_MALFORMED;
     } else {
       IPmsValue* value = binding->value();
@@ -467,7 +523,7 @@ int CPmsBerDecoder::code_binding(IPmsVarBind* binding) {
     }
   }
   if (result == PMS_OK && reader_->position() != binding_end) {
-    log_error("decode error: length of var bind is wrong.");
+    if (!quiet_) log_error("decode error: length of var bind is wrong.");
     result = PMS_MALFORMED;
   }
   reader_->set_end(outer_end);
@@ -549,7 +605,26 @@ int CPmsBerDecoder::visit_oid(CPmsOid* value) {
   // The content serves as the OID's encoding when it is in its shortest form:
   // no sub-identifier begins with a byte of no bits.
   bool shortest = true;
-  for (std::size_t i = 0; i < length;) {
+  // Sub-identifiers of at most four bytes hold at most 28 bits: they are
+  // counted by their last bytes.  A longer one, or a last one cut short, is
+  // read number by number below.
+  std::size_t run = 0;
+  bool long_run = false;
+  for (std::size_t i = 0; i < length; ++i) {
+    const std::uint8_t byte = p[i];
+    if (run == 0 && byte == 0x80) shortest = false;
+    if ((byte & 0x80) != 0) {
+      if (++run == 4) long_run = true;
+    } else {
+      ++count;
+      run = 0;
+    }
+  }
+  if (long_run || run != 0) {
+    count = 0;
+    shortest = true;
+  }
+  for (std::size_t i = (long_run || run != 0) ? 0 : length; i < length;) {
     // One sub-identifier: seven bits a byte while bit 7 is set.
     std::uint8_t byte = p[i++];
     if (byte == 0x80) shortest = false;

@@ -58,6 +58,10 @@ class CPmsBerCodec : public IPmsMessageCodec, public IPmsValueVisitor, public CP
 
 class CPmsBerEncoder final : public CPmsBerCodec {
  public:
+  // The message of the PDU and target written into the raw packet by an
+  // encoder of its own, as the registry's encode_packet writes it.
+  static int encode_message(IPmsPdu* pdu, IPmsSnmpTarget* target, IPmsRawPacket* raw, std::uint32_t* count);
+
   int visit_community_target(CPmsCommunityTarget* target) override;
   int visit_usm_target(CPmsUsmTarget* target) override;
   int code_packet(IPmsSnmpPacket* packet) override;
@@ -90,14 +94,18 @@ class CPmsBerEncoder final : public CPmsBerCodec {
   int write_unsigned(std::uint8_t tag, std::uint32_t value);
   int write_octets(std::uint8_t tag, const std::uint8_t* data, std::size_t length);
   int write_oid_text(const char* text);
+  int code_message(IPmsSnmpTarget* target, IPmsPdu* pdu);
 
   std::int32_t binding_count_ = 0;
   std::optional<CPmsBerWriter> writer_;
-  std::size_t last_length_ = 0;
 };
 
 class CPmsBerDecoder final : public CPmsBerCodec {
  public:
+  // The message in the raw packet read into the PDU and target (both given)
+  // by a decoder of its own, as the registry's decode_packet reads it.
+  static int decode_message(IPmsRawPacket* raw, IPmsPdu* pdu, IPmsSnmpTarget* target);
+
   int visit_community_target(CPmsCommunityTarget* target) override;
   int visit_usm_target(CPmsUsmTarget* target) override;
   int code_packet(IPmsSnmpPacket* packet) override;
@@ -131,9 +139,14 @@ class CPmsBerDecoder final : public CPmsBerCodec {
   int read_int32(std::int32_t* value);
   int read_unsigned(std::uint8_t tag, std::uint32_t* value);
   int read_bytes_into(CPmsOctetString* value);
+  // The message's outer sequence, checked against the bytes received.
+  int read_message_header();
+  int code_kept_binding(IPmsVarBindList* list, std::size_t index);
 
   std::int32_t target_kind_ = -1;
   bool header_only_ = false;
+  // No log lines (a first try that may be made again).
+  bool quiet_ = false;
   std::optional<CPmsBerReader> reader_;
 };
 

@@ -531,7 +531,7 @@ char* pms_format_ber_oid(const std::uint8_t* content, std::size_t length, char* 
 int CPmsOid::set_decoded_content(const std::uint8_t* content, std::size_t length, std::size_t count, bool shortest) {
   if (shortest && length != 0 && length <= kEncodingCapacity) {
     // The text is made from the kept content when it is first read.
-    text_.clear();
+    if (text_.capacity() != 0) text_.clear();
     std::memcpy(encoded_, content, length);
     encoded_length_ = static_cast<std::uint8_t>(length);
     arc_count_ = static_cast<std::int64_t>(count);

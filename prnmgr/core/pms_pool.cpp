@@ -92,7 +92,11 @@ void pms_pool_free(void* block, std::size_t size) noexcept {
   ++blocks.counts[c];
 }
 
+bool pms_pool_keeps_blocks() noexcept { return true; }
+
 #else
+
+bool pms_pool_keeps_blocks() noexcept { return false; }
 
 void* pms_pool_allocate(std::size_t size) noexcept { return std::malloc(size == 0 ? 1 : size); }
 void pms_pool_free(void* block, std::size_t) noexcept { std::free(block); }

@@ -17,6 +17,28 @@ void* pms_pool_allocate(std::size_t size) noexcept;
 // Gives back a block of pms_pool_allocate with the same size.
 void pms_pool_free(void* block, std::size_t size) noexcept;
 
+// Whether the pool keeps blocks (not in builds with a sanitizer).
+bool pms_pool_keeps_blocks() noexcept;
+
+// A standard allocator over the pool, for the containers of these objects.
+template <class T>
+struct CPmsPoolAllocator {
+  using value_type = T;
+  CPmsPoolAllocator() = default;
+  template <class U>
+  CPmsPoolAllocator(const CPmsPoolAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    void* block = pms_pool_allocate(n * sizeof(T));
+    if (block == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(block);
+  }
+  void deallocate(T* block, std::size_t n) noexcept { pms_pool_free(block, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const CPmsPoolAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
 // The allocation of a class through the pool; its constructors must not throw.
 class CPmsPooled {
  public:

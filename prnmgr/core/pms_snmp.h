@@ -232,13 +232,22 @@ class CPmsCommunityTarget : public CPmsSnmpTarget {
 
   // A copy of the text; null leaves none; -3 when memory runs out.
   int set_community(const char* community);
+  // The first `length` bytes of the text (no NUL among them).
+  int set_community(const char* text, std::size_t length);
   const char* community() const { return community_; }
+
+  CPmsCommunityTarget() = default;
+  CPmsCommunityTarget(const CPmsCommunityTarget&) = delete;
+  CPmsCommunityTarget& operator=(const CPmsCommunityTarget&) = delete;
 
  protected:
   ~CPmsCommunityTarget() override;
 
  private:
+  void free_community();
+
   char* community_ = nullptr;
+  char short_community_[32];
 };
 
 class IPmsUsmTarget {
@@ -317,6 +326,16 @@ IPmsVarBind* core_create_varbind(int* err);
 IPmsPdu* core_create_pdu(int* err);
 IPmsSnmpPacket* core_create_packet(int* err);
 IPmsVarBindList* core_create_varbind_list(int* err);
+
+// Bindings released with an OID and a small value attached are kept by the
+// thread, a few dozen, for the decoder: it decodes a message's bindings into
+// them as it decodes a reply into the request's own bindings, instead of
+// making a binding, OID and value for each.  A kept binding comes with
+// status 0 and the OID and value it had (or null when none is kept).  Builds
+// with a sanitizer keep none unless a test turns keeping on, so that the
+// sanitizer sees each object's life.
+IPmsVarBind* pms_take_kept_binding();
+void pms_set_binding_keeping(bool on);
 CPmsCommunityTarget* core_create_community_target(int* err);
 CPmsUsmTarget* core_create_usm_target(int* err);
 // Kind 0 (community) only; any other kind -2.

@@ -47,7 +47,7 @@ int CPmsSnmpTarget::assign_common(const IPmsSnmpTarget* other) {
 // ---------------------------------------------------------------------------
 // CPmsCommunityTarget
 // ---------------------------------------------------------------------------
-CPmsCommunityTarget::~CPmsCommunityTarget() { std::free(community_); }
+CPmsCommunityTarget::~CPmsCommunityTarget() { free_community(); }
 
 int CPmsCommunityTarget::accept(IPmsSnmpTargetVisitor* visitor) {
   return visitor == nullptr ? PMS_BAD_ARGUMENT : visitor->visit_community_target(this);
@@ -55,10 +55,7 @@ int CPmsCommunityTarget::accept(IPmsSnmpTargetVisitor* visitor) {
 
 void CPmsCommunityTarget::release() { delete this; }
 
-void CPmsCommunityTarget::reset() {
-  std::free(community_);
-  community_ = nullptr;
-}
+void CPmsCommunityTarget::reset() { free_community(); }
 
 CPmsCommunityTarget* CPmsCommunityTarget::clone(int* err) const {
   CPmsCommunityTarget* copy = core_create_community_target(err);
@@ -113,17 +110,36 @@ void CPmsCommunityTarget::query(std::int32_t code, void** out) const {
 }
 
 int CPmsCommunityTarget::set_community(const char* community) {
-  if (community == community_ && community != nullptr) return PMS_OK;
-  char* copy = nullptr;
-  if (community != nullptr) {
-    std::size_t n = std::strlen(community);
-    copy = static_cast<char*>(std::malloc(n + 1));
-    if (copy == nullptr) return PMS_NO_MEMORY;
-    std::memcpy(copy, community, n + 1);
+  if (community == nullptr) {
+    free_community();
+    return PMS_OK;
   }
-  std::free(community_);
-  community_ = copy;
+  return set_community(community, std::strlen(community));
+}
+
+int CPmsCommunityTarget::set_community(const char* text, std::size_t length) {
+  // A short text lives in the target; a text of the old one's length takes
+  // its place.
+  char* block = nullptr;
+  if (length < sizeof short_community_) {
+    block = short_community_;
+  } else if (community_ != short_community_ && community_ != nullptr && std::strlen(community_) == length) {
+    block = community_;
+  } else {
+    block = static_cast<char*>(pms_pool_allocate(length + 1));
+    if (block == nullptr) return PMS_NO_MEMORY;
+  }
+  std::memmove(block, text, length);
+  block[length] = 0;
+  if (block != community_) free_community();
+  community_ = block;
   return PMS_OK;
+}
+
+// A block of the pool holds the text and its NUL.
+void CPmsCommunityTarget::free_community() {
+  if (community_ != nullptr && community_ != short_community_) pms_pool_free(community_, std::strlen(community_) + 1);
+  community_ = nullptr;
 }
 
 // ---------------------------------------------------------------------------

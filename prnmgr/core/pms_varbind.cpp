@@ -1,5 +1,7 @@
 // Variable bindings and the binding list.
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -8,6 +10,26 @@
 
 namespace {
 
+class CPmsVarBind;
+
+// The thread's kept bindings, linked through the bindings; the cleaner, made
+// with the first binding kept, deletes them when the thread ends.
+constexpr std::uint32_t kKeptBindings = 64;
+// A kept binding's value holds at most this many bytes (or arcs).
+constexpr std::size_t kKeptValueSize = 128;
+
+struct KeptBindings {
+  CPmsVarBind* first;
+  std::uint32_t count;
+  bool cleaner_made;
+  bool ended;
+};
+
+thread_local KeptBindings t_kept;
+std::atomic<bool> g_keeping{pms_pool_keeps_blocks()};
+
+bool keep_binding(CPmsVarBind* binding);
+
 class CPmsVarBind final : public IPmsVarBind, public CPmsPooled {
  public:
   ~CPmsVarBind() override {
@@ -15,7 +37,12 @@ class CPmsVarBind final : public IPmsVarBind, public CPmsPooled {
     if (value_ != nullptr) value_->release();
   }
 
-  void release() override { delete this; }
+  void release() override {
+    if (oid_ != nullptr && value_ != nullptr && value_->size() <= kKeptValueSize && keep_binding(this)) return;
+    delete this;
+  }
+
+  CPmsVarBind* next_kept_ = nullptr;
 
   IPmsVarBind* clone(int* err) const override {
     CPmsVarBind* copy = new (std::nothrow) CPmsVarBind;
@@ -95,12 +122,41 @@ class CPmsVarBind final : public IPmsVarBind, public CPmsPooled {
   IPmsOid* oid_ = nullptr;
   IPmsValue* value_ = nullptr;
   std::int32_t status_ = 0;
+
+  friend bool keep_binding(CPmsVarBind* binding);
 };
+
+struct KeptCleaner {
+  ~KeptCleaner() {
+    t_kept.ended = true;
+    while (CPmsVarBind* binding = t_kept.first) {
+      t_kept.first = binding->next_kept_;
+      --t_kept.count;
+      binding->release();
+    }
+  }
+};
+
+bool keep_binding(CPmsVarBind* binding) {
+  KeptBindings& kept = t_kept;
+  if (!g_keeping.load(std::memory_order_relaxed) || kept.ended || kept.count >= kKeptBindings) return false;
+  if (!kept.cleaner_made) {
+    static thread_local KeptCleaner cleaner;
+    (void)cleaner;
+    kept.cleaner_made = true;
+  }
+  binding->status_ = 0;
+  binding->next_kept_ = kept.first;
+  kept.first = binding;
+  ++kept.count;
+  return true;
+}
 
 class CPmsVarBindList final : public IPmsVarBindList, public CPmsPooled {
  public:
   ~CPmsVarBindList() override {
-    for (IPmsVarBind* b : bindings_) b->release();
+    // From the last, so that kept bindings come back in the list's order.
+    for (std::size_t i = bindings_.size(); i > 0; --i) bindings_[i - 1]->release();
   }
 
   void release() override { delete this; }
@@ -240,10 +296,26 @@ class CPmsVarBindList final : public IPmsVarBindList, public CPmsPooled {
     return PMS_OK;
   }
 
-  std::vector<IPmsVarBind*> bindings_;
+  std::vector<IPmsVarBind*, CPmsPoolAllocator<IPmsVarBind*>> bindings_;
 };
 
 }  // namespace
+
+IPmsVarBind* pms_take_kept_binding() {
+  KeptBindings& kept = t_kept;
+  CPmsVarBind* binding = kept.first;
+  if (binding == nullptr) return nullptr;
+  kept.first = binding->next_kept_;
+  --kept.count;
+  binding->next_kept_ = nullptr;
+  return binding;
+}
+
+void pms_set_binding_keeping(bool on) {
+  g_keeping.store(on, std::memory_order_relaxed);
+  if (on) return;
+  while (IPmsVarBind* binding = pms_take_kept_binding()) binding->release();
+}
 
 IPmsVarBind* core_create_varbind(int* err) {
   IPmsVarBind* b = new (std::nothrow) CPmsVarBind;

@@ -1,11 +1,13 @@
 #include "render/core/rm_lifecycle.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/kernel.h"
 #include "platform/memory.h"
 #include "render/core/rm_base.h"
 #include "render/core/rm_bridge.h"
+#include "render/core/job/rm_job_attributes.h"
 #include "render/core/rm_devfonts.h"
 #include "render/core/rm_paper_forms.h"
 #include "render/core/rm_profile.h"
@@ -22,6 +24,9 @@ constexpr WORD kIdPrintQuality = 20;
 constexpr WORD kIdColorDepth = 464;
 constexpr WORD kIdHalftoneFormat = 270;
 constexpr WORD kIdJournal = 1333;
+constexpr WORD kIdPdlVersion = 8205;
+constexpr WORD kIdPrivateEscapes = 1332;
+constexpr WORD kId4103 = 4103;
 constexpr WORD kIdNoDeviceFonts = 292;
 constexpr WORD kIdNoDeviceFonts2 = 1343;
 
@@ -168,7 +173,26 @@ int RmInitPdevSettings(RmPDEV* pdev) {
   return 0;
 }
 
-int RmInitPrivateEscapeState(RmPDEV* pdev) { return RmIsValidPdev(pdev) ? 0 : -1; }
+int RmInitPrivateEscapeState(RmPDEV* pdev) {
+  if (!RmIsValidPdev(pdev)) return -1;
+  // The device's page-language version, kept while setting 1332 allows it.
+  const std::uintptr_t read = RmQuerySetting(pdev, kIdPdlVersion, kRmTypeFlags, 4);
+  DWORD version = kRmPdlVersionMin;
+  if (read != kRmNoSetting) version = std::clamp(static_cast<DWORD>(read), kRmPdlVersionMin, kRmPdlVersionMax);
+  if (RmGetSettingById(pdev, nullptr, kIdPrivateEscapes, kRmTypeWord) == 0) version = kRmPdlVersionMin;
+  const DWORD value_4103 = static_cast<DWORD>(RmGetSettingById(pdev, nullptr, kId4103, kRmTypeNumber));
+  BYTE kind = 0;
+  if (RmGetColorDeviceKind(pdev, &kind) != 0) return -1;
+  RmPrivateEscapeState& state = pdev->private_escapes;
+  state.enabled = 0;
+  state.version = version;
+  state.setting_4103 = value_4103;
+  state.color = kind == kRmColorDeviceColor ? 1 : 0;
+  for (SHORT& slot : state.slots) slot = -1;
+  state.word = 0;
+  state.trailing = 0;
+  return 0;
+}
 
 int RmFillGdiInfo(RmPDEV* pdev, const RmMargins*, ULONG size, GDIINFO* out) {
   RmPrintableArea area{};
@@ -262,6 +286,19 @@ int RmResetPDEV(RmPDEV* old_pdev, RmPDEV* new_pdev) {
   }
   if ((old_pdev->flags & kRmPdevDocumentOpen) || old_pdev->job_info_carried) {
     new_pdev->job_id = old_pdev->job_id;
+    // The running job's records go with it; what the job owns moves (the
+    // old PDEV, handed over, no longer writes).
+    new_pdev->job_attributes = old_pdev->job_attributes;
+    new_pdev->progress = old_pdev->progress;
+    new_pdev->tick_base = old_pdev->tick_base;
+    new_pdev->booklet_sheet_count = old_pdev->booklet_sheet_count;
+    std::memcpy(new_pdev->document_name, old_pdev->document_name, sizeof(new_pdev->document_name));
+    new_pdev->private_escapes = old_pdev->private_escapes;
+    new_pdev->fax_device = old_pdev->fax_device;
+    new_pdev->stream = old_pdev->stream;
+    old_pdev->stream = nullptr;
+    new_pdev->job_info = old_pdev->job_info;
+    old_pdev->job_info = nullptr;
     new_pdev->flags |= kRmPdevCarried | (old_pdev->flags & 0x1094104);
     old_pdev->flags |= kRmPdevHandedOver;
     new_pdev->job_info_carried = old_pdev->job_info_carried;

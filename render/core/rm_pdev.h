@@ -83,6 +83,19 @@ struct RmJobProgress {
 
 inline constexpr DWORD kRmDocumentNameChars = 260;
 
+// The private escapes' state: enabled flags, the interface version (the
+// device's page-language version), setting 4103, the colour-device flag,
+// seven 16-bit slots (-1 when empty), a 32-bit word and a trailing flag.
+struct RmPrivateEscapeState {
+  DWORD enabled;
+  DWORD version;
+  DWORD setting_4103;
+  DWORD color;
+  SHORT slots[7];
+  DWORD word;
+  DWORD trailing;
+};
+
 inline constexpr DWORD kRmPdevHandedOver = 0x80000000;
 inline constexpr DWORD kRmPdevCarried = 0x100000;
 inline constexpr SIZE_T kRmWorkBufferSize = 6148;
@@ -131,6 +144,7 @@ struct RmPDEV {
   WORD* device_font_ids;
   RmDeviceFontItem* device_fonts;
   const RmDeviceFontNameRow* font_names;
+  RmPrivateEscapeState private_escapes;
   DWORD signature_end;
 };
 

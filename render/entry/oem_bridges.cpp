@@ -17,6 +17,7 @@
 #include "features/preconfig_info.h"
 #include "jobheader/pjl_maker.h"
 #include "platform/spooler.h"
+#include "render/core/vpif/vpif_ticket.h"
 #include "render/entry/oem_pdev.h"
 #include "settings/finishing_rules.h"
 #include "settings/rule_helpers.h"
@@ -215,6 +216,9 @@ bool OemBuildJobHeader(COemPDEVUni* pdev, BYTE** block, DWORD* size, int header,
   }
   OemBuildJobHeaderParams(manager, &owner);
   std::string text;
+  // The special-pages ticket stands ahead of the PJL header.
+  CVPIFMaker ticket(manager, &owner);
+  if (header && ticket.IsSpecialPagesOn()) ticket.MakeHeader(text);
   CPJLMaker maker(manager, &owner, booklet_count);
   const bool made = header ? maker.MakeHeader(text) : maker.MakeTrailer(text);
   if (!made || text.empty()) return false;

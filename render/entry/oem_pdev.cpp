@@ -3,8 +3,12 @@
 #include <cstring>
 #include <new>
 
+#include "common/debug_log.h"
+#include "constraints/cst_handler.h"
 #include "ddm/device_model_mgr_ddm.h"
+#include "ddm/hvb_handler.h"
 #include "devmodel/dxd_loader.h"
+#include "devmodel/private_devmode_dump.h"
 #include "platform/kernel.h"
 #include "platform/spooler.h"
 #include "platform/sync.h"
@@ -71,6 +75,16 @@ bool CopyText(const std::string& text, WORD size, char* out) {
 }
 
 }  // namespace
+
+void OemDebugDump(LONG switch_bit, const char* heading, const DEVMODEW* devmode, IDeviceModelMgr* manager) {
+  const LONG flags = GetLogFlags();
+  if (!(flags & switch_bit)) return;
+  CLog log;
+  log << heading << "\n";
+  TraceDevmode(log, devmode);
+  if (manager && (flags & kLogDumpPrivateDevmode)) DumpPrivateDevmode(log, *manager);
+  log.flush();
+}
 
 DWORD HandOverSlot() { return g_hand_over_slot; }
 void SetHandOverSlot(DWORD slot) { g_hand_over_slot = slot; }
@@ -144,10 +158,13 @@ IDeviceModelMgr* COemPDEVUni::GetDeviceModelMgr() { return manager_.get(); }
 void COemPDEVUni::SetManager(std::unique_ptr<CDeviceModelMgrDdm> manager) { manager_ = std::move(manager); }
 
 bool COemPDEVUni::TakeOverConstraintHandler(COemPDEVBase* other) {
-  // The manager keeps its constraint handler to itself: the new object's
-  // manager makes its own on first need, over its own settings.
-  (void)other;
-  return false;
+  auto* from = dynamic_cast<COemPDEVUni*>(other);
+  if (!from || from == this || !manager_ || !from->manager_) return false;
+  std::unique_ptr<CCstHandler> handler = from->manager_->ReleaseConstraintHandler();
+  if (!handler) return false;
+  handler->ResetDeviceModel(manager_.get());
+  manager_->AdoptConstraintHandler(std::move(handler));
+  return true;
 }
 
 bool COemPDEVUni::GetDeviceKeyword(const char* keyword, WORD size, char* out) {
@@ -240,14 +257,27 @@ bool IsRawOnlyPrinter(HANDLE printer) {
 }
 
 // Jobs drawn by the spooler's 32-bit helper keep their metafile when a
-// watermark or header/footer item is drawn into them.
-void ApplyMetafileSpool(COemPDEVUni* object) {
+// watermark or header/footer item is drawn into them, or when the hidden
+// watermark's interaction is on for a PLW job; a hidden watermark without
+// its interaction is switched off.
+}  // namespace
+
+void OemApplyMetafileSpool(COemPDEVUni* object) {
   IDeviceModelMgr* manager = object->GetDeviceModelMgr();
   if (!manager || !RmIsSplwow64Host() || IsRawOnlyPrinter(object->GetPrinter())) return;
-  if (IsWatermarkSelected(manager) || HasHeaderFooterItems(manager)) manager->SetOptionString("MetafileSpool", "True");
+  if (IsWatermarkSelected(manager) || HasHeaderFooterItems(manager)) {
+    manager->SetOptionString("MetafileSpool", "True");
+    return;
+  }
+  std::string pdl, hidden;
+  if (manager->GetOptionString("PDLKind", pdl) != S_OK || pdl != "PLW") return;
+  if (manager->GetOptionString("Halvion", hidden) != S_OK || hidden != "On") return;
+  CHvbHandler handler(object->GetPrinter(), manager);
+  if (handler.IsInteractionEnabled())
+    manager->SetOptionString("MetafileSpool", "True");
+  else
+    manager->SetOptionString("Halvion", "Off");
 }
-
-}  // namespace
 
 void OemApplyApplicationColor(COemPDEVUni* object) {
   IDeviceModelMgr* manager = object ? object->GetDeviceModelMgr() : nullptr;
@@ -269,7 +299,8 @@ COemPDEVUni* OemEnablePDEV(DEVOBJ* devobj, PWSTR printer_name, ULONG pattern_cou
     if (!object) return nullptr;
   }
   BindPdevToPrinter(object, devobj, core);
-  ApplyMetafileSpool(object);
+  OemDebugDump(kLogRenderPdev, "<COemUni3::EnablePDEV> in", devobj->pPublicDM, object->GetDeviceModelMgr());
+  OemApplyMetafileSpool(object);
   if (IDeviceModelMgr* manager = object->GetDeviceModelMgr()) {
     CModifyDevmode modify(manager, nullptr);
     modify.UpdateDevmodeFeatures();
@@ -285,6 +316,7 @@ COemPDEVUni* OemEnablePDEV(DEVOBJ* devobj, PWSTR printer_name, ULONG pattern_cou
              static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(pdev) & 0xFFFFFFFFu));
   RmTraceTime("DrvEnablePDEV");
   object->SetRenderPdev(pdev);
+  OemDebugDump(kLogRenderPdev, "<COemUni3::EnablePDEV> out", devobj->pPublicDM, object->GetDeviceModelMgr());
   if (cache && cache->valid) *cache = SurfaceSizeCache{};
   if (!pdev) {
     // Without the render core's PDEV no later entry could work.
@@ -308,6 +340,7 @@ int OemGetSurfaceSize(DEVOBJ* devobj, HANDLE engine, HANDLE printer, IPrintCoreH
     }
   }
   BindPdevToPrinter(object, devobj, core);
+  OemDebugDump(kLogRenderPdev, "<COemUni3::GetPDEVAdjustment> in", devobj->pPublicDM, object->GetDeviceModelMgr());
   RmTraceIn("GetSurfaceSize");
   const int result = RmGetSurfaceSize(engine, printer, object, width, height, origin);
   RmTraceOut("GetSurfaceSize RetValue = %d", result);

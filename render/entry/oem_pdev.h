@@ -113,6 +113,10 @@ class COemPDEVUni : public COemPDEVBase, public IRmPluginPdev {
   WORD GetPaperSizeId() override;
   WORD GetOutputPaperSizeId() override;
   WORD FindPaperSizeIdByDimension(LONG width, LONG height) override;
+  // The job header and the job-owner text of the running document
+  // (oem_pdev_job.cpp).
+  bool BuildJobHeader(int header, std::int32_t* booklet_count, BYTE** block, DWORD* size) override;
+  void GetJobOwnerText(char* out) override;
 
   CDeviceModelMgrDdm* Manager() const { return manager_.get(); }
   void SetManager(std::unique_ptr<CDeviceModelMgrDdm> manager);
@@ -138,10 +142,23 @@ COemPDEVUni* OemEnablePDEV(DEVOBJ* devobj, PWSTR printer_name, ULONG pattern_cou
 // The body behind GetPDEVAdjustment; not 0 on success.
 int OemGetSurfaceSize(DEVOBJ* devobj, HANDLE engine, HANDLE printer, IPrintCoreHelperUni* core, DWORD* width,
                       DWORD* height, DWORD* origin, SurfaceSizeCache* cache);
+// In the spooler's 32-bit helper on a printer that is not raw-only: sets
+// "MetafileSpool" for a watermark, a header/footer item or a PLW job's
+// hidden watermark with its interaction; a hidden watermark without its
+// interaction is switched off.
+void OemApplyMetafileSpool(COemPDEVUni* object);
 // Keeps "OutputColor" while "ApplicationSpecifyDmColor" is "On".
 void OemApplyApplicationColor(COemPDEVUni* object);
 // The body of ResetPDEV.
 HRESULT OemResetPDEV(DEVOBJ* old_devobj, DEVOBJ* new_devobj);
+
+// The debug log's switches of the rendering plug-in and its dump: the
+// heading, the DEVMODE (TraceDevmode) and, with kLogDumpPrivateDevmode, the
+// manager's private settings; nothing unless `switch_bit` is on.
+inline constexpr LONG kLogRenderMergeOut = 0x10000;
+inline constexpr LONG kLogRenderConvertIn = 0x20000;
+inline constexpr LONG kLogRenderPdev = 0x40000;
+void OemDebugDump(LONG switch_bit, const char* heading, const DEVMODEW* devmode, IDeviceModelMgr* manager);
 
 // The PDEV object of a devobj (null without one).
 COemPDEVUni* PdevObjectOf(const DEVOBJ* devobj);

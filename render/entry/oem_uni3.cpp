@@ -289,9 +289,13 @@ HRESULT COemUni3::DevMode(DWORD mode, POEMDMPARAM param) {
       return hr;
     }
     case OEMDM_CONVERT:
+      OemDebugDump(kLogRenderConvertIn, "<COemUni3::DevMode OEMDM_CONVERT> in", param->pPublicDMIn, nullptr);
       return devmode_handler_->ConvertPrivateDevmode(param);
-    case OEMDM_MERGE:
-      return devmode_handler_->MergePrivateDevmode(param);
+    case OEMDM_MERGE: {
+      const HRESULT hr = devmode_handler_->MergePrivateDevmode(param);
+      OemDebugDump(kLogRenderMergeOut, "<COemUni3::DevMode OEMDM_MERGE> out", param->pPublicDMOut, nullptr);
+      return hr;
+    }
     default:
       return S_OK;
   }

@@ -20,9 +20,14 @@
 //                       entries; --refresh first lets the printer's
 //                       initialisation refresh the stored answers and prints
 //                       the stored entries
+//   qvhost ui favourites [list|save NAME|apply NAME|delete NAME]
+//                       the printer's favourite settings (ui_favorites.cpp)
 //   qvhost ui menu NAME [--no-permission] [--choose ID]
 //                       a layout menu as a push button shows it, and the
 //                       settings a chosen line changes (ui_menu.cpp)
+//   qvhost ui special-pages ...
+//                       the special pages of the document settings, edited
+//                       and checked (ui_special_pages.cpp)
 
 #include <algorithm>
 #include <cstdio>
@@ -48,6 +53,8 @@
 #include "tools/qvhost/command.h"
 #include "ui/devcaps/devcaps_handler.h"
 #include "tools/qvhost/sample_printer.h"
+#include "tools/qvhost/ui_favorites.h"
+#include "tools/qvhost/ui_special_pages.h"
 
 namespace qvhost {
 
@@ -466,12 +473,16 @@ int RunDevcaps(LoadedUi& loaded, const DevcapsOptions& options) {
 }
 
 int Run(const Args& args) {
+  if (!args.empty() && args[0] == "favourites") return RunFavorites(args);
   if (!args.empty() && args[0] == "menu") return RunUiMenu(args);
+  // The special pages run in the host's process, over the framework.
+  if (!args.empty() && args[0] == "special-pages") return RunSpecialPages(args);
   const bool devcaps = !args.empty() && args[0] == "devcaps";
   DevcapsOptions options;
   if ((!devcaps && (args.size() != 1 || (args[0] != "devmode" && args[0] != "ticket"))) ||
       (devcaps && !ParseDevcaps(args, options))) {
-    std::fprintf(stderr, "usage: qvhost ui devmode|ticket|devcaps [--ps] [--paper N] [--refresh] [INDEX...]\n");
+    std::fprintf(stderr,
+                 "usage: qvhost ui devmode|ticket|devcaps [--ps] [--paper N] [--refresh] [INDEX...]|favourites [...]|menu NAME [...]|special-pages ...\n");
     return 2;
   }
   CoInitialize(nullptr);
@@ -490,7 +501,7 @@ int Run(const Args& args) {
   return status;
 }
 
-Command ui("ui", "loads the user-interface plug-in: devmode | ticket | devcaps", Run);
+Command ui("ui", "loads the user-interface plug-in: devmode | ticket | devcaps | favourites | menu | special-pages", Run);
 
 }  // namespace
 }  // namespace qvhost

@@ -229,6 +229,27 @@ TEST(PmsPacket, CloneAndEquality) {
   for (IPmsSnmpPacket* x : {p, c, bare}) x->release();
 }
 
+// A community of any length, set over one of any length (and over itself),
+// reads back as given.
+TEST(PmsTarget, CommunitiesOfEveryLength) {
+  const std::string texts[] = {"", "public", std::string(31, 'a'), std::string(32, 'b'), std::string(32, 'c'),
+                               std::string(200, 'd'), "private"};
+  for (const std::string& before : texts) {
+    for (const std::string& after : texts) {
+      CPmsCommunityTarget* t = core_create_community_target(nullptr);
+      ASSERT_EQ(t->set_community(before.c_str()), 0);
+      ASSERT_EQ(t->set_community(after.c_str()), 0);
+      EXPECT_EQ(std::string(t->community()), after) << before.size() << " then " << after.size();
+      ASSERT_EQ(t->set_community(t->community()), 0);
+      EXPECT_EQ(std::string(t->community()), after);
+      // The leading bytes of a longer text.
+      ASSERT_EQ(t->set_community(before.c_str(), before.size() / 2), 0);
+      EXPECT_EQ(std::string(t->community()), before.substr(0, before.size() / 2));
+      t->release();
+    }
+  }
+}
+
 TEST(PmsTarget, CommunityTargets) {
   int live = 0;
   CPmsCommunityTarget* a = core_create_community_target(nullptr);

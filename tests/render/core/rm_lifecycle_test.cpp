@@ -161,6 +161,71 @@ TEST_F(RmLifecycleTest, ResetRefusesADamagedPdev) {
   EXPECT_NE(pdev.flags & kRmPdevHandedOver, 0u);
 }
 
+TEST_F(RmLifecycleTest, ResetCarriesTheRunningJobsRecordsAndMovesWhatItOwns) {
+  RmPDEV fresh = MakePdev(&plugin);
+  pdev.flags = kRmPdevDocumentOpen;
+  auto* stream = reinterpret_cast<RmOutputStream*>(0x1000);
+  auto* info = reinterpret_cast<RmJobInfo*>(0x2000);
+  pdev.stream = stream;
+  pdev.job_info = info;
+  pdev.progress.sheet_count = 3;
+  pdev.booklet_sheet_count = 7;
+  pdev.private_escapes.version = 0x2010000;
+  pdev.fax_device = 1;
+  pdev.document_name[0] = u'D';
+  ASSERT_EQ(RmResetPDEV(&pdev, &fresh), 1);
+  EXPECT_EQ(fresh.stream, stream);
+  EXPECT_EQ(fresh.job_info, info);
+  EXPECT_EQ(pdev.stream, nullptr);
+  EXPECT_EQ(pdev.job_info, nullptr);
+  EXPECT_EQ(fresh.progress.sheet_count, 3u);
+  EXPECT_EQ(fresh.booklet_sheet_count, 7);
+  EXPECT_EQ(fresh.private_escapes.version, 0x2010000u);
+  EXPECT_EQ(fresh.fax_device, 1u);
+  EXPECT_EQ(fresh.document_name[0], u'D');
+  fresh.stream = nullptr;
+  fresh.job_info = nullptr;
+}
+
+TEST_F(RmLifecycleTest, PrivateEscapeStateTakesTheDeviceVersionWhereAllowed) {
+  const struct {
+    int version;  // setting 8205, -1: unreadable
+    int allowed;  // setting 1332
+    const char* kind;
+    int result;
+    DWORD version_out;
+    DWORD color;
+  } cases[] = {
+      {0x2010802, 1, "COLOR", 0, 0x2010000, 1},                                             // kept within the range
+      {0x2000800, 1, "BW", 0, 0x2000800, 0},     {0x2000800, 0, "COLOR", 0, 0x2000000, 1},  // not allowed
+      {0x1000000, 1, "COLOR", 0, 0x2000000, 1},  {-1, 1, "COLORONLY", 0, 0x2000000, 0},
+      {0x2000800, 1, nullptr, -1, 0xAAAA, 0xBB},  // no colour kind: untouched
+  };
+  for (const auto& c : cases) {
+    if (c.version >= 0)
+      manager.ints[8205] = c.version;
+    else
+      manager.ints.erase(8205);
+    manager.ints[1332] = c.allowed;
+    manager.ints[4103] = 77;
+    if (c.kind)
+      plugin.keywords["*RMColorDevice:"] = c.kind;
+    else
+      plugin.keywords.erase("*RMColorDevice:");
+    RmDdmInitCache(&pdev, false);
+    pdev.private_escapes = RmPrivateEscapeState{};
+    pdev.private_escapes.version = 0xAAAA;
+    pdev.private_escapes.color = 0xBB;
+    EXPECT_EQ(RmInitPrivateEscapeState(&pdev), c.result) << c.version;
+    EXPECT_EQ(pdev.private_escapes.version, c.version_out) << c.version;
+    EXPECT_EQ(pdev.private_escapes.color, c.color) << c.version;
+    if (c.result == 0) {
+      EXPECT_EQ(pdev.private_escapes.setting_4103, 77u);
+      EXPECT_EQ(pdev.private_escapes.slots[6], -1);
+    }
+  }
+}
+
 TEST(RmIntHypot, IsTheSmallestRootAtLeastTheSum) {
   const struct {
     std::int32_t a, b;

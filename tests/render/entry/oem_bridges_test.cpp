@@ -12,6 +12,7 @@
 #include "common/printer_data.h"
 #include "common/string_codec.h"
 #include "devmodel/idevice_model_mgr.h"
+#include "platform/environment.h"
 #include "render/entry/oem_uni3.h"
 #include "settings/private_devmode.h"
 #include "support/fake_model.h"
@@ -182,6 +183,51 @@ TEST_F(OemBridgesOnSample, OnlyACurrentPrivateDevmodeIsCopied) {
 
 namespace qvtest {
 namespace {
+
+// A PDEV object whose manager keeps what is set.
+class SettingPdev : public COemPDEVUni {
+ public:
+  class Model : public Qvpf::test::FakeModel {
+   public:
+    HRESULT SetOptionString(const std::string& feature, const std::string& option) override {
+      Set(feature, option);
+      return S_OK;
+    }
+  } model;
+  Qvpf::IDeviceModelMgr* GetDeviceModelMgr() override { return &model; }
+};
+
+TEST(OemMetafileSpool, TheSpoolerHelperKeepsMetafilesOrSwitchesTheHiddenWatermarkOff) {
+  const struct {
+    const char16_t* host;
+    const char* watermark_item;  // a header/footer item that is on
+    const char* pdl;
+    const char* metafile;  // expected, null: not set
+    const char* hidden;
+  } cases[] = {
+      {u"splwow64.exe", "HFDateToPrint", "PLW", "True", "On"},
+      // No interaction (the description does not offer it): the hidden watermark goes.
+      {u"splwow64.exe", nullptr, "PLW", nullptr, "Off"},
+      {u"splwow64.exe", nullptr, "PCL", nullptr, "On"},
+      {u"C:\\Apps\\word.exe", "HFDateToPrint", "PLW", nullptr, "On"},
+  };
+  for (const auto& c : cases) {
+    plat::SetCommandLine(c.host);
+    SettingPdev object;
+    object.model.Set("PDLKind", c.pdl);
+    object.model.Set("Halvion", "On");
+    if (c.watermark_item) object.model.Set(c.watermark_item, "On");
+    Qvpf::OemApplyMetafileSpool(&object);
+    std::string value;
+    const bool set = object.model.GetOptionString("MetafileSpool", value) == S_OK;
+    EXPECT_EQ(set, c.metafile != nullptr) << c.pdl;
+    if (c.metafile && set) {
+      EXPECT_EQ(value, c.metafile);
+    }
+    ASSERT_EQ(object.model.GetOptionString("Halvion", value), S_OK);
+    EXPECT_EQ(value, c.hidden) << c.pdl;
+  }
+}
 
 TEST(OemPdevTakeOver, TheRunningDocumentMovesToTheNewObject) {
   FakeManagerPdev old_object, new_object;

@@ -6,15 +6,22 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
+#include "common/debug_log.h"
+#include "constraints/cst_handler.h"
 #include "ddm/device_model_mgr_ddm.h"
 #include "platform/kernel.h"
 #include "platform/memory.h"
+#include "platform/paths.h"
+#include "platform/timeapi.h"
 #include "platform/spooler.h"
 #include "render/core/rm_pdev.h"
 #include "support/fake_model.h"
 #include "support/forms_printer_util.h"
+#include "support/description_test_util.h"
 #include "support/render_harness/render_harness.h"
 
 namespace qvtest {
@@ -296,6 +303,58 @@ TEST_F(RenderEntryTest, ResetPdevCopiesTheTrueTypeFieldsOnlyOfFullDevmodes) {
 
 namespace qvtest {
 namespace {
+
+TEST_F(RenderEntryTest, TheDebugLogDumpsTheDevmodesOfEnablePdevByItsSwitch) {
+  constexpr std::int64_t kNow = 1700000000;
+  plat::SetFixedClock(plat::FileTimeFromUnix(kNow, 0));
+  WriteWindowsFile(u"C:\\ProgramData\\qv\\enabler.cfg", "[LOG_ENABLER]\n");
+  std::filesystem::create_directories(plat::MapPath(u"C:\\logs"));
+  const std::string path = plat::MapPath(u"C:\\logs\\DEBUG_LOG\\DEBUG_LOG.txt");
+  const JobSpec spec = SampleSpec();
+  for (const LONG flags : {Qvpf::kLogDumpPublicDevmode | Qvpf::kLogDumpPrivateDevmode,
+                           Qvpf::kLogRenderPdev | Qvpf::kLogDumpPublicDevmode | Qvpf::kLogDumpPrivateDevmode}) {
+    std::filesystem::remove(path);
+    Qvpf::SetLogSettings(u"C:\\logs", flags, kNow + 3600, u"C:\\ProgramData\\qv\\enabler.cfg");
+    CoreDriverHarness harness(DllGetClassObject, spec);
+    ASSERT_TRUE(harness.Load() && harness.EnablePDEV() && harness.DisablePDEV()) << harness.Error();
+    std::ifstream in(path, std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), {});
+    if (!(flags & Qvpf::kLogRenderPdev)) {
+      EXPECT_EQ(log.find("EnablePDEV"), std::string::npos);
+      continue;
+    }
+    const auto adjustment = log.find("<COemUni3::GetPDEVAdjustment> in\n");
+    const auto in_at = log.find("<COemUni3::EnablePDEV> in\n");
+    const auto out_at = log.find("<COemUni3::EnablePDEV> out\n");
+    ASSERT_NE(adjustment, std::string::npos) << log;
+    ASSERT_NE(in_at, std::string::npos) << log;
+    ASSERT_NE(out_at, std::string::npos) << log;
+    EXPECT_LT(adjustment, in_at);
+    EXPECT_LT(in_at, out_at);
+    EXPECT_NE(log.find("dmPrintQuality", in_at), std::string::npos);
+    EXPECT_NE(log.find("<PrivateDevmode>", out_at), std::string::npos);
+  }
+}
+
+TEST_F(RenderEntryTest, TheConstraintHandlerMovesToTheNewObjectsManager) {
+  CoreDriverHarness harness(DllGetClassObject, SampleSpec());
+  ASSERT_TRUE(harness.Load() && harness.EnablePDEV()) << harness.Error();
+  auto* old_object = static_cast<COemPDEVUni*>(harness.devobj()->pdevOEM);
+  COemPDEVUni new_object;
+  ASSERT_TRUE(Qvpf::BindPdevToPrinter(&new_object, harness.devobj(), nullptr));
+  EXPECT_FALSE(new_object.TakeOverConstraintHandler(old_object));  // none made yet
+  old_object->Manager()->IsFeatureEnabled("PaperSize");            // makes it
+  EXPECT_TRUE(new_object.TakeOverConstraintHandler(old_object));
+  EXPECT_EQ(old_object->Manager()->ReleaseConstraintHandler(), nullptr);
+  std::unique_ptr<Qvpf::CCstHandler> handler = new_object.Manager()->ReleaseConstraintHandler();
+  ASSERT_NE(handler, nullptr);
+  // Given back, it answers over the new manager.
+  new_object.Manager()->AdoptConstraintHandler(std::move(handler));
+  EXPECT_TRUE(new_object.Manager()->IsFeatureEnabled("PaperSize"));
+  EXPECT_FALSE(new_object.TakeOverConstraintHandler(nullptr));
+  ASSERT_TRUE(harness.DisablePDEV());
+  ASSERT_TRUE(harness.Unload());
+}
 
 TEST_F(RenderEntryTest, APrinterWithoutDeviceDataFailsEnablePdevAtOnce) {
   const std::size_t heaps = plat::PrivateHeapCount();

@@ -63,5 +63,25 @@ TEST(RenderModule, TheLoadedPluginEnablesAndDisablesAPdevOnTheSamplePrinter) {
   EXPECT_EQ(can_unload(), S_FALSE);
 }
 
+TEST(RenderModule, AWholeJobRunsThroughTheHookedEntryPoints) {
+  InstallSampleDriver();
+  const PluginModule module(QV_QVRENDER_MODULE, spl::DriverFolder() + u"\\qvrender.dll");
+  ASSERT_TRUE(module.get_class_object()) << module.Error();
+  JobSpec spec;
+  spec.printer = u"QV Sample C3050";
+  CoreDriverHarness harness(module.get_class_object(), spec);
+  const JobResult job = harness.Run({nullptr, nullptr});
+  ASSERT_TRUE(job.ok) << job.error;
+  // The core's calls, in its order; the document and page entries answer.
+  const std::vector<std::string> expected = {"EnablePDEV",  "DrvStartDoc",  "DrvStartPage",
+                                             "DrvSendPage", "DrvStartPage", "DrvSendPage",
+                                             "DrvEndDoc",   "DisablePDEV",  "DisableDriver"};
+  std::vector<std::string> seen;
+  for (const auto& call : job.calls)
+    if (std::find(expected.begin(), expected.end(), call) != expected.end()) seen.push_back(call);
+  EXPECT_EQ(seen, expected);
+  EXPECT_NE(harness.job_id(), 0u);
+}
+
 }  // namespace
 }  // namespace qvtest::render

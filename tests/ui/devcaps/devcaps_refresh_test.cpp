@@ -3,10 +3,17 @@
 // bins a rule hides.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <optional>
 #include <vector>
 
 #include "ddm/app_settings_services.h"
+#include "devmodel/device_model_plugin.h"
+#include "features/form.h"
+#include "platform/profile.h"
 #include "platform/spooler.h"
+#include "settings/private_devmode.h"
+#include "support/installed_manager_util.h"
 #include "support/model_test_util.h"
 #include "ui/devcaps/bin_caps.h"
 #include "ui/devcaps/devcaps_fixture.h"
@@ -186,6 +193,152 @@ TEST_F(BinsTest, AHiddenBinGoesUnderEveryNumber) {
   EXPECT_EQ(Ids(), (std::vector<WORD>{259, 3, 270}));
   EXPECT_EQ(names_.back(), u"Tray 3");
   model_.description_ = nullptr;
+}
+
+}  // namespace
+}  // namespace Qvpf::test
+
+namespace Qvpf::test {
+namespace {
+
+// The dispatcher over the printer's default devmode: its own model over a
+// copy, the plug-in's section found by the core's rules.
+class DeviceDispatcherTest : public CapsFixture {
+ protected:
+  static std::string Description() {
+    std::string text = qvtest::FeatureText("Staple", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: Off"},
+                                           {"Off", "TopLeft"});
+    for (const char* flag : {"CapsOtherChanged", "CapsInputBinsChanged", "CapsExtentChanged", "CapsPapersChanged"})
+      text += qvtest::FeatureText(flag, {"*OEMDataType: OEMDM_MUST", "*DefaultOption: Off"}, {"Off", "On"});
+    return text;
+  }
+  // A plug-in section of `size` bytes whose "Staple" is "TopLeft".
+  static std::vector<BYTE> Section(CDeviceDescription_PlugIn* description, DWORD size) {
+    std::vector<BYTE> section(size);
+    EXPECT_TRUE(WriteFreshPrivateDevmodeHeader(section.data(), size, std::nullopt));
+    CDeviceModel_PlugIn model(description, section.data(), nullptr);
+    PRINT_FEATURE_OPTION pair{"Staple", "TopLeft"};
+    DWORD result = 0;
+    EXPECT_EQ(model.SetOption(&pair, &result), S_OK);
+    return section;
+  }
+  void SetDefaultDevmode(std::vector<BYTE>& devmode) {
+    PRINTER_INFO_8W info{reinterpret_cast<DEVMODEW*>(devmode.data())};
+    ASSERT_TRUE(SetPrinterW(printer_, 8, reinterpret_cast<LPBYTE>(&info), 0));
+  }
+  static std::string Option(IDeviceModelMgr* model, const char* feature) {
+    std::string option;
+    return model && SUCCEEDED(model->GetOptionString(feature, option)) ? option : "<none>";
+  }
+};
+
+TEST_F(DeviceDispatcherTest, WithoutADefaultDevmodeTheCallersModelAnswers) {
+  auto setup = qvtest::ManagerSetup::Uni(Description());
+  setup->manager->SetPrinterHandle(printer_);
+  CDevCaps_HandlerForDevice handler(setup->manager.get(), false, printer_);
+  EXPECT_FALSE(handler.HasOwnModel());
+  EXPECT_EQ(handler.Model(), setup->manager.get());
+}
+
+TEST_F(DeviceDispatcherTest, UnidrvSectionAfterTheCoresBlockAndTheFlagsCopied) {
+  auto setup = qvtest::ManagerSetup::Uni(Description());
+  setup->manager->SetPrinterHandle(printer_);
+  setup->manager->SetOptionString("CapsPapersChanged", "On");
+  const std::vector<BYTE> section = Section(setup->description.get(), 64);
+  std::vector<BYTE> devmode = setup->core().MakeDevmode(64);
+  auto* public_part = reinterpret_cast<DEVMODEW*>(devmode.data());
+  std::memcpy(devmode.data() + public_part->dmSize + setup->core().PrivateSize(), section.data(), section.size());
+  SetDefaultDevmode(devmode);
+  CDevCaps_HandlerForDevice handler(setup->manager.get(), false, printer_);
+  ASSERT_TRUE(handler.HasOwnModel());
+  EXPECT_NE(handler.Model(), setup->manager.get());
+  EXPECT_EQ(Option(handler.Model(), "Staple"), "TopLeft");
+  EXPECT_EQ(Option(setup->manager.get(), "Staple"), "Off");
+  EXPECT_EQ(Option(handler.Model(), "CapsPapersChanged"), "On");
+  EXPECT_EQ(Option(handler.Model(), "CapsOtherChanged"), "Off");
+  // Its refresh with only-changed sets the own model's flags back, not the
+  // caller's.
+  handler.Invalidate(kRefreshList, 1, 1, true);
+  EXPECT_EQ(Option(handler.Model(), "CapsPapersChanged"), "Off");
+  EXPECT_EQ(Option(setup->manager.get(), "CapsPapersChanged"), "On");
+}
+
+TEST_F(DeviceDispatcherTest, PostScriptWithDriverExtra116TakesTheSectionAtDmSize) {
+  auto setup = qvtest::ManagerSetup::Ppd(Description());
+  setup->manager->SetPrinterHandle(printer_);
+  // No room for the core's size word (byte 114, two bytes, needs 117): the
+  // section begins right after the public part.
+  const std::vector<BYTE> section = Section(setup->description.get(), 116);
+  std::vector<BYTE> devmode(sizeof(DEVMODEW) + 116);
+  auto* public_part = reinterpret_cast<DEVMODEW*>(devmode.data());
+  public_part->dmSize = sizeof(DEVMODEW);
+  public_part->dmDriverExtra = 116;
+  std::memcpy(devmode.data() + sizeof(DEVMODEW), section.data(), section.size());
+  // Bytes 114 and 115 would name offset 64 if they were read.
+  devmode[sizeof(DEVMODEW) + 114] = 64;
+  SetDefaultDevmode(devmode);
+  CDevCaps_HandlerForDevice handler(setup->manager.get(), true, printer_);
+  ASSERT_TRUE(handler.HasOwnModel());
+  EXPECT_EQ(Option(handler.Model(), "Staple"), "TopLeft");
+}
+
+}  // namespace
+}  // namespace Qvpf::test
+
+namespace Qvpf::test {
+namespace {
+
+// Storing papers first reloads the process-wide forms (from 6.1 on): a form
+// the spooler gained since they were read is known afterwards.
+class FormsReloadTest : public CapsFixture {
+ protected:
+  void AddSpoolerForm() {
+    std::u16string name = u"QV Reload Form";
+    FORM_INFO_1W form{};
+    form.pName = name.data();
+    form.Size = {100000, 200000};
+    form.ImageableArea = {0, 0, 100000, 200000};
+    ASSERT_TRUE(AddFormW(printer_, 1, reinterpret_cast<LPBYTE>(&form)));
+  }
+  // Among the spooler forms the process-wide list holds (shown or not).
+  static bool Known(CForm* forms) {
+    FormInfoList list;
+    forms->EnumForms(list, 2, true);
+    for (const FormInfo& form : list)
+      if (form.FormName == u"QV Reload Form") return true;
+    return false;
+  }
+};
+
+TEST_F(FormsReloadTest, PaperStoreReloadsTheForms) {
+  FillModel(model_);
+  CForm* forms = CForm::GetInstance(static_cast<IDeviceModelMgr*>(&model_));
+  ASSERT_NE(forms, nullptr);
+  AddSpoolerForm();
+  EXPECT_FALSE(Known(forms));  // read before the form came
+  CDevCaps_Handler handler(&model_, false, printer_, true);
+  const WORD bins[] = {kDcBins};
+  handler.Invalidate(bins, 1, 1, false);
+  EXPECT_FALSE(Known(forms));  // bins leave the forms alone
+  const WORD papers[] = {kDcPapers};
+  handler.Invalidate(papers, 1, 1, false);
+  EXPECT_TRUE(Known(forms));
+}
+
+TEST_F(FormsReloadTest, NotBeforeWindows61) {
+  plat::SystemProfile profile;
+  profile.os_major = 6;
+  profile.os_minor = 0;
+  plat::SetSystemProfile(profile);
+  FillModel(model_);
+  CForm* forms = CForm::GetInstance(static_cast<IDeviceModelMgr*>(&model_));
+  ASSERT_NE(forms, nullptr);
+  AddSpoolerForm();
+  CDevCaps_Handler handler(&model_, false, printer_, true);
+  const WORD papers[] = {kDcPapers};
+  handler.Invalidate(papers, 1, 1, false);
+  EXPECT_TRUE(HasMachine(u"DC_PAPERS_LONGTIME", u"Result"));
+  EXPECT_FALSE(Known(forms));
 }
 
 }  // namespace

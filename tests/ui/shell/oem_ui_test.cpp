@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -10,11 +11,13 @@
 
 #include "common/debug_log.h"
 #include "common/printer_data.h"
+#include "devmodel/device_model_plugin.h"
 #include "devmodel/dxd_loader.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/timeapi.h"
 #include "platform/kernel.h"
+#include "platform/library.h"
 #include "platform/security.h"
 #include "platform/sync.h"
 #include "support/description_test_util.h"
@@ -76,6 +79,39 @@ TEST(UiEntry, ObjectsAndLocksKeepTheModule) {
   EXPECT_EQ(DllCanUnloadNow(), S_OK);
   factory->Release();
   EXPECT_EQ(plat::RunningThreadCount(), 0u);  // no unload delay on 10.0
+}
+
+TEST(UiEntry, BeforeWindows61AnUnloadQueryKeepsTheModuleFor2000Ms) {
+  plat::SystemProfile profile;
+  profile.os_major = 6;
+  profile.os_minor = 0;
+  plat::SetSystemProfile(profile);
+  // Any library serves as the plug-in's module: the delay holds a reference
+  // to whatever module the plug-in runs as.
+  const std::u16string path = u"C:\\Drivers\\qvdelay.dll";
+  std::filesystem::create_directories(plat::MapPath(u"C:\\Drivers"));
+  std::filesystem::copy_file(QV_FAKE_HVB_PATH, plat::MapPath(path), std::filesystem::copy_options::overwrite_existing);
+  WCHAR name[MAX_PATH] = {};
+  for (int round = 0; round < 2; ++round) {
+    HMODULE module = LoadLibraryW(path.c_str());
+    ASSERT_NE(module, nullptr);
+    Qvpf::SetUiModuleHandle(module);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(DllCanUnloadNow(), S_OK);
+    EXPECT_EQ(plat::RunningThreadCount(), 1u);
+    // A query while the delay is pending starts no second thread.
+    EXPECT_EQ(DllCanUnloadNow(), S_OK);
+    EXPECT_EQ(plat::RunningThreadCount(), 1u);
+    // The caller's FreeLibrary leaves the module loaded until the thread
+    // lets it go.
+    FreeLibrary(module);
+    EXPECT_NE(GetModuleFileNameW(module, name, MAX_PATH), 0u) << round;
+    ASSERT_TRUE(plat::WaitForAllThreads(20000));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+    EXPECT_EQ(GetModuleFileNameW(module, name, MAX_PATH), 0u) << round;
+    // The flag is clear again: the next round delays anew.
+  }
+  Qvpf::SetUiModuleHandle(nullptr);
 }
 
 TEST(UiEntry, TicketProviderOnlyOutsideThePostScriptCore) {
@@ -354,11 +390,36 @@ struct CoreDevmode {
   WORD block = 0;
 };
 
+std::string ReadLog(const std::string& posix) {
+  std::ifstream in(posix, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The sheet block of a printer (`name` outlives it).
+OEMUIPSPARAM SheetParam(HANDLE printer, std::u16string& name) {
+  OEMUIPSPARAM param{};
+  param.cbSize = sizeof param;
+  param.hPrinter = printer;
+  param.pPrinterName = name.data();
+  return param;
+}
+
+// The diagnostic log on, with the flags, into C:\logs (a live enabler and a
+// fixed clock an hour before it expires).
+void EnableLog(LONG flags) {
+  constexpr std::int64_t kNow = 1700000000;
+  plat::SetFixedClock(plat::FileTimeFromUnix(kNow, 0));
+  qvtest::WriteWindowsFile(u"C:\\ProgramData\\qv\\enabler.cfg", "[LOG_ENABLER]\n");
+  std::filesystem::create_directories(plat::MapPath(u"C:\\logs"));
+  Qvpf::SetLogSettings(u"C:\\logs", flags, kNow + 3600, u"C:\\ProgramData\\qv\\enabler.cfg");
+}
+
 TEST(OemUI, DamagedPrivateDevmodesAreNeverTrusted) {
   qvtest::InstalledPrinter printer(
       "*RegSubKey: \"QV\\Shell Test\"\n" +
       qvtest::FeatureText("Staple", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: Off"}, {"Off", "TopLeft"}) +
-      qvtest::FeatureText("Banner", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: On"}, {"On", "Off"}));
+      qvtest::FeatureText("Banner", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: On"}, {"On", "Off"}) +
+      qvtest::FeatureText("OutputBin", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: Tray1"}, {"Tray1", "Tray2"}));
   IPrintOemUI2* ui = MakeUi();
   IPrintCoreHelperUni* core = qvtest::MakeUniCore();
   ASSERT_EQ(ui->PublishDriverInterface(core), S_OK);
@@ -376,21 +437,46 @@ TEST(OemUI, DamagedPrivateDevmodesAreNeverTrusted) {
   ASSERT_EQ(ui->DevMode(OEMDM_DEFAULT, &param), S_OK);
   const std::vector<BYTE> default_section(defaults.section(), defaults.section() + size);
 
+  // The debug dumps of the CONVERT input and the MERGE output with their
+  // private devmodes: the input's section is read only when it checks out.
+  // (Set after the handler, which reads the log settings when it is made.)
+  EnableLog(Qvpf::kLogConvertInputDevmode | Qvpf::kLogMergedDevmode | Qvpf::kLogDumpPrivateDevmode);
+  const std::string log_path = plat::MapPath(u"C:\\logs\\DEBUG_LOG\\DEBUG_LOG.txt");
+  const auto dumped = [](const std::string& bin) {
+    return "<PrivateDevmode>\nOutputBin                =  " + bin +
+           "\nFailed to get the setting of OutputMethod\nFailed to get the setting of OutputColor\n"
+           "Failed to get the setting of BypassPaperType\n";
+  };
+  const std::string refused = "lpOEMDevmode is not valid\n";
+
   struct Damage {
     const char* what;
     std::function<void(CoreDevmode&)> apply;
     DWORD section_bytes;  // how much of the section the devmode holds
+    const char* dumped;   // the output bin the dump reads from the input's section; null: not read
+    bool to_defaults = true;  // CONVERT gives the default section
   } damages[] = {
-      {"size beyond the devmode", [](CoreDevmode& d) { std::memset(d.section(), 0xFF, 4); }, size},
-      {"another signature", [](CoreDevmode& d) { std::memset(d.section() + 4, 0x41, 4); }, size},
-      {"a version from elsewhere", [](CoreDevmode& d) { std::memset(d.section() + 8, 0x12, 4); }, size},
+      {"none", [](CoreDevmode&) {}, size, "Tray1"},
+      {"another bin",
+       [&](CoreDevmode& d) {
+         Qvpf::CDeviceModel_PlugIn model(Qvpf::CDXDSingleton::GetInstance()->GetDescription(printer.handle()),
+                                         d.section(), printer.handle());
+         PRINT_FEATURE_OPTION pair{"OutputBin", "Tray2"};
+         DWORD result = 0;
+         ASSERT_EQ(model.SetOption(&pair, &result), S_OK);
+       },
+       size, "Tray2", false},
+      {"size beyond the devmode", [](CoreDevmode& d) { std::memset(d.section(), 0xFF, 4); }, size, nullptr},
+      {"a size below the header", [](CoreDevmode& d) { std::memset(d.section(), 0, 4); }, size, nullptr},
+      {"another signature", [](CoreDevmode& d) { std::memset(d.section() + 4, 0x41, 4); }, size, nullptr},
+      {"a version from elsewhere", [](CoreDevmode& d) { std::memset(d.section() + 8, 0x12, 4); }, size, "Tray1"},
       {"random bytes",
        [](CoreDevmode& d) {
          for (std::size_t i = d.devmode()->dmSize + d.block; i < d.bytes.size(); ++i)
            d.bytes[i] = static_cast<BYTE>(i * 131 + 7);
        },
-       size},
-      {"a section cut short by dmDriverExtra", [](CoreDevmode&) {}, 16},
+       size, nullptr},
+      {"a section cut short by dmDriverExtra", [](CoreDevmode&) {}, 16, nullptr},
   };
   for (const Damage& damage : damages) {
     CoreDevmode input(core, damage.section_bytes);
@@ -405,9 +491,19 @@ TEST(OemUI, DamagedPrivateDevmodesAreNeverTrusted) {
       request.pPublicDMOut = output.devmode();
       request.pOEMDMOut = output.section();
       request.cbBufSize = size;
+      const std::size_t logged = ReadLog(log_path).size();
       EXPECT_EQ(ui->DevMode(mode, &request), S_OK) << damage.what << " mode " << mode;
+      const std::string dump = ReadLog(log_path).substr(logged);
       if (mode == OEMDM_CONVERT) {
-        EXPECT_EQ(std::vector<BYTE>(output.section(), output.section() + size), default_section) << damage.what;
+        if (damage.to_defaults) {
+          EXPECT_EQ(std::vector<BYTE>(output.section(), output.section() + size), default_section) << damage.what;
+        }
+        EXPECT_EQ(dump, "<IOemUI::DevMode OEMDM_CONVERT> in\n" + (damage.dumped ? dumped(damage.dumped) : refused))
+            << damage.what;
+      } else {
+        // The merged output is the plug-in's own, repaired section.
+        EXPECT_EQ(dump.substr(0, dump.find("OutputBin")), "<IOemUI::DevMode OEMDM_MERGE> out\n<PrivateDevmode>\n")
+            << damage.what;
       }
     }
   }
@@ -418,6 +514,32 @@ TEST(OemUI, DamagedPrivateDevmodesAreNeverTrusted) {
 }  // namespace
 
 namespace {
+
+TEST(OemUI, DocumentSheetDumpsThePrivateDevmodeOfItsModel) {
+  qvtest::InstalledPrinter printer(
+      "*RegSubKey: \"QV\\Shell Test\"\n" +
+      qvtest::FeatureText("OutputBin", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: Tray2"}, {"Tray1", "Tray2"}));
+  EnableLog(Qvpf::kLogDocumentPropertyDevmode | Qvpf::kLogDumpPrivateDevmode);
+  IPrintOemUI2* ui = MakeUi();
+  IPrintCoreHelperUni* core = qvtest::MakeUniCore();
+  ASSERT_EQ(ui->PublishDriverInterface(core), S_OK);
+  std::u16string name = u"QV Final Solutions printer";
+  OEMUIPSPARAM param = SheetParam(printer.handle(), name);
+  PROPSHEETUI_INFO info{};
+  info.cbSize = sizeof info;
+  info.Version = PROPSHEETUI_INFO_VERSION;
+  info.Reason = PROPSHEETUI_REASON_GET_INFO_HEADER;
+  info.lParamInit = reinterpret_cast<LPARAM>(&param);
+  PROPSHEETUI_INFO_HEADER header{};
+  EXPECT_EQ(ui->DocumentPropertySheets(&info, reinterpret_cast<LPARAM>(&header)), S_OK);
+  ui->Release();
+  core->Release();
+  const std::string model =
+      "<PrivateDevmode>\nOutputBin                =  Tray2\nFailed to get the setting of OutputMethod\n"
+      "Failed to get the setting of OutputColor\nFailed to get the setting of BypassPaperType\n";
+  EXPECT_EQ(ReadLog(plat::MapPath(u"C:\\logs\\DEBUG_LOG\\DEBUG_LOG.txt")),
+            "<IOemUI::DocumentPropertySheets> in\n" + model + "<IOemUI::DocumentPropertySheets> out\n" + model);
+}
 
 TEST(OemUI, PropertySheetsBindOnTheFirstCall) {
   // A printer whose driver has no description: binding fails.
@@ -443,10 +565,7 @@ TEST(OemUI, PropertySheetsBindOnTheFirstCall) {
   IPrintCoreHelperUni* core = qvtest::MakeUniCore();
   ASSERT_EQ(ui->PublishDriverInterface(core), S_OK);
   std::u16string name = u"QV Final Solutions printer";
-  OEMUIPSPARAM param{};
-  param.cbSize = sizeof param;
-  param.hPrinter = printer.handle();
-  param.pPrinterName = name.data();
+  OEMUIPSPARAM param = SheetParam(printer.handle(), name);
   info.lParamInit = reinterpret_cast<LPARAM>(&param);
   EXPECT_EQ(ui->DevicePropertySheets(&info, 0), S_OK);
   ASSERT_NE(dynamic_cast<IOemUI*>(ui)->PropSheet(), nullptr);
@@ -462,17 +581,9 @@ TEST(OemUI, PropertySheetsBindOnTheFirstCall) {
 
 namespace {
 
-std::string ReadText(const std::string& posix) {
-  std::ifstream in(posix, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 TEST(OemUI, CallTraceOfTheDevModeCalls) {
-  constexpr std::int64_t kNow = 1700000000;
-  plat::SetFixedClock(plat::FileTimeFromUnix(kNow, 0));
-  qvtest::WriteWindowsFile(u"C:\\ProgramData\\qv\\enabler.cfg", "[LOG_ENABLER]\n");
-  std::filesystem::create_directories(plat::MapPath(u"C:\\logs"));
-  Qvpf::SetLogSettings(u"C:\\logs", Qvpf::kLogCallTrace, kNow + 3600, u"C:\\ProgramData\\qv\\enabler.cfg");
+  EnableLog(Qvpf::kLogCallTrace);
   HandlerLog log;
   Qvpf::SetDevmodeHandlerMaker([&](HANDLE, int) { return std::make_unique<FakeDevmodeHandler>(&log); });
   IPrintOemUI2* ui = MakeUi();
@@ -483,7 +594,7 @@ TEST(OemUI, CallTraceOfTheDevModeCalls) {
   DWORD answer = 0;
   ui->DeviceCapabilities(nullptr, nullptr, nullptr, 36, nullptr, nullptr, nullptr, 0, &answer);
   ui->Release();
-  const std::string trace = ReadText(plat::MapPath(u"C:\\logs\\DEBUG_LOG\\WIN2000\\DDI_UM_TRACE_LOG.txt"));
+  const std::string trace = ReadLog(plat::MapPath(u"C:\\logs\\DEBUG_LOG\\WIN2000\\DDI_UM_TRACE_LOG.txt"));
   const std::regex expected(
       "IN <<IOemUI::DevMode\nIN <<Mode = OEMDM_SIZE\nOUT>>IOemUI::DevMode RetValue = S_OK\n"
       "OUT>>IOemUI::DevMode -> Calling Time is [0-9]+\\.[0-9]{6} microseconds\\.\n\n"

@@ -24,9 +24,11 @@ namespace qvtest {
 
 class SampleUi {
  public:
-  SampleUi() {
+  // Installs the sample printer; over `installed`, a sheet of a printer
+  // installed already (the caller keeps it).
+  explicit SampleUi(HANDLE installed = nullptr) : owns_printer_(installed == nullptr) {
     Qvpf::CDXDSingleton::GetInstance()->Reset();
-    printer = InstallSamplePrinter();
+    printer = installed ? installed : InstallSamplePrinter();
     description = Qvpf::CDXDSingleton::GetInstance()->GetDescription(printer);
     EXPECT_NE(description, nullptr);
     std::string error;
@@ -50,7 +52,7 @@ class SampleUi {
   ~SampleUi() {
     constraints.reset();
     if (uni) uni->Release();
-    if (printer) ClosePrinter(printer);
+    if (printer && owns_printer_) ClosePrinter(printer);
     Qvpf::CDXDSingleton::GetInstance()->Reset();
   }
   SampleUi(const SampleUi&) = delete;
@@ -69,6 +71,9 @@ class SampleUi {
   std::unique_ptr<Qvpf::CCstHandler> constraints;
   std::unique_ptr<Qvpf::CResourceHandler> resources;
   Qvpf::CDataMgr data;
+
+ private:
+  bool owns_printer_;
 };
 
 // The sample printer's document or device sheet opened through the plug-in

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "common/critical_section.h"
@@ -13,6 +14,7 @@
 #include "common/resource_handler.h"
 #include "common/user_registry.h"
 #include "devmodel/dxd_loader.h"
+#include "devmodel/private_devmode_dump.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
 #include "platform/spooler.h"
@@ -55,26 +57,13 @@ void TraceDuration(const char* method) {
   TraceLine(kTraceOut, std::string(method) + " -> Calling Time is " + time + " microseconds.\n");
 }
 
-void TraceDevmode(std::ostream& log, const DEVMODEW* devmode) {
-  const LONG flags = GetLogFlags();
-  if (flags & kLogDumpPublicDevmode) {
-    if (devmode)
-      DumpPublicDevmode(log, devmode);
-    else
-      log << "lpDevmode = NULL\n";
-  }
-  if (flags & kLogDumpDevmodeFields) {
-    if (devmode)
-      DumpDevmodeFields(log, devmode);
-    else
-      log << "lpDevmode = NULL\n";
-  }
-}
-
-void DebugDump(const char* heading, const DEVMODEW* devmode) {
+// The heading, the public devmode and, with flags bit 2, the private one.
+void DebugDump(const char* heading, const DEVMODEW* devmode,
+               const std::function<void(std::ostream&)>& dump_private = nullptr) {
   CLog log;
   log << heading << "\n";
   TraceDevmode(log, devmode);
+  if ((GetLogFlags() & kLogDumpPrivateDevmode) && dump_private) dump_private(log);
   log.flush();
 }
 
@@ -307,7 +296,14 @@ HRESULT IOemUI::DevMode(DWORD mode, POEMDMPARAM param) {
       result = devmode_->BuildDefaultPrivateDevmode(param, &manager_);
     }
   } else if (mode == OEMDM_CONVERT) {
-    if (GetLogFlags() & kLogConvertInputDevmode) DebugDump("<IOemUI::DevMode OEMDM_CONVERT> in", param->pPublicDMIn);
+    if (GetLogFlags() & kLogConvertInputDevmode) {
+      // The input's section comes from the document: checked before it is read.
+      DebugDump("<IOemUI::DevMode OEMDM_CONVERT> in", param->pPublicDMIn, [&](std::ostream& log) {
+        BindDescription(param->hPrinter);
+        DumpPrivateDevmode(log, description_, param->hPrinter, param->pPublicDMIn,
+                           static_cast<BYTE*>(param->pOEMDMIn), 0);
+      });
+    }
     result = devmode_->ConvertPrivateDevmode(param);
   } else if (mode == OEMDM_MERGE) {
     result = devmode_->MergePrivateDevmode(param);
@@ -315,7 +311,13 @@ HRESULT IOemUI::DevMode(DWORD mode, POEMDMPARAM param) {
     // The manager keeps the merged paper size for the public DEVMODE mirror.
     if (const DEVMODEW* out = param->pPublicDMOut)
       manager_.SetMergedPaperSize(out->dmPaperSize, (out->dmFields & DM_PAPERSIZE) != 0);
-    if (GetLogFlags() & kLogMergedDevmode) DebugDump("<IOemUI::DevMode OEMDM_MERGE> out", param->pPublicDMOut);
+    if (GetLogFlags() & kLogMergedDevmode) {
+      DebugDump("<IOemUI::DevMode OEMDM_MERGE> out", param->pPublicDMOut, [&](std::ostream& log) {
+        BindDescription(param->hPrinter);
+        DumpPrivateDevmode(log, description_, param->hPrinter, param->pPublicDMOut,
+                           static_cast<BYTE*>(param->pOEMDMOut), param->cbBufSize);
+      });
+    }
   }
   if (trace) {
     TraceLine(kTraceOut, result == S_OK ? "IOemUI::DevMode RetValue = S_OK" : "IOemUI::DevMode RetValue = S_FALSE");
@@ -416,9 +418,11 @@ HRESULT IOemUI::PropertySheets(PPROPSHEETUI_INFO info, LPARAM lparam, bool docum
                                                   *settings_);
   }
   const bool dump = document && (GetLogFlags() & kLogDocumentPropertyDevmode) != 0;
-  if (dump) DebugDump("<IOemUI::DocumentPropertySheets> in", param ? param->pPublicDM : nullptr);
+  // The object's own device model holds the sheet's private devmode.
+  const auto dump_private = [this](std::ostream& log) { DumpPrivateDevmode(log, static_cast<IDeviceModelMgr&>(manager_)); };
+  if (dump) DebugDump("<IOemUI::DocumentPropertySheets> in", param ? param->pPublicDM : nullptr, dump_private);
   const LONG result = sheet_->Dispatch(info, lparam);
-  if (dump) DebugDump("<IOemUI::DocumentPropertySheets> out", param ? param->pPublicDM : nullptr);
+  if (dump) DebugDump("<IOemUI::DocumentPropertySheets> out", param ? param->pPublicDM : nullptr, dump_private);
   return static_cast<HRESULT>(result);
 }
 

@@ -100,7 +100,7 @@ class CTabTrayOutput : public CNoToolTips<CDspTab> {
 };
 class CTabPerfectBinding : public CDspTab {
   using CDspTab::CDspTab;
-  bool flag_ = false;
+  [[maybe_unused]] bool flag_ = false;
 };
 
 // A dialog that keeps an open-dialog flag: "True" from its initialisation
@@ -175,11 +175,11 @@ class CDlgSamplePrint : public CDspDlg {
 };
 class CDlgEditSetting : public CDspDlg {
   using CDspDlg::CDspDlg;
-  bool flag_ = false;
+  [[maybe_unused]] bool flag_ = false;
 };
 class CDlgFavoriteSaveSetting : public CDspDlg {
   using CDspDlg::CDspDlg;
-  bool flag_ = false;
+  [[maybe_unused]] bool flag_ = false;
 };
 
 // The custom-form dialog keeps the process-wide form list.

@@ -450,13 +450,17 @@ void CUICmd_Default_PaperOutput::CollectFeatures(FeatureList& features) {
 // ---------------------------------------------------------------------------
 // All defaults
 
-void CUICmd_DefaultAll::CollectAllFeatures(FeatureList& features) {
+void CUICmd_DefaultBase::CollectSheetFeatures(FeatureList& features) {
   features.clear();
   if (data_mgr_->GetFeatureNames(features) != S_OK) features.clear();
   RemoveInvocationFeatures(features);
   KeepStoredFeatures(features);
   FilterBySheetKind(features);
   RemoveExternalFeatures(features);
+}
+
+void CUICmd_DefaultAll::CollectAllFeatures(FeatureList& features) {
+  CollectSheetFeatures(features);
   AddSecurePrintPasscode(features);
   for (const char* kept : kKeptByDefaultAll) {
     RemoveIf(features, [kept](const std::string& f) { return f == kept; });

@@ -151,6 +151,9 @@ class CUICmd_DefaultBase : public CUICommand {
   virtual bool IsStoredFeature(const std::string& feature);
   virtual bool IsInvocationFeature(const std::string& feature);
 
+  // Every feature keyword, then RemoveInvocationFeatures, KeepStoredFeatures,
+  // FilterBySheetKind and RemoveExternalFeatures.
+  void CollectSheetFeatures(FeatureList& features);
   void FilterBySheetKind(FeatureList& features);
   void RemoveExternalFeatures(FeatureList& features);
   void AddSecurePrintPasscode(FeatureList& features);

@@ -19,13 +19,11 @@ ControlMaker& StandardMaker() {
   return maker;
 }
 JobTypeValidator g_job_type_validator;
-HvbLibrary g_hvb;
 
 plat::ResetRegistration g_reset("Qvpf.DisplayServices", plat::ResetRank::kCachedAnswers, [] {
   std::lock_guard lock(g_mutex);
   g_control_maker = nullptr;
   g_job_type_validator = nullptr;
-  g_hvb = {};
 });
 
 template <class T>
@@ -139,21 +137,6 @@ void SetJobTypeValidator(JobTypeValidator validator) {
 bool ValidateJobTypeSettings(IDataMgr* data_mgr, CSystemUIInfo* owner, HWND window) {
   const JobTypeValidator validator = Get(g_job_type_validator);
   return validator ? validator(data_mgr, owner, window) : true;
-}
-
-void SetHvbLibrary(HvbLibrary library) {
-  std::lock_guard lock(g_mutex);
-  g_hvb = std::move(library);
-}
-
-bool CHvbHandler::IsInteractionEnabled() {
-  const HvbLibrary library = Get(g_hvb);
-  return library.interaction_enabled && library.interaction_enabled(printer_, manager_);
-}
-
-int CHvbHandler::CheckConflict(HWND parent) {
-  const HvbLibrary library = Get(g_hvb);
-  return library.check_conflict ? library.check_conflict(printer_, manager_, parent) : 1;
 }
 
 }  // namespace Qvpf

@@ -1,9 +1,9 @@
 // What the displays ask of their controls: the control interface
 // IDisplayControl, the tooltip window of a display, the control factory
-// CCtrCreator, the job-type check and the hidden-watermark handler.  The
-// controls' root class (CCtrlBase, ui/controls) implements the interface and
-// installs the standard factory with SetStandardControlMaker when it is
-// linked; tests install their own with SetControlMaker, which comes first.
+// CCtrCreator and the job-type check.  The controls' root class (CCtrlBase,
+// ui/controls) implements the interface and installs the standard factory
+// with SetStandardControlMaker when it is linked; tests install their own
+// with SetControlMaker, which comes first.
 // Without either no control is made.
 #pragma once
 
@@ -137,27 +137,5 @@ class CCtrCreator {
 using JobTypeValidator = std::function<bool(IDataMgr* data_mgr, CSystemUIInfo* owner, HWND window)>;
 void SetJobTypeValidator(JobTypeValidator validator);
 bool ValidateJobTypeSettings(IDataMgr* data_mgr, CSystemUIInfo* owner, HWND window);
-
-// The outside hidden-watermark library's handler for one printer.  The
-// library's binding installs its checks (SetHvbLibrary); without one the
-// interaction is off.
-struct HvbLibrary {
-  std::function<bool(HANDLE printer, IDeviceModelMgr* manager)> interaction_enabled;
-  std::function<int(HANDLE printer, IDeviceModelMgr* manager, HWND parent)> check_conflict;
-};
-void SetHvbLibrary(HvbLibrary library);
-
-class CHvbHandler {
- public:
-  CHvbHandler(HANDLE printer, IDeviceModelMgr* manager) : printer_(printer), manager_(manager) {}
-  virtual ~CHvbHandler() = default;
-  virtual bool IsInteractionEnabled();
-  // 0 when the library refuses the settings.
-  virtual int CheckConflict(HWND parent);
-
- private:
-  HANDLE printer_;
-  IDeviceModelMgr* manager_;
-};
 
 }  // namespace Qvpf

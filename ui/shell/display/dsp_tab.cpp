@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "constraints/cst_message.h"
+#include "ddm/hvb_handler.h"
 #include "platform/actctx.h"
 #include "platform/compstui.h"
 #include "platform/library.h"

@@ -1,0 +1,253 @@
+// qvhost ui favourites [list|save NAME|apply NAME|delete NAME]: the favourite
+// settings of the sample printer for the host's user, through the
+// favourites store and the save and apply steps the sheet's favourite
+// controls run, over the printer's settings as its sheets bind them.
+//
+// The registry stand-in lives in memory, so the host keeps the favourites
+// between runs in its drive folder (C:\ProgramData\qvhost\favorites.tsv):
+// one line per value of the favourites key, "subkey<TAB>name<TAB>data" with
+// the three written as hexadecimal UTF-16 ("-" for the key itself).  Lines
+// that do not read so are skipped.
+
+#include "tools/qvhost/ui_favorites.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/hex_text.h"
+#include "common/resource_handler.h"
+#include "common/user_registry.h"
+#include "constraints/cst_handler.h"
+#include "devmodel/device_model_mgr.h"
+#include "devmodel/dxd_loader.h"
+#include "devmodel/layout_handler.h"
+#include "platform/layer.h"
+#include "platform/paths.h"
+#include "platform/printcore.h"
+#include "platform/registry.h"
+#include "platform/spooler.h"
+#include "settings/data_mgr.h"
+#include "tools/qvhost/sample_printer.h"
+#include "ui/favorites/favorite_settings.h"
+
+namespace qvhost {
+namespace {
+
+constexpr char16_t kStoreFile[] = u"C:\\ProgramData\\qvhost\\favorites.tsv";
+
+bool IsHex(const std::string& text) {
+  if (text.size() % 4 != 0) return false;
+  for (char c : text) {
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
+std::u16string FromHex(const std::string& text) { return Qvpf::HexToWide(plat::ToUtf16(text)); }
+std::string ToHex(const std::u16string& text) { return plat::ToUtf8(Qvpf::WideToHex(text)); }
+
+// The favourites of earlier runs back into the registry under `key`.
+void RestoreStore(const std::u16string& key) {
+  std::ifstream in(plat::MapPath(kStoreFile));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string sub_key, name, data;
+    if (!std::getline(fields, sub_key, '\t') || !std::getline(fields, name, '\t') || !std::getline(fields, data)) {
+      continue;
+    }
+    if ((sub_key != "-" && (sub_key.empty() || !IsHex(sub_key))) || !IsHex(name) || name.empty() || !IsHex(data)) {
+      continue;
+    }
+    // A subkey is the hex text of its name: it may not hold a path.
+    const std::u16string path = sub_key == "-" ? key : key + u"\\" + plat::ToUtf16(sub_key);
+    plat::registry::SetString(u"HKCU\\" + path, FromHex(name), FromHex(data));
+  }
+}
+
+void SaveStore(const std::u16string& key) {
+  std::error_code ec;
+  const std::filesystem::path file = plat::MapPath(kStoreFile);
+  std::filesystem::create_directories(file.parent_path(), ec);
+  std::ofstream out(file, std::ios::trunc);
+  auto write_key = [&](const std::u16string& path, const std::string& label) {
+    for (const std::u16string& name : plat::registry::ValueNames(u"HKCU\\" + path)) {
+      std::u16string text;
+      if (!Qvpf::CCurrentUserRegAccess(path).ReadString(name, text)) continue;
+      out << label << '\t' << ToHex(name) << '\t' << ToHex(text) << '\n';
+    }
+  };
+  write_key(key, "-");
+  for (const std::u16string& sub_key : plat::registry::SubKeyNames(u"HKCU\\" + key)) {
+    write_key(key + u"\\" + sub_key, plat::ToUtf8(sub_key));
+  }
+}
+
+// The printer's settings as its document sheet binds them.
+struct Settings {
+  Qvpf::CDeviceDescription_PlugIn* description = nullptr;
+  IPrintCoreHelperUni* core = nullptr;
+  Qvpf::CDeviceModelMgr manager;
+  Qvpf::CLayoutHandler layout;
+  std::unique_ptr<Qvpf::CCstHandler> constraints;
+  std::unique_ptr<Qvpf::CResourceHandler> resources;
+  Qvpf::CDataMgr data;
+
+  ~Settings() {
+    constraints.reset();
+    if (core) core->Release();
+  }
+  bool Bind(HANDLE printer, std::string* error) {
+    try {
+      description = Qvpf::CDXDSingleton::GetInstance()->GetDescription(printer);
+    } catch (const std::invalid_argument& e) {
+      *error = e.what();
+      return false;
+    }
+    if (!description) {
+      *error = "the description cannot be loaded";
+      return false;
+    }
+    std::string core_error;
+    core = plat::CreateUniCoreHelper(plat::spooler::DriverFolder() + u"\\qvsample_unidrv.json", &core_error);
+    if (!core) {
+      *error = "no core: " + core_error;
+      return false;
+    }
+    manager.SetPrinterHandle(printer);
+    manager.SetUniCoreHelper(core);
+    manager.SetDescription(description);
+    if (manager.Initialize(true) != S_OK) {
+      *error = "the device model cannot be made";
+      return false;
+    }
+    layout.Initialize(description, &manager);
+    constraints = Qvpf::CCstHandler::Create(description, &manager);
+    std::u16string folder;
+    description->GetSourceFolder(folder);
+    resources = std::make_unique<Qvpf::CResourceHandler>(folder);
+    data.SetDeviceModelMgr(&manager);
+    data.SetLayoutHandler(&layout);
+    data.SetConstraintHandler(constraints.get());
+    data.SetResourceHandler(resources.get());
+    data.LoadSettings(printer, Qvpf::SettingsKind::PrintingPreferences, false, false);
+    return true;
+  }
+};
+
+void PrintList(Qvpf::CUICmd_Favorite& store) {
+  std::vector<Qvpf::FavoriteEntry> entries;
+  if (!Qvpf::ListFavorites(store, entries)) {
+    std::printf("Favorites: none stored\n");
+    return;
+  }
+  std::printf("Favorites (%zu):\n", entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const Qvpf::FavoriteEntry& entry = entries[i];
+    std::u16string comment;
+    store.GetComment(entry.name, entry.id, comment);
+    Qvpf::FeatureList held;
+    store.GetEntryFeatures(entry.name, entry.id, held);
+    std::printf("  %zu  \"%s\"  %s  %zu settings", i, Narrow(entry.name).c_str(),
+                entry.predefined() ? ("predefined " + std::to_string(entry.id)).c_str() : "user", held.size());
+    if (!comment.empty()) std::printf("  \"%s\"", Narrow(comment).c_str());
+    std::printf("\n");
+  }
+}
+
+void PrintHeld(Qvpf::CUICmd_Favorite& store, const std::u16string& name) {
+  Qvpf::FavoriteEntry entry;
+  Qvpf::FeatureList held;
+  if (!Qvpf::FindFavorite(store, name, entry) || !store.GetEntryFeatures(entry.name, entry.id, held)) return;
+  for (const std::string& feature : held) {
+    std::u16string value;
+    bool is_default = true;
+    store.GetEntryValue(entry.name, entry.id, feature, value, is_default);
+    std::printf("  %s = %s\n", feature.c_str(), Narrow(value).c_str());
+  }
+}
+
+int RunVerb(Qvpf::CUICmd_Favorite& store, Qvpf::IDataMgr* data, const Args& args) {
+  const std::string verb = args.size() > 1 ? args[1] : "list";
+  const std::u16string name = args.size() > 2 ? plat::ToUtf16(args[2]) : u"";
+  if (verb == "list") {
+    PrintList(store);
+    return 0;
+  }
+  if (verb == "save") {
+    if (!Qvpf::SaveFavorite(store, data, name)) {
+      std::fprintf(stderr, "qvhost ui favourites: \"%s\" cannot be saved\n", args[2].c_str());
+      return 1;
+    }
+    std::printf("Saved \"%s\":\n", args[2].c_str());
+    PrintHeld(store, name);
+    return 0;
+  }
+  if (verb == "apply") {
+    std::vector<std::string> changed;
+    if (!Qvpf::ApplyFavorite(store, data, name, &changed)) {
+      std::fprintf(stderr, "qvhost ui favourites: no favourite \"%s\"\n", args[2].c_str());
+      return 1;
+    }
+    std::printf("Applied \"%s\": %zu settings changed\n", args[2].c_str(), changed.size());
+    for (const std::string& feature : changed) {
+      std::u16string value;
+      Qvpf::ReadFavoriteValue(store, data, feature, value);
+      std::printf("  %s = %s\n", feature.c_str(), Narrow(value).c_str());
+    }
+    return 0;
+  }
+  Qvpf::FavoriteEntry entry;
+  if (!Qvpf::FindFavorite(store, name, entry) || !store.DeleteUserEntry(entry.name, entry.id)) {
+    std::fprintf(stderr, "qvhost ui favourites: \"%s\" is no user favourite that can be deleted\n", args[2].c_str());
+    return 1;
+  }
+  std::printf("Deleted \"%s\"\n", args[2].c_str());
+  return 0;
+}
+
+}  // namespace
+
+int RunFavorites(const Args& args) {
+  const bool list = args.size() == 1 || (args.size() == 2 && args[1] == "list");
+  const bool named = args.size() == 3 && (args[1] == "save" || args[1] == "apply" || args[1] == "delete");
+  if (!list && !named) {
+    std::fprintf(stderr, "usage: qvhost ui favourites [list|save NAME|apply NAME|delete NAME]\n");
+    return 2;
+  }
+  SamplePrinter sample;
+  std::string error;
+  if (!SetUpSamplePrinter(&sample, &error)) {
+    std::fprintf(stderr, "qvhost ui favourites: %s\n", error.c_str());
+    return 1;
+  }
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  std::u16string printer_name = sample.printer_name;
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(printer_name.data(), &printer, &all)) {
+    std::fprintf(stderr, "qvhost ui favourites: cannot open the printer\n");
+    return 1;
+  }
+  int status = 1;
+  {
+    const std::u16string key = Qvpf::GetFavoriteRegKeyPath(printer);
+    RestoreStore(key);
+    Settings settings;
+    if (key.empty() || !settings.Bind(printer, &error)) {
+      std::fprintf(stderr, "qvhost ui favourites: %s\n", key.empty() ? "the printer has no user key" : error.c_str());
+    } else {
+      Qvpf::CUICmd_Favorite store(&settings.data);
+      status = RunVerb(store, &settings.data, args);
+      SaveStore(key);
+    }
+  }
+  ClosePrinter(printer);
+  return status;
+}
+
+}  // namespace qvhost

@@ -1,0 +1,280 @@
+// qvhost ui special-pages: the special pages of the sample printer's document
+// settings, edited as the special-pages tab and its Add dialogs edit them.
+//
+//   qvhost ui special-pages [--set Feature=Option]... [STEP]... [--check] [--lists]
+//
+// The steps run in order on the list of the document being edited:
+//   covers              the covers from "CoverOptions" and the cover settings
+//   inserts PAGES       inserts after (or before) the pages of the page list
+//   exceptions PAGES    exception ranges of the page list
+//   delete N            deletes row N (counted from 1)
+//   undo                undoes the last step
+// --set sets a setting before the steps (and between them, where it stands).
+// After each step the rows are printed (position, kind, paper) and the
+// summary block is stored in "SpecialPagesSummary"; at the end the stored
+// block's records are printed decoded.  --check then runs the special-pages
+// constraint checker and prints the flags that read "True"; --lists prints
+// the checker's lists of allowed values.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/resource_handler.h"
+#include "constraints/cst_handler.h"
+#include "devmodel/device_model_mgr.h"
+#include "devmodel/dxd_loader.h"
+#include "platform/printcore.h"
+#include "platform/spooler.h"
+#include "settings/data_mgr.h"
+#include "tools/qvhost/command.h"
+#include "tools/qvhost/sample_printer.h"
+#include "tools/qvhost/ui_special_pages.h"
+#include "ui/specialpages/sp_constraint_checker.h"
+#include "ui/specialpages/sp_constraint_mgr.h"
+#include "ui/specialpages/sp_display_info.h"
+#include "ui/specialpages/sp_summary_block.h"
+
+namespace qvhost {
+namespace {
+
+using Qvpf::CSP_ListViewDisplayInfo;
+
+struct Step {
+  std::string name;
+  std::string argument;
+};
+
+struct Request {
+  std::vector<Step> steps;  // "--set" steps carry "Feature=Option"
+  bool check = false;
+  bool lists = false;
+};
+
+bool ParseRequest(const Args& args, Request& request) {
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& word = args[i];
+    auto argument = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        std::fprintf(stderr, "qvhost ui special-pages: %s wants an argument\n", word.c_str());
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    Step step{word, ""};
+    if (word == "--check") {
+      request.check = true;
+      continue;
+    }
+    if (word == "--lists") {
+      request.lists = true;
+      continue;
+    }
+    if (word == "--set" || word == "inserts" || word == "exceptions" || word == "delete") {
+      if (!argument(step.argument)) return false;
+      if (word == "--set" && step.argument.find('=') == std::string::npos) {
+        std::fprintf(stderr, "qvhost ui special-pages: --set wants Feature=Option, not \"%s\"\n",
+                     step.argument.c_str());
+        return false;
+      }
+    } else if (word != "covers" && word != "undo") {
+      std::fprintf(stderr, "qvhost ui special-pages: \"%s\" is no step\n", word.c_str());
+      return false;
+    }
+    request.steps.push_back(step);
+  }
+  return true;
+}
+
+void PrintRows(CSP_ListViewDisplayInfo& model, Qvpf::IDataMgr& data) {
+  const auto& elements = model.Elements();
+  std::printf("  %zu row%s\n", elements.size(), elements.size() == 1 ? "" : "s");
+  int row = 1;
+  for (const auto& element : elements) {
+    std::printf("  %3d  %-12s  %-10s  %s\n", row++, Narrow(element->GetPositionText(data)).c_str(),
+                Narrow(element->GetKindText(data)).c_str(), Narrow(element->GetPaperText(data)).c_str());
+  }
+}
+
+void StoreBlock(CSP_ListViewDisplayInfo& model, Qvpf::IDataMgr& data) {
+  uint32_t size = 0;
+  const BYTE* block = model.BuildSummaryBlock(size);
+  if (FAILED(data.SetCurrentValue("SpecialPagesSummary", block, size)))
+    std::printf("  (the summary block could not be stored)\n");
+}
+
+void PrintRecords(Qvpf::IDataMgr& data, const Qvpf::SPCodeTables& tables) {
+  std::vector<BYTE> block(Qvpf::kSPSummaryBlockSize, 0);
+  DWORD size = static_cast<DWORD>(block.size());
+  if (FAILED(data.GetCurrentValue("SpecialPagesSummary", block.data(), &size))) {
+    std::printf("\nSpecialPagesSummary: not stored\n");
+    return;
+  }
+  Qvpf::SPSummaryEntryList list;
+  const uint32_t count = Qvpf::ParseSPSummaryBlock(list, block.data(), size);
+  std::printf("\nSpecialPagesSummary (%u bytes): %u record%s\n", static_cast<unsigned>(size), count,
+              count == 1 ? "" : "s");
+  auto byte = [](const std::map<int, std::string>& table, int code) {
+    const std::string keyword = Qvpf::KeywordOfByteCode(table, code);
+    return std::to_string(code) + (keyword.empty() ? "" : " " + keyword);
+  };
+  for (const auto& e : list.entries) {
+    if (e.type == Qvpf::kSPRecordEnd) break;
+    const auto& p = e.paper;
+    const std::string size_text =
+        std::to_string(p.paper_size) + " " + Qvpf::KeywordOfWordCode(tables.paper_size, p.paper_size);
+    const std::string paper = "size " + size_text + ", colour " + byte(tables.paper_color, p.paper_color) + ", type " +
+                              byte(tables.paper_type, p.paper_type) + ", units " + byte(tables.units, p.units) +
+                              ", custom " + std::to_string(p.custom_width) + " x " + std::to_string(p.custom_length);
+    switch (e.type) {
+      case Qvpf::kSPRecordFrontCover:
+      case Qvpf::kSPRecordBackCover:
+        std::printf("  %s cover: option %s, printing %s, inserter %s, %s\n",
+                    e.type == Qvpf::kSPRecordFrontCover ? "front" : "back",
+                    byte(tables.cover_options, e.cover_option).c_str(),
+                    byte(tables.printing_options, e.printing_option).c_str(), byte(tables.inserter, p.inserter).c_str(),
+                    paper.c_str());
+        break;
+      case Qvpf::kSPRecordInsert:
+        std::printf("  insert: %s page %u, %u sheet%s, inserter %s, %s\n",
+                    byte(tables.insert_options, e.insert_option).c_str(), e.page, e.sheets, e.sheets == 1 ? "" : "s",
+                    byte(tables.inserter, p.inserter).c_str(), paper.c_str());
+        break;
+      default:
+        std::printf("  exception: pages %u-%u, duplex %s, %s\n", e.first_page, e.last_page,
+                    byte(tables.duplex, e.duplex).c_str(), paper.c_str());
+        break;
+    }
+  }
+}
+
+// Runs one step and says what it did.
+void RunStep(const Step& step, CSP_ListViewDisplayInfo& model, Qvpf::IDataMgr& data) {
+  auto set = [&](const std::string& feature, const std::string& option) {
+    if (FAILED(data.SetCurrentOption(feature, option)))
+      std::fprintf(stderr, "qvhost: %s=%s is not an option of the printer\n", feature.c_str(), option.c_str());
+  };
+  if (step.name == "--set") {
+    const auto equals = step.argument.find('=');
+    set(step.argument.substr(0, equals), step.argument.substr(equals + 1));
+    return;
+  }
+  int result = 0;
+  std::printf("\n%s%s%s:", step.name.c_str(), step.argument.empty() ? "" : " ", step.argument.c_str());
+  if (step.name == "covers") {
+    model.SetEditMode(Qvpf::kSPOpCovers);
+    result = model.ApplyCovers(data);
+    model.SetLastOperation(Qvpf::kSPOpCovers);
+  } else if (step.name == "inserts") {
+    set("InsertPages", step.argument);
+    model.SetEditMode(Qvpf::kSPOpInserts);
+    result = model.AddInserts(data);
+    if (result == 0) model.SetLastOperation(Qvpf::kSPOpInserts);
+  } else if (step.name == "exceptions") {
+    set("ExceptionPages", step.argument);
+    model.SetEditMode(Qvpf::kSPOpExceptions);
+    result = model.AddExceptions(data);
+    if (result == 0) model.SetLastOperation(Qvpf::kSPOpExceptions);
+  } else if (step.name == "delete") {
+    const long row = std::strtol(step.argument.c_str(), nullptr, 10);
+    auto& elements = model.Elements();
+    for (auto& element : elements) element->SetSelectionState(0);
+    if (row >= 1 && static_cast<std::size_t>(row) <= elements.size()) {
+      elements[static_cast<std::size_t>(row - 1)]->SetSelectionState(Qvpf::kSPSelected);
+      model.SetFocusedRow(static_cast<int>(row - 1));
+    }
+    result = model.DeleteSelectedAndSync(data) ? 0 : 1;
+    if (result == 0) model.SetLastOperation(Qvpf::kSPOpDeleted);
+  } else {
+    result = model.CanUndo(data) && model.Undo(data) ? 0 : 1;
+    if (result == 0) model.SetLastOperation(Qvpf::kSPOpUndone);
+  }
+  model.SetEditMode(0);
+  std::printf(" %s (%d)\n", result == 0 ? "done" : "refused", result);
+  PrintRows(model, data);
+  StoreBlock(model, data);
+}
+
+void PrintCheck(Qvpf::IDataMgr& data, bool lists) {
+  Qvpf::CSPConstraintMgr::GetInstance()->Update(data);
+  Qvpf::CSPConstraintChecker checker(data);
+  checker.CheckAll();
+  std::printf("\nSpecial-pages flags that read \"True\":\n");
+  int raised = 0;
+  for (const auto& flag : Qvpf::CSPConstraintChecker::FlagNames()) {
+    std::string value;
+    if (SUCCEEDED(data.GetCurrentOption(flag, value)) && value == "True") {
+      std::printf("  %s\n", flag.c_str());
+      ++raised;
+    }
+  }
+  if (raised == 0) std::printf("  (none)\n");
+  if (!lists) return;
+  std::printf("\nAllowed values:\n");
+  for (const auto& [macro, values] : checker.AllowedValues()) {
+    std::string text;
+    for (const auto& value : values) text += (text.empty() ? "" : ", ") + value;
+    std::printf("  %s: %s\n", macro.c_str(), values.empty() ? "(empty)" : text.c_str());
+  }
+}
+
+}  // namespace
+
+int RunSpecialPages(const Args& args) {
+  Request request;
+  if (!ParseRequest(args, request)) return 2;
+  SamplePrinter sample;
+  std::string error;
+  if (!SetUpSamplePrinter(&sample, &error)) {
+    std::fprintf(stderr, "qvhost: %s\n", error.c_str());
+    return 1;
+  }
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(const_cast<LPWSTR>(sample.printer_name.c_str()), &printer, nullptr)) {
+    std::fprintf(stderr, "qvhost: cannot open the printer\n");
+    return 1;
+  }
+  int status = 0;
+  try {
+    Qvpf::CDeviceDescription_PlugIn* description = Qvpf::CDXDSingleton::GetInstance()->GetDescription(printer);
+    std::u16string folder;
+    description->GetSourceFolder(folder);
+    std::string core_error;
+    IPrintCoreHelperUni* core = plat::CreateUniCoreHelper(folder + u"qvsample_unidrv.json", &core_error);
+    {
+      Qvpf::CDeviceModelMgr manager;
+      if (core) manager.SetUniCoreHelper(core);
+      manager.SetDescription(description);
+      manager.SetPrinterHandle(printer);
+      std::unique_ptr<Qvpf::CCstHandler> handler;
+      if (SUCCEEDED(manager.Initialize(true))) handler = Qvpf::CCstHandler::Create(description, &manager);
+      if (!handler) {
+        std::fprintf(stderr, "qvhost: the device-model manager does not initialise\n");
+        status = 1;
+      } else {
+        Qvpf::CResourceHandler resources(folder);
+        Qvpf::CDataMgr data(&manager, handler.get(), nullptr);
+        data.SetResourceHandler(&resources);
+        CSP_ListViewDisplayInfo& model = *Qvpf::GetSPDisplayInfo(Qvpf::GetSPDisplayInfoMap(), 0);
+        model.LoadFromSummary(data);
+        std::printf("Special pages of \"%s\"\n", Narrow(sample.printer_name).c_str());
+        for (const auto& step : request.steps) RunStep(step, model, data);
+        Qvpf::SPCodeTables tables;
+        Qvpf::LoadSPOptionCodes(data, tables);
+        PrintRecords(data, tables);
+        if (request.check || request.lists) PrintCheck(data, request.lists);
+        Qvpf::GetSPDisplayInfoMap().clear();
+      }
+    }
+    if (core) core->Release();
+  } catch (const std::invalid_argument& e) {
+    std::fprintf(stderr, "qvhost: the description does not load: %s\n", e.what());
+    status = 1;
+  }
+  ClosePrinter(printer);
+  return status;
+}
+
+}  // namespace qvhost
