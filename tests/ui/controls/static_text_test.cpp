@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/commctrl.h"
 #include "tests/ui/controls/controls_fixture.h"
 #include "ui/shell/display/dsp_dlg.h"
 
@@ -79,6 +80,24 @@ TEST_F(DisplayCycleTest, OneRefreshAndOnlyTheConcernedControlsTouchTheirWindows)
   }
   EXPECT_EQ(IsDlgButtonChecked(dialog, 20), static_cast<UINT>(BST_CHECKED));
   DestroyWindow(dialog);
+}
+
+TEST_F(DisplayCycleTest, ToolTipsOffRegisterNoTool) {
+  for (const char* setting : {"On", "Off"}) {
+    data.settings["pfsst_UseToolTip"] = setting;
+    Qvpf::CDspDlg display(&owner, &data, "DLG_D100_Test", true);
+    HWND dialog = Open(display);
+    ASSERT_TRUE(dialog);
+    const auto tools = plat::ToolTipTools(display.ToolTip().Window());
+    EXPECT_EQ(tools.size(), std::string(setting) == "On" ? 5u : 0u) << setting;
+    for (const auto& tool : tools) {
+      EXPECT_EQ(tool.cbSize, 72u);
+    }
+    if (!tools.empty()) {
+      EXPECT_EQ(plat::ShowToolTip(display.ToolTip().Window(), GetDlgItem(dialog, 20)), u"Duplex");
+    }
+    DestroyWindow(dialog);
+  }
 }
 
 TEST_F(DisplayCycleTest, TitleTextsAreBoldPlainTextsKeepTheDialogFont) {
