@@ -28,14 +28,14 @@ constexpr char kOtherSizeMark[] = "_OtherSize";
 // them and put back after.
 class WatermarkSnapshot {
  public:
-  explicit WatermarkSnapshot(IDeviceModelMgr* manager) : manager_(manager), info_(manager) {
-    taken_ = info_.GetRecord(record_);
+  explicit WatermarkSnapshot(IDeviceModelMgr* manager) : manager_(manager), services_(AppWatermarks()) {
+    taken_ = services_->ReadRecord(manager_, record_);
     manager_->GetOptionString("wmName", name_);
     manager_->GetOptionInt("wmID", id_);
   }
   ~WatermarkSnapshot() {
     if (!taken_) return;
-    info_.WriteValues(record_);
+    services_->WriteRecord(manager_, record_);
     manager_->SetOptionString("wmName", name_);
     manager_->SetOptionInt("wmID", id_);
   }
@@ -44,8 +44,8 @@ class WatermarkSnapshot {
 
  private:
   IDeviceModelMgr* manager_;
-  CWatermarkInfo info_;
-  WatermarkRecord record_{};
+  std::shared_ptr<CAppWatermarks> services_;
+  AppWatermarkBlock record_{};
   std::string name_;
   int id_ = 0;
   bool taken_ = false;
@@ -71,39 +71,32 @@ std::string Prefix(const std::string& keyword, const char* mark) { return keywor
 // --- Watermarks -------------------------------------------------------------------
 
 void AppSettingsSession::LoadWatermarks() {
-  CDataMgr data;
-  data.SetDeviceModelMgr(manager_.get());
   manager_->SetPrinterHandle(printer_);
-  CWatermarkInfo info(manager_.get());
+  const std::shared_ptr<CAppWatermarks> services = AppWatermarks();
   WatermarkSnapshot snapshot(manager_.get());
-  CWaterMarkPreDef* predefined = CWaterMarkPreDef::GetInstance(&data);
-  for (const std::u16string& name : predefined->GetNames(manager_.get())) {
-    WatermarkRecord record;
-    if (predefined->Load(manager_.get(), name) == 0 && info.GetRecord(record)) {
+  for (const std::u16string& name : services->PredefinedNames(manager_.get())) {
+    AppWatermarkBlock record;
+    if (services->LoadPredefined(manager_.get(), name) == 0 && services->ReadRecord(manager_.get(), record)) {
       predefined_.emplace(WideToAnsi(name), record);
     }
   }
-  CWaterMarkUserDef* store = GetUserWatermarkStore(&data);
-  for (const std::u16string& name : store->GetNames(printer_)) {
-    WatermarkRecord record;
-    if (store->Load(manager_.get(), printer_, name) == 0 && info.GetRecord(record)) {
+  for (const std::u16string& name : services->UserNames(manager_.get(), printer_)) {
+    AppWatermarkBlock record;
+    if (services->LoadUser(manager_.get(), printer_, name) == 0 && services->ReadRecord(manager_.get(), record)) {
       user_watermarks_.emplace(WideToAnsi(name), record);
     }
   }
 }
 
 void AppSettingsSession::SaveUserWatermarks() {
-  CDataMgr data;
-  data.SetDeviceModelMgr(manager_.get());
   manager_->SetPrinterHandle(printer_);
-  CWatermarkInfo info(manager_.get());
+  const std::shared_ptr<CAppWatermarks> services = AppWatermarks();
   WatermarkSnapshot snapshot(manager_.get());
-  CWaterMarkUserDef* store = GetUserWatermarkStore(&data);
-  for (const std::u16string& name : store->GetNames(printer_)) {
-    if (!user_watermarks_.contains(WideToAnsi(name))) store->Delete(printer_, name);
+  for (const std::u16string& name : services->UserNames(manager_.get(), printer_)) {
+    if (!user_watermarks_.contains(WideToAnsi(name))) services->DeleteUser(manager_.get(), printer_, name);
   }
   for (const auto& [name, record] : user_watermarks_) {
-    if (info.WriteValues(record)) store->Save(manager_.get(), printer_, AnsiToWide(name));
+    if (services->WriteRecord(manager_.get(), record)) services->SaveUser(manager_.get(), printer_, AnsiToWide(name));
   }
 }
 
@@ -130,14 +123,14 @@ int32_t AppSettingsSession::ApplyWatermark(const std::string& name) {
     it = user_watermarks_.find(name);
     if (it == user_watermarks_.end()) return kAppResultNoWatermark;
   }
-  if (!CWatermarkInfo(manager_.get()).WriteValues(it->second)) return kAppResultFailed;
+  if (!AppWatermarks()->WriteRecord(manager_.get(), it->second)) return kAppResultFailed;
   return manager_->SetOptionString("wmName", AnsiToUtf8(name)) == S_OK ? kAppResultOk : kAppResultFailed;
 }
 
 int32_t AppSettingsSession::AddUserWatermark(const std::string& name) {
   if (predefined_.contains(name)) return kAppResultFailed;
-  WatermarkRecord record;
-  if (!CWatermarkInfo(manager_.get()).GetRecord(record)) return kAppResultFailed;
+  AppWatermarkBlock record;
+  if (!AppWatermarks()->ReadRecord(manager_.get(), record)) return kAppResultFailed;
   user_watermarks_[name] = record;
   return kAppResultOk;
 }

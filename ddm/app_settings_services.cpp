@@ -26,6 +26,7 @@ struct ConfigServices {
   std::mutex mutex;
   AppFontTableMaker font_table_maker;
   DeviceConfigForAddress config_for_address;
+  std::shared_ptr<CAppWatermarks> watermarks;
 };
 
 ConfigServices& Services() {
@@ -58,17 +59,17 @@ plat::ResetRegistration g_reset("Qvpf.AppSettingsServices", plat::ResetRank::kCa
 
 }  // namespace
 
-// --- Watermark record ----------------------------------------------------------
+// --- Watermarks -----------------------------------------------------------------
 
-bool CWatermarkInfo::GetRecord(WatermarkRecord& record) {
+bool CAppWatermarks::ReadRecord(IDeviceModelMgr* manager, AppWatermarkBlock& record) {
   std::vector<std::string> features;
-  if (!manager_ || manager_->GetFeatureNames(features) != S_OK) return false;
+  if (!manager || manager->GetFeatureNames(features) != S_OK) return false;
   record.fill(0);
   std::size_t at = 0;
   for (const std::string& feature : features) {
     if (!feature.starts_with("wm")) continue;
     std::string option;
-    if (manager_->GetOptionString(feature, option) != S_OK) return false;
+    if (manager->GetOptionString(feature, option) != S_OK) return false;
     const std::size_t need = feature.size() + option.size() + 2;
     // One NUL must stay after the last pair.
     if (at + need >= record.size()) return false;
@@ -80,8 +81,8 @@ bool CWatermarkInfo::GetRecord(WatermarkRecord& record) {
   return true;
 }
 
-bool CWatermarkInfo::WriteValues(const WatermarkRecord& record) {
-  if (!manager_) return false;
+bool CAppWatermarks::WriteRecord(IDeviceModelMgr* manager, const AppWatermarkBlock& record) {
+  if (!manager) return false;
   const char* text = reinterpret_cast<const char*>(record.data());
   const std::size_t size = record.size();
   std::vector<std::pair<std::string, std::string>> pairs;
@@ -98,19 +99,12 @@ bool CWatermarkInfo::WriteValues(const WatermarkRecord& record) {
     at += option_length + 1;
   }
   for (const auto& [feature, option] : pairs) {
-    if (!feature.starts_with("wm") || manager_->SetOptionString(feature, option) != S_OK) return false;
+    if (!feature.starts_with("wm") || manager->SetOptionString(feature, option) != S_OK) return false;
   }
   return true;
 }
 
-// --- Predefined and user watermarks --------------------------------------------
-
-CWaterMarkPreDef* CWaterMarkPreDef::GetInstance(IDataMgr*) {
-  static CWaterMarkPreDef instance;
-  return &instance;
-}
-
-std::vector<std::u16string> CWaterMarkPreDef::GetNames(IDeviceModelMgr* manager) {
+std::vector<std::u16string> CAppWatermarks::PredefinedNames(IDeviceModelMgr* manager) {
   std::vector<std::string> options;
   std::vector<std::u16string> names;
   if (!manager || manager->GetOptionNames(kPredefinedListFeature, options, 0) != S_OK) return names;
@@ -118,31 +112,26 @@ std::vector<std::u16string> CWaterMarkPreDef::GetNames(IDeviceModelMgr* manager)
   return names;
 }
 
-int CWaterMarkPreDef::Load(IDeviceModelMgr* manager, const std::u16string& name) {
+int CAppWatermarks::LoadPredefined(IDeviceModelMgr* manager, const std::u16string& name) {
   return manager && manager->SetOptionString("wmName", WideToUtf8(name)) == S_OK ? 0 : -1;
 }
 
-CWaterMarkUserDef* GetUserWatermarkStore(IDataMgr*) {
-  static CWaterMarkUserDef store;
-  return &store;
-}
-
-std::vector<std::u16string> CWaterMarkUserDef::GetNames(HANDLE printer) {
+std::vector<std::u16string> CAppWatermarks::UserNames(IDeviceModelMgr*, HANDLE printer) {
   std::vector<std::u16string> names;
   GetUserRegMultiString(printer, kUserWatermarkSubKey, kUserWatermarkNames, names);
   return names;
 }
 
-int CWaterMarkUserDef::Load(IDeviceModelMgr* manager, HANDLE printer, const std::u16string& name) {
+int CAppWatermarks::LoadUser(IDeviceModelMgr* manager, HANDLE printer, const std::u16string& name) {
   std::vector<BYTE> bytes;
   if (!GetUserRegBinary(printer, kUserWatermarkSubKey, name, bytes) || bytes.size() != kWatermarkRecordSize) return -1;
-  WatermarkRecord record;
+  AppWatermarkBlock record;
   std::copy(bytes.begin(), bytes.end(), record.begin());
-  return CWatermarkInfo(manager).WriteValues(record) ? 0 : -1;
+  return WriteRecord(manager, record) ? 0 : -1;
 }
 
-bool CWaterMarkUserDef::Delete(HANDLE printer, const std::u16string& name) {
-  std::vector<std::u16string> names = GetNames(printer);
+bool CAppWatermarks::DeleteUser(IDeviceModelMgr* manager, HANDLE printer, const std::u16string& name) {
+  std::vector<std::u16string> names = UserNames(manager, printer);
   const auto it = std::find(names.begin(), names.end(), name);
   if (it == names.end()) return false;
   names.erase(it);
@@ -150,15 +139,26 @@ bool CWaterMarkUserDef::Delete(HANDLE printer, const std::u16string& name) {
   return SetUserRegMultiString(printer, kUserWatermarkSubKey, kUserWatermarkNames, names);
 }
 
-int CWaterMarkUserDef::Save(IDeviceModelMgr* manager, HANDLE printer, const std::u16string& name) {
-  WatermarkRecord record;
-  if (name.empty() || !CWatermarkInfo(manager).GetRecord(record)) return -1;
+int CAppWatermarks::SaveUser(IDeviceModelMgr* manager, HANDLE printer, const std::u16string& name) {
+  AppWatermarkBlock record;
+  if (name.empty() || !ReadRecord(manager, record)) return -1;
   if (!SetUserRegBinary(printer, kUserWatermarkSubKey, name, record.data(), static_cast<DWORD>(record.size()))) {
     return -1;
   }
-  std::vector<std::u16string> names = GetNames(printer);
+  std::vector<std::u16string> names = UserNames(manager, printer);
   if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   return SetUserRegMultiString(printer, kUserWatermarkSubKey, kUserWatermarkNames, names) ? 0 : -1;
+}
+
+std::shared_ptr<CAppWatermarks> AppWatermarks() {
+  std::lock_guard lock(Services().mutex);
+  if (!Services().watermarks) Services().watermarks = std::make_shared<CAppWatermarks>();
+  return Services().watermarks;
+}
+
+void InstallAppWatermarks(std::shared_ptr<CAppWatermarks> services) {
+  std::lock_guard lock(Services().mutex);
+  Services().watermarks = std::move(services);
 }
 
 // --- Device capabilities ----------------------------------------------------------

@@ -3,13 +3,14 @@
 // escape calls.  These parts are small here: each class keeps the interface
 // the escape relies on, with the least behaviour behind it.
 //
-// - CWatermarkInfo: the current watermark settings (the features whose
-//   keyword begins with "wm") as a 784-byte record: "keyword\0option\0"
-//   pairs in the description's order, zero-padded.
-// - CWaterMarkPreDef: the predefined watermarks, the options of
-//   "WaterMarkDefaultList"; loading one sets "wmName" to it.
-// - CWaterMarkUserDef: the user watermarks of the printer's per-user subkey
-//   "WaterMark": a REG_MULTI_SZ "Names" and one REG_BINARY record per name.
+// - CAppWatermarks: the watermark record, the predefined and the user
+//   watermarks, through the services the watermark code installs.  The
+//   built-in ones: the current watermark settings (the features whose keyword
+//   begins with "wm") as a 784-byte block of "keyword\0option\0" pairs in
+//   the description's order, zero-padded; the predefined watermarks are the
+//   options of "WaterMarkDefaultList" (loading one sets "wmName" to it); the
+//   user watermarks live in the printer's per-user subkey "WaterMark": a
+//   REG_MULTI_SZ "Names" and one REG_BINARY record per name.
 // - RefreshDevCaps: the refresh of the stored DeviceCapabilities answers,
 //   through the hook that the capability answers install when they are
 //   linked in (nothing happens without one).
@@ -36,39 +37,34 @@ namespace Qvpf {
 class IDataMgr;
 class IDeviceModelMgr;
 
-class CWatermarkInfo {
+// The watermark services of the escape.  The built-in ones are the least
+// form; the user-interface plug-in's watermark code installs its own
+// (InstallAppWatermarks) over them when it is linked in.
+class CAppWatermarks {
  public:
-  explicit CWatermarkInfo(IDeviceModelMgr* manager) : manager_(manager) {}
-  virtual ~CWatermarkInfo() = default;
-  // False when a setting cannot be read or the settings do not fit.
-  virtual bool GetRecord(WatermarkRecord& record);
-  // False when the record is malformed or a setting cannot be written.
-  virtual bool WriteValues(const WatermarkRecord& record);
-
- private:
-  IDeviceModelMgr* manager_;
-};
-
-class CWaterMarkPreDef {
- public:
-  static CWaterMarkPreDef* GetInstance(IDataMgr* data);
-  virtual ~CWaterMarkPreDef() = default;
-  virtual std::vector<std::u16string> GetNames(IDeviceModelMgr* manager);
-  // 0 on success.
-  virtual int Load(IDeviceModelMgr* manager, const std::u16string& name);
-};
-
-class CWaterMarkUserDef {
- public:
-  virtual ~CWaterMarkUserDef() = default;
-  virtual std::vector<std::u16string> GetNames(HANDLE printer);
+  virtual ~CAppWatermarks() = default;
+  // The current watermark settings as a record; false when they cannot be
+  // read.
+  virtual bool ReadRecord(IDeviceModelMgr* manager, AppWatermarkBlock& record);
+  // Writes a record as the watermark settings; false when nothing was stored.
+  virtual bool WriteRecord(IDeviceModelMgr* manager, const AppWatermarkBlock& record);
+  // The predefined watermarks' names; loading one makes it the current
+  // watermark (0 on success).
+  virtual std::vector<std::u16string> PredefinedNames(IDeviceModelMgr* manager);
+  virtual int LoadPredefined(IDeviceModelMgr* manager, const std::u16string& name);
+  // The user watermarks of the printer's user.
+  virtual std::vector<std::u16string> UserNames(IDeviceModelMgr* manager, HANDLE printer);
   // Loads the named watermark into the current settings; 0 on success.
-  virtual int Load(IDeviceModelMgr* manager, HANDLE printer, const std::u16string& name);
-  virtual bool Delete(HANDLE printer, const std::u16string& name);
+  virtual int LoadUser(IDeviceModelMgr* manager, HANDLE printer, const std::u16string& name);
+  virtual bool DeleteUser(IDeviceModelMgr* manager, HANDLE printer, const std::u16string& name);
   // Saves the current watermark settings under the name; 0 on success.
-  virtual int Save(IDeviceModelMgr* manager, HANDLE printer, const std::u16string& name);
+  virtual int SaveUser(IDeviceModelMgr* manager, HANDLE printer, const std::u16string& name);
 };
-CWaterMarkUserDef* GetUserWatermarkStore(IDataMgr* data);
+// The installed services, else the built-in ones.
+std::shared_ptr<CAppWatermarks> AppWatermarks();
+// Installed once at load and kept across resets; null brings back the
+// built-in ones.
+void InstallAppWatermarks(std::shared_ptr<CAppWatermarks> services);
 
 // A refresh of the stored DeviceCapabilities answers of a list of indexes:
 // a capability dispatcher over the manager, the PostScript flag and the

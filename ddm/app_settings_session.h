@@ -48,9 +48,9 @@ inline constexpr int32_t kAppResultOpenFailed = -26;
 inline constexpr int32_t kAppResultConfigFirst = -27;  // outcome 1; outcome n gives -26 - n
 inline constexpr int32_t kAppResultNotSupported = -35;
 
-// The size of a watermark record.
+// A watermark record as the bytes of its 784-byte layout.
 inline constexpr std::size_t kWatermarkRecordSize = 784;
-using WatermarkRecord = std::array<BYTE, kWatermarkRecordSize>;
+using AppWatermarkBlock = std::array<BYTE, kWatermarkRecordSize>;
 
 // The header fields of a request, as read from the block.
 struct AppSettingsRequest {
@@ -123,8 +123,8 @@ class AppSettingsSession {
   DWORD DevmodeLength() const { return static_cast<DWORD>(devmode_.size()); }
   const std::map<std::string, std::string>& FontSubstitutions() const { return fonts_; }
   const std::u16string& TempFileName() const { return temp_file_; }
-  const std::map<std::string, WatermarkRecord>& PredefinedWatermarks() const { return predefined_; }
-  const std::map<std::string, WatermarkRecord>& UserWatermarks() const { return user_watermarks_; }
+  const std::map<std::string, AppWatermarkBlock>& PredefinedWatermarks() const { return predefined_; }
+  const std::map<std::string, AppWatermarkBlock>& UserWatermarks() const { return user_watermarks_; }
   std::array<uint16_t, 4>& CurrentMargins() { return margins_; }
   const std::vector<std::string>& MarginEntries() const { return margin_entries_; }
   const std::vector<BYTE>& HvbBlob() const { return blob_; }
@@ -152,8 +152,8 @@ class AppSettingsSession {
   int mode_;
   std::map<std::string, std::string> fonts_;
   std::u16string temp_file_;
-  std::map<std::string, WatermarkRecord> predefined_;
-  std::map<std::string, WatermarkRecord> user_watermarks_;
+  std::map<std::string, AppWatermarkBlock> predefined_;
+  std::map<std::string, AppWatermarkBlock> user_watermarks_;
   std::array<uint16_t, 4> margins_ = {0, 0, 0, 0};
   std::vector<std::string> margin_entries_;
   std::vector<BYTE> blob_;

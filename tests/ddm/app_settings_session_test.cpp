@@ -265,18 +265,18 @@ TEST_F(Session, Watermarks) {
   // End saves the user map; a later delete reaches the store only at End.
   Request end(0, 1002, 0, 0);
   EXPECT_EQ(Send(*session, end), 1);
-  Qvpf::CWaterMarkUserDef* store = Qvpf::GetUserWatermarkStore(nullptr);
-  EXPECT_EQ(store->GetNames(printer_->handle()), std::vector<std::u16string>{u"Mine"});
+  const std::shared_ptr<Qvpf::CAppWatermarks> store = Qvpf::AppWatermarks();
+  EXPECT_EQ(store->UserNames(nullptr, printer_->handle()), std::vector<std::u16string>{u"Mine"});
   auto next = printer_->Begun();
   ASSERT_TRUE(next);
   EXPECT_TRUE(next->UserWatermarks().contains("Mine"));
   Request erase(3, 6, 4, 5, Text(std::string("Mine\0", 5)));
   EXPECT_EQ(Send(*next, erase), 1);
   EXPECT_EQ(Send(*next, erase), -22);
-  EXPECT_EQ(store->GetNames(printer_->handle()).size(), 1u);
+  EXPECT_EQ(store->UserNames(nullptr, printer_->handle()).size(), 1u);
   Request end_next(0, 1002, 0, 0);
   EXPECT_EQ(Send(*next, end_next), 1);
-  EXPECT_TRUE(store->GetNames(printer_->handle()).empty());
+  EXPECT_TRUE(store->UserNames(nullptr, printer_->handle()).empty());
 }
 
 TEST_F(Session, ANameInBothMapsAppliesThePredefinedOne) {
@@ -285,7 +285,7 @@ TEST_F(Session, ANameInBothMapsAppliesThePredefinedOne) {
     auto writer = printer_->Begun();
     ASSERT_TRUE(writer);
     ASSERT_EQ(writer->GetManager()->SetOptionString("wmText", "user"), S_OK);
-    ASSERT_EQ(Qvpf::GetUserWatermarkStore(nullptr)->Save(writer->GetManager(), printer_->handle(), u"Draft"), 0);
+    ASSERT_EQ(Qvpf::AppWatermarks()->SaveUser(writer->GetManager(), printer_->handle(), u"Draft"), 0);
   }
   auto session = printer_->Begun();
   ASSERT_TRUE(session);
