@@ -9,6 +9,7 @@
 #include "ui/controls/button.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/edit_box.h"
+#include "ui/controls/spin_edit_box.h"
 #include "ui/controls/menus.h"
 #include "ui/controls/radio_buttons.h"
 #include "ui/controls/static_text.h"
@@ -90,6 +91,8 @@ std::unique_ptr<IDisplayControl> CCtrCreator::CreateStandardControl(const std::s
       return std::make_unique<CButton>(owner, data, window, item, display_name);
     case kTypeEditBox:
       return CreateEditBox(owner, data, window, item);
+    case kTypeSpinEditBox:
+      return std::make_unique<CSpinEditBox>(owner, data, window, item);
     case kTypeMenu:
     case kTypeMenuItem:
     case kTypeMenuSeparator:

@@ -200,7 +200,10 @@ void CEditBox_Value::RefreshList(unsigned char flags, bool value_changed) {
   CEditBox::RefreshList(flags, value_changed);
   if (titleWindow) SetWindowTextW(titleWindow, GetDisplayText().c_str());
   if (dialogWindow && controlId != 0) {
-    const std::size_t limit = std::max(FormatValue(GetMaxValue()).size(), FormatValue(GetMinValue()).size());
+    int maximum = 0;
+    int minimum = 0;
+    GetRange(maximum, minimum);
+    const std::size_t limit = std::max(FormatValue(maximum).size(), FormatValue(minimum).size());
     SendDlgItemMessageW(dialogWindow, controlId, EM_SETLIMITTEXT, static_cast<WPARAM>(limit), 0);
   }
 }

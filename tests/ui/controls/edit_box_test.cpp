@@ -7,60 +7,13 @@
 #include "platform/window.h"
 #include "common/code_page_conversion.h"
 #include "constraints/cst_info.h"
-#include "tests/ui/controls/controls_fixture.h"
+#include "tests/ui/controls/edit_box_fixture.h"
 #include "ui/shell/display/msg_info.h"
 
 namespace {
 
+using qvtest::EditBoxTest;
 using qvtest::FakeItem;
-
-// The fake layout with "*RelatedCtrlID:" attributes of its own.
-class RelatedDataMgr : public qvtest::FakeDataMgr {
- public:
-  std::string GetLayoutAttrID(const std::string& element, const std::string& key) override {
-    if (key == "*RelatedCtrlID:") {
-      auto it = related.find(element);
-      return it == related.end() ? std::string() : it->second;
-    }
-    return FakeDataMgr::GetLayoutAttrID(element, key);
-  }
-  std::map<std::string, std::string> related;
-};
-
-class EditBoxTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(qvtest::UseControlTemplates());
-    dialog = qvtest::OpenPlainDialog();
-    ASSERT_TRUE(dialog);
-    plat::ClearMessageBoxes();
-    data.layout["EDT_Copies"] = FakeItem(12, "Copies", 60);
-    data.layout["BTN_Other"] = FakeItem(14, "", 50);
-    data.features["Copies"].display = u"&Copies";
-    data.features["Copies"].attributes["*InputType:"] = {"Integer"};
-    data.features["Copies"].attributes["*MinValue:"] = {"1"};
-    data.features["Copies"].attributes["*MaxValue:"] = {"999"};
-    data.settings["Copies"] = "5";
-    data.strings[4031] = u"%1 takes %2 to %3.";
-  }
-  void TearDown() override {
-    if (IsWindow(dialog)) DestroyWindow(dialog);
-    plat::ClearMessageBoxes();
-  }
-  HWND Item(int id) { return GetDlgItem(dialog, id); }
-  Qvpf::CMsgInfo KillFocus() {
-    return Qvpf::CMsgInfo(WM_COMMAND, MAKEWPARAM(60, 0x0200), reinterpret_cast<LPARAM>(Item(60)), dialog);
-  }
-  void Open(Qvpf::CCtrlBase& box) {
-    ASSERT_TRUE(box.Initialize(nullptr));
-    Qvpf::CMsgInfo init(WM_INITDIALOG, 0, 0, dialog);
-    box.OnInitDialog(init);
-  }
-
-  RelatedDataMgr data;
-  qvtest::FakeOwner owner;
-  HWND dialog = nullptr;
-};
 
 TEST_F(EditBoxTest, IntegerBoxCommitsOnlyNumbersInRange) {
   struct Case {
