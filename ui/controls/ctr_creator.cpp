@@ -5,6 +5,7 @@
 #include "constraints/cst_handler.h"
 #include "constraints/cst_info.h"
 #include "settings/data_mgr.h"
+#include "ui/controls/bitmap_ctrl.h"
 #include "ui/controls/button.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/menus.h"
@@ -73,6 +74,10 @@ std::unique_ptr<IDisplayControl> CCtrCreator::CreateStandardControl(const std::s
     case kTypeMenuItem:
     case kTypeMenuSeparator:
       return CreateMenu(window, TypeOf(data, item), item, 1);
+    case kTypePicture:
+      return std::make_unique<CBitmapCtrl>(owner, data, window, item);
+    case kTypeClickPicture:
+      return CreateClickPicture(owner, data, window, item, FeatureOf(data, item));
     default:
       return nullptr;
   }
