@@ -11,6 +11,7 @@
 #include "ui/controls/menus.h"
 #include "ui/controls/radio_buttons.h"
 #include "ui/controls/static_text.h"
+#include "ui/controls/static_text_output_bin.h"
 #include "ui/shell/display/ctrl_base.h"
 
 namespace Qvpf {
@@ -59,6 +60,7 @@ std::unique_ptr<IDisplayControl> CCtrCreator::CreateStandardControl(const std::s
     case kTypeStaticTextTitle:
       return std::make_unique<CStaticTextTitle>(owner, data, window, item, 3, display_name);
     case kTypeStaticTextDescription:
+      if (item == "TXT_T016_OutputBin") return std::make_unique<CStaticText_OutputBin>(owner, data, window, item);
       return std::make_unique<CStaticTextDescription>(owner, data, window, item, 0, display_name);
     case kTypeStaticControl:
       return std::make_unique<CStaticControl>(owner, data, window, item, 3);
