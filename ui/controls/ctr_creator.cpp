@@ -6,6 +6,7 @@
 #include "constraints/cst_handler.h"
 #include "constraints/cst_info.h"
 #include "settings/data_mgr.h"
+#include "ui/controls/bitmap_ctrl.h"
 #include "ui/controls/button.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/edit_box.h"
@@ -13,6 +14,7 @@
 #include "ui/controls/menus.h"
 #include "ui/controls/radio_buttons.h"
 #include "ui/controls/static_text.h"
+#include "ui/controls/static_text_output_bin.h"
 #include "ui/shell/display/ctrl_base.h"
 
 namespace Qvpf {
@@ -78,6 +80,7 @@ std::unique_ptr<IDisplayControl> CCtrCreator::CreateStandardControl(const std::s
     case kTypeStaticTextTitle:
       return std::make_unique<CStaticTextTitle>(owner, data, window, item, 3, display_name);
     case kTypeStaticTextDescription:
+      if (item == "TXT_T016_OutputBin") return std::make_unique<CStaticText_OutputBin>(owner, data, window, item);
       return std::make_unique<CStaticTextDescription>(owner, data, window, item, 0, display_name);
     case kTypeStaticControl:
       return std::make_unique<CStaticControl>(owner, data, window, item, 3);
@@ -97,6 +100,10 @@ std::unique_ptr<IDisplayControl> CCtrCreator::CreateStandardControl(const std::s
     case kTypeMenuItem:
     case kTypeMenuSeparator:
       return CreateMenu(window, TypeOf(data, item), item, 1);
+    case kTypePicture:
+      return std::make_unique<CBitmapCtrl>(owner, data, window, item);
+    case kTypeClickPicture:
+      return CreateClickPicture(owner, data, window, item, FeatureOf(data, item));
     default:
       return nullptr;
   }
