@@ -7,16 +7,21 @@
 #include "platform/layer.h"
 #include "platform/user.h"
 #include "settings/data_mgr.h"
+#include "ui/specialpages/sp_tab_hooks.h"
 
 namespace Qvpf {
 namespace {
 
+// The special-pages tab runs the special-pages layer's own steps unless a
+// test puts others in their place.
+SpecialPagesHooks DefaultSpecialPagesHooks() { return {&OnSpecialPagesTabActivate, &OnSpecialPagesTabLeave}; }
+
 std::mutex g_mutex;
-SpecialPagesHooks g_special_pages;
+SpecialPagesHooks g_special_pages = DefaultSpecialPagesHooks();
 
 plat::ResetRegistration g_reset("Qvpf.DisplayClasses", plat::ResetRank::kCachedAnswers, [] {
   std::lock_guard lock(g_mutex);
-  g_special_pages = {};
+  g_special_pages = DefaultSpecialPagesHooks();
 });
 
 SpecialPagesHooks SpecialPages() {

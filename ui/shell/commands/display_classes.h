@@ -22,8 +22,9 @@ struct CBidiADCInitializer {
   std::map<std::string, std::string> values;
 };
 
-// What the special-pages tab runs when it is activated and left; the
-// special-pages subsystem installs it.
+// What the special-pages tab runs when it is activated and left: the
+// special-pages layer's constraint update, list load and rule check, unless
+// a test sets others (a reset brings them back).
 struct SpecialPagesHooks {
   std::function<void(IDataMgr*)> on_activate;  // constraint update, list model load
   std::function<void(IDataMgr*)> on_leave;     // the special-pages rule check
