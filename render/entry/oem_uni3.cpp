@@ -292,9 +292,17 @@ HRESULT COemUni3::DevMode(DWORD mode, POEMDMPARAM param) {
       OemDebugDump(kLogRenderConvertIn, "<COemUni3::DevMode OEMDM_CONVERT> in", param->pPublicDMIn, nullptr);
       return devmode_handler_->ConvertPrivateDevmode(param);
     case OEMDM_MERGE: {
-      const HRESULT hr = devmode_handler_->MergePrivateDevmode(param);
+      // The merge, then the pre-configuration's device-mode rules on the
+      // public DEVMODE and the customised defaults pushed into the core;
+      // the answer is the first two's, bitwise.
+      const HRESULT merged = devmode_handler_->MergePrivateDevmode(param);
+      // A failed merge leaves an output section that is not read as settings.
+      if (FAILED(merged)) return merged;
+      const HRESULT fixed = devmode_handler_->ApplyPreConfiguration(param);
+      devmode_handler_->ApplyCustomizedDefaults(param->pPublicDMOut, static_cast<BYTE*>(param->pOEMDMOut),
+                                                core_helper_);
       OemDebugDump(kLogRenderMergeOut, "<COemUni3::DevMode OEMDM_MERGE> out", param->pPublicDMOut, nullptr);
-      return hr;
+      return static_cast<HRESULT>(static_cast<DWORD>(merged) | static_cast<DWORD>(fixed));
     }
     default:
       return S_OK;

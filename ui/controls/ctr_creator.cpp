@@ -1,6 +1,7 @@
 // The control classes' part of the control factory: the standard control of
 // each layout type code and the menu entries of layout menus.
 #include <stdexcept>
+#include <vector>
 
 #include "constraints/cst_handler.h"
 #include "constraints/cst_info.h"
@@ -8,9 +9,11 @@
 #include "ui/controls/bitmap_ctrl.h"
 #include "ui/controls/button.h"
 #include "ui/controls/check_box.h"
+#include "ui/controls/edit_box.h"
 #include "ui/controls/finisher_summary_bitmap.h"
 #include "ui/controls/menus.h"
 #include "ui/controls/radio_buttons.h"
+#include "ui/controls/spin_edit_box.h"
 #include "ui/controls/static_text.h"
 #include "ui/controls/static_text_output_bin.h"
 #include "ui/shell/display/ctrl_base.h"
@@ -34,6 +37,23 @@ std::string FeatureOf(IDataMgr* data_mgr, const std::string& item) {
     feature.clear();
   }
   return feature;
+}
+
+// An edit item by its feature's "*InputType:": a text or a whole number.
+std::unique_ptr<IDisplayControl> CreateEditBox(CSystemUIInfo* owner, IDataMgr* data, HWND window,
+                                               const std::string& item) {
+  std::vector<std::string> values;
+  const std::string feature = FeatureOf(data, item);
+  if (feature.empty() || data->GetFeatureAttribute(feature, "*InputType:", values) != S_OK || values.empty()) {
+    return nullptr;
+  }
+  if (values.front() == "Text") return std::make_unique<CEditBox>(owner, data, window, item);
+  if (values.front() == "Integer") {
+    auto box = std::make_unique<CEditBox_Value>(owner, data, window, item);
+    box->SetFactor(1);
+    return box;
+  }
+  return nullptr;
 }
 
 // The standard factory, installed as soon as the control classes are linked.
@@ -79,6 +99,10 @@ std::unique_ptr<IDisplayControl> CCtrCreator::CreateStandardControl(const std::s
       return std::make_unique<CCheckBox>(owner, data, window, item);
     case kTypePushButton:
       return std::make_unique<CButton>(owner, data, window, item, display_name);
+    case kTypeEditBox:
+      return CreateEditBox(owner, data, window, item);
+    case kTypeSpinEditBox:
+      return std::make_unique<CSpinEditBox>(owner, data, window, item);
     case kTypeMenu:
     case kTypeMenuItem:
     case kTypeMenuSeparator:

@@ -91,7 +91,7 @@ class CSettingsPreparation {
   bool FirstDefault(const std::string& feature, std::string& option) {
     std::vector<std::string> values;
     if (data_->GetFeatureAttribute(feature, "DefaultOption", values) != S_OK || values.empty()) return false;
-    option = values.front();
+    option = std::move(values.front());
     return true;
   }
 
