@@ -115,3 +115,16 @@ TEST_F(WatermarkList, PreviewDefaultsTakeThePredefinedNameAndText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WatermarkListCapacity, WithoutSlotsTheCapacitySaturates) {
+  qvtest::WatermarkSettings settings(qvtest::WatermarkManager(kThree));
+  Qvpf::CWaterMarkPreDef predefined(&settings.data);
+  Qvpf::CWaterMarkUserDef store(u"Software\\QV\\Capacity Test\\WaterMark");
+  CWaterMarkList list(&predefined, &store);
+  EXPECT_EQ(list.GetMaxCount(&settings.data), 0xFFFFFFFFu);
+  EXPECT_LT(list.GetCount(), list.GetMaxCount(&settings.data));
+}
+
+}  // namespace
