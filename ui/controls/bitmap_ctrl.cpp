@@ -81,7 +81,8 @@ LRESULT CBitmapCtrl::Update(CMsgInfo&) {
 }
 
 void CBitmapCtrl::MoveToRect(const RECT& rect) {
-  if (controlWindow) MoveWindow(controlWindow, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, FALSE);
+  if (controlWindow)
+    MoveWindow(controlWindow, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, FALSE);
 }
 
 LRESULT CBitmapCtrl::WindowProc(CMsgInfo& message) {
@@ -236,8 +237,10 @@ void CBitmapCtrl::DrawLayers(HDC dc, LayerList& list) {
       }
       FreeLayerBitmap(picture);
     }
-    if (mixed) Compose(dc, w, h, memory, w, h);
-    else Compose(dc, ScaleX(w), ScaleY(h), memory, w, h);
+    if (mixed)
+      Compose(dc, w, h, memory, w, h);
+    else
+      Compose(dc, ScaleX(w), ScaleY(h), memory, w, h);
   }
   SelectObject(memory, previous);
   DeleteObject(bitmap);
@@ -366,8 +369,10 @@ bool CBitmapCtrl::GetBitmapSize(RECT& rect) {
 }
 
 void CBitmapCtrl::Compose(HDC target, int width, int height, HDC memory, int source_width, int source_height) {
-  if (IsImageMixed()) BitBlt(target, 0, 0, width, height, memory, 0, 0, SRCCOPY);
-  else StretchBlt(target, 0, 0, width, height, memory, 0, 0, source_width, source_height, SRCCOPY);
+  if (IsImageMixed())
+    BitBlt(target, 0, 0, width, height, memory, 0, 0, SRCCOPY);
+  else
+    StretchBlt(target, 0, 0, width, height, memory, 0, 0, source_width, source_height, SRCCOPY);
 }
 
 LRESULT CClickBitmap::OnInitDialog(CMsgInfo& message) {

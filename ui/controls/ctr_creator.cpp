@@ -10,9 +10,10 @@
 #include "ui/controls/button.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/edit_box.h"
-#include "ui/controls/spin_edit_box.h"
+#include "ui/controls/finisher_summary_bitmap.h"
 #include "ui/controls/menus.h"
 #include "ui/controls/radio_buttons.h"
+#include "ui/controls/spin_edit_box.h"
 #include "ui/controls/static_text.h"
 #include "ui/controls/static_text_output_bin.h"
 #include "ui/shell/display/ctrl_base.h"
@@ -72,6 +73,12 @@ std::unique_ptr<IDisplayControl> CCtrCreator::CreateStandardControl(const std::s
   (void)g_installed;
   CSystemUIInfo* owner = owner_;
   IDataMgr* data = data_mgr_;
+  if (item == "BMP_T003_SelectFinishingA") {
+    return std::make_unique<CBitmapCtrl_FinisherSummaryA>(owner, data, window, item);
+  }
+  if (item == "BMP_T003_SelectFinishingB") {
+    return std::make_unique<CBitmapCtrl_FinisherSummaryB>(owner, data, window, item);
+  }
   switch (TypeOf(data, item)) {
     case kTypeStaticText:
       return std::make_unique<CStaticText>(owner, data, window, item, 0, display_name);

@@ -10,7 +10,8 @@ CStaticText_OutputBin::~CStaticText_OutputBin() = default;
 bool CStaticText_OutputBin::Initialize(CToolTip* tooltip) {
   if (dspInfo) return true;
   if (!outputBinRules) {
-    outputBinRules = std::make_unique<CCstHandler_OutputBin>(dataMgr->GetConstraintHandler(), dataMgr->GetDeviceModelMgr());
+    outputBinRules =
+        std::make_unique<CCstHandler_OutputBin>(dataMgr->GetConstraintHandler(), dataMgr->GetDeviceModelMgr());
   }
   return CStaticTextDescription::Initialize(tooltip);
 }

@@ -55,8 +55,8 @@ class PictureData : public qvtest::FakeDataMgr {
     EXPECT_TRUE(pics.WriteToWindowsPath(u"C:\\Drivers\\qv\\pics.dll"));
     plat::ResourceFile layout_library;
     layout_library.AddResource(RT_BITMAP_NUMBER, 160, BitmapResource(10, 10, [](int x, int y) {
-      return x >= 3 && x < 7 && y >= 3 && y < 7 ? kBlue : kMagenta;
-    }));
+                                 return x >= 3 && x < 7 && y >= 3 && y < 7 ? kBlue : kMagenta;
+                               }));
     layout_library.AddResource(RT_BITMAP_NUMBER, 161, BitmapResource(4, 2, [](int, int) { return kRed; }));
     EXPECT_TRUE(layout_library.WriteToWindowsPath(u"C:\\Drivers\\qv\\qvs_lay.dll"));
     modules_[u"pics.dll"] = LoadLibraryExW(u"C:\\Drivers\\qv\\pics.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
