@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/data_mgr.h"
 #include "support/installed_manager_util.h"
 
 namespace qvtest {
@@ -61,6 +62,22 @@ inline std::string WatermarkDescription(const std::vector<std::string>& entries 
          WatermarkPickFeature("wmBorder", {"Off", "Circle", "Square", "Wavy"}) +
          WatermarkPickFeature("wmRepeatOnWholePage", {"Off", "On", "False", "True", "Maybe"}) + more;
 }
+
+// The manager with a data manager over it, as the watermark stores use them.
+struct WatermarkSettings {
+  explicit WatermarkSettings(std::unique_ptr<ManagerSetup> made) : setup(std::move(made)) {
+    data.SetDeviceModelMgr(setup->manager.get());
+  }
+  // Sets a current option (false when the data manager refuses it).
+  bool Set(const char* feature, const std::string& value) { return data.SetCurrentOption(feature, value) == S_OK; }
+  std::string Get(const char* feature) {
+    std::string value;
+    data.GetCurrentOption(feature, value);
+    return value;
+  }
+  std::unique_ptr<ManagerSetup> setup;
+  Qvpf::CDataMgr data;
+};
 
 inline std::unique_ptr<ManagerSetup> WatermarkManager(const std::vector<std::string>& entries = {},
                                                       const std::string& more = {}) {

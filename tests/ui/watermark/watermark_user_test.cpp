@@ -25,20 +25,13 @@ std::string More(int slots) {
 class UserWatermarks : public ::testing::Test {
  protected:
   void Make(int slots) {
-    setup_ = qvtest::WatermarkManager({}, More(slots));
-    data_ = std::make_unique<Qvpf::CDataMgr>();
-    data_->SetDeviceModelMgr(setup_->manager.get());
+    settings_ = std::make_unique<qvtest::WatermarkSettings>(qvtest::WatermarkManager({}, More(slots)));
+    data_ = &settings_->data;
     store_ = std::make_unique<CWaterMarkUserDef>(kStore);
   }
   void SetUp() override { Make(6); }
-  void Set(const char* feature, const std::string& value) {
-    ASSERT_EQ(data_->SetCurrentOption(feature, value), S_OK) << feature;
-  }
-  std::string Get(const char* feature) {
-    std::string value;
-    data_->GetCurrentOption(feature, value);
-    return value;
-  }
+  void Set(const char* feature, const std::string& value) { ASSERT_TRUE(settings_->Set(feature, value)) << feature; }
+  std::string Get(const char* feature) { return settings_->Get(feature); }
   DWORD Order(const std::u16string& hex) {
     DWORD order = 99;
     CCurrentUserRegAccess(kStore + u"\\" + hex).ReadDword(u"Order", order);
@@ -49,8 +42,8 @@ class UserWatermarks : public ::testing::Test {
     EXPECT_EQ(store_->Enumerate(names), S_OK);
     return names;
   }
-  std::unique_ptr<qvtest::ManagerSetup> setup_;
-  std::unique_ptr<Qvpf::CDataMgr> data_;
+  std::unique_ptr<qvtest::WatermarkSettings> settings_;
+  Qvpf::CDataMgr* data_ = nullptr;
   std::unique_ptr<CWaterMarkUserDef> store_;
 };
 
@@ -58,7 +51,7 @@ TEST_F(UserWatermarks, ANameIsItsSubkeyInHexAndValuesRoundTrip) {
   Set("wmText", "mine");
   Set("wmAngle", "-30");
   Set("wmType", "Bitmap");
-  ASSERT_EQ(store_->Save(data_.get(), u"abc"), S_OK);
+  ASSERT_EQ(store_->Save(data_, u"abc"), S_OK);
   CCurrentUserRegAccess subkey(kStore + u"\\006100620063");
   std::u16string text;
   ASSERT_TRUE(subkey.ReadString(u"wmText", text));
@@ -71,31 +64,31 @@ TEST_F(UserWatermarks, ANameIsItsSubkeyInHexAndValuesRoundTrip) {
   Set("wmID", "3");
   Set("wmAngle", "10");
   Set("wmText", "other");
-  ASSERT_EQ(store_->Load(data_.get(), u"abc"), S_OK);
+  ASSERT_EQ(store_->Load(data_, u"abc"), S_OK);
   EXPECT_EQ(Get("wmAngle"), "-30");
   EXPECT_EQ(Get("wmText"), "mine");
   EXPECT_EQ(Get("wmName"), "abc");
   EXPECT_EQ(Get("wmID"), "0");
-  EXPECT_FALSE(store_->IsChanged(data_.get()));
+  EXPECT_FALSE(store_->IsChanged(data_));
   Set("wmAngle", "11");
-  EXPECT_TRUE(store_->IsChanged(data_.get()));
-  EXPECT_EQ(store_->Load(data_.get(), u"nope"), E_FAIL);
+  EXPECT_TRUE(store_->IsChanged(data_));
+  EXPECT_EQ(store_->Load(data_, u"nope"), E_FAIL);
 }
 
 TEST_F(UserWatermarks, TheLimitIsOneLessThanTheSlots) {
-  for (const char16_t* name : {u"a", u"b", u"c", u"d", u"e"}) ASSERT_EQ(store_->Save(data_.get(), name), S_OK);
-  EXPECT_EQ(store_->Save(data_.get(), u"f"), E_FAIL);
-  EXPECT_EQ(store_->Save(data_.get(), u"c"), S_OK);
+  for (const char16_t* name : {u"a", u"b", u"c", u"d", u"e"}) ASSERT_EQ(store_->Save(data_, name), S_OK);
+  EXPECT_EQ(store_->Save(data_, u"f"), E_FAIL);
+  EXPECT_EQ(store_->Save(data_, u"c"), S_OK);
   EXPECT_EQ(store_->GetCount(), 5u);
   EXPECT_EQ(Names(), (std::vector<std::u16string>{u"a", u"b", u"c", u"d", u"e"}));
   // Without slots there is no limit.
   Make(0);
-  EXPECT_EQ(store_->GetMaxCount(data_.get()), 0xFFFFFFFFu);
-  EXPECT_EQ(store_->Save(data_.get(), u"f"), S_OK);
+  EXPECT_EQ(store_->GetMaxCount(data_), 0xFFFFFFFFu);
+  EXPECT_EQ(store_->Save(data_, u"f"), S_OK);
 }
 
 TEST_F(UserWatermarks, ListingFollowsOrderAndRepairsIt) {
-  for (const char16_t* name : {u"a", u"b", u"c"}) ASSERT_EQ(store_->Save(data_.get(), name), S_OK);
+  for (const char16_t* name : {u"a", u"b", u"c"}) ASSERT_EQ(store_->Save(data_, name), S_OK);
   // a 0, b 2, c 1.
   CCurrentUserRegAccess(kStore + u"\\0062").WriteDword(u"Order", 2);
   CCurrentUserRegAccess(kStore + u"\\0063").WriteDword(u"Order", 1);
@@ -112,7 +105,7 @@ TEST_F(UserWatermarks, ListingFollowsOrderAndRepairsIt) {
 }
 
 TEST_F(UserWatermarks, RemovingClosesTheGap) {
-  for (const char16_t* name : {u"a", u"b", u"c", u"d"}) ASSERT_EQ(store_->Save(data_.get(), name), S_OK);
+  for (const char16_t* name : {u"a", u"b", u"c", u"d"}) ASSERT_EQ(store_->Save(data_, name), S_OK);
   ASSERT_EQ(store_->Remove(u"b"), S_OK);
   EXPECT_EQ(Order(u"0063"), 1u);
   EXPECT_EQ(Order(u"0064"), 2u);
@@ -126,23 +119,23 @@ TEST_F(UserWatermarks, RemovingClosesTheGap) {
 
 TEST_F(UserWatermarks, ABitmapOverATextOnPostScriptLeavesTransparency) {
   Set("wmType", "Bitmap");
-  ASSERT_EQ(store_->Save(data_.get(), u"pic"), S_OK);
+  ASSERT_EQ(store_->Save(data_, u"pic"), S_OK);
   Set("PDLKind", "PS");
   Set("WatermarkOptions", "Transparency");
   Set("wmType", "Bitmap");
-  ASSERT_EQ(store_->Load(data_.get(), u"pic"), S_OK);
+  ASSERT_EQ(store_->Load(data_, u"pic"), S_OK);
   EXPECT_EQ(Get("WatermarkOptions"), "Transparency");
   Set("wmType", "Text");
-  ASSERT_EQ(store_->Load(data_.get(), u"pic"), S_OK);
+  ASSERT_EQ(store_->Load(data_, u"pic"), S_OK);
   EXPECT_EQ(Get("WatermarkOptions"), "Background");
 }
 
 TEST_F(UserWatermarks, BadNamesFail) {
-  EXPECT_EQ(store_->Save(data_.get(), std::u16string(64, u'x')), E_FAIL);
+  EXPECT_EQ(store_->Save(data_, std::u16string(64, u'x')), E_FAIL);
   EXPECT_EQ(store_->GetCount(), 0u);
-  EXPECT_EQ(store_->Save(data_.get(), std::u16string(63, u'x')), S_OK);
+  EXPECT_EQ(store_->Save(data_, std::u16string(63, u'x')), S_OK);
   Set("wmName", "");
-  EXPECT_EQ(store_->SyncCurrent(data_.get(), false), E_FAIL);
+  EXPECT_EQ(store_->SyncCurrent(data_, false), E_FAIL);
   EXPECT_EQ(store_->GetCount(), 1u);
 }
 
