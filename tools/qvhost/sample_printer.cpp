@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "devmodel/dxd_loader.h"
 #include "platform/layer.h"
 #include "platform/paths.h"
 #include "platform/spooler.h"
@@ -74,6 +75,18 @@ HANDLE OpenSamplePrinter(SamplePrinter* printer) {
     return nullptr;
   }
   return handle;
+}
+
+SampleModel BindSampleModel(HANDLE printer, Qvpf::CDeviceModelMgr& manager) {
+  SampleModel model;
+  model.description = Qvpf::CDXDSingleton::GetInstance()->GetDescription(printer);
+  model.description->GetSourceFolder(model.folder);
+  std::string core_error;
+  model.core = plat::CreateUniCoreHelper(model.folder + u"qvsample_unidrv.json", &core_error);
+  if (model.core) manager.SetUniCoreHelper(model.core);
+  manager.SetDescription(model.description);
+  manager.SetPrinterHandle(printer);
+  return model;
 }
 
 }  // namespace qvhost

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "devmodel/device_model_mgr.h"
+#include "platform/printcore.h"
 #include "platform/wintypes.h"
 
 namespace qvhost {
@@ -25,5 +27,17 @@ bool SetUpSamplePrinter(SamplePrinter* printer, std::string* error);
 HANDLE OpenSamplePrinter(SamplePrinter* printer);
 
 std::string Narrow(const std::u16string& text);
+
+// The sample printer's description bound to `manager` (description, printer
+// and the Unidrv core of the sample's core table, when that loads; the
+// manager is not initialised).  The caller releases `core` after the
+// manager is gone.  Throws std::invalid_argument when the description does
+// not load.
+struct SampleModel {
+  Qvpf::CDeviceDescription_PlugIn* description = nullptr;
+  IPrintCoreHelperUni* core = nullptr;
+  std::u16string folder;
+};
+SampleModel BindSampleModel(HANDLE printer, Qvpf::CDeviceModelMgr& manager);
 
 }  // namespace qvhost

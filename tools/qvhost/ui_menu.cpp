@@ -140,16 +140,13 @@ int RunUiMenu(const Args& args) {
   if (!printer) return 1;
   int result = 1;
   try {
-    Qvpf::CDeviceDescription_PlugIn* description = Qvpf::CDXDSingleton::GetInstance()->GetDescription(printer);
-    std::u16string folder;
-    description->GetSourceFolder(folder);
-    std::string core_error;
-    IPrintCoreHelperUni* core = plat::CreateUniCoreHelper(folder + u"qvsample_unidrv.json", &core_error);
+    IPrintCoreHelperUni* core = nullptr;
     {
       Qvpf::CDeviceModelMgr manager;
-      if (core) manager.SetUniCoreHelper(core);
-      manager.SetDescription(description);
-      manager.SetPrinterHandle(printer);
+      const SampleModel sample_model = BindSampleModel(printer, manager);
+      core = sample_model.core;
+      Qvpf::CDeviceDescription_PlugIn* description = sample_model.description;
+      const std::u16string& folder = sample_model.folder;
       if (FAILED(manager.Initialize(true))) {
         std::fprintf(stderr, "qvhost: the device-model manager does not initialise\n");
       } else {

@@ -226,28 +226,17 @@ int RunSpecialPages(const Args& args) {
   Request request;
   if (!ParseRequest(args, request)) return 2;
   SamplePrinter sample;
-  std::string error;
-  if (!SetUpSamplePrinter(&sample, &error)) {
-    std::fprintf(stderr, "qvhost: %s\n", error.c_str());
-    return 1;
-  }
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(const_cast<LPWSTR>(sample.printer_name.c_str()), &printer, nullptr)) {
-    std::fprintf(stderr, "qvhost: cannot open the printer\n");
-    return 1;
-  }
+  HANDLE printer = OpenSamplePrinter(&sample);
+  if (!printer) return 1;
   int status = 0;
   try {
-    Qvpf::CDeviceDescription_PlugIn* description = Qvpf::CDXDSingleton::GetInstance()->GetDescription(printer);
-    std::u16string folder;
-    description->GetSourceFolder(folder);
-    std::string core_error;
-    IPrintCoreHelperUni* core = plat::CreateUniCoreHelper(folder + u"qvsample_unidrv.json", &core_error);
+    IPrintCoreHelperUni* core = nullptr;
     {
       Qvpf::CDeviceModelMgr manager;
-      if (core) manager.SetUniCoreHelper(core);
-      manager.SetDescription(description);
-      manager.SetPrinterHandle(printer);
+      const SampleModel sample_model = BindSampleModel(printer, manager);
+      core = sample_model.core;
+      Qvpf::CDeviceDescription_PlugIn* description = sample_model.description;
+      const std::u16string& folder = sample_model.folder;
       std::unique_ptr<Qvpf::CCstHandler> handler;
       if (SUCCEEDED(manager.Initialize(true))) handler = Qvpf::CCstHandler::Create(description, &manager);
       if (!handler) {
