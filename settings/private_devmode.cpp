@@ -4,6 +4,8 @@
 
 #include "common/number_text.h"
 #include "devmodel/device_description.h"
+#include "platform/kernel.h"
+#include "platform/printcore.h"
 #include "settings/paper_helpers.h"
 
 namespace Qvpf {
@@ -20,6 +22,37 @@ DWORD SectionOffset(const BYTE* area, DWORD extra, int core_kind) {
 }
 
 }  // namespace
+
+HRESULT AnswerPlugInGetInfo(DWORD mode, PVOID buffer, DWORD size, PDWORD needed) {
+  if (!needed || (mode != OEMGI_GETSIGNATURE && mode != OEMGI_GETVERSION && mode != OEMGI_GETPUBLISHERINFO &&
+                  mode != OEMGI_GETREQUESTEDHELPERINTERFACES)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return E_FAIL;
+  }
+  *needed = sizeof(DWORD);
+  if (size < sizeof(DWORD) || !buffer) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return E_FAIL;
+  }
+  DWORD value = 0;
+  switch (mode) {
+    case OEMGI_GETSIGNATURE:
+      value = kPrivateDevmodeSignature;
+      break;
+    case OEMGI_GETVERSION:
+      value = VersionStringToDword("6.12.4.1");
+      break;
+    case OEMGI_GETREQUESTEDHELPERINTERFACES:
+      value = OEMPUBLISH_IPRINTCOREHELPER;
+      break;
+    default:  // OEMGI_GETPUBLISHERINFO
+      *needed = 0;
+      SetLastError(ERROR_NOT_SUPPORTED);
+      return E_FAIL;
+  }
+  std::memcpy(buffer, &value, sizeof value);
+  return S_OK;
+}
 
 DWORD VersionStringToDword(const std::string& text) {
   DWORD parts[4] = {};

@@ -60,6 +60,14 @@ inline constexpr int kCoreKindPostScript = 1;
 // without), so "6.12.4.1" gives 0x6C040000 and "6.12.4.1." 0x6C040001.
 DWORD VersionStringToDword(const std::string& text);
 
+// GetInfo of both plug-in objects: OEMGI_GETSIGNATURE answers the private
+// devmode's signature, OEMGI_GETVERSION its version, and
+// OEMGI_GETREQUESTEDHELPERINTERFACES the core helper, each 4 bytes;
+// publisher information is not offered (ERROR_NOT_SUPPORTED), another mode
+// or no `needed` is ERROR_INVALID_PARAMETER, a short buffer
+// ERROR_INSUFFICIENT_BUFFER (E_FAIL for the three).
+HRESULT AnswerPlugInGetInfo(DWORD mode, PVOID buffer, DWORD size, PDWORD needed);
+
 // The size of a section whose feature block holds `data_size` bytes: 32 plus
 // the data, rounded up to a multiple of 4.
 DWORD PrivateDevmodeSectionSize(DWORD data_size);

@@ -32,7 +32,6 @@ CRITICAL_SECTION g_module_lock;
 bool g_module_locks = false;
 HGLOBAL g_glyph_cache = nullptr;
 
-constexpr DWORD kSignature = 0x51565046;  // "QVPF"
 constexpr DWORD kDmsPlain = 0x24EB;
 constexpr DWORD kDmsSpecialHost = 0x3A5EF;
 constexpr DWORD kHookAlphaBlend = 0x10000;
@@ -222,34 +221,7 @@ ULONG COemUni3::Release() {
 }
 
 HRESULT COemUni3::GetInfo(DWORD mode, PVOID buffer, DWORD size, PDWORD needed) {
-  if (!needed || (mode != OEMGI_GETSIGNATURE && mode != OEMGI_GETVERSION && mode != OEMGI_GETPUBLISHERINFO &&
-                  mode != OEMGI_GETREQUESTEDHELPERINTERFACES)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return E_FAIL;
-  }
-  *needed = 4;
-  if (size < 4 || !buffer) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return E_FAIL;
-  }
-  DWORD value = 0;
-  switch (mode) {
-    case OEMGI_GETSIGNATURE:
-      value = kSignature;
-      break;
-    case OEMGI_GETVERSION:
-      value = VersionStringToDword("6.12.4.1");
-      break;
-    case OEMGI_GETREQUESTEDHELPERINTERFACES:
-      value = OEMPUBLISH_IPRINTCOREHELPER;
-      break;
-    default:
-      *needed = 0;
-      SetLastError(ERROR_NOT_SUPPORTED);
-      return E_FAIL;
-  }
-  std::memcpy(buffer, &value, 4);
-  return S_OK;
+  return AnswerPlugInGetInfo(mode, buffer, size, needed);
 }
 
 HRESULT COemUni3::DevMode(DWORD mode, POEMDMPARAM param) {

@@ -29,9 +29,6 @@ using namespace Qvpf;
 
 namespace {
 
-constexpr DWORD kSignature = 0x51565046;  // "FPVQ" in memory
-constexpr char kVersion[] = "6.12.4.1";
-
 CCriticalSection2& DevModeLock() {
   static CCriticalSection2 lock;
   return lock;
@@ -228,34 +225,7 @@ IOemUI::~IOemUI() {
 }
 
 HRESULT IOemUI::GetInfo(DWORD mode, PVOID buffer, DWORD size, PDWORD needed) {
-  if (!needed || (mode != OEMGI_GETSIGNATURE && mode != OEMGI_GETVERSION && mode != OEMGI_GETPUBLISHERINFO &&
-                  mode != OEMGI_GETREQUESTEDHELPERINTERFACES)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return E_FAIL;
-  }
-  *needed = sizeof(DWORD);
-  if (size < sizeof(DWORD) || !buffer) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return E_FAIL;
-  }
-  DWORD value = 0;
-  switch (mode) {
-    case OEMGI_GETSIGNATURE:
-      value = kSignature;
-      break;
-    case OEMGI_GETVERSION:
-      value = VersionStringToDword(kVersion);
-      break;
-    case OEMGI_GETPUBLISHERINFO:
-      *needed = 0;
-      SetLastError(ERROR_NOT_SUPPORTED);
-      return E_FAIL;
-    default:
-      value = OEMPUBLISH_IPRINTCOREHELPER;
-      break;
-  }
-  std::memcpy(buffer, &value, sizeof value);
-  return S_OK;
+  return AnswerPlugInGetInfo(mode, buffer, size, needed);
 }
 
 void IOemUI::EnsureDevmodeHandler(HANDLE printer) {
