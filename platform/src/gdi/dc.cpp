@@ -85,6 +85,8 @@ HDC MakeDc(LPCWSTR driver, LPCWSTR device, const DEVMODEW* devmode, bool info_on
     dc->printer = name;
     if (devmode) {
       std::memcpy(&dc->devmode, devmode, std::min<std::size_t>(sizeof(DEVMODEW), devmode->dmSize));
+      const auto* bytes = reinterpret_cast<const BYTE*>(devmode);
+      dc->whole_devmode.assign(bytes, bytes + devmode->dmSize + devmode->dmDriverExtra);
     } else {
       std::vector<BYTE> global = spooler::GlobalDevmode(name);
       if (!global.empty()) std::memcpy(&dc->devmode, global.data(), std::min(sizeof(DEVMODEW), global.size()));
@@ -305,15 +307,15 @@ BOOL RestoreDC(HDC dc, int saved) {
   });
 }
 
-#define QV_DC_ATTRIBUTE(Type, Set, Get, field, fail)                \
-  Type Set(HDC dc, Type value) {                                    \
-    return WithDc(dc, static_cast<Type>(fail), [&](Dc& d) -> Type { \
-      Type old = static_cast<Type>(d.state.field);                  \
-      d.state.field = value;                                        \
-      return old;                                                   \
-    });                                                             \
-  }                                                                 \
-  Type Get(HDC dc) {                                                \
+#define QV_DC_ATTRIBUTE(Type, Set, Get, field, fail)                                                     \
+  Type Set(HDC dc, Type value) {                                                                         \
+    return WithDc(dc, static_cast<Type>(fail), [&](Dc& d) -> Type {                                      \
+      Type old = static_cast<Type>(d.state.field);                                                       \
+      d.state.field = value;                                                                             \
+      return old;                                                                                        \
+    });                                                                                                  \
+  }                                                                                                      \
+  Type Get(HDC dc) {                                                                                     \
     return WithDc(dc, static_cast<Type>(fail), [&](Dc& d) { return static_cast<Type>(d.state.field); }); \
   }
 
@@ -338,7 +340,9 @@ QV_DC_ATTRIBUTE(int, SetStretchBltMode, GetStretchBltMode, stretch_mode, 0)
       return old;                                              \
     });                                                        \
   }                                                            \
-  int Get(HDC dc) { return WithDc(dc, 0, [](Dc& d) { return d.state.field; }); }
+  int Get(HDC dc) {                                            \
+    return WithDc(dc, 0, [](Dc& d) { return d.state.field; }); \
+  }
 
 QV_DC_RANGED(SetBkMode, GetBkMode, bk_mode, TRANSPARENT, OPAQUE)
 QV_DC_RANGED(SetROP2, GetROP2, rop2, R2_BLACK, R2_WHITE)

@@ -72,8 +72,8 @@ struct Bitmap : Object {
 enum class DcKind { Screen, Memory, Window, Printer };
 
 struct Path {
-  bool open = false;    // between BeginPath and EndPath
-  bool closed = false;  // EndPath done: the path can be read and drawn
+  bool open = false;          // between BeginPath and EndPath
+  bool closed = false;        // EndPath done: the path can be read and drawn
   std::vector<POINT> points;  // device coordinates
   std::vector<BYTE> types;
   int figure_start = -1;  // index of the current figure's PT_MOVETO
@@ -117,6 +117,7 @@ struct Dc : Object {
   // Printer contexts
   std::u16string printer;
   DEVMODEW devmode{};
+  std::vector<BYTE> whole_devmode;  // a printer context's devmode as given (dmSize + dmDriverExtra bytes)
   int printer_dpi_x = 600;
   int printer_dpi_y = 600;
   int page_width = 0;  // printable pixels

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/process_objects.h"
 #include "platform/environment.h"
 #include "platform/gdi.h"
 #include "platform/spooler.h"
@@ -60,6 +61,10 @@ class DocEventTest : public ::testing::Test {
     plat::gdi::SetPrintHook(side);
   }
   void TearDown() override {
+    if (printer_) {
+      Qvpf::CCriticalSectionLock hold(Qvpf::DocEventLock());
+      Qvpf::DeleteDocEvent(printer());
+    }
     if (dc) DeleteDC(dc);
     plat::gdi::SetPrintHook(nullptr);
     printer_.reset();
