@@ -26,12 +26,9 @@ DibFormat FormatOf(const Bitmap& b) {
   DibFormat f;
   f.header = b.dib_header;
   f.colors = b.dib_colors;
-  if (b.dib_header.biCompression == BI_BITFIELDS)
-    std::memcpy(f.masks, b.dib_masks, sizeof(f.masks));
-  else if (b.dib_header.biBitCount == 16)
-    f.masks[0] = 0x7C00, f.masks[1] = 0x03E0, f.masks[2] = 0x001F;
-  else
-    f.masks[0] = 0xFF0000, f.masks[1] = 0xFF00, f.masks[2] = 0xFF;
+  if (b.dib_header.biCompression == BI_BITFIELDS) std::memcpy(f.masks, b.dib_masks, sizeof(f.masks));
+  else if (b.dib_header.biBitCount == 16) f.masks[0] = 0x7C00, f.masks[1] = 0x03E0, f.masks[2] = 0x001F;
+  else f.masks[0] = 0xFF0000, f.masks[1] = 0xFF00, f.masks[2] = 0xFF;
   return f;
 }
 }  // namespace
@@ -59,8 +56,9 @@ bool QuadIsBlack(const RGBQUAD& q) { return q.rgbRed == 0 && q.rgbGreen == 0 && 
 bool QuadIsWhite(const RGBQUAD& q) { return q.rgbRed == 255 && q.rgbGreen == 255 && q.rgbBlue == 255; }
 
 std::shared_ptr<Bitmap> BitmapFromImage(const DibImage& image, UINT load) {
-  bool mono = (load & LR_MONOCHROME) || (image.format.header.biBitCount == 1 && image.format.colors.size() == 2 &&
-                                         QuadIsBlack(image.format.colors[0]) && QuadIsWhite(image.format.colors[1]));
+  bool mono = (load & LR_MONOCHROME) ||
+              (image.format.header.biBitCount == 1 && image.format.colors.size() == 2 &&
+               QuadIsBlack(image.format.colors[0]) && QuadIsWhite(image.format.colors[1]));
   std::shared_ptr<Bitmap> b;
   if (load & LR_CREATEDIBSECTION) {
     b = std::make_shared<Bitmap>();
@@ -77,8 +75,7 @@ std::shared_ptr<Bitmap> BitmapFromImage(const DibImage& image, UINT load) {
     b = NewBitmap(image.pixels.width, image.pixels.height, mono ? 1 : 32, 0);
     *b->raster = image.pixels;
     if (mono)
-      for (auto& p : b->raster->pixels)
-        p = ((p >> 16 & 0xFF) * 30 + (p >> 8 & 0xFF) * 59 + (p & 0xFF) * 11) / 100 >= 128 ? 0xFFFFFF : 0;
+      for (auto& p : b->raster->pixels) p = ((p >> 16 & 0xFF) * 30 + (p >> 8 & 0xFF) * 59 + (p & 0xFF) * 11) / 100 >= 128 ? 0xFFFFFF : 0;
   }
   return b;
 }
@@ -216,10 +213,8 @@ void Transfer(Dc& dest, Raster& out, int dx, int dy, int dw, int dh, const Raste
             for (int xx = sx0; xx < sx1; ++xx) {
               if (!copy.Contains(xx, yy)) continue;
               std::uint32_t p = ConvertSource(copy.At(xx, yy), src_mono, src_dc, dest_mono, dest);
-              if (mode == BLACKONWHITE)
-                acc &= p;
-              else if (mode == WHITEONBLACK)
-                acc |= p;
+              if (mode == BLACKONWHITE) acc &= p;
+              else if (mode == WHITEONBLACK) acc |= p;
               r += (p >> 16) & 0xFF, g += (p >> 8) & 0xFF, b += p & 0xFF, ++n;
             }
           if (mode == HALFTONE && n)
@@ -248,8 +243,8 @@ void DeviceBox(Dc& dc, int x, int y, int w, int h, int* ox, int* oy, int* ow, in
   *oh = b.y - a.y;
 }
 
-BOOL Blit(HDC dest, int x, int y, int width, int height, HDC src, int src_x, int src_y, int src_width, int src_height,
-          DWORD rop) {
+BOOL Blit(HDC dest, int x, int y, int width, int height, HDC src, int src_x, int src_y, int src_width,
+          int src_height, DWORD rop) {
   State& st = GetState();
   Lock lock(st.mutex);
   Surface d, s;
@@ -268,7 +263,8 @@ BOOL Blit(HDC dest, int x, int y, int width, int height, HDC src, int src_x, int
   int dx, dy, dw, dh, sx = 0, sy = 0, sw = 0, sh = 0;
   DeviceBox(*d.dc, x, y, width, height, &dx, &dy, &dw, &dh);
   if (s.dc) DeviceBox(*s.dc, src_x, src_y, src_width, src_height, &sx, &sy, &sw, &sh);
-  Transfer(*d.dc, *d.raster, dx, dy, dw, dh, s.raster, s.dc && TargetBits(*s.dc) == 1, s.dc.get(), sx, sy, sw, sh, rop);
+  Transfer(*d.dc, *d.raster, dx, dy, dw, dh, s.raster, s.dc && TargetBits(*s.dc) == 1, s.dc.get(), sx, sy, sw, sh,
+           rop);
   CloseSurface(d);
   return TRUE;
 }
@@ -419,10 +415,8 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBIT
   if (h.biBitCount != 1 && h.biBitCount != 4 && h.biBitCount != 8 && h.biBitCount != 16 && h.biBitCount != 24 &&
       h.biBitCount != 32)
     return 0;
-  if (h.biBitCount == 16)
-    f.masks[0] = 0x7C00, f.masks[1] = 0x03E0, f.masks[2] = 0x001F;
-  else
-    f.masks[0] = 0xFF0000, f.masks[1] = 0xFF00, f.masks[2] = 0xFF;
+  if (h.biBitCount == 16) f.masks[0] = 0x7C00, f.masks[1] = 0x03E0, f.masks[2] = 0x001F;
+  else f.masks[0] = 0xFF0000, f.masks[1] = 0xFF00, f.masks[2] = 0xFF;
   if (h.biCompression == BI_BITFIELDS) std::memcpy(reinterpret_cast<BYTE*>(info) + h.biSize, f.masks, 12);
   if (h.biBitCount <= 8) {
     if (b->dib && b->bits_pixel == h.biBitCount && !b->dib_colors.empty())

@@ -307,15 +307,15 @@ BOOL RestoreDC(HDC dc, int saved) {
   });
 }
 
-#define QV_DC_ATTRIBUTE(Type, Set, Get, field, fail)                                                     \
-  Type Set(HDC dc, Type value) {                                                                         \
-    return WithDc(dc, static_cast<Type>(fail), [&](Dc& d) -> Type {                                      \
-      Type old = static_cast<Type>(d.state.field);                                                       \
-      d.state.field = value;                                                                             \
-      return old;                                                                                        \
-    });                                                                                                  \
-  }                                                                                                      \
-  Type Get(HDC dc) {                                                                                     \
+#define QV_DC_ATTRIBUTE(Type, Set, Get, field, fail)                \
+  Type Set(HDC dc, Type value) {                                    \
+    return WithDc(dc, static_cast<Type>(fail), [&](Dc& d) -> Type { \
+      Type old = static_cast<Type>(d.state.field);                  \
+      d.state.field = value;                                        \
+      return old;                                                   \
+    });                                                             \
+  }                                                                 \
+  Type Get(HDC dc) {                                                \
     return WithDc(dc, static_cast<Type>(fail), [&](Dc& d) { return static_cast<Type>(d.state.field); }); \
   }
 
@@ -340,9 +340,7 @@ QV_DC_ATTRIBUTE(int, SetStretchBltMode, GetStretchBltMode, stretch_mode, 0)
       return old;                                              \
     });                                                        \
   }                                                            \
-  int Get(HDC dc) {                                            \
-    return WithDc(dc, 0, [](Dc& d) { return d.state.field; }); \
-  }
+  int Get(HDC dc) { return WithDc(dc, 0, [](Dc& d) { return d.state.field; }); }
 
 QV_DC_RANGED(SetBkMode, GetBkMode, bk_mode, TRANSPARENT, OPAQUE)
 QV_DC_RANGED(SetROP2, GetROP2, rop2, R2_BLACK, R2_WHITE)

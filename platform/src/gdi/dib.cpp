@@ -268,8 +268,7 @@ Raster Resample(const Raster& source, int width, int height) {
   if (source.width == 0 || source.height == 0) return out;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      out.At(x, y) =
-          source.At(int(std::int64_t(x) * source.width / width), int(std::int64_t(y) * source.height / height));
+      out.At(x, y) = source.At(int(std::int64_t(x) * source.width / width), int(std::int64_t(y) * source.height / height));
   return out;
 }
 

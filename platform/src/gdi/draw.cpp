@@ -169,7 +169,8 @@ std::uint32_t BrushPixel(Dc& dc, const Brush& brush, int x, int y) {
       int px = ((x % brush.pattern->width) + brush.pattern->width) % brush.pattern->width;
       int py = ((y % brush.pattern->height) + brush.pattern->height) % brush.pattern->height;
       std::uint32_t p = brush.pattern->At(px, py);
-      if (brush.pattern_mono) return ResolveColor(dc, (p & 0xFFFFFF) ? dc.state.bk_color : dc.state.text_color);
+      if (brush.pattern_mono)
+        return ResolveColor(dc, (p & 0xFFFFFF) ? dc.state.bk_color : dc.state.text_color);
       return TargetBits(dc) == 1 ? ToMono(p, dc.state.bk_color) : p;
     }
     default:
@@ -304,10 +305,8 @@ void ThinLine(Dc& dc, Raster& raster, POINT a, POINT b, std::uint32_t color, int
 
 // Pixels whose centre lies within half the width of the segment (round ends).
 void AddCapsule(Region* r, double ax, double ay, double bx, double by, double half) {
-  int x0 = static_cast<int>(std::floor(std::min(ax, bx) - half)),
-      x1 = static_cast<int>(std::ceil(std::max(ax, bx) + half));
-  int y0 = static_cast<int>(std::floor(std::min(ay, by) - half)),
-      y1 = static_cast<int>(std::ceil(std::max(ay, by) + half));
+  int x0 = static_cast<int>(std::floor(std::min(ax, bx) - half)), x1 = static_cast<int>(std::ceil(std::max(ax, bx) + half));
+  int y0 = static_cast<int>(std::floor(std::min(ay, by) - half)), y1 = static_cast<int>(std::ceil(std::max(ay, by) + half));
   double vx = bx - ax, vy = by - ay, len2 = vx * vx + vy * vy;
   for (int y = y0; y <= y1; ++y) {
     int start = -1;
@@ -350,7 +349,7 @@ void StrokePolyline(Dc& dc, Raster& raster, const std::vector<std::pair<double, 
   double half = width / 2;
   // Wide lines are centred on the pixel centres of the thin line's pixels.
   for (std::size_t i = 0; i + 1 < pts.size(); ++i)
-    AddCapsule(&area, std::floor(pts[i].first), std::floor(pts[i].second), std::floor(pts[i + 1].first),
+    AddCapsule(&area, std::floor(pts[i].first) , std::floor(pts[i].second), std::floor(pts[i + 1].first),
                std::floor(pts[i + 1].second), half);
   if (pts.size() == 1) AddCapsule(&area, pts[0].first, pts[0].second, pts[0].first, pts[0].second, half);
   Brush solid;
@@ -752,8 +751,7 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
       // Interior and outline inside [left, right) x [top, bottom).
       Region interior = Region::FromRect(dr.left, dr.top, dr.right, dr.bottom);
       // The pen runs along the outermost pixels (each corner drawn once).
-      Figure outline{
-          {dr.left, dr.top}, {dr.right - 1, dr.top}, {dr.right - 1, dr.bottom - 1}, {dr.left, dr.bottom - 1}};
+      Figure outline{{dr.left, dr.top}, {dr.right - 1, dr.top}, {dr.right - 1, dr.bottom - 1}, {dr.left, dr.bottom - 1}};
       DrawShape(d, r, interior, outline);
       return TRUE;
     }
@@ -810,13 +808,10 @@ BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int 
     }
     RECT dr;
     if (!DeviceRect(d, left, top, right, bottom, &dr)) return Rectangle(dc, left, top, right, bottom);
-    int ew = std::min<int>(std::abs(width), dr.right - dr.left),
-        eh = std::min<int>(std::abs(height), dr.bottom - dr.top);
+    int ew = std::min<int>(std::abs(width), dr.right - dr.left), eh = std::min<int>(std::abs(height), dr.bottom - dr.top);
     Region shape = Region::FromRect(dr.left + ew / 2, dr.top, dr.right - ew / 2, dr.bottom);
     shape = Region::Combine(shape, Region::FromRect(dr.left, dr.top + eh / 2, dr.right, dr.bottom - eh / 2), RGN_OR);
-    for (auto [x, y] : {std::pair{dr.left, dr.top},
-                        {dr.right - ew, dr.top},
-                        {dr.left, dr.bottom - eh},
+    for (auto [x, y] : {std::pair{dr.left, dr.top}, {dr.right - ew, dr.top}, {dr.left, dr.bottom - eh},
                         {dr.right - ew, dr.bottom - eh}})
       shape = Region::Combine(shape, Region::FromEllipse(x, y, x + ew, y + eh), RGN_OR);
     FillSpans(d, *r, shape, *CurrentBrush(d), true);
@@ -1003,15 +998,11 @@ BOOL SubtractRect(RECT* dest, const RECT* a, const RECT* b) {
   RECT r = *a, overlap;
   if (IntersectRect(&overlap, a, b)) {
     if (overlap.top == r.top && overlap.bottom == r.bottom) {
-      if (overlap.left == r.left)
-        r.left = overlap.right;
-      else if (overlap.right == r.right)
-        r.right = overlap.left;
+      if (overlap.left == r.left) r.left = overlap.right;
+      else if (overlap.right == r.right) r.right = overlap.left;
     } else if (overlap.left == r.left && overlap.right == r.right) {
-      if (overlap.top == r.top)
-        r.top = overlap.bottom;
-      else if (overlap.bottom == r.bottom)
-        r.bottom = overlap.top;
+      if (overlap.top == r.top) r.top = overlap.bottom;
+      else if (overlap.bottom == r.bottom) r.bottom = overlap.top;
     }
   }
   *dest = r;

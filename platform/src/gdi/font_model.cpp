@@ -143,11 +143,16 @@ const CachedGlyph* Glyph(const std::string& file, char32_t c, double* units_per_
 
 const std::vector<ModelFamily>& ModelFamilies() {
   static const std::vector<ModelFamily> families = {
-      {u"Arial", false, FF_SWISS},           {u"Courier New", true, FF_MODERN},
-      {u"DejaVu Sans", false, FF_SWISS},     {u"DejaVu Sans Mono", true, FF_MODERN},
-      {u"DejaVu Serif", false, FF_ROMAN},    {u"Microsoft Sans Serif", false, FF_SWISS},
-      {u"MS Shell Dlg", false, FF_SWISS},    {u"MS Shell Dlg 2", false, FF_SWISS},
-      {u"Segoe UI", false, FF_SWISS},        {u"Tahoma", false, FF_SWISS},
+      {u"Arial", false, FF_SWISS},
+      {u"Courier New", true, FF_MODERN},
+      {u"DejaVu Sans", false, FF_SWISS},
+      {u"DejaVu Sans Mono", true, FF_MODERN},
+      {u"DejaVu Serif", false, FF_ROMAN},
+      {u"Microsoft Sans Serif", false, FF_SWISS},
+      {u"MS Shell Dlg", false, FF_SWISS},
+      {u"MS Shell Dlg 2", false, FF_SWISS},
+      {u"Segoe UI", false, FF_SWISS},
+      {u"Tahoma", false, FF_SWISS},
       {u"Times New Roman", false, FF_ROMAN},
   };
   return families;

@@ -72,8 +72,8 @@ struct Bitmap : Object {
 enum class DcKind { Screen, Memory, Window, Printer };
 
 struct Path {
-  bool open = false;          // between BeginPath and EndPath
-  bool closed = false;        // EndPath done: the path can be read and drawn
+  bool open = false;    // between BeginPath and EndPath
+  bool closed = false;  // EndPath done: the path can be read and drawn
   std::vector<POINT> points;  // device coordinates
   std::vector<BYTE> types;
   int figure_start = -1;  // index of the current figure's PT_MOVETO

@@ -44,6 +44,7 @@ using namespace plat::gdi;
 
 namespace {
 
+
 // A path that EndPath closed; otherwise ERROR_CAN_NOT_COMPLETE.
 bool Ready(Dc& d) {
   if (!d.state.path.closed) {
@@ -162,8 +163,8 @@ BOOL FlattenPath(HDC dc) {
     flat.closed = true;
     for (const auto& f : PathFigures(d.state.path)) {
       for (std::size_t i = 0; i < f.points.size(); ++i) {
-        flat.points.push_back(
-            {static_cast<LONG>(std::lround(f.points[i].first)), static_cast<LONG>(std::lround(f.points[i].second))});
+        flat.points.push_back({static_cast<LONG>(std::lround(f.points[i].first)),
+                               static_cast<LONG>(std::lround(f.points[i].second))});
         flat.types.push_back(i == 0 ? PT_MOVETO : PT_LINETO);
       }
       if (f.closed && !flat.types.empty()) flat.types.back() |= PT_CLOSEFIGURE;

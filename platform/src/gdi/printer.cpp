@@ -76,10 +76,8 @@ void EndJob(PrinterJob& job, bool abort) {
     EndDocPrinter(job.spooler);
   ClosePrinter(job.spooler);
   job.spooler = nullptr;
-  if (abort)
-    job.record.aborted = true;
-  else
-    job.record.ended = true;
+  if (abort) job.record.aborted = true;
+  else job.record.ended = true;
 }
 
 // Ends the open page: counted, kept as the last page; the page it was.

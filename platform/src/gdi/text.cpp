@@ -850,9 +850,8 @@ int EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW proc, LPARAM data) {
     }
     if (d->kind == DcKind::Printer) {
       auto it = Log().device_fonts.find(FoldName(d->printer));
-      const std::vector<std::u16string>* faces = it != Log().device_fonts.end() ? &it->second
-                                                 : ppd_fonts                    ? &*ppd_fonts
-                                                                                : nullptr;
+      const std::vector<std::u16string>* faces =
+          it != Log().device_fonts.end() ? &it->second : ppd_fonts ? &*ppd_fonts : nullptr;
       if (faces)
         for (const auto& face : *faces)
           if (!family || FoldName(face) == wanted) add(face, false, FF_DONTCARE, false, false, DEVICE_FONTTYPE);
