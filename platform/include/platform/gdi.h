@@ -907,6 +907,9 @@ struct PrinterContextRecord {
   bool deleted = false;
 };
 std::vector<PrinterContextRecord> PrinterContexts();
+// Drops the records of the printer contexts deleted so far (a long run of
+// contexts, such as a fuzz target's, keeps no history).
+void ForgetDeletedPrinterContexts();
 // The pixels of the last page a printer context ended (null when none).
 const Raster* LastPrintedPage(HDC dc);
 

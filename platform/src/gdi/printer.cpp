@@ -124,6 +124,13 @@ std::vector<PrinterContextRecord> PrinterContexts() {
   return out;
 }
 
+void ForgetDeletedPrinterContexts() {
+  State& s = GetState();
+  Lock lock(s.mutex);
+  auto& jobs = Print().jobs;
+  std::erase_if(jobs, [](const std::shared_ptr<PrinterJob>& job) { return job->record.deleted && !job->spooler; });
+}
+
 const Raster* LastPrintedPage(HDC dc) {
   State& s = GetState();
   Lock lock(s.mutex);
