@@ -128,7 +128,7 @@ TEST_F(SampleLayout, SheetsTabsAndPages) {
 }
 
 TEST_F(SampleLayout, TheColourModeSwitchFollowsTheCurrentColourMode) {
-  for (const char* element : {"CMB_T005_ImageCorrection", "SND_T007_Correction"}) {
+  for (const char* element : {"CMB_T005_ImageCorrection", "ND_T007_Correction"}) {
     SCOPED_TRACE(element);
     options_.options["ColorMode"] = "Color";
     EXPECT_EQ(Feature(element), "ColorCorrection");
@@ -265,10 +265,10 @@ TEST_F(SampleLayout, ItemsAndLevels) {
   EXPECT_EQ(handler_.GetLayoutLevel("CHK_T013_Collate"), 2u);
   EXPECT_EQ(handler_.GetLayoutLevel("STC_T013_Copies"), 3u);
   EXPECT_EQ(handler_.GetLayoutLevel("RAD_T005_600dpi"), 3u);
-  EXPECT_EQ(handler_.GetLayoutLevel("SND_T007_JobType"), 4u);
+  EXPECT_EQ(handler_.GetLayoutLevel("ND_T007_JobType"), 4u);
   EXPECT_EQ(handler_.GetLayoutTypeID("TV_T007_Advanced"), 29u);
   EXPECT_EQ(handler_.GetLayoutTypeID("ND_T007_Detail"), 30u);
-  EXPECT_EQ(handler_.GetLayoutTypeID("SND_T007_JobType"), 31u);
+  EXPECT_EQ(handler_.GetLayoutTypeID("ND_T007_JobType"), 30u);
   EXPECT_EQ(handler_.GetLayoutTypeID("RBN_T005_Resolution"), 15u);
   EXPECT_EQ(handler_.GetLayoutAttrID("TAB_T007_Advanced", "*HelpTopic:"), "1700");
   EXPECT_EQ(handler_.GetLayoutAttrID("TAB_T013_Basic", "*FavoriteID:"), "Basic");
