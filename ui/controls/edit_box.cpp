@@ -65,6 +65,7 @@ void CEditBox::RefreshList(unsigned char, bool) {
   if (dspInfo && dialogWindow && controlId != 0) {
     SendDlgItemMessageW(dialogWindow, controlId, EM_SETLIMITTEXT, static_cast<WPARAM>(dspInfo->GetMaxLength()), 0);
   }
+  checker = std::make_unique<CCheckStringCode>(dataMgr->GetDeviceModelMgr(), GetFeatureName());
 }
 
 void CEditBox::RefreshValue() {
@@ -165,8 +166,7 @@ void CEditBox::SubclassWindow() {
   if (previousWindowProc || !controlWindow) return;
   previousWindowProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(controlWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SharedControlProc)));
-  SetWindowLongPtrW(controlWindow, GWLP_USERDATA,
-                    reinterpret_cast<LONG_PTR>(static_cast<IControlWindowProc*>(this)));
+  SetWindowLongPtrW(controlWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<IControlWindowProc*>(this)));
 }
 
 // --- CEditBox_Value -------------------------------------------------------------
