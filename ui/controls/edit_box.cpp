@@ -130,14 +130,11 @@ bool CEditBox::IsCheckWanted(CMsgInfo* message) {
 
 bool CEditBox::IsCancelFocused() {
   HWND focus = GetFocus();
-  if (focus && dialogWindow) {
-    for (int id : {IDCANCEL, 3110, 3033}) {
-      if (focus != GetDlgItem(dialogWindow, id)) continue;
-      std::string down;
-      if (dataMgr->GetCurrentOption("IsDefultCancelBtnDown", down) == S_OK && down == "True") {
-        PostMessageW(focus, kMsgPendingCheck, 0, static_cast<LPARAM>(controlId));
-        return true;
-      }
+  if (IsCancelTypeItem(dialogWindow, focus)) {
+    std::string down;
+    if (dataMgr->GetCurrentOption("IsDefultCancelBtnDown", down) == S_OK && down == "True") {
+      PostMessageW(focus, kMsgPendingCheck, 0, static_cast<LPARAM>(controlId));
+      return true;
     }
   }
   HWND sheet = dialogWindow ? GetParent(dialogWindow) : nullptr;

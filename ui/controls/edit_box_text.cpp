@@ -6,7 +6,6 @@
 #include "platform/dialog.h"
 #include "platform/gdi.h"
 #include "settings/data_mgr.h"
-#include "settings/model_helpers.h"
 #include "settings/rule_helpers.h"
 #include "ui/controls/edit_text.h"
 #include "ui/controls/menus.h"
@@ -82,9 +81,7 @@ void CEditBoxMBCS::ShowValueMessage() {
 }
 
 bool CEditBoxMBCS::TruncateToLimit(std::u16string& text) {
-  const int limit = dspInfo ? dspInfo->GetMaxLength() : 0;
-  const bool utf8 = IsPjlUtf8Enabled(dataMgr);
-  return TruncateEditText(text, limit, utf8, utf8 ? 0 : GetSettingsCodePage(dataMgr->GetDeviceModelMgr()));
+  return TruncateToJobTextLimit(dataMgr, text, dspInfo ? dspInfo->GetMaxLength() : 0);
 }
 
 void CEditBoxMBCS_UserID::ShowValueMessage() {
