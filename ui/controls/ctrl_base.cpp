@@ -10,6 +10,7 @@
 #include "platform/commctrl.h"
 #include "platform/dialog.h"
 #include "platform/htmlhelp.h"
+#include "platform/kernel.h"
 #include "platform/layer.h"
 #include "settings/data_mgr.h"
 #include "settings/text_helpers.h"
@@ -41,19 +42,6 @@ plat::ResetRegistration g_reset("Qvpf.Controls", plat::ResetRank::kModuleUnload,
   s.boldFont = nullptr;
   s.liveControls = 0;
 });
-
-// a * b / c rounded half away from zero, as the system's MulDiv; -1 for c 0.
-int MulDiv(int a, int b, int c) {
-  if (c == 0) return -1;
-  long long product = static_cast<long long>(a) * b;
-  long long divisor = c;
-  if (divisor < 0) {
-    product = -product;
-    divisor = -divisor;
-  }
-  const long long rounded = product >= 0 ? (product + divisor / 2) / divisor : -((-product + divisor / 2) / divisor);
-  return static_cast<int>(rounded);
-}
 
 bool IsOneOf(const std::string& name, std::initializer_list<const char*> names) {
   return std::any_of(names.begin(), names.end(), [&](const char* n) { return name == n; });
