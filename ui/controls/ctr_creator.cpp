@@ -19,6 +19,7 @@
 #include "ui/controls/static_text.h"
 #include "ui/controls/static_text_output_bin.h"
 #include "ui/controls/time_ctrl.h"
+#include "ui/controls/tree_view.h"
 #include "ui/shell/display/ctrl_base.h"
 
 namespace Qvpf {
@@ -120,6 +121,8 @@ std::unique_ptr<IDisplayControl> CCtrCreator::CreateStandardControl(const std::s
       return std::make_unique<CTimeCtrl>(owner, data, window, item);
     case kTypeSlider:
       return std::make_unique<CSliderCtrl>(owner, data, window, item);
+    case kTypeTreeView:
+      return std::make_unique<CTreeView>(owner, data, window, item);
     default:
       return nullptr;
   }

@@ -55,6 +55,21 @@ std::u16string StringLibraryName(IDataMgr* data_mgr) {
   return library;
 }
 
+std::u16string LayoutNameLabel(IDataMgr* data_mgr, const std::string& item) {
+  if (!data_mgr) return {};
+  std::u16string libraries;
+  DWORD id = 0;
+  std::u16string name;
+  try {
+    if (data_mgr->GetLayoutResource(item, "Name", libraries, id) && id != 0 &&
+        data_mgr->LoadResourceString(libraries, id, name)) {
+      return RemoveAccelerator(Qvpf::SelectTextVariant(item, name));
+    }
+  } catch (const std::invalid_argument&) {
+  }
+  return {};
+}
+
 char16_t AcceleratorOf(const std::u16string& label) {
   const std::size_t amp = label.find(u'&');
   if (amp == std::u16string::npos || amp + 1 >= label.size()) return 0;
