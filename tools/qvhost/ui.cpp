@@ -393,6 +393,20 @@ bool AnsweredWithoutBinding(HANDLE printer, bool postscript, WORD index) {
   return first.GetCapability(index, false, nullptr, 0, &count);
 }
 
+// The plug-in's default devmode (OEMDM_SIZE, then OEMDM_DEFAULT) in a devmode
+// of the core; `core_block` is the core's part before the section.
+bool DefaultDevmode(LoadedUi& loaded, HostDevmode& defaults, WORD& core_block) {
+  HostDevmode probe = MakeDevmode(loaded.Core(), 0);
+  OEMDMPARAM size_param{};
+  size_param.cbSize = sizeof size_param;
+  size_param.hPrinter = loaded.printer;
+  if (FAILED(loaded.ui->DevMode(OEMDM_SIZE, &size_param)) || size_param.cbBufSize == 0) return false;
+  const DWORD size = size_param.cbBufSize;
+  core_block = static_cast<WORD>(probe.devmode()->dmDriverExtra);
+  defaults = MakeDevmode(loaded.Core(), size);
+  return SUCCEEDED(Request(loaded.ui, OEMDM_DEFAULT, loaded.printer, &probe, defaults, core_block, size));
+}
+
 int RunDevcaps(LoadedUi& loaded, const DevcapsOptions& options) {
   if (options.refresh) {
     // The printer's initialisation refreshes the stored answers of the list
@@ -402,15 +416,9 @@ int RunDevcaps(LoadedUi& loaded, const DevcapsOptions& options) {
     std::printf("Refresh: %s\n", ResultText(hr));
     PrintStoredEntries(loaded.printer);
   }
-  HostDevmode probe = MakeDevmode(loaded.Core(), 0);
-  OEMDMPARAM size_param{};
-  size_param.cbSize = sizeof size_param;
-  size_param.hPrinter = loaded.printer;
-  if (FAILED(loaded.ui->DevMode(OEMDM_SIZE, &size_param)) || size_param.cbBufSize == 0) return 1;
-  const DWORD size = size_param.cbBufSize;
-  const WORD core_block = static_cast<WORD>(probe.devmode()->dmDriverExtra);
-  HostDevmode defaults = MakeDevmode(loaded.Core(), size);
-  if (FAILED(Request(loaded.ui, OEMDM_DEFAULT, loaded.printer, &probe, defaults, core_block, size))) return 1;
+  HostDevmode defaults;
+  WORD core_block = 0;
+  if (!DefaultDevmode(loaded, defaults, core_block)) return 1;
   if (options.paper > 0) defaults.devmode()->dmPaperSize = static_cast<SHORT>(options.paper);
   for (WORD index : options.indexes) {
     DWORD count = 0;
@@ -433,15 +441,9 @@ int RunDevcaps(LoadedUi& loaded, const DevcapsOptions& options) {
 // The default devmode through the plug-in, with the options set in it by a
 // device-model manager over its section, then the job's events.
 int RunJob(LoadedUi& loaded, const JobOptions& options) {
-  HostDevmode probe = MakeDevmode(loaded.Core(), 0);
-  OEMDMPARAM size_param{};
-  size_param.cbSize = sizeof size_param;
-  size_param.hPrinter = loaded.printer;
-  if (FAILED(loaded.ui->DevMode(OEMDM_SIZE, &size_param)) || size_param.cbBufSize == 0) return 1;
-  const DWORD size = size_param.cbBufSize;
-  const WORD core_block = static_cast<WORD>(probe.devmode()->dmDriverExtra);
-  HostDevmode job = MakeDevmode(loaded.Core(), size);
-  if (FAILED(Request(loaded.ui, OEMDM_DEFAULT, loaded.printer, &probe, job, core_block, size))) return 1;
+  HostDevmode job;
+  WORD core_block = 0;
+  if (!DefaultDevmode(loaded, job, core_block)) return 1;
   if (!options.settings.empty()) {
     Qvpf::CDeviceModelMgr manager;
     try {

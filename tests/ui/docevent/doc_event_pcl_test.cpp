@@ -41,14 +41,7 @@ std::vector<BYTE> PageInfo(std::int32_t flag0, std::int32_t flag1, std::int32_t 
 class PclDocEventTest : public DocEventTest {
  protected:
   void SetUp() override { Install(); }
-  void SelectWatermark() {
-    // The rendering side's devmode says which watermark the job has.
-    Qvpf::CDeviceModelMgr manager;
-    Attach(manager);
-    ASSERT_EQ(manager.SetOptionInDevmode(reinterpret_cast<DEVMODEW*>(side->devmode.data()),
-                                         static_cast<DWORD>(side->devmode.size()), "wmName", "Draft"),
-              S_OK);
-  }
+  void SelectWatermark() { SetInRenderDevmode("wmName", "Draft"); }
 };
 
 TEST_F(PclDocEventTest, OneJobsEscapesComeInTheirOrder) {
@@ -167,12 +160,15 @@ TEST_F(PclDocEventTest, AResetAfterThePostSendsTheHeaderFooterRecord) {
   EXPECT_EQ(side->Count(0x5007), 0u);
   StartDoc();
   side->log.clear();
-  // The description has no "DocEventCreateJobType" problem: in step, the
-  // render data goes again, then the record.
+  // In step with the rendering side: the render data goes again, then the
+  // record.
   EXPECT_EQ(Event(DOCUMENTEVENT_RESETDCPOST), 1);
   ASSERT_EQ(side->Count(0x5007), 1u);
-  for (const auto& e : side->log)
-    if (e.code == 0x5007) EXPECT_EQ(e.input.size(), 768u);
+  for (const auto& e : side->log) {
+    if (e.code == 0x5007) {
+      EXPECT_EQ(e.input.size(), 768u);
+    }
+  }
   EXPECT_EQ(side->render_data.size(), 2u);
   side->refused[0x5007] = 0;
   EXPECT_EQ(Event(DOCUMENTEVENT_RESETDCPOST), -1);
@@ -184,11 +180,7 @@ class PlwSplwow64Test : public DocEventTest {
     Install(qvtest::DocEventDescription("PLW"));
     plat::SetCommandLine(u"\"C:\\Windows\\splwow64.exe\" 8192");
     side->confirm_start_mark = false;
-    Qvpf::CDeviceModelMgr manager;
-    Attach(manager);
-    ASSERT_EQ(manager.SetOptionInDevmode(reinterpret_cast<DEVMODEW*>(side->devmode.data()),
-                                         static_cast<DWORD>(side->devmode.size()), "Halvion", "On"),
-              S_OK);
+    SetInRenderDevmode("Halvion", "On");
   }
 };
 
@@ -202,11 +194,7 @@ TEST_F(PlwSplwow64Test, WithoutStampsTheHiddenWatermarkIsSwitchedOffAndTheJobPri
 }
 
 TEST_F(PlwSplwow64Test, StampsThatCannotReachTheRenderingSideRefuseTheJobAfterItsData) {
-  Qvpf::CDeviceModelMgr manager;
-  Attach(manager);
-  ASSERT_EQ(manager.SetOptionInDevmode(reinterpret_cast<DEVMODEW*>(side->devmode.data()),
-                                       static_cast<DWORD>(side->devmode.size()), "HFUserNameToPrint", "On"),
-            S_OK);
+  SetInRenderDevmode("HFUserNameToPrint", "On");
   CreateDc();
   EXPECT_EQ(StartDoc(), -1);
   EXPECT_EQ(plat::MessageBoxes().size(), 1u);

@@ -153,14 +153,7 @@ TEST_F(RenderDataTest, APostScriptJobPrintedBackToFrontGoesByTheJobInformationFi
   CreateDc();
   // The order is read from the rendering side's settings at STARTDOC: the
   // test sets it in the devmode the rendering side answers.
-  Qvpf::CDeviceModelMgr manager;
-  Attach(manager);
-  manager.SetPublicDevmode(reinterpret_cast<DEVMODEW*>(side->devmode.data()));
-  std::vector<BYTE> answer = side->devmode;
-  ASSERT_EQ(manager.SetOptionInDevmode(reinterpret_cast<DEVMODEW*>(answer.data()), static_cast<DWORD>(answer.size()),
-                                       "PageOrderEx", "BackToFront"),
-            S_OK);
-  side->devmode = answer;
+  SetInRenderDevmode("PageOrderEx", "BackToFront");
   ASSERT_EQ(StartDoc(), 1);
   EXPECT_EQ(side->Count(Qvpf::kEscRenderData), 0u);
   std::u16string name;
