@@ -6,6 +6,7 @@
 #include "platform/wintypes.h"
 #include "render/core/graphics/rm_gstate_cache.h"
 #include "render/core/job/rm_job_attributes.h"
+#include "render/core/page/rm_page_state.h"
 
 class IRmPluginPdev;
 struct RmProfile;
@@ -145,6 +146,8 @@ struct RmPDEV {
   RmDeviceFontItem* device_fonts;
   const RmDeviceFontNameRow* font_names;
   RmPrivateEscapeState private_escapes;
+  // The page frame: sheets, pages, their layout and the page transform.
+  RmPageState page;
   DWORD signature_end;
 };
 
