@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/wintypes.h"
+#include "render/core/graphics/rm_draw_state.h"
 #include "render/core/graphics/rm_gstate_cache.h"
 #include "render/core/job/rm_job_attributes.h"
 #include "render/core/page/rm_page_state.h"
@@ -132,6 +133,7 @@ struct RmPDEV {
   // timing base of the time stamps and the booklet sheet count.
   RmOutputStream* stream;
   RmGraphicsStateCache gstate;
+  RmDrawState draw;  // the page's drawing state: flags, colour detection, render clip, stamp
   JobAttributes job_attributes;
   RmJobInfo* job_info;
   DWORD tick_base;
