@@ -1,6 +1,7 @@
 #include "render/core/graphics/rm_nup_frames.h"
 
 #include "render/core/graphics/rm_gstate.h"
+#include "render/core/graphics/rm_path_writers.h"
 #include "render/core/page/rm_layout.h"
 #include "render/core/pclxl_codes.h"
 #include "render/core/rm_base.h"
@@ -14,23 +15,9 @@ namespace {
 
 using namespace rmxl;
 
-constexpr BYTE kOpNewPath = 0x85;
-constexpr BYTE kOpPaintPath = 0x86;
-constexpr BYTE kOpSetCursor = 0x6B;
-constexpr BYTE kOpLinePath = 0x9B;
-constexpr WORD kAttrEndPoint = 0x45;
-constexpr WORD kAttrPoint = 0x4C;
 constexpr WORD kIdPaperType = 266;
 constexpr WORD kTrayRecords = 0x8002;
 constexpr WORD kPaperTypeRecords = 0x8003;
-
-// A point as ubyte_xy when both values fit a byte, else sint16_xy.
-int PutPoint(RmPDEV* pdev, LONG x, LONG y, WORD id) {
-  const int value = x >= 0 && x <= 255 && y >= 0 && y <= 255
-                        ? RmXlPutUByteXY(pdev, static_cast<BYTE>(x), static_cast<BYTE>(y))
-                        : RmXlPutSInt16XY(pdev, static_cast<SHORT>(x), static_cast<SHORT>(y));
-  return value != 0 || RmXlPutAttrId(pdev, id) != 0 ? -1 : 0;
-}
 
 int NupBorderPen(RmPDEV* pdev, LONG* half_x, LONG* half_y) {
   RmLayoutSettings& layout = pdev->page.layout;
@@ -59,9 +46,8 @@ bool TrayPermits(const RmDataRecord* tray) {
 }  // namespace
 
 int RmXlDrawLine(RmPDEV* pdev, LONG x1, LONG y1, LONG x2, LONG y2) {
-  if (RmStreamPutByte(pdev, kOpNewPath) != 0 || PutPoint(pdev, x1, y1, kAttrPoint) != 0 ||
-      RmStreamPutByte(pdev, kOpSetCursor) != 0 || PutPoint(pdev, x2, y2, kAttrEndPoint) != 0 ||
-      RmStreamPutByte(pdev, kOpLinePath) != 0 || RmStreamPutByte(pdev, kOpPaintPath) != 0)
+  if (RmXlNewPath(pdev) != 0 || RmXlSetCursor(pdev, RmPointL{x1, y1}) != 0 || RmXlLineTo(pdev, RmPointL{x2, y2}) != 0 ||
+      RmXlPaintPath(pdev) != 0)
     return -1;
   return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "render/core/graphics/rm_gstate.h"
 #include "render/core/graphics/rm_nup_frames.h"
+#include "render/core/graphics/rm_path_writers.h"
 #include "render/core/page/rm_layout.h"
 #include "render/core/pclxl_codes.h"
 #include "render/core/rm_devdata.h"
@@ -20,27 +21,6 @@ using namespace rmxl;
 constexpr WORD kIdResolutionX = 20;
 constexpr BYTE kOpSetPageDefaultCtm = 0x74;
 constexpr WORD kTrayRecords = 0x8002;
-
-int PutPageRotation(RmPDEV* pdev, SHORT angle) {
-  if (RmXlPutSInt16(pdev, angle) != 0 || RmXlPutAttrId(pdev, attr::kPageAngle) != 0 ||
-      RmStreamPutByte(pdev, op::kSetPageRotation) != 0)
-    return -1;
-  return 0;
-}
-
-int PutPageOrigin(RmPDEV* pdev, SHORT x, SHORT y) {
-  if (RmXlPutSInt16XY(pdev, x, y) != 0 || RmXlPutAttrId(pdev, attr::kPageOrigin) != 0 ||
-      RmStreamPutByte(pdev, op::kSetPageOrigin) != 0)
-    return -1;
-  return 0;
-}
-
-int PutPageScale(RmPDEV* pdev, float x, float y) {
-  if (RmXlPutReal32XY(pdev, x, y) != 0 || RmXlPutAttrId(pdev, attr::kPageScale) != 0 ||
-      RmStreamPutByte(pdev, op::kSetPageScale) != 0)
-    return -1;
-  return 0;
-}
 
 SHORT BaseRotation(DWORD orientation_code) {
   switch (orientation_code) {
@@ -136,18 +116,18 @@ int RmCheckTransform(RmPDEV* pdev, const RmMatrix* m) {
     scale_x = RmHypot(m->a, m->b);
     scale_y = RmHypot(m->c, m->d);
   }
-  result |= PutPageRotation(pdev, BaseRotation(pdev->page.orientation_code));
+  result |= RmXlSetPageRotation(pdev, BaseRotation(pdev->page.orientation_code));
   result |= RmStreamPutByte(pdev, kOpSetPageDefaultCtm);
   RmNotePageTransformWritten(pdev);
   long long rx = Truncate(m->tx), ry = Truncate(m->ty);
   do {
     const SHORT sx = Step(rx), sy = Step(ry);
-    if (PutPageOrigin(pdev, sx, sy) != 0) return -1;
+    if (RmXlSetPageOrigin(pdev, sx, sy) != 0) return -1;
     rx -= sx;
     ry -= sy;
   } while (rx != 0 || ry != 0);
-  result |= PutPageScale(pdev, scale_x, scale_y);
-  result |= PutPageRotation(pdev, angle);
+  result |= RmXlSetPageScale(pdev, scale_x, scale_y);
+  result |= RmXlSetPageRotation(pdev, angle);
   return result ? -1 : 0;
 }
 

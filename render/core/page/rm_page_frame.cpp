@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "render/core/forms/rm_form_overlay.h"
 #include "render/core/graphics/rm_transform.h"
 #include "render/core/job/rm_job_frame.h"
 #include "render/core/job/rm_job_info.h"
@@ -42,11 +43,6 @@ int Stamp(RmPDEV* pdev, const WCHAR* text) { return RmWriteTimeStamp(pdev, text,
 void ResetCacheForOverlay(RmPDEV* pdev) {
   if (pdev->job_attributes.form_overlay) RmResetGraphicsState(pdev);
 }
-
-// The form overlay's part of a page begin: the form macro, defined once on
-// physical page 0 (answering the form's length, 0 when it cannot be used),
-// and executed after the page-begin commands.
-DWORD DefineFormMacro(RmPDEV* /*pdev*/, bool /*define*/) { return 0; }
 
 // The dual-colour comment's bit of a print colour.
 BYTE DualColourBit(DWORD colour) {
@@ -135,7 +131,7 @@ int RmSelectSheetColorMode(RmPDEV* pdev) {
   } else {
     page.sheet_color_mode = pdev->job_attributes.color_mode;
   }
-  page.color_detection = page.sheet_color_mode != 0 ? 2 : 0;
+  pdev->draw.colour.state = page.sheet_color_mode != 0 ? 2 : 0;
   return 0;
 }
 
@@ -301,8 +297,13 @@ int RmBeginPageCommands(RmPDEV* pdev, BYTE color_class, BYTE media_source, BYTE 
   if (!RmIsValidPdev(pdev) || !custom_size || !Has(pdev, kRmJobStreamOpen)) return -1;
   const JobAttributes& a = pdev->job_attributes;
   int result = 0;
-  DWORD form_length = 0;
-  if (a.form_overlay) form_length = DefineFormMacro(pdev, !a.booklet && pdev->page.physical_page == 0);
+  // The form overlay: its macro is defined on physical page 0.
+  RmFormMeasure form{};
+  if (a.form_overlay) {
+    RmMeasureFormOverlay(pdev, &form);
+    const SHORT physical = pdev->page.physical_page;
+    result |= RmDefineFormMacro(pdev, &form, physical < 0 ? 0xFFFFFFFF : static_cast<DWORD>(physical));
+  }
   NotePage(pdev, color_class);
   if (Storing(pdev, kRmStoreActive | kRmStorePage | kRmStorePageBegin)) {
     // Stored pages are replayed by the page store; here they pass through.
@@ -310,10 +311,8 @@ int RmBeginPageCommands(RmPDEV* pdev, BYTE color_class, BYTE media_source, BYTE 
   } else if (!a.form_registration) {
     result |= RmWritePageBeginCommands(pdev, color_class, media_source, size_code, custom_size);
   }
-  if (a.form_overlay && !a.booklet && !Has(pdev, kRmJobBlankPage) && form_length != 0) {
-    if (RmStreamPutByte(pdev, kOpPushGs) != 0 || RmXlExecMacro(pdev) != 0 || RmStreamPutByte(pdev, kOpPopGs) != 0)
-      result = -1;
-  }
+  // ... and executed after every page begin.
+  if (a.form_overlay) result |= RmExecuteFormMacro(pdev, &form, Has(pdev, kRmJobBlankPage));
   return result ? -1 : 0;
 }
 

@@ -24,6 +24,9 @@ int RmBeginPageOutput(RmPDEV* pdev);
 int RmEndJob(RmPDEV* pdev);
 // Stops all further output of the job.
 int RmAbortJob(RmPDEV* pdev);
+// Hands drawing the page frame's services: the page opened before the
+// first drawing, the page transform read and set.
+void RmInstallPageServices(RmPDEV* pdev);
 
 // --- The page frame ----------------------------------------------------------
 int RmSetupJobLayout(RmPDEV* pdev, const DEVMODEW* devmode, const BYTE* private_devmode);

@@ -29,7 +29,30 @@ int Fail(RmPDEV* pdev) {
 
 int Stamp(RmPDEV* pdev, const WCHAR* text) { return RmWriteTimeStamp(pdev, text, kRmStampElapsed); }
 
+int GetPageTransform(RmPDEV* pdev, float matrix[6]) {
+  if (!RmIsValidPdev(pdev) || !matrix) return -1;
+  const RmPageTransform& t = pdev->page.transform;
+  const RmMatrix& m = t.valid ? t.current : kRmIdentityMatrix;
+  const float values[6] = {m.a, m.b, m.c, m.d, m.tx, m.ty};
+  for (int i = 0; i < 6; ++i) matrix[i] = values[i];
+  return 0;
+}
+
+int SetPageTransform(RmPDEV* pdev, const float matrix[6]) {
+  if (!matrix) return -1;
+  const RmMatrix m{matrix[0], matrix[1], matrix[2], matrix[3], matrix[4], matrix[5]};
+  return RmSetPageTransform(pdev, &m);
+}
+
 }  // namespace
+
+void RmInstallPageServices(RmPDEV* pdev) {
+  if (!RmIsValidPdev(pdev)) return;
+  RmPageServices& services = pdev->draw.services;
+  services.begin_page_output = RmBeginPageOutput;
+  services.get_page_transform = GetPageTransform;
+  services.set_page_transform = SetPageTransform;
+}
 
 int RmOpenJobStream(RmPDEV* pdev) {
   if (!RmIsValidPdev(pdev) || !Running(pdev) || Has(pdev, kRmJobStreamOpen)) return -1;
