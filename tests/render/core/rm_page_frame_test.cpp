@@ -15,21 +15,6 @@
 namespace qvtest {
 namespace {
 
-const char kHeader[] = "\x1B%-12345X@PJL JOB\n@PJL ENTER LANGUAGE=PCLXL\n";
-
-// A plug-in PDEV that builds a job header.
-class JobPlugin : public FakePluginPdev {
- public:
-  bool BuildJobHeader(int header, std::int32_t*, BYTE** block, DWORD* size) override {
-    if (!header) return false;
-    const std::size_t n = std::strlen(kHeader);
-    *block = static_cast<BYTE*>(std::malloc(n));
-    std::memcpy(*block, kHeader, n);
-    *size = static_cast<DWORD>(n);
-    return true;
-  }
-};
-
 class RmPageFrameTest : public PageFixture {
  protected:
   void SetUp() override {

@@ -25,20 +25,6 @@ std::vector<BYTE> Cat(std::initializer_list<std::vector<BYTE>> parts) {
   return out;
 }
 
-const char kHeader[] = "\x1B%-12345X@PJL JOB\n@PJL ENTER LANGUAGE=PCLXL\n";
-
-class JobPlugin : public FakePluginPdev {
- public:
-  bool BuildJobHeader(int header, std::int32_t*, BYTE** block, DWORD* size) override {
-    if (!header) return false;
-    const std::size_t n = std::strlen(kHeader);
-    *block = static_cast<BYTE*>(std::malloc(n));
-    std::memcpy(*block, kHeader, n);
-    *size = static_cast<DWORD>(n);
-    return true;
-  }
-};
-
 class RmPageJobTest : public PageFixture {
  protected:
   void SetUp() override {
@@ -117,7 +103,7 @@ TEST_F(RmPageJobTest, OnePageWithAFilledRectangle) {
   ASSERT_EQ(RmEndLogicalPage(&pdev_), 0);
   ASSERT_EQ(RmEndJob(&pdev_), 0);
   const auto d = Job();
-  EXPECT_EQ(d.pjl, kHeader);
+  EXPECT_EQ(d.pjl, kPageJobHeader);
   EXPECT_EQ(d.header.rfind(") HP-PCL XL;2;1;", 0), 0u) << d.header;
   const auto all = Sequence(d);
   ASSERT_GE(all.size(), 2u);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,22 @@ namespace qvtest {
 inline constexpr WORD kTrayOne = 1;
 inline constexpr WORD kTrayTwo = 2;
 inline constexpr WORD kTrayCover = 3;
+
+// The PJL block of a job header.
+inline constexpr char kPageJobHeader[] = "\x1B%-12345X@PJL JOB\n@PJL ENTER LANGUAGE=PCLXL\n";
+
+// A plug-in PDEV that builds that job header.
+class JobPlugin : public FakePluginPdev {
+ public:
+  bool BuildJobHeader(int header, std::int32_t*, BYTE** block, DWORD* size) override {
+    if (!header) return false;
+    const std::size_t n = std::strlen(kPageJobHeader);
+    *block = static_cast<BYTE*>(std::malloc(n));
+    std::memcpy(*block, kPageJobHeader, n);
+    *size = static_cast<DWORD>(n);
+    return true;
+  }
+};
 
 class PageFixture : public StreamFixture {
  protected:
