@@ -245,3 +245,24 @@ TEST_F(RmPageFrameTest, FeedDirectionOfTheLayout) {
 
 }  // namespace
 }  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+TEST_F(RmPageFrameTest, NupFramesCloseTheSheetWhenAskedFor) {
+  Set(295, 4);
+  Set(1337, 1);
+  for (int i = 0; i < 4; ++i) Page();
+  ASSERT_EQ(RmEndJob(&pdev_), 0);
+  pclxl::Decoded d;
+  const auto ops = JobFromFirstPage(&d);
+  EXPECT_EQ(std::count(ops.begin(), ops.end(), "LinePath"), 16);
+  // The frames come after the last page's drawing, before the page ends.
+  const auto last_line = std::find(ops.rbegin(), ops.rend(), "LinePath");
+  const auto end_page = std::find(ops.begin(), ops.end(), "EndPage");
+  EXPECT_LT(std::distance(ops.begin(), last_line.base()), std::distance(ops.begin(), end_page));
+  EXPECT_EQ(pdev_.page.drawing_borders, 0u);
+}
+
+}  // namespace
+}  // namespace qvtest

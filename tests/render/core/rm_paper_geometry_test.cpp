@@ -209,3 +209,28 @@ TEST_F(RmPaperGeometryTest, SeparatorIsANewSectionOrABlankPage) {
 
 }  // namespace
 }  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+TEST_F(RmPaperGeometryTest, TheCoverSheetIsA4FromItsRecord) {
+  RmPaperLayout l{};
+  BYTE media = 0;
+  LONG size[2] = {9, 9};
+  ASSERT_EQ(RmGetCoverPaperGeometry(&pdev_, &l, &media, size), 0);
+  EXPECT_EQ(l.paper_code, 9);
+  EXPECT_EQ(l.width, 2100);
+  EXPECT_EQ(l.height, 2970);
+  EXPECT_EQ(l.printable_width, 2016);
+  EXPECT_EQ(l.left, 42);
+  EXPECT_EQ(l.margin_bottom, 42);
+  EXPECT_EQ(media, 2);
+  EXPECT_EQ(size[0], 0);
+  EXPECT_EQ(size[1], 0);
+  DWORD answer = 0;
+  ASSERT_EQ(RmIsFeatureAvailable(&pdev_, 16, &answer), 0);
+  EXPECT_EQ(answer, 1u);
+}
+
+}  // namespace
+}  // namespace qvtest
