@@ -614,6 +614,45 @@ int RmBookletPageNumber(int first, int last, int side, int binding, int position
   return page > last ? -100 : page;
 }
 
+int RmBookletMatrix(RmPDEV*, const RmLayoutSettings* record, int position, int sheet_index, int creep_step,
+                    RmMatrix* out) {
+  if (!record || !out || (position != 0 && position != 1) || record->resolution_x == 0 || record->resolution_y == 0)
+    return -1;
+  const RmLayoutSettings& r = *record;
+  const Work w = LoadWork(r);
+  const double fold = (w.y0 + w.y1) / 2;
+  const double margin = r.binding_margin_flag ? DotsD(r, r.binding_margin, 0) : 0.0;
+  // The creep margin is the room the page keeps beside the binding margin;
+  // each sheet past the creep step moves the page into it by the creep
+  // size, never further.
+  const double room = r.creep_flag ? DotsD(r, r.creep_margin, 0) : 0.0;
+  const double step = r.creep_on ? DotsD(r, r.creep_size, 0) / 10.0 : 0.0;
+  const double creep = std::min(room, step * std::max(0, sheet_index - creep_step));
+  double low = 0, high = 0;  // the page's area in its half
+  if (position == 0) {
+    low = fold + margin + room;
+    high = w.y1;
+  } else {
+    low = w.y0;
+    high = fold - margin - room;
+  }
+  const double half_w = w.x1 - w.x0, half_h = high - low;
+  // The page lies turned in its half (its width along the sheet's height).
+  const double lying_w = w.page_h, lying_h = w.page_w;
+  if (lying_w <= 0 || lying_h <= 0 || half_w <= 0 || half_h <= 0) return -1;
+  const double s = std::min(half_w / lying_w, half_h / lying_h);
+  const double dx = (half_w - s * lying_w) / 2;
+  // Against the fold: the upper half's page sits on its lower edge, the
+  // lower half's page under its upper edge; the creep moves either closer.
+  const double bottom = position == 0 ? low - creep : high - s * lying_h + creep;
+  MatrixD placed{0.0, s, -s, 0.0, w.x0 + dx + s * lying_w, bottom};
+  if (r.binding == 2) placed = Then(placed, MatrixD{-1.0, 0.0, 0.0, -1.0, w.sheet_w, w.sheet_h});
+  Cell cell{};
+  cell.matrix = placed;
+  *out = ToMatrix(SheetPlacement(r, cell));
+  return 0;
+}
+
 int RmBookletSubsets(int pages, int reverse, int sheets, int* list) {
   if (pages <= 0 || sheets <= 0) return 0;
   const int total = (pages + 3) / 4;

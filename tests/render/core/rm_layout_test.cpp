@@ -193,3 +193,63 @@ TEST_F(RmLayoutTest, BookletArithmetic) {
 
 }  // namespace
 }  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+TEST_F(RmLayoutTest, BookletPagesStayInTheirHalfAndMoveByTheCreep) {
+  OpenPages();
+  RmLayoutSettings booklet = layout();
+  booklet.binding = 1;
+  booklet.binding_margin_flag = 1;
+  booklet.binding_margin = 50;  // 5 mm
+  booklet.creep_flag = 1;
+  booklet.creep_margin = 30;  // 3 mm of room
+  booklet.creep_on = 1;
+  booklet.creep_size = 100;  // 1 mm a sheet
+  // Page-stream dots of the sheet: the printable area is 4762.2 x 6817.3,
+  // the fold at 3408.7 down from its top; the margin and the room keep the
+  // pages 8 mm = 189.0 dots from it.
+  const float fold = 3408.66f, keep = 80 * 600 / 254.0f, creep = 10 * 600 / 254.0f;
+  const float page_w = 2016 * 600 / 254.0f, page_h = 2886 * 600 / 254.0f;
+  for (int position : {0, 1}) {
+    float near_edge[3] = {};
+    for (int sheet = 0; sheet < 3; ++sheet) {
+      RmMatrix m{};
+      ASSERT_EQ(RmBookletMatrix(&pdev_, &booklet, position, sheet, 0, &m), 0);
+      EXPECT_EQ(m.a, 0.0f);  // turned by 90 degrees
+      EXPECT_EQ(m.d, 0.0f);
+      float lowest = 1e9f, highest = -1e9f;
+      for (float x : {0.0f, page_w})
+        for (float y : {0.0f, page_h}) {
+          float sx = 0, sy = 0;
+          RmApplyMatrix(&m, x, y, &sx, &sy);
+          EXPECT_GE(sx, -0.5f);
+          EXPECT_LE(sx, page_w + 0.5f);
+          lowest = std::min(lowest, sy);
+          highest = std::max(highest, sy);
+        }
+      // Position 0 is the half above the fold (smaller page-stream y).
+      if (position == 0) {
+        EXPECT_GE(lowest, -0.5f);
+        EXPECT_LE(highest, fold + 0.5f);
+        near_edge[sheet] = highest;
+      } else {
+        EXPECT_GE(lowest, fold - 0.5f);
+        EXPECT_LE(highest, page_h + 0.5f);
+        near_edge[sheet] = lowest;
+      }
+    }
+    // Sheet 0 keeps the margin and the room; each later sheet moves 1 mm
+    // closer, until the 3 mm of room are used.
+    const float sign = position == 0 ? 1.0f : -1.0f;
+    EXPECT_NEAR(near_edge[0], fold - sign * keep, 0.05f) << position;
+    EXPECT_NEAR(near_edge[1] - near_edge[0], sign * creep, 0.05f) << position;
+    EXPECT_NEAR(near_edge[2] - near_edge[1], sign * creep, 0.05f) << position;
+  }
+  RmMatrix m{};
+  EXPECT_EQ(RmBookletMatrix(&pdev_, &booklet, 2, 0, 0, &m), -1);
+}
+
+}  // namespace
+}  // namespace qvtest
