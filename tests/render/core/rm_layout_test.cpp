@@ -10,6 +10,21 @@
 namespace qvtest {
 namespace {
 
+// Where a page's printable area (w x h) lands through a matrix.
+RmRectF Extent(const RmMatrix& m, float w, float h) {
+  RmRectF e{1e9f, 1e9f, -1e9f, -1e9f};
+  for (float x : {0.0f, w})
+    for (float y : {0.0f, h}) {
+      float sx = 0, sy = 0;
+      RmApplyMatrix(&m, x, y, &sx, &sy);
+      e.left = std::min(e.left, sx);
+      e.right = std::max(e.right, sx);
+      e.top = std::min(e.top, sy);
+      e.bottom = std::max(e.bottom, sy);
+    }
+  return e;
+}
+
 class RmLayoutTest : public PageFixture {
  protected:
   RmLayoutSettings& layout() { return pdev_.page.layout; }
@@ -124,15 +139,11 @@ TEST_F(RmLayoutTest, TwoUpPortraitTurnsEachPageIntoItsHalf) {
     EXPECT_NEAR(m.c, scale, 1e-4);
     // The first page lies in the lower half, the second in the upper one.
     const float low = n == 0 ? page_h / 2 : 0, high = n == 0 ? page_h : page_h / 2;
-    for (float x : {0.0f, page_w})
-      for (float y : {0.0f, page_h}) {
-        float sx = 0, sy = 0;
-        RmApplyMatrix(&m, x, y, &sx, &sy);
-        EXPECT_GE(sx, -0.5f);
-        EXPECT_LE(sx, page_w + 0.5f);
-        EXPECT_GE(sy, low - 0.5f) << n;
-        EXPECT_LE(sy, high + 0.5f) << n;
-      }
+    const RmRectF e = Extent(m, page_w, page_h);
+    EXPECT_GE(e.left, -0.5f);
+    EXPECT_LE(e.right, page_w + 0.5f);
+    EXPECT_GE(e.top, low - 0.5f) << n;
+    EXPECT_LE(e.bottom, high + 0.5f) << n;
   }
 }
 
@@ -219,16 +230,10 @@ TEST_F(RmLayoutTest, BookletPagesStayInTheirHalfAndMoveByTheCreep) {
       ASSERT_EQ(RmBookletMatrix(&pdev_, &booklet, position, sheet, 0, &m), 0);
       EXPECT_EQ(m.a, 0.0f);  // turned by 90 degrees
       EXPECT_EQ(m.d, 0.0f);
-      float lowest = 1e9f, highest = -1e9f;
-      for (float x : {0.0f, page_w})
-        for (float y : {0.0f, page_h}) {
-          float sx = 0, sy = 0;
-          RmApplyMatrix(&m, x, y, &sx, &sy);
-          EXPECT_GE(sx, -0.5f);
-          EXPECT_LE(sx, page_w + 0.5f);
-          lowest = std::min(lowest, sy);
-          highest = std::max(highest, sy);
-        }
+      const RmRectF e = Extent(m, page_w, page_h);
+      EXPECT_GE(e.left, -0.5f);
+      EXPECT_LE(e.right, page_w + 0.5f);
+      const float lowest = e.top, highest = e.bottom;
       // Position 0 is the half above the fold (smaller page-stream y).
       if (position == 0) {
         EXPECT_GE(lowest, -0.5f);
