@@ -7,6 +7,7 @@
 // build theirs the same way.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -57,43 +58,111 @@ inline std::vector<std::uint8_t> BitmapResource(int width, int height,
 
 inline std::uint32_t PatternPixel(int x, int y) { return ((x / 4 + y / 4) % 2) ? kPatternDark : kPatternLight; }
 
+// The ten digits as drawn by the screen's default GUI font (black on white),
+// drawn once: the placeholders copy them.
+inline const std::vector<plat::gdi::Raster>& DigitRasters() {
+  static const std::vector<plat::gdi::Raster> digits = [] {
+    std::vector<plat::gdi::Raster> out;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HGDIOBJ font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    for (char16_t c = u'0'; c <= u'9'; ++c) {
+      const WCHAR text[2] = {c, 0};
+      RECT cell{};
+      DrawTextW(dc, text, 1, &cell, DT_CALCRECT | DT_SINGLELINE);
+      cell.right = std::max<LONG>(cell.right, 1);
+      cell.bottom = std::max<LONG>(cell.bottom, 1);
+      HBITMAP bitmap = CreateCompatibleBitmap(screen, cell.right, cell.bottom);
+      HGDIOBJ previous = SelectObject(dc, bitmap);
+      HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+      FillRect(dc, &cell, white);
+      DeleteObject(white);
+      SetTextColor(dc, RGB(0, 0, 0));
+      SetBkMode(dc, TRANSPARENT);
+      DrawTextW(dc, text, 1, &cell, DT_SINGLELINE);
+      const plat::gdi::Raster* drawn = plat::gdi::BitmapRaster(bitmap);
+      out.push_back(drawn ? *drawn : plat::gdi::Raster(1, 1));
+      SelectObject(dc, previous);
+      DeleteObject(bitmap);
+    }
+    SelectObject(dc, font);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return out;
+  }();
+  return digits;
+}
+
 // The placeholder of one picture as a raster: magenta border, coloured box,
-// the id in black.
+// the id in black in its middle (cut at the box).
 inline plat::gdi::Raster PlaceholderRaster(unsigned id, int width, int height) {
   static constexpr std::uint32_t kColours[] = {0xFFF4C0, 0xC0E8FF, 0xD0FFD0, 0xFFD0D0,
                                                0xE8D0FF, 0xFFE0B0, 0xC8F0F0, 0xF0F0F0};
   plat::gdi::Raster out(width, height, kPictureMagenta);
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  ReleaseDC(nullptr, screen);
-  if (dc && bitmap) {
-    HGDIOBJ previous = SelectObject(dc, bitmap);
-    RECT all{0, 0, width, height};
-    HBRUSH magenta = CreateSolidBrush(plat::gdi::ToColor(kPictureMagenta));
-    FillRect(dc, &all, magenta);
-    DeleteObject(magenta);
-    RECT box{1, 1, width - 1, height - 1};
-    HBRUSH colour = CreateSolidBrush(plat::gdi::ToColor(kColours[id % 8]));
-    FillRect(dc, &box, colour);
-    DeleteObject(colour);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(0, 0, 0));
-    HGDIOBJ font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    const std::u16string text = plat::ToUtf16(std::to_string(id));
-    DrawTextW(dc, reinterpret_cast<LPCWSTR>(text.c_str()), static_cast<int>(text.size()), &box,
-              DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    SelectObject(dc, font);
-    if (const plat::gdi::Raster* drawn = plat::gdi::BitmapRaster(bitmap)) out = *drawn;
-    SelectObject(dc, previous);
+  for (int y = 1; y < height - 1; ++y)
+    for (int x = 1; x < width - 1; ++x) out.At(x, y) = kColours[id % 8];
+  const std::string text = std::to_string(id);
+  const auto& digits = DigitRasters();
+  int text_width = 0;
+  int text_height = 0;
+  for (char c : text) {
+    text_width += digits[c - '0'].width;
+    text_height = std::max(text_height, digits[c - '0'].height);
   }
-  if (bitmap) DeleteObject(bitmap);
-  if (dc) DeleteDC(dc);
+  int left = (width - text_width) / 2;
+  const int top = (height - text_height) / 2;
+  for (char c : text) {
+    const plat::gdi::Raster& digit = digits[c - '0'];
+    for (int y = 0; y < digit.height; ++y)
+      for (int x = 0; x < digit.width; ++x) {
+        const int px = left + x;
+        const int py = top + y;
+        if (px >= 1 && py >= 1 && px < width - 1 && py < height - 1 && (digit.At(x, y) & 0xFFFFFF) == 0)
+          out.At(px, py) = 0;
+      }
+    left += digit.width;
+  }
   return out;
 }
 
+// A raster of at most 16 colours as a 4-bit bitmap resource (one with more
+// colours is stored with 32 bits).
 inline std::vector<std::uint8_t> RasterResource(const plat::gdi::Raster& raster) {
-  return BitmapResource(raster.width, raster.height, [&](int x, int y) { return raster.At(x, y) & 0xFFFFFF; });
+  std::vector<std::uint32_t> palette;
+  for (std::uint32_t p : raster.pixels) {
+    p &= 0xFFFFFF;
+    if (std::find(palette.begin(), palette.end(), p) != palette.end()) continue;
+    if (palette.size() == 16)
+      return BitmapResource(raster.width, raster.height, [&](int x, int y) { return raster.At(x, y) & 0xFFFFFF; });
+    palette.push_back(p);
+  }
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof(header);
+  header.biWidth = raster.width;
+  header.biHeight = raster.height;
+  header.biPlanes = 1;
+  header.biBitCount = 4;
+  header.biCompression = BI_RGB;
+  header.biClrUsed = static_cast<DWORD>(palette.size());
+  const std::size_t stride = (std::size_t(raster.width) * 4 + 31) / 32 * 4;
+  std::vector<std::uint8_t> data(sizeof(header) + palette.size() * 4 + stride * raster.height);
+  std::memcpy(data.data(), &header, sizeof(header));
+  std::uint8_t* colours = data.data() + sizeof(header);
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    colours[4 * i] = palette[i] & 0xFF;
+    colours[4 * i + 1] = (palette[i] >> 8) & 0xFF;
+    colours[4 * i + 2] = (palette[i] >> 16) & 0xFF;
+  }
+  std::uint8_t* bits = colours + palette.size() * 4;
+  for (int y = 0; y < raster.height; ++y) {
+    std::uint8_t* row = bits + stride * (raster.height - 1 - y);
+    for (int x = 0; x < raster.width; ++x) {
+      const auto index = static_cast<std::uint8_t>(
+          std::find(palette.begin(), palette.end(), raster.At(x, y) & 0xFFFFFF) - palette.begin());
+      row[x / 2] |= x % 2 ? index : static_cast<std::uint8_t>(index << 4);
+    }
+  }
+  return data;
 }
 
 // The size of a layer table's placeholders (the sheets by their row).

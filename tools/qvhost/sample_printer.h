@@ -2,11 +2,13 @@
 // one printer of it, as an administrator would set them up.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "devmodel/device_model_mgr.h"
 #include "platform/printcore.h"
 #include "platform/wintypes.h"
+#include "settings/data_mgr.h"
 
 namespace qvhost {
 
@@ -39,5 +41,14 @@ struct SampleModel {
   std::u16string folder;
 };
 SampleModel BindSampleModel(HANDLE printer, Qvpf::CDeviceModelMgr& manager);
+
+// Opens the sample printer and runs `use` with a data manager over its
+// description, initialised device model, layout, constraints and resource
+// libraries; `prepare` (when given) runs first, before the manager is
+// initialised, and false from it ends the run.  The result is `use`'s, or 1
+// with a message on stderr when the printer, the description or the manager
+// fails.
+int WithSampleData(const std::function<bool(const SampleModel&)>& prepare,
+                   const std::function<int(Qvpf::CDataMgr&)>& use);
 
 }  // namespace qvhost

@@ -30,6 +30,9 @@
 //   qvhost ui special-pages ...
 //                       the special pages of the document settings, edited
 //                       and checked (ui_special_pages.cpp)
+//   qvhost ui preview [--set F=O]... [--png FILE]
+//                       the finishing preview's layers, tips and finisher
+//                       pictures, and its picture as a PNG (ui_preview.cpp)
 
 #include <algorithm>
 #include <cstdio>
@@ -63,6 +66,7 @@
 namespace qvhost {
 
 int RunUiMenu(const Args& args);
+int RunUiPreview(const Args& args);
 
 namespace {
 
@@ -481,6 +485,7 @@ int Run(const Args& args) {
   if (!args.empty() && args[0] == "favourites") return RunFavorites(args);
   if (!args.empty() && args[0] == "sheet") return RunUiSheet(args);
   if (!args.empty() && args[0] == "menu") return RunUiMenu(args);
+  if (!args.empty() && args[0] == "preview") return RunUiPreview(args);
   // The special pages run in the host's process, over the framework.
   if (!args.empty() && args[0] == "special-pages") return RunSpecialPages(args);
   const bool devcaps = !args.empty() && args[0] == "devcaps";
@@ -489,7 +494,7 @@ int Run(const Args& args) {
       (devcaps && !ParseDevcaps(args, options))) {
     std::fprintf(stderr,
                  "usage: qvhost ui devmode|ticket|devcaps [--ps] [--paper N] [--refresh] [INDEX...]|favourites "
-                 "[...]|sheet|menu NAME [...]|special-pages ...\n");
+                 "[...]|sheet|menu NAME [...]|special-pages ...|preview [...]\n");
     return 2;
   }
   CoInitialize(nullptr);
@@ -508,7 +513,7 @@ int Run(const Args& args) {
   return status;
 }
 
-Command ui("ui", "loads the user-interface plug-in: devmode | ticket | devcaps | favourites | sheet | menu | special-pages",
+Command ui("ui", "loads the user-interface plug-in: devmode | ticket | devcaps | favourites | sheet | menu | special-pages | preview",
            Run);
 
 }  // namespace
