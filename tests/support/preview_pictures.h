@@ -19,6 +19,7 @@
 #include "platform/gdi.h"
 #include "platform/layer.h"
 #include "platform/library.h"
+#include "platform/window.h"
 #include "ui/controls/finisher_pictures.h"
 #include "ui/controls/finishing_layers.h"
 

@@ -6,62 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "support/fake_model.h"
 #include "tests/support/preview_pictures.h"
 #include "tests/ui/controls/controls_fixture.h"
+#include "tests/ui/controls/preview_fakes.h"
 #include "ui/controls/finishing_layer_builder.h"
 
 namespace {
 
 using qvtest::FakeItem;
-using Settings = std::map<std::string, std::string>;
+using qvtest::Plain;
+using qvtest::PreviewData;
+using qvtest::Settings;
 using Layers = std::vector<Qvpf::PlacedLayer>;
-
-// The device model reads the same settings as the data manager, so that the
-// finishing rules see them.
-class SettingsModel : public Qvpf::test::FakeModel {
- public:
-  explicit SettingsModel(const Settings* settings) : settings_(settings) {}
-  HRESULT GetOptionString(const std::string& feature, std::string& option) override {
-    auto it = settings_->find(feature);
-    if (it == settings_->end()) {
-      option.clear();
-      return E_FAIL;
-    }
-    option = it->second;
-    return S_OK;
-  }
-
- private:
-  const Settings* settings_;
-};
-
-class PreviewData : public qvtest::FakeDataMgr {
- public:
-  Qvpf::IDeviceModelMgr* GetDeviceModelMgr() override { return &model_; }
-  HMODULE FindResourceModule(const std::u16string& libraries, UINT id, LPCWSTR type, WORD) override {
-    if (libraries != u"qvs_lay.dll" || !layout_library) return nullptr;
-    return FindResourceW(layout_library, MAKEINTRESOURCEW(id), type) ? layout_library : nullptr;
-  }
-  HMODULE layout_library = nullptr;
-
- private:
-  SettingsModel model_{&settings};
-};
-
-// 1 up, portrait, mono, collation off, no finishing at all.
-Settings Plain() {
-  return {{"Orientation", "Portrait"}, {"MultipleUp", "None"},      {"NupOrientation", "Auto"},
-          {"Collate", "Off"},          {"Duplex", "None"},          {"ColorSwitch", "Mono"},
-          {"PageLayout", "None"},      {"PosterMode", "2x2"},       {"PosterCropMarks", "Off"},
-          {"StapleInMenu", "Off"},     {"PunchHoleInMenu", "None"}, {"EnableMixSizePrint", "False"},
-          {"FoldingType", "Off"},      {"Crease", "NoCrease"},      {"ZFoldHalfSheet", "Off"},
-          {"ImageRotation", "Off"},    {"BindEdge", "LeftTop"},     {"OHPInsertEnabled", "Off"},
-          {"AddFrontCover", "Off"},    {"AddBackCover", "Off"},     {"InsertSeparators", "Off"},
-          {"BannerSheet", "None"},     {"FormOverlay", "Off"},      {"EnablePerfectBinding", "False"},
-          {"Divide", "NoSubsets"},     {"BookletFinishing", "Off"}, {"ImageOrder", "Regular_Horz"},
-          {"2Staple", "P_L_L_T"},      {"1Staple", "P_TL_L_TL"},    {"Copies", "1"}};
-}
 
 Settings With(Settings base, const Settings& more) {
   for (const auto& [feature, option] : more) base[feature] = option;
@@ -513,6 +469,27 @@ TEST_F(FinishingPreviewTest, ThePatternShowsExactlyWhereEveryLayerWasMagenta) {
     EXPECT_EQ(wrong, 0);
   }
   FreeLibrary(data.layout_library);
+}
+
+TEST_F(FinishingPreviewTest, TheFactoryMakesThePreviewForItsFiveItems) {
+  Qvpf::CCtrCreator creator(&owner, &data);
+  for (const char* item : {"BMP_T013_FinishingBitmap", "BMP_T016_FinishingBitmap", "BMP_T018_FinishingBitmap",
+                           "BMP_D060_FinishingBitmap", "BMP_D061_FinishingBitmap"}) {
+    data.layout[item] = FakeItem(20, "FinishingPreview", 10);
+    EXPECT_TRUE(dynamic_cast<Qvpf::CFinishingBitmap*>(creator.CreateStandardControl(item, dialog, "").get())) << item;
+  }
+  data.layout["BMP_T013_Other"] = FakeItem(20, "FinishingPreview", 10);
+  EXPECT_FALSE(
+      dynamic_cast<Qvpf::CFinishingBitmap*>(creator.CreateStandardControl("BMP_T013_Other", dialog, "").get()));
+}
+
+TEST_F(FinishingPreviewTest, WithoutAFeatureTheControlIsNotKept) {
+  data.layout["BMP_T013_FinishingBitmap"] = FakeItem(20, "", 10);
+  Qvpf::CFinishingBitmap control(&owner, &data, dialog, "BMP_T013_FinishingBitmap");
+  RecordingToolTip tooltip;
+  EXPECT_FALSE(control.Initialize(&tooltip));
+  EXPECT_FALSE(IsWindowVisible(picture));
+  EXPECT_TRUE(tooltip.added.empty()) << "the control window is no tool";
 }
 
 }  // namespace
