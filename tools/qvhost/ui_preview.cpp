@@ -11,6 +11,7 @@
 // magenta, and the background pattern) into the driver folder first.
 
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/dialog.h"
 #include "platform/gdi.h"
 #include "platform/library.h"
+#include "platform/spooler.h"
 #include "platform/window.h"
 #include "settings/data_mgr.h"
 #include "tests/support/preview_pictures.h"
@@ -100,7 +102,13 @@ int ShowPreview(Qvpf::CDataMgr& data, const PreviewOptions& options) {
     SendMessageW(window, WM_PAINT, 0, 0);
 
     std::printf("Layers (picture x y):\n");
-    for (const auto& layer : preview.GetLayers()) std::printf("  %5u %4d %4d\n", layer->bitmapId, layer->x, layer->y);
+    std::u16string layout;
+    data.GetResourceDllName(u"Layout", layout);
+    for (const auto& layer : preview.GetLayers()) {
+      const bool found = data.FindResourceModule(layout, layer->bitmapId, RT_BITMAP, 0) != nullptr;
+      std::printf("  %5u %4d %4d%s\n", layer->bitmapId, layer->x, layer->y,
+                  found ? "" : "  (not in the layout library)");
+    }
     if (preview.GetLayers().empty()) std::printf("  (none)\n");
     std::printf("Tips:\n");
     if (const auto* cells = preview.GetTips() ? preview.GetTips()->Cells() : nullptr) {
@@ -136,15 +144,30 @@ int RunUiPreview(const Args& args) {
     std::fprintf(stderr, "usage: qvhost ui preview [--set FEATURE=OPTION]... [--png FILE]\n");
     return 2;
   }
+  SamplePrinter sample;
+  HANDLE printer = OpenSamplePrinter(&sample);
+  if (!printer) return 1;
+  int result = 1;
   // The placeholders go into the driver folder before the libraries are read.
-  auto write_pictures = [](const SampleModel& sample_model) {
-    plat::ResourceFile pictures;
-    qvtest::AddPreviewPictures(pictures);
-    if (pictures.WriteToWindowsPath(sample_model.folder + u"qvs_lay.dll")) return true;
+  plat::ResourceFile pictures;
+  qvtest::AddPreviewPictures(pictures);
+  if (!pictures.WriteToWindowsPath(plat::spooler::DriverFolder() + u"\\qvs_lay.dll")) {
     std::fprintf(stderr, "qvhost: cannot write the layout library\n");
-    return false;
-  };
-  return WithSampleData(write_pictures, [&](Qvpf::CDataMgr& data) { return ShowPreview(data, options); });
+    ClosePrinter(printer);
+    return 1;
+  }
+  try {
+    SampleDataMgr sample_data(printer);
+    if (!sample_data.Ready()) {
+      std::fprintf(stderr, "qvhost: the device-model manager does not initialise\n");
+    } else {
+      result = ShowPreview(sample_data.Data(), options);
+    }
+  } catch (const std::invalid_argument& e) {
+    std::fprintf(stderr, "qvhost: the description does not load: %s\n", e.what());
+  }
+  ClosePrinter(printer);
+  return result;
 }
 
 }  // namespace qvhost
