@@ -2,11 +2,13 @@
 // one printer of it, as an administrator would set them up.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "devmodel/device_model_mgr.h"
 #include "platform/printcore.h"
 #include "platform/wintypes.h"
+#include "settings/data_mgr.h"
 
 namespace qvhost {
 
@@ -39,5 +41,12 @@ struct SampleModel {
   std::u16string folder;
 };
 SampleModel BindSampleModel(HANDLE printer, Qvpf::CDeviceModelMgr& manager);
+
+// The sample printer's settings as the sheets' controls see them: the model
+// bound and initialised, with its layout, constraint and resource handlers
+// set in `data`, for the time `body` runs; answers what `body` answers, or 1
+// with a message on stderr when the model does not initialise or the
+// description does not load.
+int WithSampleData(HANDLE printer, Qvpf::CDataMgr& data, const std::function<int()>& body);
 
 }  // namespace qvhost

@@ -24,6 +24,10 @@
 //                       the printer's favourite settings (ui_favorites.cpp)
 //   qvhost ui sheet     the document and device sheets' pages and item-tree
 //                       lines (ui_sheet.cpp)
+//   qvhost ui sheet [--type ITEM=TEXT | --spin ITEM=N]...
+//                       types into (or steps) an edit or spin box, moves the
+//                       focus on and prints the stored value and the message
+//                       boxes (ui_sheet_edit.cpp)
 //   qvhost ui menu NAME [--no-permission] [--choose ID]
 //                       a layout menu as a push button shows it, and the
 //                       settings a chosen line changes (ui_menu.cpp)
@@ -489,7 +493,7 @@ int Run(const Args& args) {
       (devcaps && !ParseDevcaps(args, options))) {
     std::fprintf(stderr,
                  "usage: qvhost ui devmode|ticket|devcaps [--ps] [--paper N] [--refresh] [INDEX...]|favourites "
-                 "[...]|sheet|menu NAME [...]|special-pages ...\n");
+                 "[...]|sheet [--type ITEM=TEXT|--spin ITEM=N]...|menu NAME [...]|special-pages ...\n");
     return 2;
   }
   CoInitialize(nullptr);

@@ -14,6 +14,7 @@
 #include "platform/printcore.h"
 #include "platform/spooler.h"
 #include "tools/qvhost/sample_printer.h"
+#include "tools/qvhost/ui_sheet_edit.h"
 #include "ui/shell/com/class_factory.h"
 
 namespace qvhost {
@@ -69,10 +70,8 @@ void PrintSheet(IPrintOemUI2* ui, HANDLE printer, const std::u16string& name, bo
 }  // namespace
 
 int RunUiSheet(const Args& args) {
-  if (args.size() != 1) {
-    std::fprintf(stderr, "usage: qvhost ui sheet\n");
-    return 2;
-  }
+  // With --type or --spin the host plays the user on one box after another.
+  if (args.size() > 1) return RunUiSheetEdits(args);
   SamplePrinter sample;
   HANDLE printer = OpenSamplePrinter(&sample);
   if (!printer) return 1;
