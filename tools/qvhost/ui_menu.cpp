@@ -10,9 +10,12 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
+#include "devmodel/device_model_mgr.h"
 #include "platform/menu.h"
+#include "platform/printcore.h"
 #include "platform/spooler.h"
 #include "settings/data_mgr.h"
 #include "tools/qvhost/command.h"
@@ -131,8 +134,17 @@ int RunUiMenu(const Args& args) {
   SamplePrinter sample;
   HANDLE printer = OpenSamplePrinter(&sample);
   if (!printer) return 1;
-  Qvpf::CDataMgr data;
-  const int result = WithSampleData(printer, data, [&] { return ShowMenu(data, options); });
+  int result = 1;
+  try {
+    SampleDataMgr sample_data(printer);
+    if (!sample_data.Ready()) {
+      std::fprintf(stderr, "qvhost: the device-model manager does not initialise\n");
+    } else {
+      result = ShowMenu(sample_data.Data(), options);
+    }
+  } catch (const std::invalid_argument& e) {
+    std::fprintf(stderr, "qvhost: the description does not load: %s\n", e.what());
+  }
   ClosePrinter(printer);
   return result;
 }

@@ -13,11 +13,15 @@
 #include "ui/controls/edit_box.h"
 #include "ui/controls/edit_combo_box.h"
 #include "ui/controls/finisher_summary_bitmap.h"
+#include "ui/controls/list_box.h"
 #include "ui/controls/menus.h"
 #include "ui/controls/radio_buttons.h"
+#include "ui/controls/slider_ctrl.h"
 #include "ui/controls/spin_edit_box.h"
 #include "ui/controls/static_text.h"
 #include "ui/controls/static_text_output_bin.h"
+#include "ui/controls/time_ctrl.h"
+#include "ui/controls/tree_view.h"
 #include "ui/shell/display/ctrl_base.h"
 
 namespace Qvpf {
@@ -122,6 +126,14 @@ std::unique_ptr<IDisplayControl> CCtrCreator::CreateStandardControl(const std::s
       return std::make_unique<CBitmapCtrl>(owner, data, window, item);
     case kTypeClickPicture:
       return CreateClickPicture(owner, data, window, item, FeatureOf(data, item));
+    case kTypeListBox:
+      return std::make_unique<CListBox>(owner, data, window, item);
+    case kTypeTimeCtrl:
+      return std::make_unique<CTimeCtrl>(owner, data, window, item);
+    case kTypeSlider:
+      return std::make_unique<CSliderCtrl>(owner, data, window, item);
+    case kTypeTreeView:
+      return std::make_unique<CTreeView>(owner, data, window, item);
     default:
       return nullptr;
   }
