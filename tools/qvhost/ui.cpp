@@ -22,8 +22,11 @@
 //                       the stored entries
 //   qvhost ui favourites [list|save NAME|apply NAME|delete NAME]
 //                       the printer's favourite settings (ui_favorites.cpp)
-//   qvhost ui sheet     the document and device sheets' pages and item-tree
-//                       lines (ui_sheet.cpp)
+//   qvhost ui sheet [--device] [--set F=O]... [--type ITEM=TEXT]...
+//                   [--spin ITEM=N]... [--png DIR]
+//                       the document (or device) sheet run headless: its
+//                       pages and controls, the user played on them, the
+//                       settings changed (ui_sheet.cpp)
 //   qvhost ui menu NAME [--no-permission] [--choose ID]
 //                       a layout menu as a push button shows it, and the
 //                       settings a chosen line changes (ui_menu.cpp)
