@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <vector>
 
+#include "common/resource_handler.h"
+#include "constraints/cst_handler.h"
 #include "devmodel/dxd_loader.h"
+#include "devmodel/layout_handler.h"
 #include "platform/layer.h"
 #include "platform/paths.h"
 #include "platform/spooler.h"
@@ -87,6 +90,41 @@ SampleModel BindSampleModel(HANDLE printer, Qvpf::CDeviceModelMgr& manager) {
   manager.SetDescription(model.description);
   manager.SetPrinterHandle(printer);
   return model;
+}
+
+int RunOnSampleData(const std::function<int(Qvpf::CDataMgr& data)>& body) {
+  SamplePrinter sample;
+  HANDLE printer = OpenSamplePrinter(&sample);
+  if (!printer) return 1;
+  int result = 1;
+  try {
+    IPrintCoreHelperUni* core = nullptr;
+    {
+      Qvpf::CDeviceModelMgr manager;
+      const SampleModel sample_model = BindSampleModel(printer, manager);
+      core = sample_model.core;
+      if (FAILED(manager.Initialize(true))) {
+        std::fprintf(stderr, "qvhost: the device-model manager does not initialise\n");
+      } else {
+        Qvpf::CLayoutHandler layout;
+        layout.Initialize(sample_model.description, &manager);
+        std::unique_ptr<Qvpf::CCstHandler> constraints = Qvpf::CCstHandler::Create(sample_model.description, &manager);
+        Qvpf::CResourceHandler resources(sample_model.folder);
+        Qvpf::CDataMgr data;
+        data.SetDeviceModelMgr(&manager);
+        data.SetLayoutHandler(&layout);
+        data.SetConstraintHandler(constraints.get());
+        data.SetResourceHandler(&resources);
+        data.RefreshFeaturesInfo();
+        result = body(data);
+      }
+    }
+    if (core) core->Release();
+  } catch (const std::invalid_argument& e) {
+    std::fprintf(stderr, "qvhost: the description does not load: %s\n", e.what());
+  }
+  ClosePrinter(printer);
+  return result;
 }
 
 }  // namespace qvhost

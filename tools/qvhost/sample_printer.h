@@ -2,11 +2,13 @@
 // one printer of it, as an administrator would set them up.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "devmodel/device_model_mgr.h"
 #include "platform/printcore.h"
 #include "platform/wintypes.h"
+#include "settings/data_mgr.h"
 
 namespace qvhost {
 
@@ -39,5 +41,11 @@ struct SampleModel {
   std::u16string folder;
 };
 SampleModel BindSampleModel(HANDLE printer, Qvpf::CDeviceModelMgr& manager);
+
+// Opens the sample printer and runs `body` with a data manager over its
+// initialised model, layout, constraints and resources; the body's result,
+// or 1 with a message on stderr when the printer or the model does not come
+// up.
+int RunOnSampleData(const std::function<int(Qvpf::CDataMgr& data)>& body);
 
 }  // namespace qvhost

@@ -63,6 +63,7 @@
 namespace qvhost {
 
 int RunUiMenu(const Args& args);
+int RunUiControls(const Args& args);
 
 namespace {
 
@@ -481,6 +482,7 @@ int Run(const Args& args) {
   if (!args.empty() && args[0] == "favourites") return RunFavorites(args);
   if (!args.empty() && args[0] == "sheet") return RunUiSheet(args);
   if (!args.empty() && args[0] == "menu") return RunUiMenu(args);
+  if (!args.empty() && args[0] == "controls") return RunUiControls(args);
   // The special pages run in the host's process, over the framework.
   if (!args.empty() && args[0] == "special-pages") return RunSpecialPages(args);
   const bool devcaps = !args.empty() && args[0] == "devcaps";
@@ -489,7 +491,7 @@ int Run(const Args& args) {
       (devcaps && !ParseDevcaps(args, options))) {
     std::fprintf(stderr,
                  "usage: qvhost ui devmode|ticket|devcaps [--ps] [--paper N] [--refresh] [INDEX...]|favourites "
-                 "[...]|sheet|menu NAME [...]|special-pages ...\n");
+                 "[...]|sheet|menu NAME [...]|controls [LAYOUT]|special-pages ...\n");
     return 2;
   }
   CoInitialize(nullptr);
