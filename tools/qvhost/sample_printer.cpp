@@ -6,10 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "common/resource_handler.h"
-#include "constraints/cst_handler.h"
 #include "devmodel/dxd_loader.h"
-#include "devmodel/layout_handler.h"
 #include "platform/layer.h"
 #include "platform/paths.h"
 #include "platform/spooler.h"
@@ -92,39 +89,31 @@ SampleModel BindSampleModel(HANDLE printer, Qvpf::CDeviceModelMgr& manager) {
   return model;
 }
 
-int RunOnSampleData(const std::function<int(Qvpf::CDataMgr& data)>& body) {
-  SamplePrinter sample;
-  HANDLE printer = OpenSamplePrinter(&sample);
-  if (!printer) return 1;
-  int result = 1;
-  try {
-    IPrintCoreHelperUni* core = nullptr;
-    {
-      Qvpf::CDeviceModelMgr manager;
-      const SampleModel sample_model = BindSampleModel(printer, manager);
-      core = sample_model.core;
-      if (FAILED(manager.Initialize(true))) {
-        std::fprintf(stderr, "qvhost: the device-model manager does not initialise\n");
-      } else {
-        Qvpf::CLayoutHandler layout;
-        layout.Initialize(sample_model.description, &manager);
-        std::unique_ptr<Qvpf::CCstHandler> constraints = Qvpf::CCstHandler::Create(sample_model.description, &manager);
-        Qvpf::CResourceHandler resources(sample_model.folder);
-        Qvpf::CDataMgr data;
-        data.SetDeviceModelMgr(&manager);
-        data.SetLayoutHandler(&layout);
-        data.SetConstraintHandler(constraints.get());
-        data.SetResourceHandler(&resources);
-        data.RefreshFeaturesInfo();
-        result = body(data);
-      }
-    }
-    if (core) core->Release();
-  } catch (const std::invalid_argument& e) {
-    std::fprintf(stderr, "qvhost: the description does not load: %s\n", e.what());
-  }
-  ClosePrinter(printer);
-  return result;
+SampleDataMgr::SampleDataMgr(HANDLE printer) : manager_(std::make_unique<Qvpf::CDeviceModelMgr>()) {
+  const SampleModel model = BindSampleModel(printer, *manager_);
+  core_ = model.core;
+  if (FAILED(manager_->Initialize(true))) return;
+  layout_ = std::make_unique<Qvpf::CLayoutHandler>();
+  layout_->Initialize(model.description, manager_.get());
+  constraints_ = Qvpf::CCstHandler::Create(model.description, manager_.get());
+  resources_ = std::make_unique<Qvpf::CResourceHandler>(model.folder);
+  data_ = std::make_unique<Qvpf::CDataMgr>();
+  data_->SetDeviceModelMgr(manager_.get());
+  data_->SetLayoutHandler(layout_.get());
+  data_->SetConstraintHandler(constraints_.get());
+  data_->SetResourceHandler(resources_.get());
+  data_->RefreshFeaturesInfo();
+  ready_ = true;
+}
+
+SampleDataMgr::~SampleDataMgr() {
+  // The users of the manager go first, the core after it.
+  data_.reset();
+  resources_.reset();
+  constraints_.reset();
+  layout_.reset();
+  manager_.reset();
+  if (core_) core_->Release();
 }
 
 }  // namespace qvhost

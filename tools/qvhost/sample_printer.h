@@ -2,10 +2,13 @@
 // one printer of it, as an administrator would set them up.
 #pragma once
 
-#include <functional>
+#include <memory>
 #include <string>
 
+#include "common/resource_handler.h"
+#include "constraints/cst_handler.h"
 #include "devmodel/device_model_mgr.h"
+#include "devmodel/layout_handler.h"
 #include "platform/printcore.h"
 #include "platform/wintypes.h"
 #include "settings/data_mgr.h"
@@ -42,10 +45,28 @@ struct SampleModel {
 };
 SampleModel BindSampleModel(HANDLE printer, Qvpf::CDeviceModelMgr& manager);
 
-// Opens the sample printer and runs `body` with a data manager over its
-// initialised model, layout, constraints and resources; the body's result,
-// or 1 with a message on stderr when the printer or the model does not come
-// up.
-int RunOnSampleData(const std::function<int(Qvpf::CDataMgr& data)>& body);
+// The sample printer's device model (initialised), layout, constraints and
+// string library behind one data manager, as the plug-in wires them.
+// Throws std::invalid_argument when the description does not load; Ready()
+// is false when the manager does not initialise.
+class SampleDataMgr {
+ public:
+  explicit SampleDataMgr(HANDLE printer);
+  ~SampleDataMgr();
+  SampleDataMgr(const SampleDataMgr&) = delete;
+  SampleDataMgr& operator=(const SampleDataMgr&) = delete;
+
+  bool Ready() const { return ready_; }
+  Qvpf::CDataMgr& Data() { return *data_; }
+
+ private:
+  IPrintCoreHelperUni* core_ = nullptr;
+  bool ready_ = false;
+  std::unique_ptr<Qvpf::CDeviceModelMgr> manager_;
+  std::unique_ptr<Qvpf::CLayoutHandler> layout_;
+  std::unique_ptr<Qvpf::CCstHandler> constraints_;
+  std::unique_ptr<Qvpf::CResourceHandler> resources_;
+  std::unique_ptr<Qvpf::CDataMgr> data_;
+};
 
 }  // namespace qvhost

@@ -290,14 +290,9 @@ class CEditBox_ImageShiftSummary : public bases::CEditBox_Summary {
   int decimalPlaces = 1;
 };
 
-class CEditComboBox_Favorite : public bases::CEditComboBox {
+class CEditComboBox_Favoriate_PCLPLW : public bases::CEditComboBox_Favorite {
  public:
-  using bases::CEditComboBox::CEditComboBox;
-};
-
-class CEditComboBox_Favoriate_PCLPLW : public CEditComboBox_Favorite {
- public:
-  using CEditComboBox_Favorite::CEditComboBox_Favorite;
+  using bases::CEditComboBox_Favorite::CEditComboBox_Favorite;
 
  protected:
   std::u16string firstText;
@@ -313,9 +308,12 @@ class CListView_FormList : public bases::CListView {
   std::vector<std::u16string> forms;
 };
 
+// The application zoom's slider: its tick frequency starts at the
+// catalogue's value and gives way to the feature's "*Frequency:".
 class CSliderCtrl_AppZoomValue : public bases::CSliderCtrl {
  public:
   using bases::CSliderCtrl::CSliderCtrl;
+  void SetInitialFrequency(int value) { frequency = value; }
 };
 
 // The margin boxes: the orientation word names the pair of margins a box
@@ -837,12 +835,6 @@ class CComboBox_Booklet : public OwnsHandler<bases::CIconicComboBox, ::Qvpf::CCs
   using Base::Base;
 };
 
-class CComboBox_BypassFeedOrientation_Dummy : public bases::CComboBox {
- public:
-  using Base = bases::CComboBox;
-  using Base::Base;
-};
-
 class CComboBox_CoverOptions : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_CoverOptions> {
  public:
   using Base = OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_CoverOptions>;
@@ -855,9 +847,9 @@ class CComboBox_CreepPaperType : public bases::CComboBox {
   using Base::Base;
 };
 
-class CEditComboBox_Favorite_PS : public KeepsContext<CEditComboBox_Favorite> {
+class CEditComboBox_Favorite_PS : public KeepsContext<bases::CEditComboBox_Favorite> {
  public:
-  using Base = KeepsContext<CEditComboBox_Favorite>;
+  using Base = KeepsContext<bases::CEditComboBox_Favorite>;
   using Base::Base;
 };
 

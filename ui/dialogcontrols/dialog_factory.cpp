@@ -81,6 +81,9 @@ void Configure(T& control, const BuildRequest& r) {
     if (v.form) control.SetForm(FormList(r.data));
   }
   if constexpr (requires { control.SetOrientationWord(std::string()); }) control.SetOrientationWord(v.orientation);
+  if constexpr (requires { control.SetInitialFrequency(1); }) {
+    if (v.frequency) control.SetInitialFrequency(*v.frequency);
+  }
 }
 
 template <class T>
@@ -128,11 +131,8 @@ struct PendingType {
   ControlBuilder build;
 };
 const PendingType kPendingTypes[] = {
-    {9, &BuildControl<bases::CComboBox>},  {10, &BuildControl<bases::CIconicComboBox>},
-    {11, &BuildControl<bases::CListBox>},  {13, &BuildControl<bases::CEditComboBox>},
-    {22, &BuildControl<bases::CIconCtrl>}, {23, &BuildControl<bases::CClickIconCtrl>},
-    {24, &BuildControl<bases::CTimeCtrl>}, {25, &BuildControl<bases::CSliderCtrl>},
-    {29, &BuildControl<bases::CTreeView>},
+    {22, &BuildControl<bases::CIconCtrl>},
+    {23, &BuildControl<bases::CClickIconCtrl>},
 };
 
 std::unique_ptr<IDisplayControl> CreatePendingGeneric(const ControlRequest& r, DWORD type_code) {

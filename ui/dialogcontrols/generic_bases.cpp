@@ -6,21 +6,14 @@
 
 namespace Qvpf::pending {
 
-bool CSliderCtrl::Initialize(CToolTip* tooltip) {
-  const bool ready = CCaptionedCtrl::Initialize(tooltip);
-  std::vector<std::string> values;
+std::string CEditBox_Summary::GetMenuName() {
+  std::vector<std::string> action;
   const std::string feature = LayoutFeature();
-  if (dataMgr && !feature.empty() && dataMgr->GetFeatureAttribute(feature, "*Frequency:", values) == S_OK &&
-      !values.empty()) {
-    const std::string& frequency = values.front();
-    try {
-      const int value = std::stoi(frequency);
-      if (value > 0) tickFrequency = value;
-    } catch (const std::exception&) {
-      // A frequency that is no number keeps 1.
-    }
+  if (!dataMgr || feature.empty() || dataMgr->GetFeatureAttribute(feature, "*Action:", action) != S_OK ||
+      action.size() < 2 || action[0] != "OpenMenu") {
+    return {};
   }
-  return ready;
+  return action[1];
 }
 
 }  // namespace Qvpf::pending

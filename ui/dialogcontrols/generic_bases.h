@@ -13,12 +13,19 @@
 #include "ui/controls/bitmap_ctrl.h"
 #include "ui/controls/button.h"
 #include "ui/controls/check_box.h"
+#include "ui/controls/combo_box.h"
 #include "ui/controls/ctrl_base.h"
 #include "ui/controls/edit_box.h"
+#include "ui/controls/edit_box_text.h"
+#include "ui/controls/edit_combo_box.h"
+#include "ui/controls/list_box.h"
 #include "ui/controls/menus.h"
 #include "ui/controls/radio_buttons.h"
+#include "ui/controls/slider_ctrl.h"
 #include "ui/controls/spin_edit_box.h"
 #include "ui/controls/static_text.h"
+#include "ui/controls/time_ctrl.h"
+#include "ui/controls/tree_view.h"
 
 namespace Qvpf {
 
@@ -41,62 +48,15 @@ class CCaptionedCtrl : public CCtrlBase {
       : CCtrlBase(owner_info, data_mgr, dialog, std::move(item), 3) {}
 };
 
-class CComboBox : public CCaptionedCtrl {
- public:
-  using CCaptionedCtrl::CCaptionedCtrl;
-};
-class CIconicComboBox : public CComboBox {
- public:
-  using CComboBox::CComboBox;
-};
-class CEditComboBox : public CComboBox {
- public:
-  using CComboBox::CComboBox;
-};
-class CListBox : public CCaptionedCtrl {
- public:
-  using CCaptionedCtrl::CCaptionedCtrl;
-};
-class CIconicListBox : public CListBox {
+class CIconicListBox : public ::Qvpf::CListBox {
  public:
   CIconicListBox(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item,
                  IconListLayout layout = {})
-      : CListBox(owner_info, data_mgr, dialog, std::move(item)), iconLayout(layout) {}
+      : ::Qvpf::CListBox(owner_info, data_mgr, dialog, std::move(item)), iconLayout(layout) {}
   const IconListLayout& GetIconLayout() const { return iconLayout; }
 
  protected:
   IconListLayout iconLayout;
-};
-class CListView : public CCaptionedCtrl {
- public:
-  using CCaptionedCtrl::CCaptionedCtrl;
-};
-// A tree of nodes; starts with no child nodes.
-class CTreeView : public CCaptionedCtrl {
- public:
-  using CCaptionedCtrl::CCaptionedCtrl;
-  std::size_t ChildCount() const { return children.size(); }
-
- protected:
-  std::vector<std::string> children;
-};
-class CTimeCtrl : public CCaptionedCtrl {
- public:
-  using CCaptionedCtrl::CCaptionedCtrl;
-};
-// A trackbar: its tick frequency starts at 1 and gives way to the feature's
-// "*Frequency:" when the control is bound.
-class CSliderCtrl : public CCaptionedCtrl {
- public:
-  using CCaptionedCtrl::CCaptionedCtrl;
-  bool Initialize(CToolTip* tooltip) override;
-  int GetTickFrequency() const { return tickFrequency; }
-  // The slider position is the value.
-  virtual int PositionToValue(int position) { return position; }
-  virtual int ValueToPosition(int value) { return value; }
-
- protected:
-  int tickFrequency = 1;
 };
 class CIconCtrl : public CCaptionedCtrl {
  public:
@@ -113,25 +73,26 @@ class CClickIconCtrl : public CIconCtrl {
   int offsetX;
   int offsetY;
 };
-class CEditBoxSBCS : public ::Qvpf::CEditBox {
- public:
-  using ::Qvpf::CEditBox::CEditBox;
-};
-class CEditBoxMBCS : public ::Qvpf::CEditBox {
- public:
-  using ::Qvpf::CEditBox::CEditBox;
-};
-class CEditBoxMBCS_UserID : public CEditBoxMBCS {
- public:
-  using CEditBoxMBCS::CEditBoxMBCS;
-};
-class CEditBox_Summary : public ::Qvpf::CEditBox {
- public:
-  using ::Qvpf::CEditBox::CEditBox;
-};
 class CRadioButtons_Option : public ::Qvpf::CRadioButtons {
  public:
   using ::Qvpf::CRadioButtons::CRadioButtons;
+};
+
+// A summary box opens the menu its feature's "*Action:" names ("OpenMenu"
+// and the menu) until its family names its own.
+class CEditBox_Summary : public ::Qvpf::CEditBox_Summary {
+ public:
+  using ::Qvpf::CEditBox_Summary::CEditBox_Summary;
+  std::string GetMenuName() override;
+};
+
+// A favourite name's length limits are its display information's until the
+// family gives its own.
+class CEditComboBox_Favorite : public ::Qvpf::CEditComboBox_Favorite {
+ public:
+  using ::Qvpf::CEditComboBox_Favorite::CEditComboBox_Favorite;
+  int GetMaxTextLength() override { return dspInfo ? dspInfo->GetMaxLength() : 0; }
+  int GetMinTextLength() override { return dspInfo ? dspInfo->GetMinLength() : 0; }
 };
 
 }  // namespace pending
@@ -159,23 +120,24 @@ using CStaticText = ::Qvpf::CStaticText;
 using CStaticTextDescription = ::Qvpf::CStaticTextDescription;
 using CStaticTextTitle = ::Qvpf::CStaticTextTitle;
 using CStaticText_Units = ::Qvpf::CStaticText_Units;
+using CComboBox = ::Qvpf::CComboBox;
+using CEditBoxMBCS = ::Qvpf::CEditBoxMBCS;
+using CEditBoxMBCS_UserID = ::Qvpf::CEditBoxMBCS_UserID;
+using CEditBoxSBCS = ::Qvpf::CEditBoxSBCS;
+using CEditBox_Summary = pending::CEditBox_Summary;
+using CEditComboBox_Favorite = pending::CEditComboBox_Favorite;
+using CEditComboBox = ::Qvpf::CEditComboBox;
+using CIconicComboBox = ::Qvpf::CIconicComboBox;
+using CListBox = ::Qvpf::CListBox;
+using CListView = ::Qvpf::CListView;
+using CSliderCtrl = ::Qvpf::CSliderCtrl;
+using CTimeCtrl = ::Qvpf::CTimeCtrl;
+using CTreeView = ::Qvpf::CTreeView;
 // Not built yet: the stand-ins.
 using CClickIconCtrl = pending::CClickIconCtrl;
-using CComboBox = pending::CComboBox;
-using CEditBoxMBCS = pending::CEditBoxMBCS;
-using CEditBoxMBCS_UserID = pending::CEditBoxMBCS_UserID;
-using CEditBoxSBCS = pending::CEditBoxSBCS;
-using CEditBox_Summary = pending::CEditBox_Summary;
-using CEditComboBox = pending::CEditComboBox;
 using CIconCtrl = pending::CIconCtrl;
-using CIconicComboBox = pending::CIconicComboBox;
 using CIconicListBox = pending::CIconicListBox;
-using CListBox = pending::CListBox;
-using CListView = pending::CListView;
 using CRadioButtons_Option = pending::CRadioButtons_Option;
-using CSliderCtrl = pending::CSliderCtrl;
-using CTimeCtrl = pending::CTimeCtrl;
-using CTreeView = pending::CTreeView;
 }  // namespace bases
 
 }  // namespace Qvpf

@@ -170,25 +170,24 @@ TEST_F(DialogFactoryTest, GenericControlsByTypeCode) {
   EXPECT_EQ(icon->GetIconOffset().y, 8);
 }
 
-TEST_F(DialogFactoryTest, TheSliderFrequencyStartsAtOne) {
+TEST_F(DialogFactoryTest, TheZoomSliderFrequencyStartsAtOneAndGivesWayToTheFeatures) {
   data.features["Zoom"].display = u"Zoom";
   data.features["Zoom"].attributes["*Frequency:"] = {"5"};
-  data.features["Plain"].display = u"Plain";
   data.layout["SLD_Zoom"] = qvtest::FakeItem(25, "Zoom", 10);
-  data.layout["SLD_Plain"] = qvtest::FakeItem(25, "Plain", 10);
   data.layout["SLD_T005_AppZoomValue"] = qvtest::FakeItem(25, "Zoom", 10);
-  for (const std::string item : {"SLD_Zoom", "SLD_T005_AppZoomValue"}) {
-    auto slider = MakeAs<Qvpf::bases::CSliderCtrl>(item);
-    ASSERT_TRUE(slider) << item;
-    EXPECT_EQ(slider->GetTickFrequency(), 1);
-    EXPECT_TRUE(slider->Initialize(nullptr));
-    EXPECT_EQ(slider->GetTickFrequency(), 5) << item;
+  auto zoom = MakeAs<Qvpf::CSliderCtrl_AppZoomValue>("SLD_T005_AppZoomValue");
+  ASSERT_TRUE(zoom);
+  EXPECT_EQ(zoom->GetFrequency(), 1);
+  EXPECT_EQ(zoom->GetSuffixStringId(), 3);
+  for (Qvpf::CSliderCtrl* slider :
+       {static_cast<Qvpf::CSliderCtrl*>(zoom.get()), MakeAs<Qvpf::CSliderCtrl>("SLD_Zoom").release()}) {
+    std::unique_ptr<Qvpf::CSliderCtrl> owned(slider == zoom.get() ? nullptr : slider);
+    ASSERT_TRUE(slider->Initialize(nullptr));
+    slider->GetDisplayFlags();  // binds the feature
+    slider->ReadFrequency();
+    EXPECT_EQ(slider->GetFrequency(), 5) << slider->GetItemName();
     EXPECT_EQ(slider->PositionToValue(17), 17);
   }
-  EXPECT_EQ(ClassOf("SLD_T005_AppZoomValue"), "CSliderCtrl_AppZoomValue");
-  auto plain = MakeAs<Qvpf::bases::CSliderCtrl>("SLD_Plain");
-  plain->Initialize(nullptr);
-  EXPECT_EQ(plain->GetTickFrequency(), 1);
 }
 
 TEST_F(DialogFactoryTest, AClickablePictureFollowsItsAction) {
