@@ -99,22 +99,7 @@ int RunUiControls(const Args& args) {
     return 2;
   }
   const std::string only = args.size() == 2 ? args[1] : std::string();
-  SamplePrinter sample;
-  HANDLE printer = OpenSamplePrinter(&sample);
-  if (!printer) return 1;
-  int result = 1;
-  try {
-    SampleDataMgr sample_data(printer);
-    if (!sample_data.Ready()) {
-      std::fprintf(stderr, "qvhost: the device-model manager does not initialise\n");
-    } else {
-      result = ShowControls(sample_data.Data(), only);
-    }
-  } catch (const std::invalid_argument& e) {
-    std::fprintf(stderr, "qvhost: the description does not load: %s\n", e.what());
-  }
-  ClosePrinter(printer);
-  return result;
+  return RunOnSampleData([&](Qvpf::CDataMgr& data) { return ShowControls(data, only); });
 }
 
 }  // namespace qvhost

@@ -20,6 +20,7 @@
 #include "ui/dialogcontrols/dialog_handlers.h"
 #include "ui/dialogcontrols/generic_bases.h"
 #include "ui/dialogcontrols/part_services.h"
+#include "ui/watermark/mini_gdi.h"
 
 namespace Qvpf {
 

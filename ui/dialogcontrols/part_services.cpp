@@ -4,19 +4,9 @@
 #include <vector>
 
 #include "common/code_page_conversion.h"
-#include "platform/gdi.h"
-#include "platform/window.h"
 #include "settings/data_mgr.h"
 
 namespace Qvpf {
-
-GDIInfo::GDIInfo() {
-  if (HDC screen = GetDC(nullptr)) {
-    dpiX = GetDeviceCaps(screen, LOGPIXELSX);
-    dpiY = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-  }
-}
 
 bool GetProductIdText(IDataMgr* data_mgr, std::u16string& text) {
   text.clear();

@@ -1,7 +1,6 @@
 // The least forms of services of neighbouring parts of the user interface
-// that the dialog controls are built with: the desktop's resolution for the
-// watermark font and preview, the about box's product text and the list of
-// paper sizes whose names are doubled.
+// that the dialog controls are built with: the about box's product text and
+// the list of paper sizes whose names are doubled.
 #pragma once
 
 #include <string>
@@ -9,14 +8,6 @@
 namespace Qvpf {
 
 class IDataMgr;
-
-// The desktop's horizontal and vertical dots per inch, read at
-// construction.
-struct GDIInfo {
-  GDIInfo();
-  int dpiX = 96;
-  int dpiY = 96;
-};
 
 // The about box's product text: the description's "*ModelName:" global
 // attribute; false and empty when it has none.
