@@ -186,6 +186,9 @@ TEST_F(GdiPrinter, EscapesRecordTheirOutputSizeAndAnswer) {
   EXPECT_EQ(records[0].escapes[1].output_size, 0);
   EXPECT_EQ(records[0].escapes[1].result, 0);
   DeleteDC(dc);
+  // A deleted context's record can be let go.
+  plat::gdi::ForgetDeletedPrinterContexts();
+  EXPECT_TRUE(plat::gdi::PrinterContexts().empty());
 }
 
 TEST(GdiDc, WindowSurfacesKeepTheirPixels) {

@@ -30,6 +30,9 @@
 //   qvhost ui special-pages ...
 //                       the special pages of the document settings, edited
 //                       and checked (ui_special_pages.cpp)
+//   qvhost ui job [--ps] [--pages N] [--set F=O]...
+//                       a job's document events through the plug-in on the
+//                       default devmode with the settings given (ui_job.cpp)
 
 #include <algorithm>
 #include <cstdio>
@@ -58,6 +61,7 @@
 #include "tools/qvhost/ui_devconfig.h"
 #include "tools/qvhost/ui_devmode.h"
 #include "tools/qvhost/ui_favorites.h"
+#include "tools/qvhost/ui_job.h"
 #include "tools/qvhost/ui_sheet.h"
 #include "tools/qvhost/ui_special_pages.h"
 
@@ -390,6 +394,20 @@ bool AnsweredWithoutBinding(HANDLE printer, bool postscript, WORD index) {
   return first.GetCapability(index, false, nullptr, 0, &count);
 }
 
+// The plug-in's default devmode (OEMDM_SIZE, then OEMDM_DEFAULT) in a devmode
+// of the core; `core_block` is the core's part before the section.
+bool DefaultDevmode(LoadedUi& loaded, HostDevmode& defaults, WORD& core_block) {
+  HostDevmode probe = MakeDevmode(loaded.Core(), 0);
+  OEMDMPARAM size_param{};
+  size_param.cbSize = sizeof size_param;
+  size_param.hPrinter = loaded.printer;
+  if (FAILED(loaded.ui->DevMode(OEMDM_SIZE, &size_param)) || size_param.cbBufSize == 0) return false;
+  const DWORD size = size_param.cbBufSize;
+  core_block = static_cast<WORD>(probe.devmode()->dmDriverExtra);
+  defaults = MakeDevmode(loaded.Core(), size);
+  return SUCCEEDED(Request(loaded.ui, OEMDM_DEFAULT, loaded.printer, &probe, defaults, core_block, size));
+}
+
 int RunDevcaps(LoadedUi& loaded, const DevcapsOptions& options) {
   if (options.refresh) {
     // The printer's initialisation refreshes the stored answers of the list
@@ -399,15 +417,9 @@ int RunDevcaps(LoadedUi& loaded, const DevcapsOptions& options) {
     std::printf("Refresh: %s\n", ResultText(hr));
     PrintStoredEntries(loaded.printer);
   }
-  HostDevmode probe = MakeDevmode(loaded.Core(), 0);
-  OEMDMPARAM size_param{};
-  size_param.cbSize = sizeof size_param;
-  size_param.hPrinter = loaded.printer;
-  if (FAILED(loaded.ui->DevMode(OEMDM_SIZE, &size_param)) || size_param.cbBufSize == 0) return 1;
-  const DWORD size = size_param.cbBufSize;
-  const WORD core_block = static_cast<WORD>(probe.devmode()->dmDriverExtra);
-  HostDevmode defaults = MakeDevmode(loaded.Core(), size);
-  if (FAILED(Request(loaded.ui, OEMDM_DEFAULT, loaded.printer, &probe, defaults, core_block, size))) return 1;
+  HostDevmode defaults;
+  WORD core_block = 0;
+  if (!DefaultDevmode(loaded, defaults, core_block)) return 1;
   if (options.paper > 0) defaults.devmode()->dmPaperSize = static_cast<SHORT>(options.paper);
   for (WORD index : options.indexes) {
     DWORD count = 0;
@@ -427,6 +439,38 @@ int RunDevcaps(LoadedUi& loaded, const DevcapsOptions& options) {
   return 0;
 }
 
+// The default devmode through the plug-in, with the options set in it by a
+// device-model manager over its section, then the job's events.
+int RunJob(LoadedUi& loaded, const JobOptions& options) {
+  HostDevmode job;
+  WORD core_block = 0;
+  if (!DefaultDevmode(loaded, job, core_block)) return 1;
+  if (!options.settings.empty()) {
+    Qvpf::CDeviceModelMgr manager;
+    try {
+      manager.SetDescription(Qvpf::CDXDSingleton::GetInstance()->GetDescription(loaded.printer));
+    } catch (const std::invalid_argument& e) {
+      std::fprintf(stderr, "qvhost ui job: no description: %s\n", e.what());
+      return 1;
+    }
+    manager.SetPrinterHandle(loaded.printer);
+    if (loaded.ps_core)
+      manager.SetPsCoreHelper(loaded.ps_core);
+    else
+      manager.SetUniCoreHelper(loaded.core);
+    const int kind = loaded.ps_core ? Qvpf::kCoreKindPostScript : Qvpf::kCoreKindUnidrv;
+    manager.SetPublicDevmode(job.devmode());
+    manager.SetPrivateDevmode(Qvpf::FindPrivateDevmodeSection(job.devmode(), kind));
+    if (FAILED(manager.Initialize(true))) return 1;
+    const DWORD whole = DWORD{job.devmode()->dmSize} + job.devmode()->dmDriverExtra;
+    for (const auto& [feature, option] : options.settings) {
+      const HRESULT hr = manager.SetOptionInDevmode(job.devmode(), whole, feature.c_str(), option.c_str());
+      std::printf("set %s = %s: %s\n", feature.c_str(), option.c_str(), hr == S_OK ? "done" : "refused");
+    }
+  }
+  return RunUiJob(loaded.ui, loaded.printer, loaded.printer_name, job.bytes, options);
+}
+
 int Run(const Args& args) {
   if (IsDeviceConfigCommand(args)) return RunDeviceConfigCommand(args);
   if (!args.empty() && args[0] == "favourites") return RunFavorites(args);
@@ -436,12 +480,18 @@ int Run(const Args& args) {
   // The special pages run in the host's process, over the framework.
   if (!args.empty() && args[0] == "special-pages") return RunSpecialPages(args);
   const bool devcaps = !args.empty() && args[0] == "devcaps";
+  const bool job = !args.empty() && args[0] == "job";
   DevcapsOptions options;
-  if ((!devcaps && (args.size() != 1 || (args[0] != "devmode" && args[0] != "ticket"))) ||
-      (devcaps && !ParseDevcaps(args, options))) {
+  JobOptions job_options;
+  if (job) {
+    if (!ParseJobOptions(args, job_options)) return 2;
+    options.postscript = job_options.postscript;
+  } else if ((!devcaps && (args.size() != 1 || (args[0] != "devmode" && args[0] != "ticket"))) ||
+             (devcaps && !ParseDevcaps(args, options))) {
     std::fprintf(stderr,
                  "usage: qvhost ui devmode|ticket|devcaps [--ps] [--paper N] [--refresh] [INDEX...]|favourites "
-                 "[...]|sheet|menu NAME [...]|controls [LAYOUT]|special-pages ...\n");
+                 "[...]|sheet|menu NAME [...]|controls [LAYOUT]|special-pages ...|job [--ps] [--pages N] [--set "
+                 "F=O]...\n");
     return 2;
   }
   CoInitialize(nullptr);
@@ -453,14 +503,19 @@ int Run(const Args& args) {
     if (!Load(loaded, &error, options.postscript)) {
       std::fprintf(stderr, "qvhost ui: %s\n", error.c_str());
     } else {
-      status = devcaps ? RunDevcaps(loaded, options) : args[0] == "devmode" ? RunDevmode(loaded) : RunTicket(loaded);
+      status = job       ? RunJob(loaded, job_options)
+               : devcaps ? RunDevcaps(loaded, options)
+               : args[0] == "devmode" ? RunDevmode(loaded)
+                                      : RunTicket(loaded);
     }
   }
   CoUninitialize();
   return status;
 }
 
-Command ui("ui", "loads the user-interface plug-in: devmode | ticket | devcaps | favourites | sheet | menu | special-pages",
+Command ui("ui",
+           "loads the user-interface plug-in: devmode | ticket | devcaps | favourites | sheet | menu | special-pages "
+           "| job",
            Run);
 
 }  // namespace

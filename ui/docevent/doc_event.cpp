@@ -106,8 +106,11 @@ INT CDocEvent::BindSettings() {
   if (devmode_ && private_devmode_) {
     if (FAILED(manager_.Initialize(true))) {
       result = -1;
-    } else if (!manager_.IsSettingsLoaded()) {
-      manager_.LoadSettings(printer_, static_cast<SettingsKind>(kDocEventStore), true, false);
+    } else if (!settings_saved_) {
+      // Once per handler: the job's settings go to the document events'
+      // store, and the hidden-watermark blob comes from it.
+      manager_.SaveSettings(printer_, static_cast<SettingsKind>(kDocEventStore));
+      settings_saved_ = true;
       if (CHvbInfo* hvb = manager_.GetHvbInfo()) hvb->Load(printer_, kDocEventStore);
     }
   }

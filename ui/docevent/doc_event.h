@@ -169,6 +169,7 @@ class CDocEvent {
   std::vector<BYTE> fax_cover_sheet_;
   DWORD job_id_ = 0;
   bool settings_bound_ = false;
+  bool settings_saved_ = false;  // the settings went to the document events' store
   bool render_settings_fetched_ = false;
   std::unique_ptr<AppSettingsSession> app_settings_;
 };

@@ -134,7 +134,10 @@ INT CDocEventPCLPLW::SendRenderData() {
   if (!job_owner_data_.empty())
     data.AddBlock(kRenderTagJobOwnerData, static_cast<DWORD>(job_owner_data_.size()), job_owner_data_.data());
   TransmitRenderData(data);
-  return hvb == -1 ? -1 : 1;
+  if (hvb != -1) return 1;
+  // The cancellation stays what the printing system reads after the event.
+  SetLastError(ERROR_PRINT_CANCELLED);
+  return -1;
 }
 
 INT CDocEventPCLPLW::AddHvbBlocks(CRenderSendData& data) {

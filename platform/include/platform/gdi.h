@@ -757,7 +757,7 @@ int EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW proc, LPARAM data);
 BOOL TranslateCharsetInfo(DWORD* source, CHARSETINFO* info, DWORD flags);
 int EnumFontFamiliesExW(HDC dc, LOGFONTW* font, FONTENUMPROCW proc, LPARAM data, DWORD flags);
 
-// Printing
+// Printing.  StartDocW's datatype "emf" spools the job as "NT EMF 1.008".
 int StartDocW(HDC dc, const DOCINFOW* doc);
 int EndDoc(HDC dc);
 int AbortDoc(HDC dc);
@@ -898,7 +898,8 @@ struct PrinterContextRecord {
   std::u16string printer;
   bool information_only = false;
   std::vector<PrinterEscape> escapes;
-  std::u16string document;  // StartDocW's name
+  std::vector<BYTE> devmode;  // the devmode it was made with (dmSize + dmDriverExtra bytes), empty without
+  std::u16string document;    // StartDocW's name
   DWORD job_id = 0;         // the spooler job, 0 before StartDocW
   int pages = 0;            // pages ended
   bool ended = false;       // EndDoc ran
@@ -906,6 +907,9 @@ struct PrinterContextRecord {
   bool deleted = false;
 };
 std::vector<PrinterContextRecord> PrinterContexts();
+// Drops the records of the printer contexts deleted so far (a long run of
+// contexts, such as a fuzz target's, keeps no history).
+void ForgetDeletedPrinterContexts();
 // The pixels of the last page a printer context ended (null when none).
 const Raster* LastPrintedPage(HDC dc);
 

@@ -85,6 +85,8 @@ HDC MakeDc(LPCWSTR driver, LPCWSTR device, const DEVMODEW* devmode, bool info_on
     dc->printer = name;
     if (devmode) {
       std::memcpy(&dc->devmode, devmode, std::min<std::size_t>(sizeof(DEVMODEW), devmode->dmSize));
+      const auto* bytes = reinterpret_cast<const BYTE*>(devmode);
+      dc->whole_devmode.assign(bytes, bytes + devmode->dmSize + devmode->dmDriverExtra);
     } else {
       std::vector<BYTE> global = spooler::GlobalDevmode(name);
       if (!global.empty()) std::memcpy(&dc->devmode, global.data(), std::min(sizeof(DEVMODEW), global.size()));

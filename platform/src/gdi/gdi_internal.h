@@ -117,6 +117,7 @@ struct Dc : Object {
   // Printer contexts
   std::u16string printer;
   DEVMODEW devmode{};
+  std::vector<BYTE> whole_devmode;  // a printer context's devmode as given (dmSize + dmDriverExtra bytes)
   int printer_dpi_x = 600;
   int printer_dpi_y = 600;
   int page_width = 0;  // printable pixels

@@ -53,6 +53,7 @@ PrinterJob& JobOf(Dc& dc, HDC handle) {
     dc.job->record.dc = handle;
     dc.job->record.printer = dc.printer;
     dc.job->record.information_only = dc.info_only;
+    dc.job->record.devmode = dc.whole_devmode;
     Print().jobs.push_back(dc.job);
   }
   return *dc.job;
@@ -75,10 +76,8 @@ void EndJob(PrinterJob& job, bool abort) {
     EndDocPrinter(job.spooler);
   ClosePrinter(job.spooler);
   job.spooler = nullptr;
-  if (abort)
-    job.record.aborted = true;
-  else
-    job.record.ended = true;
+  if (abort) job.record.aborted = true;
+  else job.record.ended = true;
 }
 
 // Ends the open page: counted, kept as the last page; the page it was.
@@ -102,7 +101,9 @@ void PrinterContextCreated(Dc& dc, HDC handle) {
     JobOf(dc, handle);
     hook = Hook();
   }
-  if (hook) hook->OnCreateDc(handle, dc.printer, &dc.devmode);
+  const DEVMODEW* devmode =
+      dc.whole_devmode.empty() ? &dc.devmode : reinterpret_cast<const DEVMODEW*>(dc.whole_devmode.data());
+  if (hook) hook->OnCreateDc(handle, dc.printer, devmode);
 }
 
 void PrinterDcDeleted(Dc& dc) {
@@ -121,6 +122,13 @@ std::vector<PrinterContextRecord> PrinterContexts() {
   std::vector<PrinterContextRecord> out;
   for (const auto& job : Print().jobs) out.push_back(job->record);
   return out;
+}
+
+void ForgetDeletedPrinterContexts() {
+  State& s = GetState();
+  Lock lock(s.mutex);
+  auto& jobs = Print().jobs;
+  std::erase_if(jobs, [](const std::shared_ptr<PrinterJob>& job) { return job->record.deleted && !job->spooler; });
 }
 
 const Raster* LastPrintedPage(HDC dc) {
@@ -165,6 +173,10 @@ int StartDocW(HDC dc, const DOCINFOW* doc) {
     std::u16string doc_name = doc->lpszDocName ? doc->lpszDocName : u"";
     std::u16string output = doc->lpszOutput ? doc->lpszOutput : u"";
     std::u16string datatype = doc->lpszDatatype ? doc->lpszDatatype : u"RAW";
+    // "emf" asks GDI for EMF spooling: the job is spooled as the EMF datatype.
+    if (datatype.size() == 3 && (datatype[0] | 0x20) == u'e' && (datatype[1] | 0x20) == u'm' &&
+        (datatype[2] | 0x20) == u'f')
+      datatype = u"NT EMF 1.008";
     DOC_INFO_1W info{doc_name.data(), output.empty() ? nullptr : output.data(), datatype.data()};
     job_id = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info));
     if (job_id == 0) {

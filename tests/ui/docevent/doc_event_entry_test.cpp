@@ -83,6 +83,7 @@ TEST(DocEventEntry, HandlersByKindAndOneLibraryReferenceEach) {
   // Kind 1 makes the PostScript handler; an unknown kind none.
   ASSERT_EQ(Qvpf::HandleDocumentEvent(printer, nullptr, 1, sizeof pre, &pre, 0, nullptr, nullptr, 1), 1);
   EXPECT_NE(dynamic_cast<Qvpf::CDocEventPS*>(Qvpf::FindDocEvent(printer)), nullptr);
+  EXPECT_EQ(Qvpf::HandleDocumentEvent(printer, nullptr, DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr, nullptr, 1), 1);
   EXPECT_EQ(
       Qvpf::HandleDocumentEvent(reinterpret_cast<HANDLE>(0x4444), nullptr, 1, sizeof pre, &pre, 0, nullptr, nullptr, 2),
       0);

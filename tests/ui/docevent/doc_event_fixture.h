@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/process_objects.h"
 #include "platform/environment.h"
 #include "platform/gdi.h"
 #include "platform/spooler.h"
@@ -60,6 +61,10 @@ class DocEventTest : public ::testing::Test {
     plat::gdi::SetPrintHook(side);
   }
   void TearDown() override {
+    if (printer_) {
+      Qvpf::CCriticalSectionLock hold(Qvpf::DocEventLock());
+      Qvpf::DeleteDocEvent(printer());
+    }
     if (dc) DeleteDC(dc);
     plat::gdi::SetPrintHook(nullptr);
     printer_.reset();
@@ -75,6 +80,14 @@ class DocEventTest : public ::testing::Test {
   }
   Qvpf::CDocEvent* Handler() { return Qvpf::FindDocEvent(printer()); }
   void Attach(Qvpf::CDeviceModelMgr& manager) { printer_->Attach(manager); }
+  // Sets an option in the devmode the rendering side answers.
+  void SetInRenderDevmode(const char* feature, const char* option) {
+    Qvpf::CDeviceModelMgr manager;
+    Attach(manager);
+    ASSERT_EQ(manager.SetOptionInDevmode(reinterpret_cast<DEVMODEW*>(side->devmode.data()),
+                                         static_cast<DWORD>(side->devmode.size()), feature, option),
+              S_OK);
+  }
 
   // CREATEDCPRE and CREATEDCPOST on a new printer context.
   void CreateDc() {

@@ -8,6 +8,7 @@
 #include "ui/docevent/doc_event_fixture.h"
 #include "ui/docevent/doc_event_pcl.h"
 #include "ui/docevent/doc_event_ps.h"
+#include "ui/docevent/render_send_data.h"
 
 namespace {
 
@@ -218,6 +219,46 @@ TEST_F(DocEventHandlerTest, ApplicationSettingsEscapesOpenASessionFirst) {
   DOCEVENT_ESCAPE record = qvtest::EscapeRecord(4000, other);
   EXPECT_EQ(Event(DOCUMENTEVENT_ESCAPE, sizeof record, &record), 0);
   EXPECT_EQ(Event(DOCUMENTEVENT_ESCAPE, 2, &record), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DocEventTest, TheCarrierJobOfAnotherJobsDataSendsNoneOfItsOwn) {
+  Install();
+  SetInRenderDevmode("DocEventCreateJobType", "1");
+  CreateDc();
+  EXPECT_EQ(StartDoc(), 1);
+  EXPECT_EQ(start_doc_result, 1);
+  EXPECT_TRUE(side->render_data.empty());
+  EXPECT_TRUE(Handler()->doc_started());
+}
+
+TEST_F(DocEventTest, TheJobClientIdentifierGoesWithTheJobOwnerBlock) {
+  Install();
+  SetInRenderDevmode("JobMon_IF_Version", "0x100");
+  CreateDc();
+  ASSERT_EQ(StartDoc(), 1);
+  EXPECT_TRUE(Handler()->job_owner().IsSet(Qvpf::kJoiJobClientId));
+  ASSERT_EQ(side->render_data.size(), 1u);
+  std::vector<Qvpf::RenderDataBlock> blocks;
+  ASSERT_TRUE(Qvpf::ReadRenderData(side->render_data[0].buffer.data(), side->render_data[0].buffer.size(), blocks));
+  Qvpf::CJobOwnerInfo sent;
+  ASSERT_TRUE(sent.Deserialize(blocks[0].data.data(), blocks[0].data.size()));
+  EXPECT_EQ(sent.GetString(Qvpf::kJoiJobClientId), Handler()->job_owner().GetString(Qvpf::kJoiJobClientId));
+  EXPECT_FALSE(sent.GetString(Qvpf::kJoiJobClientId).empty());
+}
+
+TEST_F(DocEventTest, AnUnreadableJobTypeFailsAResetInStepButNotTheDocument) {
+  std::string description = qvtest::DocEventDescription();
+  description.replace(description.find("DocEventCreateJobType"), 21, "OtherJobType");
+  Install(description);
+  CreateDc();
+  EXPECT_EQ(StartDoc(), 1);
+  EXPECT_EQ(start_doc_result, 1);
+  EXPECT_EQ(side->render_data.size(), 1u);
+  EXPECT_EQ(Event(DOCUMENTEVENT_RESETDCPOST), -1);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/profile.h"
 #include "platform/timeapi.h"
 #include "platform/kernel.h"
+#include "platform/layer.h"
 #include "platform/library.h"
 #include "platform/security.h"
 #include "platform/sync.h"
@@ -341,6 +342,21 @@ TEST(OemUI, PrinterInitialisationWritesItsPrinterData) {
   std::u16string missing = u"No such printer";
   EXPECT_EQ(ui->PrinterEvent(missing.data(), PRINTER_EVENT_INITIALIZE, 0, 0), S_OK);
   ui->Release();
+}
+
+TEST(OemUI, TheInstalledDocumentEventEntryOutlastsResetsAndTestEntries) {
+  Qvpf::InstallDocumentEventHandler([](HANDLE, HDC, INT event, ULONG, PVOID, ULONG, PVOID, IUnknown*, int) {
+    return event + 100;
+  });
+  plat::ResetAll();
+  EXPECT_EQ(Qvpf::RunDocumentEvent(nullptr, nullptr, 5, 0, nullptr, 0, nullptr, nullptr, 3), 105);
+  Qvpf::SetDocumentEventHandler([](HANDLE, HDC, INT, ULONG, PVOID, ULONG, PVOID, IUnknown*, int) { return -1; });
+  EXPECT_EQ(Qvpf::RunDocumentEvent(nullptr, nullptr, 5, 0, nullptr, 0, nullptr, nullptr, 3), -1);
+  Qvpf::SetDocumentEventHandler(nullptr);
+  EXPECT_EQ(Qvpf::RunDocumentEvent(nullptr, nullptr, 6, 0, nullptr, 0, nullptr, nullptr, 3), 106);
+  // Without an installed entry an event is not handled.
+  Qvpf::InstallDocumentEventHandler(nullptr);
+  EXPECT_EQ(Qvpf::RunDocumentEvent(nullptr, nullptr, 5, 0, nullptr, 0, nullptr, nullptr, 3), 0);
 }
 
 TEST(OemUI, SmallAnswers) {

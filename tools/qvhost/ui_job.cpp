@@ -1,0 +1,167 @@
+#include "tools/qvhost/ui_job.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "platform/gdi.h"
+#include "platform/spooler.h"
+#include "tests/support/doc_event_harness.h"
+#include "ui/docevent/render_send_data.h"
+
+namespace qvhost {
+
+namespace {
+
+const char* EventName(int event) {
+  static const char* const kNames[] = {"CREATEDCPRE", "CREATEDCPOST", "RESETDCPRE",   "RESETDCPOST", "STARTDOC",
+                                       "STARTPAGE",   "ENDPAGE",      "ENDDOC",       "ABORTDOC",    "DELETEDC",
+                                       "ESCAPE",      "ENDDOCPOST",   "STARTDOCPOST", "QUERYFILTER"};
+  return event >= 1 && event <= 14 ? kNames[event - 1] : "?";
+}
+
+const char* TagName(std::int32_t tag) {
+  switch (tag) {
+    case 0x1002:
+      return "job-owner block";
+    case 0x2001:
+      return "device settings";
+    case 0x2003:
+      return "cover sheet";
+    case 0x2004:
+      return "header/footer record";
+    case 0x2005:
+      return "hidden-watermark settings";
+    case 0x2006:
+      return "hidden-watermark data";
+    case 0x2007:
+      return "hidden-watermark outputs";
+    case 0x2008:
+      return "private-escape status";
+    case 0x2009:
+      return "job-owner data";
+    default:
+      return "unknown";
+  }
+}
+
+void PrintRenderData(const std::vector<BYTE>& buffer) {
+  std::vector<Qvpf::RenderDataBlock> blocks;
+  if (!Qvpf::ReadRenderData(buffer.data(), buffer.size(), blocks)) {
+    std::printf("    render data (%zu bytes): refused by the reader\n", buffer.size());
+    return;
+  }
+  std::printf("    render data (%zu bytes, %zu blocks):\n", buffer.size(), blocks.size());
+  for (const auto& block : blocks) {
+    std::printf("      0x%04X %s: %zu bytes\n", static_cast<unsigned>(block.tag), TagName(block.tag),
+                block.data.size());
+    if (block.tag == 0x2001)
+      for (const auto& [feature, option] : Qvpf::ReadSettingsPairs(block.data))
+        std::printf("        %s = %s\n", feature.c_str(), option.c_str());
+  }
+}
+
+}  // namespace
+
+bool ParseJobOptions(const Args& args, JobOptions& options) {
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--ps") {
+      options.postscript = true;
+    } else if (arg == "--pages" && i + 1 < args.size()) {
+      options.pages = std::atoi(args[++i].c_str());
+      if (options.pages < 0 || options.pages > 100) {
+        std::fprintf(stderr, "qvhost ui job: --pages takes 0 to 100\n");
+        return false;
+      }
+    } else if (arg == "--set" && i + 1 < args.size()) {
+      const std::string& pair = args[++i];
+      const std::size_t equals = pair.find('=');
+      if (equals == std::string::npos || equals == 0) {
+        std::fprintf(stderr, "qvhost ui job: --set takes FEATURE=OPTION\n");
+        return false;
+      }
+      options.settings.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
+    } else {
+      std::fprintf(stderr, "qvhost ui job: unknown argument %s\n", arg.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+int RunUiJob(IPrintOemUI2* ui, HANDLE printer, const std::u16string& printer_name, std::vector<BYTE> devmode,
+             const JobOptions& options) {
+  auto side = std::make_shared<qvtest::ScriptedRenderSide>();
+  side->devmode = devmode;
+  side->page_info = std::vector<BYTE>(44, 0);
+  side->pesc_status = std::vector<BYTE>(12, 0);
+  plat::gdi::SetPrintHook(side);
+  auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
+  HDC dc = CreateDCW(u"WINSPOOL", printer_name.c_str(), nullptr, dm);
+  if (!dc) {
+    std::fprintf(stderr, "qvhost ui job: no printer context\n");
+    plat::gdi::SetPrintHook(nullptr);
+    return 1;
+  }
+  int failures = 0;
+  std::size_t shown = 0;
+  std::size_t shown_data = 0;
+  auto event = [&](int code, ULONG in_size, PVOID in, ULONG out_size = 0, PVOID out = nullptr) {
+    INT result = 0;
+    ui->DocumentEvent(printer, dc, code, in_size, in, out_size, out, &result);
+    std::printf("%s: %d\n", EventName(code), result);
+    if (result < 0) ++failures;
+    for (; shown < side->log.size(); ++shown) {
+      const qvtest::LoggedEscape& e = side->log[shown];
+      std::printf("  escape 0x%X in %zu out %zu -> %d\n", static_cast<unsigned>(e.code), e.input.size(), e.output_size,
+                  e.result);
+    }
+    for (; shown_data < side->render_data.size(); ++shown_data) PrintRenderData(side->render_data[shown_data].buffer);
+    return result;
+  };
+
+  // The events the plug-in asks for.
+  std::vector<BYTE> filter_bytes(offsetof(DOCEVENT_FILTER, aDocEventCall) + 4 * 14, 0);
+  auto* filter = reinterpret_cast<DOCEVENT_FILTER*>(filter_bytes.data());
+  filter->cbSize = static_cast<UINT>(filter_bytes.size());
+  filter->cElementsAllocated = 14;
+  event(DOCUMENTEVENT_QUERYFILTER, 0, nullptr, static_cast<ULONG>(filter_bytes.size()), filter);
+  bool wanted[15] = {};
+  std::printf("  asks for:");
+  for (UINT i = 0; i < filter->cElementsReturned; ++i) {
+    const DWORD code = filter->aDocEventCall[i];
+    if (code >= 1 && code <= 14) wanted[code] = true;
+    std::printf(" %s", EventName(static_cast<int>(code)));
+  }
+  std::printf("\n");
+  auto maybe = [&](int code, ULONG in_size = 0, PVOID in = nullptr) {
+    if (wanted[code]) event(code, in_size, in);
+  };
+
+  DOCEVENT_CREATEDCPRE pre{nullptr, nullptr, dm, FALSE};
+  maybe(DOCUMENTEVENT_CREATEDCPRE, sizeof pre, &pre);
+  maybe(DOCUMENTEVENT_CREATEDCPOST);
+  DOCINFOW doc{sizeof(DOCINFOW), u"qvhost job", nullptr, nullptr, 0};
+  const DOCINFOW* doc_pointer = &doc;
+  maybe(DOCUMENTEVENT_STARTDOC, sizeof doc_pointer, &doc_pointer);
+  DWORD job_id = static_cast<DWORD>(StartDocW(dc, &doc));
+  maybe(DOCUMENTEVENT_STARTDOCPOST, sizeof job_id, &job_id);
+  for (int page = 0; page < options.pages; ++page) {
+    StartPage(dc);
+    maybe(DOCUMENTEVENT_STARTPAGE);
+    maybe(DOCUMENTEVENT_ENDPAGE);
+    EndPage(dc);
+  }
+  maybe(DOCUMENTEVENT_ENDDOC);
+  EndDoc(dc);
+  maybe(DOCUMENTEVENT_DELETEDC);
+  DeleteDC(dc);
+  plat::gdi::SetPrintHook(nullptr);
+  std::printf("Job %u: %zu escapes, %zu render data buffers, %d failed events\n", static_cast<unsigned>(job_id),
+              side->log.size(), side->render_data.size(), failures);
+  return failures == 0 ? 0 : 1;
+}
+
+}  // namespace qvhost

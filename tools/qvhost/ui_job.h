@@ -1,0 +1,30 @@
+// qvhost ui job: a job's document events on the sample printer through the
+// plug-in's IOemUI::DocumentEvent, on a printer context whose escapes a
+// scripted rendering side answers.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/oemui.h"
+#include "tools/qvhost/command.h"
+
+namespace qvhost {
+
+struct JobOptions {
+  bool postscript = false;
+  int pages = 1;
+  std::vector<std::pair<std::string, std::string>> settings;  // --set F=O
+};
+
+// False (with a message) for an unknown argument; args[0] is "job".
+bool ParseJobOptions(const Args& args, JobOptions& options);
+
+// Plays the job on a context made with `devmode` (public part and the
+// plug-in's section): the filter, each event's result, the escapes of each
+// event and the render data decoded.  0 when every event succeeded.
+int RunUiJob(IPrintOemUI2* ui, HANDLE printer, const std::u16string& printer_name, std::vector<BYTE> devmode,
+             const JobOptions& options);
+
+}  // namespace qvhost
