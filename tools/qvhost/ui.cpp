@@ -75,6 +75,7 @@ namespace qvhost {
 
 int RunUiMenu(const Args& args);
 int RunUiPreview(const Args& args);
+int RunUiControls(const Args& args);
 
 namespace {
 
@@ -483,6 +484,7 @@ int Run(const Args& args) {
   if (!args.empty() && args[0] == "sheet") return RunUiSheet(args);
   if (!args.empty() && args[0] == "menu") return RunUiMenu(args);
   if (!args.empty() && args[0] == "preview") return RunUiPreview(args);
+  if (!args.empty() && args[0] == "controls") return RunUiControls(args);
   // The special pages run in the host's process, over the framework.
   if (!args.empty() && args[0] == "special-pages") return RunSpecialPages(args);
   const bool devcaps = !args.empty() && args[0] == "devcaps";
@@ -496,8 +498,8 @@ int Run(const Args& args) {
              (devcaps && !ParseDevcaps(args, options))) {
     std::fprintf(stderr,
                  "usage: qvhost ui devmode|ticket|devcaps [--ps] [--paper N] [--refresh] [INDEX...]|favourites "
-                 "[...]|sheet|menu NAME [...]|special-pages ...|job [--ps] [--pages N] [--set F=O]...|preview "
-                 "[...]\n");
+                 "[...]|sheet|menu NAME [...]|controls [LAYOUT]|special-pages ...|job [--ps] [--pages N] [--set "
+                 "F=O]...|preview [...]\n");
     return 2;
   }
   CoInitialize(nullptr);
@@ -521,7 +523,7 @@ int Run(const Args& args) {
 
 Command ui("ui",
            "loads the user-interface plug-in: devmode | ticket | devcaps | favourites | sheet | menu | special-pages "
-           "| job | preview",
+           "| controls | job | preview | watermarks",
            Run);
 
 }  // namespace
