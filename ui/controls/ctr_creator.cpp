@@ -9,7 +9,9 @@
 #include "ui/controls/bitmap_ctrl.h"
 #include "ui/controls/button.h"
 #include "ui/controls/check_box.h"
+#include "ui/controls/combo_box.h"
 #include "ui/controls/edit_box.h"
+#include "ui/controls/edit_combo_box.h"
 #include "ui/controls/finisher_summary_bitmap.h"
 #include "ui/controls/icon_ctrl.h"
 #include "ui/controls/list_box.h"
@@ -84,6 +86,9 @@ std::unique_ptr<IDisplayControl> CCtrCreator::CreateStandardControl(const std::s
   if (item == "BMP_T003_SelectFinishingB") {
     return std::make_unique<CBitmapCtrl_FinisherSummaryB>(owner, data, window, item);
   }
+  if (item == "CMB_T016_BypassFeedOrientation_Dummy") {
+    return std::make_unique<CComboBox_BypassFeedOrientation_Dummy>(owner, data, window, item);
+  }
   switch (TypeOf(data, item)) {
     case kTypeStaticText:
       return std::make_unique<CStaticText>(owner, data, window, item, 0, display_name);
@@ -104,8 +109,14 @@ std::unique_ptr<IDisplayControl> CCtrCreator::CreateStandardControl(const std::s
       return std::make_unique<CCheckBox>(owner, data, window, item);
     case kTypePushButton:
       return std::make_unique<CButton>(owner, data, window, item, display_name);
+    case kTypeComboBox:
+      return std::make_unique<CComboBox>(owner, data, window, item);
+    case kTypeIconicComboBox:
+      return std::make_unique<CIconicComboBox>(owner, data, window, item);
     case kTypeEditBox:
       return CreateEditBox(owner, data, window, item);
+    case kTypeEditComboBox:
+      return std::make_unique<CEditComboBox>(owner, data, window, item);
     case kTypeSpinEditBox:
       return std::make_unique<CSpinEditBox>(owner, data, window, item);
     case kTypeMenu:
