@@ -13,6 +13,7 @@
 #include "ui/controls/ctr_creator.h"
 #include "ui/controls/edit_box.h"
 #include "ui/controls/edit_combo_box.h"
+#include "ui/controls/icon_ctrl.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/menus.h"
 #include "ui/controls/radio_buttons.h"
@@ -132,6 +133,10 @@ std::unique_ptr<IDisplayControl> CCtrCreator::CreateStandardControl(const std::s
       return CreateClickPicture(owner, data, window, item, LayoutFeatureOf(data, item));
     case kTypeListBox:
       return std::make_unique<CListBox>(owner, data, window, item);
+    case kTypeIcon:
+      return std::make_unique<CIconCtrl>(owner, data, window, item);
+    case kTypeClickIcon:
+      return std::make_unique<CClickIconCtrl>(owner, data, window, item, 8, 8);
     case kTypeTimeCtrl:
       return std::make_unique<CTimeCtrl>(owner, data, window, item);
     case kTypeSlider:
