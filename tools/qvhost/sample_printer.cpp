@@ -4,12 +4,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <stdexcept>
 #include <vector>
 
+#include "constraints/cst_handler.h"
 #include "devmodel/dxd_loader.h"
 #include "platform/layer.h"
 #include "platform/paths.h"
 #include "platform/spooler.h"
+#include "settings/data_mgr.h"
 #include "tools/qvhost/command.h"
 
 namespace qvhost {
@@ -87,6 +91,31 @@ SampleModel BindSampleModel(HANDLE printer, Qvpf::CDeviceModelMgr& manager) {
   manager.SetDescription(model.description);
   manager.SetPrinterHandle(printer);
   return model;
+}
+
+int RunOnSampleSettings(HANDLE printer, const SampleSettingsRun& run) {
+  int status = 1;
+  try {
+    IPrintCoreHelperUni* core = nullptr;
+    {
+      Qvpf::CDeviceModelMgr manager;
+      const SampleModel model = BindSampleModel(printer, manager);
+      core = model.core;
+      std::unique_ptr<Qvpf::CCstHandler> handler;
+      if (SUCCEEDED(manager.Initialize(true))) handler = Qvpf::CCstHandler::Create(model.description, &manager);
+      if (!handler) {
+        std::fprintf(stderr, "qvhost: the device-model manager does not initialise\n");
+      } else {
+        Qvpf::CDataMgr data(&manager, handler.get(), nullptr);
+        status = run(manager, data, model);
+      }
+    }
+    if (core) core->Release();
+  } catch (const std::invalid_argument& e) {
+    std::fprintf(stderr, "qvhost: the description does not load: %s\n", e.what());
+    status = 1;
+  }
+  return status;
 }
 
 }  // namespace qvhost

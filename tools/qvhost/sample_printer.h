@@ -2,11 +2,16 @@
 // one printer of it, as an administrator would set them up.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "devmodel/device_model_mgr.h"
 #include "platform/printcore.h"
 #include "platform/wintypes.h"
+
+namespace Qvpf {
+class CDataMgr;
+}  // namespace Qvpf
 
 namespace qvhost {
 
@@ -39,5 +44,14 @@ struct SampleModel {
   std::u16string folder;
 };
 SampleModel BindSampleModel(HANDLE printer, Qvpf::CDeviceModelMgr& manager);
+
+// The sample printer's settings for a command of the host's own: the model
+// bound (BindSampleModel) and initialised, its constraint handler and a data
+// manager over both, handed to `run`.  The result is run's, or 1 with a
+// message on stderr when the description does not load or the model does not
+// initialise.  The printer stays open.
+using SampleSettingsRun =
+    std::function<int(Qvpf::CDeviceModelMgr& manager, Qvpf::CDataMgr& data, const SampleModel& model)>;
+int RunOnSampleSettings(HANDLE printer, const SampleSettingsRun& run);
 
 }  // namespace qvhost

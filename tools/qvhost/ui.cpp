@@ -30,6 +30,10 @@
 //   qvhost ui special-pages ...
 //                       the special pages of the document settings, edited
 //                       and checked (ui_special_pages.cpp)
+//   qvhost ui watermarks [list|show NAME|save NAME|delete NAME]
+//                       the printer's watermarks in display order, their
+//                       count and capacity, one watermark's record
+//                       (ui_watermarks.cpp)
 
 #include <algorithm>
 #include <cstdio>
@@ -59,6 +63,7 @@
 #include "tools/qvhost/ui_favorites.h"
 #include "tools/qvhost/ui_sheet.h"
 #include "tools/qvhost/ui_special_pages.h"
+#include "tools/qvhost/ui_watermarks.h"
 
 namespace qvhost {
 
@@ -483,13 +488,15 @@ int Run(const Args& args) {
   if (!args.empty() && args[0] == "menu") return RunUiMenu(args);
   // The special pages run in the host's process, over the framework.
   if (!args.empty() && args[0] == "special-pages") return RunSpecialPages(args);
+  // The watermarks run in the host's process, over the framework.
+  if (!args.empty() && args[0] == "watermarks") return RunWatermarks(args);
   const bool devcaps = !args.empty() && args[0] == "devcaps";
   DevcapsOptions options;
   if ((!devcaps && (args.size() != 1 || (args[0] != "devmode" && args[0] != "ticket"))) ||
       (devcaps && !ParseDevcaps(args, options))) {
     std::fprintf(stderr,
                  "usage: qvhost ui devmode|ticket|devcaps [--ps] [--paper N] [--refresh] [INDEX...]|favourites "
-                 "[...]|sheet|menu NAME [...]|special-pages ...\n");
+                 "[...]|sheet|menu NAME [...]|special-pages ...|watermarks [...]\n");
     return 2;
   }
   CoInitialize(nullptr);
@@ -508,7 +515,8 @@ int Run(const Args& args) {
   return status;
 }
 
-Command ui("ui", "loads the user-interface plug-in: devmode | ticket | devcaps | favourites | sheet | menu | special-pages",
+Command ui("ui", "loads the user-interface plug-in: devmode | ticket | devcaps | favourites | sheet | menu | special-pages | "
+           "watermarks",
            Run);
 
 }  // namespace
