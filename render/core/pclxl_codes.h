@@ -52,13 +52,17 @@ inline constexpr std::uint16_t kCustomMediaSize = 0x2F;
 inline constexpr std::uint16_t kCustomMediaSizeUnits = 0x30;
 inline constexpr std::uint16_t kBoundingBox = 0x42;
 inline constexpr std::uint16_t kDashOffset = 0x43;
+inline constexpr std::uint16_t kEndPoint = 0x45;
 inline constexpr std::uint16_t kFillMode = 0x46;
 inline constexpr std::uint16_t kLineCapStyle = 0x47;
 inline constexpr std::uint16_t kLineJoinStyle = 0x48;
 inline constexpr std::uint16_t kMiterLength = 0x49;
 inline constexpr std::uint16_t kLineDashStyle = 0x4A;
 inline constexpr std::uint16_t kPenWidth = 0x4B;
+inline constexpr std::uint16_t kPoint = 0x4C;
+inline constexpr std::uint16_t kNumberOfPoints = 0x4D;
 inline constexpr std::uint16_t kSolidLine = 0x4E;
+inline constexpr std::uint16_t kPointType = 0x50;
 inline constexpr std::uint16_t kClipRegion = 0x53;
 inline constexpr std::uint16_t kClipMode = 0x54;
 inline constexpr std::uint16_t kColorDepth = 0x62;
@@ -96,11 +100,14 @@ inline constexpr std::uint8_t kReadStream = 0x5C;
 inline constexpr std::uint8_t kEndStream = 0x5D;
 inline constexpr std::uint8_t kExecStream = 0x5E;
 inline constexpr std::uint8_t kRemoveStream = 0x5F;
+inline constexpr std::uint8_t kPopGS = 0x60;
+inline constexpr std::uint8_t kPushGS = 0x61;
 inline constexpr std::uint8_t kSetClipReplace = 0x62;
 inline constexpr std::uint8_t kSetBrushSource = 0x63;
 inline constexpr std::uint8_t kSetClipRectangle = 0x68;
 inline constexpr std::uint8_t kSetClipToPage = 0x69;
 inline constexpr std::uint8_t kSetColorSpace = 0x6A;
+inline constexpr std::uint8_t kSetCursor = 0x6B;
 inline constexpr std::uint8_t kSetFillMode = 0x6E;
 inline constexpr std::uint8_t kSetLineDash = 0x70;
 inline constexpr std::uint8_t kSetLineCap = 0x71;
@@ -115,6 +122,15 @@ inline constexpr std::uint8_t kSetPenWidth = 0x7A;
 inline constexpr std::uint8_t kSetROP = 0x7B;
 inline constexpr std::uint8_t kSetSourceTxMode = 0x7C;
 inline constexpr std::uint8_t kSetClipMode = 0x7F;
+inline constexpr std::uint8_t kCloseSubPath = 0x84;
+inline constexpr std::uint8_t kNewPath = 0x85;
+inline constexpr std::uint8_t kPaintPath = 0x86;
+inline constexpr std::uint8_t kBezierPath = 0x93;
+inline constexpr std::uint8_t kBezierRelPath = 0x95;
+inline constexpr std::uint8_t kEllipse = 0x98;
+inline constexpr std::uint8_t kLinePath = 0x9B;
+inline constexpr std::uint8_t kLineRelPath = 0x9D;
+inline constexpr std::uint8_t kRectangle = 0xA0;
 inline constexpr std::uint8_t kBeginRastPattern = 0xB3;
 inline constexpr std::uint8_t kReadRastPattern = 0xB4;
 inline constexpr std::uint8_t kEndRastPattern = 0xB5;
@@ -148,13 +164,17 @@ inline constexpr CodeName kAttributeNames[] = {
     {attr::kCustomMediaSizeUnits, "CustomMediaSizeUnits"},
     {attr::kBoundingBox, "BoundingBox"},
     {attr::kDashOffset, "DashOffset"},
+    {attr::kEndPoint, "EndPoint"},
     {attr::kFillMode, "FillMode"},
     {attr::kLineCapStyle, "LineCapStyle"},
     {attr::kLineJoinStyle, "LineJoinStyle"},
     {attr::kMiterLength, "MiterLength"},
     {attr::kLineDashStyle, "LineDashStyle"},
     {attr::kPenWidth, "PenWidth"},
+    {attr::kPoint, "Point"},
+    {attr::kNumberOfPoints, "NumberOfPoints"},
     {attr::kSolidLine, "SolidLine"},
+    {attr::kPointType, "PointType"},
     {attr::kClipRegion, "ClipRegion"},
     {attr::kClipMode, "ClipMode"},
     {attr::kColorDepth, "ColorDepth"},
@@ -190,11 +210,14 @@ inline constexpr CodeName kOperatorNames[] = {
     {op::kEndStream, "EndStream"},
     {op::kExecStream, "ExecStream"},
     {op::kRemoveStream, "RemoveStream"},
+    {op::kPopGS, "PopGS"},
+    {op::kPushGS, "PushGS"},
     {op::kSetClipReplace, "SetClipReplace"},
     {op::kSetBrushSource, "SetBrushSource"},
     {op::kSetClipRectangle, "SetClipRectangle"},
     {op::kSetClipToPage, "SetClipToPage"},
     {op::kSetColorSpace, "SetColorSpace"},
+    {op::kSetCursor, "SetCursor"},
     {op::kSetFillMode, "SetFillMode"},
     {op::kSetLineDash, "SetLineDash"},
     {op::kSetLineCap, "SetLineCap"},
@@ -209,6 +232,15 @@ inline constexpr CodeName kOperatorNames[] = {
     {op::kSetROP, "SetROP"},
     {op::kSetSourceTxMode, "SetSourceTxMode"},
     {op::kSetClipMode, "SetClipMode"},
+    {op::kCloseSubPath, "CloseSubPath"},
+    {op::kNewPath, "NewPath"},
+    {op::kPaintPath, "PaintPath"},
+    {op::kBezierPath, "BezierPath"},
+    {op::kBezierRelPath, "BezierRelPath"},
+    {op::kEllipse, "Ellipse"},
+    {op::kLinePath, "LinePath"},
+    {op::kLineRelPath, "LineRelPath"},
+    {op::kRectangle, "Rectangle"},
     {op::kBeginRastPattern, "BeginRastPattern"},
     {op::kReadRastPattern, "ReadRastPattern"},
     {op::kEndRastPattern, "EndRastPattern"},

@@ -476,6 +476,15 @@ std::uint64_t RmGetSettingById(RmPDEV* pdev, const void*, WORD id, WORD type) {
   return slot;
 }
 
+const WCHAR* RmGetSettingText(RmPDEV* pdev, WORD id) {
+  if (!pdev) return nullptr;
+  WORD type = kRmTypeText;
+  DWORD size = sizeof(const WCHAR*);
+  const WCHAR* text = nullptr;
+  if (RmDdmGetValue(id, pdev, &type, &size, &text) != kRmSettingOk) return nullptr;
+  return text;
+}
+
 int RmDdmBitMask(WORD id, DWORD* mask) {
   for (const BitRange& range : kBitRanges) {
     if (id < range.first || id > range.last) continue;

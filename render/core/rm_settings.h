@@ -47,6 +47,9 @@ int RmDdmBitMask(WORD id, DWORD* mask);
 // The value after the availability checks, or kRmNoSetting.
 std::uintptr_t RmQuerySetting(RmPDEV* pdev, WORD id, WORD type, DWORD size);
 DWORD RmGetSettingLong(RmPDEV* pdev, WORD id);
+// A text setting read as a text, whether or not the defaults' tables list it
+// (the store's own text, lent); null when it cannot be read.
+const WCHAR* RmGetSettingText(RmPDEV* pdev, WORD id);
 SHORT RmGetSettingShort(RmPDEV* pdev, WORD id);
 WORD RmGetSettingWord(RmPDEV* pdev, WORD id);
 DWORD RmGetDevmodeFields(RmPDEV* pdev);

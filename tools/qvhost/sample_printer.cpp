@@ -4,16 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
-#include <stdexcept>
 #include <vector>
 
-#include "constraints/cst_handler.h"
 #include "devmodel/dxd_loader.h"
 #include "platform/layer.h"
 #include "platform/paths.h"
 #include "platform/spooler.h"
-#include "settings/data_mgr.h"
 #include "tools/qvhost/command.h"
 
 namespace qvhost {
@@ -93,29 +89,31 @@ SampleModel BindSampleModel(HANDLE printer, Qvpf::CDeviceModelMgr& manager) {
   return model;
 }
 
-int RunOnSampleSettings(HANDLE printer, const SampleSettingsRun& run) {
-  int status = 1;
-  try {
-    IPrintCoreHelperUni* core = nullptr;
-    {
-      Qvpf::CDeviceModelMgr manager;
-      const SampleModel model = BindSampleModel(printer, manager);
-      core = model.core;
-      std::unique_ptr<Qvpf::CCstHandler> handler;
-      if (SUCCEEDED(manager.Initialize(true))) handler = Qvpf::CCstHandler::Create(model.description, &manager);
-      if (!handler) {
-        std::fprintf(stderr, "qvhost: the device-model manager does not initialise\n");
-      } else {
-        Qvpf::CDataMgr data(&manager, handler.get(), nullptr);
-        status = run(manager, data, model);
-      }
-    }
-    if (core) core->Release();
-  } catch (const std::invalid_argument& e) {
-    std::fprintf(stderr, "qvhost: the description does not load: %s\n", e.what());
-    status = 1;
-  }
-  return status;
+SampleDataMgr::SampleDataMgr(HANDLE printer) : manager_(std::make_unique<Qvpf::CDeviceModelMgr>()) {
+  const SampleModel model = BindSampleModel(printer, *manager_);
+  core_ = model.core;
+  if (FAILED(manager_->Initialize(true))) return;
+  layout_ = std::make_unique<Qvpf::CLayoutHandler>();
+  layout_->Initialize(model.description, manager_.get());
+  constraints_ = Qvpf::CCstHandler::Create(model.description, manager_.get());
+  resources_ = std::make_unique<Qvpf::CResourceHandler>(model.folder);
+  data_ = std::make_unique<Qvpf::CDataMgr>();
+  data_->SetDeviceModelMgr(manager_.get());
+  data_->SetLayoutHandler(layout_.get());
+  data_->SetConstraintHandler(constraints_.get());
+  data_->SetResourceHandler(resources_.get());
+  data_->RefreshFeaturesInfo();
+  ready_ = true;
+}
+
+SampleDataMgr::~SampleDataMgr() {
+  // The users of the manager go first, the core after it.
+  data_.reset();
+  resources_.reset();
+  constraints_.reset();
+  layout_.reset();
+  manager_.reset();
+  if (core_) core_->Release();
 }
 
 }  // namespace qvhost

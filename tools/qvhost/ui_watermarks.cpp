@@ -11,6 +11,7 @@
 #include "tools/qvhost/ui_watermarks.h"
 
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -118,14 +119,21 @@ int RunWatermarks(const Args& args) {
   SamplePrinter sample;
   HANDLE printer = OpenSamplePrinter(&sample);
   if (!printer) return 1;
-  const int status =
-      RunOnSampleSettings(printer, [&args](Qvpf::CDeviceModelMgr& manager, Qvpf::CDataMgr& data, const SampleModel&) {
-        const std::u16string key = Qvpf::GetUserWatermarkStore(&data)->KeyPath();
-        RestoreUserKey(kStoreFile, key);
-        const int result = RunVerb(*Qvpf::CWaterMarkList::GetInstance(&data), data, &manager, args);
-        SaveUserKey(kStoreFile, key);
-        return result;
-      });
+  int status = 1;
+  try {
+    SampleDataMgr settings(printer);
+    if (!settings.Ready()) {
+      std::fprintf(stderr, "qvhost: the device-model manager does not initialise\n");
+    } else {
+      Qvpf::CDataMgr& data = settings.Data();
+      const std::u16string key = Qvpf::GetUserWatermarkStore(&data)->KeyPath();
+      RestoreUserKey(kStoreFile, key);
+      status = RunVerb(*Qvpf::CWaterMarkList::GetInstance(&data), data, data.GetDeviceModelMgr(), args);
+      SaveUserKey(kStoreFile, key);
+    }
+  } catch (const std::invalid_argument& e) {
+    std::fprintf(stderr, "qvhost: the description does not load: %s\n", e.what());
+  }
   ClosePrinter(printer);
   return status;
 }

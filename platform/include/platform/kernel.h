@@ -16,6 +16,9 @@ extern "C" {
 DWORD GetLastError();
 void SetLastError(DWORD error);
 BOOL CloseHandle(HANDLE handle);
+// number * numerator / denominator computed in 64 bits and rounded half away
+// from zero; -1 for a zero denominator or a result outside 32 bits.
+int MulDiv(int number, int numerator, int denominator);
 }
 
 // ---------------------------------------------------------------------------
@@ -156,6 +159,12 @@ DWORD GetCurrentDirectoryW(DWORD buffer_length, LPWSTR buffer);
 // points at the last component in the buffer, null when the path ends with a
 // separator.  0 with ERROR_INVALID_PARAMETER for a null or empty name.
 DWORD GetFullPathNameW(LPCWSTR name, DWORD buffer_length, LPWSTR buffer, LPWSTR* file_part);
+// The short form of the path of an existing file or folder.  The drive's
+// file systems keep no 8.3 names, so it is the path as given.  The length
+// without the terminator, or the size needed (terminator included) when the
+// buffer is too small; 0 with ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND
+// when nothing is there, ERROR_INVALID_PARAMETER for a null name.
+DWORD GetShortPathNameW(LPCWSTR long_path, LPWSTR short_path, DWORD buffer_length);
 DWORD GetWindowsDirectoryW(LPWSTR buffer, UINT size);
 UINT GetSystemDirectoryW(LPWSTR buffer, UINT size);
 }

@@ -744,6 +744,20 @@ DWORD GetCurrentDirectoryW(DWORD buffer_length, LPWSTR buffer) {
   return CopyOut(UnmapPath(cwd), buffer_length, buffer);
 }
 
+DWORD GetShortPathNameW(LPCWSTR long_path, LPWSTR short_path, DWORD buffer_length) {
+  if (!long_path) {
+    Fail(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  if (GetFileAttributesW(long_path) == INVALID_FILE_ATTRIBUTES) return 0;  // its error stays
+  const std::u16string path(long_path);
+  const auto length = static_cast<DWORD>(path.size());
+  if (!short_path || buffer_length <= length) return length + 1;
+  std::copy(path.begin(), path.end(), short_path);
+  short_path[length] = 0;
+  return length;
+}
+
 DWORD GetFullPathNameW(LPCWSTR name, DWORD buffer_length, LPWSTR buffer, LPWSTR* file_part) {
   if (file_part) *file_part = nullptr;
   if (!name || !*name) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "render/core/graphics/rm_path_writers.h"
 #include "render/core/pclxl_codes.h"
 #include "render/core/stream/rm_stream.h"
 
@@ -170,29 +171,10 @@ int MoveOrigin(RmPDEV* pdev, LONG x, LONG y) {
   while (rx != 0 || ry != 0) {
     const SHORT sx = OriginStep(static_cast<LONG>(std::clamp<long long>(rx, -2147483647LL, 2147483647LL)));
     const SHORT sy = OriginStep(static_cast<LONG>(std::clamp<long long>(ry, -2147483647LL, 2147483647LL)));
-    if (RmXlPutSInt16XY(pdev, sx, sy) != 0 || RmXlPutAttrId(pdev, attr::kPageOrigin) != 0 ||
-        Op(pdev, op::kSetPageOrigin) != 0)
-      return -1;
+    if (RmXlSetPageOrigin(pdev, sx, sy) != 0) return -1;
     rx -= sx;
     ry -= sy;
-    RmNotePageTransformWritten(pdev);
   }
-  return 0;
-}
-
-int Rotate(RmPDEV* pdev, SHORT angle) {
-  if (RmXlPutSInt16(pdev, angle) != 0 || RmXlPutAttrId(pdev, attr::kPageAngle) != 0 ||
-      Op(pdev, op::kSetPageRotation) != 0)
-    return -1;
-  RmNotePageTransformWritten(pdev);
-  return 0;
-}
-
-int Scale(RmPDEV* pdev, float x, float y) {
-  if (RmXlPutReal32XY(pdev, x, y) != 0 || RmXlPutAttrId(pdev, attr::kPageScale) != 0 ||
-      Op(pdev, op::kSetPageScale) != 0)
-    return -1;
-  RmNotePageTransformWritten(pdev);
   return 0;
 }
 
@@ -388,16 +370,18 @@ RmPointL RmFitPoint(const RmCoordFit* fit, RmPointL point) {
 int RmEnterCoordFit(RmPDEV* pdev, const RmCoordFit* fit) {
   if (!fit) return -1;
   if ((fit->origin_x || fit->origin_y) && MoveOrigin(pdev, fit->origin_x, fit->origin_y) != 0) return -1;
-  if (fit->rotation && Rotate(pdev, fit->rotation) != 0) return -1;
-  if ((fit->scale_x != 1.0f || fit->scale_y != 1.0f) && Scale(pdev, fit->scale_x, fit->scale_y) != 0) return -1;
+  if (fit->rotation && RmXlSetPageRotation(pdev, fit->rotation) != 0) return -1;
+  if ((fit->scale_x != 1.0f || fit->scale_y != 1.0f) && RmXlSetPageScale(pdev, fit->scale_x, fit->scale_y) != 0)
+    return -1;
   return 0;
 }
 
 int RmLeaveCoordFit(RmPDEV* pdev, const RmCoordFit* fit) {
   if (!fit) return -1;
-  if ((fit->scale_x != 1.0f || fit->scale_y != 1.0f) && Scale(pdev, 1.0f / fit->scale_x, 1.0f / fit->scale_y) != 0)
+  if ((fit->scale_x != 1.0f || fit->scale_y != 1.0f) &&
+      RmXlSetPageScale(pdev, 1.0f / fit->scale_x, 1.0f / fit->scale_y) != 0)
     return -1;
-  if (fit->rotation && Rotate(pdev, static_cast<SHORT>(-fit->rotation)) != 0) return -1;
+  if (fit->rotation && RmXlSetPageRotation(pdev, static_cast<SHORT>(-fit->rotation)) != 0) return -1;
   if ((fit->origin_x || fit->origin_y) && MoveOrigin(pdev, -fit->origin_x, -fit->origin_y) != 0) return -1;
   return 0;
 }

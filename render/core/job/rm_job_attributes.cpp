@@ -20,8 +20,7 @@ class Reader {
   BYTE Byte(WORD id) const { return static_cast<BYTE>(RmGetSettingById(pdev_, nullptr, id, kRmTypeByte)); }
   // A text setting (its wide text) is not empty.
   bool HasText(WORD id) const {
-    const auto text =
-        reinterpret_cast<const WCHAR*>(static_cast<std::uintptr_t>(RmGetSettingById(pdev_, nullptr, id, kRmTypeText)));
+    const WCHAR* text = RmGetSettingText(pdev_, id);
     return text && text[0];
   }
   std::string Value(const char* name) const {

@@ -143,6 +143,14 @@ TEST_F(RmJobAttributesTest, ValueMaps) {
          t.manager_.ints[407] = 7;
        },
        [](const JobAttributes& a) { return a.interposer_mode == 2 && a.cover_tray == 7; }},
+      {"form overlay with a form name",
+       [](auto& t) {
+         t.manager_.ints[339] = 1;
+         t.manager_.texts[340] = u"LETTER";
+       },
+       [](const JobAttributes& a) { return a.form_overlay == 1; }},
+      {"form overlay without a form name", [](auto& t) { t.manager_.ints[339] = 1; },
+       [](const JobAttributes& a) { return a.form_overlay == 0; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -151,6 +159,7 @@ TEST_F(RmJobAttributesTest, ValueMaps) {
     ASSERT_EQ(Build(), 0);
     EXPECT_TRUE(c.check(attributes_));
     manager_.ints = ints;
+    manager_.texts.clear();
     manager_.current_.clear();
     plugin_.owner_text.clear();
     plugin_.hidden_watermark = false;
