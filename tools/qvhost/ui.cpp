@@ -39,6 +39,10 @@
 //   qvhost ui preview [--set F=O]... [--png FILE]
 //                       the finishing preview's layers, tips and finisher
 //                       pictures, and its picture as a PNG (ui_preview.cpp)
+//   qvhost ui watermarks [list|show NAME|save NAME|delete NAME]
+//                       the printer's watermarks in display order, their
+//                       count and capacity, one watermark's record
+//                       (ui_watermarks.cpp)
 
 #include <algorithm>
 #include <cstdio>
@@ -70,6 +74,7 @@
 #include "tools/qvhost/ui_job.h"
 #include "tools/qvhost/ui_sheet.h"
 #include "tools/qvhost/ui_special_pages.h"
+#include "tools/qvhost/ui_watermarks.h"
 
 namespace qvhost {
 
@@ -487,6 +492,8 @@ int Run(const Args& args) {
   if (!args.empty() && args[0] == "controls") return RunUiControls(args);
   // The special pages run in the host's process, over the framework.
   if (!args.empty() && args[0] == "special-pages") return RunSpecialPages(args);
+  // The watermarks run in the host's process, over the framework.
+  if (!args.empty() && args[0] == "watermarks") return RunWatermarks(args);
   const bool devcaps = !args.empty() && args[0] == "devcaps";
   const bool job = !args.empty() && args[0] == "job";
   DevcapsOptions options;
@@ -499,7 +506,7 @@ int Run(const Args& args) {
     std::fprintf(stderr,
                  "usage: qvhost ui devmode|ticket|devcaps [--ps] [--paper N] [--refresh] [INDEX...]|favourites "
                  "[...]|sheet|menu NAME [...]|controls [LAYOUT]|special-pages ...|job [--ps] [--pages N] [--set "
-                 "F=O]...|preview [...]\n");
+                 "F=O]...|preview [...]|watermarks [...]\n");
     return 2;
   }
   CoInitialize(nullptr);
