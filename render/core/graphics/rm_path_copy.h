@@ -9,6 +9,12 @@
 #include "platform/winddi.h"
 #include "platform/wintypes.h"
 
+#include <functional>
+
+// Calls `record` for every enumerated subpath record of the path, in order,
+// until it answers false; false then, true when all were seen.
+bool RmForEachPathRecord(PATHOBJ* path, const std::function<bool(const PATHDATA&)>& record);
+
 struct RmFlatSubpath {
   DWORD flags;
   DWORD count;
