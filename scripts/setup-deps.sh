@@ -15,6 +15,7 @@ packages=(
   openssl iproute2
   python3
   libxml2-dev
+  ghostscript
 )
 
 missing=()

@@ -4,6 +4,7 @@
 // name exists, and the colour-mode switch follows the current settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <list>
@@ -19,6 +20,8 @@
 #include "devmodel/device_description.h"
 #include "devmodel/dxd_tree.h"
 #include "devmodel/layout_handler.h"
+#include "platform/dlgtemplate.h"
+#include "platform/library.h"
 #include "platform/paths.h"
 
 namespace {
@@ -128,7 +131,7 @@ TEST_F(SampleLayout, SheetsTabsAndPages) {
 }
 
 TEST_F(SampleLayout, TheColourModeSwitchFollowsTheCurrentColourMode) {
-  for (const char* element : {"CMB_T005_ImageCorrection", "SND_T007_Correction"}) {
+  for (const char* element : {"CMB_T005_ImageCorrection", "ND_T007_Correction"}) {
     SCOPED_TRACE(element);
     options_.options["ColorMode"] = "Color";
     EXPECT_EQ(Feature(element), "ColorCorrection");
@@ -265,10 +268,10 @@ TEST_F(SampleLayout, ItemsAndLevels) {
   EXPECT_EQ(handler_.GetLayoutLevel("CHK_T013_Collate"), 2u);
   EXPECT_EQ(handler_.GetLayoutLevel("STC_T013_Copies"), 3u);
   EXPECT_EQ(handler_.GetLayoutLevel("RAD_T005_600dpi"), 3u);
-  EXPECT_EQ(handler_.GetLayoutLevel("SND_T007_JobType"), 4u);
+  EXPECT_EQ(handler_.GetLayoutLevel("ND_T007_JobType"), 4u);
   EXPECT_EQ(handler_.GetLayoutTypeID("TV_T007_Advanced"), 29u);
   EXPECT_EQ(handler_.GetLayoutTypeID("ND_T007_Detail"), 30u);
-  EXPECT_EQ(handler_.GetLayoutTypeID("SND_T007_JobType"), 31u);
+  EXPECT_EQ(handler_.GetLayoutTypeID("ND_T007_JobType"), 30u);
   EXPECT_EQ(handler_.GetLayoutTypeID("RBN_T005_Resolution"), 15u);
   EXPECT_EQ(handler_.GetLayoutAttrID("TAB_T007_Advanced", "*HelpTopic:"), "1700");
   EXPECT_EQ(handler_.GetLayoutAttrID("TAB_T013_Basic", "*FavoriteID:"), "Basic");
@@ -279,6 +282,62 @@ TEST_F(SampleLayout, ItemsAndLevels) {
   std::u16string list;
   ASSERT_TRUE(handler_.GetResourceDllName(u"Layout", list));
   EXPECT_EQ(list, u"qvs_lay.dll");
+}
+
+// The layout library holds a dialog template for every tab, dialog and page
+// of the layout (but the item-tree tabs, which the property-sheet service
+// draws), and in it a control of the right class for every item with a
+// resource: the prefix of the sample's item names says which.
+TEST_F(SampleLayout, TheLayoutLibraryHasATemplateControlForEveryItem) {
+  std::string error;
+  const auto library = plat::ResourceFile::ReadFrom(SamplePath("qvs_lay.dll"), &error);
+  ASSERT_TRUE(library) << error;
+  std::map<DWORD, plat::DialogTemplateData> templates;
+  for (const auto& entry : library->Resources()) {
+    if (!(entry.type == plat::ResourceId(5)) || !entry.name.IsNumber()) continue;
+    auto dialog = plat::ParseDialogTemplate(entry.data.data(), entry.data.size(), &error);
+    ASSERT_TRUE(dialog) << error;
+    templates[entry.name.Number()] = *dialog;
+  }
+  const std::map<std::string, std::u16string> classes = {
+      {"CMB_", u"combobox"}, {"CHK_", u"button"}, {"RAD_", u"button"}, {"BTN_", u"button"}, {"GRP_", u"button"},
+      {"RBN_", u"button"},   {"EDT_", u"edit"},   {"SPN_", u"edit"},   {"LST_", u"listbox"}, {"STC_", u"static"},
+      {"BMP_", u"static"}};
+  auto class_of = [](const plat::DialogItemTemplate& item) {
+    std::u16string name = item.window_class.is_ordinal ? plat::PredefinedDialogClass(item.window_class.ordinal)
+                                                       : item.window_class.text;
+    for (auto& c : name) c = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
+    return name;
+  };
+  int checked = 0;
+  for (const auto& record : handler_.HierarchyList()) {
+    if (record.name.rfind("PSH_", 0) == 0) continue;  // a sheet of pages, no template of its own
+    SCOPED_TRACE(record.name);
+    std::set<std::string> items;
+    Reach(record.name, items);
+    items.erase(record.name);
+    if (std::any_of(items.begin(), items.end(), [](const std::string& n) { return n.rfind("TV_", 0) == 0; })) continue;
+    std::u16string libraries;
+    DWORD id = 0;
+    ASSERT_TRUE(handler_.GetResource(record.name, "Resource", libraries, id));
+    ASSERT_TRUE(templates.count(id)) << "no template " << id;
+    const auto& dialog = templates.at(id);
+    for (const std::string& item : items) {
+      SCOPED_TRACE(item);
+      for (const char* kind : {"Resource", "SubResource"}) {
+        DWORD control = 0;
+        if (!handler_.GetResource(item, kind, libraries, control) || control == 0) continue;
+        auto found = std::find_if(dialog.items.begin(), dialog.items.end(),
+                                  [control](const plat::DialogItemTemplate& t) { return t.id == control; });
+        ASSERT_NE(found, dialog.items.end()) << "no control " << control;
+        const std::u16string expected =
+            std::string(kind) == "SubResource" ? u"msctls_updown32" : classes.at(item.substr(0, 4));
+        EXPECT_EQ(class_of(*found), expected) << control;
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 40);
 }
 
 }  // namespace

@@ -204,6 +204,12 @@ TEST_F(CommonControls, DateTimePickerFormatsAndNotifies) {
   EXPECT_EQ(SendMessageW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&back)), GDT_VALID);
   EXPECT_EQ(back.wHour, 21);
   EXPECT_EQ(back.wMinute, 45);
+  // The time format's spin part is the picker's one child; a date picker has none.
+  HWND spin = GetWindow(picker, GW_CHILD);
+  ASSERT_TRUE(spin);
+  EXPECT_EQ(plat::WindowClassName(spin), UPDOWN_CLASSW);
+  EXPECT_EQ(GetWindow(spin, GW_HWNDNEXT), nullptr);
+  EXPECT_EQ(GetWindow(Child(DATETIMEPICK_CLASSW, DTS_SHORTDATEFORMAT, 9), GW_CHILD), nullptr);
 }
 
 TEST_F(CommonControls, ListViewSelectionNotificationsAndImageList) {

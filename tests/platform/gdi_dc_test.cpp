@@ -157,6 +157,37 @@ TEST_F(GdiPrinter, HookAnswersEscapesAndSeesPages) {
   DeleteDC(ic);
 }
 
+TEST_F(GdiPrinter, EscapesRecordTheirOutputSizeAndAnswer) {
+  // A hook that answers only 0x5003, writing one byte of four.
+  struct Hook : plat::gdi::PrintHook {
+    std::vector<std::size_t> seen;
+    std::optional<int> OnEscape(HDC, int escape, const std::vector<BYTE>&, std::vector<BYTE>* out) override {
+      seen.push_back(out->size());
+      if (escape != 0x5003) return std::nullopt;
+      (*out)[1] = 0x77;
+      return 7;
+    }
+  };
+  auto hook = std::make_shared<Hook>();
+  plat::gdi::SetPrintHook(hook);
+  DEVMODEW dm = Devmode();
+  HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr, &dm);
+  char reply[4] = {1, 2, 3, 4};
+  EXPECT_EQ(ExtEscape(dc, 0x5003, 0, nullptr, 4, reply), 7);
+  // The bytes the hook left alone keep the caller's values.
+  EXPECT_EQ(std::string(reply, 4), std::string("\x01\x77\x03\x04", 4));
+  EXPECT_EQ(ExtEscape(dc, 0x5009, 1, "a", 0, nullptr), 0);
+  EXPECT_EQ(hook->seen, (std::vector<std::size_t>{4, 0}));
+  const auto records = plat::gdi::PrinterContexts();
+  ASSERT_EQ(records.size(), 1u);
+  ASSERT_EQ(records[0].escapes.size(), 2u);
+  EXPECT_EQ(records[0].escapes[0].output_size, 4);
+  EXPECT_EQ(records[0].escapes[0].result, 7);
+  EXPECT_EQ(records[0].escapes[1].output_size, 0);
+  EXPECT_EQ(records[0].escapes[1].result, 0);
+  DeleteDC(dc);
+}
+
 TEST(GdiDc, WindowSurfacesKeepTheirPixels) {
   HWND hwnd = reinterpret_cast<HWND>(0x5000);
   HDC dc = plat::gdi::CreateWindowDC(hwnd, 20, 10);

@@ -89,4 +89,31 @@ SampleModel BindSampleModel(HANDLE printer, Qvpf::CDeviceModelMgr& manager) {
   return model;
 }
 
+SampleDataMgr::SampleDataMgr(HANDLE printer) : manager_(std::make_unique<Qvpf::CDeviceModelMgr>()) {
+  const SampleModel model = BindSampleModel(printer, *manager_);
+  core_ = model.core;
+  if (FAILED(manager_->Initialize(true))) return;
+  layout_ = std::make_unique<Qvpf::CLayoutHandler>();
+  layout_->Initialize(model.description, manager_.get());
+  constraints_ = Qvpf::CCstHandler::Create(model.description, manager_.get());
+  resources_ = std::make_unique<Qvpf::CResourceHandler>(model.folder);
+  data_ = std::make_unique<Qvpf::CDataMgr>();
+  data_->SetDeviceModelMgr(manager_.get());
+  data_->SetLayoutHandler(layout_.get());
+  data_->SetConstraintHandler(constraints_.get());
+  data_->SetResourceHandler(resources_.get());
+  data_->RefreshFeaturesInfo();
+  ready_ = true;
+}
+
+SampleDataMgr::~SampleDataMgr() {
+  // The users of the manager go first, the core after it.
+  data_.reset();
+  resources_.reset();
+  constraints_.reset();
+  layout_.reset();
+  manager_.reset();
+  if (core_) core_->Release();
+}
+
 }  // namespace qvhost

@@ -2,11 +2,16 @@
 // one printer of it, as an administrator would set them up.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "common/resource_handler.h"
+#include "constraints/cst_handler.h"
 #include "devmodel/device_model_mgr.h"
+#include "devmodel/layout_handler.h"
 #include "platform/printcore.h"
 #include "platform/wintypes.h"
+#include "settings/data_mgr.h"
 
 namespace qvhost {
 
@@ -39,5 +44,29 @@ struct SampleModel {
   std::u16string folder;
 };
 SampleModel BindSampleModel(HANDLE printer, Qvpf::CDeviceModelMgr& manager);
+
+// The sample printer's device model (initialised), layout, constraints and
+// string library behind one data manager, as the plug-in wires them.
+// Throws std::invalid_argument when the description does not load; Ready()
+// is false when the manager does not initialise.
+class SampleDataMgr {
+ public:
+  explicit SampleDataMgr(HANDLE printer);
+  ~SampleDataMgr();
+  SampleDataMgr(const SampleDataMgr&) = delete;
+  SampleDataMgr& operator=(const SampleDataMgr&) = delete;
+
+  bool Ready() const { return ready_; }
+  Qvpf::CDataMgr& Data() { return *data_; }
+
+ private:
+  IPrintCoreHelperUni* core_ = nullptr;
+  bool ready_ = false;
+  std::unique_ptr<Qvpf::CDeviceModelMgr> manager_;
+  std::unique_ptr<Qvpf::CLayoutHandler> layout_;
+  std::unique_ptr<Qvpf::CCstHandler> constraints_;
+  std::unique_ptr<Qvpf::CResourceHandler> resources_;
+  std::unique_ptr<Qvpf::CDataMgr> data_;
+};
 
 }  // namespace qvhost

@@ -56,6 +56,7 @@
 #include "ui/devcaps/devcaps_handler.h"
 #include "tools/qvhost/sample_printer.h"
 #include "tools/qvhost/ui_devconfig.h"
+#include "tools/qvhost/ui_devmode.h"
 #include "tools/qvhost/ui_favorites.h"
 #include "tools/qvhost/ui_sheet.h"
 #include "tools/qvhost/ui_special_pages.h"
@@ -170,67 +171,16 @@ bool Load(LoadedUi& loaded, std::string* error, bool postscript = false) {
 
 const char* ResultText(HRESULT hr) { return hr == S_OK ? "S_OK" : "failed"; }
 
-// A devmode of the core with room for the plug-in's section; the section is
-// at dmSize + the core's block.
-struct HostDevmode {
-  std::vector<BYTE> bytes;
-  DEVMODEW* devmode() { return reinterpret_cast<DEVMODEW*>(bytes.data()); }
-  BYTE* section(WORD core_block) { return bytes.data() + devmode()->dmSize + core_block; }
-};
-
-HostDevmode MakeDevmode(IUnknown* core, DWORD section_size) {
-  plat::CoreHelperControl* control = plat::CoreHelperControlOf(core);
-  return HostDevmode{control->MakeDevmode(static_cast<WORD>(section_size))};
-}
-
-HRESULT Request(IPrintOemUI2* ui, DWORD mode, HANDLE printer, HostDevmode* in, HostDevmode& out, WORD core_block,
-                DWORD size) {
-  OEMDMPARAM param{};
-  param.cbSize = sizeof param;
-  param.hPrinter = printer;
-  param.pPublicDMIn = in ? in->devmode() : nullptr;
-  // A devmode without room for the section has none to give.
-  const bool has_section = in && in->devmode()->dmDriverExtra > core_block;
-  param.pOEMDMIn = has_section ? in->section(core_block) : nullptr;
-  param.pPublicDMOut = out.devmode();
-  param.pOEMDMOut = out.section(core_block);
-  param.cbBufSize = size;
-  return ui->DevMode(mode, &param);
-}
-
-// The features' values that a section holds, through a device-model manager
-// over it (as the plug-ins read a devmode).
+// The features' values that a section holds.
 void PrintSectionFeatures(LoadedUi& loaded, HostDevmode& devmode) {
-  Qvpf::CDeviceModelMgr manager;
-  Qvpf::CDeviceDescription_PlugIn* description = nullptr;
-  try {
-    description = Qvpf::CDXDSingleton::GetInstance()->GetDescription(loaded.printer);
-  } catch (const std::invalid_argument& e) {
-    std::printf("no description: %s\n", e.what());
+  std::vector<std::pair<std::string, std::string>> features;
+  std::string error;
+  if (!SectionFeatures(loaded.printer, loaded.core, devmode, &features, &error)) {
+    std::printf("%s\n", error.c_str());
     return;
   }
-  BYTE* section = Qvpf::FindPrivateDevmodeSection(devmode.devmode(), Qvpf::kCoreKindUnidrv);
-  if (!section) {
-    std::printf("the devmode holds no private section\n");
-    return;
-  }
-  manager.SetPrinterHandle(loaded.printer);
-  manager.SetDescription(description);
-  manager.SetUniCoreHelper(loaded.core);
-  manager.SetPublicDevmode(devmode.devmode());
-  manager.SetPrivateDevmode(section);
-  if (FAILED(manager.Initialize(true))) {
-    std::printf("the device model cannot read the section\n");
-    return;
-  }
-  std::vector<std::string> features;
-  manager.GetFeatureNames(features);
   std::printf("Features of the merged devmode (%zu):\n", features.size());
-  for (const std::string& feature : features) {
-    std::string option;
-    if (SUCCEEDED(manager.GetOptionString(feature, option)))
-      std::printf("  %s = %s\n", feature.c_str(), option.c_str());
-  }
+  for (const auto& [feature, option] : features) std::printf("  %s = %s\n", feature.c_str(), option.c_str());
 }
 
 int RunDevmode(LoadedUi& loaded) {

@@ -13,11 +13,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "common/resource_handler.h"
-#include "constraints/cst_handler.h"
 #include "devmodel/device_model_mgr.h"
-#include "devmodel/dxd_loader.h"
-#include "devmodel/layout_handler.h"
 #include "platform/menu.h"
 #include "platform/printcore.h"
 #include "platform/spooler.h"
@@ -140,30 +136,12 @@ int RunUiMenu(const Args& args) {
   if (!printer) return 1;
   int result = 1;
   try {
-    IPrintCoreHelperUni* core = nullptr;
-    {
-      Qvpf::CDeviceModelMgr manager;
-      const SampleModel sample_model = BindSampleModel(printer, manager);
-      core = sample_model.core;
-      Qvpf::CDeviceDescription_PlugIn* description = sample_model.description;
-      const std::u16string& folder = sample_model.folder;
-      if (FAILED(manager.Initialize(true))) {
-        std::fprintf(stderr, "qvhost: the device-model manager does not initialise\n");
-      } else {
-        Qvpf::CLayoutHandler layout;
-        layout.Initialize(description, &manager);
-        std::unique_ptr<Qvpf::CCstHandler> constraints = Qvpf::CCstHandler::Create(description, &manager);
-        Qvpf::CResourceHandler resources(folder);
-        Qvpf::CDataMgr data;
-        data.SetDeviceModelMgr(&manager);
-        data.SetLayoutHandler(&layout);
-        data.SetConstraintHandler(constraints.get());
-        data.SetResourceHandler(&resources);
-        data.RefreshFeaturesInfo();
-        result = ShowMenu(data, options);
-      }
+    SampleDataMgr sample_data(printer);
+    if (!sample_data.Ready()) {
+      std::fprintf(stderr, "qvhost: the device-model manager does not initialise\n");
+    } else {
+      result = ShowMenu(sample_data.Data(), options);
     }
-    if (core) core->Release();
   } catch (const std::invalid_argument& e) {
     std::fprintf(stderr, "qvhost: the description does not load: %s\n", e.what());
   }

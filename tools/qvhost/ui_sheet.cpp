@@ -1,23 +1,71 @@
-// qvhost ui sheet: the sample printer's document and device property sheets
-// as the core driver opens them through the plug-in object (IOemUI), on the
-// common property-sheet service: every page the plug-in adds, in order, with
-// its title, and the lines of the item-tree pages with their values.
+// qvhost ui sheet [--device] [--set Feature=Option]... [--png DIR]: the
+// sample printer's document (or device) property sheet as the core driver
+// opens it through the plug-in object (IOemUI), on the common property-sheet
+// service, run headless as one modal sheet.  Every page the plug-in adds is
+// shown in order with its title: a template page with each control's class,
+// id, text, state and value, an item-tree page with its lines.  Each --set
+// plays the user on the control bound to the feature (choosing the option in
+// a list, clicking a check box or radio button, typing into an edit box);
+// OK applies, and the settings the sheet changed are printed, read from the
+// devmode it was given.  --png writes each page's raster as
+// DIR/<sheet>-page<N>.png.
 
 #include "tools/qvhost/ui_sheet.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <list>
+#include <map>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "common/text_transform.h"
 #include "platform/com.h"
+#include "platform/commctrl.h"
 #include "platform/compstui.h"
+#include "platform/controls.h"
+#include "platform/dialog.h"
+#include "platform/gdi.h"
+#include "platform/layer.h"
 #include "platform/oemui.h"
+#include "platform/paths.h"
 #include "platform/printcore.h"
+#include "platform/prsht.h"
 #include "platform/spooler.h"
+#include "platform/user.h"
+#include "platform/window.h"
 #include "tools/qvhost/sample_printer.h"
+#include "tools/qvhost/ui_devmode.h"
 #include "ui/shell/com/class_factory.h"
 
 namespace qvhost {
 namespace {
+
+struct SheetOptions {
+  bool device = false;
+  std::vector<std::pair<std::string, std::string>> settings;  // --set, in order
+  std::string png_folder;
+};
+
+bool Parse(const Args& args, SheetOptions& options) {
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--device") {
+      options.device = true;
+    } else if (args[i] == "--set" && i + 1 < args.size()) {
+      const std::string& pair = args[++i];
+      const std::size_t equal = pair.find('=');
+      if (equal == 0 || equal == std::string::npos || equal + 1 == pair.size()) return false;
+      options.settings.emplace_back(pair.substr(0, equal), pair.substr(equal + 1));
+    } else if (args[i] == "--png" && i + 1 < args.size()) {
+      options.png_folder = args[++i];
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
 
 std::string LineValue(const OPTITEM& line) {
   const OPTTYPE* type = line.pOptType;
@@ -30,12 +78,274 @@ std::string LineValue(const OPTITEM& line) {
   return "";
 }
 
-void PrintSheet(IPrintOemUI2* ui, HANDLE printer, const std::u16string& name, bool device) {
+void PrintTreeLines(const OPTITEM* lines, int count) {
+  for (int l = 0; l < count; ++l) {
+    const OPTITEM& line = lines[l];
+    const std::string indent(2 * static_cast<std::size_t>(line.Level) + 4, ' ');
+    std::printf("%s\"%s\"%s%s\n", indent.c_str(), line.pName ? Narrow(line.pName).c_str() : "",
+                LineValue(line).c_str(), (line.Flags & OPTIF_DISABLED) ? "  (disabled)" : "");
+  }
+}
+
+std::u16string WindowText(HWND window) {
+  char16_t buffer[512] = {};
+  GetWindowTextW(window, buffer, 512);
+  return buffer;
+}
+
+std::u16string ClassOf(HWND window) {
+  char16_t buffer[64] = {};
+  GetClassNameW(window, buffer, 64);
+  return buffer;
+}
+
+bool IsClass(HWND window, std::u16string_view name) {
+  std::u16string a = ClassOf(window), b(name);
+  auto lower = [](std::u16string s) {
+    for (auto& c : s) c = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+    return s;
+  };
+  return lower(a) == lower(b);
+}
+
+std::u16string ComboText(HWND combo, LRESULT index) {
+  const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (length < 0) return {};
+  std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
+  SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<std::size_t>(length));
+  return text;
+}
+
+// One line per direct child of a template page: class, id, text, state and
+// value.
+void PrintControls(HWND page) {
+  for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    // Labels without an id carry the template's -1 (0xFFFF).
+    const int id = GetDlgCtrlID(child) == 0xFFFF ? -1 : GetDlgCtrlID(child);
+    std::string line = "    " + Narrow(ClassOf(child)) + " " + std::to_string(id);
+    const std::u16string text = WindowText(child);
+    if (IsClass(child, u"ComboBox")) {
+      const LRESULT count = SendMessageW(child, CB_GETCOUNT, 0, 0);
+      const LRESULT selected = SendMessageW(child, CB_GETCURSEL, 0, 0);
+      line += " = \"" + (selected >= 0 ? Narrow(ComboText(child, selected)) : std::string()) + "\" (" +
+              std::to_string(count) + " items)";
+    } else if (IsClass(child, u"ListBox")) {
+      line += " (" + std::to_string(SendMessageW(child, LB_GETCOUNT, 0, 0)) + " items, selected " +
+              std::to_string(SendMessageW(child, LB_GETCURSEL, 0, 0)) + ")";
+    } else {
+      line += " \"" + Narrow(text) + "\"";
+      if (IsClass(child, u"Button")) {
+        const LONG style = GetWindowLongW(child, GWL_STYLE) & 0x0F;
+        if (style == BS_AUTOCHECKBOX || style == BS_CHECKBOX || style == BS_AUTORADIOBUTTON || style == BS_RADIOBUTTON)
+          line += SendMessageW(child, BM_GETCHECK, 0, 0) == BST_CHECKED ? " [x]" : " [ ]";
+      }
+    }
+    if (!IsWindowVisible(child)) line += "  (hidden)";
+    if (!IsWindowEnabled(child)) line += "  (disabled)";
+    std::printf("%s\n", line.c_str());
+  }
+}
+
+// The layout items of the sheet's tabs and pages, by feature: the control
+// id of each item bound to the feature.
+std::multimap<std::string, DWORD> ControlsByFeature(Qvpf::IDataMgr& data, const char* sheet) {
+  std::multimap<std::string, DWORD> out;
+  std::list<std::string> pending;
+  std::list<std::string> tabs;
+  try {
+    data.EnumTabs(sheet, tabs);
+  } catch (const std::invalid_argument&) {
+    return out;
+  }
+  pending = tabs;
+  while (!pending.empty()) {
+    const std::string item = pending.front();
+    pending.pop_front();
+    std::list<std::string> children;
+    try {
+      data.EnumLayout(item, children, true);
+      std::string feature;
+      std::u16string libraries;
+      DWORD id = 0;
+      if (data.GetLayoutFeature(item, feature) && !feature.empty() &&
+          data.GetLayoutResource(item, "Resource", libraries, id) && id != 0) {
+        out.emplace(feature, id);
+      }
+    } catch (const std::invalid_argument&) {
+      continue;
+    }
+    pending.insert(pending.end(), children.begin(), children.end());
+  }
+  return out;
+}
+
+// Plays the user: the option in the control bound to the feature on `page`.
+// Empty when done, else why not.
+std::string SetThroughControl(HWND page, HWND control, Qvpf::IDataMgr& data, const std::string& feature,
+                              const std::string& option) {
+  std::u16string name;
+  if (!data.GetOptionDisplayNameW(feature, option, name)) name.assign(option.begin(), option.end());
+  name = Qvpf::RemoveAccelerator(name);
+  if (IsClass(control, u"ComboBox")) {
+    const LRESULT count = SendMessageW(control, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      if (Qvpf::RemoveAccelerator(ComboText(control, i)) == name) {
+        plat::ChooseComboItem(control, static_cast<int>(i));
+        return {};
+      }
+    }
+    return "the list offers no \"" + Narrow(name) + "\"";
+  }
+  if (IsClass(control, u"Edit")) {
+    SetFocus(control);
+    SendMessageW(control, EM_SETSEL, 0, -1);
+    plat::TypeText(plat::ToUtf16(option));
+    // Leaving the box commits it.
+    SetFocus(GetNextDlgTabItem(page, control, FALSE));
+    return {};
+  }
+  if (IsClass(control, u"Button")) {
+    const LONG style = GetWindowLongW(control, GWL_STYLE) & 0x0F;
+    if (style == BS_AUTOCHECKBOX || style == BS_CHECKBOX) {
+      const bool on = option == "On" || option == "True";
+      const bool off = option == "Off" || option == "False";
+      if (!on && !off) return "a check box takes On or Off";
+      const bool checked = SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED;
+      if (checked != on) plat::Click(control);
+      return {};
+    }
+    if (style == BS_GROUPBOX) {
+      // A radio group: the button whose text names the option.
+      for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        const LONG s = GetWindowLongW(child, GWL_STYLE) & 0x0F;
+        if ((s == BS_AUTORADIOBUTTON || s == BS_RADIOBUTTON) && Qvpf::RemoveAccelerator(WindowText(child)) == name) {
+          plat::Click(child);
+          return {};
+        }
+      }
+      return "no radio button reads \"" + Narrow(name) + "\"";
+    }
+  }
+  return "a " + Narrow(ClassOf(control)) + " control takes no option";
+}
+
+// The page and every visible window inside it, drawn into one raster.
+bool WritePagePng(HWND page, const std::string& path) {
+  RECT client{};
+  GetClientRect(page, &client);
+  if (client.right <= 0 || client.bottom <= 0) return false;
+  plat::gdi::Raster raster(client.right, client.bottom, 0x00F0F0F0);
+  auto copy = [&raster, page](HWND window) {
+    UpdateWindow(window);
+    const plat::gdi::Raster* surface = plat::gdi::WindowSurface(window);
+    if (!surface) return;
+    POINT origin{0, 0};
+    MapWindowPoints(window, page, &origin, 1);
+    for (int y = 0; y < surface->height; ++y) {
+      for (int x = 0; x < surface->width; ++x) {
+        const int px = origin.x + x, py = origin.y + y;
+        if (px >= 0 && py >= 0 && px < raster.width && py < raster.height) raster.At(px, py) = surface->At(x, y);
+      }
+    }
+  };
+  copy(page);
+  // Children in creation order, each after its parent.
+  std::vector<HWND> windows;
+  EnumChildWindows(
+      page,
+      [](HWND child, LPARAM list) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&windows));
+  for (HWND child : windows)
+    if (IsWindowVisible(child)) copy(child);
+  return plat::gdi::WritePng(raster, path);
+}
+
+struct PageInfo {
+  std::u16string title;
+  bool item_tree = false;
+};
+
+// Runs the sheet: each page made current in turn and shown, the settings
+// played on the controls of the pages that carry them, then OK.
+void RunSheetScript(HWND sheet, const std::vector<PageInfo>& pages, const SheetOptions& options, Qvpf::IDataMgr* data,
+                    const std::multimap<std::string, DWORD>& controls, const char* sheet_name) {
+  std::vector<bool> done(options.settings.size(), false);
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    SendMessageW(sheet, PSM_SETCURSEL, i, 0);
+    HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    std::printf("  page %zu  \"%s\"%s\n", i, Narrow(pages[i].title).c_str(), pages[i].item_tree ? "  (item tree)" : "");
+    if (!page) continue;
+    if (pages[i].item_tree) {
+      int count = 0;
+      const OPTITEM* lines = plat::PageOptItems(page, &count);
+      if (lines) PrintTreeLines(lines, count);
+    } else {
+      PrintControls(page);
+      for (std::size_t s = 0; data && s < options.settings.size(); ++s) {
+        if (done[s]) continue;
+        const auto& [feature, option] = options.settings[s];
+        auto range = controls.equal_range(feature);
+        for (auto it = range.first; it != range.second; ++it) {
+          HWND control = GetDlgItem(page, static_cast<int>(it->second));
+          if (!control) continue;
+          done[s] = true;
+          const std::string why = SetThroughControl(page, control, *data, feature, option);
+          if (why.empty()) {
+            std::printf("    set %s=%s through control %u\n", feature.c_str(), option.c_str(),
+                        static_cast<unsigned>(it->second));
+          } else {
+            std::printf("    cannot set %s=%s: %s\n", feature.c_str(), option.c_str(), why.c_str());
+          }
+          break;
+        }
+      }
+    }
+    if (!options.png_folder.empty()) {
+      const std::string path = options.png_folder + "/" + sheet_name + "-page" + std::to_string(i) + ".png";
+      std::printf("    %s %s\n", WritePagePng(page, path) ? "wrote" : "could not write", path.c_str());
+    }
+  }
+  for (std::size_t s = 0; s < options.settings.size(); ++s) {
+    if (!done[s])
+      std::printf("  cannot set %s=%s: no page shows a control for it\n", options.settings[s].first.c_str(),
+                  options.settings[s].second.c_str());
+  }
+  SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+}
+
+int ShowSheet(IPrintOemUI2* ui, IPrintCoreHelperUni* core, HANDLE printer, const std::u16string& name,
+              const SheetOptions& options, Qvpf::IDataMgr* data) {
+  // The devmode the core hands over: its defaults with the plug-in's section.
+  OEMDMPARAM size_param{};
+  size_param.cbSize = sizeof size_param;
+  size_param.hPrinter = printer;
+  if (FAILED(ui->DevMode(OEMDM_SIZE, &size_param)) || size_param.cbBufSize == 0) {
+    std::fprintf(stderr, "qvhost ui sheet: no devmode size\n");
+    return 1;
+  }
+  const DWORD size = size_param.cbBufSize;
+  HostDevmode probe = MakeDevmode(core, 0);
+  const WORD core_block = static_cast<WORD>(probe.devmode()->dmDriverExtra);
+  HostDevmode devmode = MakeDevmode(core, size);
+  if (FAILED(Request(ui, OEMDM_DEFAULT, printer, &probe, devmode, core_block, size))) {
+    std::fprintf(stderr, "qvhost ui sheet: no default devmode\n");
+    return 1;
+  }
+  std::vector<std::pair<std::string, std::string>> before, after;
+  std::string error;
+  SectionFeatures(printer, core, devmode, &before, &error);
+
   OEMUIPSPARAM param{};
   param.cbSize = sizeof param;
   param.hPrinter = printer;
   std::u16string printer_name = name;
   param.pPrinterName = printer_name.data();
+  param.pPublicDM = devmode.devmode();
+  param.pOEMDM = devmode.section(core_block);
   plat::ComPropSheetHost host;
   PROPSHEETUI_INFO info{};
   info.cbSize = sizeof info;
@@ -44,33 +354,50 @@ void PrintSheet(IPrintOemUI2* ui, HANDLE printer, const std::u16string& name, bo
   info.hComPropSheet = host.Handle();
   info.pfnComPropSheet = plat::ComPropSheetHost::Function();
   info.lParamInit = reinterpret_cast<LPARAM>(&param);
-  const HRESULT result = device ? ui->DevicePropertySheets(&info, 0) : ui->DocumentPropertySheets(&info, 0);
-  const auto pages = host.Pages();
+  const bool device = options.device;
+  auto call = [&] { return device ? ui->DevicePropertySheets(&info, 0) : ui->DocumentPropertySheets(&info, 0); };
+  const HRESULT result = call();
+  std::vector<PageInfo> pages;
+  for (const auto& page : host.Pages()) pages.push_back(PageInfo{page.title, page.item_tree});
   std::printf("%s sheet: %s, %zu pages\n", device ? "Device" : "Document", result == S_OK ? "S_OK" : "failed",
               pages.size());
-  for (std::size_t i = 0; i < pages.size(); ++i) {
-    std::printf("  page %zu  \"%s\"%s\n", i, Narrow(pages[i].title).c_str(), pages[i].item_tree ? "  (item tree)" : "");
-    if (!pages[i].item_tree || !pages[i].ui) continue;
-    for (WORD l = 0; l < pages[i].ui->cOptItem; ++l) {
-      const OPTITEM& line = pages[i].ui->pOptItem[l];
-      const std::string indent(2 * static_cast<std::size_t>(line.Level) + 4, ' ');
-      std::printf("%s\"%s\"%s%s\n", indent.c_str(), line.pName ? Narrow(line.pName).c_str() : "",
-                  LineValue(line).c_str(), (line.Flags & OPTIF_DISABLED) ? "  (disabled)" : "");
-    }
+  const char* sheet_name = device ? "DEVPROP" : "DOCPROP";
+  const auto controls = data ? ControlsByFeature(*data, sheet_name) : std::multimap<std::string, DWORD>{};
+  if (!options.png_folder.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(options.png_folder, ec);
   }
+  plat::QueueDialogScript(
+      [&](HWND sheet) { RunSheetScript(sheet, pages, options, data, controls, device ? "device" : "document"); });
+  const INT_PTR run = host.Run(nullptr, name);
+  std::printf("Sheet closed: %s\n", run == IDOK ? "OK" : run == IDCANCEL ? "Cancel" : "failed");
   info.Reason = PROPSHEETUI_REASON_DESTROY;
-  if (device) {
-    ui->DevicePropertySheets(&info, 0);
-  } else {
-    ui->DocumentPropertySheets(&info, 0);
+  call();
+
+  if (!SectionFeatures(printer, core, devmode, &after, &error)) {
+    std::printf("The settings cannot be read back: %s\n", error.c_str());
+    return 1;
   }
+  std::map<std::string, std::string> old(before.begin(), before.end());
+  int changed = 0;
+  std::printf("Settings changed:\n");
+  for (const auto& [feature, option] : after) {
+    auto it = old.find(feature);
+    const std::string previous = it == old.end() ? "(none)" : it->second;
+    if (previous == option) continue;
+    std::printf("  %s: %s -> %s\n", feature.c_str(), previous.c_str(), option.c_str());
+    ++changed;
+  }
+  if (changed == 0) std::printf("  (none)\n");
+  return result == S_OK && run == IDOK ? 0 : 1;
 }
 
 }  // namespace
 
 int RunUiSheet(const Args& args) {
-  if (args.size() != 1) {
-    std::fprintf(stderr, "usage: qvhost ui sheet\n");
+  SheetOptions options;
+  if (!Parse(args, options)) {
+    std::fprintf(stderr, "usage: qvhost ui sheet [--device] [--set Feature=Option]... [--png DIR]\n");
     return 2;
   }
   SamplePrinter sample;
@@ -83,25 +410,26 @@ int RunUiSheet(const Args& args) {
   if (!core) {
     std::fprintf(stderr, "qvhost ui sheet: no core: %s\n", error.c_str());
   } else {
-    // One plug-in object per sheet, as the core makes one per sheet.
-    for (bool device : {false, true}) {
-      void* factory = nullptr;
-      void* object = nullptr;
-      if (SUCCEEDED(DllGetClassObject(CLSID_OEMUI, IID_IClassFactory, &factory)) && factory) {
-        static_cast<IClassFactory*>(factory)->CreateInstance(nullptr, IID_IPrintOemUI2, &object);
-        static_cast<IClassFactory*>(factory)->Release();
-      }
-      auto* ui = static_cast<IPrintOemUI2*>(object);
-      if (!ui || FAILED(ui->PublishDriverInterface(core))) {
-        std::fprintf(stderr, "qvhost ui sheet: no plug-in object\n");
-        if (ui) ui->Release();
-        status = 1;
-        break;
-      }
-      PrintSheet(ui, printer, sample.printer_name, device);
-      ui->Release();
-      status = 0;
+    void* factory = nullptr;
+    void* object = nullptr;
+    if (SUCCEEDED(DllGetClassObject(CLSID_OEMUI, IID_IClassFactory, &factory)) && factory) {
+      static_cast<IClassFactory*>(factory)->CreateInstance(nullptr, IID_IPrintOemUI2, &object);
+      static_cast<IClassFactory*>(factory)->Release();
     }
+    auto* ui = static_cast<IPrintOemUI2*>(object);
+    if (!ui || FAILED(ui->PublishDriverInterface(core))) {
+      std::fprintf(stderr, "qvhost ui sheet: no plug-in object\n");
+    } else {
+      try {
+        // The host's own view of the layout, to find the control of a feature.
+        SampleDataMgr sample_data(printer);
+        status = ShowSheet(ui, core, printer, sample.printer_name, options,
+                           sample_data.Ready() ? &sample_data.Data() : nullptr);
+      } catch (const std::invalid_argument& e) {
+        std::fprintf(stderr, "qvhost: the description does not load: %s\n", e.what());
+      }
+    }
+    if (ui) ui->Release();
   }
   if (core) core->Release();
   ClosePrinter(printer);

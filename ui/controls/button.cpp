@@ -5,6 +5,7 @@
 #include "common/code_page_conversion.h"
 #include "platform/controls.h"
 #include "platform/htmlhelp.h"
+#include "platform/user.h"
 #include "settings/data_mgr.h"
 #include "ui/controls/help_launcher.h"
 #include "ui/controls/menus.h"
@@ -31,6 +32,14 @@ LRESULT CALLBACK SharedControlProc(HWND window, UINT message, WPARAM wparam, LPA
   auto* base = dynamic_cast<CCtrlBase*>(control);
   CMsgInfo record(message, wparam, lparam, base ? base->GetDialogWindow() : nullptr);
   return control->WindowProc(record);
+}
+
+bool IsCancelTypeItem(HWND dialog, HWND window) {
+  if (!dialog || !window) return false;
+  for (int id : {IDCANCEL, 3110, 3033}) {
+    if (window == GetDlgItem(dialog, id)) return true;
+  }
+  return false;
 }
 
 CButton::~CButton() {

@@ -27,6 +27,10 @@ class IControlWindowProc {
 // there gets the message (with its dialog window); DefWindowProcW without.
 LRESULT CALLBACK SharedControlProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
+// The window is one of the dialog's cancel-type buttons: Cancel (item 2) or
+// items 3110 and 3033.
+bool IsCancelTypeItem(HWND dialog, HWND window);
+
 class CButton : public CCtrlBase, public IControlWindowProc {
  public:
   CButton(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item, std::string display_layout_name)

@@ -9,13 +9,19 @@
 #include "ui/controls/bitmap_ctrl.h"
 #include "ui/controls/button.h"
 #include "ui/controls/check_box.h"
+#include "ui/controls/combo_box.h"
 #include "ui/controls/edit_box.h"
+#include "ui/controls/edit_combo_box.h"
 #include "ui/controls/finisher_summary_bitmap.h"
+#include "ui/controls/list_box.h"
 #include "ui/controls/menus.h"
 #include "ui/controls/radio_buttons.h"
+#include "ui/controls/slider_ctrl.h"
 #include "ui/controls/spin_edit_box.h"
 #include "ui/controls/static_text.h"
 #include "ui/controls/static_text_output_bin.h"
+#include "ui/controls/time_ctrl.h"
+#include "ui/controls/tree_view.h"
 #include "ui/shell/display/ctrl_base.h"
 
 namespace Qvpf {
@@ -79,6 +85,9 @@ std::unique_ptr<IDisplayControl> CCtrCreator::CreateStandardControl(const std::s
   if (item == "BMP_T003_SelectFinishingB") {
     return std::make_unique<CBitmapCtrl_FinisherSummaryB>(owner, data, window, item);
   }
+  if (item == "CMB_T016_BypassFeedOrientation_Dummy") {
+    return std::make_unique<CComboBox_BypassFeedOrientation_Dummy>(owner, data, window, item);
+  }
   switch (TypeOf(data, item)) {
     case kTypeStaticText:
       return std::make_unique<CStaticText>(owner, data, window, item, 0, display_name);
@@ -99,8 +108,14 @@ std::unique_ptr<IDisplayControl> CCtrCreator::CreateStandardControl(const std::s
       return std::make_unique<CCheckBox>(owner, data, window, item);
     case kTypePushButton:
       return std::make_unique<CButton>(owner, data, window, item, display_name);
+    case kTypeComboBox:
+      return std::make_unique<CComboBox>(owner, data, window, item);
+    case kTypeIconicComboBox:
+      return std::make_unique<CIconicComboBox>(owner, data, window, item);
     case kTypeEditBox:
       return CreateEditBox(owner, data, window, item);
+    case kTypeEditComboBox:
+      return std::make_unique<CEditComboBox>(owner, data, window, item);
     case kTypeSpinEditBox:
       return std::make_unique<CSpinEditBox>(owner, data, window, item);
     case kTypeMenu:
@@ -111,6 +126,14 @@ std::unique_ptr<IDisplayControl> CCtrCreator::CreateStandardControl(const std::s
       return std::make_unique<CBitmapCtrl>(owner, data, window, item);
     case kTypeClickPicture:
       return CreateClickPicture(owner, data, window, item, FeatureOf(data, item));
+    case kTypeListBox:
+      return std::make_unique<CListBox>(owner, data, window, item);
+    case kTypeTimeCtrl:
+      return std::make_unique<CTimeCtrl>(owner, data, window, item);
+    case kTypeSlider:
+      return std::make_unique<CSliderCtrl>(owner, data, window, item);
+    case kTypeTreeView:
+      return std::make_unique<CTreeView>(owner, data, window, item);
     default:
       return nullptr;
   }

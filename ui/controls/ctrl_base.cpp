@@ -10,6 +10,7 @@
 #include "platform/commctrl.h"
 #include "platform/dialog.h"
 #include "platform/htmlhelp.h"
+#include "platform/kernel.h"
 #include "platform/layer.h"
 #include "settings/data_mgr.h"
 #include "settings/text_helpers.h"
@@ -42,19 +43,6 @@ plat::ResetRegistration g_reset("Qvpf.Controls", plat::ResetRank::kModuleUnload,
   s.liveControls = 0;
 });
 
-// a * b / c rounded half away from zero, as the system's MulDiv; -1 for c 0.
-int MulDiv(int a, int b, int c) {
-  if (c == 0) return -1;
-  long long product = static_cast<long long>(a) * b;
-  long long divisor = c;
-  if (divisor < 0) {
-    product = -product;
-    divisor = -divisor;
-  }
-  const long long rounded = product >= 0 ? (product + divisor / 2) / divisor : -((-product + divisor / 2) / divisor);
-  return static_cast<int>(rounded);
-}
-
 bool IsOneOf(const std::string& name, std::initializer_list<const char*> names) {
   return std::any_of(names.begin(), names.end(), [&](const char* n) { return name == n; });
 }
@@ -65,6 +53,21 @@ std::u16string StringLibraryName(IDataMgr* data_mgr) {
   std::u16string library;
   if (data_mgr && !data_mgr->GetResourceDllName(u"String", library)) library.clear();
   return library;
+}
+
+std::u16string LayoutNameLabel(IDataMgr* data_mgr, const std::string& item) {
+  if (!data_mgr) return {};
+  std::u16string libraries;
+  DWORD id = 0;
+  std::u16string name;
+  try {
+    if (data_mgr->GetLayoutResource(item, "Name", libraries, id) && id != 0 &&
+        data_mgr->LoadResourceString(libraries, id, name)) {
+      return RemoveAccelerator(Qvpf::SelectTextVariant(item, name));
+    }
+  } catch (const std::invalid_argument&) {
+  }
+  return {};
 }
 
 char16_t AcceleratorOf(const std::u16string& label) {

@@ -139,6 +139,11 @@ class CCtrlBase : public IDisplayControl {
 // The string resource library's name ("String"), for message creators.
 std::u16string StringLibraryName(IDataMgr* data_mgr);
 
+// The label of a layout item without a feature: the string its "Name"
+// attribute names, through the item's text variant and without accelerator
+// marks; empty when it has none.
+std::u16string LayoutNameLabel(IDataMgr* data_mgr, const std::string& item);
+
 // The leading character after the first single "&" of a label; 0 when none.
 char16_t AcceleratorOf(const std::u16string& label);
 

@@ -65,6 +65,7 @@ void CEditBox::RefreshList(unsigned char, bool) {
   if (dspInfo && dialogWindow && controlId != 0) {
     SendDlgItemMessageW(dialogWindow, controlId, EM_SETLIMITTEXT, static_cast<WPARAM>(dspInfo->GetMaxLength()), 0);
   }
+  checker = std::make_unique<CCheckStringCode>(dataMgr->GetDeviceModelMgr(), GetFeatureName());
 }
 
 void CEditBox::RefreshValue() {
@@ -129,14 +130,11 @@ bool CEditBox::IsCheckWanted(CMsgInfo* message) {
 
 bool CEditBox::IsCancelFocused() {
   HWND focus = GetFocus();
-  if (focus && dialogWindow) {
-    for (int id : {IDCANCEL, 3110, 3033}) {
-      if (focus != GetDlgItem(dialogWindow, id)) continue;
-      std::string down;
-      if (dataMgr->GetCurrentOption("IsDefultCancelBtnDown", down) == S_OK && down == "True") {
-        PostMessageW(focus, kMsgPendingCheck, 0, static_cast<LPARAM>(controlId));
-        return true;
-      }
+  if (IsCancelTypeItem(dialogWindow, focus)) {
+    std::string down;
+    if (dataMgr->GetCurrentOption("IsDefultCancelBtnDown", down) == S_OK && down == "True") {
+      PostMessageW(focus, kMsgPendingCheck, 0, static_cast<LPARAM>(controlId));
+      return true;
     }
   }
   HWND sheet = dialogWindow ? GetParent(dialogWindow) : nullptr;
@@ -165,8 +163,7 @@ void CEditBox::SubclassWindow() {
   if (previousWindowProc || !controlWindow) return;
   previousWindowProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(controlWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SharedControlProc)));
-  SetWindowLongPtrW(controlWindow, GWLP_USERDATA,
-                    reinterpret_cast<LONG_PTR>(static_cast<IControlWindowProc*>(this)));
+  SetWindowLongPtrW(controlWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<IControlWindowProc*>(this)));
 }
 
 // --- CEditBox_Value -------------------------------------------------------------

@@ -6,8 +6,10 @@
 // or while the display is being left checks nothing.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "jobheader/text_checks.h"
 #include "ui/controls/button.h"
 #include "ui/controls/ctrl_base.h"
 
@@ -47,8 +49,12 @@ class CEditBox : public CCtrlBase, public IControlWindowProc {
   virtual bool IsFocusOnRelatedControl(CMsgInfo& message);
 
   bool IsLeaving() const { return leaving; }
+  // The text-entry rules of the bound feature, made anew at each list
+  // refresh; null before the first.
+  CCheckStringCode* GetChecker() const { return checker.get(); }
 
  protected:
+  std::unique_ptr<CCheckStringCode> checker;
   bool busy = false;
   bool leaving = false;
   WNDPROC previousWindowProc = nullptr;

@@ -8,6 +8,8 @@
 
 namespace Qvpf {
 
+class IDataMgr;
+
 // True when the text is not empty and every character is white space by the
 // C library's wide class test (iswspace); false for the empty text.
 bool IsWhiteSpaceText(std::u16string text);
@@ -20,5 +22,8 @@ std::u16string ConvertLineBreaks(const std::u16string& text);
 // without splitting a character when the job header is written in UTF-8
 // (utf8), else in bytes of the settings' code page.  True when it was cut.
 bool TruncateEditText(std::u16string& text, int maxLength, bool utf8, UINT codePage);
+// The same with the job text's form from the settings ("pfsst_PJLUTF8") and
+// the settings' code page.
+bool TruncateToJobTextLimit(IDataMgr* data_mgr, std::u16string& text, int maxLength);
 
 }  // namespace Qvpf

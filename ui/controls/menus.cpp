@@ -84,17 +84,7 @@ void CMenu::Build() {
 
 std::u16string CMenu::GetMenuText() {
   if (!GetFeatureName().empty()) return RemoveAccelerator(SelectTextVariant(GetFeatureDisplayName()));
-  std::u16string libraries;
-  DWORD id = 0;
-  std::u16string name;
-  try {
-    if (dataMgr && dataMgr->GetLayoutResource(itemName, "Name", libraries, id) && id != 0 &&
-        dataMgr->LoadResourceString(libraries, id, name)) {
-      return RemoveAccelerator(SelectTextVariant(name));
-    }
-  } catch (const std::invalid_argument&) {
-  }
-  return {};
+  return LayoutNameLabel(dataMgr, itemName);
 }
 
 void CMenu::AddItems() {

@@ -889,7 +889,9 @@ void SetPrinterDeviceFonts(std::u16string_view printer, std::vector<std::u16stri
 struct PrinterEscape {
   int escape = 0;
   std::vector<BYTE> input;
-  int page = 0;  // the page it came in (1, 2, ...); 0 outside pages
+  int page = 0;         // the page it came in (1, 2, ...); 0 outside pages
+  int output_size = 0;  // the caller's output size (0 without an output buffer)
+  int result = 0;       // what ExtEscape answered
 };
 struct PrinterContextRecord {
   HDC dc = nullptr;
@@ -911,7 +913,9 @@ const Raster* LastPrintedPage(HDC dc);
 // the UI plug-in's document events are reached through this hook (a later
 // part fills it).  Every call is made after the model's own step, except
 // OnEscape, which answers escapes the model does not know (nullopt: not
-// supported, result 0).
+// supported, result 0).  OnEscape's output holds the caller's output buffer
+// as it was (empty without one, else output_size bytes); what the hook leaves
+// there is copied back, at most output_size bytes.
 class PrintHook {
  public:
   virtual ~PrintHook() = default;

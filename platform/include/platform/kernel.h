@@ -16,6 +16,9 @@ extern "C" {
 DWORD GetLastError();
 void SetLastError(DWORD error);
 BOOL CloseHandle(HANDLE handle);
+// number * numerator / denominator computed in 64 bits and rounded half away
+// from zero; -1 for a zero denominator or a result outside 32 bits.
+int MulDiv(int number, int numerator, int denominator);
 }
 
 // ---------------------------------------------------------------------------

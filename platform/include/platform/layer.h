@@ -16,6 +16,9 @@ namespace plat {
 // first, while every stand-in it uses (the log, libraries, handles) is still
 // as the test left it.
 enum class ResetRank : int {
+  // Plug-in objects still alive at the end of a test (document-event
+  // handlers), while the module they belong to is loaded.
+  kPlugInObjects = 0,
   // The plug-in module's unload (all it made on first use), then the debug
   // log that the unload may still write to.
   kModuleUnload = 1,

@@ -1,5 +1,6 @@
 // The date-time picker ("SysDateTimePick32"): a time and the picture it is
 // shown in.
+#include <algorithm>
 #include <cstdio>
 
 #include "comctl_internal.h"
@@ -68,20 +69,30 @@ std::u16string FormatPickerTime(const std::u16string& format, const SYSTEMTIME& 
     int hour12 = t.wHour % 12 == 0 ? 12 : t.wHour % 12;
     switch (c) {
       case u'd':
-        if (run == 1) out += Number(t.wDay, 1);
-        else if (run == 2) out += Number(t.wDay, 2);
-        else if (run == 3) out += std::u16string(kDays[t.wDayOfWeek % 7]).substr(0, 3);
-        else out += kDays[t.wDayOfWeek % 7];
+        if (run == 1)
+          out += Number(t.wDay, 1);
+        else if (run == 2)
+          out += Number(t.wDay, 2);
+        else if (run == 3)
+          out += std::u16string(kDays[t.wDayOfWeek % 7]).substr(0, 3);
+        else
+          out += kDays[t.wDayOfWeek % 7];
         break;
       case u'M':
-        if (run == 1) out += Number(t.wMonth, 1);
-        else if (run == 2) out += Number(t.wMonth, 2);
-        else if (run == 3) out += std::u16string(kMonths[(t.wMonth + 11) % 12]).substr(0, 3);
-        else out += kMonths[(t.wMonth + 11) % 12];
+        if (run == 1)
+          out += Number(t.wMonth, 1);
+        else if (run == 2)
+          out += Number(t.wMonth, 2);
+        else if (run == 3)
+          out += std::u16string(kMonths[(t.wMonth + 11) % 12]).substr(0, 3);
+        else
+          out += kMonths[(t.wMonth + 11) % 12];
         break;
       case u'y':
-        if (run <= 2) out += Number(t.wYear % 100, run == 1 ? 1 : 2);
-        else out += Number(t.wYear, 4);
+        if (run <= 2)
+          out += Number(t.wYear % 100, run == 1 ? 1 : 2);
+        else
+          out += Number(t.wYear, 4);
         break;
       case u'h':
         out += Number(hour12, run >= 2 ? 2 : 1);
@@ -120,9 +131,19 @@ LRESULT CALLBACK PickerProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
   if (!w) return 0;
   PickerData& d = Data(*w);
   switch (message) {
-    case WM_CREATE:
+    case WM_CREATE: {
+      // With DTS_UPDOWN (the time format has it) the picker's spin part is a
+      // child up-down control at its right edge, as on Windows.
+      if (w->style & DTS_UPDOWN) {
+        RECT client{};
+        GetClientRect(window, &client);
+        const int width = std::min<int>(GetSystemMetrics(SM_CXVSCROLL), client.right);
+        CreateWindowExW(0, UPDOWN_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, client.right - width, 0, width, client.bottom,
+                        window, nullptr, nullptr, nullptr);
+      }
       Show(w);
       return 0;
+    }
     case DTM_GETSYSTEMTIME:
       if (!lparam) return GDT_ERROR;
       if (d.none) return GDT_NONE;

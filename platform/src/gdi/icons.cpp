@@ -264,12 +264,7 @@ void DrawPart(Dc& dc, Raster& out, const Raster& part, int src_y, int src_h, int
 
 }  // namespace
 
-int MulDivInt(int value, int numerator, int denominator) {
-  if (denominator == 0) return -1;
-  std::int64_t p = std::int64_t(value) * numerator;
-  std::int64_t q = (p >= 0) == (denominator > 0) ? (p + denominator / 2) / denominator : (p - denominator / 2) / denominator;
-  return static_cast<int>(q);
-}
+int MulDivInt(int value, int numerator, int denominator) { return ::MulDiv(value, numerator, denominator); }
 
 }  // namespace plat::gdi
 

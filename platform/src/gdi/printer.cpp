@@ -75,8 +75,10 @@ void EndJob(PrinterJob& job, bool abort) {
     EndDocPrinter(job.spooler);
   ClosePrinter(job.spooler);
   job.spooler = nullptr;
-  if (abort) job.record.aborted = true;
-  else job.record.ended = true;
+  if (abort)
+    job.record.aborted = true;
+  else
+    job.record.ended = true;
 }
 
 // Ends the open page: counted, kept as the last page; the page it was.
@@ -253,7 +255,16 @@ int AbortDoc(HDC dc) {
 // support no escape (0).
 int ExtEscape(HDC dc, int escape, int input_size, LPCSTR input, int output_size, LPSTR output) {
   std::shared_ptr<PrintHook> hook;
+  std::shared_ptr<PrinterJob> job;
+  std::size_t entry = 0;
   std::vector<BYTE> in;
+  // The escape's record gets the answer once it is known.
+  auto answer = [&](int result) {
+    State& s = GetState();
+    Lock lock(s.mutex);
+    if (job && entry < job->record.escapes.size()) job->record.escapes[entry].result = result;
+    return result;
+  };
   {
     State& s = GetState();
     Lock lock(s.mutex);
@@ -265,31 +276,46 @@ int ExtEscape(HDC dc, int escape, int input_size, LPCSTR input, int output_size,
     if (d->kind != DcKind::Printer) return 0;
     if (input_size < 0 || (input_size > 0 && !input)) return SP_ERROR;
     in.assign(reinterpret_cast<const BYTE*>(input), reinterpret_cast<const BYTE*>(input) + input_size);
-    PrinterJob& job = JobOf(*d, dc);
-    job.record.escapes.push_back({escape, in, job.in_page ? job.record.pages + 1 : 0});
+    JobOf(*d, dc);
+    job = d->job;
+    const int out_size = output && output_size > 0 ? output_size : 0;
+    job->record.escapes.push_back({escape, in, job->in_page ? job->record.pages + 1 : 0, out_size, 0});
+    entry = job->record.escapes.size() - 1;
     if (escape == PASSTHROUGH) {
-      if (!job.spooler || in.size() < 2) return SP_ERROR;
+      if (!job->spooler || in.size() < 2) {
+        job->record.escapes[entry].result = SP_ERROR;
+        return SP_ERROR;
+      }
       WORD count = static_cast<WORD>(in[0] | (in[1] << 8));
-      if (count > in.size() - 2) return SP_ERROR;
+      if (count > in.size() - 2) {
+        job->record.escapes[entry].result = SP_ERROR;
+        return SP_ERROR;
+      }
       DWORD written = 0;
-      if (!WritePrinter(job.spooler, in.data() + 2, count, &written)) return SP_ERROR;
-      return static_cast<int>(written);
+      const int result =
+          WritePrinter(job->spooler, in.data() + 2, count, &written) ? static_cast<int>(written) : SP_ERROR;
+      job->record.escapes[entry].result = result;
+      return result;
     }
     hook = Hook();
     if (escape == QUERYESCSUPPORT) {
       if (in.size() < 4) return 0;
       DWORD asked;
       std::memcpy(&asked, in.data(), 4);
-      if (asked == QUERYESCSUPPORT || asked == PASSTHROUGH) return 1;
+      if (asked == QUERYESCSUPPORT || asked == PASSTHROUGH) {
+        job->record.escapes[entry].result = 1;
+        return 1;
+      }
     }
   }
   if (!hook) return 0;
   std::vector<BYTE> out;
+  if (output && output_size > 0) out.assign(output, output + output_size);
   std::optional<int> result = hook->OnEscape(dc, escape, in, &out);
   if (!result) return 0;
   if (output && output_size > 0 && !out.empty())
     std::memcpy(output, out.data(), std::min<std::size_t>(out.size(), std::size_t(output_size)));
-  return *result;
+  return answer(*result);
 }
 
 }  // extern "C"

@@ -39,7 +39,8 @@ class RelatedDataMgr : public FakeDataMgr {
   std::map<std::string, DWORD> sub_resources;
 };
 
-class EditBoxTest : public ::testing::Test {
+template <class Data>
+class EditBoxTestOf : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(UseControlTemplates());
@@ -68,10 +69,21 @@ class EditBoxTest : public ::testing::Test {
     Qvpf::CMsgInfo init(WM_INITDIALOG, 0, 0, dialog);
     box.OnInitDialog(init);
   }
+  // The loss of focus to Cancel while the mouse is down on it handed the
+  // check to the button (WM_APP+3 with the edit item's id), once.
+  void ExpectCheckHandedToCancel() {
+    const auto queued = plat::QueuedMessages();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].hwnd, Item(IDCANCEL));
+    EXPECT_EQ(queued[0].message, static_cast<UINT>(WM_APP + 3));
+    EXPECT_EQ(queued[0].lParam, 60);
+    plat::PumpMessages();
+  }
 
-  RelatedDataMgr data;
+  Data data;
   FakeOwner owner;
   HWND dialog = nullptr;
 };
+class EditBoxTest : public EditBoxTestOf<RelatedDataMgr> {};
 
 }  // namespace qvtest

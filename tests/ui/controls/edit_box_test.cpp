@@ -22,9 +22,9 @@ TEST_F(EditBoxTest, IntegerBoxCommitsOnlyNumbersInRange) {
     const char16_t* shown;
     bool message;
   } cases[] = {
-      {u"0", "5", u"5", true},       {u"1000", "5", u"5", true}, {u"007", "7", u"7", false},
-      {u"-", "5", u"5", true},       {u"-0", "5", u"5", true},   {u"12a", "5", u"5", true},
-      {u"999", "999", u"999", false}, {u"1", "1", u"1", false},  {u"99999999999", "5", u"5", true},
+      {u"0", "5", u"5", true},        {u"1000", "5", u"5", true}, {u"007", "7", u"7", false},
+      {u"-", "5", u"5", true},        {u"-0", "5", u"5", true},   {u"12a", "5", u"5", true},
+      {u"999", "999", u"999", false}, {u"1", "1", u"1", false},   {u"99999999999", "5", u"5", true},
   };
   for (const auto& c : cases) {
     data.settings["Copies"] = "5";
@@ -61,12 +61,7 @@ TEST_F(EditBoxTest, ARefusedNumberIsNotReportedWhenTheFocusGoesToCancelOrTheRela
   Qvpf::CMsgInfo to_cancel = KillFocus();
   box.OnCommand(to_cancel);
   EXPECT_TRUE(plat::MessageBoxes().empty());
-  const auto queued = plat::QueuedMessages();
-  ASSERT_EQ(queued.size(), 1u);
-  EXPECT_EQ(queued[0].hwnd, Item(IDCANCEL));
-  EXPECT_EQ(queued[0].message, static_cast<UINT>(WM_APP + 3));
-  EXPECT_EQ(queued[0].lParam, 60);
-  plat::PumpMessages();
+  ExpectCheckHandedToCancel();
 
   // Released outside: the check comes with its message.
   data.settings["IsDefultCancelBtnDown"] = "False";
@@ -166,8 +161,8 @@ TEST_F(EditBoxTest, TheFactoryChoosesByInputType) {
     const char* item;
     std::vector<std::string> type;
     int kind;  // 0 none, 1 text box, 2 number box
-  } cases[] = {{"EDT_Copies", {"Integer"}, 2}, {"EDT_Name", {"Text"}, 1}, {"EDT_Name", {"Other"}, 0},
-               {"EDT_Name", {}, 0}};
+  } cases[] = {
+      {"EDT_Copies", {"Integer"}, 2}, {"EDT_Name", {"Text"}, 1}, {"EDT_Name", {"Other"}, 0}, {"EDT_Name", {}, 0}};
   for (const auto& c : cases) {
     const std::string feature = data.layout[c.item].feature;
     if (c.type.empty()) {

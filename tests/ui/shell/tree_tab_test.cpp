@@ -286,10 +286,14 @@ TEST(TreeTab, TheSampleAdvancedTabRunsOnTheService) {
     EXPECT_EQ(tree->IconID, 64062u);
     ASSERT_EQ(tree->cDlgPage, 1);
     EXPECT_EQ(tree->pDlgPage->DlgTemplateID, DP_STD_TREEVIEWPAGE);
-    // The sample's nodes keep their features in sub-nodes, which the tree
-    // takes for extensions of a line: its two headings are the lines.
-    ASSERT_EQ(tree->cOptItem, 2);
+    // Two headings, each with its feature lines nested one level below.
+    ASSERT_EQ(tree->cOptItem, 7);
     EXPECT_EQ(tree->pOptItem[0].Sel, 64077);
+    EXPECT_EQ(tree->pOptItem[0].pOptType, nullptr);
+    EXPECT_EQ(tree->pOptItem[1].Level, tree->pOptItem[0].Level + 1);
+    ASSERT_NE(tree->pOptItem[1].pOptType, nullptr);
+    EXPECT_EQ(tree->pOptItem[1].pOptType->Type, TVOT_COMBOBOX);
+    EXPECT_EQ(tree->pOptItem[4].Sel, 64077);
     bool ran = false;
     plat::QueueDialogScript([&](HWND sheet) {
       ran = true;

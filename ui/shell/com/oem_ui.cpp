@@ -270,8 +270,8 @@ HRESULT IOemUI::DevMode(DWORD mode, POEMDMPARAM param) {
       // The input's section comes from the document: checked before it is read.
       DebugDump("<IOemUI::DevMode OEMDM_CONVERT> in", param->pPublicDMIn, [&](std::ostream& log) {
         BindDescription(param->hPrinter);
-        DumpPrivateDevmode(log, description_, param->hPrinter, param->pPublicDMIn,
-                           static_cast<BYTE*>(param->pOEMDMIn), 0);
+        DumpPrivateDevmode(log, description_, param->hPrinter, param->pPublicDMIn, static_cast<BYTE*>(param->pOEMDMIn),
+                           0);
       });
     }
     result = devmode_->ConvertPrivateDevmode(param);
@@ -389,7 +389,9 @@ HRESULT IOemUI::PropertySheets(PPROPSHEETUI_INFO info, LPARAM lparam, bool docum
   }
   const bool dump = document && (GetLogFlags() & kLogDocumentPropertyDevmode) != 0;
   // The object's own device model holds the sheet's private devmode.
-  const auto dump_private = [this](std::ostream& log) { DumpPrivateDevmode(log, static_cast<IDeviceModelMgr&>(manager_)); };
+  const auto dump_private = [this](std::ostream& log) {
+    DumpPrivateDevmode(log, static_cast<IDeviceModelMgr&>(manager_));
+  };
   if (dump) DebugDump("<IOemUI::DocumentPropertySheets> in", param ? param->pPublicDM : nullptr, dump_private);
   const LONG result = sheet_->Dispatch(info, lparam);
   if (dump) DebugDump("<IOemUI::DocumentPropertySheets> out", param ? param->pPublicDM : nullptr, dump_private);
@@ -565,6 +567,6 @@ HRESULT IOemUI::QueryJobAttributes(HANDLE printer, PDEVMODEW devmode, DWORD leve
 HRESULT IOemUI::DocumentEvent(HANDLE printer, HDC dc, INT escape, ULONG in_size, PVOID in, ULONG out_size, PVOID out,
                               INT* result) {
   if (result)
-    *result = HandleDocumentEvent(printer, dc, escape, in_size, in, out_size, out, core_helper_, postscript_ ? 1 : 3);
+    *result = RunDocumentEvent(printer, dc, escape, in_size, in, out_size, out, core_helper_, postscript_ ? 1 : 3);
   return S_OK;
 }

@@ -14,7 +14,19 @@ DevmodeHandlerMaker g_devmode;
 DevCapsHandlerMaker g_devcaps;
 FontSubstituteMaker g_fonts;
 CustomizationSaver g_customization;
-DocumentEventHandler g_events;
+
+// The document-event entry: the installed one is set by a static initialiser
+// of another library, so both live in a function-local object made on first
+// use.
+struct DocumentEventHooks {
+  std::mutex mutex;
+  DocumentEventHandler installed;
+  DocumentEventHandler current;
+};
+DocumentEventHooks& EventHooks() {
+  static DocumentEventHooks hooks;
+  return hooks;
+}
 
 plat::ResetRegistration g_reset("Qvpf.OemUiServices", plat::ResetRank::kCachedAnswers, [] {
   std::lock_guard lock(g_mutex);
@@ -22,7 +34,9 @@ plat::ResetRegistration g_reset("Qvpf.OemUiServices", plat::ResetRank::kCachedAn
   g_devcaps = nullptr;
   g_fonts = nullptr;
   g_customization = nullptr;
-  g_events = nullptr;
+  DocumentEventHooks& hooks = EventHooks();
+  std::lock_guard events(hooks.mutex);
+  hooks.current = hooks.installed;
 });
 
 template <class T>
@@ -88,10 +102,25 @@ bool SaveCustomization(HANDLE printer) {
   return saver ? saver(printer) : false;
 }
 
-void SetDocumentEventHandler(DocumentEventHandler handler) { Put(g_events, std::move(handler)); }
-INT HandleDocumentEvent(HANDLE printer, HDC dc, INT escape, ULONG in_size, PVOID in, ULONG out_size, PVOID out,
-                        IUnknown* core_helper, int driver_kind) {
-  const auto handler = Take(g_events);
+void InstallDocumentEventHandler(DocumentEventHandler handler) {
+  DocumentEventHooks& hooks = EventHooks();
+  std::lock_guard lock(hooks.mutex);
+  hooks.installed = handler;
+  hooks.current = std::move(handler);
+}
+void SetDocumentEventHandler(DocumentEventHandler handler) {
+  DocumentEventHooks& hooks = EventHooks();
+  std::lock_guard lock(hooks.mutex);
+  hooks.current = handler ? std::move(handler) : hooks.installed;
+}
+INT RunDocumentEvent(HANDLE printer, HDC dc, INT escape, ULONG in_size, PVOID in, ULONG out_size, PVOID out,
+                     IUnknown* core_helper, int driver_kind) {
+  DocumentEventHandler handler;
+  {
+    DocumentEventHooks& hooks = EventHooks();
+    std::lock_guard lock(hooks.mutex);
+    handler = hooks.current;
+  }
   // Without the document events, an event is not handled (DOCUMENTEVENT_UNSUPPORTED).
   return handler ? handler(printer, dc, escape, in_size, in, out_size, out, core_helper, driver_kind) : 0;
 }

@@ -79,8 +79,14 @@ bool SaveCustomization(HANDLE printer);
 // The document events of a printer handle; the result DocumentEvent reports.
 using DocumentEventHandler = std::function<INT(HANDLE printer, HDC dc, INT escape, ULONG in_size, PVOID in,
                                                ULONG out_size, PVOID out, IUnknown* core_helper, int driver_kind)>;
+// The document-event code installs its entry once at load; it is kept across
+// resets.
+void InstallDocumentEventHandler(DocumentEventHandler handler);
+// A handler in its place (tests); null, or a reset, brings back the installed
+// one.
 void SetDocumentEventHandler(DocumentEventHandler handler);
-INT HandleDocumentEvent(HANDLE printer, HDC dc, INT escape, ULONG in_size, PVOID in, ULONG out_size, PVOID out,
-                        IUnknown* core_helper, int driver_kind);
+// Runs the current handler; without one an event is not handled (0).
+INT RunDocumentEvent(HANDLE printer, HDC dc, INT escape, ULONG in_size, PVOID in, ULONG out_size, PVOID out,
+                     IUnknown* core_helper, int driver_kind);
 
 }  // namespace Qvpf

@@ -1,0 +1,194 @@
+#include "ui/controls/list_box.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/controls.h"
+#include "platform/gdi.h"
+#include "tests/ui/controls/lists_fixture.h"
+
+namespace {
+
+using qvtest::FakeItem;
+
+constexpr std::uint32_t kMarkBlue = 0x2040C0;
+constexpr std::uint32_t kWarningAmber = 0xFFB900;  // the system warning icon's disc
+
+class ListBoxTest : public qvtest::ListControlsTest {
+ protected:
+  void SetUp() override {
+    ListControlsTest::SetUp();
+    data.layout["LST_Plain"] = FakeItem(11, "Media", 72);
+    data.layout["LST_Drawn"] = FakeItem(11, "Media", 73);
+    auto& f = data.features["Media"];
+    f.display = u"Media";
+    f.options = {{"Plain", u"Plain"}, {"Thick", u"Thick"}, {"Glossy", u"Glossy"}, {"Film", u"Film"}};
+    data.settings["Media"] = "Glossy";
+    qvtest::AddIcon(data.layout_library, Qvpf::kMarkedOptionIcon, 1, 16, kMarkBlue);
+    data.Load();
+  }
+  std::vector<std::u16string> Lines(HWND list) {
+    std::vector<std::u16string> lines;
+    const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      WCHAR text[64] = {};
+      SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+      lines.emplace_back(text);
+    }
+    return lines;
+  }
+  RECT LineRect(HWND list, int line) {
+    RECT rect{};
+    SendMessageW(list, LB_GETITEMRECT, line, reinterpret_cast<LPARAM>(&rect));
+    return rect;
+  }
+  void ClickLine(HWND list, int line) {
+    const RECT rect = LineRect(list, line);
+    plat::Click(list, POINT{rect.left + 20, (rect.top + rect.bottom) / 2});
+  }
+  // A system colour as the window surface holds it (0xRRGGBB).
+  static std::uint32_t SurfaceColour(int index) {
+    const COLORREF c = GetSysColor(index);
+    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+  }
+  std::uint32_t Pixel(HWND list, int x, int y) {
+    const plat::gdi::Raster* surface = plat::gdi::WindowSurface(list);
+    return surface ? surface->At(x, y) & 0xFFFFFF : 0xFFFFFFFF;
+  }
+};
+
+TEST_F(ListBoxTest, HiddenOptionsAreLeftOutAndAPickedLineSelectsItsOption) {
+  data.features["Media"].option_kinds["Thick"] = Qvpf::kConstraintHide;
+  Qvpf::CListBox list(&owner, &data, dialog, "LST_Plain");
+  Open(list);
+  HWND window = Item(72);
+  EXPECT_EQ(Lines(window), (std::vector<std::u16string>{u"Plain", u"Glossy", u"Film"}));
+  EXPECT_EQ(SendMessageW(window, LB_GETCURSEL, 0, 0), 1);  // Glossy moved up a line
+  ClickLine(window, 2);
+  EXPECT_EQ(data.changes, (std::vector<std::string>{"Media=Film"}));
+  EXPECT_EQ(RefreshesPosted(), 1);
+  ClickLine(window, 0);
+  EXPECT_EQ(data.changes.back(), "Media=Plain");
+  // The option comes back when the rule lets it: the lines are made anew.
+  data.features["Media"].option_kinds.erase("Thick");
+  RefreshDisplay();
+  EXPECT_EQ(Lines(window), (std::vector<std::u16string>{u"Plain", u"Thick", u"Glossy", u"Film"}));
+  EXPECT_EQ(SendMessageW(window, LB_GETCURSEL, 0, 0), 0);
+}
+
+TEST_F(ListBoxTest, TextVariantsApplyToTheLines) {
+  // Plain part, then CR, key, CR, text for each variant.
+  data.features["Media"].options[0].second = u"Plain\rLST_Other\rOther plain\rLST_Plain\rPlain paper";
+  Qvpf::CListBox list(&owner, &data, dialog, "LST_Plain");
+  Open(list);
+  const std::vector<std::u16string> lines = Lines(Item(72));
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], u"Plain paper");
+}
+
+TEST_F(ListBoxTest, AnOwnerDrawnLineIsAsHighAsItsFontAtTheScreensDpi) {
+  ASSERT_TRUE(plat::SetScreenDpi(144));
+  LOGFONTW logfont{};
+  logfont.lfHeight = 16;
+  std::copy_n(u"Arial", 6, logfont.lfFaceName);
+  HFONT font = CreateFontIndirectW(&logfont);
+  HWND window = Item(73);
+  SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  HDC dc = GetDC(window);
+  HGDIOBJ previous = SelectObject(dc, font);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, previous);
+  ReleaseDC(window, dc);
+  ASSERT_EQ(metrics.tmHeight, 16);
+  {
+    Qvpf::CListBox list(&owner, &data, dialog, "LST_Drawn");
+    Open(list);
+    EXPECT_EQ(SendMessageW(window, LB_GETITEMHEIGHT, 0, 0), 20);  // (16 - 3) * 144 / 96 = 19.5
+  }
+  DeleteObject(font);
+  plat::SetScreenDpi(96);
+}
+
+TEST_F(ListBoxTest, OwnerDrawnLinesShowTheStateIconsAndTheSelection) {
+  auto& f = data.features["Media"];
+  f.option_kinds["Thick"] = Qvpf::kConstraintNotAllow;
+  f.option_kinds["Film"] = Qvpf::kConstraintMarked;
+  HWND window = Item(73);
+  LOGFONTW logfont{};
+  logfont.lfHeight = 24;
+  std::copy_n(u"Arial", 6, logfont.lfFaceName);
+  HFONT font = CreateFontIndirectW(&logfont);
+  SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  {
+    Qvpf::CListBox list(&owner, &data, dialog, "LST_Drawn");
+    Open(list);
+    ASSERT_EQ(SendMessageW(window, LB_GETITEMHEIGHT, 0, 0), 21);  // 24 - 3 at 96 dpi
+    SendMessageW(window, WM_PAINT, 0, 0);
+    // The icon's middle: (1 + 8, line top + 8).
+    auto icon_pixel = [&](int line) { return Pixel(window, 9, LineRect(window, line).top + 8); };
+    EXPECT_EQ(icon_pixel(1), kWarningAmber);
+    EXPECT_EQ(icon_pixel(3), kMarkBlue);
+    EXPECT_NE(icon_pixel(0), kWarningAmber);
+    EXPECT_NE(icon_pixel(0), kMarkBlue);
+    // Glossy is selected: its line is filled with the highlight colour.
+    const RECT selected = LineRect(window, 2);
+    EXPECT_EQ(Pixel(window, selected.right - 2, selected.top + 1), SurfaceColour(COLOR_HIGHLIGHT));
+    EXPECT_NE(Pixel(window, selected.right - 2, LineRect(window, 0).top + 1), SurfaceColour(COLOR_HIGHLIGHT));
+    // The mark icon came from the layout library, once.
+    EXPECT_EQ(data.looked_up, (std::vector<std::u16string>{u"qvs_lay.dll"}));
+    SendMessageW(window, WM_PAINT, 0, 0);
+    EXPECT_EQ(data.looked_up.size(), 1u);
+  }
+  DeleteObject(font);
+}
+
+TEST_F(ListBoxTest, APlainListNeverLoadsTheIcons) {
+  data.features["Media"].option_kinds["Film"] = Qvpf::kConstraintMarked;
+  Qvpf::CListBox list(&owner, &data, dialog, "LST_Plain");
+  Open(list);
+  SendMessageW(Item(72), WM_PAINT, 0, 0);
+  EXPECT_EQ(Lines(Item(72)).size(), 4u);
+  EXPECT_TRUE(data.looked_up.empty());
+}
+
+TEST_F(ListBoxTest, DrawRequestsOtherThanWholeLinesOrSelectionsDrawNothing) {
+  Qvpf::CListBox list(&owner, &data, dialog, "LST_Drawn");
+  Open(list);
+  DRAWITEMSTRUCT item{};
+  item.CtlType = ODT_LISTBOX;
+  item.itemID = 0;
+  item.itemAction = ODA_FOCUS;
+  item.hDC = GetDC(Item(73));
+  EXPECT_EQ(list.OnDrawItem(reinterpret_cast<LPARAM>(&item)), 0);
+  item.itemAction = ODA_DRAWENTIRE;
+  item.itemID = static_cast<UINT>(-1);
+  EXPECT_EQ(list.OnDrawItem(reinterpret_cast<LPARAM>(&item)), 0);
+  item.itemID = 1;
+  item.rcItem = RECT{0, 0, 100, 16};
+  EXPECT_EQ(list.OnDrawItem(reinterpret_cast<LPARAM>(&item)), 1);
+  ReleaseDC(Item(73), item.hDC);
+}
+
+class ListViewTest : public qvtest::ListControlsTest {};
+
+TEST_F(ListViewTest, RefreshesOnANewFeatureOrStateOnlyAndSwallowsNotifications) {
+  data.layout["LST_Forms"] = FakeItem(11, "Forms", 76);
+  auto& f = data.features["Forms"];
+  f.options = {{"A", u"A"}, {"B", u"B"}};
+  data.settings["Forms"] = "A";
+  Qvpf::CListView view(&owner, &data, dialog, "LST_Forms");
+  ASSERT_TRUE(view.Initialize(nullptr));
+  EXPECT_EQ(view.GetDisplayFlags(), Qvpf::kFlagRebound);
+  EXPECT_EQ(view.GetDisplayFlags(), 0);
+  f.option_kinds["B"] = Qvpf::kConstraintHide;  // an option state: not read
+  EXPECT_EQ(view.GetDisplayFlags(), 0);
+  f.kind = Qvpf::kConstraintDimout;
+  EXPECT_EQ(view.GetDisplayFlags(), Qvpf::kFlagStateChanged);
+  Qvpf::CMsgInfo click(WM_NOTIFY, 76, 0, dialog);
+  EXPECT_EQ(view.OnClick(click), 1);
+  EXPECT_EQ(view.OnDblClick(click), 1);
+  EXPECT_EQ(view.OnItemChanged(click), 1);
+  EXPECT_TRUE(data.changes.empty());
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+#include "ui/controls/list_box.h"
+
+#include "constraints/cst_message.h"
+#include "platform/controls.h"
+#include "platform/gdi.h"
+#include "platform/kernel.h"
+#include "platform/library.h"
+#include "settings/data_mgr.h"
+
+namespace Qvpf {
+namespace {
+
+// The system's warning icon (IDI_WARNING).
+constexpr WORD kSystemWarningIcon = 32515;
+
+}  // namespace
+
+CListBox::~CListBox() {
+  for (HICON icon : {warningIcon, extraIcon, markIcon}) {
+    if (icon) DestroyIcon(icon);
+  }
+}
+
+LRESULT CListBox::OnCommand(CMsgInfo& message) {
+  if (message.message == WM_COMMAND && HIWORD(message.wParam) == LBN_SELCHANGE) return OnSelChange(message);
+  return 0;
+}
+
+LRESULT CListBox::OnSelChange(CMsgInfo& message) {
+  if (!dspInfo || !controlWindow) return 1;
+  const LRESULT line = SendMessageW(controlWindow, LB_GETCURSEL, 0, 0);
+  // No line selected is no option to choose (position 0 would be the first).
+  if (line < 0) return 1;
+  CCstMessageCreator creator(dataMgr, StringLibraryName(dataMgr), dialogWindow);
+  dspInfo->SelectIndex(&creator, static_cast<unsigned>(line));
+  message.PostRefresh();
+  return 1;
+}
+
+void CListBox::Refresh(unsigned char flags, bool value_changed) {
+  if (flags & kFlagRebound) RefreshList(flags, value_changed);
+  if ((flags & (kFlagRebound | kFlagOptionStatesChanged)) && dspInfo && controlWindow) {
+    SendMessageW(controlWindow, LB_RESETCONTENT, 0, 0);
+    for (unsigned i = 0; i < dspInfo->GetOptionCount(); ++i) {
+      if (dspInfo->GetOptionState(i) == kStateHidden) continue;
+      const std::u16string text = SelectTextVariant(dspInfo->GetOptionDisplayName(i));
+      SendMessageW(controlWindow, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    if (GetWindowLongPtrW(controlWindow, GWL_STYLE) & LBS_OWNERDRAWFIXED) {
+      if (HDC dc = GetDC(controlWindow)) {
+        // Measured in the list's own font.
+        HGDIOBJ previous = nullptr;
+        if (auto font = reinterpret_cast<HFONT>(SendMessageW(controlWindow, WM_GETFONT, 0, 0))) {
+          previous = SelectObject(dc, font);
+        }
+        SetItemHeights(dc);
+        if (previous) SelectObject(dc, previous);
+        ReleaseDC(controlWindow, dc);
+      }
+    }
+  }
+  if (flags != 0 || value_changed) RefreshValue();
+}
+
+void CListBox::RefreshValue() {
+  if (dspInfo && controlWindow) {
+    SendMessageW(controlWindow, LB_SETCURSEL, dspInfo->CountShownBefore(dspInfo->GetSelectedIndex()), 0);
+  }
+  ApplyDisplayState();
+}
+
+void CListBox::SetItemHeights(HDC dc) {
+  TEXTMETRICW metrics{};
+  if (!controlWindow || !GetTextMetricsW(dc, &metrics)) return;
+  const int height = MulDiv(metrics.tmHeight - 3, GetDeviceCaps(dc, LOGPIXELSY), 96);
+  SendMessageW(controlWindow, LB_SETITEMHEIGHT, static_cast<WPARAM>(-1), MAKELPARAM(height, 0));
+  SendMessageW(controlWindow, LB_SETITEMHEIGHT, 0, MAKELPARAM(height, 0));
+}
+
+unsigned CListBox::OptionOfLine(UINT line) const { return dspInfo ? dspInfo->IndexFromPosition(line) : 0; }
+
+LRESULT CListBox::OnDrawItem(LPARAM draw_item) {
+  const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(draw_item);
+  if (!item || !dspInfo || !(item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) || static_cast<int>(item->itemID) < 0) {
+    return 0;
+  }
+  const COLORREF text = SetItemTextColor(*item);
+  const COLORREF background = FillItemBackground(*item);
+  DrawItemIcon(*item);
+  DrawItemText(*item);
+  SetTextColor(item->hDC, text);
+  SetBkColor(item->hDC, background);
+  return 1;
+}
+
+COLORREF CListBox::SetItemTextColor(const DRAWITEMSTRUCT& item) {
+  const COLORREF previous = GetTextColor(item.hDC);
+  if (item.itemState & ODS_DISABLED) {
+    SetTextColor(item.hDC, GetSysColor(COLOR_GRAYTEXT));
+  } else if (item.itemState & ODS_SELECTED) {
+    SetTextColor(item.hDC, GetSysColor(COLOR_HIGHLIGHTTEXT));
+  }
+  return previous;
+}
+
+COLORREF CListBox::FillItemBackground(const DRAWITEMSTRUCT& item) {
+  const COLORREF previous = GetBkColor(item.hDC);
+  COLORREF fill = previous;
+  if (item.itemState & ODS_SELECTED) {
+    fill = GetSysColor((item.itemState & ODS_DISABLED) ? COLOR_BTNFACE : COLOR_HIGHLIGHT);
+  }
+  if (HBRUSH brush = CreateSolidBrush(fill)) {
+    FillRect(item.hDC, &item.rcItem, brush);
+    DeleteObject(brush);
+  }
+  return previous;
+}
+
+HICON CListBox::WarningIcon() {
+  if (!warningIcon) {
+    warningIcon = static_cast<HICON>(
+        LoadImageW(nullptr, MAKEINTRESOURCEW(kSystemWarningIcon), IMAGE_ICON, 0, 0, LR_SHARED | LR_DEFAULTSIZE));
+  }
+  return warningIcon;
+}
+
+HICON CListBox::MarkIcon() {
+  if (!markIcon && dataMgr) {
+    std::u16string layout;
+    if (dataMgr->GetResourceDllName(u"Layout", layout)) {
+      if (HMODULE module = dataMgr->FindResourceModule(layout, kMarkedOptionIcon, RT_GROUP_ICON, 0)) {
+        markIcon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(kMarkedOptionIcon), IMAGE_ICON,
+                                                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+      }
+    }
+  }
+  return markIcon;
+}
+
+void CListBox::DrawItemIcon(const DRAWITEMSTRUCT& item) {
+  HICON icon = nullptr;
+  switch (dspInfo->GetOptionState(OptionOfLine(item.itemID))) {
+    case kStateNotAllowed:
+      icon = WarningIcon();
+      break;
+    case kStateMarked:
+      icon = MarkIcon();
+      break;
+    default:
+      return;
+  }
+  if (!icon) return;
+  DrawIconEx(item.hDC, item.rcItem.left + 1, item.rcItem.top, icon, GetSystemMetrics(SM_CXSMICON),
+             GetSystemMetrics(SM_CYSMICON), 0, nullptr, DI_NORMAL);
+}
+
+void CListBox::DrawItemText(const DRAWITEMSTRUCT& item) {
+  const int mode = SetBkMode(item.hDC, TRANSPARENT);
+  RECT rect = item.rcItem;
+  rect.left += GetSystemMetrics(SM_CXSMICON) + 1;
+  const std::u16string text = dspInfo->GetOptionDisplayName(OptionOfLine(item.itemID));
+  DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &rect, DT_SINGLELINE | DT_VCENTER);
+  SetBkMode(item.hDC, mode);
+}
+
+unsigned char CListView::GetDisplayFlags() {
+  if (!dspInfo) return 0;
+  unsigned char flags = 0;
+  if (RebindFeature()) flags |= kFlagRebound;
+  if (dspInfo->UpdateState()) flags |= kFlagStateChanged;
+  return flags;
+}
+
+}  // namespace Qvpf

@@ -1,0 +1,71 @@
+// The list box of a feature's options (CListBox): one line per option that
+// is not hidden, the selected option's line selected, and a picked line
+// selecting its option through the constraint engine.  An owner-drawn list
+// (LBS_OWNERDRAWFIXED) sizes its lines by its font and the screen and draws
+// a small state icon before each option: the system warning icon for an
+// option not allowed now, the layout library's icon 28709 for a marked one.
+//
+// CListView is the base of report-style list views whose rows belong to the
+// derived classes: it refreshes on a new feature or state only and takes the
+// list's notifications without acting on them.
+#pragma once
+
+#include <string>
+
+#include "ui/controls/ctrl_base.h"
+
+namespace Qvpf {
+
+// Layout type code of list items.
+inline constexpr DWORD kTypeListBox = 11;
+
+// The icon of marked options in the layout resource library.
+inline constexpr UINT kMarkedOptionIcon = 28709;
+
+class CListBox : public CCtrlBase {
+ public:
+  CListBox(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item)
+      : CCtrlBase(owner_info, data_mgr, dialog, std::move(item), 3) {}
+  ~CListBox() override;
+
+  LRESULT OnInitDialog(CMsgInfo& message) override { return Update(message); }
+  LRESULT OnCommand(CMsgInfo& message) override;
+  // WM_DRAWITEM of an owner-drawn list: 1 when the line was drawn.
+  LRESULT OnDrawItem(LPARAM draw_item) override;
+  void RefreshValue() override;
+  void Refresh(unsigned char flags, bool value_changed) override;
+
+  virtual LRESULT OnSelChange(CMsgInfo& message);
+  // Each sets what the line needs and answers the colour it replaced.
+  virtual COLORREF SetItemTextColor(const DRAWITEMSTRUCT& item);
+  virtual COLORREF FillItemBackground(const DRAWITEMSTRUCT& item);
+  virtual void DrawItemIcon(const DRAWITEMSTRUCT& item);
+  virtual void DrawItemText(const DRAWITEMSTRUCT& item);
+  virtual void SetItemHeights(HDC dc);
+
+ protected:
+  // The option of a list line.
+  unsigned OptionOfLine(UINT line) const;
+  HICON WarningIcon();
+  HICON MarkIcon();
+
+  HICON warningIcon = nullptr;
+  HICON extraIcon = nullptr;
+  HICON markIcon = nullptr;
+};
+
+class CListView : public CCtrlBase {
+ public:
+  CListView(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item, int suffix_string_id = 3)
+      : CCtrlBase(owner_info, data_mgr, dialog, std::move(item), suffix_string_id) {}
+
+  LRESULT OnInitDialog(CMsgInfo& message) override { return Update(message); }
+  LRESULT OnClick(CMsgInfo&) override { return 1; }
+  LRESULT OnDblClick(CMsgInfo&) override { return 1; }
+  LRESULT OnItemChanged(CMsgInfo&) override { return 1; }
+  // A new feature (bit 0) and a new state (bit 1); the option states are
+  // never read, so the rows are never refilled from the options.
+  unsigned char GetDisplayFlags() override;
+};
+
+}  // namespace Qvpf

@@ -1,0 +1,184 @@
+// CDocEvent: the document-event handler of one printing device context (one
+// printer handle), from CREATEDCPRE to DELETEDC.  It keeps its own copy of the
+// job's DEVMODE with a device-model manager bound to it, keeps that copy in
+// step with the rendering plug-in through the private escapes, marks the
+// start of each document for the rendering side and, at STARTDOCPOST, sends
+// the job's render data (render_send_data.h).  CDocEventPCLPLW (the Unidrv
+// core's PCL driver) and CDocEventPS (the PostScript core) derive from it.
+//
+// The events of one device context arrive one after another on one thread;
+// a handler takes no lock.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "devmodel/device_model_mgr.h"
+#include "jobheader/job_owner_info.h"
+#include "platform/wintypes.h"
+
+struct IUnknown;
+
+namespace Qvpf {
+
+class AppSettingsSession;
+class CRenderSendData;
+
+// The private escapes between the two plug-ins (ExtEscape codes on the job's
+// device context; read as four little-endian bytes they spell "jKRW" ...).
+inline constexpr int kEscRenderData = 0x57524B6A;   // the render data buffer
+inline constexpr int kEscStartMark = 0x57524B6C;    // {1, 0}: the document was started here
+inline constexpr int kEscQuery = 0x57524B6D;        // {code, 0}: the rendering side's answers
+inline constexpr int kEscJobInfoFile = 0x57524B6E;  // the job-information file's name
+inline constexpr int kEscPsInjection = 0x57524B6F;  // a PostScript injection record
+
+// Query codes of kEscQuery.
+inline constexpr DWORD kQueryStartMark = 2;   // 2 in the first output word: the mark was seen
+inline constexpr DWORD kQueryDevmodePcl = 3;  // the rendering side's DEVMODE (PCL handler)
+inline constexpr DWORD kQueryDevmodePs = 4;   // the same for the PostScript handler
+inline constexpr DWORD kQuerySettings = 5;    // feature/option keyword pairs
+inline constexpr DWORD kQueryDocStarted = 6;  // 1 in the first output word: its document has started
+
+// Render-core escape sent by the base handler.
+inline constexpr int kPlwEscDisableFormFile = 0x502B;
+
+// The smallest devmode answer taken from the rendering side.
+inline constexpr DWORD kMinRenderDevmodeSize = 220;
+
+// Document modes.
+inline constexpr BYTE kDocModeNone = 0;
+inline constexpr BYTE kDocModeStarted = 1;      // after STARTDOC
+inline constexpr BYTE kDocModeUnconfirmed = 2;  // STARTDOCPOST without the rendering side's confirmation
+inline constexpr BYTE kDocModeInStep = 3;       // the rendering side answers in step with the events
+
+// The user-only document settings store of the document events.
+inline constexpr int kDocEventStore = 4;
+
+class CDocEvent {
+ public:
+  CDocEvent(HANDLE printer, int driver_kind);
+  virtual ~CDocEvent();
+  CDocEvent(const CDocEvent&) = delete;
+  CDocEvent& operator=(const CDocEvent&) = delete;
+
+  // The event's operation; its result goes to the printing system (1
+  // success, -1 failure, 0 not handled).
+  INT Dispatch(INT event, HDC dc, ULONG in_size, PVOID in, ULONG out_size, PVOID out, IUnknown* core_helper);
+
+  virtual INT OnCreateDCPre(ULONG in_size, PVOID in, ULONG out_size, PVOID out);
+  virtual INT OnCreateDCPost(ULONG in_size, PVOID in, ULONG out_size, PVOID out);
+  virtual INT OnResetDCPre(ULONG in_size, PVOID in, ULONG out_size, PVOID out);
+  virtual INT OnResetDCPost(ULONG in_size, PVOID in, ULONG out_size, PVOID out);
+  virtual INT OnStartDoc(ULONG in_size, PVOID in, ULONG out_size, PVOID out);
+  virtual INT OnStartDocPost(ULONG in_size, PVOID in, ULONG out_size, PVOID out);
+  virtual INT OnStartPage(ULONG in_size, PVOID in, ULONG out_size, PVOID out);
+  virtual INT OnEndPage(ULONG in_size, PVOID in, ULONG out_size, PVOID out);
+  virtual INT OnEscape(ULONG in_size, PVOID in, ULONG out_size, PVOID out);
+  virtual INT OnAbortDoc(ULONG in_size, PVOID in, ULONG out_size, PVOID out);
+  virtual INT OnEndDoc(ULONG in_size, PVOID in, ULONG out_size, PVOID out);
+  virtual INT OnEndDocPost(ULONG in_size, PVOID in, ULONG out_size, PVOID out);
+  virtual INT OnDeleteDC(ULONG in_size, PVOID in, ULONG out_size, PVOID out);
+
+  // Where the driver keeps its private section and how the rendering side
+  // is asked for its devmode.
+  virtual void LocatePrivateDevmode() = 0;
+  virtual WORD GetPrivateDevmodeOffset() = 0;
+  virtual DWORD GetDevmodeQueryCode() = 0;
+
+  // The render data: the job-owner block, the device settings and the cover
+  // sheet, transmitted by one of the three roads.  1, or -1 for a failure the
+  // printing system must see.
+  virtual INT SendRenderData();
+  virtual INT AddDeviceSettings(CRenderSendData& data);
+  virtual INT AddJobOwnerInfo(CRenderSendData& data);
+  virtual bool CollectDeviceSettings(std::vector<BYTE>& list);
+  virtual INT PutFaxCoverSheet(CRenderSendData& data);
+  virtual INT TransmitRenderData(CRenderSendData& data);
+
+  // 1, or -1 when the device-model manager cannot be initialised.
+  INT BindSettings();
+  // Keeps a copy of the devmode (dmSize + dmDriverExtra bytes); its size, or
+  // 0 for none.
+  DWORD StoreDevmode(const DEVMODEW* devmode, bool keep_private);
+  void FetchRenderDevmode(bool keep_private);
+  void FetchRenderSettings();
+  bool IsInSplwow64();
+
+  // --- State, for the derived handlers and the tests -------------------------
+  HANDLE printer() const { return printer_; }
+  HDC dc() const { return dc_; }
+  int driver_kind() const { return driver_kind_; }
+  CDeviceModelMgr& manager() { return manager_; }
+  CJobOwnerInfo& job_owner() { return job_owner_; }
+  DEVMODEW* devmode() const { return reinterpret_cast<DEVMODEW*>(devmode_.get()); }
+  DWORD devmode_size() const { return devmode_size_; }
+  BYTE* private_devmode() const { return private_devmode_; }
+  BYTE doc_mode() const { return doc_mode_; }
+  bool doc_started() const { return doc_started_; }
+  bool render_devmode_fetched() const { return render_devmode_fetched_; }
+  bool refresh_pending() const { return refresh_pending_; }
+  bool render_settings_fetched() const { return render_settings_fetched_; }
+  DWORD job_id() const { return job_id_; }
+  bool settings_bound() const { return settings_bound_; }
+  // The fax cover-sheet information block (its first 32-bit field: a cover
+  // sheet is wanted); set by the fax job's preparation, kept across documents.
+  void SetFaxCoverSheetInfo(std::vector<BYTE> block) { fax_cover_sheet_ = std::move(block); }
+  const std::vector<BYTE>& fax_cover_sheet() const { return fax_cover_sheet_; }
+
+  // ExtEscape on the event's device context.
+  int Escape(int code, const void* in, int in_size, void* out, int out_size);
+  // An integer setting; false when it cannot be read.
+  bool ReadInt(const char* feature, int& value);
+  // The setting's current option equals `option` (an unreadable setting
+  // matches nothing).
+  bool IsOption(const char* feature, const char* option);
+
+ protected:
+  // The private section at `offset` into the driver-extra part of the copy,
+  // accepted by the private devmode's rules for the core kind.
+  void LocatePrivateSectionFor(int core_kind);
+  // The 16-bit offset word at `at` bytes into the driver-extra part, 0 when
+  // dmDriverExtra is below `minimum`.
+  WORD OffsetWordAt(std::size_t at, WORD minimum) const;
+  // The job-type steps of STARTDOC and the completion of STARTDOCPOST, filled
+  // by the job-type and completion code; here they let the job go on.
+  virtual INT RunJobTypeChecks() { return 1; }
+  virtual INT RunAccountingTool() { return 1; }
+  virtual INT CompleteJob() { return 1; }
+  // Whether the job is a form print on a shared network printer.
+  virtual bool IsSharedFormPrint() { return false; }
+
+  BYTE* private_devmode_ = nullptr;
+  std::unique_ptr<BYTE[]> devmode_;
+  DWORD devmode_size_ = 0;
+  HANDLE printer_;
+  HDC dc_ = nullptr;
+  CDeviceDescription_PlugIn* description_ = nullptr;
+  CDeviceModelMgr manager_;
+  IUnknown* core_helper_ = nullptr;
+  bool doc_started_ = false;
+  bool render_devmode_fetched_ = false;
+  bool refresh_pending_ = false;
+  bool print_type_enforced_ = false;
+  BYTE doc_mode_ = kDocModeNone;
+  BYTE splwow64_ = 0;  // 0 not known, 1 no, 2 yes
+  int driver_kind_;
+  CJobOwnerInfo job_owner_;
+  bool accounting_tool_used_ = false;
+  std::vector<BYTE> fax_cover_sheet_;
+  DWORD job_id_ = 0;
+  bool settings_bound_ = false;
+  bool render_settings_fetched_ = false;
+  std::unique_ptr<AppSettingsSession> app_settings_;
+};
+
+// A device-description capability: "*" + name + ":" reads exactly "True".
+bool IsCapabilitySupported(IDeviceModelMgr* manager, const std::string& name);
+
+// Entry 10 of the job-owner block: the job client identifier, when
+// "JobMon_IF_Version" reads 256 or more and the identifier is not switched
+// off for the driver.
+void StoreJobClientId(HANDLE printer, IDeviceModelMgr* manager, CJobOwnerInfo& job_owner);
+
+}  // namespace Qvpf
