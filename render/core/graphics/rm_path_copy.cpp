@@ -73,3 +73,16 @@ bool RmClipPathDiffers(const RmFlatPath* a, const RmFlatPath* b, DWORD size, DWO
   return std::memcmp(reinterpret_cast<const BYTE*>(a) + header, reinterpret_cast<const BYTE*>(b) + header,
                      size - header) != 0;
 }
+
+bool RmPathMatchesCopy(PATHOBJ* path, const RmFlatPath* copy, DWORD subpaths) {
+  if (!path || !copy) return false;
+  DWORD record = 0;
+  const bool same = RmForEachPathRecord(path, [&](const PATHDATA& data) {
+    if (record >= subpaths) return false;
+    const RmFlatSubpath& kept = copy->subpaths[record++];
+    return kept.flags == data.flags && kept.count == data.count &&
+           (data.count == 0 ||
+            (data.pptfx && std::memcmp(kept.points, data.pptfx, data.count * sizeof(POINTFIX)) == 0));
+  });
+  return same && record == subpaths;
+}

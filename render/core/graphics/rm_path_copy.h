@@ -35,6 +35,9 @@ DWORD RmPathObjectSize(PATHOBJ* path, DWORD* subpaths);
 bool RmCopyPathObject(PATHOBJ* path, RmFlatPath* block, DWORD size, DWORD subpaths);
 // Copies a block and moves every pointer to the new place.
 void RmCopyClipPath(RmFlatPath* to, const RmFlatPath* from, DWORD size, DWORD subpaths);
+// Whether the path enumerates exactly as the copy's records and points (one
+// pass, nothing allocated).
+bool RmPathMatchesCopy(PATHOBJ* path, const RmFlatPath* copy, DWORD subpaths);
 // Compares the flags and counts of every record, then the points byte by
 // byte.
 bool RmClipPathDiffers(const RmFlatPath* a, const RmFlatPath* b, DWORD size, DWORD subpaths);
