@@ -1,20 +1,43 @@
-# qv_data_table(<target> <data file> <output .cpp> <header> <array>): turns a
-# data file of rows "table key1 key2 first second" ("#" comments, "-" an
-# empty key) into a constant array of PictureRow records defined in <output>,
-# compiled into <target>.  The array and its size come out as <array> and
-# <array>Count, declared by <header>.  CMake regenerates it when the data
-# file changes.
-function(qv_data_table target data output header array)
+# The constant tables made at build time from data files under ui/data/: one
+# row a line, fields apart by blanks, "#" comments.  CMake regenerates a table
+# when its data file changes.
+
+# The rows of a data file (blank and comment lines left out), each split
+# into its fields ("a;b;c"), into <out> as a list of rows joined by "|".
+function(_qv_table_rows data out)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${data})
   file(STRINGS ${data} lines)
   set(rows "")
-  set(count 0)
   foreach(line IN LISTS lines)
     string(STRIP "${line}" line)
     if(line STREQUAL "" OR line MATCHES "^#")
       continue()
     endif()
-    string(REGEX REPLACE "[ \t]+" ";" fields "${line}")
+    string(REGEX REPLACE "[ \t]+" "," fields "${line}")
+    list(APPEND rows "${fields}")
+  endforeach()
+  set(${out} "${rows}" PARENT_SCOPE)
+endfunction()
+
+# Writes <output> defining <array> (of <type> records, the initialisers in
+# <rows>) and <array>Count, declared by <header>, and compiles it into
+# <target>.
+function(_qv_table_write target output header type array rows count)
+  set(text "// Generated from a data file under ui/data/; edit that file.\n#include \"${header}\"\n\n")
+  string(APPEND text "namespace Qvpf {\n\nconst ${type} ${array}[] = {\n${rows}};\n")
+  string(APPEND text "const std::size_t ${array}Count = ${count};\n\n}  // namespace Qvpf\n")
+  file(CONFIGURE OUTPUT ${output} CONTENT "${text}" @ONLY)
+  target_sources(${target} PRIVATE ${output})
+endfunction()
+
+# qv_data_table(<target> <data file> <output .cpp> <header> <array>): rows
+# "table key1 key2 first second" ("-" an empty key) as PictureRow records.
+function(qv_data_table target data output header array)
+  _qv_table_rows(${data} lines)
+  set(rows "")
+  set(count 0)
+  foreach(line IN LISTS lines)
+    string(REPLACE "," ";" fields "${line}")
     list(LENGTH fields n)
     if(NOT n EQUAL 5)
       message(FATAL_ERROR "${data}: a row needs five fields: ${line}")
@@ -36,8 +59,49 @@ function(qv_data_table target data output header array)
     string(APPEND rows "    {\"${table}\", \"${key1}\", \"${key2}\", ${first}, ${second}},\n")
     math(EXPR count "${count} + 1")
   endforeach()
-  set(text "// Generated from ${data}; edit that file.\n#include \"${header}\"\n\nnamespace Qvpf {\n\n")
-  string(APPEND text "const PictureRow ${array}[] = {\n${rows}};\nconst std::size_t ${array}Count = ${count};\n\n}  // namespace Qvpf\n")
-  file(CONFIGURE OUTPUT ${output} CONTENT "${text}" @ONLY)
-  target_sources(${target} PRIVATE ${output})
+  _qv_table_write(${target} ${output} ${header} PictureRow ${array} "${rows}" ${count})
+endfunction()
+
+# qv_layer_table(<target> <data file> <output .cpp> <header> <array>): rows
+# "table row picture x y [lx ly]" as LayerRow records {table, row, picture,
+# x, y, lx, ly}; a row without lx and ly has them equal to x and y.  Each
+# table's rows must come in order from 0, so that a table is one run of the
+# array.
+function(qv_layer_table target data output header array)
+  _qv_table_rows(${data} lines)
+  set(rows "")
+  set(count 0)
+  set(last_table "")
+  set(next_row 0)
+  foreach(line IN LISTS lines)
+    string(REPLACE "," ";" fields "${line}")
+    list(LENGTH fields n)
+    if(NOT n EQUAL 5 AND NOT n EQUAL 7)
+      message(FATAL_ERROR "${data}: a row needs five or seven fields: ${line}")
+    endif()
+    list(POP_FRONT fields table)
+    if(n EQUAL 5)
+      list(GET fields 2 x)
+      list(GET fields 3 y)
+      list(APPEND fields ${x} ${y})
+    endif()
+    foreach(number IN LISTS fields)
+      if(NOT number MATCHES "^[0-9]+$")
+        message(FATAL_ERROR "${data}: the fields after the table are numbers: ${line}")
+      endif()
+    endforeach()
+    if(NOT table STREQUAL last_table)
+      set(last_table ${table})
+      set(next_row 0)
+    endif()
+    list(GET fields 0 row)
+    if(NOT row EQUAL next_row)
+      message(FATAL_ERROR "${data}: ${table} needs row ${next_row} here: ${line}")
+    endif()
+    math(EXPR next_row "${next_row} + 1")
+    string(REPLACE ";" ", " values "${fields}")
+    string(APPEND rows "    {\"${table}\", ${values}},\n")
+    math(EXPR count "${count} + 1")
+  endforeach()
+  _qv_table_write(${target} ${output} ${header} LayerRow ${array} "${rows}" ${count})
 endfunction()

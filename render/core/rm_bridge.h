@@ -89,4 +89,7 @@ class IRmPluginPdev {
   virtual WORD GetPaperSizeId() { return 0; }
   virtual WORD GetOutputPaperSizeId() { return 0; }
   virtual WORD FindPaperSizeIdByDimension(LONG /*width*/, LONG /*height*/) { return 0; }
+  // Whether the "BypassPaperType" option keyword is among the paper types
+  // that the description allows with duplex printing (false without a model).
+  virtual bool PaperTypeAllowsDuplex(const char* /*keyword*/) { return false; }
 };

@@ -8,6 +8,7 @@
 #include "render/core/rm_base.h"
 #include "render/core/rm_bridge.h"
 #include "render/core/job/rm_job_attributes.h"
+#include "render/core/page/rm_page_frame.h"
 #include "render/core/rm_devfonts.h"
 #include "render/core/rm_paper_forms.h"
 #include "render/core/rm_profile.h"
@@ -275,6 +276,7 @@ RmPDEV* RmEnablePDEV(const DEVMODEW*, ULONG pattern_count, HSURF* patterns, ULON
   }
   if (patterns)
     for (ULONG i = 0; i < pattern_count; ++i) patterns[i] = nullptr;
+  RmInstallPageServices(pdev);
   RmTraceSettings(kRmTraceAtEnablePdev, "<OUTPUT DEVMODE>", pdev);
   return pdev;
 }

@@ -4,8 +4,10 @@
 #pragma once
 
 #include "platform/wintypes.h"
+#include "render/core/graphics/rm_draw_state.h"
 #include "render/core/graphics/rm_gstate_cache.h"
 #include "render/core/job/rm_job_attributes.h"
+#include "render/core/page/rm_page_state.h"
 
 class IRmPluginPdev;
 struct RmProfile;
@@ -131,6 +133,7 @@ struct RmPDEV {
   // timing base of the time stamps and the booklet sheet count.
   RmOutputStream* stream;
   RmGraphicsStateCache gstate;
+  RmDrawState draw;  // the page's drawing state: flags, colour detection, render clip, stamp
   JobAttributes job_attributes;
   RmJobInfo* job_info;
   DWORD tick_base;
@@ -145,6 +148,8 @@ struct RmPDEV {
   RmDeviceFontItem* device_fonts;
   const RmDeviceFontNameRow* font_names;
   RmPrivateEscapeState private_escapes;
+  // The page frame: sheets, pages, their layout and the page transform.
+  RmPageState page;
   DWORD signature_end;
 };
 

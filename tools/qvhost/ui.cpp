@@ -33,6 +33,9 @@
 //   qvhost ui job [--ps] [--pages N] [--set F=O]...
 //                       a job's document events through the plug-in on the
 //                       default devmode with the settings given (ui_job.cpp)
+//   qvhost ui preview [--set F=O]... [--png FILE]
+//                       the finishing preview's layers, tips and finisher
+//                       pictures, and its picture as a PNG (ui_preview.cpp)
 
 #include <algorithm>
 #include <cstdio>
@@ -68,6 +71,7 @@
 namespace qvhost {
 
 int RunUiMenu(const Args& args);
+int RunUiPreview(const Args& args);
 
 namespace {
 
@@ -475,6 +479,7 @@ int Run(const Args& args) {
   if (!args.empty() && args[0] == "favourites") return RunFavorites(args);
   if (!args.empty() && args[0] == "sheet") return RunUiSheet(args);
   if (!args.empty() && args[0] == "menu") return RunUiMenu(args);
+  if (!args.empty() && args[0] == "preview") return RunUiPreview(args);
   // The special pages run in the host's process, over the framework.
   if (!args.empty() && args[0] == "special-pages") return RunSpecialPages(args);
   const bool devcaps = !args.empty() && args[0] == "devcaps";
@@ -488,7 +493,8 @@ int Run(const Args& args) {
              (devcaps && !ParseDevcaps(args, options))) {
     std::fprintf(stderr,
                  "usage: qvhost ui devmode|ticket|devcaps [--ps] [--paper N] [--refresh] [INDEX...]|favourites "
-                 "[...]|sheet|menu NAME [...]|special-pages ...|job [--ps] [--pages N] [--set F=O]...\n");
+                 "[...]|sheet|menu NAME [...]|special-pages ...|job [--ps] [--pages N] [--set F=O]...|preview "
+                 "[...]\n");
     return 2;
   }
   CoInitialize(nullptr);
@@ -512,7 +518,7 @@ int Run(const Args& args) {
 
 Command ui("ui",
            "loads the user-interface plug-in: devmode | ticket | devcaps | favourites | sheet | menu | special-pages "
-           "| job",
+           "| job | preview",
            Run);
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "ui/controls/edit_box.h"
 #include "ui/controls/edit_combo_box.h"
 #include "ui/controls/finisher_summary_bitmap.h"
+#include "ui/controls/finishing_preview.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/menus.h"
 #include "ui/controls/radio_buttons.h"
@@ -79,6 +80,10 @@ std::unique_ptr<IDisplayControl> CCtrCreator::CreateStandardControl(const std::s
   (void)g_installed;
   CSystemUIInfo* owner = owner_;
   IDataMgr* data = data_mgr_;
+  if (item == "BMP_T013_FinishingBitmap" || item == "BMP_T016_FinishingBitmap" || item == "BMP_T018_FinishingBitmap" ||
+      item == "BMP_D060_FinishingBitmap" || item == "BMP_D061_FinishingBitmap") {
+    return std::make_unique<CFinishingBitmap>(owner, data, window, item);
+  }
   if (item == "BMP_T003_SelectFinishingA") {
     return std::make_unique<CBitmapCtrl_FinisherSummaryA>(owner, data, window, item);
   }

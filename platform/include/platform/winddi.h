@@ -1140,6 +1140,9 @@ class Brush {
   // translation and the hatch style; what it allocated with
   // BRUSHOBJ_pvAllocRbrush becomes pvRbrush.
   static Brush Pattern(Surface pattern, Xlate xlate, ULONG hatch, Surface target);
+  // A pattern brush already realised: its driver record is these bytes (an
+  // empty record: the realisation failed, BRUSHOBJ_pvGetRbrush answers null).
+  static Brush Realized(std::vector<BYTE> record);
   void SetRealizer(PFN_DrvRealizeBrush realize);
 
   BRUSHOBJ* get() const;

@@ -495,6 +495,18 @@ Brush Brush::Solid(ULONG color) {
   return b;
 }
 
+Brush Brush::Realized(std::vector<BYTE> record) {
+  Brush b;
+  b.impl_ = NewBrush();
+  b.impl_->bo.iSolidColor = 0xFFFFFFFF;
+  if (!record.empty()) {
+    // Eight-byte aligned, as the engine's blocks are.
+    b.impl_->blocks.emplace_back(std::move(record));
+    b.impl_->bo.pvRbrush = b.impl_->blocks.back().data();
+  }
+  return b;
+}
+
 Brush Brush::Pattern(Surface pattern, Xlate xlate, ULONG hatch, Surface target) {
   Brush b;
   b.impl_ = NewBrush();

@@ -2,46 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <functional>
-
 #include "platform/gdi.h"
+#include "tests/support/preview_pictures.h"
 #include "tests/ui/controls/controls_fixture.h"
 
 namespace {
 
+using qvtest::BitmapResource;
 using qvtest::FakeItem;
 
 constexpr std::uint32_t kBlue = 0x0000FF;
 constexpr std::uint32_t kMagenta = 0xFF00FF;
 constexpr std::uint32_t kGrey = 0x808080;
 constexpr std::uint32_t kRed = 0xFF0000;
-
-// A bitmap resource in its stored form: a BITMAPINFOHEADER and 32-bit rows
-// bottom up, the pixel colour given per position (0x00RRGGBB).
-std::vector<std::uint8_t> BitmapResource(int width, int height, const std::function<std::uint32_t(int, int)>& pixel) {
-  BITMAPINFOHEADER header{};
-  header.biSize = sizeof(header);
-  header.biWidth = width;
-  header.biHeight = height;
-  header.biPlanes = 1;
-  header.biBitCount = 32;
-  header.biCompression = BI_RGB;
-  std::vector<std::uint8_t> data(sizeof(header) + std::size_t(width) * height * 4);
-  std::memcpy(data.data(), &header, sizeof(header));
-  std::uint8_t* bits = data.data() + sizeof(header);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const std::uint32_t p = pixel(x, height - 1 - y);
-      std::uint8_t* b = bits + (std::size_t(y) * width + x) * 4;
-      b[0] = p & 0xFF;
-      b[1] = (p >> 8) & 0xFF;
-      b[2] = (p >> 16) & 0xFF;
-      b[3] = 0;
-    }
-  }
-  return data;
-}
 
 // The data manager with two picture libraries: "pics.dll" (bitmaps 150 and
 // 151) and the layout library "qvs_lay.dll" (bitmap 160, a blue square in a

@@ -1,0 +1,260 @@
+// The layout settings record, N-up cells, placement matrices, the page
+// transform and the booklet arithmetic.
+#include "render/core/page/rm_layout.h"
+
+#include <gtest/gtest.h>
+
+#include "render/core/page/rm_page_frame.h"
+#include "rm_page_test_util.h"
+
+namespace qvtest {
+namespace {
+
+// Where a page's printable area (w x h) lands through a matrix.
+RmRectF Extent(const RmMatrix& m, float w, float h) {
+  RmRectF e{1e9f, 1e9f, -1e9f, -1e9f};
+  for (float x : {0.0f, w})
+    for (float y : {0.0f, h}) {
+      float sx = 0, sy = 0;
+      RmApplyMatrix(&m, x, y, &sx, &sy);
+      e.left = std::min(e.left, sx);
+      e.right = std::max(e.right, sx);
+      e.top = std::min(e.top, sy);
+      e.bottom = std::max(e.bottom, sy);
+    }
+  return e;
+}
+
+class RmLayoutTest : public PageFixture {
+ protected:
+  RmLayoutSettings& layout() { return pdev_.page.layout; }
+};
+
+TEST_F(RmLayoutTest, SettingsOutsideTheirValuesRefuseTheRecord) {
+  const struct {
+    WORD id;
+    int value;
+    int result;
+  } cases[] = {
+      {263, 24, -1}, {263, 25, 0}, {263, 400, 0}, {263, 401, -1},  // zoom percent, zoom on
+      {295, 3, -1},  {295, 32, 0}, {264, 7, -1},  {264, 6, 0},     // pages per sheet, N-up order
+      {16, 4, -1},   {267, 9, -1}, {437, 4, -1},  {294, 3, -1},    // duplex, gutter, half turn, orientation
+  };
+  for (const auto& c : cases) {
+    Set(1281, 1);
+    Set(263, 100);
+    Set(295, 1);
+    Set(264, 0);
+    Set(c.id, c.value);
+    RmLayoutSettings record{};
+    EXPECT_EQ(RmLoadLayoutSettings(&record, &pdev_, &pdev_.job_attributes, nullptr, nullptr), c.result)
+        << c.id << " = " << c.value;
+    manager_.ints.erase(c.id);
+    Set(16, 1), Set(267, 0), Set(437, 0), Set(294, 0);
+  }
+}
+
+TEST_F(RmLayoutTest, ValuesOfTheRecord) {
+  Set(295, 8);
+  Set(267, 6);
+  Set(268, 50);
+  Set(16, 3);
+  Set(382, 5);
+  RmLayoutSettings record{};
+  ASSERT_EQ(RmLoadLayoutSettings(&record, &pdev_, &pdev_.job_attributes, nullptr, nullptr), 0);
+  EXPECT_EQ(record.columns, 2);
+  EXPECT_EQ(record.rows, 4);
+  EXPECT_EQ(record.rotated_cells, 1u);
+  EXPECT_EQ(record.effective_rotation, 1u);
+  EXPECT_EQ(record.gutter_side, 3u);
+  EXPECT_EQ(record.gutter_front, 50);
+  EXPECT_EQ(record.duplex, 1u);
+  EXPECT_EQ(record.alignment, 0u);
+  EXPECT_EQ(record.resolution_x, 600);
+  // Posters and booklets have neither duplex nor gutter.
+  pdev_.job_attributes.booklet = 1;
+  Set(322, 0);
+  Set(1291, 0);
+  Set(1292, 0);
+  Set(1363, 0);
+  ASSERT_EQ(RmLoadLayoutSettings(&record, &pdev_, &pdev_.job_attributes, nullptr, nullptr), 0);
+  EXPECT_EQ(record.duplex, 0u);
+  EXPECT_EQ(record.gutter_side, 0u);
+  EXPECT_EQ(record.binding, 1u);
+  EXPECT_EQ(record.nup_booklet, 1u);
+  Set(322, 2);
+  EXPECT_EQ(RmLoadLayoutSettings(&record, &pdev_, &pdev_.job_attributes, nullptr, nullptr), -1);
+}
+
+TEST_F(RmLayoutTest, FourUpOrderZeroFillsRowsFromTheTopLeft) {
+  Set(295, 4);
+  OpenPages();
+  // A4 at 600 dpi, margins 4.2 mm: the printable area runs from 99.2 to
+  // 4861.4 across and from 99.2 to 6916.5 up from the bottom edge; each
+  // cell is half of it.
+  const RmRectL expected[4] = {
+      {99, 6916, 2480, 3507},    // top left
+      {2480, 6916, 4861, 3507},  // top right
+      {99, 3507, 2480, 99},      // bottom left
+      {2480, 3507, 4861, 99},    // bottom right
+  };
+  for (int n = 0; n < 4; ++n) {
+    RmRectL cell{};
+    ASSERT_EQ(RmCellRect(&cell, &pdev_, &layout(), n, 0), 0);
+    EXPECT_EQ(cell.left, expected[n].left) << n;
+    EXPECT_EQ(cell.top, expected[n].top) << n;
+    EXPECT_EQ(cell.right, expected[n].right) << n;
+    EXPECT_EQ(cell.bottom, expected[n].bottom) << n;
+  }
+  RmRectL cell{};
+  EXPECT_EQ(RmCellRect(&cell, &pdev_, &layout(), 32, 0), -1);
+  EXPECT_EQ(RmCellRect(&cell, &pdev_, &layout(), 0, 2), -1);
+}
+
+TEST_F(RmLayoutTest, OnePageOfTheSheetsOwnPaperIsPlacedUnchanged) {
+  OpenPages();
+  RmMatrix m{};
+  ASSERT_EQ(RmCellMatrix(&pdev_, &m, &layout(), 0, 0), 0);
+  EXPECT_EQ(m.a, 1.0f);
+  EXPECT_EQ(m.b, 0.0f);
+  EXPECT_EQ(m.c, 0.0f);
+  EXPECT_EQ(m.d, 1.0f);
+  EXPECT_EQ(m.tx, 0.0f);
+  EXPECT_EQ(m.ty, 0.0f);
+}
+
+TEST_F(RmLayoutTest, TwoUpPortraitTurnsEachPageIntoItsHalf) {
+  Set(295, 2);
+  OpenPages();
+  // The printable area is 4762.2 x 6817.3 dots; a page lying across a half
+  // (6817.3 x 4762.2 into 4762.2 x 3408.7) is scaled by 2016 / 2886.
+  const float page_w = 2016 * 600 / 254.0f, page_h = 2886 * 600 / 254.0f;
+  const float scale = 2016.0f / 2886.0f;
+  for (int n = 0; n < 2; ++n) {
+    RmMatrix m{};
+    ASSERT_EQ(RmCellMatrix(&pdev_, &m, &layout(), n, 0), 0);
+    EXPECT_EQ(m.a, 0.0f);
+    EXPECT_EQ(m.d, 0.0f);
+    EXPECT_NEAR(m.b, -scale, 1e-4);
+    EXPECT_NEAR(m.c, scale, 1e-4);
+    // The first page lies in the lower half, the second in the upper one.
+    const float low = n == 0 ? page_h / 2 : 0, high = n == 0 ? page_h : page_h / 2;
+    const RmRectF e = Extent(m, page_w, page_h);
+    EXPECT_GE(e.left, -0.5f);
+    EXPECT_LE(e.right, page_w + 0.5f);
+    EXPECT_GE(e.top, low - 0.5f) << n;
+    EXPECT_LE(e.bottom, high + 0.5f) << n;
+  }
+}
+
+TEST_F(RmLayoutTest, ConcatenationAppliesTheFirstMatrixFirst) {
+  const RmMatrix move{1, 0, 0, 1, 10, 5};
+  const RmMatrix twice{2, 0, 0, 2, 0, 0};
+  const RmMatrix turn{0, 1, -1, 0, 0, 0};  // (x, y) -> (-y, x)
+  RmMatrix m{};
+  ASSERT_EQ(RmConcatMatrix(&m, &move, &twice), 0);
+  EXPECT_EQ(m.tx, 20.0f);
+  EXPECT_EQ(m.ty, 10.0f);
+  ASSERT_EQ(RmConcatMatrix(&m, &move, &turn), 0);
+  float x = 0, y = 0;
+  RmApplyMatrix(&m, 1, 2, &x, &y);  // (11, 7) turned
+  EXPECT_EQ(x, -7.0f);
+  EXPECT_EQ(y, 11.0f);
+}
+
+TEST_F(RmLayoutTest, TheCurrentTransformIsNotWrittenAgain) {
+  OpenPages();
+  const RmMatrix m{1, 0, 0, 1, 100, 200};
+  ASSERT_EQ(RmSetPageTransform(&pdev_, &m), 0);
+  const std::size_t once = Flushed().size();
+  EXPECT_GT(once, 0u);
+  ASSERT_EQ(RmSetPageTransform(&pdev_, &m), 0);
+  EXPECT_EQ(Flushed().size(), once);
+  ASSERT_EQ(RmResetPageTransform(&pdev_), 0);
+  ASSERT_EQ(RmSetPageTransform(&pdev_, &m), 0);
+  EXPECT_GT(Flushed().size(), once);
+}
+
+TEST_F(RmLayoutTest, BookletArithmetic) {
+  EXPECT_EQ(RmBookletSideCount(0, 10, 1), 7);  // ((10 + 6) div 4) x 2 - 1
+  EXPECT_EQ(RmBookletSideCount(0, 9, 1), 5);
+  EXPECT_EQ(RmBookletSideCount(0, 9, 0), 6);
+  EXPECT_EQ(RmBookletSideCount(4, 9, 1), 4);  // a later subset ignores the cover
+  // Six pages on four sides: side 0 right holds page 4, side 1 right page
+  // 2, side 2 right would hold page 6, which is blank.
+  EXPECT_EQ(RmBookletPageNumber(0, 5, 0, 1, 1, 0, 0), 4);
+  EXPECT_EQ(RmBookletPageNumber(0, 5, 1, 1, 1, 0, 0), 2);
+  EXPECT_EQ(RmBookletPageNumber(0, 5, 2, 1, 1, 0, 0), -100);
+  EXPECT_EQ(RmBookletPageNumber(0, 5, 0, 1, 0, 0, 0), 3);
+  // 40 pages in subsets of at most 3 sheets: 10 sheets in 4 subsets of 3,
+  // 3, 2 and 2 sheets.
+  int list[8] = {};
+  EXPECT_EQ(RmBookletSubsets(40, 0, 3, nullptr), 4);
+  ASSERT_EQ(RmBookletSubsets(40, 0, 3, list), 4);
+  const int forward[8] = {0, 11, 12, 23, 24, 31, 32, 39};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(list[i], forward[i]) << i;
+  ASSERT_EQ(RmBookletSubsets(40, 1, 3, list), 4);
+  const int backward[8] = {32, 39, 24, 31, 12, 23, 0, 11};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(list[i], backward[i]) << i;
+  // The last subset is clipped to the last page.
+  ASSERT_EQ(RmBookletSubsets(10, 0, 2, list), 2);
+  EXPECT_EQ(list[1], 7);
+  EXPECT_EQ(list[3], 9);
+}
+
+}  // namespace
+}  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+TEST_F(RmLayoutTest, BookletPagesStayInTheirHalfAndMoveByTheCreep) {
+  OpenPages();
+  RmLayoutSettings booklet = layout();
+  booklet.binding = 1;
+  booklet.binding_margin_flag = 1;
+  booklet.binding_margin = 50;  // 5 mm
+  booklet.creep_flag = 1;
+  booklet.creep_margin = 30;  // 3 mm of room
+  booklet.creep_on = 1;
+  booklet.creep_size = 100;  // 1 mm a sheet
+  // Page-stream dots of the sheet: the printable area is 4762.2 x 6817.3,
+  // the fold at 3408.7 down from its top; the margin and the room keep the
+  // pages 8 mm = 189.0 dots from it.
+  const float fold = 3408.66f, keep = 80 * 600 / 254.0f, creep = 10 * 600 / 254.0f;
+  const float page_w = 2016 * 600 / 254.0f, page_h = 2886 * 600 / 254.0f;
+  for (int position : {0, 1}) {
+    float near_edge[3] = {};
+    for (int sheet = 0; sheet < 3; ++sheet) {
+      RmMatrix m{};
+      ASSERT_EQ(RmBookletMatrix(&pdev_, &booklet, position, sheet, 0, &m), 0);
+      EXPECT_EQ(m.a, 0.0f);  // turned by 90 degrees
+      EXPECT_EQ(m.d, 0.0f);
+      const RmRectF e = Extent(m, page_w, page_h);
+      EXPECT_GE(e.left, -0.5f);
+      EXPECT_LE(e.right, page_w + 0.5f);
+      const float lowest = e.top, highest = e.bottom;
+      // Position 0 is the half above the fold (smaller page-stream y).
+      if (position == 0) {
+        EXPECT_GE(lowest, -0.5f);
+        EXPECT_LE(highest, fold + 0.5f);
+        near_edge[sheet] = highest;
+      } else {
+        EXPECT_GE(lowest, fold - 0.5f);
+        EXPECT_LE(highest, page_h + 0.5f);
+        near_edge[sheet] = lowest;
+      }
+    }
+    // Sheet 0 keeps the margin and the room; each later sheet moves 1 mm
+    // closer, until the 3 mm of room are used.
+    const float sign = position == 0 ? 1.0f : -1.0f;
+    EXPECT_NEAR(near_edge[0], fold - sign * keep, 0.05f) << position;
+    EXPECT_NEAR(near_edge[1] - near_edge[0], sign * creep, 0.05f) << position;
+    EXPECT_NEAR(near_edge[2] - near_edge[1], sign * creep, 0.05f) << position;
+  }
+  RmMatrix m{};
+  EXPECT_EQ(RmBookletMatrix(&pdev_, &booklet, 2, 0, 0, &m), -1);
+}
+
+}  // namespace
+}  // namespace qvtest

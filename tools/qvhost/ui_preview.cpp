@@ -1,0 +1,173 @@
+// qvhost ui preview [--set F=O]... [--png FILE]: the finishing preview of the
+// sample printer's settings (each --set writes one setting first), built by
+// the plug-in's preview control over the printer's description, device model,
+// layout, constraints and libraries.  Prints the layer list (picture, x, y),
+// the six tip texts of the status-icon cells and the finisher summary
+// pictures A and B, and with --png writes the composed preview, as the
+// control painted it into its window, as a PNG file.
+//
+// The sample's layout library holds no pictures of its own: the command
+// writes one of placeholders (each picture's id on a coloured box over
+// magenta, and the background pattern) into the driver folder first.
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/dialog.h"
+#include "platform/gdi.h"
+#include "platform/library.h"
+#include "platform/spooler.h"
+#include "platform/window.h"
+#include "settings/data_mgr.h"
+#include "tests/support/preview_pictures.h"
+#include "tools/qvhost/command.h"
+#include "tools/qvhost/sample_printer.h"
+#include "ui/controls/finisher_summary_bitmap.h"
+#include "ui/controls/finishing_preview.h"
+#include "ui/shell/sheet/system_ui_info.h"
+
+namespace qvhost {
+namespace {
+
+constexpr char kItem[] = "BMP_T013_FinishingBitmap";
+
+struct PreviewOptions {
+  std::vector<std::pair<std::string, std::string>> settings;
+  std::string png;
+};
+
+bool Parse(const Args& args, PreviewOptions& options) {
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--set" && i + 1 < args.size()) {
+      const std::string& pair = args[++i];
+      const std::size_t equals = pair.find('=');
+      if (equals == std::string::npos || equals == 0 || equals + 1 == pair.size()) return false;
+      options.settings.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
+    } else if (args[i] == "--png" && i + 1 < args.size() && options.png.empty()) {
+      options.png = args[++i];
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+class HostSheet : public Qvpf::CSystemUIInfo {
+ public:
+  HostSheet() : Qvpf::CSystemUIInfo(nullptr, nullptr, nullptr, Qvpf::kSheetKindDocument) { permission_ = true; }
+};
+
+std::string Picture(int id) { return id == 0 ? "none" : std::to_string(id); }
+
+int ShowPreview(Qvpf::CDataMgr& data, const PreviewOptions& options) {
+  for (const auto& [feature, option] : options.settings) {
+    if (FAILED(data.SetCurrentOption(feature, option))) {
+      std::fprintf(stderr, "qvhost: cannot set %s to %s\n", feature.c_str(), option.c_str());
+      return 1;
+    }
+    std::printf("Set %s=%s\n", feature.c_str(), option.c_str());
+  }
+  std::u16string libraries;
+  DWORD id = 0;
+  if (!data.GetLayoutResource(kItem, "Resource", libraries, id) || id == 0) {
+    std::fprintf(stderr, "qvhost: the layout has no item %s\n", kItem);
+    return 1;
+  }
+  // The dialog and the preview's window, whose client area is the picture area.
+  HostSheet sheet;
+  HWND dialog = CreateWindowExW(0, u"Static", u"qvhost", WS_POPUP | WS_VISIBLE, 100, 100, 400, 200, nullptr, nullptr,
+                                nullptr, nullptr);
+  CreateWindowExW(WS_EX_CLIENTEDGE, u"Static", u"", WS_CHILD | WS_VISIBLE, 10, 10, Qvpf::kPreviewWidth,
+                  Qvpf::kPreviewHeight, dialog, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), nullptr, nullptr);
+  HWND window = GetDlgItem(dialog, static_cast<int>(id));
+  RECT client{};
+  GetClientRect(window, &client);
+  // Grown by the edge, so that the client area keeps the picture's size.
+  SetWindowPos(window, nullptr, 0, 0, 2 * Qvpf::kPreviewWidth - client.right, 2 * Qvpf::kPreviewHeight - client.bottom,
+               SWP_NOMOVE | SWP_NOZORDER);
+
+  int result = 0;
+  {
+    Qvpf::CToolTip tooltip;
+    Qvpf::CFinishingBitmap preview(&sheet, &data, dialog, kItem);
+    if (!preview.Initialize(&tooltip)) {
+      std::printf("(the layout binds no available feature to %s: a sheet would leave the preview out)\n", kItem);
+    }
+    Qvpf::CMsgInfo init(WM_INITDIALOG, 0, 0, dialog);
+    preview.OnInitDialog(init);
+    InvalidateRect(window, nullptr, FALSE);
+    SendMessageW(window, WM_PAINT, 0, 0);
+
+    std::printf("Layers (picture x y):\n");
+    std::u16string layout;
+    data.GetResourceDllName(u"Layout", layout);
+    for (const auto& layer : preview.GetLayers()) {
+      const bool found = data.FindResourceModule(layout, layer->bitmapId, RT_BITMAP, 0) != nullptr;
+      std::printf("  %5u %4d %4d%s\n", layer->bitmapId, layer->x, layer->y,
+                  found ? "" : "  (not in the layout library)");
+    }
+    if (preview.GetLayers().empty()) std::printf("  (none)\n");
+    std::printf("Tips:\n");
+    if (const auto* cells = preview.GetTips() ? preview.GetTips()->Cells() : nullptr) {
+      for (int i = 0; i < Qvpf::kPreviewTipCells; ++i) {
+        const auto& cell = (*cells)[i];
+        const std::u16string text(cell.text.data());
+        std::printf("  %d %s\n", i, cell.active ? ("\"" + Narrow(text) + "\"").c_str() : "(no tip)");
+      }
+    }
+    Qvpf::CBitmapCtrl_FinisherSummaryA a(&sheet, &data, dialog, "BMP_T003_SelectFinishingA");
+    Qvpf::CBitmapCtrl_FinisherSummaryB b(&sheet, &data, dialog, "BMP_T003_SelectFinishingB");
+    std::printf("Finisher pictures: A %s, B %s\n", Picture(a.GetBitmapId()).c_str(), Picture(b.GetBitmapId()).c_str());
+
+    if (!options.png.empty()) {
+      const plat::gdi::Raster* surface = plat::gdi::WindowSurface(window);
+      if (!surface || !plat::gdi::WritePng(*surface, options.png)) {
+        std::fprintf(stderr, "qvhost: cannot write %s\n", options.png.c_str());
+        result = 1;
+      } else {
+        std::printf("Preview written to %s (%d x %d)\n", options.png.c_str(), surface->width, surface->height);
+      }
+    }
+  }
+  DestroyWindow(dialog);
+  return result;
+}
+
+}  // namespace
+
+int RunUiPreview(const Args& args) {
+  PreviewOptions options;
+  if (!Parse(args, options)) {
+    std::fprintf(stderr, "usage: qvhost ui preview [--set FEATURE=OPTION]... [--png FILE]\n");
+    return 2;
+  }
+  SamplePrinter sample;
+  HANDLE printer = OpenSamplePrinter(&sample);
+  if (!printer) return 1;
+  int result = 1;
+  // The placeholders go into the driver folder before the libraries are read.
+  plat::ResourceFile pictures;
+  qvtest::AddPreviewPictures(pictures);
+  if (!pictures.WriteToWindowsPath(plat::spooler::DriverFolder() + u"\\qvs_lay.dll")) {
+    std::fprintf(stderr, "qvhost: cannot write the layout library\n");
+    ClosePrinter(printer);
+    return 1;
+  }
+  try {
+    SampleDataMgr sample_data(printer);
+    if (!sample_data.Ready()) {
+      std::fprintf(stderr, "qvhost: the device-model manager does not initialise\n");
+    } else {
+      result = ShowPreview(sample_data.Data(), options);
+    }
+  } catch (const std::invalid_argument& e) {
+    std::fprintf(stderr, "qvhost: the description does not load: %s\n", e.what());
+  }
+  ClosePrinter(printer);
+  return result;
+}
+
+}  // namespace qvhost
