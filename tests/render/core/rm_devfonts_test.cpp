@@ -513,9 +513,9 @@ TEST_F(RmDevFontsTest, TheSamplePrinterOffersItsResidentFonts) {
   } cases[] = {
       // Proportional: the mean of 95 widths (space, 10 digits, 26 capitals,
       // 26 small letters, 32 others): 46836 / 95 and 46222 / 95.
-      {u"QV Sans", "QV Sans         ", 0x1F01, 0x21, 0x22, 493},   // FF_SWISS, VARIABLE_PITCH
-      {u"QV Serif", "QV Serif        ", 0x1F02, 0x11, 0x12, 487},  // FF_ROMAN, VARIABLE_PITCH
-      {u"QV Mono", "QV Mono         ", 0x1F03, 0x30, 0x31, 600},   // FF_MODERN, FIXED_PITCH
+      {u"QV Sans", "QV Sans         ", 0, 0x21, 0x22, 493},   // FF_SWISS, VARIABLE_PITCH
+      {u"QV Serif", "QV Serif        ", 1, 0x11, 0x12, 487},  // FF_ROMAN, VARIABLE_PITCH
+      {u"QV Mono", "QV Mono         ", 2, 0x30, 0x31, 600},   // FF_MODERN, FIXED_PITCH
   };
   for (int i = 0; i < 3; ++i) {
     const auto& c = cases[i];
@@ -543,10 +543,13 @@ TEST_F(RmDevFontsTest, TheSamplePrinterOffersItsResidentFonts) {
     EXPECT_EQ(ifi->chLastChar, 126);
     EXPECT_EQ(block->widths['M'], i == 0 ? 667 : i == 1 ? 722 : 600);
   }
-  // DEVINFO offers the three and the default font of setting 384.
+  // DEVINFO offers the three and the default font of setting 384: font 0
+  // (the setting's own default) or another one.
   DEVINFO info{};
-  ASSERT_EQ(FillDevInfo(0x1F02, 120, &info), 0);
+  ASSERT_EQ(FillDevInfo(0, 120, &info), 0);
   EXPECT_EQ(info.cFonts, 3u);
+  EXPECT_EQ(std::u16string(info.lfDefaultFont.lfFaceName), u"QV Sans");
+  ASSERT_EQ(FillDevInfo(1, 120, &info), 0);
   EXPECT_EQ(std::u16string(info.lfDefaultFont.lfFaceName), u"QV Serif");
   EXPECT_EQ(info.lfDefaultFont.lfHeight, -100);  // 600 * 120 / 720
 }
