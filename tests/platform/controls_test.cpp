@@ -251,6 +251,25 @@ TEST(Edit, LimitPasswordReadOnlyAndRect) {
   EXPECT_FALSE(kept.empty());
 }
 
+TEST(Edit, TypingOverASelectionWithTheSameTextMovesTheCaret) {
+  HWND top = MakeTop();
+  HWND edit = CreateWindowExW(0, u"Edit", u"1", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 10, 200, 24, top,
+                              reinterpret_cast<HMENU>(5), nullptr, nullptr);
+  ASSERT_NE(edit, nullptr);
+  SetFocus(edit);
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  plat::ClearMessageLogs();
+  plat::TypeText(u"1");
+  DWORD start = 9;
+  DWORD end = 9;
+  SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(start, 1u);
+  EXPECT_EQ(end, 1u);
+  EXPECT_TRUE(plat::CommandCodes(top, 5).empty()) << "the text did not change";
+  plat::TypeText(u"0");
+  EXPECT_EQ(plat::WindowText(edit), u"10");
+}
+
 TEST(ListBox, ScrollBarsFollowTheContents) {
   HWND top = MakeTop();
   HWND list = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL | LBS_NOTIFY, 10, 10,

@@ -407,3 +407,31 @@ TEST(Ddi, FontFamiliesEnumerateFromTheListATestSets) {
 }
 
 }  // namespace
+
+TEST(Ddi, EllipsePathsAndRealisedBrushes) {
+  Path ellipse;
+  ellipse.Ellipse(0, 0, 10, 20);
+  EXPECT_EQ(ellipse.get()->fl, static_cast<FLONG>(PO_ELLIPSE | PO_BEZIERS));
+  RECTFX bounds{};
+  PATHOBJ_vGetBounds(ellipse.get(), &bounds);
+  EXPECT_EQ(bounds.xLeft, 0);
+  EXPECT_EQ(bounds.yTop, 0);
+  EXPECT_EQ(bounds.xRight, 160);
+  EXPECT_EQ(bounds.yBottom, 320);
+  PATHOBJ_vEnumStart(ellipse.get());
+  PATHDATA start{}, curves{};
+  ASSERT_TRUE(PATHOBJ_bEnum(ellipse.get(), &start));
+  EXPECT_FALSE(PATHOBJ_bEnum(ellipse.get(), &curves));
+  EXPECT_EQ(start.count, 1u);
+  EXPECT_EQ(curves.count, 12u);
+  EXPECT_EQ(curves.flags & (PD_BEZIERS | PD_CLOSEFIGURE | PD_ENDSUBPATH),
+            static_cast<FLONG>(PD_BEZIERS | PD_CLOSEFIGURE | PD_ENDSUBPATH));
+
+  Brush realized = Brush::Realized({1, 2, 3, 4});
+  EXPECT_EQ(realized.get()->iSolidColor, 0xFFFFFFFFu);
+  const auto* record = static_cast<const BYTE*>(BRUSHOBJ_pvGetRbrush(realized.get()));
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record[3], 4);
+  Brush failed = Brush::Realized({});
+  EXPECT_EQ(BRUSHOBJ_pvGetRbrush(failed.get()), nullptr);
+}

@@ -212,3 +212,17 @@ TEST(FullPath, PathsAreMadeAbsoluteByTextAlone) {
 }
 
 }  // namespace
+
+TEST_F(Files, ShortPathIsThePathOfWhatExists) {
+  HANDLE h = CreateFileW(u"C:\\data\\Long Name.ovl", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  WCHAR buffer[MAX_PATH];
+  EXPECT_EQ(GetShortPathNameW(u"C:\\data\\Long Name.ovl", buffer, MAX_PATH), 21u);
+  EXPECT_EQ(std::u16string(buffer), u"C:\\data\\Long Name.ovl");
+  EXPECT_EQ(GetShortPathNameW(u"C:\\data", buffer, 4), 8u);  // the size needed
+  EXPECT_EQ(GetShortPathNameW(u"C:\\data\\none.ovl", buffer, MAX_PATH), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(GetShortPathNameW(nullptr, buffer, MAX_PATH), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}

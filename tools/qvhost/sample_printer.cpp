@@ -116,4 +116,23 @@ SampleDataMgr::~SampleDataMgr() {
   if (core_) core_->Release();
 }
 
+int RunOnSampleData(const std::function<int(Qvpf::CDataMgr& data)>& body) {
+  SamplePrinter sample;
+  HANDLE printer = OpenSamplePrinter(&sample);
+  if (!printer) return 1;
+  int result = 1;
+  try {
+    SampleDataMgr sample_data(printer);
+    if (!sample_data.Ready()) {
+      std::fprintf(stderr, "qvhost: the device-model manager does not initialise\n");
+    } else {
+      result = body(sample_data.Data());
+    }
+  } catch (const std::invalid_argument& e) {
+    std::fprintf(stderr, "qvhost: the description does not load: %s\n", e.what());
+  }
+  ClosePrinter(printer);
+  return result;
+}
+
 }  // namespace qvhost

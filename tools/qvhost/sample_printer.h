@@ -2,6 +2,7 @@
 // one printer of it, as an administrator would set them up.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -68,5 +69,10 @@ class SampleDataMgr {
   std::unique_ptr<Qvpf::CResourceHandler> resources_;
   std::unique_ptr<Qvpf::CDataMgr> data_;
 };
+
+// Opens the sample printer and runs `body` with a SampleDataMgr's data
+// manager; the body's result, or 1 with a message on stderr when the printer
+// or its model does not come up.
+int RunOnSampleData(const std::function<int(Qvpf::CDataMgr& data)>& body);
 
 }  // namespace qvhost

@@ -22,8 +22,11 @@
 //                       the stored entries
 //   qvhost ui favourites [list|save NAME|apply NAME|delete NAME]
 //                       the printer's favourite settings (ui_favorites.cpp)
-//   qvhost ui sheet     the document and device sheets' pages and item-tree
-//                       lines (ui_sheet.cpp)
+//   qvhost ui sheet [--device] [--set F=O]... [--type ITEM=TEXT]...
+//                   [--spin ITEM=N]... [--png DIR]
+//                       the document (or device) sheet run headless: its
+//                       pages and controls, the user played on them, the
+//                       settings changed (ui_sheet.cpp)
 //   qvhost ui menu NAME [--no-permission] [--choose ID]
 //                       a layout menu as a push button shows it, and the
 //                       settings a chosen line changes (ui_menu.cpp)
@@ -36,6 +39,10 @@
 //   qvhost ui preview [--set F=O]... [--png FILE]
 //                       the finishing preview's layers, tips and finisher
 //                       pictures, and its picture as a PNG (ui_preview.cpp)
+//   qvhost ui watermarks [list|show NAME|save NAME|delete NAME]
+//                       the printer's watermarks in display order, their
+//                       count and capacity, one watermark's record
+//                       (ui_watermarks.cpp)
 
 #include <algorithm>
 #include <cstdio>
@@ -67,11 +74,13 @@
 #include "tools/qvhost/ui_job.h"
 #include "tools/qvhost/ui_sheet.h"
 #include "tools/qvhost/ui_special_pages.h"
+#include "tools/qvhost/ui_watermarks.h"
 
 namespace qvhost {
 
 int RunUiMenu(const Args& args);
 int RunUiPreview(const Args& args);
+int RunUiControls(const Args& args);
 
 namespace {
 
@@ -480,8 +489,11 @@ int Run(const Args& args) {
   if (!args.empty() && args[0] == "sheet") return RunUiSheet(args);
   if (!args.empty() && args[0] == "menu") return RunUiMenu(args);
   if (!args.empty() && args[0] == "preview") return RunUiPreview(args);
+  if (!args.empty() && args[0] == "controls") return RunUiControls(args);
   // The special pages run in the host's process, over the framework.
   if (!args.empty() && args[0] == "special-pages") return RunSpecialPages(args);
+  // The watermarks run in the host's process, over the framework.
+  if (!args.empty() && args[0] == "watermarks") return RunWatermarks(args);
   const bool devcaps = !args.empty() && args[0] == "devcaps";
   const bool job = !args.empty() && args[0] == "job";
   DevcapsOptions options;
@@ -493,8 +505,8 @@ int Run(const Args& args) {
              (devcaps && !ParseDevcaps(args, options))) {
     std::fprintf(stderr,
                  "usage: qvhost ui devmode|ticket|devcaps [--ps] [--paper N] [--refresh] [INDEX...]|favourites "
-                 "[...]|sheet|menu NAME [...]|special-pages ...|job [--ps] [--pages N] [--set F=O]...|preview "
-                 "[...]\n");
+                 "[...]|sheet|menu NAME [...]|controls [LAYOUT]|special-pages ...|job [--ps] [--pages N] [--set "
+                 "F=O]...|preview [...]|watermarks [...]\n");
     return 2;
   }
   CoInitialize(nullptr);
@@ -518,7 +530,7 @@ int Run(const Args& args) {
 
 Command ui("ui",
            "loads the user-interface plug-in: devmode | ticket | devcaps | favourites | sheet | menu | special-pages "
-           "| job | preview",
+           "| controls | job | preview | watermarks",
            Run);
 
 }  // namespace

@@ -131,22 +131,7 @@ int RunUiMenu(const Args& args) {
     std::fprintf(stderr, "usage: qvhost ui menu NAME [--no-permission] [--choose ID]\n");
     return 2;
   }
-  SamplePrinter sample;
-  HANDLE printer = OpenSamplePrinter(&sample);
-  if (!printer) return 1;
-  int result = 1;
-  try {
-    SampleDataMgr sample_data(printer);
-    if (!sample_data.Ready()) {
-      std::fprintf(stderr, "qvhost: the device-model manager does not initialise\n");
-    } else {
-      result = ShowMenu(sample_data.Data(), options);
-    }
-  } catch (const std::invalid_argument& e) {
-    std::fprintf(stderr, "qvhost: the description does not load: %s\n", e.what());
-  }
-  ClosePrinter(printer);
-  return result;
+  return RunOnSampleData([&](Qvpf::CDataMgr& data) { return ShowMenu(data, options); });
 }
 
 }  // namespace qvhost

@@ -8,12 +8,17 @@
 // a list, clicking a check box or radio button, typing into an edit box);
 // OK applies, and the settings the sheet changed are printed, read from the
 // devmode it was given.  --png writes each page's raster as
-// DIR/<sheet>-page<N>.png.
+// DIR/<sheet>-page<N>.png.  --type ITEM=TEXT types the text into the edit
+// or spin box of a layout item key by key and --spin ITEM=N clicks its
+// arrows N times (down for a negative N); then the focus moves on, and the
+// box's text before and after and every message box that came up are
+// printed.
 
 #include "tools/qvhost/ui_sheet.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <list>
 #include <map>
@@ -43,11 +48,30 @@
 namespace qvhost {
 namespace {
 
+// --type ITEM=TEXT or --spin ITEM=N.
+struct BoxEdit {
+  bool spin = false;
+  std::string item;
+  std::string value;
+};
+
 struct SheetOptions {
   bool device = false;
   std::vector<std::pair<std::string, std::string>> settings;  // --set, in order
+  std::vector<BoxEdit> edits;                                 // --type and --spin, in order
   std::string png_folder;
 };
+
+// ITEM=TEXT, or ITEM=N with N a whole number of at most three digits.
+bool ParseBoxEdit(const std::string& text, bool spin, BoxEdit& edit) {
+  const std::size_t equal = text.find('=');
+  if (equal == 0 || equal == std::string::npos) return false;
+  edit = BoxEdit{spin, text.substr(0, equal), text.substr(equal + 1)};
+  if (!spin) return true;
+  const std::string& n = edit.value;
+  const std::size_t sign = !n.empty() && n[0] == '-' ? 1 : 0;
+  return n.size() > sign && n.size() <= sign + 3 && n.find_first_not_of("0123456789", sign) == std::string::npos;
+}
 
 bool Parse(const Args& args, SheetOptions& options) {
   for (std::size_t i = 1; i < args.size(); ++i) {
@@ -58,6 +82,11 @@ bool Parse(const Args& args, SheetOptions& options) {
       const std::size_t equal = pair.find('=');
       if (equal == 0 || equal == std::string::npos || equal + 1 == pair.size()) return false;
       options.settings.emplace_back(pair.substr(0, equal), pair.substr(equal + 1));
+    } else if ((args[i] == "--type" || args[i] == "--spin") && i + 1 < args.size()) {
+      BoxEdit edit;
+      const bool spin = args[i] == "--spin";
+      if (!ParseBoxEdit(args[++i], spin, edit)) return false;
+      options.edits.push_back(edit);
     } else if (args[i] == "--png" && i + 1 < args.size()) {
       options.png_folder = args[++i];
     } else {
@@ -230,6 +259,53 @@ std::string SetThroughControl(HWND page, HWND control, Qvpf::IDataMgr& data, con
   return "a " + Narrow(ClassOf(control)) + " control takes no option";
 }
 
+// The dialog item id of a layout item's resource of `kind`; 0 for none.
+DWORD LayoutItemId(Qvpf::IDataMgr& data, const std::string& item, const char* kind) {
+  std::u16string libraries;
+  DWORD id = 0;
+  try {
+    if (!data.GetLayoutResource(item, kind, libraries, id)) id = 0;
+  } catch (const std::invalid_argument&) {
+    id = 0;
+  }
+  return id;
+}
+
+// Plays the user on an edit or spin box of `page`: types or steps, moves the
+// focus on, and prints the box's text and the message boxes that came up.
+void PlayBoxEdit(HWND page, HWND box, Qvpf::IDataMgr& data, const BoxEdit& edit) {
+  const std::size_t shown_before = plat::MessageBoxes().size();
+  SetFocus(box);
+  if (edit.spin) {
+    const int steps = std::atoi(edit.value.c_str());
+    std::printf("    spin %s %d\n", edit.item.c_str(), steps);
+    HWND arrows = GetDlgItem(page, static_cast<int>(LayoutItemId(data, edit.item, "SubResource")));
+    if (!arrows || !IsClass(arrows, UPDOWN_CLASSW)) {
+      std::printf("      the box has no arrows\n");
+      return;
+    }
+    for (int i = 0; i < std::abs(steps); ++i) {
+      SetFocus(box);
+      plat::ClickUpDown(arrows, steps > 0);
+      plat::PumpMessages();
+    }
+  } else {
+    std::printf("    type \"%s\" into %s\n", edit.value.c_str(), edit.item.c_str());
+    SendMessageW(box, EM_SETSEL, 0, -1);
+    plat::TypeText(plat::ToUtf16(edit.value));
+    plat::PumpMessages();
+  }
+  std::printf("      in the box: \"%s\"\n", Narrow(WindowText(box)).c_str());
+  SetFocus(GetNextDlgTabItem(page, box, FALSE));
+  plat::PumpMessages();
+  std::printf("      after leaving: \"%s\"\n", Narrow(WindowText(box)).c_str());
+  const auto boxes = plat::MessageBoxes();
+  for (std::size_t b = shown_before; b < boxes.size(); ++b) {
+    std::printf("      message box \"%s\": \"%s\"\n", Narrow(boxes[b].caption).c_str(), Narrow(boxes[b].text).c_str());
+  }
+  if (boxes.size() == shown_before) std::printf("      no message\n");
+}
+
 // The page and every visible window inside it, drawn into one raster.
 bool WritePagePng(HWND page, const std::string& path) {
   RECT client{};
@@ -274,6 +350,7 @@ struct PageInfo {
 void RunSheetScript(HWND sheet, const std::vector<PageInfo>& pages, const SheetOptions& options, Qvpf::IDataMgr* data,
                     const std::multimap<std::string, DWORD>& controls, const char* sheet_name) {
   std::vector<bool> done(options.settings.size(), false);
+  std::vector<bool> edits_done(options.edits.size(), false);
   for (std::size_t i = 0; i < pages.size(); ++i) {
     SendMessageW(sheet, PSM_SETCURSEL, i, 0);
     HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
@@ -304,6 +381,19 @@ void RunSheetScript(HWND sheet, const std::vector<PageInfo>& pages, const SheetO
         }
       }
     }
+    for (std::size_t e = 0; data && !pages[i].item_tree && e < options.edits.size(); ++e) {
+      if (edits_done[e]) continue;
+      const BoxEdit& edit = options.edits[e];
+      HWND box = GetDlgItem(page, static_cast<int>(LayoutItemId(*data, edit.item, "Resource")));
+      if (!box) continue;
+      edits_done[e] = true;
+      if (IsClass(box, u"Edit")) {
+        PlayBoxEdit(page, box, *data, edit);
+      } else {
+        std::printf("    cannot %s %s: a %s control is no edit box\n", edit.spin ? "spin" : "type into",
+                    edit.item.c_str(), Narrow(ClassOf(box)).c_str());
+      }
+    }
     if (!options.png_folder.empty()) {
       const std::string path = options.png_folder + "/" + sheet_name + "-page" + std::to_string(i) + ".png";
       std::printf("    %s %s\n", WritePagePng(page, path) ? "wrote" : "could not write", path.c_str());
@@ -313,6 +403,9 @@ void RunSheetScript(HWND sheet, const std::vector<PageInfo>& pages, const SheetO
     if (!done[s])
       std::printf("  cannot set %s=%s: no page shows a control for it\n", options.settings[s].first.c_str(),
                   options.settings[s].second.c_str());
+  }
+  for (std::size_t e = 0; e < options.edits.size(); ++e) {
+    if (!edits_done[e]) std::printf("  cannot play on %s: no page shows it\n", options.edits[e].item.c_str());
   }
   SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
 }
@@ -397,7 +490,9 @@ int ShowSheet(IPrintOemUI2* ui, IPrintCoreHelperUni* core, HANDLE printer, const
 int RunUiSheet(const Args& args) {
   SheetOptions options;
   if (!Parse(args, options)) {
-    std::fprintf(stderr, "usage: qvhost ui sheet [--device] [--set Feature=Option]... [--png DIR]\n");
+    std::fprintf(stderr,
+                 "usage: qvhost ui sheet [--device] [--set Feature=Option]... [--type ITEM=TEXT]... "
+                 "[--spin ITEM=N]... [--png DIR]\n");
     return 2;
   }
   SamplePrinter sample;

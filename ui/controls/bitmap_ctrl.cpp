@@ -437,8 +437,7 @@ LRESULT CActionBitmap::OnClick(CMsgInfo& message) {
 std::unique_ptr<CBitmapCtrl> CreateClickPicture(CSystemUIInfo* owner, IDataMgr* data_mgr, HWND dialog,
                                                 const std::string& item, const std::string& feature) {
   std::vector<std::string> action;
-  if (!feature.empty() && data_mgr->GetFeatureAttribute(feature, "*Action:", action) == S_OK && !action.empty() &&
-      action.front() == "OpenDialog") {
+  if (!feature.empty() && data_mgr->GetFeatureAttribute(feature, "*Action:", action) == S_OK && action.size() == 2) {
     return std::make_unique<CActionBitmap>(owner, data_mgr, dialog, item);
   }
   std::vector<std::string> options;

@@ -131,8 +131,9 @@ class CActionBitmap : public CClickBitmap {
 };
 
 // The control of a clickable picture item (type 21), chosen by its feature's
-// "*Action:": "OpenDialog" runs the action, another or none with a feature
-// of options steps through them, else a plain clickable picture.
+// "*Action:": one of two values (kind and target) runs the action; any other
+// or none with a feature of options steps through them, else a plain
+// clickable picture.
 std::unique_ptr<CBitmapCtrl> CreateClickPicture(CSystemUIInfo* owner, IDataMgr* data_mgr, HWND dialog,
                                                 const std::string& item, const std::string& feature);
 

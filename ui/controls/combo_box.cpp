@@ -10,6 +10,7 @@
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/gdi.h"
+#include "platform/kernel.h"
 #include "platform/layer.h"
 #include "platform/library.h"
 #include "platform/sysinfo.h"
@@ -51,15 +52,6 @@ bool IsXpOrLater() {
 }
 
 bool IsVistaOrLater() { return VersionAtLeast(6, 0); }
-
-// value * numerator / denominator rounded half away from zero; 0 for a zero
-// denominator.
-int ScaleRounded(int value, int numerator, int denominator) {
-  if (denominator == 0) return 0;
-  const long long product = static_cast<long long>(value) * numerator;
-  const long long half = denominator / 2;
-  return static_cast<int>(product >= 0 ? (product + half) / denominator : -((-product + half) / denominator));
-}
 
 int DpiY(HDC dc) { return dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96; }
 
@@ -266,7 +258,7 @@ int CComboBox::ComputeItemHeight(HDC dc) {
   if (!dc) return 0;
   TEXTMETRICW metrics{};
   if (!GetTextMetricsW(dc, &metrics)) return 0;
-  return ScaleRounded(metrics.tmHeight - 2, DpiY(dc), 96);
+  return MulDiv(metrics.tmHeight - 2, DpiY(dc), 96);
 }
 
 HICON CComboBox::LoadStateIcon(UINT id, int width, int height) {

@@ -10,17 +10,16 @@
 #include "ui/controls/button.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/combo_box.h"
+#include "ui/controls/ctr_creator.h"
 #include "ui/controls/edit_box.h"
 #include "ui/controls/edit_combo_box.h"
-#include "ui/controls/finisher_summary_bitmap.h"
-#include "ui/controls/finishing_preview.h"
+#include "ui/controls/icon_ctrl.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/menus.h"
 #include "ui/controls/radio_buttons.h"
 #include "ui/controls/slider_ctrl.h"
 #include "ui/controls/spin_edit_box.h"
 #include "ui/controls/static_text.h"
-#include "ui/controls/static_text_output_bin.h"
 #include "ui/controls/time_ctrl.h"
 #include "ui/controls/tree_view.h"
 #include "ui/shell/display/ctrl_base.h"
@@ -36,21 +35,11 @@ DWORD TypeOf(IDataMgr* data_mgr, const std::string& item) {
   }
 }
 
-std::string FeatureOf(IDataMgr* data_mgr, const std::string& item) {
-  std::string feature;
-  try {
-    if (!data_mgr->GetLayoutFeature(item, feature)) feature.clear();
-  } catch (const std::invalid_argument&) {
-    feature.clear();
-  }
-  return feature;
-}
-
 // An edit item by its feature's "*InputType:": a text or a whole number.
 std::unique_ptr<IDisplayControl> CreateEditBox(CSystemUIInfo* owner, IDataMgr* data, HWND window,
                                                const std::string& item) {
   std::vector<std::string> values;
-  const std::string feature = FeatureOf(data, item);
+  const std::string feature = LayoutFeatureOf(data, item);
   if (feature.empty() || data->GetFeatureAttribute(feature, "*InputType:", values) != S_OK || values.empty()) {
     return nullptr;
   }
@@ -63,9 +52,20 @@ std::unique_ptr<IDisplayControl> CreateEditBox(CSystemUIInfo* owner, IDataMgr* d
   return nullptr;
 }
 
+ControlMaker& DialogMaker() {
+  static ControlMaker maker;
+  return maker;
+}
+
+SpecificMenuMaker& MenuMaker() {
+  static SpecificMenuMaker maker;
+  return maker;
+}
+
 // The standard factory, installed as soon as the control classes are linked.
 const bool g_installed = [] {
   SetStandardControlMaker([](const ControlRequest& request) -> std::unique_ptr<IDisplayControl> {
+    if (DialogMaker()) return DialogMaker()(request);
     CCtrCreator creator(request.owner, request.data_mgr);
     return creator.CreateStandardControl(request.item, request.window, request.display_name);
   });
@@ -74,25 +74,26 @@ const bool g_installed = [] {
 
 }  // namespace
 
+std::string LayoutFeatureOf(IDataMgr* data_mgr, const std::string& item) {
+  std::string feature;
+  try {
+    if (!data_mgr->GetLayoutFeature(item, feature)) feature.clear();
+  } catch (const std::invalid_argument&) {
+    feature.clear();
+  }
+  return feature;
+}
+
+void SetDialogControlMaker(ControlMaker maker) { DialogMaker() = std::move(maker); }
+
+void SetSpecificMenuMaker(SpecificMenuMaker maker) { MenuMaker() = std::move(maker); }
+
 std::unique_ptr<IDisplayControl> CCtrCreator::CreateStandardControl(const std::string& item, HWND window,
                                                                     const std::string& display_name) {
   if (!data_mgr_) return nullptr;
   (void)g_installed;
   CSystemUIInfo* owner = owner_;
   IDataMgr* data = data_mgr_;
-  if (item == "BMP_T013_FinishingBitmap" || item == "BMP_T016_FinishingBitmap" || item == "BMP_T018_FinishingBitmap" ||
-      item == "BMP_D060_FinishingBitmap" || item == "BMP_D061_FinishingBitmap") {
-    return std::make_unique<CFinishingBitmap>(owner, data, window, item);
-  }
-  if (item == "BMP_T003_SelectFinishingA") {
-    return std::make_unique<CBitmapCtrl_FinisherSummaryA>(owner, data, window, item);
-  }
-  if (item == "BMP_T003_SelectFinishingB") {
-    return std::make_unique<CBitmapCtrl_FinisherSummaryB>(owner, data, window, item);
-  }
-  if (item == "CMB_T016_BypassFeedOrientation_Dummy") {
-    return std::make_unique<CComboBox_BypassFeedOrientation_Dummy>(owner, data, window, item);
-  }
   switch (TypeOf(data, item)) {
     case kTypeStaticText:
       return std::make_unique<CStaticText>(owner, data, window, item, 0, display_name);
@@ -101,7 +102,6 @@ std::unique_ptr<IDisplayControl> CCtrCreator::CreateStandardControl(const std::s
     case kTypeStaticTextTitle:
       return std::make_unique<CStaticTextTitle>(owner, data, window, item, 3, display_name);
     case kTypeStaticTextDescription:
-      if (item == "TXT_T016_OutputBin") return std::make_unique<CStaticText_OutputBin>(owner, data, window, item);
       return std::make_unique<CStaticTextDescription>(owner, data, window, item, 0, display_name);
     case kTypeStaticControl:
       return std::make_unique<CStaticControl>(owner, data, window, item, 3);
@@ -130,9 +130,13 @@ std::unique_ptr<IDisplayControl> CCtrCreator::CreateStandardControl(const std::s
     case kTypePicture:
       return std::make_unique<CBitmapCtrl>(owner, data, window, item);
     case kTypeClickPicture:
-      return CreateClickPicture(owner, data, window, item, FeatureOf(data, item));
+      return CreateClickPicture(owner, data, window, item, LayoutFeatureOf(data, item));
     case kTypeListBox:
       return std::make_unique<CListBox>(owner, data, window, item);
+    case kTypeIcon:
+      return std::make_unique<CIconCtrl>(owner, data, window, item);
+    case kTypeClickIcon:
+      return std::make_unique<CClickIconCtrl>(owner, data, window, item, 8, 8);
     case kTypeTimeCtrl:
       return std::make_unique<CTimeCtrl>(owner, data, window, item);
     case kTypeSlider:
@@ -158,8 +162,9 @@ std::unique_ptr<CMenuEntry> CCtrCreator::CreateMenu(HWND window, DWORD type, con
   return entry;
 }
 
-std::unique_ptr<CMenuEntry> CCtrCreator::CreateSpecificMenu(HWND window, DWORD, const std::string& item,
+std::unique_ptr<CMenuEntry> CCtrCreator::CreateSpecificMenu(HWND window, DWORD type, const std::string& item,
                                                             UINT first_id) {
+  if (MenuMaker()) return MenuMaker()(owner_, data_mgr_, window, type, item, first_id);
   if (item == "MI_TransparencySeparators") {
     return std::make_unique<CMenuAction_TransparencySeparators>(owner_, data_mgr_, window, item, first_id);
   }
@@ -178,7 +183,7 @@ std::unique_ptr<CMenuEntry> CCtrCreator::CreateStandardMenu(HWND window, DWORD t
     case kTypeMenu:
       return std::make_unique<CMenu>(owner_, data_mgr_, window, item, first_id);
     case kTypeMenuItem: {
-      const std::string feature = FeatureOf(data_mgr_, item);
+      const std::string feature = LayoutFeatureOf(data_mgr_, item);
       ICstHandler* handler = data_mgr_->GetConstraintHandler();
       if (!feature.empty() && handler && handler->GetConstraintKind(feature.c_str()) == kConstraintHide) {
         return nullptr;

@@ -95,6 +95,7 @@ class CFinishingBitmap : public CBitmapCtrl {
   const FinishingSnapshot* GetSnapshot() const { return snapshot.get(); }
   const CFinishingBitmapTT* GetTips() const { return tips.get(); }
   bool IsPlw() const { return pdlKind == "PLW"; }
+  const std::string& GetPdlKind() const { return pdlKind; }
 
  protected:
   std::unique_ptr<FinishingSnapshot> snapshot;

@@ -97,6 +97,8 @@ void CHatchBrush::Describe(BrushDescription& out) const { out = {kBrushHatch, co
 // ---------------------------------------------------------------------------
 CPath::CPath() : dc_(CurrentContextDc()) {}
 
+CPath::CPath(HDC dc) : dc_(dc) {}
+
 bool CPath::AddText(const std::u16string& text, CFont& font, POINT at) {
   HFONT made = CreateFontIndirectW(&font.font);
   HGDIOBJ old = made ? SelectObject(dc_, made) : nullptr;

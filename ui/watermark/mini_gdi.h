@@ -176,6 +176,8 @@ class CPen : public CGDIObject {
 class CPath : public CGDIObject {
  public:
   CPath();
+  // On a context of the caller's choice.
+  explicit CPath(HDC dc);
   bool AddText(const std::u16string& text, CFont& font, POINT at);
   bool AddEllipse(const RECT& rect);
   bool AddRectangle(const RECT& rect);

@@ -54,6 +54,7 @@ void CBitmap::SetBlock(BYTE* block) {
 }
 
 bool CBitmap::Load() {
+  loaded_ = 0;
   if (!ReadFileHeader(path_)) return false;
   if (bitmap_) DeleteObject(bitmap_);
   bitmap_ = static_cast<HBITMAP>(LoadImageW(nullptr, reinterpret_cast<LPCWSTR>(path_.c_str()), IMAGE_BITMAP, 0, 0,

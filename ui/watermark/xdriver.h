@@ -113,6 +113,17 @@ class CXDriverPCL : public CXDriverPrint {
                   const void* reserved, DWORD rop) override;
 };
 
+// PostScript operator names the back end writes and the watermark procedure's
+// name, for the code that places its output into a job.
+inline constexpr char kPsTranslate[] = "translate";
+inline constexpr char kPsRotate[] = "rotate";
+inline constexpr char kPsScale[] = "scale";
+inline constexpr char kPsGsave[] = "gsave";
+inline constexpr char kPsGrestore[] = "grestore";
+inline constexpr char kPsInitClip[] = "initclip";
+inline constexpr char kPsInitMatrix[] = "initmatrix";
+inline constexpr char kPsDrawWatermark[] = "DrawWatermark";
+
 // PostScript pieces the back end writes (also used by the tests and by the
 // document-event code): the colour text of a brush, the path text of a
 // point list, and one ASCII85 image row (pixels mirrored, blue-green-red to

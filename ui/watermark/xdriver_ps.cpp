@@ -110,9 +110,9 @@ bool CXDriverPS::StrokeAndFillPath(const DeviceBlock* /*device*/, GraphicsState*
                                    const BrushDescription* /*pen_brush*/, const PenDescription* /*pen*/,
                                    const BrushDescription* fill_brush) {
   if (!points || points->empty()) return false;
-  std::string text = PostScriptPathText(*points) + "gsave" + "\r\n" + "initmatrix" + "\r\n";
+  std::string text = PostScriptPathText(*points) + kPsGsave + "\r\n" + kPsInitMatrix + "\r\n";
   if (fill_brush) text += PostScriptColorText(*fill_brush);
-  return WriteString(text) && WriteString("fill") && WriteString("\r\n") && WriteString("grestore") &&
+  return WriteString(text) && WriteString("fill") && WriteString("\r\n") && WriteString(kPsGrestore) &&
          WriteString("\r\n");
 }
 

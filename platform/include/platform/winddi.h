@@ -1084,6 +1084,9 @@ class Path {
   Path& Close();
   // Integer pixels, shifted to 28.4.
   Path& Rectangle(LONG left, LONG top, LONG right, LONG bottom);
+  // An ellipse in the box (integer pixels): a closed subpath of four Bézier
+  // curves, and the path is marked PO_ELLIPSE.
+  Path& Ellipse(LONG left, LONG top, LONG right, LONG bottom);
   // At most this many points per PATHOBJ_bEnum record (a subpath longer
   // than that is handed out in pieces, the way GDI does).
   Path& EnumLimit(ULONG points);

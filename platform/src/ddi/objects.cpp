@@ -179,6 +179,7 @@ struct Path::Impl {
   PATHOBJ po{};
   std::vector<Subpath> subpaths;
   ULONG limit = 0;  // 0: no limit
+  bool ellipse = false;
   // Enumeration: the records, made at vEnumStart.
   std::vector<PATHDATA> records;
   std::vector<std::vector<POINTFIX>> record_points;
@@ -187,7 +188,7 @@ struct Path::Impl {
 
   void Update() {
     po.cCurves = 0;
-    po.fl = 0;
+    po.fl = ellipse ? PO_ELLIPSE : 0;
     for (const Subpath& s : subpaths)
       for (const Segment& seg : s.segments) {
         if (seg.flags & PD_BEZIERS) {
@@ -282,6 +283,25 @@ Path& Path::Rectangle(LONG left, LONG top, LONG right, LONG bottom) {
   LineTo(right * 16, bottom * 16);
   LineTo(left * 16, bottom * 16);
   return Close();
+}
+
+Path& Path::Ellipse(LONG left, LONG top, LONG right, LONG bottom) {
+  // Quarter arcs with the usual control distance of 0.5523 times the radius.
+  const double cx = (left + right) * 8.0, cy = (top + bottom) * 8.0;
+  const double rx = (right - left) * 8.0, ry = (bottom - top) * 8.0;
+  const double k = 0.5523;
+  auto p = [](double x, double y) {
+    return POINTFIX{static_cast<FIX>(std::lround(x)), static_cast<FIX>(std::lround(y))};
+  };
+  MoveTo(static_cast<FIX>(std::lround(cx + rx)), static_cast<FIX>(std::lround(cy)));
+  BezierTo(p(cx + rx, cy + k * ry), p(cx + k * rx, cy + ry), p(cx, cy + ry));
+  BezierTo(p(cx - k * rx, cy + ry), p(cx - rx, cy + k * ry), p(cx - rx, cy));
+  BezierTo(p(cx - rx, cy - k * ry), p(cx - k * rx, cy - ry), p(cx, cy - ry));
+  BezierTo(p(cx + k * rx, cy - ry), p(cx + rx, cy - k * ry), p(cx + rx, cy));
+  Close();
+  impl_->ellipse = true;
+  impl_->Update();
+  return *this;
 }
 
 Path& Path::EnumLimit(ULONG points) {

@@ -140,7 +140,12 @@ bool Replace(const WindowPtr& w, std::u16string insert, bool user, bool undoable
     }
   }
   if (cut) NotifyParent(w->handle, EN_MAXTEXT);
-  if (after == before) return false;
+  if (after == before) {
+    // A selection typed over with the same text: nothing changes but the
+    // caret, which stands behind what was put in, as after any replacement.
+    if (!insert.empty()) d.anchor = d.caret = a + static_cast<DWORD>(insert.size());
+    return false;
+  }
   if (undoable) {
     if (!d.can_undo) {
       d.undo_text = before;

@@ -372,7 +372,7 @@ int RmSetAlphaDitherBrush(RmPDEV* pdev, BYTE kind, BYTE alpha) {
 
 int RmSetAlphaRop(SURFOBJ* surface, const BLENDFUNCTION* blend, ROP4* rop4) {
   if (!surface || !blend || !rop4) return 0;
-  auto* pdev = reinterpret_cast<RmPDEV*>(surface->dhpdev);
+  RmPDEV* pdev = RmPdevFromSurface(surface);
   if (!Ok(pdev)) return 0;
   if (blend->BlendOp != 0 || blend->BlendFlags != 0 || blend->AlphaFormat > 1) return 0;
   if (blend->SourceConstantAlpha == 255) {

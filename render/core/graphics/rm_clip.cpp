@@ -90,6 +90,10 @@ int RmBuildClipPath(RmPDEV* pdev, PATHOBJ* path, const RmFlatPath* copy, LONG si
     clip.subpaths = subpaths;
     return kRmClipPathKept;
   }
+  // The same path as the kept one, found in one pass.
+  if (clip.kind == kRmRenderClipPath && clip.copy &&
+      RmPathMatchesCopy(path, clip.copy, static_cast<DWORD>(clip.subpaths)))
+    return kRmClipPathSame;
   DWORD count = 0;
   const DWORD measured = RmPathObjectSize(path, &count);
   const LONG measured_size = static_cast<LONG>(measured);

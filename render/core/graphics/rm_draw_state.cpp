@@ -1,7 +1,14 @@
 #include "render/core/graphics/rm_draw_state.h"
 
 #include "platform/memory.h"
+#include "platform/winddi.h"
 #include "render/core/rm_pdev.h"
+
+RmPDEV* RmPdevFromSurface(const SURFOBJ* surface) {
+  if (!surface) return nullptr;
+  auto* pdev = reinterpret_cast<RmPDEV*>(surface->dhpdev);
+  return RmIsValidPdev(pdev) ? pdev : nullptr;
+}
 
 bool RmIsStampActive(const RmPDEV* pdev) {
   if (!RmIsValidPdev(pdev)) return false;

@@ -79,6 +79,9 @@ struct RmDrawState {
   RmPageServices services;
 };
 
+// The render-core PDEV of a drawing call's surface (its dhpdev), or null
+// when either signature is wrong.
+RmPDEV* RmPdevFromSurface(const struct SURFOBJ* surface);
 // In stamp mode: a header/footer or watermark stamp is present; outside it:
 // the stamp-page flag.
 bool RmIsStampActive(const RmPDEV* pdev);

@@ -287,16 +287,7 @@ int RmXlSetClipRectangle(RmPDEV* pdev, LONG left, LONG top, LONG right, LONG bot
   if (cache.clip_kind == kRmClipRectangle && cache.clip_rect[0] == left && cache.clip_rect[1] == top &&
       cache.clip_rect[2] == right && cache.clip_rect[3] == bottom)
     return 0;
-  const RmPointL corners[2] = {{left, top}, {right, bottom}};
-  RmCoordFit fit{};
-  RmFitCoordinates(corners, 2, &fit);
-  const RmPointL a = RmFitPoint(&fit, corners[0]);
-  const RmPointL b = RmFitPoint(&fit, corners[1]);
-  if (RmEnterCoordFit(pdev, &fit) != 0) return -1;
-  if (UByteAttr(pdev, 0, attr::kClipRegion) != 0 || RmXlPutBox(pdev, a.x, a.y, b.x, b.y) != 0 ||
-      RmXlPutAttrId(pdev, attr::kBoundingBox) != 0 || Op(pdev, op::kSetClipRectangle) != 0)
-    return -1;
-  if (RmLeaveCoordFit(pdev, &fit) != 0) return -1;
+  if (RmXlBoxOperator(pdev, left, top, right, bottom, op::kSetClipRectangle, true) != 0) return -1;
   cache.clip_kind = kRmClipRectangle;
   cache.clip_rect[0] = left;
   cache.clip_rect[1] = top;

@@ -2,19 +2,28 @@
 
 #include <cstring>
 
-DWORD RmPathObjectSize(PATHOBJ* path, DWORD* subpaths) {
-  if (subpaths) *subpaths = 0;
-  if (!path) return 0;
-  unsigned long long records = 0, points = 0;
+bool RmForEachPathRecord(PATHOBJ* path, const std::function<bool(const PATHDATA&)>& record) {
+  if (!path) return false;
   PATHOBJ_vEnumStart(path);
   PATHDATA data{};
   BOOL more = TRUE;
   while (more) {
     more = PATHOBJ_bEnum(path, &data);
     if (data.count == 0 && !more) break;
+    if (!record(data)) return false;
+  }
+  return true;
+}
+
+DWORD RmPathObjectSize(PATHOBJ* path, DWORD* subpaths) {
+  if (subpaths) *subpaths = 0;
+  if (!path) return 0;
+  unsigned long long records = 0, points = 0;
+  RmForEachPathRecord(path, [&](const PATHDATA& data) {
     ++records;
     points += data.count;
-  }
+    return true;
+  });
   const unsigned long long size = (2 * records + points) * 8;
   if (records == 0 || size > 0x7FFFFFFF) return 0;
   if (subpaths) *subpaths = static_cast<DWORD>(records);
@@ -30,12 +39,7 @@ bool RmCopyPathObject(PATHOBJ* path, RmFlatPath* block, DWORD size, DWORD subpat
   const unsigned long long room = (size - header) / sizeof(POINTFIX);
   unsigned long long used = 0;
   DWORD record = 0;
-  PATHOBJ_vEnumStart(path);
-  PATHDATA data{};
-  BOOL more = TRUE;
-  while (more) {
-    more = PATHOBJ_bEnum(path, &data);
-    if (data.count == 0 && !more) break;
+  const bool copied = RmForEachPathRecord(path, [&](const PATHDATA& data) {
     if (record >= subpaths || used + data.count > room || (!data.pptfx && data.count)) return false;
     RmFlatSubpath& out = block->subpaths[record++];
     out.flags = data.flags;
@@ -43,7 +47,9 @@ bool RmCopyPathObject(PATHOBJ* path, RmFlatPath* block, DWORD size, DWORD subpat
     out.points = points + used;
     if (data.count) std::memcpy(points + used, data.pptfx, data.count * sizeof(POINTFIX));
     used += data.count;
-  }
+    return true;
+  });
+  if (!copied) return false;
   return record == subpaths;
 }
 
@@ -66,4 +72,17 @@ bool RmClipPathDiffers(const RmFlatPath* a, const RmFlatPath* b, DWORD size, DWO
   if (header >= size) return false;
   return std::memcmp(reinterpret_cast<const BYTE*>(a) + header, reinterpret_cast<const BYTE*>(b) + header,
                      size - header) != 0;
+}
+
+bool RmPathMatchesCopy(PATHOBJ* path, const RmFlatPath* copy, DWORD subpaths) {
+  if (!path || !copy) return false;
+  DWORD record = 0;
+  const bool same = RmForEachPathRecord(path, [&](const PATHDATA& data) {
+    if (record >= subpaths) return false;
+    const RmFlatSubpath& kept = copy->subpaths[record++];
+    return kept.flags == data.flags && kept.count == data.count &&
+           (data.count == 0 ||
+            (data.pptfx && std::memcmp(kept.points, data.pptfx, data.count * sizeof(POINTFIX)) == 0));
+  });
+  return same && record == subpaths;
 }

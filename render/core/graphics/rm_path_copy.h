@@ -9,6 +9,12 @@
 #include "platform/winddi.h"
 #include "platform/wintypes.h"
 
+#include <functional>
+
+// Calls `record` for every enumerated subpath record of the path, in order,
+// until it answers false; false then, true when all were seen.
+bool RmForEachPathRecord(PATHOBJ* path, const std::function<bool(const PATHDATA&)>& record);
+
 struct RmFlatSubpath {
   DWORD flags;
   DWORD count;
@@ -29,6 +35,9 @@ DWORD RmPathObjectSize(PATHOBJ* path, DWORD* subpaths);
 bool RmCopyPathObject(PATHOBJ* path, RmFlatPath* block, DWORD size, DWORD subpaths);
 // Copies a block and moves every pointer to the new place.
 void RmCopyClipPath(RmFlatPath* to, const RmFlatPath* from, DWORD size, DWORD subpaths);
+// Whether the path enumerates exactly as the copy's records and points (one
+// pass, nothing allocated).
+bool RmPathMatchesCopy(PATHOBJ* path, const RmFlatPath* copy, DWORD subpaths);
 // Compares the flags and counts of every record, then the points byte by
 // byte.
 bool RmClipPathDiffers(const RmFlatPath* a, const RmFlatPath* b, DWORD size, DWORD subpaths);

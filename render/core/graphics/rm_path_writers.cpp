@@ -35,20 +35,6 @@ int PointOperator(RmPDEV* pdev, RmPointL point, WORD attribute, BYTE code) {
   return RmLeaveCoordFit(pdev, &fit);
 }
 
-// A box operator (Rectangle, Ellipse) inside the fit of its two corners.
-int BoxOperator(RmPDEV* pdev, LONG left, LONG top, LONG right, LONG bottom, BYTE code) {
-  if (!Ok(pdev)) return -1;
-  const RmPointL corners[2] = {{left, top}, {right, bottom}};
-  RmCoordFit fit{};
-  RmFitCoordinates(corners, 2, &fit);
-  const RmPointL a = RmFitPoint(&fit, corners[0]);
-  const RmPointL b = RmFitPoint(&fit, corners[1]);
-  if (RmEnterCoordFit(pdev, &fit) != 0) return -1;
-  if (RmXlPutBox(pdev, a.x, a.y, b.x, b.y) != 0 || RmXlPutAttrId(pdev, attr::kBoundingBox) != 0 || Op(pdev, code) != 0)
-    return -1;
-  return RmLeaveCoordFit(pdev, &fit);
-}
-
 BYTE PointMask(RmPointL p) { return RmCoordTypeMask(p.x) & RmCoordTypeMask(p.y); }
 
 // The first type whose bit remains, in the order sbyte, ubyte, sint16,
@@ -254,11 +240,25 @@ int RmXlBezierPath(RmPDEV* pdev, DWORD count, const RmPointL* points, RmPointL* 
   return WritePieces(pdev, count, points, current, true);
 }
 
+int RmXlBoxOperator(RmPDEV* pdev, LONG left, LONG top, LONG right, LONG bottom, BYTE code, bool clip_region) {
+  if (!Ok(pdev)) return -1;
+  const RmPointL corners[2] = {{left, top}, {right, bottom}};
+  RmCoordFit fit{};
+  RmFitCoordinates(corners, 2, &fit);
+  const RmPointL a = RmFitPoint(&fit, corners[0]);
+  const RmPointL b = RmFitPoint(&fit, corners[1]);
+  if (RmEnterCoordFit(pdev, &fit) != 0) return -1;
+  if (clip_region && (RmXlPutUByte(pdev, 0) != 0 || RmXlPutAttrId(pdev, attr::kClipRegion) != 0)) return -1;
+  if (RmXlPutBox(pdev, a.x, a.y, b.x, b.y) != 0 || RmXlPutAttrId(pdev, attr::kBoundingBox) != 0 || Op(pdev, code) != 0)
+    return -1;
+  return RmLeaveCoordFit(pdev, &fit);
+}
+
 int RmXlRectangle(RmPDEV* pdev, LONG left, LONG top, LONG right, LONG bottom) {
-  return BoxOperator(pdev, left, top, right, bottom, op::kRectangle);
+  return RmXlBoxOperator(pdev, left, top, right, bottom, op::kRectangle, false);
 }
 int RmXlEllipse(RmPDEV* pdev, LONG left, LONG top, LONG right, LONG bottom) {
-  return BoxOperator(pdev, left, top, right, bottom, op::kEllipse);
+  return RmXlBoxOperator(pdev, left, top, right, bottom, op::kEllipse, false);
 }
 int RmXlNewPath(RmPDEV* pdev) { return Ok(pdev) ? Op(pdev, op::kNewPath) : -1; }
 int RmXlCloseSubPath(RmPDEV* pdev) { return Ok(pdev) ? Op(pdev, op::kCloseSubPath) : -1; }
@@ -299,17 +299,12 @@ int RmWritePathObject(RmPDEV* pdev, PATHOBJ* path, const RmFlatPath* copy, DWORD
   if (!path && subpath_count == 0) return 0;
   if (RmXlNewPath(pdev) != 0) return 0;
   RmPointL current{0, 0};
-  if (path) {
-    PATHOBJ_vEnumStart(path);
-    PATHDATA data{};
-    BOOL more = TRUE;
-    while (more) {
-      more = PATHOBJ_bEnum(path, &data);
-      if (data.count == 0 && !more) break;
-      if (!WriteRecord(pdev, data.flags, data.count, data.pptfx, &current)) return 0;
-    }
-    return 1;
-  }
+  if (path)
+    return RmForEachPathRecord(
+               path,
+               [&](const PATHDATA& data) { return WriteRecord(pdev, data.flags, data.count, data.pptfx, &current); })
+               ? 1
+               : 0;
   for (DWORD i = 0; i < subpath_count; ++i) {
     const RmFlatSubpath& s = copy->subpaths[i];
     if (!WriteRecord(pdev, s.flags, s.count, s.points, &current)) return 0;

@@ -56,6 +56,9 @@ int RmXlLineTo(RmPDEV* pdev, RmPointL point);
 int RmXlLinePath(RmPDEV* pdev, DWORD count, const RmPointL* points, RmPointL* current);
 // Pieces of BezierPath / BezierRelPath; the count is a multiple of 3.
 int RmXlBezierPath(RmPDEV* pdev, DWORD count, const RmPointL* points, RmPointL* current);
+// A BoundingBox operator inside the fit of its two corners, with ClipRegion
+// interior ahead of the box when asked.
+int RmXlBoxOperator(RmPDEV* pdev, LONG left, LONG top, LONG right, LONG bottom, BYTE code, bool clip_region);
 int RmXlRectangle(RmPDEV* pdev, LONG left, LONG top, LONG right, LONG bottom);
 int RmXlEllipse(RmPDEV* pdev, LONG left, LONG top, LONG right, LONG bottom);
 int RmXlNewPath(RmPDEV* pdev);

@@ -204,6 +204,13 @@ TEST_F(RmClipBrushTest, TransparentHatchNeverPureWhite) {
   EXPECT_EQ(std::vector<BYTE>(ops[5].data.begin(), ops[5].data.begin() + 4), Bytes({0x3F, 0xFF, 0xFF, 0xFF}));
   EXPECT_EQ(ops[7].code, xl::op::kSetBrushSource);
   EXPECT_EQ(ops[7].Find(xl::attr::kPatternOrigin)->numbers, (std::vector<double>{3, 7}));
+  // Coloured ink: an RGB palette, the white background as 255s.
+  Brush red = Brush::Realized(Realized(8, 8, kRmBrush1Bit, 0, {}, {0, 0, 0, 0, 0, 0, 255, 0}));
+  ASSERT_EQ(RmSetBrush(&pdev_, kRmSelectBrush, &origin, red.get(), &rop), 1);
+  const auto coloured = Ops();
+  const auto* palette = coloured[0].Find(xl::attr::kPaletteData);
+  ASSERT_NE(palette, nullptr);
+  EXPECT_EQ(palette->numbers, (std::vector<double>{255, 0, 0, 255, 255, 255}));
 }
 
 TEST_F(RmClipBrushTest, UniformPatternsBecomeSolidOrNull) {

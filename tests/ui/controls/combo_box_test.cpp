@@ -391,10 +391,10 @@ TEST_F(ComboBoxTest, IconicEntriesDrawTheOptionPicture) {
 TEST_F(ComboBoxTest, TheBypassDummyAlwaysHidesItsTitle) {
   ASSERT_TRUE(MakeCombo(CBS_DROPDOWNLIST));
   data.layout["CMB_T016_BypassFeedOrientation_Dummy"] = FakeItem(9, "Tray", 80, 30);
-  Qvpf::CCtrCreator creator(&owner, &data);
-  auto control = creator.CreateStandardControl("CMB_T016_BypassFeedOrientation_Dummy", dialog, "");
-  auto* box = dynamic_cast<Qvpf::CComboBox_BypassFeedOrientation_Dummy*>(control.get());
-  ASSERT_NE(box, nullptr);
+  // The factory builds it by name from the dialog controls' catalogue.
+  auto control = std::make_unique<Qvpf::CComboBox_BypassFeedOrientation_Dummy>(&owner, &data, dialog,
+                                                                               "CMB_T016_BypassFeedOrientation_Dummy");
+  auto* box = control.get();
   Open(*box);
   HWND title = GetDlgItem(dialog, 30);
   auto shown = [](HWND window) { return (GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) != 0; };

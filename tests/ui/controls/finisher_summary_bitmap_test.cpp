@@ -218,14 +218,13 @@ TEST_F(FinisherSummaryTest, PictureBShowsPunching) {
   }
 }
 
-TEST_F(FinisherSummaryTest, EveryRefreshRedrawsAndTheFactoryMakesBoth) {
+// The factory builds both by name from the dialog controls' catalogue (its
+// tests check that); the standard stage alone knows only the type code.
+TEST_F(FinisherSummaryTest, EveryRefreshRedraws) {
   Qvpf::CBitmapCtrl_FinisherSummaryA a(&owner, &data, dialog, "BMP_T003_SelectFinishingA");
   EXPECT_TRUE(a.NeedsRedraw(0, false));
-  Qvpf::CCtrCreator creator(&owner, &data);
-  EXPECT_TRUE(dynamic_cast<Qvpf::CBitmapCtrl_FinisherSummaryA*>(
-      creator.CreateStandardControl("BMP_T003_SelectFinishingA", dialog, "").get()));
-  EXPECT_TRUE(dynamic_cast<Qvpf::CBitmapCtrl_FinisherSummaryB*>(
-      creator.CreateStandardControl("BMP_T003_SelectFinishingB", dialog, "").get()));
+  Qvpf::CBitmapCtrl_FinisherSummaryB b(&owner, &data, dialog, "BMP_T003_SelectFinishingB");
+  EXPECT_TRUE(b.NeedsRedraw(0, false));
 }
 
 }  // namespace

@@ -78,6 +78,9 @@ inline INT_PTR CALLBACK ListDialogProc(HWND dialog, UINT message, WPARAM wparam,
       return control->IsItemId(static_cast<UINT>(wparam)) ? control->OnDrawItem(lparam) : FALSE;
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lparam);
+      if (header->code == TTN_GETDISPINFOW) {
+        return control->IsControlWindow(reinterpret_cast<HWND>(header->idFrom)) ? control->GetToolTipText(info) : FALSE;
+      }
       if (!control->IsItemId(static_cast<UINT>(header->idFrom))) return FALSE;
       switch (header->code) {
         case DTN_DATETIMECHANGE:

@@ -97,10 +97,13 @@ TEST_F(OutputBinTextTest, InitializeMakesTheRulesOnce) {
   EXPECT_TRUE(data.writes.empty());
 }
 
-TEST_F(OutputBinTextTest, TheFactoryMakesItForTheFinishingTabItem) {
+// The finishing tab's item gets its class by name from the dialog controls'
+// catalogue; by type code it is a plain description.
+TEST_F(OutputBinTextTest, TheStandardFactoryMakesTheDescription) {
   Qvpf::CCtrCreator creator(&owner, &data);
-  EXPECT_TRUE(dynamic_cast<Qvpf::CStaticText_OutputBin*>(
-      creator.CreateStandardControl("TXT_T016_OutputBin", dialog, "").get()));
+  auto by_type = creator.CreateStandardControl("TXT_T016_OutputBin", dialog, "");
+  EXPECT_TRUE(dynamic_cast<Qvpf::CStaticTextDescription*>(by_type.get()));
+  EXPECT_FALSE(dynamic_cast<Qvpf::CStaticText_OutputBin*>(by_type.get()));
   data.layout["TXT_Other"] = FakeItem(8, "OutputBin", 10);
   auto other = creator.CreateStandardControl("TXT_Other", dialog, "");
   EXPECT_TRUE(dynamic_cast<Qvpf::CStaticTextDescription*>(other.get()));

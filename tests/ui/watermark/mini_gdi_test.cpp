@@ -146,6 +146,20 @@ TEST(MiniGdi, TextOutlinesComeFromTheContextsPath) {
   EXPECT_FALSE(path.ReadFromDC());
 }
 
+TEST(MiniGdi, APathReadsTheContextItIsGiven) {
+  Surface surface, other;
+  CPaintDC dc(surface.dc(), nullptr);
+  CGraphics graphics(dc);
+  BeginPath(other.dc());
+  Rectangle(other.dc(), 0, 0, 8, 8);
+  EndPath(other.dc());
+  CPath on_other(other.dc());
+  ASSERT_TRUE(on_other.ReadFromDC());
+  EXPECT_EQ(on_other.Points().size(), 4u);
+  CPath on_current;  // the surface's context has no path
+  EXPECT_FALSE(on_current.ReadFromDC());
+}
+
 TEST(MiniGdi, FaceNamesOfFontsAreCutTo31Characters) {
   Surface surface;
   CPaintDC dc(surface.dc(), nullptr);

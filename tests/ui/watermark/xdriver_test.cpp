@@ -357,6 +357,39 @@ TEST_F(PrintContext, WithoutAPrintResolutionNothingIsDrawn) {
   EXPECT_FALSE(without.HasResolution());
 }
 
+TEST_F(PrintContext, BitmapsReachThePostScriptBackEndWithTheirCornersMapped) {
+  qvtest::BmpSpec spec;
+  spec.width = 1;
+  spec.height = 1;
+  spec.pixel = [](int32_t, int32_t) { return 0x0000FFu; };
+  qvtest::WriteWindowsFile(u"C:\\marks\\blue.bmp", qvtest::BmpBytes(spec));
+  for (const char* kind : {"PS", "PCL"}) {
+    Kind(kind);
+    CPrintDC dc(memory_, setup_->manager.get(), &devmode_);
+    CXSpooler spooler;
+    dc.target = &spooler;
+    bool drawn = false;
+    {
+      CGraphics graphics(dc);
+      CBitmap bitmap(u"C:\\marks\\blue.bmp");
+      ASSERT_TRUE(bitmap.Load());
+      graphics.Translate(5, 7);
+      graphics.Scale(2, 2);
+      drawn = graphics.DrawBitmap(bitmap, RECT{0, 0, 10, 20});
+    }
+    const std::string out(spooler.Content());
+    if (std::string(kind) == "PS") {
+      EXPECT_TRUE(drawn);
+      // (0, 0) and (10, 20) become (10, 14) and (30, 54).
+      EXPECT_NE(out.find("30 14 translate -20 40 scale\r\n"), std::string::npos) << out;
+      EXPECT_NE(out.find("/ASCII85Decode filter 3  string"), std::string::npos);
+    } else {
+      EXPECT_FALSE(drawn);
+      EXPECT_EQ(out, "");
+    }
+  }
+}
+
 // The screen back end draws on the context.
 TEST(CXDriverDisp, FillsStrokesAndStretchesOnTheContext) {
   qvtest::ColorSurface surface(64, 64);

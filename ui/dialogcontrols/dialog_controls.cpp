@@ -1,0 +1,126 @@
+#include "ui/dialogcontrols/dialog_controls.h"
+
+#include <cctype>
+
+#include "ddm/hvb_handler.h"
+#include "settings/data_mgr.h"
+#include "ui/shell/commands/ui_cmd_favorite.h"
+
+namespace Qvpf {
+namespace {
+
+std::string CurrentOption(IDataMgr* data_mgr, const char* feature) {
+  std::string value;
+  if (!data_mgr || data_mgr->GetCurrentOption(feature, value) != S_OK) value.clear();
+  return value;
+}
+
+// The step number at the end of a "..._Step<n>" item name; 0 for none.
+int StepOfItem(const std::string& item) {
+  const std::size_t at = item.rfind("_Step");
+  if (at == std::string::npos || at + 5 >= item.size()) return 0;
+  int step = 0;
+  for (std::size_t i = at + 5; i < item.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(item[i]))) return 0;
+    step = step * 10 + (item[i] - '0');
+    if (step > 1000) return 0;
+  }
+  return step;
+}
+
+}  // namespace
+
+CBitmapCtrl_MixBitmap::CBitmapCtrl_MixBitmap(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog,
+                                             std::string item)
+    : bases::CBitmapCtrl(owner_info, data_mgr, dialog, std::move(item)) {
+  LoadBitmapMap();
+}
+
+void CBitmapCtrl_MixBitmap::LoadBitmapMap() { ++mapLoads; }
+
+CBitmapCtrl_StatusStep::CBitmapCtrl_StatusStep(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog,
+                                               std::string item)
+    : bases::CBitmapCtrl(owner_info, data_mgr, dialog, item), step(StepOfItem(item)) {}
+
+CStaticText_StatusStep::CStaticText_StatusStep(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog,
+                                               std::string item, std::string layout_name)
+    : bases::CStaticText(owner_info, data_mgr, dialog, item, 0, std::move(layout_name)), step(StepOfItem(item)) {}
+
+CStaticText_VersionInfo::CStaticText_VersionInfo(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog,
+                                                 std::string item, std::string layout_name)
+    : bases::CStaticText(owner_info, data_mgr, dialog, std::move(item), 0, std::move(layout_name)),
+      oem(CurrentOption(data_mgr, "pfsst_OEM")) {}
+
+CBitmapCtrl_CorporationLogo::CBitmapCtrl_CorporationLogo(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog,
+                                                         std::string item)
+    : bases::CBitmapCtrl(owner_info, data_mgr, dialog, std::move(item)) {
+  GetProductIdText(data_mgr, productText);
+}
+
+CBitmapCtrl_WatermarkPreview::CBitmapCtrl_WatermarkPreview(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog,
+                                                           std::string item)
+    : bases::CBitmapCtrl(owner_info, data_mgr, dialog, std::move(item)) {}
+
+CButton_OpenHalvionSettings::CButton_OpenHalvionSettings(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog,
+                                                         std::string item, std::string layout_name)
+    : bases::CButton(owner_info, data_mgr, dialog, std::move(item), std::move(layout_name)) {
+  if (data_mgr) hvb = std::make_unique<CHvbHandler>(data_mgr->GetPrinterHandle(), data_mgr->GetDeviceModelMgr());
+}
+
+CButton_OpenHalvionSettings::~CButton_OpenHalvionSettings() = default;
+
+CButton_OpenStampFont::CButton_OpenStampFont(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog,
+                                             std::string item, std::string layout_name)
+    : bases::CButton(owner_info, data_mgr, dialog, std::move(item), std::move(layout_name)) {}
+
+CButton_SP_Move::CButton_SP_Move(const BuildRequest& request)
+    : bases::CButton(request.owner, request.data, request.window, request.item, request.layout),
+      direction(request.values.direction.value_or(false)) {}
+
+CButton_SP_Move::~CButton_SP_Move() {
+  if (replacedProc && controlWindow) {
+    SetWindowLongPtrW(controlWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(replacedProc));
+  }
+}
+
+CComboBox_InputBinAndPaperInfo::CComboBox_InputBinAndPaperInfo(CSystemUIInfo* owner_info, IDataMgr* data_mgr,
+                                                               HWND dialog, std::string item, bool auto_info)
+    : bases::CComboBox(owner_info, data_mgr, dialog, std::move(item)), autoInfo(auto_info) {}
+
+CComboBox_InputBinAndPaperInfo::CComboBox_InputBinAndPaperInfo(const BuildRequest& request)
+    : CComboBox_InputBinAndPaperInfo(request.owner, request.data, request.window, request.item,
+                                     request.values.autoInfo.value_or(false)) {}
+
+CComboBox_SelectFavoriteName::CComboBox_SelectFavoriteName(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog,
+                                                           std::string item)
+    : bases::CComboBox(owner_info, data_mgr, dialog, std::move(item)),
+      favorites(data_mgr ? std::make_unique<CUICmd_Favorite>(data_mgr) : nullptr) {}
+
+CComboBox_SelectFavoriteName::~CComboBox_SelectFavoriteName() = default;
+
+CComboBox_SelectFavoriteName_Pellan::CComboBox_SelectFavoriteName_Pellan(CSystemUIInfo* owner_info, IDataMgr* data_mgr,
+                                                                         HWND dialog, std::string item)
+    : CComboBox_SelectFavoriteName(owner_info, data_mgr, dialog, std::move(item)) {
+  pictureAttribute = "*Bitmap2:";
+}
+
+CEditBox_PaperSummary::CEditBox_PaperSummary(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog,
+                                             std::string item)
+    : bases::CEditBox_Summary(owner_info, data_mgr, dialog, std::move(item)) {
+  if (!data_mgr) return;
+  dspInfo = CreateDspInfo(data_mgr, "InputBin", nullptr);
+  dspInfo->SetFeatureName("InputBin");
+}
+
+CMenuItems_InputBin::CMenuItems_InputBin(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog,
+                                         const std::string& item, UINT first_id)
+    : bases::CMenuItems(owner_info, data_mgr, dialog, item, first_id),
+      duplicateSizes(ListDuplicatePaperSizeNames(data_mgr)) {}
+
+std::unique_ptr<CButton_PrinterStatus> CreatePrinterStatusButton(CSystemUIInfo* owner, IDataMgr* data_mgr, HWND dialog,
+                                                                 const std::string& item,
+                                                                 const std::string& layout_name) {
+  return std::make_unique<CButton_PrinterStatus>(owner, data_mgr, dialog, item, layout_name);
+}
+
+}  // namespace Qvpf

@@ -1,0 +1,1705 @@
+// The dialog-specific control classes: one class per dialog item whose
+// control differs from the generic one, each on its generic base.  Most add
+// nothing yet and behave as their base until their family's behaviour comes;
+// what each owns beyond its base is here: the constraint handler that a
+// control makes when it is first bound (and deletes after dropping its
+// display information), the favourite dialogs' context, the process-wide
+// watermark and form lists, and the texts and tables listed with each class.
+// The factory (dialog_factory.h) builds them by item name.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/controls/dsp_info.h"
+#include "ui/controls/finisher_summary_bitmap.h"
+#include "ui/controls/finishing_preview.h"
+#include "ui/controls/static_text_output_bin.h"
+#include "ui/dialogcontrols/catalogue.h"
+#include "ui/dialogcontrols/dialog_handlers.h"
+#include "ui/dialogcontrols/generic_bases.h"
+#include "ui/dialogcontrols/part_services.h"
+#include "ui/watermark/mini_gdi.h"
+
+namespace Qvpf {
+
+class CForm;
+class CHvbHandler;
+class CUICmd_Favorite;
+class CWaterMarkList;
+
+// What a class's own constructor gets from the factory.
+struct BuildRequest {
+  CSystemUIInfo* owner;
+  IDataMgr* data;
+  HWND window;
+  const std::string& item;
+  const std::string& layout;
+  void* context;
+  const Construction& values;
+};
+
+// A control with a constraint handler of its own: made at the first
+// binding, given to the display information, deleted after it.
+template <class Base, class Handler>
+class OwnsHandler : public Base {
+ public:
+  using Base::Base;
+  ~OwnsHandler() override { this->dspInfo.reset(); }
+
+  bool Initialize(CToolTip* tooltip) override {
+    if (this->HasDspInfo() || !this->dataMgr) return Base::Initialize(tooltip);
+    if (!handler) handler = std::make_unique<Handler>(this->dataMgr->GetConstraintHandler(), this->dataMgr);
+    const bool ready = Base::Initialize(tooltip);
+    // The base made its display information without a handler: this one
+    // asks the control's own.
+    if (this->dspInfo && this->dspInfo->GetConstraintHandler() != handler.get()) {
+      this->dspInfo = CreateDspInfo(this->dataMgr, this->LayoutFeature(), handler.get());
+    }
+    return ready;
+  }
+  Handler* GetOwnHandler() const { return handler.get(); }
+
+ private:
+  std::unique_ptr<Handler> handler;
+};
+
+// A control of the favourite dialogs: keeps the display's context and is
+// not usable without one.
+template <class Base>
+class KeepsContext : public Base {
+ public:
+  using Base::Base;
+  bool Initialize(CToolTip* tooltip) override {
+    if (!context) return false;
+    return Base::Initialize(tooltip);
+  }
+  void SetContext(void* value) { context = value; }
+  void* GetContext() const { return context; }
+
+ protected:
+  void* context = nullptr;
+};
+
+// A control that holds the process-wide watermark list.
+template <class Base>
+class HoldsWatermarks : public Base {
+ public:
+  using Base::Base;
+  void SetWatermarkList(CWaterMarkList* list) { watermarks = list; }
+  CWaterMarkList* GetWatermarkList() const { return watermarks; }
+
+ protected:
+  CWaterMarkList* watermarks = nullptr;
+};
+
+// A control that holds the process-wide form list.
+template <class Base>
+class HoldsForm : public Base {
+ public:
+  using Base::Base;
+  void SetForm(CForm* value) { form = value; }
+  CForm* GetForm() const { return form; }
+
+ protected:
+  CForm* form = nullptr;
+};
+
+// --- Classes with constructors or members of their own ---------------------
+
+class CBitmapCtrl_MixBitmap : public bases::CBitmapCtrl {
+ public:
+  CBitmapCtrl_MixBitmap(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item);
+  // Fills the preview-bitmap map (once, at construction).
+  virtual void LoadBitmapMap();
+  int GetMapLoads() const { return mapLoads; }
+  const std::map<std::string, int>& GetBitmapMap() const { return bitmapMap; }
+
+ protected:
+  std::map<std::string, int> bitmapMap;
+  int mapLoads = 0;
+};
+
+class CBitmapCtrl_MixBitmap_PLW : public CFinishingBitmap {
+ public:
+  using CFinishingBitmap::CFinishingBitmap;
+};
+
+class CBitmapCtrl_StatusStep : public bases::CBitmapCtrl {
+ public:
+  CBitmapCtrl_StatusStep(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item);
+  int GetStep() const { return step; }
+
+ protected:
+  int step = 0;
+};
+
+class CStaticText_StatusStep : public bases::CStaticText {
+ public:
+  CStaticText_StatusStep(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item,
+                         std::string layout_name);
+  int GetStep() const { return step; }
+
+ protected:
+  int step = 0;
+};
+
+class CStaticText_VersionInfo : public bases::CStaticText {
+ public:
+  CStaticText_VersionInfo(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item,
+                          std::string layout_name);
+  const std::string& GetOem() const { return oem; }
+
+ protected:
+  std::string oem;
+};
+
+class CBitmapCtrl_CorporationLogo : public bases::CBitmapCtrl {
+ public:
+  CBitmapCtrl_CorporationLogo(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item);
+  const std::u16string& GetProductText() const { return productText; }
+
+ protected:
+  std::u16string productText;
+};
+
+class CBitmapCtrl_WatermarkPreview : public bases::CBitmapCtrl {
+ public:
+  CBitmapCtrl_WatermarkPreview(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item);
+  const GDIInfo& GetGdiInfo() const { return gdiInfo; }
+  double GetPreviewScale() const { return previewScale; }
+
+ protected:
+  GDIInfo gdiInfo;
+  double previewScale = 1.0;
+};
+
+class CBitmapCtrl_NupBooklet : public bases::CBitmapCtrl {
+ public:
+  using bases::CBitmapCtrl::CBitmapCtrl;
+
+ protected:
+  std::map<std::string, int> layoutMap;
+  std::map<std::string, int> posterMap;
+};
+
+class CBitmapCtrl_ImageTypePreview : public bases::CBitmapCtrl {
+ public:
+  using bases::CBitmapCtrl::CBitmapCtrl;
+
+ protected:
+  std::map<std::string, int> previewKeys;
+  std::map<std::string, unsigned> optionBits;
+};
+
+class CButton_PrinterStatus : public bases::CButton {
+ public:
+  using bases::CButton::CButton;
+};
+
+class CButton_OpenHalvionSettings : public bases::CButton {
+ public:
+  CButton_OpenHalvionSettings(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item,
+                              std::string layout_name);
+  ~CButton_OpenHalvionSettings() override;
+  CHvbHandler* GetHvbHandler() const { return hvb.get(); }
+
+ protected:
+  std::unique_ptr<CHvbHandler> hvb;
+};
+
+class CButton_OpenStampFont : public bases::CButton {
+ public:
+  CButton_OpenStampFont(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item,
+                        std::string layout_name);
+  const GDIInfo& GetGdiInfo() const { return gdiInfo; }
+
+ protected:
+  GDIInfo gdiInfo;
+};
+
+// Moves the selected special pages one place up (false) or down (true).
+class CButton_SP_Move : public bases::CButton {
+ public:
+  explicit CButton_SP_Move(const BuildRequest& request);
+  ~CButton_SP_Move() override;
+  bool GetDirection() const { return direction; }
+
+ protected:
+  bool direction;
+  WNDPROC replacedProc = nullptr;
+  std::u16string wideText;
+};
+
+// An input-bin list that shows the paper each tray holds; with the flag the
+// "Auto" entry gets paper information too.
+class CComboBox_InputBinAndPaperInfo : public bases::CComboBox {
+ public:
+  CComboBox_InputBinAndPaperInfo(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item,
+                                 bool auto_info);
+  explicit CComboBox_InputBinAndPaperInfo(const BuildRequest& request);
+  bool GetAutoInfo() const { return autoInfo; }
+
+ protected:
+  bool autoInfo;
+  std::vector<std::u16string> texts;
+  std::map<std::string, int> optionNumbers;
+  CToolTip toolTip;
+  std::u16string wideText;
+};
+
+class CComboBox_SelectFavoriteName : public bases::CComboBox {
+ public:
+  CComboBox_SelectFavoriteName(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item);
+  ~CComboBox_SelectFavoriteName() override;
+  const std::string& GetPictureAttribute() const { return pictureAttribute; }
+  CUICmd_Favorite* GetFavorites() const { return favorites.get(); }
+
+ protected:
+  std::string pictureAttribute = "*Bitmap:";
+  std::u16string wideText;
+  std::unique_ptr<CUICmd_Favorite> favorites;
+};
+
+class CComboBox_SelectFavoriteName_Pellan : public CComboBox_SelectFavoriteName {
+ public:
+  CComboBox_SelectFavoriteName_Pellan(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item);
+};
+
+// The summary of the paper settings; bound to "InputBin" from the start.
+class CEditBox_PaperSummary : public bases::CEditBox_Summary {
+ public:
+  CEditBox_PaperSummary(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item);
+};
+
+class CEditBox_ImageShiftSummary : public bases::CEditBox_Summary {
+ public:
+  using bases::CEditBox_Summary::CEditBox_Summary;
+  int GetDecimalPlaces() const { return decimalPlaces; }
+
+ protected:
+  int decimalPlaces = 1;
+};
+
+class CEditComboBox_Favoriate_PCLPLW : public bases::CEditComboBox_Favorite {
+ public:
+  using bases::CEditComboBox_Favorite::CEditComboBox_Favorite;
+
+ protected:
+  std::u16string firstText;
+  std::u16string secondText;
+};
+
+class CListView_FormList : public bases::CListView {
+ public:
+  using bases::CListView::CListView;
+  std::size_t FormCount() const { return forms.size(); }
+
+ protected:
+  std::vector<std::u16string> forms;
+};
+
+// The application zoom's slider: its tick frequency starts at the
+// catalogue's value and gives way to the feature's "*Frequency:".
+class CSliderCtrl_AppZoomValue : public bases::CSliderCtrl {
+ public:
+  using bases::CSliderCtrl::CSliderCtrl;
+  void SetInitialFrequency(int value) { frequency = value; }
+};
+
+// The margin boxes: the orientation word names the pair of margins a box
+// belongs to.
+class CSpinEditBox_PrintMargins : public bases::CSpinEditBox_Decimal {
+ public:
+  using bases::CSpinEditBox_Decimal::CSpinEditBox_Decimal;
+  void SetOrientationWord(std::string word) { orientationWord = std::move(word); }
+  const std::string& GetOrientationWord() const { return orientationWord; }
+
+ protected:
+  std::string orientationWord;
+};
+
+// The menu of the paper in each tray.
+class CMenuItems_PaperInDevice : public bases::CMenuItems {
+ public:
+  struct TrayEntry {
+    std::string paperSize;
+    std::string paperType;
+    std::string paperColor;
+  };
+  using bases::CMenuItems::CMenuItems;
+
+ protected:
+  std::string firstText;
+  std::string secondText;
+  std::string thirdText;
+  std::vector<TrayEntry> trays;
+  std::u16string wideText;
+};
+
+class CMenuItems_InputBin : public bases::CMenuItems {
+ public:
+  CMenuItems_InputBin(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, const std::string& item,
+                      UINT first_id);
+  const std::u16string& GetDuplicateSizes() const { return duplicateSizes; }
+
+ protected:
+  std::u16string duplicateSizes;
+};
+
+// --- Classes that add nothing yet -------------------------------------------
+
+class CActionBitmap_BidiLink : public bases::CActionBitmap {
+ public:
+  using Base = bases::CActionBitmap;
+  using Base::Base;
+};
+
+class CActionBitmap_Corporation : public bases::CActionBitmap {
+ public:
+  using Base = bases::CActionBitmap;
+  using Base::Base;
+};
+
+class CActionBitmap_Covers : public bases::CActionBitmap {
+ public:
+  using Base = bases::CActionBitmap;
+  using Base::Base;
+};
+
+class CActionBitmap_Exceptions : public bases::CActionBitmap {
+ public:
+  using Base = bases::CActionBitmap;
+  using Base::Base;
+};
+
+class CActionBitmap_Inserts : public bases::CActionBitmap {
+ public:
+  using Base = bases::CActionBitmap;
+  using Base::Base;
+};
+
+class CBitmapCtrl_CustomFormPreview : public bases::CBitmapCtrl {
+ public:
+  using Base = bases::CBitmapCtrl;
+  using Base::Base;
+};
+
+class CBitmapCtrl_PerfectBinding : public bases::CBitmapCtrl {
+ public:
+  using Base = bases::CBitmapCtrl;
+  using Base::Base;
+};
+
+class CBitmapCtrl_Favorites : public bases::CBitmapCtrl {
+ public:
+  using Base = bases::CBitmapCtrl;
+  using Base::Base;
+};
+
+class CBitmapCtrl_ImageSettingsPreview : public bases::CBitmapCtrl {
+ public:
+  using Base = bases::CBitmapCtrl;
+  using Base::Base;
+};
+
+class CBitmapCtrl_Indicator : public bases::CBitmapCtrl {
+ public:
+  using Base = bases::CBitmapCtrl;
+  using Base::Base;
+};
+
+class CBitmapCtrl_Lightness : public bases::CBitmapCtrl {
+ public:
+  using Base = bases::CBitmapCtrl;
+  using Base::Base;
+};
+
+class CBitmapCtrl_MediaType : public bases::CBitmapCtrl {
+ public:
+  using Base = bases::CBitmapCtrl;
+  using Base::Base;
+};
+
+class CBitmapCtrl_MixBitmap_Second : public bases::CBitmapCtrl {
+ public:
+  using Base = bases::CBitmapCtrl;
+  using Base::Base;
+};
+
+class CBitmapCtrl_OutputColor : public bases::CSelectOptionBitmap {
+ public:
+  using Base = bases::CSelectOptionBitmap;
+  using Base::Base;
+};
+
+class CButton_AddSPPages : public bases::CButton {
+ public:
+  using Base = bases::CButton;
+  using Base::Base;
+};
+
+class CButton_Advanced : public bases::CButton {
+ public:
+  using Base = bases::CButton;
+  using Base::Base;
+};
+
+class CButton_BrowseForm : public bases::CButton {
+ public:
+  using Base = bases::CButton;
+  using Base::Base;
+};
+
+class CButton_BrowseProFile : public bases::CButton {
+ public:
+  using Base = bases::CButton;
+  using Base::Base;
+};
+
+class CButton_CustomFormCancel : public bases::CButton {
+ public:
+  using Base = bases::CButton;
+  using Base::Base;
+
+ protected:
+  std::u16string wideText;
+};
+
+class CButton_CustomFormOK : public bases::CButton {
+ public:
+  using Base = bases::CButton;
+  using Base::Base;
+};
+
+class CButton_DefaultAccounting : public bases::CButton {
+ public:
+  using Base = bases::CButton;
+  using Base::Base;
+};
+
+class CButton_DefaultColor : public bases::CButton {
+ public:
+  using Base = bases::CButton;
+  using Base::Base;
+};
+
+class CButton_DefaultLayoutWatermark : public bases::CButton {
+ public:
+  using Base = bases::CButton;
+  using Base::Base;
+};
+
+class CButton_DefaultOptions : public bases::CButton {
+ public:
+  using Base = bases::CButton;
+  using Base::Base;
+};
+
+class CButton_DefaultPaperOutput : public bases::CButton {
+ public:
+  using Base = bases::CButton;
+  using Base::Base;
+};
+
+class CButton_DefaultProFile : public bases::CButton {
+ public:
+  using Base = bases::CButton;
+  using Base::Base;
+};
+
+class CButton_DefaultSPPaper : public bases::CButton {
+ public:
+  using Base = bases::CButton;
+  using Base::Base;
+};
+
+class CButton_DefaultT014 : public bases::CButton {
+ public:
+  using Base = bases::CButton;
+  using Base::Base;
+};
+
+class CButton_DefaultWatermark : public HoldsWatermarks<bases::CButton> {
+ public:
+  using Base = HoldsWatermarks<bases::CButton>;
+  using Base::Base;
+};
+
+class CButton_DelWM : public HoldsWatermarks<bases::CButton> {
+ public:
+  using Base = HoldsWatermarks<bases::CButton>;
+  using Base::Base;
+};
+
+class CButton_DeleteCustomForm : public OwnsHandler<HoldsForm<bases::CButton>, ::Qvpf::CCstHandler_DeleteCustomForm> {
+ public:
+  using Base = OwnsHandler<HoldsForm<bases::CButton>, ::Qvpf::CCstHandler_DeleteCustomForm>;
+  using Base::Base;
+};
+
+class CButton_DeleteSetting : public OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_DeleteSetting> {
+ public:
+  using Base = OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_DeleteSetting>;
+  using Base::Base;
+};
+
+class CButton_EditWM : public bases::CButton {
+ public:
+  using Base = bases::CButton;
+  using Base::Base;
+};
+
+class CButton_EmailAddressOk : public OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_EmailAddressOk> {
+ public:
+  using Base = OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_EmailAddressOk>;
+  using Base::Base;
+};
+
+class CButton_EnterUserDetailsOk : public OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_EnterUserDetailsOk> {
+ public:
+  using Base = OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_EnterUserDetailsOk>;
+  using Base::Base;
+};
+
+class CButton_ExecuteWebSite : public bases::CButton {
+ public:
+  using Base = bases::CButton;
+  using Base::Base;
+};
+
+class CButton_FavoriteDelete : public OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting> {
+ public:
+  using Base = OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting>;
+  using Base::Base;
+};
+
+class CButton_FavoriteDown : public OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting> {
+ public:
+  using Base = OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting>;
+  using Base::Base;
+};
+
+class CButton_FavoriteFileRead : public OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting> {
+ public:
+  using Base = OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting>;
+  using Base::Base;
+};
+
+class CButton_FavoriteOk_PS : public bases::CButton {
+ public:
+  using Base = bases::CButton;
+  using Base::Base;
+};
+
+class CButton_FavoriteUp : public OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting> {
+ public:
+  using Base = OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting>;
+  using Base::Base;
+};
+
+class CButton_FaxExeTool : public bases::CButton_DOT {
+ public:
+  using Base = bases::CButton_DOT;
+  using Base::Base;
+};
+
+class CButton_GetprinterInfomation : public bases::CButton {
+ public:
+  using Base = bases::CButton;
+  using Base::Base;
+};
+
+class CButton_JobType : public bases::CButton_DOT {
+ public:
+  using Base = bases::CButton_DOT;
+  using Base::Base;
+};
+
+class CButton_NaviBack : public bases::CButton {
+ public:
+  using Base = bases::CButton;
+  using Base::Base;
+};
+
+class CButton_NaviNext : public bases::CButton {
+ public:
+  using Base = bases::CButton;
+  using Base::Base;
+};
+
+class CButton_NewWM : public HoldsWatermarks<bases::CButton> {
+ public:
+  using Base = HoldsWatermarks<bases::CButton>;
+  using Base::Base;
+};
+
+class CButton_OpenBookletFinishing : public bases::CButton {
+ public:
+  using Base = bases::CButton;
+  using Base::Base;
+};
+
+class CButton_OpenEditSetting : public bases::CButton {
+ public:
+  using Base = bases::CButton;
+  using Base::Base;
+};
+
+class CButton_OpenFavoriteFileSave : public OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting> {
+ public:
+  using Base = OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting>;
+  using Base::Base;
+};
+
+class CButton_OpenLoadSetting : public OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_OpenLoadSetting> {
+ public:
+  using Base = OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_OpenLoadSetting>;
+  using Base::Base;
+};
+
+class CButton_OpenRegisterForm : public bases::CButton {
+ public:
+  using Base = bases::CButton;
+  using Base::Base;
+};
+
+class CButton_OpenSaveSetting : public bases::CButton {
+ public:
+  using Base = bases::CButton;
+  using Base::Base;
+};
+
+class CButton_OpenSaveSetting_Pellan : public OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_OpenSaveSetting_Pellan> {
+ public:
+  using Base = OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_OpenSaveSetting_Pellan>;
+  using Base::Base;
+};
+
+class CButton_OpenSelectBitmap : public bases::CButton {
+ public:
+  using Base = bases::CButton;
+  using Base::Base;
+};
+
+class CButton_OpenStampColor : public bases::CButton {
+ public:
+  using Base = bases::CButton;
+  using Base::Base;
+};
+
+class CButton_PrintPosition_Default : public bases::CButton {
+ public:
+  using Base = bases::CButton;
+  using Base::Base;
+};
+
+class CButton_SPSelectPaper : public bases::CButtonSummary {
+ public:
+  using Base = bases::CButtonSummary;
+  using Base::Base;
+};
+
+class CButton_SP_AddCovers : public bases::CButton {
+ public:
+  using Base = bases::CButton;
+  using Base::Base;
+};
+
+class CButton_SP_AddExceptions : public bases::CButton {
+ public:
+  using Base = bases::CButton;
+  using Base::Base;
+};
+
+class CButton_SP_AddInserts : public bases::CButton {
+ public:
+  using Base = bases::CButton;
+  using Base::Base;
+};
+
+class CButton_SP_Delete : public bases::CButton {
+ public:
+  using Base = bases::CButton;
+  using Base::Base;
+};
+
+class CButton_SP_DeleteAll : public bases::CButton {
+ public:
+  using Base = bases::CButton;
+  using Base::Base;
+};
+
+class CButton_SP_Edit : public bases::CButton_DOT {
+ public:
+  using Base = bases::CButton_DOT;
+  using Base::Base;
+};
+
+class CButton_SP_Help : public bases::CButton {
+ public:
+  using Base = bases::CButton;
+  using Base::Base;
+};
+
+class CButton_SP_Undo : public bases::CButton {
+ public:
+  using Base = bases::CButton;
+  using Base::Base;
+};
+
+class CButton_SaveCustomForm : public HoldsForm<bases::CButton> {
+ public:
+  using Base = HoldsForm<bases::CButton>;
+  using Base::Base;
+};
+
+class CButton_TransparencySeparators_Default : public bases::CButton {
+ public:
+  using Base = bases::CButton;
+  using Base::Base;
+};
+
+class CButton_URLOk : public OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_URLOk> {
+ public:
+  using Base = OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_URLOk>;
+  using Base::Base;
+};
+
+class CCheckBox_AddCustomForm : public OwnsHandler<HoldsForm<bases::CCheckBox>, ::Qvpf::CCstHandler_AddCustomForm> {
+ public:
+  using Base = OwnsHandler<HoldsForm<bases::CCheckBox>, ::Qvpf::CCstHandler_AddCustomForm>;
+  using Base::Base;
+};
+
+class CCheckBox_ApplicationZoom : public bases::CCheckBox {
+ public:
+  using Base = bases::CCheckBox;
+  using Base::Base;
+};
+
+class CCheckBox_HFFontBoldItalic : public bases::CCheckBox {
+ public:
+  using Base = bases::CCheckBox;
+  using Base::Base;
+};
+
+class CCheckBox_PerfectBinding : public OwnsHandler<bases::CCheckBox, ::Qvpf::CCstHandler_EnablePerfectBinding> {
+ public:
+  using Base = OwnsHandler<bases::CCheckBox, ::Qvpf::CCstHandler_EnablePerfectBinding>;
+  using Base::Base;
+};
+
+class CCheckBox_ShareCustomForm : public OwnsHandler<HoldsForm<bases::CCheckBox>, ::Qvpf::CCstHandler_ShareCustomForm> {
+ public:
+  using Base = OwnsHandler<HoldsForm<bases::CCheckBox>, ::Qvpf::CCstHandler_ShareCustomForm>;
+  using Base::Base;
+};
+
+class CCheckBox_TonerSave : public bases::CCheckBox {
+ public:
+  using Base = bases::CCheckBox;
+  using Base::Base;
+};
+
+class CCheckBox_TrimWidth : public bases::CCheckBox {
+ public:
+  using Base = bases::CCheckBox;
+  using Base::Base;
+};
+
+class CClickIconCtrl_Booklet : public OwnsHandler<bases::CClickIconCtrl, ::Qvpf::CCstHandler_Booklet> {
+ public:
+  using Base = OwnsHandler<bases::CClickIconCtrl, ::Qvpf::CCstHandler_Booklet>;
+  using Base::Base;
+};
+
+class CComboBox_AccountingSystem : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_AccountingSystem> {
+ public:
+  using Base = OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_AccountingSystem>;
+  using Base::Base;
+};
+
+class CComboBox_Booklet : public OwnsHandler<bases::CIconicComboBox, ::Qvpf::CCstHandler_Booklet> {
+ public:
+  using Base = OwnsHandler<bases::CIconicComboBox, ::Qvpf::CCstHandler_Booklet>;
+  using Base::Base;
+};
+
+class CComboBox_CoverOptions : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_CoverOptions> {
+ public:
+  using Base = OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_CoverOptions>;
+  using Base::Base;
+};
+
+class CComboBox_CreepPaperType : public bases::CComboBox {
+ public:
+  using Base = bases::CComboBox;
+  using Base::Base;
+};
+
+class CEditComboBox_Favorite_PS : public KeepsContext<bases::CEditComboBox_Favorite> {
+ public:
+  using Base = KeepsContext<bases::CEditComboBox_Favorite>;
+  using Base::Base;
+};
+
+class CComboBox_Favorite_PS : public KeepsContext<CEditComboBox_Favorite_PS> {
+ public:
+  using Base = KeepsContext<CEditComboBox_Favorite_PS>;
+  using Base::Base;
+};
+
+class CComboBox_HFFont : public bases::CComboBox {
+ public:
+  using Base = bases::CComboBox;
+  using Base::Base;
+};
+
+class CComboBox_HFFontColor : public bases::CComboBox {
+ public:
+  using Base = bases::CComboBox;
+  using Base::Base;
+};
+
+class CComboBox_ImageOrder : public bases::CComboBox {
+ public:
+  using Base = bases::CComboBox;
+  using Base::Base;
+};
+
+class CComboBox_InsertOptions : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_InsertOptions> {
+ public:
+  using Base = OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_InsertOptions>;
+  using Base::Base;
+};
+
+class CComboBox_JobType : public bases::CComboBox {
+ public:
+  using Base = bases::CComboBox;
+  using Base::Base;
+};
+
+class CComboBox_MarginsPaperSize : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_PrintMarginsPaperSize> {
+ public:
+  using Base = OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_PrintMarginsPaperSize>;
+  using Base::Base;
+};
+
+class CComboBox_NoChange : public bases::CComboBox {
+ public:
+  using Base = bases::CComboBox;
+  using Base::Base;
+};
+
+class CComboBox_OutputColor : public bases::CComboBox {
+ public:
+  using Base = bases::CComboBox;
+  using Base::Base;
+};
+
+class CComboBox_OutputMethod : public bases::CComboBox {
+ public:
+  using Base = bases::CComboBox;
+  using Base::Base;
+};
+
+class CComboBox_PaperSize : public bases::CComboBox {
+ public:
+  using Base = bases::CComboBox;
+  using Base::Base;
+};
+
+class CComboBox_PaperSizePLW : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_Poster> {
+ public:
+  using Base = OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_Poster>;
+  using Base::Base;
+};
+
+class CComboBox_PaperType_CustomForm : public bases::CComboBox {
+ public:
+  using Base = bases::CComboBox;
+  using Base::Base;
+};
+
+class CComboBox_PerfectBindingPaperSize : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_CutMethod> {
+ public:
+  using Base = OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_CutMethod>;
+  using Base::Base;
+};
+
+class CComboBox_ProFile : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_ProFile_ComboBox> {
+ public:
+  using Base = OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_ProFile_ComboBox>;
+  using Base::Base;
+};
+
+class CComboBox_RGBColorCorrection : public bases::CComboBox {
+ public:
+  using Base = bases::CComboBox;
+  using Base::Base;
+};
+
+class CComboBox_SettingsToChange : public bases::CComboBox {
+ public:
+  using Base = bases::CComboBox;
+  using Base::Base;
+};
+
+class CComboBox_SpecifyJobOwnerName
+    : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_SpecifyJobOwnerName_ComboBox> {
+ public:
+  using Base = OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_SpecifyJobOwnerName_ComboBox>;
+  using Base::Base;
+};
+
+class CComboBox_SpecifySecurePrintUserID
+    : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_SpecifySecurePrintUserID_ComboBox> {
+ public:
+  using Base = OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_SpecifySecurePrintUserID_ComboBox>;
+  using Base::Base;
+};
+
+class CComboBox_TabMarginShift : public bases::CComboBox {
+ public:
+  using Base = bases::CComboBox;
+  using Base::Base;
+};
+
+class CComboBox_TonerSave : public bases::CComboBox {
+ public:
+  using Base = bases::CComboBox;
+  using Base::Base;
+};
+
+class CComboBox_TrimWidthHeight : public bases::CComboBox {
+ public:
+  using Base = bases::CComboBox;
+  using Base::Base;
+};
+
+class CEditBoxMBCS_DocName : public bases::CEditBoxMBCS {
+ public:
+  using Base = bases::CEditBoxMBCS;
+  using Base::Base;
+};
+
+class CEditBox_AccountID_Popup : public bases::CEditBoxSBCS {
+ public:
+  using Base = bases::CEditBoxSBCS;
+  using Base::Base;
+};
+
+class CEditBox_AppZoomValue : public bases::CEditBox_Value {
+ public:
+  using Base = bases::CEditBox_Value;
+  using Base::Base;
+};
+
+class CEditBox_ApplicationZoom : public bases::CEditBox_Value {
+ public:
+  using Base = bases::CEditBox_Value;
+  using Base::Base;
+};
+
+class CEditBox_BillingID : public bases::CEditBoxMBCS_UserID {
+ public:
+  using Base = bases::CEditBoxMBCS_UserID;
+  using Base::Base;
+};
+
+class CEditBox_BillingIDPassword : public bases::CEditBoxSBCS {
+ public:
+  using Base = bases::CEditBoxSBCS;
+  using Base::Base;
+};
+
+class CEditBox_BillingID_Popup : public CEditBox_BillingID {
+ public:
+  using Base = CEditBox_BillingID;
+  using Base::Base;
+};
+
+class CEditBox_CommentEdit : public OwnsHandler<KeepsContext<bases::CEditBoxMBCS>, ::Qvpf::CCstHandler_EditSetting> {
+ public:
+  using Base = OwnsHandler<KeepsContext<bases::CEditBoxMBCS>, ::Qvpf::CCstHandler_EditSetting>;
+  using Base::Base;
+};
+
+class CEditBox_CommentSave : public bases::CEditBoxMBCS {
+ public:
+  using Base = bases::CEditBoxMBCS;
+  using Base::Base;
+};
+
+class CEditBox_CustomFormName : public bases::CEditBoxMBCS {
+ public:
+  using Base = bases::CEditBoxMBCS;
+  using Base::Base;
+};
+
+class CEditBox_DomainID_Popup : public bases::CEditBoxSBCS {
+ public:
+  using Base = bases::CEditBoxSBCS;
+  using Base::Base;
+};
+
+class CEditBox_EmailAddress : public bases::CEditBoxSBCS {
+ public:
+  using Base = bases::CEditBoxSBCS;
+  using Base::Base;
+};
+
+class CEditBox_FinishingSummary : public bases::CEditBox_Summary {
+ public:
+  using Base = bases::CEditBox_Summary;
+  using Base::Base;
+};
+
+class CEditBox_FormFolder : public bases::CEditBoxMBCS {
+ public:
+  using Base = bases::CEditBoxMBCS;
+  using Base::Base;
+};
+
+class CEditBox_FormName : public bases::CEditBoxSBCS {
+ public:
+  using Base = bases::CEditBoxSBCS;
+  using Base::Base;
+};
+
+class CEditBox_FormOverlayName : public bases::CEditBoxSBCS {
+ public:
+  using Base = bases::CEditBoxSBCS;
+  using Base::Base;
+};
+
+class CEditBox_JobOwnerName : public bases::CEditBoxMBCS {
+ public:
+  using Base = bases::CEditBoxMBCS;
+  using Base::Base;
+};
+
+class CEditBox_JobOwnerNamePassword : public bases::CEditBoxSBCS {
+ public:
+  using Base = bases::CEditBoxSBCS;
+  using Base::Base;
+};
+
+class CEditBox_JobOwnerName_Init : public CEditBox_JobOwnerName {
+ public:
+  using Base = CEditBox_JobOwnerName;
+  using Base::Base;
+
+ protected:
+  std::u16string wideText;
+};
+
+class CEditBox_JobOwnerName_Popup : public CEditBox_JobOwnerName {
+ public:
+  using Base = CEditBox_JobOwnerName;
+  using Base::Base;
+};
+
+class CEditBox_MailBoxNumber : public bases::CEditBox_Value {
+ public:
+  using Base = bases::CEditBox_Value;
+  using Base::Base;
+};
+
+class CEditBox_MailboxPassword : public bases::CEditBoxSBCS {
+ public:
+  using Base = bases::CEditBoxSBCS;
+  using Base::Base;
+};
+
+class CEditBox_Pages : public OwnsHandler<bases::CEditBox, ::Qvpf::CCstHandler_InsertOptions> {
+ public:
+  using Base = OwnsHandler<bases::CEditBox, ::Qvpf::CCstHandler_InsertOptions>;
+  using Base::Base;
+};
+
+class CEditBox_SPPaperSummary : public bases::CEditBox_Summary {
+ public:
+  using Base = bases::CEditBox_Summary;
+  using Base::Base;
+};
+
+class CEditBox_SecurePrintPasscode : public bases::CEditBoxSBCS {
+ public:
+  using Base = bases::CEditBoxSBCS;
+  using Base::Base;
+};
+
+class CEditBox_SecurePrintUserID : public bases::CEditBoxMBCS_UserID {
+ public:
+  using Base = bases::CEditBoxMBCS_UserID;
+  using Base::Base;
+};
+
+class CEditBox_SecurePrintUserID_Init : public CEditBox_SecurePrintUserID {
+ public:
+  using Base = CEditBox_SecurePrintUserID;
+  using Base::Base;
+
+ protected:
+  std::u16string wideText;
+};
+
+class CEditBox_SeparatorLocations : public bases::CEditBoxSBCS {
+ public:
+  using Base = bases::CEditBoxSBCS;
+  using Base::Base;
+};
+
+class CEditBox_SettingName : public OwnsHandler<KeepsContext<bases::CEditBoxMBCS>, ::Qvpf::CCstHandler_EditSetting> {
+ public:
+  using Base = OwnsHandler<KeepsContext<bases::CEditBoxMBCS>, ::Qvpf::CCstHandler_EditSetting>;
+  using Base::Base;
+};
+
+class CEditBox_SheetsPerSubsets : public bases::CEditBox_Value {
+ public:
+  using Base = bases::CEditBox_Value;
+  using Base::Base;
+};
+
+class CEditBox_URL : public bases::CEditBoxSBCS {
+ public:
+  using Base = bases::CEditBoxSBCS;
+  using Base::Base;
+};
+
+class CEditBox_WatermarkSummary : public bases::CEditBox_Summary {
+ public:
+  using Base = bases::CEditBox_Summary;
+  using Base::Base;
+};
+
+class CEditBox_WmName : public bases::CEditBoxMBCS {
+ public:
+  using Base = bases::CEditBoxMBCS;
+  using Base::Base;
+};
+
+class CEditComboBox_FontSize : public bases::CEditComboBox {
+ public:
+  using Base = bases::CEditComboBox;
+  using Base::Base;
+};
+
+class CEditComboBox_HFFontSize : public bases::CEditComboBox {
+ public:
+  using Base = bases::CEditComboBox;
+  using Base::Base;
+};
+
+class CEdit_ADCResult : public bases::CEditBox {
+ public:
+  using Base = bases::CEditBox;
+  using Base::Base;
+};
+
+class CIconicComboBox_DualColorHue : public bases::CIconicComboBox {
+ public:
+  using Base = bases::CIconicComboBox;
+  using Base::Base;
+};
+
+class CIconicComboBox_ImageOrder : public bases::CIconicComboBox {
+ public:
+  using Base = bases::CIconicComboBox;
+  using Base::Base;
+};
+
+class CIconicComboBox_PosterMode : public OwnsHandler<bases::CIconicComboBox, ::Qvpf::CCstHandler_Poster> {
+ public:
+  using Base = OwnsHandler<bases::CIconicComboBox, ::Qvpf::CCstHandler_Poster>;
+  using Base::Base;
+};
+
+class CListBox_DualColorHue : public bases::CIconicListBox {
+ public:
+  using Base = bases::CIconicListBox;
+  using Base::Base;
+};
+
+class CListBox_FavoriteList : public KeepsContext<bases::CListBox> {
+ public:
+  using Base = KeepsContext<bases::CListBox>;
+  using Base::Base;
+};
+
+class CListBox_GraphicsMode : public OwnsHandler<bases::CListBox, ::Qvpf::CCstHandler_GraphicsMode> {
+ public:
+  using Base = OwnsHandler<bases::CListBox, ::Qvpf::CCstHandler_GraphicsMode>;
+  using Base::Base;
+};
+
+class CListBox_HFPrintedItems : public bases::CListBox {
+ public:
+  using Base = bases::CListBox;
+  using Base::Base;
+};
+
+class CListBox_ImageType : public bases::CIconicListBox {
+ public:
+  using Base = bases::CIconicListBox;
+  using Base::Base;
+};
+
+class CListBox_MarginsEntry : public bases::CListBox {
+ public:
+  using Base = bases::CListBox;
+  using Base::Base;
+};
+
+class CListBox_OptionList : public bases::CListBox {
+ public:
+  using Base = bases::CListBox;
+  using Base::Base;
+};
+
+class CListBox_PB_Summary : public bases::CListBox {
+ public:
+  using Base = bases::CListBox;
+  using Base::Base;
+};
+
+class CListBox_WaterMark : public bases::CListBox {
+ public:
+  using Base = bases::CListBox;
+  using Base::Base;
+};
+
+class CListView_SP_Summary : public bases::CListView {
+ public:
+  using Base = bases::CListView;
+  using Base::Base;
+};
+
+class CMenuAction_DelWM : public HoldsWatermarks<bases::CMenuAction> {
+ public:
+  using Base = HoldsWatermarks<bases::CMenuAction>;
+  using Base::Base;
+};
+
+class CMenuAction_EditWM : public bases::CMenuAction {
+ public:
+  using Base = bases::CMenuAction;
+  using Base::Base;
+};
+
+class CMenuAction_NewWM : public HoldsWatermarks<bases::CMenuAction> {
+ public:
+  using Base = HoldsWatermarks<bases::CMenuAction>;
+  using Base::Base;
+};
+
+class CMenuAction_SPNoChange : public bases::CMenuAction {
+ public:
+  using Base = bases::CMenuAction;
+  using Base::Base;
+};
+
+class CMenuAction_SPTray8Inserter : public bases::CMenuAction {
+ public:
+  using Base = bases::CMenuAction;
+  using Base::Base;
+};
+
+class CMenuItems_PaperSize : public bases::CMenuItems {
+ public:
+  using Base = bases::CMenuItems;
+  using Base::Base;
+};
+
+class CMenuItems_SPPaper : public bases::CMenuItems {
+ public:
+  using Base = bases::CMenuItems;
+  using Base::Base;
+};
+
+class CMenuItems_SPPaperInDevice : public CMenuItems_PaperInDevice {
+ public:
+  using Base = CMenuItems_PaperInDevice;
+  using Base::Base;
+};
+
+class CMenuItems_Watermark : public bases::CMenuItems {
+ public:
+  using Base = bases::CMenuItems;
+  using Base::Base;
+};
+
+class CRadioButtons_BiDirectionalCommunication : public bases::CRadioButtons_Option {
+ public:
+  using Base = bases::CRadioButtons_Option;
+  using Base::Base;
+};
+
+class CRadioButtons_BookletCreationUnits
+    : public OwnsHandler<bases::CRadioButtons_Units, ::Qvpf::CCstHandler_BookletCreationUnits> {
+ public:
+  using Base = OwnsHandler<bases::CRadioButtons_Units, ::Qvpf::CCstHandler_BookletCreationUnits>;
+  using Base::Base;
+};
+
+class CRadioButtons_BookletFinishing : public OwnsHandler<bases::CRadioButtons, ::Qvpf::CCstHandler_BookletFinishing> {
+ public:
+  using Base = OwnsHandler<bases::CRadioButtons, ::Qvpf::CCstHandler_BookletFinishing>;
+  using Base::Base;
+};
+
+class CRadioButtons_BookletFinishingUnits
+    : public OwnsHandler<bases::CRadioButtons_Units, ::Qvpf::CCstHandler_BookletFinishingUnits> {
+ public:
+  using Base = OwnsHandler<bases::CRadioButtons_Units, ::Qvpf::CCstHandler_BookletFinishingUnits>;
+  using Base::Base;
+};
+
+class CRadioButtons_CreepSettingUnits
+    : public OwnsHandler<bases::CRadioButtons_Units, ::Qvpf::CCstHandler_CreepSettingUnits> {
+ public:
+  using Base = OwnsHandler<bases::CRadioButtons_Units, ::Qvpf::CCstHandler_CreepSettingUnits>;
+  using Base::Base;
+};
+
+class CRadioButtons_Divide : public OwnsHandler<bases::CRadioButtons, ::Qvpf::CCstHandler_Divide> {
+ public:
+  using Base = OwnsHandler<bases::CRadioButtons, ::Qvpf::CCstHandler_Divide>;
+  using Base::Base;
+};
+
+class CRadioButtons_FoldingType : public OwnsHandler<bases::CRadioButtons, ::Qvpf::CCstHandler_FoldingType> {
+ public:
+  using Base = OwnsHandler<bases::CRadioButtons, ::Qvpf::CCstHandler_FoldingType>;
+  using Base::Base;
+};
+
+class CRadioButtons_HFPosition : public bases::CRadioButtons {
+ public:
+  using Base = bases::CRadioButtons;
+  using Base::Base;
+};
+
+class CRadioButtons_PageLayout : public bases::CRadioButtons {
+ public:
+  using Base = bases::CRadioButtons;
+  using Base::Base;
+};
+
+class CRadioButtons_PageLayoutPLW : public OwnsHandler<bases::CRadioButtons, ::Qvpf::CCstHandler_Poster> {
+ public:
+  using Base = OwnsHandler<bases::CRadioButtons, ::Qvpf::CCstHandler_Poster>;
+  using Base::Base;
+};
+
+class CRadioButtons_PrintPositionUnits
+    : public OwnsHandler<bases::CRadioButtons_Units, ::Qvpf::CCstHandler_PrintPositionUnits> {
+ public:
+  using Base = OwnsHandler<bases::CRadioButtons_Units, ::Qvpf::CCstHandler_PrintPositionUnits>;
+  using Base::Base;
+};
+
+class CRadioButtons_ProFileSettings
+    : public OwnsHandler<bases::CRadioButtons, ::Qvpf::CCstHandler_ProFile_RadioButtons> {
+ public:
+  using Base = OwnsHandler<bases::CRadioButtons, ::Qvpf::CCstHandler_ProFile_RadioButtons>;
+  using Base::Base;
+};
+
+class CRadioButtons_TabMarginShiftUnits
+    : public OwnsHandler<bases::CRadioButtons_Units, ::Qvpf::CCstHandler_TabMarginShift> {
+ public:
+  using Base = OwnsHandler<bases::CRadioButtons_Units, ::Qvpf::CCstHandler_TabMarginShift>;
+  using Base::Base;
+};
+
+class CRadioButtons_WmPosition : public bases::CRadioButtons {
+ public:
+  using Base = bases::CRadioButtons;
+  using Base::Base;
+};
+
+class CSelectOptionBitmap_NoChange : public bases::CSelectOptionBitmap {
+ public:
+  using Base = bases::CSelectOptionBitmap;
+  using Base::Base;
+};
+
+class CSpinEditBox_AdjustTrimPosition : public bases::CSpinEditBox_Decimal {
+ public:
+  using Base = bases::CSpinEditBox_Decimal;
+  using Base::Base;
+};
+
+class CSpinEditBox_CenterMarginWidth : public bases::CSpinEditBox_Decimal {
+ public:
+  using Base = bases::CSpinEditBox_Decimal;
+  using Base::Base;
+};
+
+class CSpinEditBox_Copies : public bases::CSpinEditBox {
+ public:
+  using Base = bases::CSpinEditBox;
+  using Base::Base;
+};
+
+class CSpinEditBox_Copies_Pellan : public CSpinEditBox_Copies {
+ public:
+  using Base = CSpinEditBox_Copies;
+  using Base::Base;
+};
+
+class CSpinEditBox_Decimal_CustomForm
+    : public OwnsHandler<HoldsForm<bases::CSpinEditBox_Decimal>, ::Qvpf::CCstHandler_Decimal_CustomForm> {
+ public:
+  using Base = OwnsHandler<HoldsForm<bases::CSpinEditBox_Decimal>, ::Qvpf::CCstHandler_Decimal_CustomForm>;
+  using Base::Base;
+
+ protected:
+  std::u16string wideText;
+};
+
+class CSpinEditBox_Density : public bases::CSpinEditBox {
+ public:
+  using Base = bases::CSpinEditBox;
+  using Base::Base;
+};
+
+class CSpinEditBox_FinishingSize : public bases::CSpinEditBox_Decimal {
+ public:
+  using Base = bases::CSpinEditBox_Decimal;
+  using Base::Base;
+};
+
+class CSpinEditBox_FinishingSizeLength : public CSpinEditBox_FinishingSize {
+ public:
+  using Base = CSpinEditBox_FinishingSize;
+  using Base::Base;
+};
+
+class CSpinEditBox_FinishingSizeWidth : public CSpinEditBox_FinishingSize {
+ public:
+  using Base = CSpinEditBox_FinishingSize;
+  using Base::Base;
+};
+
+class CSpinEditBox_MarginBottom : public CSpinEditBox_PrintMargins {
+ public:
+  using Base = CSpinEditBox_PrintMargins;
+  using Base::Base;
+};
+
+class CSpinEditBox_MarginLeft : public CSpinEditBox_PrintMargins {
+ public:
+  using Base = CSpinEditBox_PrintMargins;
+  using Base::Base;
+};
+
+class CSpinEditBox_MarginRight : public CSpinEditBox_PrintMargins {
+ public:
+  using Base = CSpinEditBox_PrintMargins;
+  using Base::Base;
+};
+
+class CSpinEditBox_MarginTop : public CSpinEditBox_PrintMargins {
+ public:
+  using Base = CSpinEditBox_PrintMargins;
+  using Base::Base;
+};
+
+class CSpinEditBox_PerfectBinding : public bases::CSpinEditBox_Decimal {
+ public:
+  using Base = bases::CSpinEditBox_Decimal;
+  using Base::Base;
+};
+
+class CSpinEditBox_SheetsPerSubsets : public bases::CSpinEditBox {
+ public:
+  using Base = bases::CSpinEditBox;
+  using Base::Base;
+};
+
+class CSpinEditBox_TabMarginShiftValue
+    : public OwnsHandler<bases::CSpinEditBox_Decimal, ::Qvpf::CCstHandler_TabMarginShift> {
+ public:
+  using Base = OwnsHandler<bases::CSpinEditBox_Decimal, ::Qvpf::CCstHandler_TabMarginShift>;
+  using Base::Base;
+};
+
+class CSpinEditBox_TrimHeight : public bases::CSpinEditBox_Decimal {
+ public:
+  using Base = bases::CSpinEditBox_Decimal;
+  using Base::Base;
+};
+
+class CSpinEditBox_TrimWidth : public bases::CSpinEditBox_Decimal {
+ public:
+  using Base = bases::CSpinEditBox_Decimal;
+  using Base::Base;
+};
+
+class CStaticTextTitle_FoldingType : public bases::CStaticTextTitle {
+ public:
+  using Base = bases::CStaticTextTitle;
+  using Base::Base;
+};
+
+class CStaticText_BookletCreationUnits
+    : public OwnsHandler<bases::CStaticText_Units, ::Qvpf::CCstHandler_BookletCreationUnitsText> {
+ public:
+  using Base = OwnsHandler<bases::CStaticText_Units, ::Qvpf::CCstHandler_BookletCreationUnitsText>;
+  using Base::Base;
+};
+
+class CStaticText_BookletFinishingUnits
+    : public OwnsHandler<bases::CStaticText_Units, ::Qvpf::CCstHandler_BookletFinishingUnitsText> {
+ public:
+  using Base = OwnsHandler<bases::CStaticText_Units, ::Qvpf::CCstHandler_BookletFinishingUnitsText>;
+  using Base::Base;
+};
+
+class CStaticText_CenterMarginInfo : public bases::CStaticText {
+ public:
+  using Base = bases::CStaticText;
+  using Base::Base;
+};
+
+class CStaticText_DisplayTrimWidth : public bases::CStaticText {
+ public:
+  using Base = bases::CStaticText;
+  using Base::Base;
+
+ protected:
+  std::u16string wideText;
+};
+
+class CStaticText_Favorites : public bases::CStaticTextTitle {
+ public:
+  using Base = bases::CStaticTextTitle;
+  using Base::Base;
+};
+
+class CStaticText_FormInfo : public bases::CStaticText {
+ public:
+  using Base = bases::CStaticText;
+  using Base::Base;
+
+ protected:
+  std::u16string wideText;
+};
+
+class CStaticText_FormSizeInfo : public HoldsForm<bases::CStaticText> {
+ public:
+  using Base = HoldsForm<bases::CStaticText>;
+  using Base::Base;
+};
+
+class CStaticText_GuidanceText : public bases::CStaticText {
+ public:
+  using Base = bases::CStaticText;
+  using Base::Base;
+};
+
+class CStaticText_MixPageInfo : public bases::CStaticText {
+ public:
+  using Base = bases::CStaticText;
+  using Base::Base;
+};
+
+class CStaticText_MixPageSize : public bases::CStaticText {
+ public:
+  using Base = bases::CStaticText;
+  using Base::Base;
+};
+
+class CStaticText_PrintPositionUnits
+    : public OwnsHandler<bases::CStaticText_Units, ::Qvpf::CCstHandler_PrintPositionUnits> {
+ public:
+  using Base = OwnsHandler<bases::CStaticText_Units, ::Qvpf::CCstHandler_PrintPositionUnits>;
+  using Base::Base;
+};
+
+class CStaticText_ProductName : public bases::CStaticText {
+ public:
+  using Base = bases::CStaticText;
+  using Base::Base;
+};
+
+class CStaticText_StatusText : public bases::CStaticText {
+ public:
+  using Base = bases::CStaticText;
+  using Base::Base;
+};
+
+class CStaticText_TabMarginShiftUnitsText
+    : public OwnsHandler<bases::CStaticText_Units, ::Qvpf::CCstHandler_TabMarginShift> {
+ public:
+  using Base = OwnsHandler<bases::CStaticText_Units, ::Qvpf::CCstHandler_TabMarginShift>;
+  using Base::Base;
+};
+
+class CStaticText_TrimmingSize : public bases::CStaticText {
+ public:
+  using Base = bases::CStaticText;
+  using Base::Base;
+
+ protected:
+  std::u16string wideText;
+};
+
+class CStaticText_TrimmingSizeHeight : public bases::CStaticText {
+ public:
+  using Base = bases::CStaticText;
+  using Base::Base;
+
+ protected:
+  std::u16string wideText;
+};
+
+class CStaticText_ZoomInfo_AdvancePaperSelection : public bases::CStaticText {
+ public:
+  using Base = bases::CStaticText;
+  using Base::Base;
+};
+
+class CTreeView_Favorite : public KeepsContext<bases::CTreeView> {
+ public:
+  using Base = KeepsContext<bases::CTreeView>;
+  using Base::Base;
+
+ protected:
+  std::u16string wideText;
+};
+
+// A new printer-status button for the item.
+std::unique_ptr<CButton_PrinterStatus> CreatePrinterStatusButton(CSystemUIInfo* owner, IDataMgr* data_mgr, HWND dialog,
+                                                                 const std::string& item,
+                                                                 const std::string& layout_name);
+
+}  // namespace Qvpf
+
+// Three classes of the perfect-binding and creep pages live outside the
+// namespace.
+
+class CBitmapCtrl_CutMethod : public ::Qvpf::CBitmapCtrl_PerfectBinding {
+ public:
+  using Base = ::Qvpf::CBitmapCtrl_PerfectBinding;
+  using Base::Base;
+};
+
+class CComboBox_CutMethod : public ::Qvpf::OwnsHandler<::Qvpf::bases::CComboBox, ::Qvpf::CCstHandler_CutMethod> {
+ public:
+  using Base = ::Qvpf::OwnsHandler<::Qvpf::bases::CComboBox, ::Qvpf::CCstHandler_CutMethod>;
+  using Base::Base;
+};
+
+class CSpinEditBox_CreepMarginSize : public ::Qvpf::bases::CSpinEditBox_Decimal {
+ public:
+  using Base = ::Qvpf::bases::CSpinEditBox_Decimal;
+  using Base::Base;
+};
