@@ -18,6 +18,7 @@
 #include "ui/controls/edit_box.h"
 #include "ui/controls/edit_box_text.h"
 #include "ui/controls/edit_combo_box.h"
+#include "ui/controls/icon_ctrl.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/menus.h"
 #include "ui/controls/radio_buttons.h"
@@ -57,21 +58,6 @@ class CIconicListBox : public ::Qvpf::CListBox {
 
  protected:
   IconListLayout iconLayout;
-};
-class CIconCtrl : public CCaptionedCtrl {
- public:
-  using CCaptionedCtrl::CCaptionedCtrl;
-};
-// An icon drawn at an offset in its window.
-class CClickIconCtrl : public CIconCtrl {
- public:
-  CClickIconCtrl(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item, int x, int y)
-      : CIconCtrl(owner_info, data_mgr, dialog, std::move(item)), offsetX(x), offsetY(y) {}
-  POINT GetIconOffset() const { return POINT{offsetX, offsetY}; }
-
- protected:
-  int offsetX;
-  int offsetY;
 };
 class CRadioButtons_Option : public ::Qvpf::CRadioButtons {
  public:
@@ -133,9 +119,9 @@ using CListView = ::Qvpf::CListView;
 using CSliderCtrl = ::Qvpf::CSliderCtrl;
 using CTimeCtrl = ::Qvpf::CTimeCtrl;
 using CTreeView = ::Qvpf::CTreeView;
+using CClickIconCtrl = ::Qvpf::CClickIconCtrl;
+using CIconCtrl = ::Qvpf::CIconCtrl;
 // Not built yet: the stand-ins.
-using CClickIconCtrl = pending::CClickIconCtrl;
-using CIconCtrl = pending::CIconCtrl;
 using CIconicListBox = pending::CIconicListBox;
 using CRadioButtons_Option = pending::CRadioButtons_Option;
 }  // namespace bases

@@ -471,16 +471,17 @@ TEST_F(FinishingPreviewTest, ThePatternShowsExactlyWhereEveryLayerWasMagenta) {
   FreeLibrary(data.layout_library);
 }
 
-TEST_F(FinishingPreviewTest, TheFactoryMakesThePreviewForItsFiveItems) {
+// The preview's five item names are chosen by name in the dialog controls'
+// catalogue; the generic stage alone makes their layout type's picture.
+TEST_F(FinishingPreviewTest, TheGenericStageMakesAPlainPictureForThePreviewsItems) {
   Qvpf::CCtrCreator creator(&owner, &data);
   for (const char* item : {"BMP_T013_FinishingBitmap", "BMP_T016_FinishingBitmap", "BMP_T018_FinishingBitmap",
                            "BMP_D060_FinishingBitmap", "BMP_D061_FinishingBitmap"}) {
     data.layout[item] = FakeItem(20, "FinishingPreview", 10);
-    EXPECT_TRUE(dynamic_cast<Qvpf::CFinishingBitmap*>(creator.CreateStandardControl(item, dialog, "").get())) << item;
+    auto control = creator.CreateStandardControl(item, dialog, "");
+    EXPECT_TRUE(dynamic_cast<Qvpf::CBitmapCtrl*>(control.get())) << item;
+    EXPECT_FALSE(dynamic_cast<Qvpf::CFinishingBitmap*>(control.get())) << item;
   }
-  data.layout["BMP_T013_Other"] = FakeItem(20, "FinishingPreview", 10);
-  EXPECT_FALSE(
-      dynamic_cast<Qvpf::CFinishingBitmap*>(creator.CreateStandardControl("BMP_T013_Other", dialog, "").get()));
 }
 
 TEST_F(FinishingPreviewTest, WithoutAFeatureTheControlIsNotKept) {

@@ -170,6 +170,18 @@ TEST_F(DialogFactoryTest, GenericControlsByTypeCode) {
   EXPECT_EQ(icon->GetIconOffset().y, 8);
 }
 
+// The catalogue's five finishing-preview names make the finishing preview of
+// the controls layer; another picture of that tab does not.
+TEST_F(DialogFactoryTest, TheFinishingPreviewForItsFiveItems) {
+  for (const char* item : {"BMP_T013_FinishingBitmap", "BMP_T016_FinishingBitmap", "BMP_T018_FinishingBitmap",
+                           "BMP_D060_FinishingBitmap", "BMP_D061_FinishingBitmap"}) {
+    data.layout[item] = qvtest::FakeItem(20, "FinishingPreview", 10);
+    EXPECT_TRUE(MakeAs<Qvpf::CFinishingBitmap>(item)) << item;
+  }
+  data.layout["BMP_T013_Other"] = qvtest::FakeItem(20, "FinishingPreview", 10);
+  EXPECT_FALSE(MakeAs<Qvpf::CFinishingBitmap>("BMP_T013_Other"));
+}
+
 TEST_F(DialogFactoryTest, TheZoomSliderFrequencyStartsAtOneAndGivesWayToTheFeatures) {
   data.features["Zoom"].display = u"Zoom";
   data.features["Zoom"].attributes["*Frequency:"] = {"5"};
