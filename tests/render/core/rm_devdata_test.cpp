@@ -444,6 +444,7 @@ TEST_F(RmDevDataTest, SamplePrinterPair) {
   EXPECT_EQ(std::u16string(paper->name.text), u"A4");
   EXPECT_EQ(paper->sizes[0][0][0], 2100);
   EXPECT_EQ(paper->sizes[0][0][1], 2970);
+  EXPECT_EQ(paper->sizes[1][0][0], 42);  // the left margin
   Free(paper);
   const SHORT tray2 = 2;
   ASSERT_EQ(RmGetDataValue(false, &a_, &b_, 13, &tray2, &kind, &handle), 0);
@@ -451,8 +452,9 @@ TEST_F(RmDevDataTest, SamplePrinterPair) {
   Free(static_cast<RmDataRecord*>(handle));
   auto* font = Find<RmFontRecord>(11, 2);
   ASSERT_NE(font, nullptr);
-  EXPECT_EQ(std::u16string(font->name1.text), u"Helvetica");
-  EXPECT_EQ(std::u16string(font->list1[0].text), u"Arial");
+  EXPECT_EQ(std::u16string(font->name1.text), u"QV Serif");
+  EXPECT_EQ(std::u16string(font->name2.text), u"QVSerif");
+  EXPECT_EQ(std::u16string(font->list1[0].text), u"Times New Roman");
   Free(font);
   EXPECT_EQ(RmGetHeaderNumber(&a_, rm_devdata::kHeaderNumbers, 2, 2), 4u);
 }

@@ -19,6 +19,7 @@
 #include "rm_test_util.h"
 #include "support/description_test_util.h"
 #include "support/devdata_writer.h"
+#include "support/forms_printer_util.h"
 
 namespace qvtest {
 namespace {
@@ -219,6 +220,13 @@ class RmDevFontsTest : public ::testing::Test {
              pair.Font(name, name + " PCL", {name}, BuildRecord(f),
                        {Fields::TextValue(name.substr(0, 16)), Fields::WordValue(id == 2 ? 0 : 277)}));
   }
+  // DEVINFO with the default font `id` of `tenths` tenths of a point.
+  int FillDevInfo(WORD id, WORD tenths, DEVINFO* info) {
+    manager.ints[384] = id;
+    manager.ints[385] = tenths;
+    RmDdmInitCache(&pdev, false);
+    return RmFillDevInfo(&pdev, sizeof(*info), info);
+  }
   RmDeviceFontBlock* Build(const FontSpec& f) {
     record = BuildRecord(f);
     return RmBuildGlyphSet(&pdev, reinterpret_cast<const BYTE*>(record.data()), static_cast<DWORD>(record.size()));
@@ -368,11 +376,8 @@ TEST_F(RmDevFontsTest, FamiliesAndInstalledNamesDecideWhatIsAnnounced) {
   EXPECT_EQ(pdev.device_fonts[1].symbol_set, 590);  // a zero symbol set
 
   // DEVINFO: the default font of setting 384, its size from setting 385.
-  manager.ints[384] = 0x2D;
-  manager.ints[385] = 120;
-  RmDdmInitCache(&pdev, false);
   DEVINFO info{};
-  ASSERT_EQ(RmFillDevInfo(&pdev, sizeof(info), &info), 0);
+  ASSERT_EQ(FillDevInfo(0x2D, 120, &info), 0);
   EXPECT_EQ(info.cFonts, 2u);
   EXPECT_EQ(std::u16string(info.lfDefaultFont.lfFaceName), u"Helvetica");
   EXPECT_EQ(info.lfDefaultFont.lfHeight, -100);  // 600 * 120 / 720
@@ -487,6 +492,66 @@ TEST_F(RmDevFontsTest, ARunIsCheckedAgainstTheDeviceFontItIsWrittenWith) {
   font_class = 0;
   RmCheckDeviceFontChars(&pdev, fo, 2, &font_class, run.data(), 0);
   EXPECT_EQ(font_class, 2);
+}
+
+// The sample printer's pair offers its three resident fonts under their
+// own names, none of them an installed TrueType family.
+TEST_F(RmDevFontsTest, TheSamplePrinterOffersItsResidentFonts) {
+  ASSERT_EQ(RmOpenDeviceData(SampleWindowsFile("qvsample.ddd").c_str(), 0, &a, &b), 0);
+  pdev.data_a = &a;
+  pdev.data_b = &b;
+  ASSERT_EQ(RmInitDeviceFonts(&pdev), 1);
+  ASSERT_EQ(pdev.resident_fonts, 3);
+  ASSERT_EQ(pdev.device_font_count, 3);
+  const struct {
+    const char16_t* name;
+    const char* pcl_name;
+    DWORD font_id;
+    BYTE pitch_and_family;  // of the record
+    BYTE ifi_pitch_and_family;
+    FWORD average;
+  } cases[] = {
+      // Proportional: the mean of 95 widths (space, 10 digits, 26 capitals,
+      // 26 small letters, 32 others): 46836 / 95 and 46222 / 95.
+      {u"QV Sans", "QV Sans         ", 0, 0x21, 0x22, 493},   // FF_SWISS, VARIABLE_PITCH
+      {u"QV Serif", "QV Serif        ", 1, 0x11, 0x12, 487},  // FF_ROMAN, VARIABLE_PITCH
+      {u"QV Mono", "QV Mono         ", 2, 0x30, 0x31, 600},   // FF_MODERN, FIXED_PITCH
+  };
+  for (int i = 0; i < 3; ++i) {
+    const auto& c = cases[i];
+    const RmDeviceFontItem& item = pdev.device_fonts[i];
+    EXPECT_EQ(std::u16string(item.name), c.name);
+    EXPECT_EQ(std::string(item.pcl_name, 16), c.pcl_name);
+    EXPECT_EQ(item.symbol_set, 590);
+    EXPECT_EQ(item.font_id, c.font_id);
+    EXPECT_EQ(item.pitch_and_family, c.pitch_and_family);
+    EXPECT_EQ(item.charset, 0);
+    EXPECT_EQ(item.weight, 400);
+    RmDeviceFontBlock* block = pdev.font_blocks[i];
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->font_id, c.font_id);
+    EXPECT_EQ(block->has_reader, 1u);
+    const IFIMETRICS* ifi = block->Ifi();
+    const auto* base = reinterpret_cast<const BYTE*>(ifi);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(base + ifi->dpwszFaceName)), c.name);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(base + ifi->dpwszFamilyName)), c.name);
+    EXPECT_EQ(ifi->jWinPitchAndFamily, c.ifi_pitch_and_family);
+    EXPECT_EQ(ifi->fwdAveCharWidth, c.average);
+    EXPECT_EQ(ifi->fwdWinAscender, 770);
+    EXPECT_EQ(ifi->fwdWinDescender, 230);  // 0 - 770 + 1000
+    EXPECT_EQ(ifi->chFirstChar, 32);
+    EXPECT_EQ(ifi->chLastChar, 126);
+    EXPECT_EQ(block->widths['M'], i == 0 ? 667 : i == 1 ? 722 : 600);
+  }
+  // DEVINFO offers the three and the default font of setting 384: font 0
+  // (the setting's own default) or another one.
+  DEVINFO info{};
+  ASSERT_EQ(FillDevInfo(0, 120, &info), 0);
+  EXPECT_EQ(info.cFonts, 3u);
+  EXPECT_EQ(std::u16string(info.lfDefaultFont.lfFaceName), u"QV Sans");
+  ASSERT_EQ(FillDevInfo(1, 120, &info), 0);
+  EXPECT_EQ(std::u16string(info.lfDefaultFont.lfFaceName), u"QV Serif");
+  EXPECT_EQ(info.lfDefaultFont.lfHeight, -100);  // 600 * 120 / 720
 }
 
 TEST_F(RmDevFontsTest, WithoutFontRecordsNoFontIsOffered) {

@@ -117,6 +117,12 @@ class RmPaperFormsTest : public ::testing::Test {
     RmCloseDeviceDataFile(&a);
   }
   void Refresh() { RmDdmInitCache(&pdev, false); }
+  // The forms of the paper `id` of the description's `keyword`.
+  bool SetupPaper(WORD id, const char* keyword) {
+    plugin.paper_id = id;
+    plugin.keyword = keyword;
+    return RmSetupForms(&pdev) == 1;
+  }
 
   DevmodeManager manager;
   PaperPlugin plugin;
@@ -138,9 +144,7 @@ TEST_F(RmPaperFormsTest, ThePapersRecordGivesTheFormItsCentredMargins) {
       {11, "A5", 1480, 2100, 141, 50, 140, 50},
   };
   for (const auto& c : cases) {
-    plugin.paper_id = c.id;
-    plugin.keyword = c.keyword;
-    ASSERT_EQ(RmSetupForms(&pdev), 1) << c.keyword;
+    ASSERT_TRUE(SetupPaper(c.id, c.keyword)) << c.keyword;
     const RmForm& form = pdev.form;
     EXPECT_EQ(form.width, RmMicronsToForm(c.width * 100)) << c.keyword;
     EXPECT_EQ(form.left, Form(c.left)) << c.keyword;
@@ -256,6 +260,116 @@ TEST_F(RmPaperFormsTest, ThePrintableAreaOfANamedFormMovesItsMarginsForGdiOnly) 
   // A form name the spooler does not know fails.
   plugin.form_names["A5"] = u"No Such Form";
   EXPECT_EQ(RmComputePrintableArea(&pdev, false, &gdi), 0);
+}
+
+
+// The sample printer's own pair: its papers are fixed sizes with margins of
+// 4.2 mm all round, its custom-size record spans 98 x 148 mm to 297 x 431.8 mm.
+class SamplePaperFormsTest : public RmPaperFormsTest {
+ protected:
+  void SetUp() override {
+    RmPaperFormsTest::SetUp();
+    RmCloseDeviceDataFile(&b);
+    RmCloseDeviceDataFile(&a);
+    a = RmDeviceDataFile{};
+    b = RmDeviceDataFile{};
+    ASSERT_EQ(RmOpenDeviceData(SampleWindowsFile("qvsample.ddd").c_str(), 0, &a, &b), 0);
+    plugin.dimensions["Letter"] = {215900, 279400};
+    plugin.dimensions["A3"] = {297000, 420000};
+    plugin.form_names["Letter"] = u"Letter";
+    plugin.form_names["A3"] = u"A3";
+  }
+};
+
+TEST_F(SamplePaperFormsTest, FixedPapersHaveTheirSizeAndMarginsOf42) {
+  const struct {
+    WORD id;
+    const char* keyword;
+    LONG width, height;                  // 0.1 mm
+    LONG printable_width, printable_height;
+  } cases[] = {
+      {9, "A4", 2100, 2970, 2016, 2886},
+      {1, "Letter", 2159, 2794, 2075, 2710},
+      {8, "A3", 2970, 4200, 2886, 4116},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(SetupPaper(c.id, c.keyword)) << c.keyword;
+    const RmForm& form = pdev.form;
+    EXPECT_EQ(form.width, RmMicronsToForm(c.width * 100)) << c.keyword;
+    EXPECT_EQ(form.height, RmMicronsToForm(c.height * 100)) << c.keyword;
+    EXPECT_EQ(form.left, Form(42)) << c.keyword;
+    EXPECT_EQ(form.top, Form(42)) << c.keyword;
+    EXPECT_EQ(form.right, Form(c.width - 42)) << c.keyword;
+    EXPECT_EQ(form.bottom, Form(c.height - 42)) << c.keyword;
+    ASSERT_NE(form.paper_record, nullptr) << c.keyword;
+    EXPECT_EQ(form.paper_record->id, c.id);
+    RmPaperValues v{};
+    ASSERT_TRUE(RmReadPaperValues(form.paper_record, &v));
+    EXPECT_FALSE(v.custom) << c.keyword;
+    EXPECT_EQ(v.max_width, c.width) << c.keyword;
+    EXPECT_EQ(v.max_height, c.height) << c.keyword;
+    EXPECT_EQ(v.min_print_width, c.printable_width) << c.keyword;
+    EXPECT_EQ(v.max_print_height, c.printable_height) << c.keyword;
+    for (bool for_surface : {true, false}) {
+      RmPrintableArea area{};
+      ASSERT_EQ(RmComputePrintableArea(&pdev, for_surface, &area), 1) << c.keyword;
+      EXPECT_EQ(area.paper_width, c.width) << c.keyword;
+      EXPECT_EQ(area.paper_height, c.height) << c.keyword;
+      EXPECT_EQ(area.width, c.printable_width) << c.keyword;
+      EXPECT_EQ(area.height, c.printable_height) << c.keyword;
+      EXPECT_EQ(area.left, 42) << c.keyword;
+      EXPECT_EQ(area.top, 42) << c.keyword;
+    }
+  }
+}
+
+TEST_F(SamplePaperFormsTest, TheCustomSizeRecordSpansItsRange) {
+  RmDataRecord* record = nullptr;
+  ASSERT_EQ(RmFindPaperRecord(&a, &b, 262, &record), kRmDataOk);
+  RmPaperValues v{};
+  ASSERT_TRUE(RmReadPaperValues(record, &v));
+  RmFreeDataRecord(&record, -1);
+  EXPECT_TRUE(v.custom);
+  EXPECT_EQ(v.width, 980);
+  EXPECT_EQ(v.height, 1480);
+  EXPECT_EQ(v.max_width, 2970);
+  EXPECT_EQ(v.max_height, 4318);
+  EXPECT_EQ(v.left, 42);
+  EXPECT_EQ(v.bottom, 42);
+  EXPECT_EQ(v.min_print_width, 896);
+  EXPECT_EQ(v.min_print_height, 1396);
+  EXPECT_EQ(v.max_print_width, 2886);
+  EXPECT_EQ(v.max_print_height, 4234);
+
+  // A custom page of 150 x 200 mm keeps the custom-size record and its
+  // margins; the default paper (A4) holds it and is the output paper.
+  manager.dm.dmFields = DM_PAPERWIDTH | DM_PAPERLENGTH;
+  manager.dm.dmPaperWidth = 1500;
+  manager.dm.dmPaperLength = 2000;
+  plugin.paper_id = 256;
+  plugin.keywords["*RMUserPaperUnit:"] = "1";
+  ASSERT_EQ(RmSetupForms(&pdev), 1);
+  const RmForm& form = pdev.form;
+  EXPECT_EQ(form.width, Form(1500));
+  EXPECT_EQ(form.left, Form(42));
+  EXPECT_EQ(form.right, Form(1500 - 42));
+  EXPECT_EQ(form.bottom, Form(2000 - 42));
+  ASSERT_NE(form.paper_record, nullptr);
+  EXPECT_EQ(form.paper_record->id, 262);
+  ASSERT_NE(pdev.output_form.paper_record, nullptr);
+  EXPECT_EQ(pdev.output_form.paper_record->id, 9);
+  EXPECT_EQ(pdev.output_form.width, form.width);
+
+  // A custom page larger than A4 (250 x 400 mm) leaves on an A4 form.
+  manager.dm.dmPaperWidth = 2500;
+  manager.dm.dmPaperLength = 4000;
+  ASSERT_EQ(RmSetupForms(&pdev), 1);
+  EXPECT_EQ(pdev.form.width, Form(2500));
+  EXPECT_EQ(pdev.output_form.width, Form(2100));
+  EXPECT_EQ(pdev.output_form.height, Form(2970));
+  EXPECT_EQ(pdev.output_form.left, Form(42));
+  ASSERT_NE(pdev.output_form.paper_record, nullptr);
+  EXPECT_EQ(pdev.output_form.paper_record->id, 9);
 }
 
 }  // namespace
