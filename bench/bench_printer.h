@@ -105,4 +105,28 @@ inline HANDLE InstallBenchPrinter(const std::string& folder_name, const std::u16
   return handle;
 }
 
+// The render benchmarks' printer: a driver "Bench Driver" with the dependent
+// files given (already written into the driver folder) and one printer of it,
+// "Bench Printer", opened; with `start_document` a spooler job is started on
+// it.  Null when the printer cannot be opened.
+inline HANDLE OpenRenderBenchPrinter(std::vector<std::u16string> dependent_files = {}, bool start_document = false) {
+  plat::spooler::DriverSpec spec;
+  spec.name = u"Bench Driver";
+  spec.dependent_files = std::move(dependent_files);
+  plat::spooler::InstallDriver(spec);
+  plat::spooler::PrinterSpec p;
+  p.name = u"Bench Printer";
+  p.driver = spec.name;
+  plat::spooler::AddPrinter(p);
+  HANDLE printer = nullptr;
+  std::u16string name = p.name;
+  if (!OpenPrinterW(name.data(), &printer, nullptr)) return nullptr;
+  if (start_document) {
+    WCHAR document[] = u"bench";
+    DOC_INFO_1W doc{document, nullptr, nullptr};
+    StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&doc));
+  }
+  return printer;
+}
+
 }  // namespace qvbench

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench_devdata.h"
+#include "bench_printer.h"
 #include "bench_support.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
@@ -111,17 +112,7 @@ void BM_OpenProfile(benchmark::State& state) {
   write(folder + u"bench.ddd", ddd);
   write(folder + u"bench.cdd", cdd);
   write(folder + u"bench.cfg", "[default]\r\nColorMode.default=gray\r\nstaple.enforced=9\r\n[LOG]\r\nLog=0\r\n");
-  plat::spooler::DriverSpec spec;
-  spec.name = u"Bench Driver";
-  spec.dependent_files = {u"bench.ddd", u"bench.cdd", u"bench.cfg"};
-  plat::spooler::InstallDriver(spec);
-  plat::spooler::PrinterSpec p;
-  p.name = u"Bench Printer";
-  p.driver = spec.name;
-  plat::spooler::AddPrinter(p);
-  HANDLE printer = nullptr;
-  std::u16string name = p.name;
-  OpenPrinterW(name.data(), &printer, nullptr);
+  HANDLE printer = qvbench::OpenRenderBenchPrinter({u"bench.ddd", u"bench.cdd", u"bench.cfg"});
   if (RmProfile* check = RmOpenProfile(printer)) {
     RmCloseProfile(check);
   } else {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_printer.h"
 #include "bench_support.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
@@ -89,18 +90,7 @@ struct Job {
   explicit Job(int shapes) {
     plat::ResetAll();
     RmCreateLocks();
-    plat::spooler::DriverSpec spec;
-    spec.name = u"Bench Driver";
-    plat::spooler::InstallDriver(spec);
-    plat::spooler::PrinterSpec p;
-    p.name = u"Bench Printer";
-    p.driver = spec.name;
-    plat::spooler::AddPrinter(p);
-    std::u16string name = p.name;
-    OpenPrinterW(name.data(), &printer, nullptr);
-    WCHAR document[] = u"bench";
-    DOC_INFO_1W doc{document, nullptr, nullptr};
-    StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&doc));
+    printer = qvbench::OpenRenderBenchPrinter({}, true);
     // The string module with the form extension.
     plat::SetExecutableFileName(u"C:\\drv\\qvrender.dll");
     RmSetModuleHandle(nullptr);

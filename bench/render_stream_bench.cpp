@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_printer.h"
 #include "bench_support.h"
 #include "platform/layer.h"
 #include "platform/spooler.h"
@@ -73,18 +74,7 @@ struct Job {
   explicit Job(bool ticket) {
     plat::ResetAll();
     RmCreateLocks();
-    plat::spooler::DriverSpec spec;
-    spec.name = u"Bench Driver";
-    plat::spooler::InstallDriver(spec);
-    plat::spooler::PrinterSpec p;
-    p.name = u"Bench Printer";
-    p.driver = spec.name;
-    plat::spooler::AddPrinter(p);
-    std::u16string name = p.name;
-    OpenPrinterW(name.data(), &printer, nullptr);
-    WCHAR document[] = u"bench";
-    DOC_INFO_1W doc{document, nullptr, nullptr};
-    StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&doc));
+    printer = qvbench::OpenRenderBenchPrinter({}, true);
     RmSignPdev(&pdev);
     pdev.plugin = &plugin;
     pdev.printer = printer;
