@@ -21,6 +21,7 @@
 #include "devmodel/dxd_tree.h"
 #include "devmodel/layout_handler.h"
 #include "platform/dlgtemplate.h"
+#include "platform/layer.h"
 #include "platform/library.h"
 #include "platform/paths.h"
 
@@ -304,10 +305,8 @@ TEST_F(SampleLayout, TheLayoutLibraryHasATemplateControlForEveryItem) {
       {"RBN_", u"button"},   {"EDT_", u"edit"},   {"SPN_", u"edit"},   {"LST_", u"listbox"}, {"STC_", u"static"},
       {"BMP_", u"static"}};
   auto class_of = [](const plat::DialogItemTemplate& item) {
-    std::u16string name = item.window_class.is_ordinal ? plat::PredefinedDialogClass(item.window_class.ordinal)
-                                                       : item.window_class.text;
-    for (auto& c : name) c = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
-    return name;
+    return item.window_class.is_ordinal ? plat::PredefinedDialogClass(item.window_class.ordinal)
+                                        : item.window_class.text;
   };
   int checked = 0;
   for (const auto& record : handler_.HierarchyList()) {
@@ -332,7 +331,7 @@ TEST_F(SampleLayout, TheLayoutLibraryHasATemplateControlForEveryItem) {
         ASSERT_NE(found, dialog.items.end()) << "no control " << control;
         const std::u16string expected =
             std::string(kind) == "SubResource" ? u"msctls_updown32" : classes.at(item.substr(0, 4));
-        EXPECT_EQ(class_of(*found), expected) << control;
+        EXPECT_TRUE(plat::EqualsNoCase(class_of(*found), expected)) << control;
         ++checked;
       }
     }

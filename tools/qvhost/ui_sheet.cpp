@@ -128,14 +128,8 @@ std::u16string ClassOf(HWND window) {
   return buffer;
 }
 
-bool IsClass(HWND window, std::u16string_view name) {
-  std::u16string a = ClassOf(window), b(name);
-  auto lower = [](std::u16string s) {
-    for (auto& c : s) c = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-    return s;
-  };
-  return lower(a) == lower(b);
-}
+// Window classes are compared without regard to case, as User does.
+bool IsClass(HWND window, std::u16string_view name) { return plat::EqualsNoCase(ClassOf(window), name); }
 
 std::u16string ComboText(HWND combo, LRESULT index) {
   const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
