@@ -194,7 +194,6 @@ class CPath : public CGDIObject {
   // Records one shape on the context as its path and appends its points.
   bool AddShape(const std::function<void(HDC)>& draw);
 
-  int32_t kind_ = 1;
   PathPointList points_;
   HDC dc_ = nullptr;
 };

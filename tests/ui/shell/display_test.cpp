@@ -135,6 +135,38 @@ TEST(DisplayFactory, MakesTheClassOfTheNameElseTheGenericDisplayOfTheLayoutType)
   }
 }
 
+// A layer above the shell installs its classes by layout name; the names
+// below belong to no shell class and to no other test.
+class InstalledTab : public Qvpf::CDspTab {
+  using CDspTab::CDspTab;
+};
+class InstalledDialog : public Qvpf::CDspDlg {
+  using CDspDlg::CDspDlg;
+};
+class InstalledPage : public Qvpf::CDspPropPage {
+  using CDspPropPage::CDspPropPage;
+};
+
+TEST_F(DisplayTest, InstalledMakersBuildTheirClassesByName) {
+  Qvpf::InstallTabMaker("TAB_T900_Installed", Qvpf::MakeDisplay<Qvpf::CDspBase, InstalledTab>());
+  Qvpf::InstallDialogMaker("DLG_D900_Installed", Qvpf::MakeDisplay<Qvpf::CDspDlg, InstalledDialog>());
+  Qvpf::InstallPropPageMaker("CTAB_C900_Installed", Qvpf::MakeDisplay<Qvpf::CDspPropPage, InstalledPage>());
+  Qvpf::CDspCreator creator;
+  // Made without a layout entry: the installed class decides, not the type.
+  auto tab = creator.CreateTab(nullptr, &data, true, "TAB_T900_Installed");
+  auto dialog = creator.CreateDialog(nullptr, &data, false, "DLG_D900_Installed");
+  auto page = creator.CreatePropPage(nullptr, &data, true, "CTAB_C900_Installed");
+  ASSERT_NE(tab, nullptr);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(std::type_index(typeid(*tab)), std::type_index(typeid(InstalledTab)));
+  EXPECT_EQ(std::type_index(typeid(*dialog)), std::type_index(typeid(InstalledDialog)));
+  EXPECT_EQ(std::type_index(typeid(*page)), std::type_index(typeid(InstalledPage)));
+  EXPECT_EQ(dialog->GetName(), "DLG_D900_Installed");
+  // A kind only finds the makers of its own kind.
+  EXPECT_EQ(creator.CreateDialog(nullptr, &data, true, "TAB_T900_Installed"), nullptr);
+}
+
 TEST_F(DisplayTest, ConstructionReadsTemplateHelpTopicAndTitle) {
   Qvpf::CDspDlg dialog(nullptr, &data, "DLG_D100_Test", false);
   EXPECT_EQ(dialog.GetTemplateId(), 100u);

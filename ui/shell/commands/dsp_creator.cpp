@@ -11,14 +11,7 @@ namespace Qvpf {
 namespace {
 
 template <class Base>
-using Maker = std::function<std::unique_ptr<Base>(CSystemUIInfo*, IDataMgr*, const std::string&, bool)>;
-
-template <class Base, class Class>
-Maker<Base> Make() {
-  return [](CSystemUIInfo* owner, IDataMgr* data_mgr, const std::string& name, bool editable) {
-    return std::unique_ptr<Base>(std::make_unique<Class>(owner, data_mgr, name, editable));
-  };
-}
+using Maker = DisplayMaker<Base>;
 
 template <class Class>
 Maker<CDspBase> MakeTreeTab() {
@@ -31,76 +24,91 @@ Maker<CDspBase> MakeTreeTab() {
 
 const std::unordered_map<std::string, Maker<CDspBase>>& TabTable() {
   static const auto* table = new std::unordered_map<std::string, Maker<CDspBase>>{
-      {"TAB_T003_PaperOutput", Make<CDspBase, CTabPaperOutput>()},
-      {"TAB_T019_General", Make<CDspBase, CTabGeneral>()},
+      {"TAB_T003_PaperOutput", MakeDisplay<CDspBase, CTabPaperOutput>()},
+      {"TAB_T019_General", MakeDisplay<CDspBase, CTabGeneral>()},
       {"TAB_T007_Advanced", MakeTreeTab<CDspAdvanced>()},
       {"TAB_T007_Advanced_Mono", MakeTreeTab<CDspAdvanced>()},
       {"TAB_T008_AdvancedConfiguration", MakeTreeTab<CDspAdvancedConfiguration>()},
-      {"TAB_T010_SpecialPages", Make<CDspBase, CTabSepcialPage>()},
-      {"TAB_T006_LayoutWatermark", Make<CDspBase, CTabLayoutWatermark>()},
-      {"TAB_T013_Basic", Make<CDspBase, CTabBasic>()},
-      {"TAB_T013_Basic_Pellan", Make<CDspBase, CTabBasic>()},
-      {"TAB_T014_WatermarkForm", Make<CDspBase, CTabWatermarkForm>()},
-      {"TAB_T012_Fax", Make<CDspBase, CTabFax>()},
-      {"TAB_T001_Configuration", Make<CDspBase, CTabConfiguration>()},
-      {"TAB_T016_TrayOutput", Make<CDspBase, CTabTrayOutput>()},
-      {"TAB_T016_TrayOutput_Pellan", Make<CDspBase, CTabTrayOutput>()},
-      {"TAB_T018_PerfectBinding", Make<CDspBase, CTabPerfectBinding>()},
+      {"TAB_T010_SpecialPages", MakeDisplay<CDspBase, CTabSepcialPage>()},
+      {"TAB_T006_LayoutWatermark", MakeDisplay<CDspBase, CTabLayoutWatermark>()},
+      {"TAB_T013_Basic", MakeDisplay<CDspBase, CTabBasic>()},
+      {"TAB_T013_Basic_Pellan", MakeDisplay<CDspBase, CTabBasic>()},
+      {"TAB_T014_WatermarkForm", MakeDisplay<CDspBase, CTabWatermarkForm>()},
+      {"TAB_T012_Fax", MakeDisplay<CDspBase, CTabFax>()},
+      {"TAB_T001_Configuration", MakeDisplay<CDspBase, CTabConfiguration>()},
+      {"TAB_T016_TrayOutput", MakeDisplay<CDspBase, CTabTrayOutput>()},
+      {"TAB_T016_TrayOutput_Pellan", MakeDisplay<CDspBase, CTabTrayOutput>()},
+      {"TAB_T018_PerfectBinding", MakeDisplay<CDspBase, CTabPerfectBinding>()},
   };
   return *table;
 }
 
 const std::unordered_map<std::string, Maker<CDspDlg>>& DialogTable() {
   static const auto* table = new std::unordered_map<std::string, Maker<CDspDlg>>{
-      {"DLG_D066_AdvancedTraySelection", Make<CDspDlg, CDlgAdvancedTraySelection>()},
-      {"DLG_D008_SeparatorsCovers", Make<CDspDlg, CDlgSeparatorsCovers>()},
-      {"DLG_D009_TransparencySeparators", Make<CDspDlg, CDlgTransparencySeparators>()},
-      {"DLG_D060_TransparencySeparators", Make<CDspDlg, CDlgTransparencySeparators>()},
-      {"DLG_D018_SaveSetting", Make<CDspDlg, CDlgSaveSetting>()},
-      {"DLG_D019_LoadSetting", Make<CDspDlg, CDlgLoadSetting>()},
-      {"DLG_D026_EditWatermark", Make<CDspDlg, CDlgEditWatermark>()},
-      {"DLG_D029_About", Make<CDspDlg, CDlgAbout>()},
-      {"DLG_D029_About_QV", Make<CDspDlg, CDlgAbout>()},
-      {"DLG_D029_About_KVJ", Make<CDspDlg, CDlgAbout>()},
-      {"DLG_D030_EnterUserDetails", Make<CDspDlg, CDlgEnterUserDetails>()},
-      {"DLG_D035_AddCovers", Make<CDspDlg, CDlgAddCovers>()},
-      {"DLG_D036_AddInserts", Make<CDspDlg, CDlgAddInserts>()},
-      {"DLG_D037_AddExceptions", Make<CDspDlg, CDlgAddExceptions>()},
-      {"DLG_D034_SpecifyPaperSize", Make<CDspDlg, CDlgSpecifyPaperSize>()},
-      {"DLG_D010_MixedSizeSettings", Make<CDspDlg, CDlgMixedSizeSettings>()},
-      {"DLG_D010_MixedSizeSettings_Second", Make<CDspDlg, CDlgMixedSizeSettings>()},
+      {"DLG_D066_AdvancedTraySelection", MakeDisplay<CDspDlg, CDlgAdvancedTraySelection>()},
+      {"DLG_D008_SeparatorsCovers", MakeDisplay<CDspDlg, CDlgSeparatorsCovers>()},
+      {"DLG_D009_TransparencySeparators", MakeDisplay<CDspDlg, CDlgTransparencySeparators>()},
+      {"DLG_D060_TransparencySeparators", MakeDisplay<CDspDlg, CDlgTransparencySeparators>()},
+      {"DLG_D018_SaveSetting", MakeDisplay<CDspDlg, CDlgSaveSetting>()},
+      {"DLG_D019_LoadSetting", MakeDisplay<CDspDlg, CDlgLoadSetting>()},
+      {"DLG_D026_EditWatermark", MakeDisplay<CDspDlg, CDlgEditWatermark>()},
+      {"DLG_D029_About", MakeDisplay<CDspDlg, CDlgAbout>()},
+      {"DLG_D029_About_QV", MakeDisplay<CDspDlg, CDlgAbout>()},
+      {"DLG_D029_About_KVJ", MakeDisplay<CDspDlg, CDlgAbout>()},
+      {"DLG_D030_EnterUserDetails", MakeDisplay<CDspDlg, CDlgEnterUserDetails>()},
+      {"DLG_D035_AddCovers", MakeDisplay<CDspDlg, CDlgAddCovers>()},
+      {"DLG_D036_AddInserts", MakeDisplay<CDspDlg, CDlgAddInserts>()},
+      {"DLG_D037_AddExceptions", MakeDisplay<CDspDlg, CDlgAddExceptions>()},
+      {"DLG_D034_SpecifyPaperSize", MakeDisplay<CDspDlg, CDlgSpecifyPaperSize>()},
+      {"DLG_D010_MixedSizeSettings", MakeDisplay<CDspDlg, CDlgMixedSizeSettings>()},
+      {"DLG_D010_MixedSizeSettings_Second", MakeDisplay<CDspDlg, CDlgMixedSizeSettings>()},
       // Written without the "DLG_" prefix that every other dialog carries.
-      {"D032_InstallableOptions", Make<CDspDlg, CDlgSpecifyPaperSize>()},
-      {"DLG_D045_SpecialPages", Make<CDspDlg, CDlgSepcialPage>()},
-      {"DLG_D040_SPSpecifyPaperSize", Make<CDspDlg, CDlgSPSpecifyPaperSize>()},
-      {"DLG_D040_SPSpecifyPaperSize2nd", Make<CDspDlg, CDlgSPSpecifyPaperSize2nd>()},
-      {"DLG_D052_CustomForm", Make<CDspDlg, CDlgCustomForm>()},
-      {"DLG_D016_BookletCreation", Make<CDspDlg, CDlgBookletCreation>()},
-      {"DLG_D025_BookletFinishing", Make<CDspDlg, CDlgBookletCreation>()},
-      {"DLG_D048_EditSetting", Make<CDspDlg, CDlgEditSetting>()},
-      {"DLG_D058_SaveSetting", Make<CDspDlg, CDlgFavoriteSaveSetting>()},
-      {"DLG_D059_TrimmerSquareFold", Make<CDspDlg, CDlgTrimmerSquareFold>()},
-      {"DLG_D014_Folding", Make<CDspDlg, CDlgFolding>()},
-      {"DLG_D014_FoldingWithTrimmer", Make<CDspDlg, CDlgFolding>()},
-      {"DLG_D061_PosterBooklet", Make<CDspDlg, CDlgPosterBooklet>()},
-      {"DLG_D061_PosterBookletWithTrimmer", Make<CDspDlg, CDlgPosterBooklet>()},
-      {"DLG_D061_PosterBooklet_Creep", Make<CDspDlg, CDlgPosterBooklet>()},
-      {"DLG_D061_PosterBookletWithTrimmer_Creep", Make<CDspDlg, CDlgPosterBooklet>()},
-      {"DLG_D001_Accounting", Make<CDspDlg, CDlgAccounting>()},
-      {"DLG_D002_SecurePrint", Make<CDspDlg, CDlgSecurePrint>()},
-      {"DLG_D003_SamplePrint", Make<CDspDlg, CDlgSamplePrint>()},
-      {"DLG_D081_Navi", Make<CDspDlg, CDlgNavi>()},
+      {"D032_InstallableOptions", MakeDisplay<CDspDlg, CDlgSpecifyPaperSize>()},
+      {"DLG_D045_SpecialPages", MakeDisplay<CDspDlg, CDlgSepcialPage>()},
+      {"DLG_D040_SPSpecifyPaperSize", MakeDisplay<CDspDlg, CDlgSPSpecifyPaperSize>()},
+      {"DLG_D040_SPSpecifyPaperSize2nd", MakeDisplay<CDspDlg, CDlgSPSpecifyPaperSize2nd>()},
+      {"DLG_D052_CustomForm", MakeDisplay<CDspDlg, CDlgCustomForm>()},
+      {"DLG_D016_BookletCreation", MakeDisplay<CDspDlg, CDlgBookletCreation>()},
+      {"DLG_D025_BookletFinishing", MakeDisplay<CDspDlg, CDlgBookletCreation>()},
+      {"DLG_D048_EditSetting", MakeDisplay<CDspDlg, CDlgEditSetting>()},
+      {"DLG_D058_SaveSetting", MakeDisplay<CDspDlg, CDlgFavoriteSaveSetting>()},
+      {"DLG_D059_TrimmerSquareFold", MakeDisplay<CDspDlg, CDlgTrimmerSquareFold>()},
+      {"DLG_D014_Folding", MakeDisplay<CDspDlg, CDlgFolding>()},
+      {"DLG_D014_FoldingWithTrimmer", MakeDisplay<CDspDlg, CDlgFolding>()},
+      {"DLG_D061_PosterBooklet", MakeDisplay<CDspDlg, CDlgPosterBooklet>()},
+      {"DLG_D061_PosterBookletWithTrimmer", MakeDisplay<CDspDlg, CDlgPosterBooklet>()},
+      {"DLG_D061_PosterBooklet_Creep", MakeDisplay<CDspDlg, CDlgPosterBooklet>()},
+      {"DLG_D061_PosterBookletWithTrimmer_Creep", MakeDisplay<CDspDlg, CDlgPosterBooklet>()},
+      {"DLG_D001_Accounting", MakeDisplay<CDspDlg, CDlgAccounting>()},
+      {"DLG_D002_SecurePrint", MakeDisplay<CDspDlg, CDlgSecurePrint>()},
+      {"DLG_D003_SamplePrint", MakeDisplay<CDspDlg, CDlgSamplePrint>()},
+      {"DLG_D081_Navi", MakeDisplay<CDspDlg, CDlgNavi>()},
   };
   return *table;
 }
 
 const std::unordered_map<std::string, Maker<CDspPropPage>>& PageTable() {
   static const auto* table = new std::unordered_map<std::string, Maker<CDspPropPage>>{
-      {"CTAB_C002_ProFileSettings", Make<CDspPropPage, CDlgProFileSettings>()},
-      {"CTAB_C004_EdgeErase", Make<CDspPropPage, CPropPageEdgeErase>()},
-      {"CTAB_C008_BodyFinishingSettings", Make<CDspPropPage, CDlgBodyFinishingSettings>()},
+      {"CTAB_C002_ProFileSettings", MakeDisplay<CDspPropPage, CDlgProFileSettings>()},
+      {"CTAB_C004_EdgeErase", MakeDisplay<CDspPropPage, CPropPageEdgeErase>()},
+      {"CTAB_C008_BodyFinishingSettings", MakeDisplay<CDspPropPage, CDlgBodyFinishingSettings>()},
   };
   return *table;
+}
+
+template <class Base>
+std::unordered_map<std::string, Maker<Base>>& Installed() {
+  static auto* table = new std::unordered_map<std::string, Maker<Base>>;
+  return *table;
+}
+
+// The installed maker of the name, else the shell's own, else null.
+template <class Base>
+const Maker<Base>* FindMaker(const std::unordered_map<std::string, Maker<Base>>& own, const std::string& name) {
+  const auto& installed = Installed<Base>();
+  if (auto it = installed.find(name); it != installed.end()) return &it->second;
+  if (auto it = own.find(name); it != own.end()) return &it->second;
+  return nullptr;
 }
 
 // The layout's type; 0 for a name the layout does not know.
@@ -114,11 +122,22 @@ DWORD LayoutType(IDataMgr* data_mgr, const std::string& name) {
 
 }  // namespace
 
+void InstallTabMaker(const std::string& name, DisplayMaker<CDspBase> maker) {
+  Installed<CDspBase>()[name] = std::move(maker);
+}
+
+void InstallDialogMaker(const std::string& name, DisplayMaker<CDspDlg> maker) {
+  Installed<CDspDlg>()[name] = std::move(maker);
+}
+
+void InstallPropPageMaker(const std::string& name, DisplayMaker<CDspPropPage> maker) {
+  Installed<CDspPropPage>()[name] = std::move(maker);
+}
+
 std::unique_ptr<CDspBase> CDspCreator::CreateTab(CSystemUIInfo* owner, IDataMgr* data_mgr, bool editable,
                                                  const std::string& name) {
   if (!data_mgr) return nullptr;
-  const auto& table = TabTable();
-  if (auto it = table.find(name); it != table.end()) return it->second(owner, data_mgr, name, editable);
+  if (const auto* maker = FindMaker(TabTable(), name)) return (*maker)(owner, data_mgr, name, editable);
   if (LayoutType(data_mgr, name) == kLayoutTypeTab) return std::make_unique<CDspTab>(owner, data_mgr, name, editable);
   return nullptr;
 }
@@ -126,8 +145,7 @@ std::unique_ptr<CDspBase> CDspCreator::CreateTab(CSystemUIInfo* owner, IDataMgr*
 std::unique_ptr<CDspDlg> CDspCreator::CreateDialog(CSystemUIInfo* owner, IDataMgr* data_mgr, bool editable,
                                                    const std::string& name) {
   if (!data_mgr) return nullptr;
-  const auto& table = DialogTable();
-  if (auto it = table.find(name); it != table.end()) return it->second(owner, data_mgr, name, editable);
+  if (const auto* maker = FindMaker(DialogTable(), name)) return (*maker)(owner, data_mgr, name, editable);
   switch (LayoutType(data_mgr, name)) {
     case kLayoutTypeSheet: {
       auto sheet = std::make_unique<CDspPropSheet>(owner, data_mgr, name, editable);
@@ -145,8 +163,7 @@ std::unique_ptr<CDspPropPage> CDspCreator::CreatePropPage(CSystemUIInfo* owner, 
                                                           const std::string& name) {
   if (!data_mgr) return nullptr;
   const DWORD type = LayoutType(data_mgr, name);
-  const auto& table = PageTable();
-  if (auto it = table.find(name); it != table.end()) return it->second(owner, data_mgr, name, editable);
+  if (const auto* maker = FindMaker(PageTable(), name)) return (*maker)(owner, data_mgr, name, editable);
   if (type == kLayoutTypePage) return std::make_unique<CDspPropPage>(owner, data_mgr, name, editable);
   return nullptr;
 }

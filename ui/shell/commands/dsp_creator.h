@@ -5,6 +5,7 @@
 // exactly, letter case included.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,25 @@ inline constexpr unsigned kLayoutTypeTab = 1;
 inline constexpr unsigned kLayoutTypeDialog = 2;
 inline constexpr unsigned kLayoutTypeSheet = 3;
 inline constexpr unsigned kLayoutTypePage = 4;
+
+// The display classes of the layers above the shell (the tabs and the
+// feature dialogs): such a layer installs the maker of each of its layouts
+// when it is linked, and an installed maker takes the place of the shell's
+// own class of that name.  Installed makers stay for the life of the process.
+template <class Base>
+using DisplayMaker = std::function<std::unique_ptr<Base>(CSystemUIInfo* owner, IDataMgr* data_mgr,
+                                                         const std::string& name, bool editable)>;
+void InstallTabMaker(const std::string& name, DisplayMaker<CDspBase> maker);
+void InstallDialogMaker(const std::string& name, DisplayMaker<CDspDlg> maker);
+void InstallPropPageMaker(const std::string& name, DisplayMaker<CDspPropPage> maker);
+
+// The maker of one class, for InstallTabMaker and the others.
+template <class Base, class Class>
+DisplayMaker<Base> MakeDisplay() {
+  return [](CSystemUIInfo* owner, IDataMgr* data_mgr, const std::string& name, bool editable) {
+    return std::unique_ptr<Base>(std::make_unique<Class>(owner, data_mgr, name, editable));
+  };
+}
 
 class CDspCreator {
  public:
