@@ -21,6 +21,7 @@
 #include "ui/dialogcontrols/dialog_handlers.h"
 #include "ui/dialogcontrols/generic_bases.h"
 #include "ui/dialogcontrols/part_services.h"
+#include "ui/favorites/favorite_selector.h"
 #include "ui/watermark/mini_gdi.h"
 
 namespace Qvpf {
@@ -248,24 +249,6 @@ class CComboBox_InputBinAndPaperInfo : public bases::CComboBox {
   std::map<std::string, int> optionNumbers;
   CToolTip toolTip;
   std::u16string wideText;
-};
-
-class CComboBox_SelectFavoriteName : public bases::CComboBox {
- public:
-  CComboBox_SelectFavoriteName(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item);
-  ~CComboBox_SelectFavoriteName() override;
-  const std::string& GetPictureAttribute() const { return pictureAttribute; }
-  CUICmd_Favorite* GetFavorites() const { return favorites.get(); }
-
- protected:
-  std::string pictureAttribute = "*Bitmap:";
-  std::u16string wideText;
-  std::unique_ptr<CUICmd_Favorite> favorites;
-};
-
-class CComboBox_SelectFavoriteName_Pellan : public CComboBox_SelectFavoriteName {
- public:
-  CComboBox_SelectFavoriteName_Pellan(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item);
 };
 
 // The summary of the paper settings; bound to "InputBin" from the start.
