@@ -21,6 +21,7 @@
 #include "ui/dialogcontrols/dialog_handlers.h"
 #include "ui/dialogcontrols/generic_bases.h"
 #include "ui/dialogcontrols/part_services.h"
+#include "ui/favorites/favorite_save_dialog.h"
 #include "ui/favorites/favorite_selector.h"
 #include "ui/watermark/mini_gdi.h"
 
@@ -264,15 +265,6 @@ class CEditBox_ImageShiftSummary : public bases::CEditBox_Summary {
 
  protected:
   int decimalPlaces = 1;
-};
-
-class CEditComboBox_Favoriate_PCLPLW : public bases::CEditComboBox_Favorite {
- public:
-  using bases::CEditComboBox_Favorite::CEditComboBox_Favorite;
-
- protected:
-  std::u16string firstText;
-  std::u16string secondText;
 };
 
 class CListView_FormList : public bases::CListView {
@@ -1008,12 +1000,6 @@ class CEditBox_BillingID_Popup : public CEditBox_BillingID {
 class CEditBox_CommentEdit : public OwnsHandler<KeepsContext<bases::CEditBoxMBCS>, ::Qvpf::CCstHandler_EditSetting> {
  public:
   using Base = OwnsHandler<KeepsContext<bases::CEditBoxMBCS>, ::Qvpf::CCstHandler_EditSetting>;
-  using Base::Base;
-};
-
-class CEditBox_CommentSave : public bases::CEditBoxMBCS {
- public:
-  using Base = bases::CEditBoxMBCS;
   using Base::Base;
 };
 

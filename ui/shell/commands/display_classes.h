@@ -178,10 +178,6 @@ class CDlgEditSetting : public CDspDlg {
   using CDspDlg::CDspDlg;
   [[maybe_unused]] bool flag_ = false;
 };
-class CDlgFavoriteSaveSetting : public CDspDlg {
-  using CDspDlg::CDspDlg;
-  [[maybe_unused]] bool flag_ = false;
-};
 
 // The custom-form dialog keeps the process-wide form list.
 class CDlgCustomForm : public CDspDlg {

@@ -1,0 +1,16 @@
+#include "ui/favorites/favorite_dialogs.h"
+
+#include "ui/favorites/favorite_save_dialog.h"
+#include "ui/shell/commands/dsp_creator.h"
+
+namespace Qvpf {
+
+void InstallFavoriteDialogs() {
+  InstallDialogMaker("DLG_D058_SaveSetting", MakeDisplay<CDspDlg, CDlgFavoriteSaveSetting>());
+}
+
+namespace {
+[[maybe_unused]] const bool g_installed = (InstallFavoriteDialogs(), true);
+}  // namespace
+
+}  // namespace Qvpf
