@@ -21,6 +21,7 @@
 #include "ui/dialogcontrols/dialog_handlers.h"
 #include "ui/dialogcontrols/generic_bases.h"
 #include "ui/dialogcontrols/part_services.h"
+#include "ui/favorites/favorite_editor.h"
 #include "ui/favorites/favorite_save_dialog.h"
 #include "ui/favorites/favorite_selector.h"
 #include "ui/watermark/mini_gdi.h"
@@ -545,33 +546,16 @@ class CButton_ExecuteWebSite : public bases::CButton {
   using Base::Base;
 };
 
-class CButton_FavoriteDelete : public OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting> {
+// Import and export are not built yet: the button dims as the editor says.
+class CButton_FavoriteFileRead : public CFavoriteEditorButton {
  public:
-  using Base = OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting>;
-  using Base::Base;
-};
-
-class CButton_FavoriteDown : public OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting> {
- public:
-  using Base = OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting>;
-  using Base::Base;
-};
-
-class CButton_FavoriteFileRead : public OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting> {
- public:
-  using Base = OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting>;
+  using Base = CFavoriteEditorButton;
   using Base::Base;
 };
 
 class CButton_FavoriteOk_PS : public bases::CButton {
  public:
   using Base = bases::CButton;
-  using Base::Base;
-};
-
-class CButton_FavoriteUp : public OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting> {
- public:
-  using Base = OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting>;
   using Base::Base;
 };
 
@@ -623,9 +607,10 @@ class CButton_OpenEditSetting : public bases::CButton {
   using Base::Base;
 };
 
-class CButton_OpenFavoriteFileSave : public OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting> {
+// Import and export are not built yet: the button dims as the editor says.
+class CButton_OpenFavoriteFileSave : public CFavoriteEditorButton {
  public:
-  using Base = OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting>;
+  using Base = CFavoriteEditorButton;
   using Base::Base;
 };
 
@@ -997,12 +982,6 @@ class CEditBox_BillingID_Popup : public CEditBox_BillingID {
   using Base::Base;
 };
 
-class CEditBox_CommentEdit : public OwnsHandler<KeepsContext<bases::CEditBoxMBCS>, ::Qvpf::CCstHandler_EditSetting> {
- public:
-  using Base = OwnsHandler<KeepsContext<bases::CEditBoxMBCS>, ::Qvpf::CCstHandler_EditSetting>;
-  using Base::Base;
-};
-
 class CEditBox_CustomFormName : public bases::CEditBoxMBCS {
  public:
   using Base = bases::CEditBoxMBCS;
@@ -1123,12 +1102,6 @@ class CEditBox_SeparatorLocations : public bases::CEditBoxSBCS {
   using Base::Base;
 };
 
-class CEditBox_SettingName : public OwnsHandler<KeepsContext<bases::CEditBoxMBCS>, ::Qvpf::CCstHandler_EditSetting> {
- public:
-  using Base = OwnsHandler<KeepsContext<bases::CEditBoxMBCS>, ::Qvpf::CCstHandler_EditSetting>;
-  using Base::Base;
-};
-
 class CEditBox_SheetsPerSubsets : public bases::CEditBox_Value {
  public:
   using Base = bases::CEditBox_Value;
@@ -1192,12 +1165,6 @@ class CIconicComboBox_PosterMode : public OwnsHandler<bases::CIconicComboBox, ::
 class CListBox_DualColorHue : public bases::CIconicListBox {
  public:
   using Base = bases::CIconicListBox;
-  using Base::Base;
-};
-
-class CListBox_FavoriteList : public KeepsContext<bases::CListBox> {
- public:
-  using Base = KeepsContext<bases::CListBox>;
   using Base::Base;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/favorites/favorite_dialogs.h"
 
+#include "ui/favorites/favorite_editor.h"
 #include "ui/favorites/favorite_save_dialog.h"
 #include "ui/shell/commands/dsp_creator.h"
 
@@ -7,6 +8,7 @@ namespace Qvpf {
 
 void InstallFavoriteDialogs() {
   InstallDialogMaker("DLG_D058_SaveSetting", MakeDisplay<CDspDlg, CDlgFavoriteSaveSetting>());
+  InstallDialogMaker("DLG_D048_EditSetting", MakeDisplay<CDspDlg, CDlgEditSetting>());
 }
 
 namespace {

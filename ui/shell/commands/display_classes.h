@@ -174,10 +174,6 @@ class CDlgSamplePrint : public CDspDlg {
   using CDspDlg::CDspDlg;
   std::u16string text_;
 };
-class CDlgEditSetting : public CDspDlg {
-  using CDspDlg::CDspDlg;
-  [[maybe_unused]] bool flag_ = false;
-};
 
 // The custom-form dialog keeps the process-wide form list.
 class CDlgCustomForm : public CDspDlg {

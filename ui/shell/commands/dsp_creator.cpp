@@ -70,7 +70,6 @@ const std::unordered_map<std::string, Maker<CDspDlg>>& DialogTable() {
       {"DLG_D052_CustomForm", MakeDisplay<CDspDlg, CDlgCustomForm>()},
       {"DLG_D016_BookletCreation", MakeDisplay<CDspDlg, CDlgBookletCreation>()},
       {"DLG_D025_BookletFinishing", MakeDisplay<CDspDlg, CDlgBookletCreation>()},
-      {"DLG_D048_EditSetting", MakeDisplay<CDspDlg, CDlgEditSetting>()},
       {"DLG_D059_TrimmerSquareFold", MakeDisplay<CDspDlg, CDlgTrimmerSquareFold>()},
       {"DLG_D014_Folding", MakeDisplay<CDspDlg, CDlgFolding>()},
       {"DLG_D014_FoldingWithTrimmer", MakeDisplay<CDspDlg, CDlgFolding>()},
