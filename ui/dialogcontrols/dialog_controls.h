@@ -22,6 +22,7 @@
 #include "ui/dialogcontrols/generic_bases.h"
 #include "ui/dialogcontrols/part_services.h"
 #include "ui/favorites/favorite_editor.h"
+#include "ui/favorites/favorite_ps_dialogs.h"
 #include "ui/favorites/favorite_save_dialog.h"
 #include "ui/favorites/favorite_selector.h"
 #include "ui/watermark/mini_gdi.h"
@@ -516,12 +517,6 @@ class CButton_DeleteCustomForm : public OwnsHandler<HoldsForm<bases::CButton>, :
   using Base::Base;
 };
 
-class CButton_DeleteSetting : public OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_DeleteSetting> {
- public:
-  using Base = OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_DeleteSetting>;
-  using Base::Base;
-};
-
 class CButton_EditWM : public bases::CButton {
  public:
   using Base = bases::CButton;
@@ -550,12 +545,6 @@ class CButton_ExecuteWebSite : public bases::CButton {
 class CButton_FavoriteFileRead : public CFavoriteEditorButton {
  public:
   using Base = CFavoriteEditorButton;
-  using Base::Base;
-};
-
-class CButton_FavoriteOk_PS : public bases::CButton {
- public:
-  using Base = bases::CButton;
   using Base::Base;
 };
 
@@ -797,18 +786,6 @@ class CComboBox_CoverOptions : public OwnsHandler<bases::CComboBox, ::Qvpf::CCst
 class CComboBox_CreepPaperType : public bases::CComboBox {
  public:
   using Base = bases::CComboBox;
-  using Base::Base;
-};
-
-class CEditComboBox_Favorite_PS : public KeepsContext<bases::CEditComboBox_Favorite> {
- public:
-  using Base = KeepsContext<bases::CEditComboBox_Favorite>;
-  using Base::Base;
-};
-
-class CComboBox_Favorite_PS : public KeepsContext<CEditComboBox_Favorite_PS> {
- public:
-  using Base = KeepsContext<CEditComboBox_Favorite_PS>;
   using Base::Base;
 };
 

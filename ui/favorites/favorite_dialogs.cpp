@@ -1,6 +1,7 @@
 #include "ui/favorites/favorite_dialogs.h"
 
 #include "ui/favorites/favorite_editor.h"
+#include "ui/favorites/favorite_ps_dialogs.h"
 #include "ui/favorites/favorite_save_dialog.h"
 #include "ui/shell/commands/dsp_creator.h"
 
@@ -9,6 +10,8 @@ namespace Qvpf {
 void InstallFavoriteDialogs() {
   InstallDialogMaker("DLG_D058_SaveSetting", MakeDisplay<CDspDlg, CDlgFavoriteSaveSetting>());
   InstallDialogMaker("DLG_D048_EditSetting", MakeDisplay<CDspDlg, CDlgEditSetting>());
+  InstallDialogMaker("DLG_D018_SaveSetting", MakeDisplay<CDspDlg, CDlgSaveSetting>());
+  InstallDialogMaker("DLG_D019_LoadSetting", MakeDisplay<CDspDlg, CDlgLoadSetting>());
 }
 
 namespace {

@@ -69,7 +69,15 @@ class FavoritesData : public CommandDataMgr {
   HRESULT SetCurrentOptionInt(const char* feature, int value) override {
     return SetCurrentOption(feature, std::to_string(value));
   }
+  HRESULT SaveSettings(HANDLE, Qvpf::SettingsKind kind) override {
+    stores.push_back("save:" + std::to_string(static_cast<int>(kind)));
+    return S_OK;
+  }
+  void LoadSettings(HANDLE, Qvpf::SettingsKind kind, bool mark, bool) override {
+    stores.push_back("load:" + std::to_string(static_cast<int>(kind)) + (mark ? "+mark" : ""));
+  }
   HANDLE printer = nullptr;
+  std::vector<std::string> stores;  // the store calls, in order
 };
 
 class FavoritesTest : public ::testing::Test {

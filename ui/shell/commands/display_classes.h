@@ -143,8 +143,6 @@ class CDlgPosterBooklet : public CFlaggedDlg {
    public:                            \
     using Base::Base;                 \
   };
-QV_PLAIN_DISPLAY(CDlgSaveSetting, CDspDlg)
-QV_PLAIN_DISPLAY(CDlgLoadSetting, CDspDlg)
 QV_PLAIN_DISPLAY(CDlgAbout, CDspDlg)
 QV_PLAIN_DISPLAY(CDlgEnterUserDetails, CDspDlg)
 QV_PLAIN_DISPLAY(CDlgAddCovers, CDspDlg)
