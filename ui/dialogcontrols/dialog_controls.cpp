@@ -91,6 +91,14 @@ CComboBox_InputBinAndPaperInfo::CComboBox_InputBinAndPaperInfo(const BuildReques
     : CComboBox_InputBinAndPaperInfo(request.owner, request.data, request.window, request.item,
                                      request.values.autoInfo.value_or(false)) {}
 
+void CButton_DefaultPaperOutput::RestoreDefaults() {
+  if (ResetFavoriteSelection(dataMgr)) {
+    RestoreDefaultsPaperOutput();
+  } else {
+    bases::CButton::RestoreDefaults();
+  }
+}
+
 CEditBox_PaperSummary::CEditBox_PaperSummary(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog,
                                              std::string item)
     : bases::CEditBox_Summary(owner_info, data_mgr, dialog, std::move(item)) {

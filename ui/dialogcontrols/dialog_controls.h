@@ -475,10 +475,13 @@ class CButton_DefaultOptions : public bases::CButton {
   using Base::Base;
 };
 
+// The paper-output defaults: the favourite selection goes back to none
+// first (PCL and PLW drivers).
 class CButton_DefaultPaperOutput : public bases::CButton {
  public:
   using Base = bases::CButton;
   using Base::Base;
+  void RestoreDefaults() override;
 };
 
 class CButton_DefaultProFile : public bases::CButton {

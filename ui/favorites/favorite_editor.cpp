@@ -484,16 +484,22 @@ bool CEditBox_SettingName::IsInRange(const std::u16string& text) {
   return IsEditedNameInRange(text, dspInfo->GetMinLength(), dspInfo->GetMaxLength()) && CheckTextCharacters(text);
 }
 
+void ShowEditedNameMessage(IDataMgr* data_mgr, HWND parent, EditNameCheck check, const std::string& feature,
+                           const std::u16string& text) {
+  const std::u16string library = StringLibraryName(data_mgr);
+  if (check == EditNameCheck::kAccepted) return;
+  if (check == EditNameCheck::kDuplicate) {
+    CCstMessage_57(data_mgr, library, parent, "Favorites", text).Show();
+  } else if (IsPjlUtf8Enabled(data_mgr)) {
+    CCstMessage_119(data_mgr, library, parent, feature).Show();
+  } else {
+    CCstMessage_24(data_mgr, library, parent, feature).Show();
+  }
+}
+
 void CEditBox_SettingName::ShowNameMessage(EditNameCheck check, const std::u16string& text) {
   busy = true;
-  const std::u16string library = StringLibraryName(dataMgr);
-  if (check == EditNameCheck::kDuplicate) {
-    CCstMessage_57(dataMgr, library, dialogWindow, "Favorites", text).Show();
-  } else if (IsPjlUtf8Enabled(dataMgr)) {
-    CCstMessage_119(dataMgr, library, dialogWindow, GetFeatureName()).Show();
-  } else {
-    CCstMessage_24(dataMgr, library, dialogWindow, GetFeatureName()).Show();
-  }
+  ShowEditedNameMessage(dataMgr, dialogWindow, check, GetFeatureName(), text);
   busy = false;
 }
 

@@ -205,6 +205,10 @@ class CDspInfo_FavoriteCommentEdit : public CDspInfo_Text {
 // What renaming the selected entry to a text comes to.
 enum class EditNameCheck { kAccepted, kOutOfRange, kDuplicate };
 EditNameCheck CheckEditedName(const CFavoriteDataCache& cache, const std::u16string& text, bool in_range);
+// The message of a refused name: 57 for another entry's name, else the
+// text-length message of `feature` (119 with UTF-8 job text, else 24).
+void ShowEditedNameMessage(IDataMgr* data_mgr, HWND parent, EditNameCheck check, const std::string& feature,
+                           const std::u16string& text);
 // A text that is only white space, or whose length lies outside the limits.
 bool IsEditedNameInRange(const std::u16string& text, int min_length, int max_length);
 

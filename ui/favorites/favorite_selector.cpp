@@ -97,6 +97,17 @@ int CurrentFavoriteId(IDataMgr* data_mgr) {
   return ParseFavoriteId(text);
 }
 
+bool ResetFavoriteSelection(IDataMgr* data_mgr) {
+  if (!data_mgr) return false;
+  const bool pcl = IsFeatureOption(data_mgr, "PDLKind", "PCL");
+  if (pcl || IsFeatureOption(data_mgr, "PDLKind", "PLW")) {
+    data_mgr->SetCurrentOptionW("FavoriteCurrentSelName", u"");
+    const std::string fallback = FirstAttribute(data_mgr, "FavoriteCurrentSelID", "DefaultOption");
+    if (!fallback.empty()) data_mgr->SetCurrentOption("FavoriteCurrentSelID", fallback);
+  }
+  return pcl || IsFeatureOption(data_mgr, "PDLKind", "PS");
+}
+
 bool IsSignificantSetting(const std::string& feature) {
   static constexpr std::array<std::string_view, 6> kPseudo = {
       "DocProp",           "PrintPositionBitmap",

@@ -110,6 +110,12 @@ class CComboBox_SelectFavoriteName_Pellan : public CComboBox_SelectFavoriteName 
   void PaintItemIcon(DRAWITEMSTRUCT& item, HICON icon) override;
 };
 
+// The first step of the paper-output defaults button: on PCL and PLW
+// drivers the favourite selection is cleared ("FavoriteCurrentSelName"
+// empty, "FavoriteCurrentSelID" its default).  True when the paper-output
+// restore path follows (PCL and PS), false for the general one.
+bool ResetFavoriteSelection(IDataMgr* data_mgr);
+
 // A favourite's ID as it is stored in settings and attributes: hexadecimal
 // after "0x", else decimal, its low 32 bits.
 int ParseFavoriteId(const std::string& text);

@@ -197,5 +197,22 @@ TEST_F(FavoritesTest, TheSelectorListsTheStoredFavouritesAndFollowsTheSelection)
   EXPECT_EQ(info.GetSelectedIndex(), 1u);
 }
 
+TEST_F(FavoritesTest, ThePaperOutputDefaultsClearTheFavouriteSelectionOnPclAndPlw) {
+  data.attrs["FavoriteCurrentSelID|DefaultOption"] = {"1"};
+  struct Case {
+    const char* pdl;
+    bool cleared;
+    bool paper_output_path;
+  };
+  const Case cases[] = {{"PLW", true, false}, {"PCL", true, true}, {"PS", false, true}};
+  for (const Case& c : cases) {
+    Select(u"Mine", 0);
+    data.options["PDLKind"] = c.pdl;
+    EXPECT_EQ(ResetFavoriteSelection(&data), c.paper_output_path) << c.pdl;
+    EXPECT_EQ(data.options["FavoriteCurrentSelName"], c.cleared ? "" : "Mine") << c.pdl;
+    EXPECT_EQ(data.options["FavoriteCurrentSelID"], c.cleared ? "1" : "0") << c.pdl;
+  }
+}
+
 }  // namespace
 }  // namespace Qvpf
