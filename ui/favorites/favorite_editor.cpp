@@ -360,9 +360,8 @@ bool CDspInfo_SelectFavoriteList::UpdateValue() {
 bool CListBox_FavoriteList::Initialize(CToolTip*) {
   if (HasDspInfo()) return true;
   if (!Cache() || !dataMgr) return false;
-  auto info = std::make_unique<CDspInfo_SelectFavoriteList>(dataMgr, Cache());
-  info->SetFeatureName(LayoutFeature());
-  dspInfo = std::move(info);
+  // The feature is bound at the first update, which fills the list.
+  dspInfo = std::make_unique<CDspInfo_SelectFavoriteList>(dataMgr, Cache());
   if (!IsAvailable()) {
     SetDisplayState(GetDisplayState(), nullptr);
     return false;

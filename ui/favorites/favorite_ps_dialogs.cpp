@@ -59,6 +59,10 @@ DWORD ItemResource(IDataMgr* data_mgr, const std::string& item) {
   return id;
 }
 
+// The name's subkey (its hexadecimal form) fits the 255 characters of a
+// registry key name.
+bool FitsKeyName(const std::u16string& name) { return WideToHex(name).size() <= kKeyNameLimit; }
+
 void ShowPsNameMessage(IDataMgr* data_mgr, HWND parent) {
   const std::u16string library = StringLibraryName(data_mgr);
   if (IsPjlUtf8Enabled(data_mgr)) {
@@ -394,7 +398,7 @@ bool CEditComboBox_Favorite_PS::Validate() {
   }
   std::u16string text = GetEditText();
   if (text.size() > 255) text.resize(255);
-  if (ValidateText(text, true) && text != NewNameText()) {
+  if (ValidateText(text, true) && FitsKeyName(text) && text != NewNameText()) {
     dataMgr->SetCurrentOptionW("SettingName", text);
     return true;
   }
@@ -412,7 +416,7 @@ LRESULT CEditComboBox_Favorite_PS::OnEditKillFocus(CMsgInfo& message) {
   if (text.empty()) return 1;
   const bool as_empty = text == NewNameText();
   if (as_empty) text.clear();
-  if (as_empty || ValidateText(text, true)) {
+  if (as_empty || (ValidateText(text, true) && FitsKeyName(text))) {
     dataMgr->SetCurrentOptionW("SettingName", text);
   } else {
     ShowNameMessage();

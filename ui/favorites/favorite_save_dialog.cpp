@@ -148,10 +148,9 @@ bool CEditComboBox_Favoriate_PCLPLW::Initialize(CToolTip*) {
   if (HasDspInfo()) return true;
   if (!dataMgr) return false;
   stringLibrary = StringLibraryName(dataMgr);
-  auto info = std::make_unique<CDspInfo_SaveSettings_EditComboBox>(dataMgr, nullptr);
-  info->SetFeatureName(LayoutFeature());
-  dspInfo = std::move(info);
-  if (controlWindow) FillList(false);
+  // The feature is bound at the first update, which fills the list and
+  // sets up the text rules.
+  dspInfo = std::make_unique<CDspInfo_SaveSettings_EditComboBox>(dataMgr, nullptr);
   if (!IsAvailable()) {
     SetDisplayState(kStateHidden, nullptr);
     return false;

@@ -368,14 +368,20 @@ void CComboBox_SelectFavoriteName::PaintItemIcon(DRAWITEMSTRUCT& item, HICON ico
 void CComboBox_SelectFavoriteName::DrawItemText(DRAWITEMSTRUCT& item) {
   if (!dspInfo) return;
   SetBkMode(item.hDC, TRANSPARENT);
-  std::u16string text = SelectTextVariant(dspInfo->GetOptionDisplayName(dspInfo->IndexFromPosition(item.itemID)));
-  if ((item.itemState & ODS_COMBOBOXEDIT) && IsFeatureOption(dataMgr, "IsFavoriteChanged", "True")) {
+  const std::u16string text = GetDrawnText(item.itemID, (item.itemState & ODS_COMBOBOXEDIT) != 0);
+  AdjustTextRect(item);
+  DrawTextW(item.hDC, text.c_str(), -1, &item.rcItem, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+}
+
+std::u16string CComboBox_SelectFavoriteName::GetDrawnText(unsigned position, bool selection_field) {
+  if (!dspInfo) return {};
+  std::u16string text = SelectTextVariant(dspInfo->GetOptionDisplayName(dspInfo->IndexFromPosition(position)));
+  if (selection_field && IsFeatureOption(dataMgr, "IsFavoriteChanged", "True")) {
     std::u16string mark;
     if (!dataMgr->GetString(kChangedMarkString, mark)) mark.clear();
     text = TruncateToNameLength(dataMgr, mark + text);
   }
-  AdjustTextRect(item);
-  DrawTextW(item.hDC, text.c_str(), -1, &item.rcItem, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  return text;
 }
 
 void CComboBox_SelectFavoriteName::AdjustTextRect(DRAWITEMSTRUCT& item) {

@@ -80,6 +80,10 @@ class CComboBox_SelectFavoriteName : public CComboBox {
   void AdjustTextRect(DRAWITEMSTRUCT& item) override;
   void UpdateToolTipText() override;
   virtual int GetItemTextLeft();
+  // The text an entry is drawn with: in the selection field the changed mark
+  // (string 20627) goes before the name while "IsFavoriteChanged" is "True",
+  // cut to the name limit.
+  virtual std::u16string GetDrawnText(unsigned position, bool selection_field);
   virtual void AddToolTip();
   virtual void PaintItemIcon(DRAWITEMSTRUCT& item, HICON icon);
 

@@ -197,6 +197,25 @@ TEST_F(FavoritesTest, TheSelectorListsTheStoredFavouritesAndFollowsTheSelection)
   EXPECT_EQ(info.GetSelectedIndex(), 1u);
 }
 
+TEST_F(FavoritesTest, OnlyTheSelectionFieldCarriesTheChangedMark) {
+  CUICmd_Favorite store(&data);
+  ASSERT_TRUE(store.AddUserEntry(u"Quarterly Report"));
+  data.layout_features["CMB_T003_SelectFavoriteName"] = {"SelectFavoriteName"};
+  CComboBox_SelectFavoriteName selector(nullptr, &data, nullptr, "CMB_T003_SelectFavoriteName");
+  selector.Initialize(nullptr);
+  ASSERT_NE(selector.GetDspInfo(), nullptr);
+  ASSERT_EQ(selector.GetDspInfo()->GetOptionCount(), 3u);
+  data.options["IsFavoriteChanged"] = "False";
+  EXPECT_EQ(selector.GetDrawnText(2, true), u"Quarterly Report");
+  data.options["IsFavoriteChanged"] = "True";
+  // "*" and the name, cut to the 12 of "*MaxLength:".
+  EXPECT_EQ(selector.GetDrawnText(2, true), u"*Quarterly R");
+  EXPECT_EQ(selector.GetDrawnText(2, false), u"Quarterly Report") << "the drop-down entries are never marked";
+  EXPECT_EQ(selector.GetPictureAttribute(), "*Bitmap:");
+  CComboBox_SelectFavoriteName_Pellan pellan(nullptr, &data, nullptr, "CMB_T013_SelectFavoriteName_Pellan");
+  EXPECT_EQ(pellan.GetPictureAttribute(), "*Bitmap2:");
+}
+
 TEST_F(FavoritesTest, ThePaperOutputDefaultsClearTheFavouriteSelectionOnPclAndPlw) {
   data.attrs["FavoriteCurrentSelID|DefaultOption"] = {"1"};
   struct Case {
