@@ -23,7 +23,6 @@ namespace {
 constexpr char kDefaultList[] = "FavoriteDefaultList";
 constexpr int kDimOut = 9;
 constexpr UINT kUserFavoriteIcon = 20642;
-constexpr UINT kLayoutIconGroup = 20503;
 
 void LogLine(const std::string& text) {
   CLog log;
@@ -395,11 +394,7 @@ void CListBox_FavoriteList::DrawItemIcon(const DRAWITEMSTRUCT& item) {
     }
     icon_id = static_cast<UINT>(ParseFavoriteId(values[1])) & 0xFFFF;
   }
-  std::u16string library;
-  if (!dataMgr->GetResourceDllName(u"Layout", library)) return;
-  HMODULE module = dataMgr->FindResourceModule(library, kLayoutIconGroup, RT_GROUP_ICON, 0);
-  if (!module) return;
-  auto icon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(icon_id), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+  HICON icon = LoadFavoriteIcon(dataMgr, icon_id);
   if (!icon) return;
   DrawIconEx(item.hDC, item.rcItem.left - 2, item.rcItem.top - 2, icon, GetSystemMetrics(SM_CXICON),
              GetSystemMetrics(SM_CYICON), 0, nullptr, DI_NORMAL);

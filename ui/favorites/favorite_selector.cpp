@@ -79,6 +79,14 @@ std::u16string DefaultFavoriteName(IDataMgr* data_mgr) {
 
 }  // namespace
 
+HICON LoadFavoriteIcon(IDataMgr* data_mgr, UINT id) {
+  std::u16string library;
+  if (!data_mgr || !data_mgr->GetResourceDllName(u"Layout", library)) return nullptr;
+  HMODULE module = data_mgr->FindResourceModule(library, kLayoutIconGroup, RT_GROUP_ICON, 0);
+  if (!module) return nullptr;
+  return static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+}
+
 int ParseFavoriteId(const std::string& text) {
   DWORD value = 0;
   if (!ParseUnsigned(text, &value)) return 0;
@@ -350,13 +358,7 @@ void CComboBox_SelectFavoriteName::DrawItemIcon(DRAWITEMSTRUCT& item) {
   const UINT icon_id =
       EntryIconId(dspInfo->GetOptionDisplayName(option), ParseFavoriteId(dspInfo->GetOptionKeyword(option)));
   if (icon_id == 0) return;
-  std::u16string library;
-  if (!dataMgr->GetResourceDllName(u"Layout", library)) return;
-  HMODULE module = dataMgr->FindResourceModule(library, kLayoutIconGroup, RT_GROUP_ICON, 0);
-  if (!module) return;
-  auto icon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(icon_id), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
-  if (!icon) return;
-  PaintItemIcon(item, icon);
+  if (HICON icon = LoadFavoriteIcon(dataMgr, icon_id)) PaintItemIcon(item, icon);
 }
 
 void CComboBox_SelectFavoriteName::PaintItemIcon(DRAWITEMSTRUCT& item, HICON icon) {

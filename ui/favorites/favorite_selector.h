@@ -120,6 +120,10 @@ class CComboBox_SelectFavoriteName_Pellan : public CComboBox_SelectFavoriteName 
 // restore path follows (PCL and PS), false for the general one.
 bool ResetFavoriteSelection(IDataMgr* data_mgr);
 
+// Icon `id` of the first "Layout" resource library that holds the group
+// icon 20503, at its default size; null when none does.
+HICON LoadFavoriteIcon(IDataMgr* data_mgr, UINT id);
+
 // A favourite's ID as it is stored in settings and attributes: hexadecimal
 // after "0x", else decimal, its low 32 bits.
 int ParseFavoriteId(const std::string& text);
