@@ -8,6 +8,7 @@
 #include "settings/customize_info.h"
 #include "settings/data_mgr.h"
 #include "settings/rule_helpers.h"
+#include "ui/dialogs/accounting_utils.h"
 #include "ui/shell/commands/dsp_creator.h"
 #include "ui/shell/commands/ui_command.h"
 #include "ui/shell/display/dsp_base.h"
@@ -28,6 +29,13 @@ constexpr UINT kManualRetrievalText = 12300;
 bool IsEmptyText(IDataMgr* data_mgr, const char* feature) {
   std::u16string text;
   return data_mgr->GetCurrentOptionW(feature, text) != S_OK || text.empty();
+}
+
+// Characters, a surrogate pair counting as one.
+std::size_t CharacterCount(const std::u16string& text) {
+  std::size_t count = 0;
+  for (char16_t unit : text) count += unit < 0xDC00 || unit > 0xDFFF;
+  return count;
 }
 
 const CPreConfigInfo* PreConfiguration(IDataMgr* data_mgr) {
@@ -64,6 +72,7 @@ class CJobTypeCheck {
     const std::string job_type = ReadOption(data_, "JobType");
     if (job_type == "SaveToMailBox") return CheckMailbox(job_type);
     if (job_type == "SamplePrint") return CheckSamplePrint(job_type);
+    if (job_type == "SecurePrint") return CheckSecurePrint(job_type);
     if (job_type == "Form") return CheckForm();
     return true;
   }
@@ -88,6 +97,19 @@ class CJobTypeCheck {
     if (!IsEmptyText(data_, "SecurePrintUserID")) return true;
     CCstMessage_07_forNullUserID(data_, library_, parent_).ShowFor("JobType", job_type);
     return Reopen(kSamplePrintDialog, "EDT_D003_SecurePrintUserID");
+  }
+
+  bool CheckSecurePrint(const std::string& job_type) {
+    if (IsEmptyText(data_, "SecurePrintUserID") && !IsSecurePrintUserIDFromLoginName(data_)) {
+      CCstMessage_07_forNullUserID(data_, library_, parent_).ShowFor("JobType", job_type);
+      return Reopen(kSecurePrintDialog, "EDT_D002_SecurePrintUserID");
+    }
+    std::u16string passcode;
+    if (data_->GetCurrentOptionW("SecurePrintPasscode", passcode) != S_OK) passcode.clear();
+    const int minimum = GetMinDigitPasscode(data_);
+    if (CharacterCount(passcode) >= static_cast<std::size_t>(minimum)) return true;
+    CCstMessage_55(data_, library_, parent_).ShowFor("SecurePrintPasscode", minimum);
+    return Reopen(kSecurePrintDialog, "EDT_D002_SecurePrintPasscode");
   }
 
   bool CheckForm() {
