@@ -78,6 +78,13 @@ int LeadingNumber(const std::u16string& text) {
   return static_cast<int>(value);
 }
 
+// Passwords and passcodes ("MailboxPassword", "SecurePrintPasscode",
+// "JobOwnerNamePassword_User", "BillingIDPassword_Admin", ...): never
+// written to the user's registry in clear.
+bool IsSecretFeature(const std::string& feature) {
+  return feature.find("Password") != std::string::npos || feature.find("Passcode") != std::string::npos;
+}
+
 }  // namespace
 
 void LaunchPrinterStatus(CBidiADCInitializer& initializer) {
@@ -98,6 +105,7 @@ void SavePreviousSettings(IDataMgr* data_mgr) {
   favorites.ClearEntryValues(favorites.GetPreviousName(), favorites.GetPreviousId());
   const FeatureList features = favorites.GetFavoriteFeatures();
   for (const std::string& feature : features) {
+    if (IsSecretFeature(feature)) continue;
     std::u16string value;
     // A setting that cannot be read is left out rather than stored empty.
     if (data_mgr->GetCurrentOptionW(feature.c_str(), value) != S_OK) continue;

@@ -46,7 +46,8 @@ void LaunchPrinterStatus(CBidiADCInitializer& initializer);
 // Stores the current settings as the user's favourite entry of the previous
 // settings ("Previous" of "FavoriteDefaultList"): the entry is cleared, then
 // every feature of the favourite-feature list is written (a value equal to
-// the entry's default is removed instead).  Nothing for "PDLKind" "PS" or a
+// the entry's default is removed instead), but passwords and passcodes,
+// which are never stored in clear.  Nothing for "PDLKind" "PS" or a
 // protected browser process ("IsIEProtectedProcess" "True").
 void SavePreviousSettings(IDataMgr* data_mgr);
 

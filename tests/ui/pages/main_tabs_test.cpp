@@ -4,6 +4,7 @@
 // and the offset of edition-dependent items.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -172,8 +173,13 @@ TEST(MainTabs, TheStoreStartsAnewAndLeavesDefaultsOut) {
   PagesPrinter printer;
   printer.Set("Duplex", "LongEdge");
   printer.Set("Staple", "On");
+  printer.data.SetCurrentOptionW("SecurePrintPasscode", u"1234");
+  Qvpf::CUICmd_Favorite favorites(&printer.data);
+  const Qvpf::FeatureList& listed = favorites.GetFavoriteFeatures();
+  ASSERT_NE(std::find(listed.begin(), listed.end(), "SecurePrintPasscode"), listed.end());
   Qvpf::SavePreviousSettings(&printer.data);
   EXPECT_EQ(PreviousValue(printer.data, "Staple"), "On");
+  EXPECT_EQ(PreviousValue(printer.data, "SecurePrintPasscode"), "<none>") << "a passcode is never stored in clear";
   printer.Set("Staple", "Off");
   Qvpf::SavePreviousSettings(&printer.data);
   EXPECT_EQ(PreviousValue(printer.data, "Duplex"), "LongEdge");
