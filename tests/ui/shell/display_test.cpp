@@ -318,21 +318,8 @@ TEST_F(DisplayTest, DialogOkValidatesAndCancelLeavesWithoutValidating) {
 }
 
 TEST_F(DisplayTest, OpenDialogFlagsAreResetHoweverTheDialogCloses) {
-  data.layout["DLG_D014_Folding"] = {2, 100, 0, "", {}};
   data.layout["DLG_D026_EditWatermark"] = {2, 100, 0, "", {}};
   Qvpf::CDspCreator creator;
-  {
-    std::unique_ptr<Qvpf::CDspDlg> folding = creator.CreateDialog(nullptr, &data, true, "DLG_D014_Folding");
-    ASSERT_NE(folding, nullptr);
-    EXPECT_EQ(data.options.count("IsOpenFoldingDialog"), 0u);
-    plat::QueueDialogScript([&](HWND window) {
-      EXPECT_EQ(data.options["IsOpenFoldingDialog"], "True");
-      plat::Click(GetDlgItem(window, IDCANCEL));
-    });
-    EXPECT_EQ(folding->Open(), IDCANCEL);
-  }
-  EXPECT_EQ(data.options["IsOpenFoldingDialog"], "False");
-
   data.wide["wmName"] = u"";
   data.wide["wmOldName"] = u"Draft";
   {

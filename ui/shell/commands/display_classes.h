@@ -92,9 +92,6 @@ class CFlaggedDlg : public CDspDlg {
         : CFlaggedDlg(owner, data_mgr, std::move(name), editable, Flag) {}           \
   };
 QV_FLAGGED_DIALOG(CDlgBookletCreation, "IsOpenBookletCreationDialog")
-QV_FLAGGED_DIALOG(CDlgSeparatorsCovers, "IsOpenSeparatorsCoversDialog")
-QV_FLAGGED_DIALOG(CDlgTransparencySeparators, "IsOpenTransparencySeparatorsDialog")
-QV_FLAGGED_DIALOG(CDlgFolding, "IsOpenFoldingDialog")
 QV_FLAGGED_DIALOG(CDlgTrimmerSquareFold, "IsOpenTrimmerSquareFoldDialog")
 QV_FLAGGED_DIALOG(CDlgAdvancedTraySelection, "IsOpenAdvancedTraySelection")
 #undef QV_FLAGGED_DIALOG
@@ -114,7 +111,6 @@ class CDlgPosterBooklet : public CFlaggedDlg {
 QV_PLAIN_DISPLAY(CDlgSaveSetting, CDspDlg)
 QV_PLAIN_DISPLAY(CDlgLoadSetting, CDspDlg)
 QV_PLAIN_DISPLAY(CDlgAbout, CDspDlg)
-QV_PLAIN_DISPLAY(CDlgEnterUserDetails, CDspDlg)
 QV_PLAIN_DISPLAY(CDlgAddCovers, CDspDlg)
 QV_PLAIN_DISPLAY(CDlgAddInserts, CDspDlg)
 QV_PLAIN_DISPLAY(CDlgAddExceptions, CDspDlg)
@@ -123,7 +119,6 @@ QV_PLAIN_DISPLAY(CDlgMixedSizeSettings, CDspDlg)
 QV_PLAIN_DISPLAY(CDlgSepcialPage, CDspDlg)
 QV_PLAIN_DISPLAY(CDlgSPSpecifyPaperSize, CDspDlg)
 QV_PLAIN_DISPLAY(CDlgSPSpecifyPaperSize2nd, CDspDlg)
-QV_PLAIN_DISPLAY(CDlgAccounting, CDspDlg)
 QV_PLAIN_DISPLAY(CDlgProFileSettings, CDspPropPage)
 QV_PLAIN_DISPLAY(CDlgBodyFinishingSettings, CDspPropPage)
 #undef QV_PLAIN_DISPLAY
@@ -133,14 +128,6 @@ class CDlgNavi : public CNoToolTips<CDspDlg> {
   using CNoToolTips<CDspDlg>::CNoToolTips;
 };
 
-class CDlgSecurePrint : public CDspDlg {
-  using CDspDlg::CDspDlg;
-  std::u16string text_;
-};
-class CDlgSamplePrint : public CDspDlg {
-  using CDspDlg::CDspDlg;
-  std::u16string text_;
-};
 class CDlgEditSetting : public CDspDlg {
   using CDspDlg::CDspDlg;
   [[maybe_unused]] bool flag_ = false;

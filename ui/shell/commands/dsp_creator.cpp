@@ -41,16 +41,12 @@ const std::unordered_map<std::string, Maker<CDspBase>>& TabTable() {
 const std::unordered_map<std::string, Maker<CDspDlg>>& DialogTable() {
   static const auto* table = new std::unordered_map<std::string, Maker<CDspDlg>>{
       {"DLG_D066_AdvancedTraySelection", MakeDisplay<CDspDlg, CDlgAdvancedTraySelection>()},
-      {"DLG_D008_SeparatorsCovers", MakeDisplay<CDspDlg, CDlgSeparatorsCovers>()},
-      {"DLG_D009_TransparencySeparators", MakeDisplay<CDspDlg, CDlgTransparencySeparators>()},
-      {"DLG_D060_TransparencySeparators", MakeDisplay<CDspDlg, CDlgTransparencySeparators>()},
       {"DLG_D018_SaveSetting", MakeDisplay<CDspDlg, CDlgSaveSetting>()},
       {"DLG_D019_LoadSetting", MakeDisplay<CDspDlg, CDlgLoadSetting>()},
       {"DLG_D026_EditWatermark", MakeDisplay<CDspDlg, CDlgEditWatermark>()},
       {"DLG_D029_About", MakeDisplay<CDspDlg, CDlgAbout>()},
       {"DLG_D029_About_QV", MakeDisplay<CDspDlg, CDlgAbout>()},
       {"DLG_D029_About_KVJ", MakeDisplay<CDspDlg, CDlgAbout>()},
-      {"DLG_D030_EnterUserDetails", MakeDisplay<CDspDlg, CDlgEnterUserDetails>()},
       {"DLG_D035_AddCovers", MakeDisplay<CDspDlg, CDlgAddCovers>()},
       {"DLG_D036_AddInserts", MakeDisplay<CDspDlg, CDlgAddInserts>()},
       {"DLG_D037_AddExceptions", MakeDisplay<CDspDlg, CDlgAddExceptions>()},
@@ -68,15 +64,10 @@ const std::unordered_map<std::string, Maker<CDspDlg>>& DialogTable() {
       {"DLG_D048_EditSetting", MakeDisplay<CDspDlg, CDlgEditSetting>()},
       {"DLG_D058_SaveSetting", MakeDisplay<CDspDlg, CDlgFavoriteSaveSetting>()},
       {"DLG_D059_TrimmerSquareFold", MakeDisplay<CDspDlg, CDlgTrimmerSquareFold>()},
-      {"DLG_D014_Folding", MakeDisplay<CDspDlg, CDlgFolding>()},
-      {"DLG_D014_FoldingWithTrimmer", MakeDisplay<CDspDlg, CDlgFolding>()},
       {"DLG_D061_PosterBooklet", MakeDisplay<CDspDlg, CDlgPosterBooklet>()},
       {"DLG_D061_PosterBookletWithTrimmer", MakeDisplay<CDspDlg, CDlgPosterBooklet>()},
       {"DLG_D061_PosterBooklet_Creep", MakeDisplay<CDspDlg, CDlgPosterBooklet>()},
       {"DLG_D061_PosterBookletWithTrimmer_Creep", MakeDisplay<CDspDlg, CDlgPosterBooklet>()},
-      {"DLG_D001_Accounting", MakeDisplay<CDspDlg, CDlgAccounting>()},
-      {"DLG_D002_SecurePrint", MakeDisplay<CDspDlg, CDlgSecurePrint>()},
-      {"DLG_D003_SamplePrint", MakeDisplay<CDspDlg, CDlgSamplePrint>()},
       {"DLG_D081_Navi", MakeDisplay<CDspDlg, CDlgNavi>()},
   };
   return *table;
