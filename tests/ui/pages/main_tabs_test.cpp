@@ -10,6 +10,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "common/user_registry.h"
 #include "platform/shell.h"
 #include "platform/user.h"
 #include "platform/window.h"
@@ -223,6 +224,12 @@ TEST(MainTabs, TheStatusProgramStartsOnFirstDisplayOnlyForMnWithBidirectionalCom
       EXPECT_EQ(calls[0].parameters, u"\"QV Feature Test printer\"");
       ASSERT_GE(calls[0].file.size(), 10u);
       EXPECT_EQ(calls[0].file.substr(calls[0].file.size() - 11), u"\\qvbidi.exe");
+      // The hand-over values the program reads, in the printer's per-user key.
+      std::u16string address, community;
+      EXPECT_TRUE(Qvpf::GetUserRegString(printer.printer(), u"Printer Bidi", u"DeviceAddress", address));
+      EXPECT_TRUE(Qvpf::GetUserRegString(printer.printer(), u"Printer Bidi", u"SNMPCNString", community));
+      EXPECT_EQ(address, u"192.0.2.7");
+      EXPECT_EQ(community, u"public");
     } else {
       EXPECT_TRUE(calls.empty());
     }

@@ -49,8 +49,9 @@ inline std::string PagesDescription(const std::string& more = {}) {
          FeatureText("MailboxNumber", {"*OEMDataType: OEMDM_MUST", "*Name: \"Mailbox\"", "*InputType: Integer",
                                        "*DataType: DWORD", "*MinValue: 0", "*MaxValue: 999", "*DefaultOption: 0"}) +
          pick("RetrieveDocType", {"Auto", "Manual"}) + text("RetrieveDocName") + text("SecurePrintUserID") +
-         text("SecurePrintPasscode") + text("FormName") + text("MinDigitPasscode", "0") +
-         pick("PDLKind", {"PCL", "PS", "PLW"}) + pick("Duplex", {"None", "LongEdge"}) + pick("Staple", {"Off", "On"}) +
+         text("SecurePrintPasscode") + text("FormName") + text("NetworkAddress", "192.0.2.7") +
+         text("CommunityName", "public") + text("MinDigitPasscode", "0") + pick("PDLKind", {"PCL", "PS", "PLW"}) +
+         pick("Duplex", {"None", "LongEdge"}) + pick("Staple", {"Off", "On"}) +
          temporary("pfsst_OEM", {"QV", "Morvel"}) + temporary("pfsst_AccountingType", {"Standard", "Simple"}) +
          temporary("pfsst_FeatureSet", {"QV", "KHN", "MN", "XX"}) +
          temporary("SpecifySecurePrintUserID", {"Specify", "LoginName"}) +
