@@ -131,6 +131,21 @@ TEST(MainTabs, LeavingAPageWithAMissingEntryKeepsItAndPostsOneRefresh) {
   DestroyWindow(window);
 }
 
+TEST(MainTabs, TheJobTypeMessageOfAnyTabRunsTheChecks) {
+  PagesPrinter printer;
+  printer.Set("JobType", "Form");
+  HWND window = NewPageWindow();
+  Qvpf::CDspTab tab(nullptr, &printer.data, "TAB_T005_Graphics", true);
+  tab.AttachWindow(window);
+  Qvpf::CMsgInfo check(Qvpf::kMsgCheckJobType, 0, 0, window);
+  tab.OnMessage(check);
+  EXPECT_EQ(plat::MessageBoxes().size(), 1u);
+  ASSERT_EQ(Dialogs().opened.size(), 1u);
+  EXPECT_EQ(Dialogs().opened[0].name, "DLG_D047_CreateBackgroundForm");
+  EXPECT_EQ(QueuedRefreshes(window), 1);
+  DestroyWindow(window);
+}
+
 // The value the "Previous" entry holds for a feature; "<none>" when it
 // holds none.
 std::string PreviousValue(Qvpf::IDataMgr& data, const std::string& feature) {
