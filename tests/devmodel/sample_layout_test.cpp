@@ -188,7 +188,12 @@ TEST_F(SampleLayout, EveryElementIsReachableAndNamesWhatExists) {
     EXPECT_NO_THROW(handler_.GetLayoutTypeID(target)) << target;
     Reach(target, reached);
   }
-  for (const char* menu : {"MN_AdvancedContextMenu", "DLG_D029_About"}) Reach(menu, reached);
+  // Elements opened by name rather than by an action of the layout: the
+  // tree pages' context menu, the about box and the favourite dialogs.
+  for (const char* menu :
+       {"MN_AdvancedContextMenu", "DLG_D029_About", "DLG_D048_EditSetting", "DLG_D058_SaveSetting"}) {
+    Reach(menu, reached);
+  }
   EXPECT_EQ(reached, defined);
 
   std::u16string folder;
