@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/layer.h"
+#include "common/user_registry.h"
+#include "support/installed_manager_util.h"
 #include "tests/ui/favorites/favorites_fakes.h"
 
 namespace Qvpf {
@@ -231,6 +233,36 @@ TEST_F(FavoritesTest, ThePaperOutputDefaultsClearTheFavouriteSelectionOnPclAndPl
     EXPECT_EQ(data.options["FavoriteCurrentSelName"], c.cleared ? "" : "Mine") << c.pdl;
     EXPECT_EQ(data.options["FavoriteCurrentSelID"], c.cleared ? "1" : "0") << c.pdl;
   }
+}
+
+}  // namespace
+}  // namespace Qvpf
+
+namespace Qvpf {
+namespace {
+
+TEST(FavoriteCustomization, ASettingLockedByTheCustomisationIsNotAppliedAndOnly112Shows) {
+  const std::string description = "*CustomizedDriver: True\n" + qvtest::StringLibraryLines() +
+                                  qvtest::StoredFeature("Duplex", "OEMDM_MUST", {"None", "LongEdge"},
+                                                        {"*CustomizeFlag: NotChange", "*CustomizedDefault: LongEdge"}) +
+                                  qvtest::StoredFeature("Staple", "OEMDM_MUST", {"Off", "TopLeft"});
+  qvtest::InstalledManager setup(description, qvtest::InstalledManager::Options{});
+  CDataMgr data(setup.manager.get(), nullptr, nullptr);
+  std::u16string key;
+  ASSERT_TRUE(GetPrinterUserKeyPath(setup.printer(), key));
+  ASSERT_TRUE(EnsurePrinterUserKey(setup.printer(), key));
+  ASSERT_EQ(qvtest::OptionOf(*setup.manager, "Duplex"), "LongEdge");
+  CUICmd_Favorite store(&data);
+  ASSERT_TRUE(store.AddUserEntry(u"Mine"));
+  ASSERT_TRUE(store.SetEntryValue(u"Mine", 0, "Duplex", u"None"));
+  ASSERT_TRUE(store.SetEntryValue(u"Mine", 0, "Staple", u"TopLeft"));
+  plat::ClearMessageBoxes();
+  EXPECT_EQ(ApplyStoredFavorite(&data, store, u"Mine", 0, nullptr), FavoriteApplyResult::kRefused);
+  EXPECT_EQ(qvtest::OptionOf(*setup.manager, "Duplex"), "LongEdge") << "the locked setting keeps its value";
+  EXPECT_EQ(qvtest::OptionOf(*setup.manager, "Staple"), "TopLeft");
+  const std::vector<plat::MessageBoxRecord> boxes = plat::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u) << "message 112 and no change message";
+  EXPECT_EQ(boxes[0].type & MB_TYPEMASK, static_cast<UINT>(MB_OK));
 }
 
 }  // namespace
