@@ -5,6 +5,7 @@
 
 #include "render/core/forms/rm_form_overlay.h"
 #include "render/core/graphics/rm_transform.h"
+#include "render/core/job/rm_escape.h"
 #include "render/core/job/rm_job_frame.h"
 #include "render/core/job/rm_job_info.h"
 #include "render/core/page/rm_layout.h"
@@ -123,8 +124,11 @@ int InsertSheets(RmPDEV* pdev) {
 int RmSelectSheetColorMode(RmPDEV* pdev) {
   if (!RmIsValidPdev(pdev)) return -1;
   RmPageState& page = pdev->page;
-  if (page.escape_color_mode != 0) {
-    const DWORD mode = page.escape_color_mode;
+  DWORD mode = page.escape_color_mode;
+  // The page colour escape's mode while its control is on.
+  const RmPrivateEscapeState& escapes = pdev->private_escapes;
+  if (mode == 0 && escapes.enabled && escapes.word) mode = escapes.page_color_mode;
+  if (mode != 0) {
     if (mode > 9) return -1;
     page.sheet_color_mode = mode <= 3 ? mode : 0;
     page.escape_color_used = 1;
@@ -462,6 +466,8 @@ int RmSetupJobLayout(RmPDEV* pdev, const DEVMODEW* devmode, const BYTE* private_
   const DEVMODEW* dm = devmode ? devmode : &empty;
   static const BYTE kNoPrivate[4] = {};
   const BYTE* priv = private_devmode ? private_devmode : kNoPrivate;
+  // The layout and colour overrides that escapes set before the job began.
+  if (RmApplyEscapeOverrides(pdev, pdev, &pdev->private_escapes) != 0) return -1;
   const DWORD version = RmGetDevicePdlVersion(pdev, dm, priv);
   JobAttributes attributes{};
   if (RmBuildJobAttributes(&attributes, pdev, version, dm, priv) != 0) return -1;
