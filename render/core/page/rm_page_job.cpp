@@ -7,6 +7,7 @@
 #include "render/core/page/rm_layout.h"
 #include "render/core/page/rm_page_frame.h"
 #include "render/core/page/rm_paper_geometry.h"
+#include "render/core/page/rm_stored_pages.h"
 #include "render/core/rm_bridge.h"
 #include "render/core/rm_pdev.h"
 #include "render/core/stream/rm_stream.h"
@@ -90,6 +91,14 @@ int RmBeginPageOutput(RmPDEV* pdev) {
   if (!Has(pdev, kRmJobStarted)) return 0;
   pdev->page.job_state |= kRmJobPageContent;
   if (!Has(pdev, kRmJobLogicalPageOpen) && RmStartPhysicalPage(pdev) != 0) return -1;
+  // A page stored until its colour is known goes out once the colour is
+  // decided; the rest of it is written directly.
+  const RmPageState& page = pdev->page;
+  if (page.store_kind == kRmStoreForColor && (page.storing & (kRmStoreActive | kRmStorePage)) ==
+                                                 (kRmStoreActive | kRmStorePage)) {
+    const RmPageColour& colour = pdev->draw.colour;
+    if (colour.state != 0 && !colour.set.collecting && RmFlushStoredPage(pdev) != 0) return Fail(pdev);
+  }
   return 0;
 }
 
@@ -120,7 +129,21 @@ int RmEndJob(RmPDEV* pdev) {
   if (a.duplex == 2 && page.side_index == 1 && !a.booklet && (a.reverse_order || a.driver_collation) &&
       RmTrayAllowsPaperType(pdev, page.tray))
     result |= RmSkipDuplexBackFace(pdev, 1);
-  if (a.interposer_override_a) {
+  // Direct-fax transmissions are not offered: the job cannot end well.
+  if (pdev->fax_device) return Fail(pdev);
+  if (a.form_registration) {
+    result |= RmEndFormJob(pdev);
+    result |= RmEndPageStore(pdev);
+    if (pdev->stream) result |= RmStreamFlush(pdev->stream);
+    return result != 0 ? Fail(pdev) : 0;
+  }
+  if (a.deferred_job_start) result |= RmBeginJobStream(pdev);
+  const bool storing = (page.storing & kRmStoreActive) != 0;
+  if (storing) {
+    result |= a.keep_pages ? RmReplayKeptPages(pdev) : a.booklet ? RmPrintBooklet(pdev) : 0;
+    result |= RmEndPageStore(pdev);
+  }
+  if (a.interposer_override_a && !(storing && a.keep_pages)) {
     if (a.form_overlay) RmResetGraphicsState(pdev);
     if (a.interposer_value_a == page.tray) {
       if (a.new_section_command)
@@ -130,7 +153,7 @@ int RmEndJob(RmPDEV* pdev) {
     }
     result |= RmWriteBlankPage(pdev, a.interposer_value_a);
   }
-  if (!a.deferred_job_start) result |= RmEndJobStream(pdev);
+  result |= RmEndJobStream(pdev);
   if (pdev->stream) result |= RmStreamFlush(pdev->stream);
   return result != 0 ? Fail(pdev) : 0;
 }

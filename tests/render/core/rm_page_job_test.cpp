@@ -25,15 +25,11 @@ std::vector<BYTE> Cat(std::initializer_list<std::vector<BYTE>> parts) {
   return out;
 }
 
-class RmPageJobTest : public PageFixture {
+class RmPageJobTest : public JobPageFixture {
  protected:
   void SetUp() override {
-    PageFixture::SetUp();
-    job_plugin_.manager = &manager_;
-    pdev_.plugin = &job_plugin_;
-    ASSERT_EQ(RmJobInfoCreate(&pdev_), 0);
+    JobPageFixture::SetUp();
     RmInstallPageServices(&pdev_);
-    pdev_.page.job_state = kRmJobStarted;
   }
   void TearDown() override {
     while (RmGetResourceModule()) RmFreeResourceModule();
@@ -95,7 +91,6 @@ class RmPageJobTest : public PageFixture {
     return form;
   }
 
-  JobPlugin job_plugin_;
 };
 
 TEST_F(RmPageJobTest, OnePageWithAFilledRectangle) {
