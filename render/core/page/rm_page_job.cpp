@@ -2,6 +2,8 @@
 // opened at the first physical page, pages opened at their first drawing,
 // and the job's end.
 #include "devmodel/idevice_model_mgr.h"
+#include "platform/kernel.h"
+#include "render/core/job/rm_hvb_output.h"
 #include "render/core/job/rm_job_frame.h"
 #include "render/core/job/rm_job_info.h"
 #include "render/core/page/rm_layout.h"
@@ -9,6 +11,7 @@
 #include "render/core/page/rm_paper_geometry.h"
 #include "render/core/page/rm_stored_pages.h"
 #include "render/core/rm_bridge.h"
+#include "render/core/rm_output.h"
 #include "render/core/rm_pdev.h"
 #include "render/core/stream/rm_stream.h"
 
@@ -102,6 +105,18 @@ int RmBeginPageOutput(RmPDEV* pdev) {
   return 0;
 }
 
+int RmBeginPageSetup(RmPDEV* pdev) {
+  if (!RmIsValidPdev(pdev)) return -1;
+  if (pdev->flags & kRmPdevInPage) return 0;
+  if (!Has(pdev, kRmJobStarted) || !Has(pdev, kRmJobStreamOpen)) pdev->flags |= kRmPdevPageStarted;
+  // The first clip of every page is written anew (SetClipToPage first).
+  RmResetRenderClip(pdev);
+  pdev->draw.page_flags &= ~kRmPageDrawingSkipped;
+  pdev->flags |= kRmPdevInPage;
+  pdev->flags &= ~kRmPdevCarried;
+  return 0;
+}
+
 int RmAbortJob(RmPDEV* pdev) {
   if (!RmIsValidPdev(pdev) || !Running(pdev)) return -1;
   pdev->page.job_state |= kRmJobAborted;
@@ -137,6 +152,17 @@ int RmEndJob(RmPDEV* pdev) {
     if (pdev->stream) result |= RmStreamFlush(pdev->stream);
     return result != 0 ? Fail(pdev) : 0;
   }
+  // A hidden-watermark job goes into a temporary job file first.
+  RmHvbJob& hvb = pdev->hvb;
+  const bool watermark = a.hidden_watermark != 0;
+  if (watermark) {
+    hvb.job_file[0] = 0;
+    if (!RmMakeTempFileName(hvb.job_file) || RmStreamOpenFile(pdev->stream, hvb.job_file) != 0) {
+      if (hvb.job_file[0]) DeleteFileW(hvb.job_file);
+      hvb.job_file[0] = 0;
+      return Fail(pdev);
+    }
+  }
   if (a.deferred_job_start) result |= RmBeginJobStream(pdev);
   const bool storing = (page.storing & kRmStoreActive) != 0;
   if (storing) {
@@ -154,6 +180,12 @@ int RmEndJob(RmPDEV* pdev) {
     result |= RmWriteBlankPage(pdev, a.interposer_value_a);
   }
   result |= RmEndJobStream(pdev);
+  if (watermark) {
+    result |= RmStreamCloseFile(pdev->stream);
+    if (result == 0) result |= RmHvbOutputJob(pdev);
+    DeleteFileW(hvb.job_file);
+    hvb.job_file[0] = 0;
+  }
   if (pdev->stream) result |= RmStreamFlush(pdev->stream);
   return result != 0 ? Fail(pdev) : 0;
 }

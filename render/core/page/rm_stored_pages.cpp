@@ -12,6 +12,7 @@
 #include "render/core/page/rm_page_frame.h"
 #include "render/core/page/rm_paper_geometry.h"
 #include "render/core/pclxl_codes.h"
+#include "render/core/rm_output.h"
 #include "render/core/rm_pdev.h"
 #include "render/core/rm_settings.h"
 #include "render/core/stream/rm_page_store.h"
@@ -760,28 +761,13 @@ int RmPrintTransmissions(RmPDEV* pdev) {
   return -1;
 }
 
-int RmOpenFileStream(RmPDEV* pdev, const WCHAR* printer_name, const WCHAR* document_name, HANDLE* printer) {
-  if (!RmIsValidPdev(pdev) || !pdev->stream || !printer_name || !printer) return -1;
-  *printer = nullptr;
-  std::u16string name = printer_name;
-  HANDLE handle = nullptr;
-  if (!OpenPrinterW(name.data(), &handle, nullptr) || !handle) return -1;
-  std::u16string doc = document_name ? document_name : u"";
-  std::u16string raw = u"RAW";
-  DOC_INFO_1W info{doc.data(), nullptr, raw.data()};
-  if (StartDocPrinterW(handle, 1, reinterpret_cast<BYTE*>(&info)) == 0) {
-    ClosePrinter(handle);
-    return -1;
-  }
-  if (!StartPagePrinter(handle)) {
-    EndDocPrinter(handle);
-    ClosePrinter(handle);
-    return -1;
-  }
+int RmOpenFileStream(RmPDEV* pdev, const WCHAR* document_name, HANDLE* printer) {
+  if (!RmIsValidPdev(pdev) || !pdev->stream || !printer) return -1;
+  *printer = RmOpenRawPrinterJob(pdev->printer, nullptr, document_name, nullptr);
+  if (!*printer) return -1;
   RmStreamFlush(pdev->stream);
-  pdev->stream->printer = handle;
+  pdev->stream->printer = *printer;
   pdev->stream->mode = kRmStreamPrinter;
-  *printer = handle;
   return 0;
 }
 

@@ -94,8 +94,8 @@ int RmImposeBookletSubset(RmPDEV* pdev, int first, int last, int creep_steps);
 int RmEndFormJob(RmPDEV* pdev);
 // Direct-fax transmissions: not offered by this core (-1).
 int RmPrintTransmissions(RmPDEV* pdev);
-// Opens a further spool job on the printer of that name and binds the stream
-// to it; RmClosePrinterStream ends and closes it (the job's own printer is
-// only detached).
-int RmOpenFileStream(RmPDEV* pdev, const WCHAR* printer_name, const WCHAR* document_name, HANDLE* printer);
+// Opens a further spool job (raw, one page open) on the job's printer and
+// binds the stream to it; RmClosePrinterStream ends and closes it (the job's
+// own printer is only detached).
+int RmOpenFileStream(RmPDEV* pdev, const WCHAR* document_name, HANDLE* printer);
 int RmClosePrinterStream(RmPDEV* pdev, HANDLE printer);
