@@ -523,6 +523,7 @@ int RmSetupJobLayout(RmPDEV* pdev, const DEVMODEW* devmode, const BYTE* private_
   page.storing = 0;
   page.store_kind = 0;
   page.booklet_subsets_done = 0;
+  page.form_macro_defined = 0;
   page.page_serial = 1;
   page.counting = 1;
   page.sides = pdev->job_attributes.duplex == 2 ? 2 : 1;

@@ -148,4 +148,5 @@ struct RmPageState {
   DWORD sheet_color_value;
   DWORD booklet_cover;
   WORD booklet_subsets_done;
+  DWORD form_macro_defined;  // a replayed booklet page defined "MACRO"
 };

@@ -387,6 +387,11 @@ int ReplayPageBegin(RmPDEV* pdev, const RmEntryHeader& header, DWORD flags, BYTE
   if (!(flags & kRmReplayPageBegin)) return result;
   RmFormMeasure form{};
   if (a.form_overlay) RmMeasureFormOverlay(pdev, &form);
+  const bool booklet_form = a.booklet && form.readable && form.size != 0;
+  if (booklet_form) {
+    result |= RmRedefineFormMacro(pdev, &form, pdev->page.form_macro_defined != 0);
+    pdev->page.form_macro_defined = 1;
+  }
   RmPageState& p = pdev->page;
   UnpackPaper(data + 12, &p.page_size);
   p.last_header_tray = Get16(data + 44);
@@ -397,6 +402,8 @@ int ReplayPageBegin(RmPDEV* pdev, const RmEntryHeader& header, DWORD flags, BYTE
   const float size[2] = {GetFloat(data + 4), GetFloat(data + 8)};
   const BYTE source = tray_override >= 0 ? static_cast<BYTE>(tray_override) : data[1];
   result |= RmWritePageBeginCommands(pdev, cls, source, data[2], size);
+  if (booklet_form)
+    result |= RmStreamPutByte(pdev, rmxl::op::kPushGS) | RmXlExecMacro(pdev) | RmStreamPutByte(pdev, rmxl::op::kPopGS);
   return result ? -1 : 0;
 }
 

@@ -26,6 +26,21 @@ namespace {
 
 class RmStoredPagesTest : public JobPageFixture {
  protected:
+  void TearDown() override {
+    while (RmGetResourceModule()) RmFreeResourceModule();
+    JobPageFixture::TearDown();
+  }
+  // The string module with the form file extension, and the form folder.
+  void UseFormFolder() {
+    plat::SetExecutableFileName(u"C:\\drv\\qvrender.dll");
+    RmSetModuleHandle(nullptr);
+    ASSERT_TRUE(
+        plat::ResourceFile().SetString(kRmStringFormExtension, u"OVL").WriteToWindowsPath(u"C:\\drv\\qvrstr.dll"));
+    job_plugin_.resource_path = u"qvrstr.dll";
+    RmLoadResourceModule(&pdev_);
+    plat::MakeDirectories(plat::MapPath(u"C:\\Forms"));
+    manager_.texts[kRmIdFormFolder] = u"C:\\Forms";
+  }
   void Page() {
     ASSERT_EQ(RmBeginPageOutput(&pdev_), 0);
     ASSERT_EQ(RmEndLogicalPage(&pdev_), 0);
@@ -186,13 +201,7 @@ TEST_F(RmStoredPagesTest, DriverCollatedCopiesAreSeparatedByANewSection) {
 }
 
 TEST_F(RmStoredPagesTest, FormRegistrationWritesTheFormFile) {
-  plat::SetExecutableFileName(u"C:\\drv\\qvrender.dll");
-  RmSetModuleHandle(nullptr);
-  ASSERT_TRUE(plat::ResourceFile().SetString(kRmStringFormExtension, u"OVL").WriteToWindowsPath(u"C:\\drv\\qvrstr.dll"));
-  job_plugin_.resource_path = u"qvrstr.dll";
-  RmLoadResourceModule(&pdev_);
-  plat::MakeDirectories(plat::MapPath(u"C:\\Forms"));
-  manager_.texts[kRmIdFormFolder] = u"C:\\Forms";
+  UseFormFolder();
   manager_.texts[kRmIdFormRecordName] = u"LETTER";
   Set(kRmIdFormPrintType, 1);
   Page();
@@ -221,7 +230,34 @@ TEST_F(RmStoredPagesTest, FormRegistrationWritesTheFormFile) {
   EXPECT_EQ(Count(ops, "BeginPage"), 1);
   EXPECT_EQ(Count(ops, "EndPage"), 1);
   EXPECT_EQ(Count(ops, "'StartPage'"), 1);
-  while (RmGetResourceModule()) RmFreeResourceModule();
+}
+
+TEST_F(RmStoredPagesTest, BookletSidesDefineTheFormMacroAgain) {
+  UseFormFolder();
+  // A form of one rectangle, recorded at 600 dpi.
+  const std::string form = std::string(") HP-PCL XL;2;1;form\n") +
+                           std::string("\xC0\x05\xF8\x09\x63\xE0\x0A\x0A\x14\x14\xF8\x42\xA0", 13);
+  std::ofstream(plat::MapPath(u"C:\\Forms\\LETTER.OVL"), std::ios::binary) << form;
+  manager_.texts[kRmIdFormName] = u"LETTER";
+  Set(kRmIdFormOverlay, 1);
+  Set(321, 2);
+  manager_.ints[446] = 0;
+  manager_.ints[322] = 0;
+  RmDdmInitCache(&pdev_, false);
+  for (int i = 0; i < 5; ++i) Page();
+  ASSERT_EQ(RmEndJob(&pdev_), 0);
+  const auto d = Job();
+  const auto ops = Sequence(d);
+  // Every side defines the macro before its page begin and runs it after;
+  // from the second side on the old definition is removed first.
+  EXPECT_EQ(Count(ops, "BeginPage"), 4);
+  EXPECT_EQ(Count(ops, "BeginStream"), 4);
+  EXPECT_EQ(Count(ops, "RemoveStream"), 3);
+  EXPECT_EQ(Count(ops, "ExecStream"), 4);
+  const auto first = std::find(ops.begin(), ops.end(), "BeginStream");
+  const auto remove = std::find(ops.begin(), ops.end(), "RemoveStream");
+  EXPECT_LT(first, remove);
+  EXPECT_EQ(*(std::find(remove, ops.end(), "BeginStream") - 1), "RemoveStream");
 }
 
 TEST_F(RmStoredPagesTest, ReplayRefusesAnUnknownEntryAndShortEntries) {
