@@ -8,6 +8,7 @@
 #include "platform/winddi.h"
 #include "render/core/graphics/rm_draw_state.h"
 #include "render/core/graphics/rm_private_gate.h"
+#include "render/core/page/rm_layout.h"
 #include "render/core/page/rm_page_frame.h"
 #include "render/core/rm_bridge.h"
 #include "render/core/rm_settings.h"
@@ -231,6 +232,78 @@ LONG PutFour(ULONG output_size, void* output, DWORD value) {
   if (!output) return 1;
   if (output_size < 4) return -1;
   PutDword(output, value);
+  return 1;
+}
+
+void PutFloat(BYTE* out, float v) {
+  DWORD bits = 0;
+  std::memcpy(&bits, &v, 4);
+  PutDword(out, bits);
+}
+
+// The page information record (44 bytes): which stamps apply to the next or
+// the current page, and the imageable edges of the cell and of the output
+// paper in dots.
+LONG GetPageInfo(RmPDEV* pdev, ULONG input_size, const void* input, ULONG output_size, void* output) {
+  if (!output || output_size != 44) return -1;
+  const bool current = input && input_size >= 4 && GetDword(static_cast<const BYTE*>(input)) != 0;
+  BYTE* out = static_cast<BYTE*>(output);
+  std::memset(out, 0, 44);
+  const RmPageState& page = pdev->page;
+  const DWORD open = kRmJobStarted | kRmJobStreamOpen | kRmJobSheetOpen;
+  if ((page.job_state & open) != open) return 1;
+  const JobAttributes& a = pdev->job_attributes;
+  const DWORD n = page.layout.pages_per_sheet;
+  if (n == 0) return -1;
+  const DWORD c = page.logical_pages < 0 ? 0 : static_cast<DWORD>(page.logical_pages);
+  const bool logical_open = (page.job_state & kRmJobLogicalPageOpen) != 0;
+  const bool sheet_flag = RmGetSettingLong(pdev, 1334) == 0 || logical_open;
+  DWORD number = c, sheet = page.sheet_count;
+  DWORD new_sheet = 0;
+  if (!current) {
+    number = c + 1 > 0xFFFF ? 0xFFFF : c + 1;
+    if (number % n == 0) {
+      ++sheet;
+      new_sheet = sheet_flag;
+    }
+  } else if (c % n == 0) {
+    new_sheet = sheet_flag;
+  } else {
+    ++sheet;
+  }
+  DWORD second = current ? 0 : 1;
+  DWORD first = current ? !new_sheet : new_sheet;
+  const bool first_only = a.stamp_values[0] != 0;
+  if (!(a.stamp_kind[1] && logical_open && (!first_only || number == 1))) second = 0;
+  if (!(page.job_state & kRmJobPageContent)) first = 0;
+  DWORD mode = first;
+  if (first == 1) {
+    if (!(a.stamp_kind[0] && (!first_only || sheet == 1))) first = 0;
+    mode = a.header_footer_override;
+  }
+  PutDword(out, first);
+  PutDword(out + 4, second);
+  PutDword(out + 8, mode);
+  // The edges: the page form's imageable area, in the current cell when the
+  // next page's stamp asks for it, and the output paper's.
+  const LONG r = RmGetSettingShort(pdev, 20) > 0 ? RmGetSettingShort(pdev, 20) : 600;
+  const auto dots = [r](LONG value) { return static_cast<float>(static_cast<long long>(value) * r / 18432); };
+  float shift_x = 0, shift_y = 0;
+  if (second == 1 || a.booklet_header_footer_switch) {
+    RmMatrix cell{};
+    if (RmCellMatrix(pdev, &cell, &page.layout, page.cell_count, page.side_index) == 0) {
+      shift_x = cell.tx;
+      shift_y = cell.ty;
+    }
+  }
+  const RmForm& f = pdev->form;
+  const RmForm& o = pdev->output_form;
+  const LONG edges[8] = {f.left, f.top, f.right, f.bottom, o.left, o.top, o.right, o.bottom};
+  for (int i = 0; i < 8; ++i) {
+    float v = dots(edges[i]);
+    if (i < 4) v += (i % 2 == 0) ? shift_x : shift_y;
+    PutFloat(out + 12 + 4 * i, v);
+  }
   return 1;
 }
 
@@ -673,9 +746,11 @@ LONG RmEscapePdev(RmPDEV* pdev, ULONG escape, ULONG input_size, const void* inpu
       return ReadBlock(input_size, input, output_size, output, s.job_owner, kRmJobOwnerBlockSize);
     case kRmEscCallStartPage:
       return CallStartPage(pdev, input_size, input, output_size, output);
+    case kRmEscGetPageInfo:
+      return GetPageInfo(pdev, input_size, input, output_size, output);
     default:
-      // The direct blit, the page information, stamp, paper-offset and
-      // header/footer escapes are not offered by this core.
+      // The direct blit, stamp, paper-offset and header/footer escapes are
+      // not offered by this core.
       return 0;
   }
 }
