@@ -307,6 +307,88 @@ LONG GetPageInfo(RmPDEV* pdev, ULONG input_size, const void* input, ULONG output
   return 1;
 }
 
+// The header/footer record's items: offset and size in the record.
+struct HeaderFooterItem {
+  DWORD offset, size;
+};
+constexpr HeaderFooterItem kItems[5] = {{16, 128}, {144, 66}, {210, 522}, {734, 22}, {756, 12}};
+
+BYTE* ItemBlock(RmHeaderFooterData& d, int i) {
+  BYTE* blocks[5] = {d.item1, d.item2, d.item3, d.item4, d.item5};
+  return blocks[i];
+}
+
+// The user name of item 2 from the account settings when they ask for it;
+// null to keep the record's.
+const WCHAR* AccountUserName(RmPDEV* pdev) {
+  char jba[16] = {};
+  const bool account = RmGetSettingWord(pdev, 5163) != 0;
+  WORD source = 0;
+  if (pdev->data_a && pdev->plugin && pdev->plugin->GetDeviceKeyword("*CapSupport_JBA:", sizeof(jba), jba) &&
+      std::strcmp(jba, "True") == 0) {
+    if (RmGetSettingWord(pdev, account ? 5165 : 5164) == 1)
+      source = 5174;
+    else if (RmGetSettingWord(pdev, account ? 5178 : 5127) == 7)
+      source = account ? 5150 : 5121;
+  } else if (!account && RmGetSettingWord(pdev, 5127) == 7) {
+    source = 5121;
+  } else if (RmGetSettingWord(pdev, 5163) == 1 && RmGetSettingWord(pdev, 5178) == 7) {
+    source = 5150;
+  }
+  if (!source) return nullptr;
+  const WCHAR* text = RmGetSettingText(pdev, source);
+  return text && text[0] ? text : nullptr;
+}
+
+LONG SetHeaderFooter(RmPDEV* pdev, ULONG input_size, const void* input) {
+  if (!input) return -1;
+  if (pdev->private_escapes.owner_locked) return 1;
+  if (input_size != kRmHeaderFooterRecordSize) return -1;
+  const BYTE* in = static_cast<const BYTE*>(input);
+  RmHeaderFooterData& d = pdev->header_footer;
+  d.stored = 1;
+  for (int i = 0; i < 5; ++i) {
+    const BYTE* item = in + kItems[i].offset;
+    if (GetWord(item) == 0) continue;
+    std::memcpy(ItemBlock(d, i), item, kItems[i].size);
+    d.present[i] = 1;
+  }
+  if (const WCHAR* name = AccountUserName(pdev)) {
+    std::memset(d.item2, 0, sizeof(d.item2));
+    for (int k = 0; k < 32 && name[k]; ++k) PutWord(d.item2 + 2 * k, name[k]);
+    d.present[1] = 1;
+  }
+  return 1;
+}
+
+LONG GetHeaderFooter(RmPDEV* pdev, ULONG output_size, void* output) {
+  if (!output || output_size != kRmHeaderFooterRecordSize) return -1;
+  BYTE* out = static_cast<BYTE*>(output);
+  RmHeaderFooterData& d = pdev->header_footer;
+  if (!d.stored) {
+    PutDword(out, 0);
+    for (DWORD offset : {16u, 144u, 210u, 734u, 756u}) PutWord(out + offset, 0);
+    PutWord(out + 732, pdev->page.sheet_count);
+    return -1;
+  }
+  std::memset(out, 0, kRmHeaderFooterRecordSize);
+  const JobAttributes& a = pdev->job_attributes;
+  PutDword(out, a.header_footer_override);
+  for (int i = 0; i < 6; ++i) PutWord(out + 4 + 2 * i, static_cast<WORD>(a.header_footer_values[i]));
+  for (int i = 0; i < 5; ++i) {
+    BYTE* item = out + kItems[i].offset;
+    if (a.header_footer_values[i] == -1) continue;  // the item is not used: absent
+    if (i == 2) {
+      for (DWORD k = 0; k < kRmDocumentNameChars && pdev->document_name[k]; ++k)
+        PutWord(item + 2 * k, pdev->document_name[k]);
+    } else if (d.present[i]) {
+      std::memcpy(item, ItemBlock(d, i), kItems[i].size);
+    }
+  }
+  PutWord(out + 732, pdev->private_escapes.header_footer_page);
+  return 1;
+}
+
 LONG QueryAnswer(RmPDEV* pdev, WORD code) {
   switch (code) {
     case kRmEscGetTechnology:
@@ -666,6 +748,7 @@ void RmResetEscapeJobState(RmPDEV* pdev) {
   s.disable_form_file = 0;
   s.job_owner_set = 0;
   std::memset(s.job_owner, 0, sizeof(s.job_owner));
+  pdev->header_footer = RmHeaderFooterData{};
 }
 
 namespace {
@@ -748,8 +831,12 @@ LONG RmEscapePdev(RmPDEV* pdev, ULONG escape, ULONG input_size, const void* inpu
       return CallStartPage(pdev, input_size, input, output_size, output);
     case kRmEscGetPageInfo:
       return GetPageInfo(pdev, input_size, input, output_size, output);
+    case kRmEscSetHeaderFooter:
+      return SetHeaderFooter(pdev, input_size, input);
+    case kRmEscGetHeaderFooter:
+      return GetHeaderFooter(pdev, output_size, output);
     default:
-      // The direct blit, stamp, paper-offset and header/footer escapes are
+      // The direct blit, the stamp and header modes and the paper offset are
       // not offered by this core.
       return 0;
   }

@@ -455,6 +455,36 @@ TEST_F(EscapeTest, PageInformationOfTheNextPage) {
   EXPECT_EQ(first, 0u);
 }
 
+TEST_F(EscapeTest, HeaderFooterRecordIsStoredAndReadBack) {
+  std::vector<BYTE> record(kRmHeaderFooterRecordSize, 0), out(kRmHeaderFooterRecordSize, 0xEE);
+  pdev_.page.sheet_count = 3;
+  EXPECT_EQ(Esc(kRmEscGetHeaderFooter, {}, 768, out.data()), -1);  // nothing stored yet
+  EXPECT_EQ(out[732], 3);
+  EXPECT_EQ(out[16], 0);
+  record[16] = 'H';      // item 1
+  record[144] = 'U';     // item 2
+  record[734] = 9;       // item 4
+  EXPECT_EQ(Esc(kRmEscSetHeaderFooter, std::vector<BYTE>(767)), -1);
+  ASSERT_EQ(Esc(kRmEscSetHeaderFooter, record), 1);
+  std::memcpy(pdev_.document_name, u"Report", 14);
+  for (SHORT& v : pdev_.job_attributes.header_footer_values) v = 0;
+  pdev_.job_attributes.header_footer_values[3] = -1;  // item 4 not used in this job
+  pdev_.private_escapes.header_footer_page = 5;
+  ASSERT_EQ(Esc(kRmEscGetHeaderFooter, {}, 768, out.data()), 1);
+  EXPECT_EQ(out[16], 'H');
+  EXPECT_EQ(out[144], 'U');
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(out.data() + 210)), u"Report");
+  EXPECT_EQ(out[734], 0);
+  EXPECT_EQ(out[732], 5);
+  EXPECT_EQ(Esc(kRmEscGetHeaderFooter, {}, 767, out.data()), -1);
+  // Locked job-owner data: accepted without being stored.
+  pdev_.private_escapes.owner_locked = 1;
+  record[16] = 'X';
+  EXPECT_EQ(Esc(kRmEscSetHeaderFooter, record), 1);
+  ASSERT_EQ(Esc(kRmEscGetHeaderFooter, {}, 768, out.data()), 1);
+  EXPECT_EQ(out[16], 'H');
+}
+
 TEST_F(EscapeTest, DirectBltChunksKeepOneTransfer) {
   RmDirectBltChunk chunk{300, 0, 100, 0};
   const WORD id = RmSequenceDirectBltChunk(&pdev_, &chunk);
