@@ -28,7 +28,7 @@
 #include "render/core/rm_paper_forms.h"
 #include "render/core/rm_settings.h"
 #include "render/core/stream/rm_stream.h"
-#include "render/core/rm_test_util.h"
+#include "tests/render/core/rm_test_util.h"
 
 namespace {
 
