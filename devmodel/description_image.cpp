@@ -185,31 +185,41 @@ bool IsTreeOfRuns(const DescriptionNode* nodes, std::uint32_t node_count, std::u
   const ChunkStep step = CurrentChunkStep();
   constexpr std::uint32_t kChunk = 2048;
   const auto* words = reinterpret_cast<const std::uint32_t*>(nodes);
-  std::uint32_t ends[kChunk + 16];
+  // The ends the entries name, from `paired` to `size` not yet paired; a
+  // chunk step writes its own straight after them.
+  std::unique_ptr<std::uint32_t[]> ends;
+  std::size_t capacity = 0, size = 0, paired = 0;
   std::uint32_t terminators[kChunk + 16];
-  std::vector<std::uint32_t> unpaired;  // ends, from `paired` on not yet paired
-  std::size_t paired = 0;
   bool ended = false;  // the last terminator was seen
   for (std::uint32_t begin = 1; begin < node_count; begin += kChunk) {
-    ChunkOut out{ends, 0, terminators, 0};
-    if (!step(words, begin, std::min(kChunk, node_count - begin), node_count, string_count, out)) return false;
-    unpaired.insert(unpaired.end(), ends, ends + out.end_count);
-    const std::size_t pairs = std::min<std::size_t>(out.terminator_count, unpaired.size() - paired);
-    if (!std::equal(terminators, terminators + pairs, unpaired.begin() + static_cast<std::ptrdiff_t>(paired))) {
-      return false;
+    const std::uint32_t count = std::min(kChunk, node_count - begin);
+    if (size + count + 16 > capacity) {
+      // Room for the chunk's ends, the paired ones dropped.
+      const std::size_t left = size - paired;
+      if (left + count + 16 > capacity / 2) {
+        capacity = std::max<std::size_t>(2 * capacity, 2 * (left + kChunk + 16));
+        auto larger = std::make_unique_for_overwrite<std::uint32_t[]>(capacity);
+        std::copy(ends.get() + paired, ends.get() + size, larger.get());
+        ends = std::move(larger);
+      } else {
+        std::copy(ends.get() + paired, ends.get() + size, ends.get());
+      }
+      size = left;
+      paired = 0;
     }
+    ChunkOut out{ends.get() + size, 0, terminators, 0};
+    if (!step(words, begin, count, node_count, string_count, out)) return false;
+    size += out.end_count;
+    const std::size_t pairs = std::min<std::size_t>(out.terminator_count, size - paired);
+    if (!std::equal(terminators, terminators + pairs, ends.get() + paired)) return false;
     paired += pairs;
     if (out.terminator_count > pairs) {
       // A terminator no entry's block follows ends the table.
       if (out.terminator_count - pairs > 1 || terminators[pairs] != node_count - 1) return false;
       ended = true;
     }
-    if (paired > kChunk && 2 * paired > unpaired.size()) {
-      unpaired.erase(unpaired.begin(), unpaired.begin() + static_cast<std::ptrdiff_t>(paired));
-      paired = 0;
-    }
   }
-  return ended && paired == unpaired.size();
+  return ended && paired == size;
 }
 
 // Everything that readers of the image follow, checked before any of it is
