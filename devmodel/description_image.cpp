@@ -131,9 +131,7 @@ __attribute__((target("avx512f,avx512bw,popcnt"))) bool CheckChunkAvx512(const s
   return !bad && CheckChunk(words, begin + done, count - done, node_count, string_count, out);
 }
 
-
-// Whether every string offset of `offsets`[1, count) lies below `pool_size`,
-// sixteen at a time.
+// OffsetsBelow (below), sixteen offsets at a time.
 __attribute__((target("avx512f"))) bool OffsetsBelowAvx512(const DWORD* offsets, std::uint64_t count,
                                                           std::uint64_t pool_size) {
   const __m512i limit = _mm512_set1_epi32(static_cast<int>(std::min<std::uint64_t>(pool_size, 0xFFFFFFFFu)));
@@ -222,6 +220,16 @@ bool IsTreeOfRuns(const DescriptionNode* nodes, std::uint32_t node_count, std::u
   return ended && paired == size;
 }
 
+// Whether every string offset of `offsets`[1, count) lies below `pool_size`.
+bool OffsetsBelow(const DWORD* offsets, std::uint64_t count, std::uint64_t pool_size) {
+#ifdef QV_IMAGE_CHECK_AVX512
+  if (VectorCheckOn()) return OffsetsBelowAvx512(offsets, count, pool_size);
+#endif
+  DWORD outside = 0;
+  for (std::uint64_t i = 1; i < count; ++i) outside |= offsets[i] >= pool_size;
+  return outside == 0;
+}
+
 // Everything that readers of the image follow, checked before any of it is
 // used.  `data` is 4-byte aligned and `size` bytes long.
 bool IsConsistentImage(const std::byte* data, std::uint64_t size) {
@@ -251,16 +259,7 @@ bool IsConsistentImage(const std::byte* data, std::uint64_t size) {
   // every string ends inside it.
   if (string_count > 1) {
     if (pool_size == 0 || pool[pool_size - 1] != 0) return false;
-#ifdef QV_IMAGE_CHECK_AVX512
-    if (VectorCheckOn()) {
-      if (!OffsetsBelowAvx512(offsets, string_count, pool_size)) return false;
-    } else
-#endif
-    {
-      DWORD outside = 0;
-      for (std::uint64_t i = 1; i < string_count; ++i) outside |= offsets[i] >= pool_size;
-      if (outside) return false;
-    }
+    if (!OffsetsBelow(offsets, string_count, pool_size)) return false;
   }
   // The node count fits 32 bits: the table lies inside a file of at most
   // kMaxDescriptionImageSize bytes.
