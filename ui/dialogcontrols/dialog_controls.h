@@ -20,7 +20,14 @@
 #include "ui/dialogcontrols/catalogue.h"
 #include "ui/dialogcontrols/dialog_handlers.h"
 #include "ui/dialogcontrols/generic_bases.h"
+#include "ui/dialogcontrols/job_type_controls.h"
+#include "ui/dialogcontrols/owns_handler.h"
+#include "ui/dialogcontrols/separator_controls.h"
 #include "ui/dialogcontrols/part_services.h"
+#include "ui/favorites/favorite_editor.h"
+#include "ui/favorites/favorite_ps_dialogs.h"
+#include "ui/favorites/favorite_save_dialog.h"
+#include "ui/favorites/favorite_selector.h"
 #include "ui/watermark/mini_gdi.h"
 
 namespace Qvpf {
@@ -39,31 +46,6 @@ struct BuildRequest {
   const std::string& layout;
   void* context;
   const Construction& values;
-};
-
-// A control with a constraint handler of its own: made at the first
-// binding, given to the display information, deleted after it.
-template <class Base, class Handler>
-class OwnsHandler : public Base {
- public:
-  using Base::Base;
-  ~OwnsHandler() override { this->dspInfo.reset(); }
-
-  bool Initialize(CToolTip* tooltip) override {
-    if (this->HasDspInfo() || !this->dataMgr) return Base::Initialize(tooltip);
-    if (!handler) handler = std::make_unique<Handler>(this->dataMgr->GetConstraintHandler(), this->dataMgr);
-    const bool ready = Base::Initialize(tooltip);
-    // The base made its display information without a handler: this one
-    // asks the control's own.
-    if (this->dspInfo && this->dspInfo->GetConstraintHandler() != handler.get()) {
-      this->dspInfo = CreateDspInfo(this->dataMgr, this->LayoutFeature(), handler.get());
-    }
-    return ready;
-  }
-  Handler* GetOwnHandler() const { return handler.get(); }
-
- private:
-  std::unique_ptr<Handler> handler;
 };
 
 // A control of the favourite dialogs: keeps the display's context and is
@@ -250,24 +232,6 @@ class CComboBox_InputBinAndPaperInfo : public bases::CComboBox {
   std::u16string wideText;
 };
 
-class CComboBox_SelectFavoriteName : public bases::CComboBox {
- public:
-  CComboBox_SelectFavoriteName(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item);
-  ~CComboBox_SelectFavoriteName() override;
-  const std::string& GetPictureAttribute() const { return pictureAttribute; }
-  CUICmd_Favorite* GetFavorites() const { return favorites.get(); }
-
- protected:
-  std::string pictureAttribute = "*Bitmap:";
-  std::u16string wideText;
-  std::unique_ptr<CUICmd_Favorite> favorites;
-};
-
-class CComboBox_SelectFavoriteName_Pellan : public CComboBox_SelectFavoriteName {
- public:
-  CComboBox_SelectFavoriteName_Pellan(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item);
-};
-
 // The summary of the paper settings; bound to "InputBin" from the start.
 class CEditBox_PaperSummary : public bases::CEditBox_Summary {
  public:
@@ -281,15 +245,6 @@ class CEditBox_ImageShiftSummary : public bases::CEditBox_Summary {
 
  protected:
   int decimalPlaces = 1;
-};
-
-class CEditComboBox_Favoriate_PCLPLW : public bases::CEditComboBox_Favorite {
- public:
-  using bases::CEditComboBox_Favorite::CEditComboBox_Favorite;
-
- protected:
-  std::u16string firstText;
-  std::u16string secondText;
 };
 
 class CListView_FormList : public bases::CListView {
@@ -474,12 +429,6 @@ class CButton_CustomFormOK : public bases::CButton {
   using Base::Base;
 };
 
-class CButton_DefaultAccounting : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
 class CButton_DefaultColor : public bases::CButton {
  public:
   using Base = bases::CButton;
@@ -498,10 +447,13 @@ class CButton_DefaultOptions : public bases::CButton {
   using Base::Base;
 };
 
+// The paper-output defaults: the favourite selection goes back to none
+// first (PCL and PLW drivers).
 class CButton_DefaultPaperOutput : public bases::CButton {
  public:
   using Base = bases::CButton;
   using Base::Base;
+  void RestoreDefaults() override;
 };
 
 class CButton_DefaultProFile : public bases::CButton {
@@ -540,12 +492,6 @@ class CButton_DeleteCustomForm : public OwnsHandler<HoldsForm<bases::CButton>, :
   using Base::Base;
 };
 
-class CButton_DeleteSetting : public OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_DeleteSetting> {
- public:
-  using Base = OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_DeleteSetting>;
-  using Base::Base;
-};
-
 class CButton_EditWM : public bases::CButton {
  public:
   using Base = bases::CButton;
@@ -558,45 +504,16 @@ class CButton_EmailAddressOk : public OwnsHandler<bases::CButton, ::Qvpf::CCstHa
   using Base::Base;
 };
 
-class CButton_EnterUserDetailsOk : public OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_EnterUserDetailsOk> {
- public:
-  using Base = OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_EnterUserDetailsOk>;
-  using Base::Base;
-};
-
 class CButton_ExecuteWebSite : public bases::CButton {
  public:
   using Base = bases::CButton;
   using Base::Base;
 };
 
-class CButton_FavoriteDelete : public OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting> {
+// Import and export are not built yet: the button dims as the editor says.
+class CButton_FavoriteFileRead : public CFavoriteEditorButton {
  public:
-  using Base = OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting>;
-  using Base::Base;
-};
-
-class CButton_FavoriteDown : public OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting> {
- public:
-  using Base = OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting>;
-  using Base::Base;
-};
-
-class CButton_FavoriteFileRead : public OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting> {
- public:
-  using Base = OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting>;
-  using Base::Base;
-};
-
-class CButton_FavoriteOk_PS : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
-class CButton_FavoriteUp : public OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting> {
- public:
-  using Base = OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting>;
+  using Base = CFavoriteEditorButton;
   using Base::Base;
 };
 
@@ -648,9 +565,10 @@ class CButton_OpenEditSetting : public bases::CButton {
   using Base::Base;
 };
 
-class CButton_OpenFavoriteFileSave : public OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting> {
+// Import and export are not built yet: the button dims as the editor says.
+class CButton_OpenFavoriteFileSave : public CFavoriteEditorButton {
  public:
-  using Base = OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting>;
+  using Base = CFavoriteEditorButton;
   using Base::Base;
 };
 
@@ -756,12 +674,6 @@ class CButton_SaveCustomForm : public HoldsForm<bases::CButton> {
   using Base::Base;
 };
 
-class CButton_TransparencySeparators_Default : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
 class CButton_URLOk : public OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_URLOk> {
  public:
   using Base = OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_URLOk>;
@@ -816,12 +728,6 @@ class CClickIconCtrl_Booklet : public OwnsHandler<bases::CClickIconCtrl, ::Qvpf:
   using Base::Base;
 };
 
-class CComboBox_AccountingSystem : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_AccountingSystem> {
- public:
-  using Base = OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_AccountingSystem>;
-  using Base::Base;
-};
-
 class CComboBox_Booklet : public OwnsHandler<bases::CIconicComboBox, ::Qvpf::CCstHandler_Booklet> {
  public:
   using Base = OwnsHandler<bases::CIconicComboBox, ::Qvpf::CCstHandler_Booklet>;
@@ -837,18 +743,6 @@ class CComboBox_CoverOptions : public OwnsHandler<bases::CComboBox, ::Qvpf::CCst
 class CComboBox_CreepPaperType : public bases::CComboBox {
  public:
   using Base = bases::CComboBox;
-  using Base::Base;
-};
-
-class CEditComboBox_Favorite_PS : public KeepsContext<bases::CEditComboBox_Favorite> {
- public:
-  using Base = KeepsContext<bases::CEditComboBox_Favorite>;
-  using Base::Base;
-};
-
-class CComboBox_Favorite_PS : public KeepsContext<CEditComboBox_Favorite_PS> {
- public:
-  using Base = KeepsContext<CEditComboBox_Favorite_PS>;
   using Base::Base;
 };
 
@@ -948,20 +842,6 @@ class CComboBox_SettingsToChange : public bases::CComboBox {
   using Base::Base;
 };
 
-class CComboBox_SpecifyJobOwnerName
-    : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_SpecifyJobOwnerName_ComboBox> {
- public:
-  using Base = OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_SpecifyJobOwnerName_ComboBox>;
-  using Base::Base;
-};
-
-class CComboBox_SpecifySecurePrintUserID
-    : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_SpecifySecurePrintUserID_ComboBox> {
- public:
-  using Base = OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_SpecifySecurePrintUserID_ComboBox>;
-  using Base::Base;
-};
-
 class CComboBox_TabMarginShift : public bases::CComboBox {
  public:
   using Base = bases::CComboBox;
@@ -980,18 +860,6 @@ class CComboBox_TrimWidthHeight : public bases::CComboBox {
   using Base::Base;
 };
 
-class CEditBoxMBCS_DocName : public bases::CEditBoxMBCS {
- public:
-  using Base = bases::CEditBoxMBCS;
-  using Base::Base;
-};
-
-class CEditBox_AccountID_Popup : public bases::CEditBoxSBCS {
- public:
-  using Base = bases::CEditBoxSBCS;
-  using Base::Base;
-};
-
 class CEditBox_AppZoomValue : public bases::CEditBox_Value {
  public:
   using Base = bases::CEditBox_Value;
@@ -1004,45 +872,9 @@ class CEditBox_ApplicationZoom : public bases::CEditBox_Value {
   using Base::Base;
 };
 
-class CEditBox_BillingID : public bases::CEditBoxMBCS_UserID {
- public:
-  using Base = bases::CEditBoxMBCS_UserID;
-  using Base::Base;
-};
-
-class CEditBox_BillingIDPassword : public bases::CEditBoxSBCS {
- public:
-  using Base = bases::CEditBoxSBCS;
-  using Base::Base;
-};
-
-class CEditBox_BillingID_Popup : public CEditBox_BillingID {
- public:
-  using Base = CEditBox_BillingID;
-  using Base::Base;
-};
-
-class CEditBox_CommentEdit : public OwnsHandler<KeepsContext<bases::CEditBoxMBCS>, ::Qvpf::CCstHandler_EditSetting> {
- public:
-  using Base = OwnsHandler<KeepsContext<bases::CEditBoxMBCS>, ::Qvpf::CCstHandler_EditSetting>;
-  using Base::Base;
-};
-
-class CEditBox_CommentSave : public bases::CEditBoxMBCS {
- public:
-  using Base = bases::CEditBoxMBCS;
-  using Base::Base;
-};
-
 class CEditBox_CustomFormName : public bases::CEditBoxMBCS {
  public:
   using Base = bases::CEditBoxMBCS;
-  using Base::Base;
-};
-
-class CEditBox_DomainID_Popup : public bases::CEditBoxSBCS {
- public:
-  using Base = bases::CEditBoxSBCS;
   using Base::Base;
 };
 
@@ -1076,33 +908,6 @@ class CEditBox_FormOverlayName : public bases::CEditBoxSBCS {
   using Base::Base;
 };
 
-class CEditBox_JobOwnerName : public bases::CEditBoxMBCS {
- public:
-  using Base = bases::CEditBoxMBCS;
-  using Base::Base;
-};
-
-class CEditBox_JobOwnerNamePassword : public bases::CEditBoxSBCS {
- public:
-  using Base = bases::CEditBoxSBCS;
-  using Base::Base;
-};
-
-class CEditBox_JobOwnerName_Init : public CEditBox_JobOwnerName {
- public:
-  using Base = CEditBox_JobOwnerName;
-  using Base::Base;
-
- protected:
-  std::u16string wideText;
-};
-
-class CEditBox_JobOwnerName_Popup : public CEditBox_JobOwnerName {
- public:
-  using Base = CEditBox_JobOwnerName;
-  using Base::Base;
-};
-
 class CEditBox_MailBoxNumber : public bases::CEditBox_Value {
  public:
   using Base = bases::CEditBox_Value;
@@ -1124,39 +929,6 @@ class CEditBox_Pages : public OwnsHandler<bases::CEditBox, ::Qvpf::CCstHandler_I
 class CEditBox_SPPaperSummary : public bases::CEditBox_Summary {
  public:
   using Base = bases::CEditBox_Summary;
-  using Base::Base;
-};
-
-class CEditBox_SecurePrintPasscode : public bases::CEditBoxSBCS {
- public:
-  using Base = bases::CEditBoxSBCS;
-  using Base::Base;
-};
-
-class CEditBox_SecurePrintUserID : public bases::CEditBoxMBCS_UserID {
- public:
-  using Base = bases::CEditBoxMBCS_UserID;
-  using Base::Base;
-};
-
-class CEditBox_SecurePrintUserID_Init : public CEditBox_SecurePrintUserID {
- public:
-  using Base = CEditBox_SecurePrintUserID;
-  using Base::Base;
-
- protected:
-  std::u16string wideText;
-};
-
-class CEditBox_SeparatorLocations : public bases::CEditBoxSBCS {
- public:
-  using Base = bases::CEditBoxSBCS;
-  using Base::Base;
-};
-
-class CEditBox_SettingName : public OwnsHandler<KeepsContext<bases::CEditBoxMBCS>, ::Qvpf::CCstHandler_EditSetting> {
- public:
-  using Base = OwnsHandler<KeepsContext<bases::CEditBoxMBCS>, ::Qvpf::CCstHandler_EditSetting>;
   using Base::Base;
 };
 
@@ -1223,12 +995,6 @@ class CIconicComboBox_PosterMode : public OwnsHandler<bases::CIconicComboBox, ::
 class CListBox_DualColorHue : public bases::CIconicListBox {
  public:
   using Base = bases::CIconicListBox;
-  using Base::Base;
-};
-
-class CListBox_FavoriteList : public KeepsContext<bases::CListBox> {
- public:
-  using Base = KeepsContext<bases::CListBox>;
   using Base::Base;
 };
 
@@ -1370,12 +1136,6 @@ class CRadioButtons_CreepSettingUnits
 class CRadioButtons_Divide : public OwnsHandler<bases::CRadioButtons, ::Qvpf::CCstHandler_Divide> {
  public:
   using Base = OwnsHandler<bases::CRadioButtons, ::Qvpf::CCstHandler_Divide>;
-  using Base::Base;
-};
-
-class CRadioButtons_FoldingType : public OwnsHandler<bases::CRadioButtons, ::Qvpf::CCstHandler_FoldingType> {
- public:
-  using Base = OwnsHandler<bases::CRadioButtons, ::Qvpf::CCstHandler_FoldingType>;
   using Base::Base;
 };
 
@@ -1540,12 +1300,6 @@ class CSpinEditBox_TrimHeight : public bases::CSpinEditBox_Decimal {
 class CSpinEditBox_TrimWidth : public bases::CSpinEditBox_Decimal {
  public:
   using Base = bases::CSpinEditBox_Decimal;
-  using Base::Base;
-};
-
-class CStaticTextTitle_FoldingType : public bases::CStaticTextTitle {
- public:
-  using Base = bases::CStaticTextTitle;
   using Base::Base;
 };
 
