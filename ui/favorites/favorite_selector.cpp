@@ -17,6 +17,7 @@
 #include "settings/rule_helpers.h"
 #include "settings/text_helpers.h"
 #include "ui/shell/commands/ui_cmd_favorite.h"
+#include "ui/shell/display/page_services.h"
 
 namespace Qvpf {
 namespace {
@@ -299,6 +300,12 @@ bool CComboBox_SelectFavoriteName::Initialize(CToolTip* tooltip) {
   if (controlWindow) FillList(false);
   SetToolTip(tooltip);
   AddToolTip();
+  // The edition moves the selector and its title on the paper-output tab.
+  EditionItemOffset offset;
+  if (GetEditionItemOffset(dataMgr, offset)) {
+    ShiftWindow(POINT{offset.x, offset.y}, controlWindow);
+    if (titleWindow) ShiftWindow(POINT{offset.x, offset.y}, titleWindow);
+  }
   if (!IsAvailable()) {
     SetDisplayState(kStateHidden, nullptr);
     return false;
