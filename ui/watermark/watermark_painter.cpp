@@ -21,15 +21,6 @@ constexpr int kHatchIndex = 1;
 constexpr COLORREF kShadowColour = 0xC8C8C8;
 constexpr COLORREF kDragColour = 0xFF0000;
 
-// Truncation toward zero that stays inside int32 (and gives 0 for NaN), so
-// that no size taken from a file or a setting overflows.
-int32_t Trunc(double v) {
-  if (!(v == v)) return 0;
-  if (v >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-  if (v <= double(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(v);
-}
-
 int32_t Half(int32_t v) { return v / 2; }
 
 std::u16string RecordText(const WCHAR* text, std::size_t capacity) {
@@ -51,6 +42,13 @@ int32_t FoldAngle(int32_t angle) {
 }
 
 }  // namespace
+
+int32_t TruncToInt32(double v) {
+  if (!(v == v)) return 0;
+  if (v >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+  if (v <= double(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
+}
 
 CWatermarkPainter::CWatermarkPainter(CGraphics* g, HDC dc, int32_t page_width, int32_t page_height,
                                      const RECT& printable_area, const RECT& extra)
@@ -75,8 +73,8 @@ LOGFONTW CWatermarkPainter::GetScaledLogFont() const {
   LOGFONTW font = record.font;
   const float width = float(font.lfWidth) * fontScale;
   const float height = float(font.lfHeight) * fontScale;
-  font.lfWidth = -MulDiv(Trunc(double(width) + 0.5), screen->logPixelsX, 72);
-  font.lfHeight = -MulDiv(Trunc(double(height) + 0.5), screen->logPixelsY, 72);
+  font.lfWidth = -MulDiv(TruncToInt32(double(width) + 0.5), screen->logPixelsX, 72);
+  font.lfHeight = -MulDiv(TruncToInt32(double(height) + 0.5), screen->logPixelsY, 72);
   return font;
 }
 
@@ -91,7 +89,7 @@ MarkSize CWatermarkPainter::MeasureText() {
   if (old) SelectObject(measuring, old);
   if (made) DeleteObject(made);
   MarkSize size{extent.right - extent.left, extent.bottom - extent.top};
-  if (record.font.lfItalic == 1) size.width -= Trunc(float(size.height) * -kItalicSlant);
+  if (record.font.lfItalic == 1) size.width -= TruncToInt32(float(size.height) * -kItalicSlant);
   return size;
 }
 
@@ -106,11 +104,11 @@ MarkSize CWatermarkPainter::MeasureMark() {
   const float b = GetBorderWidth();
   if (record.border == kWatermarkBorderOff) return text;
   if (record.border == kWatermarkBorderSquare) {
-    return {Trunc(float(text.width) * kSquareShare + b), Trunc(float(text.height) * kSquareShare + b)};
+    return {TruncToInt32(float(text.width) * kSquareShare + b), TruncToInt32(float(text.height) * kSquareShare + b)};
   }
   const int32_t squares =
       int32_t(uint32_t(text.width) * uint32_t(text.width) + uint32_t(text.height) * uint32_t(text.height));
-  const int32_t side = Trunc(double(b) + std::sqrt(double(squares < 0 ? 0 : squares)));
+  const int32_t side = TruncToInt32(double(b) + std::sqrt(double(squares < 0 ? 0 : squares)));
   return {side, side};
 }
 
@@ -118,16 +116,17 @@ MarkSize CWatermarkPainter::GetRotatedBox(MarkSize box) const {
   const float theta = float(FoldAngle(record.angle)) / 180.0f * kPi;
   const float c = std::cos(theta);
   const float s = std::sin(theta);
-  return {Trunc(float(box.width) * c + float(box.height) * s), Trunc(float(box.width) * s + float(box.height) * c)};
+  return {TruncToInt32(float(box.width) * c + float(box.height) * s),
+          TruncToInt32(float(box.width) * s + float(box.height) * c)};
 }
 
 MarkSize CWatermarkPainter::GetPlacedBox(MarkSize box) const { return IsCircle() ? box : GetRotatedBox(box); }
 
 MarkSize CWatermarkPainter::GetBitmapMarkSize(const CBitmap& bitmap, int32_t scale) const {
   auto side = [&](int32_t pixels, int32_t per_metre, int32_t lp) {
-    return Trunc(double(pixels) / double(per_metre) * 1000.0 * kInchesPerMillimetreWide * double(lp) * double(scale) /
-                     100.0 +
-                 0.5);
+    return TruncToInt32(double(pixels) / double(per_metre) * 1000.0 * kInchesPerMillimetreWide * double(lp) *
+                            double(scale) / 100.0 +
+                        0.5);
   };
   return {side(bitmap.Width(), bitmap.PelsPerMeterX(), screen->logPixelsX),
           side(bitmap.Height(), bitmap.PelsPerMeterY(), screen->logPixelsY)};
@@ -139,7 +138,7 @@ COLORREF CWatermarkPainter::GetMarkColour() const {
   int red = lighten(GetRValue(record.color));
   int green = lighten(GetGValue(record.color));
   int blue = lighten(GetBValue(record.color));
-  if (!inColor) red = green = blue = Trunc(0.3 * red + 0.6 * green + 0.1 * blue);
+  if (!inColor) red = green = blue = TruncToInt32(0.3 * red + 0.6 * green + 0.1 * blue);
   return RGB(red, green, blue);
 }
 
@@ -210,7 +209,7 @@ bool CWatermarkPainter::DrawTextMarkInBox(const RECT& box) {
   const float b = GetBorderWidth();
   const float e = b * 0.5f;
   const MarkSize text = MeasureText();
-  auto at = [](float v) { return Trunc(double(v) + 0.5); };
+  auto at = [](float v) { return TruncToInt32(double(v) + 0.5); };
   const RECT inner{at(float(box.left) + e), at(float(box.top) + e), at(float(box.right) - e),
                    at(float(box.bottom) - e)};
   const RECT outer{at(float(box.left) - e), at(float(box.top) - e), at(float(box.right) + e),
@@ -249,16 +248,17 @@ bool CWatermarkPainter::DrawTextMarkRepeated(MarkSize mark) {
   const float b = GetBorderWidth();
   const float e = b * 0.5f;
   const MarkSize text = MeasureText();
-  const int32_t ei = Trunc(double(e) + 0.5);
-  auto at = [](float v) { return Trunc(double(v) + 0.5); };
+  const int32_t ei = TruncToInt32(double(e) + 0.5);
+  auto at = [](float v) { return TruncToInt32(double(v) + 0.5); };
   const RECT inner{ei, ei, at(float(mark.width) - e), at(float(mark.height) - e)};
-  const RECT outer{Trunc(0.5f - e), Trunc(0.5f - e), at(float(mark.width) + e), at(float(mark.height) + e)};
+  const RECT outer{TruncToInt32(0.5f - e), TruncToInt32(0.5f - e), at(float(mark.width) + e),
+                   at(float(mark.height) + e)};
   CPath border;
   BuildBorderRing(border, inner, outer);
   POINT origin{0, 0};
   if (record.border == kWatermarkBorderSquare) {
-    origin = {Trunc(float(text.width) * kSquareMargin * 0.5f + b),
-              Trunc(float(text.height) * kSquareMargin * 0.5f + b)};
+    origin = {TruncToInt32(float(text.width) * kSquareMargin * 0.5f + b),
+              TruncToInt32(float(text.height) * kSquareMargin * 0.5f + b)};
   } else if (IsCircle()) {
     origin = {at(float(Half(mark.width - text.width)) + e), at(float(Half(mark.height - text.height)) + e)};
   }
@@ -290,14 +290,14 @@ bool CWatermarkPainter::DrawTextMarkOutline(const RECT& box) {
   const float b = GetBorderWidth();
   CPen pen;
   pen.kind = kBrushSolid;
-  pen.width = Trunc(double(float(graphics->Resolution()[1]) * b / float(screen->logPixelsY)) + 0.5);
+  pen.width = TruncToInt32(double(float(graphics->Resolution()[1]) * b / float(screen->logPixelsY)) + 0.5);
   pen.color = GetMarkColour();
   if (transparent) {
     pen.kind = kBrushHatch;
     pen.hatch = kHatchIndex;
   }
   const MarkSize text = MeasureText();
-  auto at = [](float v) { return Trunc(double(v) + 0.5); };
+  auto at = [](float v) { return TruncToInt32(double(v) + 0.5); };
   POINT origin{0, 0};
   if (record.border == kWatermarkBorderSquare) {
     CPath frame;
@@ -395,9 +395,9 @@ bool CWatermarkPainter::GetMarkRectOnPage(RECT* out) {
   const MarkPlacement at = PlaceMark(box);
   const float cx = float(Half(pageWidth)) + at.x - float(Half(box.width));
   const float cy = float(Half(pageHeight)) - at.y - float(Half(box.height));
-  const int32_t ei = Trunc(double(GetBorderWidth() * 0.5f) + 0.5);
-  *out = RECT{Trunc(cx - float(ei)), Trunc(cy - float(ei)), Trunc(float(box.width) + cx + float(ei)),
-              Trunc(float(box.height) + cy + float(ei))};
+  const int32_t ei = TruncToInt32(double(GetBorderWidth() * 0.5f) + 0.5);
+  *out = RECT{TruncToInt32(cx - float(ei)), TruncToInt32(cy - float(ei)),
+              TruncToInt32(float(box.width) + cx + float(ei)), TruncToInt32(float(box.height) + cy + float(ei))};
   return true;
 }
 

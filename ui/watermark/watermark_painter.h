@@ -43,6 +43,10 @@ struct GridPosition {
   int32_t y;
 };
 
+// Truncation toward zero that stays inside int32 (0 for NaN), so that no
+// size taken from a file or a setting overflows.
+int32_t TruncToInt32(double v);
+
 // Largest number of bitmap pixels all tiles of a repeated bitmap mark share.
 inline constexpr double kBitmapMarkPixelLimit = 13791008;
 
