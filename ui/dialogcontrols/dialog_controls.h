@@ -200,11 +200,20 @@ class CButton_OpenHalvionSettings : public bases::CButton {
   std::unique_ptr<CHvbHandler> hvb;
 };
 
+// The font dialog for "wmLogfont" (sizes stored in points).
 class CButton_OpenStampFont : public bases::CButton {
  public:
   CButton_OpenStampFont(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item,
                         std::string layout_name);
   const GDIInfo& GetGdiInfo() const { return gdiInfo; }
+  LRESULT OnCommand(CMsgInfo& message) override;
+  virtual bool ChooseFont();
+  // The stored font with a face the printer offers, its sizes in screen pixels.
+  virtual void ReadFont(LOGFONTW& font);
+  virtual void WriteFont(LOGFONTW font);
+  // The "*MinValue:" and "*MaxValue:" of "wmLogfont"; false without both or
+  // when the minimum is not below the maximum.
+  virtual bool GetFontSizeRange(int32_t& minimum, int32_t& maximum);
 
  protected:
   GDIInfo gdiInfo;
@@ -512,10 +521,13 @@ class CButton_DefaultT014 : public bases::CButton {
   using Base::Base;
 };
 
+// The Edit Watermark dialog's Defaults: the defaults (or the predefined
+// watermark being edited) come back, the name in the dialog stays.
 class CButton_DefaultWatermark : public HoldsWatermarks<bases::CButton> {
  public:
   using Base = HoldsWatermarks<bases::CButton>;
   using Base::Base;
+  void RestoreDefaults() override;
 };
 
 class CButton_DelWM : public HoldsWatermarks<bases::CButton> {
@@ -668,16 +680,22 @@ class CButton_OpenSaveSetting_Pellan : public OwnsHandler<bases::CButton, ::Qvpf
   using Base::Base;
 };
 
+// The file dialog for "wmBitmap".
 class CButton_OpenSelectBitmap : public bases::CButton {
  public:
   using Base = bases::CButton;
   using Base::Base;
+  LRESULT OnCommand(CMsgInfo& message) override;
+  virtual void ChooseBitmap();
 };
 
+// The colour dialog for "wmColor".
 class CButton_OpenStampColor : public bases::CButton {
  public:
   using Base = bases::CButton;
   using Base::Base;
+  LRESULT OnCommand(CMsgInfo& message) override;
+  virtual void ChooseColor();
 };
 
 class CButton_PrintPosition_Default : public bases::CButton {
@@ -1168,10 +1186,17 @@ class CEditBox_WatermarkSummary : public bases::CEditBox_Summary {
   using Base::Base;
 };
 
+// The watermark's name or text: follows every keystroke, refuses a text of
+// blanks (and a name longer than the registry keeps) when left or on OK.
 class CEditBox_WmName : public bases::CEditBoxMBCS {
  public:
   using Base = bases::CEditBoxMBCS;
   using Base::Base;
+  LRESULT OnTextChange(CMsgInfo& message) override;
+  bool IsInRange(const std::u16string& text) override;
+  bool CheckTextCharacters(const std::u16string&) override { return true; }
+  void ShowValueMessage() override { ShowTextError(); }
+  virtual void ShowTextError();
 };
 
 class CEditComboBox_FontSize : public bases::CEditComboBox {
@@ -1408,10 +1433,12 @@ class CRadioButtons_TabMarginShiftUnits
   using Base::Base;
 };
 
+// Another position zeroes both offsets.
 class CRadioButtons_WmPosition : public bases::CRadioButtons {
  public:
   using Base = bases::CRadioButtons;
   using Base::Base;
+  LRESULT OnCommand(CMsgInfo& message) override;
 };
 
 class CSelectOptionBitmap_NoChange : public bases::CSelectOptionBitmap {

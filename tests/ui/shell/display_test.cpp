@@ -323,7 +323,6 @@ TEST_F(DisplayTest, DialogOkValidatesAndCancelLeavesWithoutValidating) {
 
 TEST_F(DisplayTest, OpenDialogFlagsAreResetHoweverTheDialogCloses) {
   data.layout["DLG_D014_Folding"] = {2, 100, 0, "", {}};
-  data.layout["DLG_D026_EditWatermark"] = {2, 100, 0, "", {}};
   Qvpf::CDspCreator creator;
   {
     std::unique_ptr<Qvpf::CDspDlg> folding = creator.CreateDialog(nullptr, &data, true, "DLG_D014_Folding");
@@ -336,18 +335,7 @@ TEST_F(DisplayTest, OpenDialogFlagsAreResetHoweverTheDialogCloses) {
     EXPECT_EQ(folding->Open(), IDCANCEL);
   }
   EXPECT_EQ(data.options["IsOpenFoldingDialog"], "False");
-
-  data.wide["wmName"] = u"";
-  data.wide["wmOldName"] = u"Draft";
-  {
-    std::unique_ptr<Qvpf::CDspDlg> watermark = creator.CreateDialog(nullptr, &data, true, "DLG_D026_EditWatermark");
-    ASSERT_NE(watermark, nullptr);
-    EXPECT_EQ(data.wide["wmOldName"], u"");  // copied even when empty
-    EXPECT_EQ(data.options["IsOpenWatermarkDialog"], "True");
-    plat::QueueDialogScript([&](HWND window) { plat::Click(GetDlgItem(window, IDCANCEL)); });
-    EXPECT_EQ(watermark->Open(), IDCANCEL);
-  }
-  EXPECT_EQ(data.options["IsOpenWatermarkDialog"], "False");
+  // The Edit Watermark dialog's case is with its class (tests/ui/watermark).
 }
 
 TEST_F(DisplayTest, PropertySheetDialogShowsItsPagesFromTheStartPage) {

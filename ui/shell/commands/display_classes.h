@@ -193,13 +193,4 @@ class CDlgCustomForm : public CDspDlg {
   CForm* forms_ = nullptr;
 };
 
-// The watermark dialog remembers the name the watermark was opened under
-// ("wmOldName") and keeps "IsOpenWatermarkDialog" "True" while it shows.
-class CDlgEditWatermark : public CDspDlg {
- public:
-  CDlgEditWatermark(CSystemUIInfo* owner, IDataMgr* data_mgr, std::string name, bool editable);
-  ~CDlgEditWatermark() override;
-  LRESULT OnOK(CMsgInfo& message) override;
-};
-
 }  // namespace Qvpf

@@ -51,7 +51,6 @@ const std::unordered_map<std::string, Maker<CDspDlg>>& DialogTable() {
       {"DLG_D060_TransparencySeparators", MakeDisplay<CDspDlg, CDlgTransparencySeparators>()},
       {"DLG_D018_SaveSetting", MakeDisplay<CDspDlg, CDlgSaveSetting>()},
       {"DLG_D019_LoadSetting", MakeDisplay<CDspDlg, CDlgLoadSetting>()},
-      {"DLG_D026_EditWatermark", MakeDisplay<CDspDlg, CDlgEditWatermark>()},
       {"DLG_D029_About", MakeDisplay<CDspDlg, CDlgAbout>()},
       {"DLG_D029_About_QV", MakeDisplay<CDspDlg, CDlgAbout>()},
       {"DLG_D029_About_KVJ", MakeDisplay<CDspDlg, CDlgAbout>()},
