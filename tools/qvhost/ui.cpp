@@ -43,6 +43,10 @@
 //                       the printer's watermarks in display order, their
 //                       count and capacity, one watermark's record
 //                       (ui_watermarks.cpp)
+//   qvhost ui watermark [--name NAME] [--set F=O]... [--png FILE] [--ps FILE] [--pclxl FILE]
+//                       one watermark drawn by the Edit Watermark dialog's
+//                       preview (PNG) or by the painter in print output
+//                       (ui_watermark.cpp)
 
 #include <algorithm>
 #include <cstdio>
@@ -295,7 +299,6 @@ int RunTicket(LoadedUi& loaded) {
   return SUCCEEDED(hr) ? 0 : 1;
 }
 
-
 // The entries of a list answer, decoded.
 void PrintEntries(WORD index, const std::vector<BYTE>& data, DWORD count) {
   for (DWORD i = 0; i < count; ++i) {
@@ -320,13 +323,19 @@ void PrintEntries(WORD index, const std::vector<BYTE>& data, DWORD count) {
 DWORD ElementSize(WORD index) {
   switch (index) {
     case DC_PAPERS:
-    case DC_BINS: return 2;
+    case DC_BINS:
+      return 2;
     case DC_PAPERSIZE:
-    case DC_ENUMRESOLUTIONS: return 8;
-    case DC_PAPERNAMES: return 128;
-    case DC_BINNAMES: return 48;
-    case DC_NUP: return 4;
-    default: return 0;
+    case DC_ENUMRESOLUTIONS:
+      return 8;
+    case DC_PAPERNAMES:
+      return 128;
+    case DC_BINNAMES:
+      return 48;
+    case DC_NUP:
+      return 4;
+    default:
+      return 0;
   }
 }
 
@@ -364,12 +373,10 @@ bool ParseDevcaps(const Args& args, DevcapsOptions& options) {
 // its first DWORD when it has one.
 DWORD StoredValue(HANDLE printer, const std::u16string& key, const char16_t* name, DWORD* first = nullptr) {
   DWORD type = 0, needed = 0;
-  if (GetPrinterDataExW(printer, key.c_str(), name, &type, nullptr, 0, &needed) != ERROR_MORE_DATA &&
-      needed == 0)
+  if (GetPrinterDataExW(printer, key.c_str(), name, &type, nullptr, 0, &needed) != ERROR_MORE_DATA && needed == 0)
     return 0;
   std::vector<BYTE> data(needed);
-  if (needed == 0 || GetPrinterDataExW(printer, key.c_str(), name, &type, data.data(), needed, &needed) != 0)
-    return 0;
+  if (needed == 0 || GetPrinterDataExW(printer, key.c_str(), name, &type, data.data(), needed, &needed) != 0) return 0;
   if (first && needed >= 4) std::memcpy(first, data.data(), 4);
   return needed;
 }
@@ -439,7 +446,10 @@ int RunDevcaps(LoadedUi& loaded, const DevcapsOptions& options) {
     const HRESULT hr = loaded.ui->DeviceCapabilities(nullptr, loaded.printer, nullptr, index, nullptr,
                                                      defaults.devmode(), defaults.section(core_block), 0, &count);
     std::printf("DC %u: 0x%08X pass %s count %u\n", static_cast<unsigned>(index), static_cast<unsigned>(hr),
-                hr == E_NOTIMPL ? "-" : stored ? "0" : "1", static_cast<unsigned>(count));
+                hr == E_NOTIMPL ? "-"
+                : stored        ? "0"
+                                : "1",
+                static_cast<unsigned>(count));
     const DWORD element = ElementSize(index);
     if (hr == E_NOTIMPL || element == 0 || count == 0 || count > 4096) continue;
     std::vector<BYTE> data(static_cast<std::size_t>(element) * count);
@@ -494,6 +504,7 @@ int Run(const Args& args) {
   if (!args.empty() && args[0] == "special-pages") return RunSpecialPages(args);
   // The watermarks run in the host's process, over the framework.
   if (!args.empty() && args[0] == "watermarks") return RunWatermarks(args);
+  if (!args.empty() && args[0] == "watermark") return RunWatermark(args);
   const bool devcaps = !args.empty() && args[0] == "devcaps";
   const bool job = !args.empty() && args[0] == "job";
   DevcapsOptions options;
@@ -506,7 +517,7 @@ int Run(const Args& args) {
     std::fprintf(stderr,
                  "usage: qvhost ui devmode|ticket|devcaps [--ps] [--paper N] [--refresh] [INDEX...]|favourites "
                  "[...]|sheet|menu NAME [...]|controls [LAYOUT]|special-pages ...|job [--ps] [--pages N] [--set "
-                 "F=O]...|preview [...]|watermarks [...]\n");
+                 "F=O]...|preview [...]|watermarks [...]|watermark [...]\n");
     return 2;
   }
   CoInitialize(nullptr);
@@ -518,8 +529,8 @@ int Run(const Args& args) {
     if (!Load(loaded, &error, options.postscript)) {
       std::fprintf(stderr, "qvhost ui: %s\n", error.c_str());
     } else {
-      status = job       ? RunJob(loaded, job_options)
-               : devcaps ? RunDevcaps(loaded, options)
+      status = job                    ? RunJob(loaded, job_options)
+               : devcaps              ? RunDevcaps(loaded, options)
                : args[0] == "devmode" ? RunDevmode(loaded)
                                       : RunTicket(loaded);
     }
@@ -530,7 +541,7 @@ int Run(const Args& args) {
 
 Command ui("ui",
            "loads the user-interface plug-in: devmode | ticket | devcaps | favourites | sheet | menu | special-pages "
-           "| controls | job | preview | watermarks",
+           "| controls | job | preview | watermarks | watermark",
            Run);
 
 }  // namespace

@@ -37,11 +37,11 @@ TEST_F(LayoutChoices, TheHorizontalOrdersOf2UpPagesHaveTextsOfTheirOwn) {
   ASSERT_NE(info, nullptr);
   info->SetFeatureName("ImageOrder");
   data.settings["MultipleUp"] = "2Up";
-  EXPECT_EQ(Texts(*info), (std::vector<std::u16string>{u"2-up left", u"Top to bottom", u"2-up right",
-                                                        u"Bottom to top"}));
+  EXPECT_EQ(Texts(*info),
+            (std::vector<std::u16string>{u"2-up left", u"Top to bottom", u"2-up right", u"Bottom to top"}));
   data.settings["MultipleUp"] = "4Up";
-  EXPECT_EQ(Texts(*info), (std::vector<std::u16string>{u"Left to right", u"Top to bottom", u"Right to left",
-                                                        u"Bottom to top"}));
+  EXPECT_EQ(Texts(*info),
+            (std::vector<std::u16string>{u"Left to right", u"Top to bottom", u"Right to left", u"Bottom to top"}));
   // Bound once: a second initialisation keeps the display information.
   EXPECT_TRUE(combo.Initialize(nullptr));
   EXPECT_EQ(combo.GetDspInfo(), info);

@@ -11,6 +11,7 @@
 #include "platform/user.h"
 #include "support/description_test_util.h"
 #include "tests/ui/controls/controls_fixture.h"
+#include "tests/ui/dialogcontrols/fake_watermarks.h"
 #include "ui/dialogcontrols/dialog_controls.h"
 #include "ui/watermark/watermark_list.h"
 #include "ui/watermark/watermark_preview.h"
@@ -222,33 +223,11 @@ TEST_F(WatermarkControls, TheBitmapDialogStoresThePathAndTheNextMouseMessageIsIg
   EXPECT_EQ(asked.filters[0].second, u"*.bmp");
 }
 
-// A list whose predefined watermark 4 is "Express"; Select records.
-class FakeWatermarks : public Qvpf::CWaterMarkList {
- public:
-  explicit FakeWatermarks(qvtest::FakeDataMgr* data) : CWaterMarkList(nullptr, nullptr), data_(data) {}
-  bool IsPredefinedID(int32_t id) override { return id == 4; }
-  HRESULT Select(Qvpf::IDataMgr*, const std::u16string& name) override {
-    selected.push_back(name);
-    if (name == u"Express") {
-      data_->settings["wmName"] = "Express";
-      data_->settings["wmText"] = "FAST";
-      data_->settings["wmID"] = "4";
-    } else {
-      data_->settings["wmText"] = "";
-      data_->settings["wmID"] = "0";
-    }
-    return S_OK;
-  }
-  std::vector<std::u16string> selected;
-
- private:
-  qvtest::FakeDataMgr* data_;
-};
-
 TEST_F(WatermarkControls, DefaultsKeepTheNameInTheDialog) {
   data.layout["BTN_D026_Defaults"] = qvtest::FakeItem(14, "Defaults", 50);
   data.strings[21091] = u"DRAFT";
-  FakeWatermarks list(&data);
+  qvtest::FakeWatermarks list(&data);
+  list.predefined = {u"Confidential", u"Draft", u"Copy", u"Express"};  // "Express" is 4
   Qvpf::CButton_DefaultWatermark button(&owner, &data, dialog, "BTN_D026_Defaults", "DLG_D026_EditWatermark");
   button.SetWatermarkList(&list);
   // Editing the predefined "Express", renamed X.
@@ -256,7 +235,7 @@ TEST_F(WatermarkControls, DefaultsKeepTheNameInTheDialog) {
                    {"wmText", "edited"}, {"PaperSize", "A5"},      {"Orientation", "Landscape"}};
   button.RestoreDefaults();
   EXPECT_EQ(list.selected, std::vector<std::u16string>{u"Express"});
-  EXPECT_EQ(data.settings["wmText"], "FAST");
+  EXPECT_EQ(data.settings["wmID"], "4");
   EXPECT_EQ(data.settings["wmName"], "X");
   EXPECT_EQ(data.settings["wmPreviewPaperSize"], "A5");
   EXPECT_EQ(data.settings["wmPreviewOrientation"], "Landscape");

@@ -80,9 +80,6 @@ class CTabSepcialPage : public CDspTab {
   LRESULT OnSetActive(CMsgInfo& message) override;
   LRESULT OnKillActive(CMsgInfo& message) override;
 };
-class CTabLayoutWatermark : public CDspTab {
-  using CDspTab::CDspTab;
-};
 class CTabWatermarkForm : public CDspTab {
   using CDspTab::CDspTab;
 };

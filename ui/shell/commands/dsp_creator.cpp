@@ -30,7 +30,6 @@ const std::unordered_map<std::string, Maker<CDspBase>>& TabTable() {
       {"TAB_T007_Advanced_Mono", MakeTreeTab<CDspAdvanced>()},
       {"TAB_T008_AdvancedConfiguration", MakeTreeTab<CDspAdvancedConfiguration>()},
       {"TAB_T010_SpecialPages", MakeDisplay<CDspBase, CTabSepcialPage>()},
-      {"TAB_T006_LayoutWatermark", MakeDisplay<CDspBase, CTabLayoutWatermark>()},
       {"TAB_T013_Basic", MakeDisplay<CDspBase, CTabBasic>()},
       {"TAB_T013_Basic_Pellan", MakeDisplay<CDspBase, CTabBasic>()},
       {"TAB_T014_WatermarkForm", MakeDisplay<CDspBase, CTabWatermarkForm>()},

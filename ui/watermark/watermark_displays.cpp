@@ -1,4 +1,4 @@
-#include "ui/watermark/edit_watermark_dialog.h"
+#include "ui/watermark/watermark_displays.h"
 
 #include <vector>
 
@@ -165,7 +165,18 @@ LRESULT CDlgEditWatermark::OnOK(CMsgInfo&) {
   return 0;
 }
 
-void InstallWatermarkDisplays() { InstallDialogMaker(kEditWatermarkDialog, MakeDisplay<CDspDlg, CDlgEditWatermark>()); }
+LRESULT CTabLayoutWatermark::OnSetActive(CMsgInfo& message) {
+  if (data_mgr_) {
+    SaveEditedWatermark(data_mgr_, window_);
+    ApplyWatermarkPreviewDefaults(data_mgr_);
+  }
+  return CDspTab::OnSetActive(message);
+}
+
+void InstallWatermarkDisplays() {
+  InstallDialogMaker(kEditWatermarkDialog, MakeDisplay<CDspDlg, CDlgEditWatermark>());
+  InstallTabMaker(kLayoutWatermarkTab, MakeDisplay<CDspBase, CTabLayoutWatermark>());
+}
 
 namespace {
 [[maybe_unused]] const bool g_installed = (InstallWatermarkDisplays(), true);

@@ -1,6 +1,6 @@
 // The Edit Watermark dialog: opening a new or the current watermark, and the
 // checks, tidying and storing of OK.
-#include "ui/watermark/edit_watermark_dialog.h"
+#include "ui/watermark/watermark_displays.h"
 
 #include <gtest/gtest.h>
 
@@ -228,6 +228,20 @@ TEST_F(EditWatermarkOk, ABitmapOnPostScriptIsDrawnBehindInsteadOfTransparent) {
   Set("WatermarkOptions", "Transparency");
   EXPECT_EQ(PressOk(), 0);
   EXPECT_EQ(Get("WatermarkOptions"), "Background");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditWatermarkOk, TheTabStoresAnUnknownDocumentWatermarkWhenShown) {
+  Qvpf::CTabLayoutWatermark tab(nullptr, &data_, Qvpf::kLayoutWatermarkTab, true);
+  Set("wmName", "Doc");
+  Set("wmText", "from the document");
+  ASSERT_FALSE(list_->IsUserName(u"Doc"));
+  Qvpf::CMsgInfo active(WM_NOTIFY, 0, 0, nullptr);
+  tab.OnSetActive(active);
+  EXPECT_TRUE(list_->IsUserName(u"Doc"));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The Edit Watermark dialog ("DLG_D026_EditWatermark"): creates a watermark
+// The watermark displays.  The Edit Watermark dialog ("DLG_D026_EditWatermark"): creates a watermark
 // or changes the current one.  Its controls edit the current watermark
 // settings in place; OK checks the name against the watermark list, clears
 // what the chosen type does not use and stores the watermark as a user
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ui/shell/display/dsp_dlg.h"
+#include "ui/shell/display/dsp_tab.h"
 
 namespace Qvpf {
 
@@ -35,6 +36,17 @@ class CDlgEditWatermark : public CDspDlg {
   void FocusItem(int id);
 
   CWaterMarkList* watermarks = nullptr;
+};
+
+inline constexpr char kLayoutWatermarkTab[] = "TAB_T006_LayoutWatermark";
+
+// The layout and watermark tab ("TAB_T006_LayoutWatermark"): when shown it
+// first brings the current watermark and the list into line and prepares
+// the preview settings.
+class CTabLayoutWatermark : public CDspTab {
+ public:
+  using CDspTab::CDspTab;
+  LRESULT OnSetActive(CMsgInfo& message) override;
 };
 
 // Installs the watermark layer's display classes into the display factory
