@@ -23,10 +23,11 @@
 //   qvhost ui favourites [list|save NAME|apply NAME|delete NAME]
 //                       the printer's favourite settings (ui_favorites.cpp)
 //   qvhost ui sheet [--device] [--set F=O]... [--type ITEM=TEXT]...
-//                   [--spin ITEM=N]... [--png DIR]
+//                   [--spin ITEM=N]... [--png DIR] [--apply]
 //                       the document (or device) sheet run headless: its
-//                       pages and controls, the user played on them, the
-//                       settings changed (ui_sheet.cpp)
+//                       pages and controls, the user played on them, an
+//                       Apply with its messages, the settings changed
+//                       (ui_sheet.cpp)
 //   qvhost ui menu NAME [--no-permission] [--choose ID]
 //                       a layout menu as a push button shows it, and the
 //                       settings a chosen line changes (ui_menu.cpp)
