@@ -66,11 +66,6 @@ bool Parse(const Args& args, WatermarkOptions& options) {
   return true;
 }
 
-class HostSheet : public Qvpf::CSystemUIInfo {
- public:
-  HostSheet() : Qvpf::CSystemUIInfo(nullptr, nullptr, nullptr, Qvpf::kSheetKindDocument) { permission_ = true; }
-};
-
 // The preview control of the Edit Watermark dialog in a window of the
 // host's, painted and written as PNG.
 bool WritePreview(Qvpf::CDataMgr& data, const std::string& file) {
@@ -188,24 +183,10 @@ int RunWatermark(const Args& args) {
                  "usage: qvhost ui watermark [--name NAME] [--set F=O]... [--png FILE] [--ps FILE] [--pclxl FILE]\n");
     return 2;
   }
-  SamplePrinter sample;
-  HANDLE printer = OpenSamplePrinter(&sample);
-  if (!printer) return 1;
-  int status = 1;
-  try {
-    SampleDataMgr settings(printer);
-    if (!settings.Ready()) {
-      std::fprintf(stderr, "qvhost: the device-model manager does not initialise\n");
-    } else {
-      Qvpf::CDataMgr& data = settings.Data();
-      RestoreUserKey(kStoreFile, Qvpf::GetUserWatermarkStore(&data)->KeyPath());
-      status = RunOn(data, options);
-    }
-  } catch (const std::invalid_argument& e) {
-    std::fprintf(stderr, "qvhost: the description does not load: %s\n", e.what());
-  }
-  ClosePrinter(printer);
-  return status;
+  return RunOnSampleData([&](Qvpf::CDataMgr& data) {
+    RestoreUserKey(kStoreFile, Qvpf::GetUserWatermarkStore(&data)->KeyPath());
+    return RunOn(data, options);
+  });
 }
 
 }  // namespace qvhost

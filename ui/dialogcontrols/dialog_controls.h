@@ -860,6 +860,9 @@ class CDspInfo_PageLayout : public CDspInfo_Select {
   bool KeepsBooklet();
 };
 
+// A string of the description's string resources; empty when it has none.
+std::u16string StringResource(IDataMgr* data, UINT id);
+
 // What both image-order combo boxes do when first bound.
 bool InitializeImageOrder(CCtrlBase& control, CToolTip* tooltip, const std::function<void()>& fill);
 

@@ -10,13 +10,13 @@ constexpr UINT kRegularHorizontalText = 13423;
 constexpr UINT kConverseHorizontalText = 13424;
 constexpr char kBooklet[] = "Booklet";
 
-std::u16string String(IDataMgr* data, UINT id) {
+}  // namespace
+
+std::u16string StringResource(IDataMgr* data, UINT id) {
   std::u16string text;
   if (!data || !data->GetString(id, text)) text.clear();
   return text;
 }
-
-}  // namespace
 
 std::u16string CDspInfo_ImageOrder::GetOptionDisplayName(unsigned index) const {
   if (IsFeatureOption(dataMgr, "MultipleUp", "2Up") && index < entries.size()) {
@@ -31,8 +31,8 @@ bool InitializeImageOrder(CCtrlBase& control, CToolTip* tooltip, const std::func
   if (control.HasDspInfo()) return true;
   IDataMgr* data = control.GetDataMgr();
   if (!data) return false;
-  control.SetDspInfo(std::make_unique<CDspInfo_ImageOrder>(data, String(data, kRegularHorizontalText),
-                                                           String(data, kConverseHorizontalText)));
+  control.SetDspInfo(std::make_unique<CDspInfo_ImageOrder>(data, StringResource(data, kRegularHorizontalText),
+                                                           StringResource(data, kConverseHorizontalText)));
   fill();
   if (control.IsAvailable()) return true;
   control.ApplyDisplayState();

@@ -35,12 +35,6 @@ constexpr char kNameItem[] = "EDT_D026_wmName";
 // Names are keys of the user's registry store: longer ones cannot be kept.
 constexpr std::size_t kMaxNameLength = 63;
 
-std::u16string String(IDataMgr* data, UINT id) {
-  std::u16string text;
-  if (!data || !data->GetString(id, text)) text.clear();
-  return text;
-}
-
 std::u16string LibraryString(IDataMgr* data, UINT id) {
   std::u16string text;
   if (!data || !data->LoadResourceString(StringLibraryName(data), id, text)) text.clear();
@@ -158,7 +152,7 @@ void CButton_OpenStampFont::ReadFont(LOGFONTW& font) {
     const bool offered = std::find(device.begin(), device.end(), face) != device.end() ||
                          std::find(truetype.begin(), truetype.end(), face) != truetype.end();
     if (!offered) {
-      const std::u16string fallback = String(dataMgr, kFallbackFace).substr(0, LF_FACESIZE - 1);
+      const std::u16string fallback = StringResource(dataMgr, kFallbackFace).substr(0, LF_FACESIZE - 1);
       std::fill(std::begin(font.lfFaceName), std::end(font.lfFaceName), WCHAR(0));
       std::copy(fallback.begin(), fallback.end(), font.lfFaceName);
       dataMgr->SetCurrentValue("wmLogfont", reinterpret_cast<const BYTE*>(&font), kLogFontBytes);
@@ -206,12 +200,12 @@ LRESULT CButton_OpenSelectBitmap::OnCommand(CMsgInfo& message) {
 
 void CButton_OpenSelectBitmap::ChooseBitmap() {
   CCommOpenFileDlg dialog(dialogWindow, dataMgr);
-  dialog.AddFilter(String(dataMgr, kBitmapFilterDescription), String(dataMgr, kBitmapFilterPattern));
+  dialog.AddFilter(StringResource(dataMgr, kBitmapFilterDescription), StringResource(dataMgr, kBitmapFilterPattern));
   WCHAR current[MAX_PATH] = {};
   const DWORD length = GetCurrentDirectoryW(MAX_PATH, current);
   dialog.SetInitialFolder(length > 0 && length < MAX_PATH
                               ? std::u16string(reinterpret_cast<const char16_t*>(current), length)
-                              : String(dataMgr, kBitmapFallbackFolder));
+                              : StringResource(dataMgr, kBitmapFallbackFolder));
   dialog.SetFlags(kBitmapDialogFlags);
   std::u16string folder;
   std::u16string file;
