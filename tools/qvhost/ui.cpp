@@ -44,6 +44,10 @@
 //                       the printer's watermarks in display order, their
 //                       count and capacity, one watermark's record
 //                       (ui_watermarks.cpp)
+//   qvhost ui watermark [--name NAME] [--set F=O]... [--png FILE] [--ps FILE] [--pclxl FILE]
+//                       one watermark drawn by the Edit Watermark dialog's
+//                       preview (PNG) or by the painter in print output
+//                       (ui_watermark.cpp)
 
 #include <algorithm>
 #include <cstdio>
@@ -501,6 +505,7 @@ int Run(const Args& args) {
   if (!args.empty() && args[0] == "special-pages") return RunSpecialPages(args);
   // The watermarks run in the host's process, over the framework.
   if (!args.empty() && args[0] == "watermarks") return RunWatermarks(args);
+  if (!args.empty() && args[0] == "watermark") return RunWatermark(args);
   const bool devcaps = !args.empty() && args[0] == "devcaps";
   const bool job = !args.empty() && args[0] == "job";
   DevcapsOptions options;
@@ -513,7 +518,7 @@ int Run(const Args& args) {
     std::fprintf(stderr,
                  "usage: qvhost ui devmode|ticket|devcaps [--ps] [--paper N] [--refresh] [INDEX...]|favourites "
                  "[...]|sheet|menu NAME [...]|controls [LAYOUT]|special-pages ...|job [--ps] [--pages N] [--set "
-                 "F=O]...|preview [...]|watermarks [...]\n");
+                 "F=O]...|preview [...]|watermarks [...]|watermark [...]\n");
     return 2;
   }
   CoInitialize(nullptr);
@@ -537,7 +542,7 @@ int Run(const Args& args) {
 
 Command ui("ui",
            "loads the user-interface plug-in: devmode | ticket | devcaps | favourites | sheet | menu | special-pages "
-           "| controls | job | preview | watermarks",
+           "| controls | job | preview | watermarks | watermark",
            Run);
 
 }  // namespace
