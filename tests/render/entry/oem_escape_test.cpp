@@ -14,6 +14,7 @@
 #include "jobheader/job_owner_info.h"
 #include "platform/kernel.h"
 #include "platform/spooler.h"
+#include "platform/winddi.h"
 #include "render/core/job/rm_escape.h"
 #include "render/entry/document_info.h"
 #include "render/entry/oem_pdev.h"
@@ -303,6 +304,52 @@ TEST_F(EscapeTest, StartDocLoadsDeletesAndAppliesTheJobsDataFile) {
   // No file: nothing happens and no error.
   EXPECT_EQ(loader.LoadJobDataFile(object_->GetDeviceModelMgr(), &document_info, path, harness_->surface()), 0);
   EndDocPrinter(harness_->printer());
+}
+
+// --- The stamp escapes -----------------------------------------------------------------
+
+TEST_F(EscapeTest, TheHeaderFooterRecordIsKeptAndItsThirdItemIsTheDocumentName) {
+  ASSERT_TRUE(harness_->StartDoc()) << harness_->Error();
+  std::vector<BYTE> out;
+  EXPECT_EQ(Escape(0x5006, {}, &out, 768), -1);
+  EXPECT_EQ(out[732] | out[733] << 8, 0);  // the sheet counter
+  std::vector<BYTE> record(768, 0);
+  record[0] = 2;  // mode
+  for (int i = 0; i < 6; ++i) record[4 + 2 * i] = 1;
+  record[12] = record[13] = 0xFF;  // item 5 absent
+  record[16] = 'H';                // item 1
+  record[734] = 'D';               // item 4
+  EXPECT_EQ(Escape(0x5007, std::vector<BYTE>(767)), -1);
+  EXPECT_EQ(Escape(0x5007, record), 1);
+  EXPECT_EQ(Escape(0x5006, {}, &out, 768), 1);
+  EXPECT_EQ(out[0], 2);
+  EXPECT_EQ(out[16], 'H');
+  EXPECT_EQ(out[734], 'D');
+  // Item 3 is the job's document name in UTF-16.
+  const std::u16string name = u"Harness job";
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(out.data() + 210), name.size()), name);
+  EXPECT_EQ(Escape(0x5006, {}, &out, 767), -1);
+}
+
+TEST_F(EscapeTest, StampModeNeedsAnOpenSheetAndAStampToBeActive) {
+  std::vector<BYTE> out;
+  ASSERT_TRUE(harness_->StartDoc() && harness_->StartPage()) << harness_->Error();
+  EXPECT_EQ(Escape(0x5003, Le32s({1}), &out, 4), -1);  // no sheet yet
+  std::vector<BYTE> info;
+  EXPECT_EQ(Escape(0x5001, Le32s({0}), &info, 44), 1);
+  EXPECT_EQ(info, std::vector<BYTE>(44, 0));
+  EXPECT_EQ(Escape(0x5001, Le32s({0}), &info, 40), -1);
+  plat::ddi::Path path;
+  path.Rectangle(10, 10, 100, 100);
+  ASSERT_TRUE(harness_->FillPath(path, plat::ddi::Clip::Trivial(), plat::ddi::Brush::Solid(0)));
+  // On without a stamp of either kind: refused, and nothing is active.
+  EXPECT_EQ(Escape(0x5003, Le32s({1})), -1);
+  EXPECT_EQ(Escape(0x5003, {}, &out, 4), 1);
+  EXPECT_EQ(out, Le32s({0}));
+  EXPECT_EQ(Escape(0x5003, Le32s({0})), 1);
+  EXPECT_EQ(Escape(0x5008, Le32s({1})), 1);
+  EXPECT_EQ(Escape(0x5008, {}, &out, 4), 1);
+  EXPECT_EQ(out, Le32s({1}));
 }
 
 }  // namespace
