@@ -141,6 +141,20 @@ struct RmPrivateEscapeState {
   BYTE job_owner[kRmJobOwnerBlockSize];
 };
 
+class IRmHvbLibrary;
+
+// A hidden-watermark job: the temporary job file the stream was switched
+// to, the outputs the user-interface plug-in announced, its settings block
+// (the document's, not owned) and the library's side (installed by the
+// plug-in entry; none makes the job output fail).
+struct RmHvbJob {
+  WCHAR job_file[260];
+  DWORD expected_outputs;
+  const BYTE* settings;
+  DWORD settings_size;
+  IRmHvbLibrary* library;
+};
+
 inline constexpr DWORD kRmPdevHandedOver = 0x80000000;
 inline constexpr DWORD kRmPdevCarried = 0x100000;
 inline constexpr SIZE_T kRmWorkBufferSize = 6148;
@@ -191,6 +205,7 @@ struct RmPDEV {
   RmDeviceFontItem* device_fonts;
   const RmDeviceFontNameRow* font_names;
   RmPrivateEscapeState private_escapes;
+  RmHvbJob hvb;
   // The page frame: sheets, pages, their layout and the page transform.
   RmPageState page;
   DWORD signature_end;
