@@ -14,6 +14,7 @@
 #include "render/core/rm_trace.h"
 #include "render/entry/document_info.h"
 #include "render/entry/oem_hooks.h"
+#include "render/entry/oem_hvb_library.h"
 #include "render/entry/oem_pdev.h"
 #include "render/entry/rm_document.h"
 #include "render/entry/stamp_escapes.h"
@@ -205,6 +206,7 @@ LONG CEscapeBase::OnJobData(SURFOBJ* surface, ULONG, ULONG input_size, PVOID inp
   if (document->SetDocumentData(object->GetDeviceModelMgr(), input_size, static_cast<const BYTE*>(input), surface) !=
       static_cast<std::int32_t>(input_size))
     return -1;
+  OemInstallHvbJob(object);
   if (document->has_pending_record) {
     document->has_pending_record = false;
     if (OemRenderEscape(surface, document->pending_code, static_cast<ULONG>(document->pending_record.size()),
@@ -300,11 +302,13 @@ BOOL OemStartDoc(SURFOBJ* surface, LPWSTR document_name, DWORD job_id) {
         object->SetJobInfoJob(1);
       CJobOwnerInfo& owner = object->GetDocumentInfo()->job_owner;
       if (owner.GetType(kJobOwnerIdJobId) == kJoiTypeDword) owner.SetBytes(kJobOwnerIdJobId, &job_id, 4);
+      OemInstallHvbJob(object);
       if (object->GetDocumentState() == kDocumentAnnounced) {
         object->SetDocumentState(kDocumentByEscape);
       } else {
         object->SetDocumentState(kDocumentByFile);
         if (!object->GetJobInfoJob()) CEscapeStreamData().Send(devobj, job_id, surface);
+        OemInstallHvbJob(object);
       }
     }
   }

@@ -10,6 +10,7 @@
 #include "render/core/rm_trace.h"
 #include "render/core/text/rm_devfont.h"
 #include "render/entry/oem_escape.h"
+#include "render/entry/oem_hvb_library.h"
 #include "render/entry/oem_pdev.h"
 #include "render/entry/pending_render_calls.h"
 #include "render/entry/rm_document.h"
@@ -404,7 +405,10 @@ BOOL DrvEndDoc(SURFOBJ* surface, FLONG flags) {
   }
   RmTraceOut("DrvEndDoc RetValue = %d", result);
   RmTraceTime("DrvEndDoc");
-  if (object) object->SetDocumentInfo(nullptr);
+  if (object) {
+    object->SetDocumentInfo(nullptr);
+    OemInstallHvbJob(object);  // nothing of the document stays in the render core
+  }
   return result;
 }
 

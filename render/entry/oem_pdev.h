@@ -19,6 +19,7 @@
 #include "render/core/rm_bridge.h"
 #include "render/core/rm_pdev.h"
 #include "render/entry/document_info.h"
+#include "render/entry/oem_hvb_library.h"
 #include "render/entry/stamp_escapes.h"
 
 namespace Qvpf {
@@ -121,12 +122,15 @@ class COemPDEVUni : public COemPDEVBase, public IRmPluginPdev {
   void SetApplicationColor(std::string color) { application_color_ = std::move(color); }
   // What the stamp escapes keep for the running job.
   StampEscapeData& StampData() { return stamp_data_; }
+  // The hidden-watermark library as the render core's job output asks it.
+  COemHvbLibrary& HvbLibrary() { return hvb_library_; }
 
  private:
   std::unique_ptr<CDeviceModelMgrDdm> manager_;
   RmPDEV* render_pdev_ = nullptr;
   std::string application_color_;
   StampEscapeData stamp_data_;
+  COemHvbLibrary hvb_library_{this};
 };
 
 // The common set-up of a PDEV object for the devobj's printer.

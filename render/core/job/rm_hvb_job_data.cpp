@@ -166,24 +166,41 @@ bool RmCopyWideAsAnsi(const WCHAR* text, DWORD capacity, char* output) {
   return true;
 }
 
-int RmHvbLibSetJobInfo(Qvpf::HVBHANDLE library, RmHvbJobInfo* record) {
-  if (!record || !Qvpf::HvbLib_IsLoaded()) return 0;
-  // The library the binder loaded, by the path it was loaded from.
+namespace {
+
+// An entry of the library the binder loaded, found by the path it was
+// loaded from; null when it is not loaded or has no such entry.
+FARPROC LoadedEntry(const char* name) {
+  if (!Qvpf::HvbLib_IsLoaded()) return nullptr;
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, Qvpf::kHvbRegistryKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, Qvpf::kHvbRegistryKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return nullptr;
   char path[257] = {};
   DWORD size = 256;
   DWORD type = 0;
   const LSTATUS read =
       RegQueryValueExA(key, Qvpf::kHvbInstallPathValue, nullptr, &type, reinterpret_cast<LPBYTE>(path), &size);
   RegCloseKey(key);
-  if (read != ERROR_SUCCESS || type != REG_SZ) return 0;
+  if (read != ERROR_SUCCESS || type != REG_SZ) return nullptr;
   path[256] = 0;
   HMODULE module = GetModuleHandleA(path);
-  if (!module) return 0;
+  return module ? GetProcAddress(module, name) : nullptr;
+}
+
+}  // namespace
+
+int RmHvbLibSetJobInfo(Qvpf::HVBHANDLE library, RmHvbJobInfo* record) {
+  if (!record) return 0;
   using SetJobInfoFn = int (*)(Qvpf::HVBHANDLE, RmHvbJobInfo*);
-  auto entry = reinterpret_cast<SetJobInfoFn>(GetProcAddress(module, "QVHVB_SetJobInfo"));
+  auto entry = reinterpret_cast<SetJobInfoFn>(LoadedEntry("QVHVB_SetJobInfo"));
   return entry ? entry(library, record) : 0;
+}
+
+int RmHvbLibAddMark(Qvpf::HVBHANDLE library, const char* job_file, const char* output_file, const char* client_id,
+                    int number) {
+  if (!job_file || !output_file) return 0;
+  using AddMarkFn = int (*)(Qvpf::HVBHANDLE, const char*, const char*, const char*, int);
+  auto entry = reinterpret_cast<AddMarkFn>(LoadedEntry("QVHVB_AddHV"));
+  return entry ? entry(library, job_file, output_file, client_id, number) : 0;
 }
 
 int RmHvbSetJobInfo(Qvpf::HVBHANDLE library, const RmHvbJobTexts* texts) {

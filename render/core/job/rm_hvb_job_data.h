@@ -73,6 +73,9 @@ void RmHvbFreeIdList(RmHvbIdList* list);
 // characters; false when it cannot be converted.
 bool RmCopyWideAsAnsi(const WCHAR* text, DWORD capacity, char* output);
 
-// The library's QVHVB_SetJobInfo on the loaded library: its answer, 0 when
-// the library or the entry is missing.
+// The library's QVHVB_SetJobInfo and QVHVB_AddHV (marks output `number` of
+// the job file into the output file) on the loaded library: its answer, 0
+// when the library or the entry is missing.
 int RmHvbLibSetJobInfo(Qvpf::HVBHANDLE library, RmHvbJobInfo* record);
+int RmHvbLibAddMark(Qvpf::HVBHANDLE library, const char* job_file, const char* output_file, const char* client_id,
+                    int number);

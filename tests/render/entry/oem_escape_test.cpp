@@ -201,6 +201,20 @@ TEST_F(EscapeTest, RenderDataKeepsItsBlocksForTheJob) {
   EXPECT_EQ(block, pairs);
 }
 
+TEST_F(EscapeTest, TheHiddenWatermarkBlocksReachTheRenderCoresJobOutput) {
+  ASSERT_TRUE(harness_->StartDoc()) << harness_->Error();
+  EXPECT_EQ(Escape(0x57524B6A, RenderDataEncoder().Block(0x2005, "settings").Block(0x2007, Le32s({1, 3})).Build()), 1);
+  const RmHvbJob& job = pdev_->hvb;
+  EXPECT_EQ(job.library, &object_->HvbLibrary());
+  EXPECT_EQ(job.expected_outputs, 3u);
+  ASSERT_EQ(job.settings_size, 8u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(job.settings), 8), "settings");
+  ASSERT_TRUE(harness_->EndDoc()) << harness_->Error();
+  // The document is gone, and with it what the job output would read.
+  EXPECT_EQ(pdev_->hvb.settings, nullptr);
+  EXPECT_EQ(pdev_->hvb.expected_outputs, 0u);
+}
+
 TEST_F(EscapeTest, TheJobOwnerEscapeReadsTheBlockAfterItsTag) {
   ASSERT_TRUE(harness_->StartDoc()) << harness_->Error();
   std::vector<BYTE> input = Le32s({0x51565053});
