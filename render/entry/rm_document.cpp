@@ -56,16 +56,10 @@ BOOL RmStartPage(SURFOBJ* surface) {
     SetLastError(ERROR_INVALID_PARAMETER);
   } else if (!(pdev->flags & kRmPdevOutputStopped)) {
     RmTraceSettings(kRmTraceAtStartPage, "<INPUT  DEVMODE>", pdev);
-    if (!(pdev->flags & kRmPdevInPage)) {
-      if (!Has(pdev, kRmJobStarted) || !Has(pdev, kRmJobStreamOpen)) {
-        pending::RmRemoveDownloadedFonts(pdev);
-        pdev->flags |= kRmPdevPageStarted;
-      }
-      RmResetRenderClip(pdev);
-      pdev->draw.page_flags &= ~kRmPageDrawingSkipped;
-      pdev->flags |= kRmPdevInPage;
-      pdev->flags &= ~kRmPdevCarried;
-    }
+    // A page that starts before the job stream opens has no fonts to keep.
+    if (!(pdev->flags & kRmPdevInPage) && (!Has(pdev, kRmJobStarted) || !Has(pdev, kRmJobStreamOpen)))
+      pending::RmRemoveDownloadedFonts(pdev);
+    RmBeginPageSetup(pdev);
     result = TRUE;
   }
   RmTraceOut("DrvStartPage RetValue = %d", result);
