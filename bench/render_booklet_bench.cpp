@@ -19,6 +19,7 @@
 #include "platform/layer.h"
 #include "platform/paths.h"
 #include "platform/spooler.h"
+#include "render/core/job/rm_job_frame.h"
 #include "render/core/job/rm_job_info.h"
 #include "render/core/page/rm_page_frame.h"
 #include "render/core/page/rm_stored_pages.h"
@@ -63,6 +64,7 @@ struct Booklet {
     plat::ResetAll();
     RmCreateLocks();
     printer = qvbench::OpenRenderBenchPrinter({}, true);
+    plat::MakeDirectories(plat::MapPath(u"C:\\drv"));
     const auto [ddd, cdd] = qvbench::A4TrayDevicePair();
     WriteFile(u"C:\\drv\\bench.ddd", ddd);
     WriteFile(u"C:\\drv\\bench.cdd", cdd);

@@ -155,6 +155,20 @@ struct RmHvbJob {
   IRmHvbLibrary* library;
 };
 
+// The header/footer items the user-interface plug-in sends (the record of
+// PLWESC_SETHEADERFOOTER): a text, the user name, the document name and two
+// value items, each with a presence flag.
+struct RmHeaderFooterData {
+  DWORD stored;  // a record was received
+  DWORD present[5];
+  BYTE item1[128];
+  BYTE item2[66];
+  BYTE item3[522];
+  BYTE item4[22];
+  BYTE item5[12];
+};
+inline constexpr DWORD kRmHeaderFooterRecordSize = 768;
+
 inline constexpr DWORD kRmPdevHandedOver = 0x80000000;
 inline constexpr DWORD kRmPdevCarried = 0x100000;
 inline constexpr SIZE_T kRmWorkBufferSize = 6148;
@@ -206,6 +220,7 @@ struct RmPDEV {
   const RmDeviceFontNameRow* font_names;
   RmPrivateEscapeState private_escapes;
   RmHvbJob hvb;
+  RmHeaderFooterData header_footer;
   // The page frame: sheets, pages, their layout and the page transform.
   RmPageState page;
   DWORD signature_end;

@@ -8,6 +8,7 @@
 #include "platform/winddi.h"
 #include "render/core/graphics/rm_draw_state.h"
 #include "render/core/graphics/rm_private_gate.h"
+#include "render/core/page/rm_layout.h"
 #include "render/core/page/rm_page_frame.h"
 #include "render/core/rm_bridge.h"
 #include "render/core/rm_settings.h"
@@ -231,6 +232,160 @@ LONG PutFour(ULONG output_size, void* output, DWORD value) {
   if (!output) return 1;
   if (output_size < 4) return -1;
   PutDword(output, value);
+  return 1;
+}
+
+void PutFloat(BYTE* out, float v) {
+  DWORD bits = 0;
+  std::memcpy(&bits, &v, 4);
+  PutDword(out, bits);
+}
+
+// The page information record (44 bytes): which stamps apply to the next or
+// the current page, and the imageable edges of the cell and of the output
+// paper in dots.
+LONG GetPageInfo(RmPDEV* pdev, ULONG input_size, const void* input, ULONG output_size, void* output) {
+  if (!output || output_size != 44) return -1;
+  const bool current = input && input_size >= 4 && GetDword(static_cast<const BYTE*>(input)) != 0;
+  BYTE* out = static_cast<BYTE*>(output);
+  std::memset(out, 0, 44);
+  const RmPageState& page = pdev->page;
+  const DWORD open = kRmJobStarted | kRmJobStreamOpen | kRmJobSheetOpen;
+  if ((page.job_state & open) != open) return 1;
+  const JobAttributes& a = pdev->job_attributes;
+  const DWORD n = page.layout.pages_per_sheet;
+  if (n == 0) return -1;
+  const DWORD c = page.logical_pages < 0 ? 0 : static_cast<DWORD>(page.logical_pages);
+  const bool logical_open = (page.job_state & kRmJobLogicalPageOpen) != 0;
+  const bool sheet_flag = RmGetSettingLong(pdev, 1334) == 0 || logical_open;
+  DWORD number = c, sheet = page.sheet_count;
+  DWORD new_sheet = 0;
+  if (!current) {
+    number = c + 1 > 0xFFFF ? 0xFFFF : c + 1;
+    if (number % n == 0) {
+      ++sheet;
+      new_sheet = sheet_flag;
+    }
+  } else if (c % n == 0) {
+    new_sheet = sheet_flag;
+  } else {
+    ++sheet;
+  }
+  DWORD second = current ? 0 : 1;
+  DWORD first = current ? !new_sheet : new_sheet;
+  const bool first_only = a.stamp_values[0] != 0;
+  if (!(a.stamp_kind[1] && logical_open && (!first_only || number == 1))) second = 0;
+  if (!(page.job_state & kRmJobPageContent)) first = 0;
+  DWORD mode = first;
+  if (first == 1) {
+    if (!(a.stamp_kind[0] && (!first_only || sheet == 1))) first = 0;
+    mode = a.header_footer_override;
+  }
+  PutDword(out, first);
+  PutDword(out + 4, second);
+  PutDword(out + 8, mode);
+  // The edges: the page form's imageable area, in the current cell when the
+  // next page's stamp asks for it, and the output paper's.
+  const LONG r = RmGetSettingShort(pdev, 20) > 0 ? RmGetSettingShort(pdev, 20) : 600;
+  const auto dots = [r](LONG value) { return static_cast<float>(static_cast<long long>(value) * r / 18432); };
+  float shift_x = 0, shift_y = 0;
+  if (second == 1 || a.booklet_header_footer_switch) {
+    RmMatrix cell{};
+    if (RmCellMatrix(pdev, &cell, &page.layout, page.cell_count, page.side_index) == 0) {
+      shift_x = cell.tx;
+      shift_y = cell.ty;
+    }
+  }
+  const RmForm& f = pdev->form;
+  const RmForm& o = pdev->output_form;
+  const LONG edges[8] = {f.left, f.top, f.right, f.bottom, o.left, o.top, o.right, o.bottom};
+  for (int i = 0; i < 8; ++i) {
+    float v = dots(edges[i]);
+    if (i < 4) v += (i % 2 == 0) ? shift_x : shift_y;
+    PutFloat(out + 12 + 4 * i, v);
+  }
+  return 1;
+}
+
+// The header/footer record's items: offset and size in the record.
+struct HeaderFooterItem {
+  DWORD offset, size;
+};
+constexpr HeaderFooterItem kItems[5] = {{16, 128}, {144, 66}, {210, 522}, {734, 22}, {756, 12}};
+
+BYTE* ItemBlock(RmHeaderFooterData& d, int i) {
+  BYTE* blocks[5] = {d.item1, d.item2, d.item3, d.item4, d.item5};
+  return blocks[i];
+}
+
+// The user name of item 2 from the account settings when they ask for it;
+// null to keep the record's.
+const WCHAR* AccountUserName(RmPDEV* pdev) {
+  char jba[16] = {};
+  const bool account = RmGetSettingWord(pdev, 5163) != 0;
+  WORD source = 0;
+  if (pdev->data_a && pdev->plugin && pdev->plugin->GetDeviceKeyword("*CapSupport_JBA:", sizeof(jba), jba) &&
+      std::strcmp(jba, "True") == 0) {
+    if (RmGetSettingWord(pdev, account ? 5165 : 5164) == 1)
+      source = 5174;
+    else if (RmGetSettingWord(pdev, account ? 5178 : 5127) == 7)
+      source = account ? 5150 : 5121;
+  } else if (!account && RmGetSettingWord(pdev, 5127) == 7) {
+    source = 5121;
+  } else if (RmGetSettingWord(pdev, 5163) == 1 && RmGetSettingWord(pdev, 5178) == 7) {
+    source = 5150;
+  }
+  if (!source) return nullptr;
+  const WCHAR* text = RmGetSettingText(pdev, source);
+  return text && text[0] ? text : nullptr;
+}
+
+LONG SetHeaderFooter(RmPDEV* pdev, ULONG input_size, const void* input) {
+  if (!input) return -1;
+  if (pdev->private_escapes.owner_locked) return 1;
+  if (input_size != kRmHeaderFooterRecordSize) return -1;
+  const BYTE* in = static_cast<const BYTE*>(input);
+  RmHeaderFooterData& d = pdev->header_footer;
+  d.stored = 1;
+  for (int i = 0; i < 5; ++i) {
+    const BYTE* item = in + kItems[i].offset;
+    if (GetWord(item) == 0) continue;
+    std::memcpy(ItemBlock(d, i), item, kItems[i].size);
+    d.present[i] = 1;
+  }
+  if (const WCHAR* name = AccountUserName(pdev)) {
+    std::memset(d.item2, 0, sizeof(d.item2));
+    for (int k = 0; k < 32 && name[k]; ++k) PutWord(d.item2 + 2 * k, name[k]);
+    d.present[1] = 1;
+  }
+  return 1;
+}
+
+LONG GetHeaderFooter(RmPDEV* pdev, ULONG output_size, void* output) {
+  if (!output || output_size != kRmHeaderFooterRecordSize) return -1;
+  BYTE* out = static_cast<BYTE*>(output);
+  RmHeaderFooterData& d = pdev->header_footer;
+  if (!d.stored) {
+    PutDword(out, 0);
+    for (DWORD offset : {16u, 144u, 210u, 734u, 756u}) PutWord(out + offset, 0);
+    PutWord(out + 732, pdev->page.sheet_count);
+    return -1;
+  }
+  std::memset(out, 0, kRmHeaderFooterRecordSize);
+  const JobAttributes& a = pdev->job_attributes;
+  PutDword(out, a.header_footer_override);
+  for (int i = 0; i < 6; ++i) PutWord(out + 4 + 2 * i, static_cast<WORD>(a.header_footer_values[i]));
+  for (int i = 0; i < 5; ++i) {
+    BYTE* item = out + kItems[i].offset;
+    if (a.header_footer_values[i] == -1) continue;  // the item is not used: absent
+    if (i == 2) {
+      for (DWORD k = 0; k < kRmDocumentNameChars && pdev->document_name[k]; ++k)
+        PutWord(item + 2 * k, pdev->document_name[k]);
+    } else if (d.present[i]) {
+      std::memcpy(item, ItemBlock(d, i), kItems[i].size);
+    }
+  }
+  PutWord(out + 732, pdev->private_escapes.header_footer_page);
   return 1;
 }
 
@@ -593,6 +748,7 @@ void RmResetEscapeJobState(RmPDEV* pdev) {
   s.disable_form_file = 0;
   s.job_owner_set = 0;
   std::memset(s.job_owner, 0, sizeof(s.job_owner));
+  pdev->header_footer = RmHeaderFooterData{};
 }
 
 namespace {
@@ -673,9 +829,15 @@ LONG RmEscapePdev(RmPDEV* pdev, ULONG escape, ULONG input_size, const void* inpu
       return ReadBlock(input_size, input, output_size, output, s.job_owner, kRmJobOwnerBlockSize);
     case kRmEscCallStartPage:
       return CallStartPage(pdev, input_size, input, output_size, output);
+    case kRmEscGetPageInfo:
+      return GetPageInfo(pdev, input_size, input, output_size, output);
+    case kRmEscSetHeaderFooter:
+      return SetHeaderFooter(pdev, input_size, input);
+    case kRmEscGetHeaderFooter:
+      return GetHeaderFooter(pdev, output_size, output);
     default:
-      // The direct blit, the page information, stamp, paper-offset and
-      // header/footer escapes are not offered by this core.
+      // The direct blit, the stamp and header modes and the paper offset are
+      // not offered by this core.
       return 0;
   }
 }

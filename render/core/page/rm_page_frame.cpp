@@ -397,8 +397,7 @@ int RmEndPhysicalPage(RmPDEV* pdev) {
   if (!a.form_registration) result |= RmEndPageCommand(pdev);
   result |= RmMarkSheetEnd(pdev);
   result |= Stamp(pdev, u"EndPage of Physical");
-  // The form registration page stays stored until its form file is written.
-  if (!a.form_registration) result |= RmCloseStoredPage(pdev);
+  result |= RmCloseStoredPage(pdev);
   page.cell_count = 0;
   if (page.physical_page != -1) ++page.physical_page;
   ++page.side_index;

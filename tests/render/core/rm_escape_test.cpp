@@ -54,7 +54,7 @@ class EscapeTest : public testing::Test {
   void SetUp() override {
     plugin_.manager = &manager_;
     plugin_.values = {{"pfsst_FeatureSet", "QV"}, {"PDLKind", "PCLXL"}, {"pfsst_DeviceType", "MFP"}};
-    manager_.ints = {{6, 0x1000}, {12, 1},  {16, 1},   {264, 0},    {270, 0},  {294, 1},
+    manager_.ints = {{6, 0x1000}, {12, 1}, {20, 600},  {16, 1},   {264, 0},    {270, 0},  {294, 1},
                      {295, 1},    {296, 0}, {321, 0},  {1333, 0},   {1358, 0}, {5202, 0},
                      {4103, 1}};
     pdev_ = MakePdev(&plugin_);
@@ -416,6 +416,73 @@ TEST_F(EscapeTest, JobOwnerBlockAndStatusRecords) {
   EXPECT_EQ(pdev_.page.suppress_cell_advance, 9u);
   EXPECT_EQ(RmEscape(&surface_, kRmEscCallStartPage, 0, nullptr, 4, &old), 1);
   EXPECT_EQ(old, 9u);
+}
+
+TEST_F(EscapeTest, PageInformationOfTheNextPage) {
+  BYTE out[44] = {};
+  EXPECT_EQ(Esc(kRmEscGetPageInfo, {}, 40, out), -1);
+  std::memset(out, 0xEE, sizeof(out));
+  EXPECT_EQ(Esc(kRmEscGetPageInfo, {}, 44, out), 1);  // no sheet open: all zero
+  EXPECT_EQ(std::vector<BYTE>(out, out + 44), std::vector<BYTE>(44, 0));
+  Set(20, 600);
+  pdev_.page.job_state = kRmJobStarted | kRmJobStreamOpen | kRmJobSheetOpen | kRmJobPageContent;
+  pdev_.page.layout.pages_per_sheet = 1;
+  pdev_.job_attributes.stamp_kind[0] = 1;
+  pdev_.job_attributes.header_footer_override = 1;
+  pdev_.form.left = 18432;  // 1 inch
+  pdev_.form.top = 9216;
+  pdev_.output_form.right = 36864;
+  pdev_.page.layout.resolution_x = pdev_.page.layout.resolution_y = 0;  // no cell: no shift
+  ASSERT_EQ(Esc(kRmEscGetPageInfo, {0, 0, 0, 0}, 44, out), 1);
+  DWORD first = 0, second = 0, mode = 0;
+  float left = 0, top = 0, output_right = 0;
+  std::memcpy(&first, out, 4);
+  std::memcpy(&second, out + 4, 4);
+  std::memcpy(&mode, out + 8, 4);
+  std::memcpy(&left, out + 12, 4);
+  std::memcpy(&top, out + 16, 4);
+  std::memcpy(&output_right, out + 36, 4);
+  EXPECT_EQ(first, 1u);   // the next page starts the first sheet with a stamp
+  EXPECT_EQ(second, 0u);  // no stamp of the second kind
+  EXPECT_EQ(mode, 1u);
+  EXPECT_EQ(left, 600.0f);
+  EXPECT_EQ(top, 300.0f);
+  EXPECT_EQ(output_right, 1200.0f);
+  // A page that received nothing has no stamp of the first kind.
+  pdev_.page.job_state &= ~kRmJobPageContent;
+  ASSERT_EQ(Esc(kRmEscGetPageInfo, {}, 44, out), 1);
+  std::memcpy(&first, out, 4);
+  EXPECT_EQ(first, 0u);
+}
+
+TEST_F(EscapeTest, HeaderFooterRecordIsStoredAndReadBack) {
+  std::vector<BYTE> record(kRmHeaderFooterRecordSize, 0), out(kRmHeaderFooterRecordSize, 0xEE);
+  pdev_.page.sheet_count = 3;
+  EXPECT_EQ(Esc(kRmEscGetHeaderFooter, {}, 768, out.data()), -1);  // nothing stored yet
+  EXPECT_EQ(out[732], 3);
+  EXPECT_EQ(out[16], 0);
+  record[16] = 'H';      // item 1
+  record[144] = 'U';     // item 2
+  record[734] = 9;       // item 4
+  EXPECT_EQ(Esc(kRmEscSetHeaderFooter, std::vector<BYTE>(767)), -1);
+  ASSERT_EQ(Esc(kRmEscSetHeaderFooter, record), 1);
+  std::memcpy(pdev_.document_name, u"Report", 14);
+  for (SHORT& v : pdev_.job_attributes.header_footer_values) v = 0;
+  pdev_.job_attributes.header_footer_values[3] = -1;  // item 4 not used in this job
+  pdev_.private_escapes.header_footer_page = 5;
+  ASSERT_EQ(Esc(kRmEscGetHeaderFooter, {}, 768, out.data()), 1);
+  EXPECT_EQ(out[16], 'H');
+  EXPECT_EQ(out[144], 'U');
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(out.data() + 210)), u"Report");
+  EXPECT_EQ(out[734], 0);
+  EXPECT_EQ(out[732], 5);
+  EXPECT_EQ(Esc(kRmEscGetHeaderFooter, {}, 767, out.data()), -1);
+  // Locked job-owner data: accepted without being stored.
+  pdev_.private_escapes.owner_locked = 1;
+  record[16] = 'X';
+  EXPECT_EQ(Esc(kRmEscSetHeaderFooter, record), 1);
+  ASSERT_EQ(Esc(kRmEscGetHeaderFooter, {}, 768, out.data()), 1);
+  EXPECT_EQ(out[16], 'H');
 }
 
 TEST_F(EscapeTest, DirectBltChunksKeepOneTransfer) {
