@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "fake_hvb_state.h"
+#include "common/fixtures/fake_hvb_state.h"
 #include "platform/library.h"
 #include "platform/memory.h"
 #include "platform/paths.h"

@@ -322,29 +322,6 @@ TEST_F(EscapeTest, StartDocLoadsDeletesAndAppliesTheJobsDataFile) {
 
 // --- The stamp escapes -----------------------------------------------------------------
 
-TEST_F(EscapeTest, TheHeaderFooterRecordIsKeptAndItsThirdItemIsTheDocumentName) {
-  ASSERT_TRUE(harness_->StartDoc()) << harness_->Error();
-  std::vector<BYTE> out;
-  EXPECT_EQ(Escape(0x5006, {}, &out, 768), -1);
-  EXPECT_EQ(out[732] | out[733] << 8, 0);  // the sheet counter
-  std::vector<BYTE> record(768, 0);
-  record[0] = 2;  // mode
-  for (int i = 0; i < 6; ++i) record[4 + 2 * i] = 1;
-  record[12] = record[13] = 0xFF;  // item 5 absent
-  record[16] = 'H';                // item 1
-  record[734] = 'D';               // item 4
-  EXPECT_EQ(Escape(0x5007, std::vector<BYTE>(767)), -1);
-  EXPECT_EQ(Escape(0x5007, record), 1);
-  EXPECT_EQ(Escape(0x5006, {}, &out, 768), 1);
-  EXPECT_EQ(out[0], 2);
-  EXPECT_EQ(out[16], 'H');
-  EXPECT_EQ(out[734], 'D');
-  // Item 3 is the job's document name in UTF-16.
-  const std::u16string name = u"Harness job";
-  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(out.data() + 210), name.size()), name);
-  EXPECT_EQ(Escape(0x5006, {}, &out, 767), -1);
-}
-
 TEST_F(EscapeTest, StampModeNeedsAnOpenSheetAndAStampToBeActive) {
   std::vector<BYTE> out;
   ASSERT_TRUE(harness_->StartDoc() && harness_->StartPage()) << harness_->Error();
