@@ -18,12 +18,6 @@ namespace {
 constexpr UINT kDefaultWatermarkName = 21089;
 constexpr UINT kDefaultWatermarkText = 21091;
 constexpr char kWatermarkFeature[] = "Watermark";
-// Message 32 is the plain warning by caption and text ids: that of a
-// predefined name (81) and of a bitmap watermark without a file (80).
-constexpr UINT kPredefinedNameCaption = 4071;
-constexpr UINT kPredefinedNameText = 4072;
-constexpr UINT kNoBitmapCaption = 4073;
-constexpr UINT kNoBitmapText = 4074;
 
 void SetFlag(IDataMgr* data, const char* flag, bool on) {
   if (data) data->SetCurrentOption(flag, on ? "True" : "False");
@@ -70,8 +64,8 @@ void CDlgEditWatermark::FocusItem(int id) {
 bool CDlgEditWatermark::RefusesName(const std::u16string& name) {
   const std::u16string library = StringLibraryName(data_mgr_);
   if (watermarks->IsPredefinedName(name)) {
-    CCstMessage_32 message(data_mgr_, library, window_);
-    message.ShowFor(kPredefinedNameCaption, kPredefinedNameText);
+    CCstMessage_81 message(data_mgr_, library, window_);
+    message.Show();
     return true;
   }
   const bool full = watermarks->GetCount() >= watermarks->GetMaxCount(data_mgr_);
@@ -142,8 +136,8 @@ LRESULT CDlgEditWatermark::OnOK(CMsgInfo&) {
   std::u16string bitmap;
   if (IsFeatureOption(data_mgr_, "wmType", "Bitmap") &&
       (data_mgr_->GetCurrentOptionW("wmBitmap", bitmap) != S_OK || bitmap.empty())) {
-    CCstMessage_32 message(data_mgr_, StringLibraryName(data_mgr_), window_);
-    message.ShowFor(kNoBitmapCaption, kNoBitmapText);
+    CCstMessage_80 message(data_mgr_, StringLibraryName(data_mgr_), window_);
+    message.Show();
     FocusItem(kWatermarkBitmapItem);
     return 1;
   }
