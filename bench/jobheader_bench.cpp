@@ -20,6 +20,7 @@
 #include "platform/paths.h"
 #include "platform/printcore.h"
 #include "platform/spooler.h"
+#include "tests/support/sample_driver.h"
 
 namespace {
 
@@ -41,24 +42,8 @@ struct SamplePrinter {
   SamplePrinter() {
     namespace fs = std::filesystem;
     plat::SetDriveRoot((fs::temp_directory_path() / "qv-jobheader-bench").string());
-    std::vector<std::string> files;
-    for (const auto& entry : fs::directory_iterator(std::string(QV_SOURCE_DIR) + "/samples/qv-sample")) {
-      const std::string name = entry.path().filename().string();
-      if (entry.is_regular_file() && name != "README.md" && entry.path().extension() != ".ppd") {
-        files.push_back(entry.path().string());
-      }
-    }
-    std::sort(files.begin(), files.end());
-    plat::spooler::DriverSpec driver;
-    driver.name = u"QV Sample C3050 PCL";
-    driver.driver_file = u"qvrender.dll";
-    driver.config_file = u"qvui.dll";
-    plat::spooler::PrinterSpec spec;
-    spec.name = u"QV Sample C3050";
-    spec.driver = driver.name;
-    spec.port = u"IP_192.0.2.10";
-    if (!plat::spooler::InstallDriverFiles(driver, files) || !plat::spooler::AddPrinter(spec) ||
-        !OpenPrinterW(const_cast<LPWSTR>(spec.name.c_str()), &printer, nullptr)) {
+    if (!qvtest::InstallSampleDriver(qvtest::SampleDriverFiles(), u"IP_192.0.2.10") ||
+        !OpenPrinterW(const_cast<LPWSTR>(qvtest::kSamplePrinterName), &printer, nullptr)) {
       throw std::runtime_error("the sample printer does not install");
     }
     description = Qvpf::CDXDSingleton::GetInstance()->GetDescription(printer);

@@ -29,6 +29,7 @@
 #include "platform/spooler.h"
 #include "render/entry/oem_uni3.h"
 #include "tests/support/render_harness/render_harness.h"
+#include "tests/support/sample_driver.h"
 
 namespace {
 
@@ -53,13 +54,12 @@ struct Printer {
 Printer Install() {
   plat::ResetAll();
   Printer printer;
-  std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(QV_SOURCE_DIR) + "/samples/qv-sample")) {
-    const auto name = entry.path().filename().string();
-    const auto ext = entry.path().extension().string();
-    if (entry.is_regular_file() && name != "README.md" && ext != ".ppd" && ext != ".ddd" && ext != ".cdd")
-      files.push_back(entry.path().string());
-  }
+  // The sample's files but its own device-data pair.
+  std::vector<std::string> files = qvtest::SampleDriverFiles();
+  std::erase_if(files, [](const std::string& file) {
+    const auto ext = std::filesystem::path(file).extension();
+    return ext == ".ddd" || ext == ".cdd";
+  });
   const std::string staging = std::filesystem::temp_directory_path() / "qv_render_entry_bench";
   std::filesystem::create_directories(staging);
   const auto [ddd, cdd] = qvbench::RealisticDevicePair("QV Sample C3050");
@@ -68,15 +68,7 @@ Printer Install() {
     files.push_back(staging + "/" + name);
   }
   std::sort(files.begin(), files.end());
-  spl::DriverSpec driver;
-  driver.name = u"QV Sample C3050 PCL";
-  driver.driver_file = u"qvrender.dll";
-  driver.config_file = u"qvui.dll";
-  spl::InstallDriverFiles(driver, files);
-  spl::PrinterSpec spec;
-  spec.name = u"QV Sample C3050";
-  spec.driver = driver.name;
-  spl::AddPrinter(spec);
+  qvtest::InstallSampleDriver(files);
   printer.pair_size = ddd.size() + cdd.size();
   printer.folder = spl::DriverFolder() + u"\\";
   return printer;

@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,10 +19,10 @@
 #include "render/entry/oem_uni3.h"
 #include "tests/support/render_harness/render_harness.h"
 #include "tests/support/render_harness/stub_render_plugin.h"
+#include "tests/support/sample_driver.h"
 
 namespace {
 
-namespace spl = plat::spooler;
 using namespace plat::ddi;
 namespace render = qvtest::render;
 
@@ -31,22 +30,7 @@ constexpr double kPageKilobytesLimit = 64;
 
 void Install() {
   plat::ResetAll();
-  std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(QV_SOURCE_DIR) + "/samples/qv-sample")) {
-    const auto name = entry.path().filename().string();
-    if (entry.is_regular_file() && name != "README.md" && entry.path().extension() != ".ppd")
-      files.push_back(entry.path().string());
-  }
-  std::sort(files.begin(), files.end());
-  spl::DriverSpec driver;
-  driver.name = u"QV Sample C3050 PCL";
-  driver.driver_file = u"qvrender.dll";
-  driver.config_file = u"qvui.dll";
-  spl::InstallDriverFiles(driver, files);
-  spl::PrinterSpec spec;
-  spec.name = u"QV Sample C3050";
-  spec.driver = driver.name;
-  spl::AddPrinter(spec);
+  qvtest::InstallSampleDriver(qvtest::SampleDriverFiles());
 }
 
 void VectorPage(render::CoreDriverHarness& h) {

@@ -24,33 +24,18 @@
 #include "platform/spooler.h"
 #include "support/installed_manager_util.h"
 #include "support/model_test_util.h"
+#include "support/sample_driver.h"
 
 namespace qvtest {
 
-inline std::string SampleFolder() { return std::string(QV_SOURCE_DIR) + "/samples/qv-sample"; }
+inline std::string SampleFolder() { return SampleDriverFolder(); }
 inline std::u16string SampleWindowsFile(const char* name) { return plat::UnmapPath(SampleFolder() + "/" + name); }
 
 // The sample driver ("QV Sample C3050 PCL", every file of the sample folder
 // but its README and PPD) and its printer "QV Sample C3050", opened.
 inline HANDLE InstallSamplePrinter() {
-  namespace fs = std::filesystem;
-  std::vector<std::string> files;
-  for (const auto& entry : fs::directory_iterator(SampleFolder())) {
-    const std::string name = entry.path().filename().string();
-    if (!entry.is_regular_file() || name == "README.md" || entry.path().extension() == ".ppd") continue;
-    files.push_back(entry.path().string());
-  }
-  std::sort(files.begin(), files.end());
-  plat::spooler::DriverSpec driver;
-  driver.name = u"QV Sample C3050 PCL";
-  driver.driver_file = u"qvrender.dll";
-  driver.config_file = u"qvui.dll";
-  EXPECT_TRUE(plat::spooler::InstallDriverFiles(driver, files));
-  plat::spooler::PrinterSpec spec;
-  spec.name = u"QV Sample C3050";
-  spec.driver = driver.name;
-  EXPECT_TRUE(plat::spooler::AddPrinter(spec));
-  return OpenFullAccess(spec.name);
+  EXPECT_TRUE(InstallSampleDriver(SampleDriverFiles()));
+  return OpenFullAccess(kSamplePrinterName);
 }
 
 // A printer of a driver whose only description is `text` (file "paper.dxd"),

@@ -1,6 +1,5 @@
 #include "tools/qvhost/sample_printer.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include "platform/layer.h"
 #include "platform/paths.h"
 #include "platform/spooler.h"
+#include "tests/support/sample_driver.h"
 #include "tools/qvhost/command.h"
 
 namespace qvhost {
@@ -17,7 +17,6 @@ namespace qvhost {
 std::string Narrow(const std::u16string& text) { return plat::ToUtf8(text); }
 
 bool SetUpSamplePrinter(SamplePrinter* printer, std::string* error) {
-  namespace fs = std::filesystem;
   if (const char* root = std::getenv("QV_DRIVE_ROOT"); root && *root) {
     plat::SetDriveRoot(root);
   } else {
@@ -27,37 +26,16 @@ bool SetUpSamplePrinter(SamplePrinter* printer, std::string* error) {
     plat::SetDriveRoot(base + "/qvhost/drive");
   }
 
-  std::string folder = SampleDriverFolder();
-  std::error_code ec;
-  std::vector<std::string> files;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    if (!entry.is_regular_file()) continue;
-    std::string name = entry.path().filename().string();
-    if (name == "README.md" || entry.path().extension() == ".ppd") continue;
-    files.push_back(entry.path().string());
-  }
-  if (ec || files.empty()) {
+  const std::string folder = SampleDriverFolder();
+  const std::vector<std::string> files = qvtest::SampleDriverFiles(folder);
+  if (files.empty()) {
     *error = "no driver files in " + folder;
     return false;
   }
-  std::sort(files.begin(), files.end());
-
-  printer->driver_name = u"QV Sample C3050 PCL";
-  printer->printer_name = u"QV Sample C3050";
-  plat::spooler::DriverSpec driver;
-  driver.name = printer->driver_name;
-  driver.driver_file = u"qvrender.dll";
-  driver.config_file = u"qvui.dll";
-  if (!plat::spooler::InstallDriverFiles(driver, files)) {
-    *error = "cannot install the driver files of " + folder;
-    return false;
-  }
-  plat::spooler::PrinterSpec spec;
-  spec.name = printer->printer_name;
-  spec.driver = printer->driver_name;
-  spec.port = u"IP_192.0.2.10";
-  if (!plat::spooler::AddPrinter(spec)) {
-    *error = "cannot add the printer";
+  printer->driver_name = qvtest::kSampleDriverName;
+  printer->printer_name = qvtest::kSamplePrinterName;
+  if (!qvtest::InstallSampleDriver(files, u"IP_192.0.2.10")) {
+    *error = "cannot install the driver files of " + folder + " or add its printer";
     return false;
   }
   return true;

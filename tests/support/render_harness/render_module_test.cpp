@@ -2,8 +2,6 @@
 // DllGetClassObject, and plays a device context on the sample printer.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +10,7 @@
 #include "platform/spooler.h"
 #include "platform/winddi.h"
 #include "support/render_harness/render_harness.h"
+#include "support/sample_driver.h"
 
 namespace qvtest::render {
 namespace {
@@ -19,24 +18,7 @@ namespace {
 namespace spl = plat::spooler;
 
 // The sample driver's files (all but its README and PPD) and its printer.
-void InstallSampleDriver() {
-  std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(QV_SOURCE_DIR) + "/samples/qv-sample")) {
-    const auto name = entry.path().filename().string();
-    if (entry.is_regular_file() && name != "README.md" && entry.path().extension() != ".ppd")
-      files.push_back(entry.path().string());
-  }
-  std::sort(files.begin(), files.end());
-  spl::DriverSpec driver;
-  driver.name = u"QV Sample C3050 PCL";
-  driver.driver_file = u"qvrender.dll";
-  driver.config_file = u"qvui.dll";
-  ASSERT_TRUE(spl::InstallDriverFiles(driver, files));
-  spl::PrinterSpec printer;
-  printer.name = u"QV Sample C3050";
-  printer.driver = driver.name;
-  ASSERT_TRUE(spl::AddPrinter(printer));
-}
+void InstallSampleDriver() { ASSERT_TRUE(qvtest::InstallSampleDriver(qvtest::SampleDriverFiles())); }
 
 TEST(RenderModule, TheLoadedPluginEnablesAndDisablesAPdevOnTheSamplePrinter) {
   InstallSampleDriver();
