@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "ui/docevent/doc_event.h"
+#include "ui/docevent/stamp_layout.h"
 
 namespace Qvpf {
 
 // Render-core escapes of the PCL handler.
-inline constexpr int kPlwEscGetPageInfo = 0x5001;
 inline constexpr int kPlwEscGetSetStampMode = 0x5003;
 inline constexpr int kPlwEscSetHeaderFooter = 0x5007;
 inline constexpr int kPlwEscGetPescStatus = 0x5028;
@@ -28,16 +28,6 @@ inline constexpr int kPlwEscGetSetCallStartPage = 0x5044;
 
 inline constexpr std::size_t kHeaderFooterRecordSize = 768;
 inline constexpr std::size_t kPescStatusSize = 12;
-
-// The render core's answer to the page-information escape: three flags
-// (0: draw the watermark on a page of the handler's own at the document's
-// end; 1: draw the watermark on this page; 2: draw the header and footer),
-// then the two page areas, which go unchanged to the drawing code.
-struct PageInfoRecord {
-  std::int32_t flags[3];
-  std::int32_t areas[8];
-};
-static_assert(sizeof(PageInfoRecord) == 44);
 
 class CDocEventPCLPLW : public CDocEvent {
  public:
