@@ -22,6 +22,7 @@
 #include "ui/dialogcontrols/generic_bases.h"
 #include "ui/dialogcontrols/part_services.h"
 #include "ui/watermark/mini_gdi.h"
+#include "ui/watermark/watermark_preview.h"
 
 namespace Qvpf {
 
@@ -163,17 +164,6 @@ class CBitmapCtrl_CorporationLogo : public bases::CBitmapCtrl {
 
  protected:
   std::u16string productText;
-};
-
-class CBitmapCtrl_WatermarkPreview : public bases::CBitmapCtrl {
- public:
-  CBitmapCtrl_WatermarkPreview(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item);
-  const GDIInfo& GetGdiInfo() const { return gdiInfo; }
-  double GetPreviewScale() const { return previewScale; }
-
- protected:
-  GDIInfo gdiInfo;
-  double previewScale = 1.0;
 };
 
 class CBitmapCtrl_NupBooklet : public bases::CBitmapCtrl {
