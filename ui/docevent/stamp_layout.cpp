@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "devmodel/idevice_model_mgr.h"
+#include "ui/watermark/watermark_painter.h"
 
 namespace Qvpf {
 
@@ -13,7 +14,7 @@ namespace {
 
 constexpr double kItalicSlant = 0.2679492;  // tan 15 degrees
 
-std::uint16_t Truncate16(double value) { return static_cast<std::uint16_t>(TruncateToInt(value) & 0xFFFF); }
+std::uint16_t Truncate16(double value) { return static_cast<std::uint16_t>(TruncToInt32(value) & 0xFFFF); }
 
 // The ceiling of a/b as a 16-bit count (0 for a non-positive quotient).
 std::uint16_t CeilCount(float a, float b) {
@@ -64,13 +65,6 @@ void SendPaperOffset(HDC dc, std::int32_t x, std::int32_t y) {
 
 }  // namespace
 
-std::int32_t TruncateToInt(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-  if (value <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(value);
-}
-
 StampSize GetPageExtent(const PageInfoRecord& page, std::uint16_t first_area) {
   const float* area = first_area ? page.first : page.second;
   return {std::fabs(area[2] - area[0]), std::fabs(area[3] - area[1])};
@@ -104,7 +98,7 @@ bool GetImageableArea(IDeviceModelMgr* manager, const DEVMODEW* devmode, std::in
   double values[4];
   if (!PaperArea(manager, devmode, values)) return false;
   const int order[4] = {3, 1, 2, 0};
-  for (int i = 0; i < 4; ++i) area[i] = TruncateToInt(values[order[i]]);
+  for (int i = 0; i < 4; ++i) area[i] = TruncToInt32(values[order[i]]);
   return true;
 }
 
@@ -191,10 +185,10 @@ void GetBorderShape(const StampLayout& layout, std::uint16_t border, StampSize b
   if (border == kStampBorderCircle) {
     StampPoint centre;
     GetStampPoint(layout, {w * 0.5f, h * 0.5f}, index, centre);
-    shape[0] = TruncateToInt(centre.x - w / 2 + half + 0.5);
-    shape[1] = TruncateToInt(centre.y - h / 2 + half + 0.5);
-    shape[2] = TruncateToInt(centre.x + w / 2 - half + 0.5);
-    shape[3] = TruncateToInt(centre.y + h / 2 - half + 0.5);
+    shape[0] = TruncToInt32(centre.x - w / 2 + half + 0.5);
+    shape[1] = TruncToInt32(centre.y - h / 2 + half + 0.5);
+    shape[2] = TruncToInt32(centre.x + w / 2 - half + 0.5);
+    shape[3] = TruncToInt32(centre.y + h / 2 - half + 0.5);
     return;
   }
   const StampPoint corners[4] = {
@@ -202,8 +196,8 @@ void GetBorderShape(const StampLayout& layout, std::uint16_t border, StampSize b
   for (int i = 0; i < 4; ++i) {
     StampPoint p;
     GetStampPoint(layout, corners[i], index, p);
-    shape[2 * i] = TruncateToInt(p.x);
-    shape[2 * i + 1] = TruncateToInt(p.y);
+    shape[2 * i] = TruncToInt32(p.x);
+    shape[2 * i + 1] = TruncToInt32(p.y);
   }
 }
 
@@ -242,7 +236,7 @@ bool StampText(const StampContext& context, HDC dc, const PageInfoRecord& page, 
   std::int32_t pen = 0;
   const bool framed = border == kStampBorderRectangle || border == kStampBorderCircle;
   if (framed) {
-    pen = TruncateToInt(-static_cast<double>(font.lfHeight) * (font.lfWeight == FW_BOLD ? 0.07 : 0.06) + 0.5);
+    pen = TruncToInt32(-static_cast<double>(font.lfHeight) * (font.lfWeight == FW_BOLD ? 0.07 : 0.06) + 0.5);
     if (border == kStampBorderRectangle) {
       box = {static_cast<float>(w * 1.2 + pen), static_cast<float>(h * 1.2 + pen)};
     } else {
@@ -263,7 +257,7 @@ bool StampText(const StampContext& context, HDC dc, const PageInfoRecord& page, 
       old_pen = SelectObject(dc, pen_object);
       old_brush = SelectObject(dc, brush_object);
     }
-    const auto angle = static_cast<std::int16_t>(TruncateToInt(font.lfEscapement / 10.0 + 0.5));
+    const auto angle = static_cast<std::int16_t>(TruncToInt32(font.lfEscapement / 10.0 + 0.5));
     StampLayout layout;
     const std::int32_t count = LayoutStamp(context, extent, box, angle, layout_border, position, layout, record);
     layout.tx += static_cast<float>(origin.x);
@@ -279,14 +273,14 @@ bool StampText(const StampContext& context, HDC dc, const PageInfoRecord& page, 
         StampPoint pi;
         GetStampPoint(layout, inner, 0, p0);
         GetStampPoint(layout, inner, i, pi);
-        ox = TruncateToInt(pi.x - p0.x);
-        oy = TruncateToInt(pi.y - p0.y);
+        ox = TruncToInt32(pi.x - p0.x);
+        oy = TruncToInt32(pi.y - p0.y);
         SendPaperOffset(dc, ox, oy);
       } else if (!first_area) {
         StampPoint p0;
         GetStampPoint(layout, inner, 0, p0);
-        ox = TruncateToInt(p0.x);
-        oy = TruncateToInt(p0.y);
+        ox = TruncToInt32(p0.x);
+        oy = TruncToInt32(p0.y);
         SendPaperOffset(dc, ox, oy);
       }
       StampPoint pt;
@@ -295,7 +289,7 @@ bool StampText(const StampContext& context, HDC dc, const PageInfoRecord& page, 
         pt.x -= static_cast<float>(ox);
         pt.y -= static_cast<float>(oy);
       }
-      TextOutW(dc, TruncateToInt(pt.x), TruncateToInt(pt.y), text, length);
+      TextOutW(dc, TruncToInt32(pt.x), TruncToInt32(pt.y), text, length);
       if (framed) {
         std::int32_t shape[8];
         GetBorderShape(layout, border, box, static_cast<float>(pen), i, shape);

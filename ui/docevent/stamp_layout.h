@@ -106,8 +106,4 @@ bool GetWatermarkOffset(const StampContext& context, StampSize extent, StampPoin
 // The imageable area of the job's paper: left, top, right, bottom.
 bool GetImageableArea(IDeviceModelMgr* manager, const DEVMODEW* devmode, std::int32_t area[4]);
 
-// Float to int by truncation toward zero, NaN giving 0 and out-of-range
-// values the nearest end (the page areas come from the rendering side).
-std::int32_t TruncateToInt(double value);
-
 }  // namespace Qvpf
