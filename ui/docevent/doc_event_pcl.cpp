@@ -13,6 +13,7 @@
 #include "settings/private_devmode.h"
 #include "settings/rule_helpers.h"
 #include "ui/docevent/render_send_data.h"
+#include "ui/docevent/watermark_stamp.h"
 
 namespace Qvpf {
 
@@ -237,6 +238,10 @@ INT CDocEventPCLPLW::DrawWatermarkOnPage(const PageInfoRecord& page) {
   mode = 0;
   const int off = Escape(kPlwEscGetSetStampMode, &mode, sizeof mode, &answer, sizeof answer);
   return drawn && off > 0 ? 1 : -1;
+}
+
+bool CDocEventPCLPLW::DrawWatermarkGdi(const PageInfoRecord& page) {
+  return Qvpf::DrawWatermarkGdi(WatermarkStampContext{&manager_, devmode(), dc_}, page);
 }
 
 }  // namespace Qvpf

@@ -59,7 +59,7 @@ class CDocEventPCLPLW : public CDocEvent {
 
  protected:
   // The drawing of the watermark into the page.
-  virtual bool DrawWatermarkGdi(const PageInfoRecord& /*page*/) { return true; }
+  virtual bool DrawWatermarkGdi(const PageInfoRecord& page);
   // Message 111: the job's stamps cannot reach the rendering side.
   virtual void ShowUnreachableMessage();
 
