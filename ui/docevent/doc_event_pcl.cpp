@@ -220,7 +220,9 @@ INT CDocEventPCLPLW::StampPage(std::int32_t end_of_document) {
       if (!StartOwnPage()) return result;
       own_page = true;
     }
-    result = DrawHeaderFooterGdi(HeaderFooterStamp(), dc_, page, end_of_document);
+    // A watermark that failed keeps the page failed.
+    const INT header_footer = DrawHeaderFooterGdi(HeaderFooterStamp(), dc_, page, end_of_document);
+    if (result == 1) result = header_footer;
   }
   if (own_page) EndOwnPage();
   return result;

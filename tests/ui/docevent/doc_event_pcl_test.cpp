@@ -135,6 +135,18 @@ TEST_F(PclDocEventTest, TheDocumentsEndStampsOnOneOwnPage) {
   EXPECT_EQ(plat::gdi::PrinterContexts()[0].pages, pages_before + 2);
 }
 
+TEST_F(PclDocEventTest, AFailedWatermarkFailsThePageEvenWithAHeaderAndFooter) {
+  SelectWatermark();
+  side->page_info = PageInfo(0, 1, 1);
+  side->header_footer = std::vector<BYTE>(768, 0);
+  side->refused[0x5003] = 0;
+  CreateDc();
+  StartDoc();
+  EXPECT_EQ(Page(), -1);
+  // Both were tried.
+  EXPECT_EQ(side->Count(0x5006), 1u);
+}
+
 TEST_F(PclDocEventTest, EndDocBeforeADocumentDoesNothing) {
   CreateDc();
   side->page_info = PageInfo(1, 1, 1);
