@@ -219,6 +219,41 @@ TEST_F(HeaderFooterTest, TheRenderDataCarriesTheItemsTexts) {
   EXPECT_EQ(record.userNamePosition, 0);
 }
 
+// With job accounting the user ID is the owner name the settings choose.
+class AccountingHeaderFooterTest : public HeaderFooterTest {
+ protected:
+  void SetUp() override {
+    auto text = [](const std::string& keyword, const std::string& value) {
+      return FeatureText(keyword, {"*OEMDataType: OEMDM_MUST", "*InputType: Text", "*DataType: STR(64)",
+                                   "*DefaultOption: \"" + value + "\""});
+    };
+    Install(qvtest::DocEventDescription("PCL",
+                                        "*CapSupport_JBA: True\n" + HeaderFooterFeatures() +
+                                            DocEventPick("AccountMode", {"Administrator", "User"}) +
+                                            DocEventPick("AccountPopup_Admin", {"Off", "On"}) +
+                                            DocEventPick("SpecifyJobOwnerName_Admin", {"UseLoginName", "EnterName"}) +
+                                            text("JobOwnerName_Popup", "Asked") + text("JobOwnerName_Admin", "")));
+    Set("HFUserIDToPrint", "On");
+    plat::SystemProfile profile = plat::GetSystemProfile();
+    profile.user_name = u"alice";
+    plat::SetSystemProfile(profile);
+  }
+};
+
+TEST_F(AccountingHeaderFooterTest, TheUserIdIsThePopupNameTheStoredNameOrTheLoginName) {
+  Set("AccountPopup_Admin", "On");
+  CreateDc();
+  ASSERT_EQ(StartDoc(), 1);
+  EXPECT_EQ(std::u16string(SentRecord().userId), u"Asked");
+}
+
+TEST_F(AccountingHeaderFooterTest, AnEmptyStoredNameFallsBackToTheLoginName) {
+  Set("SpecifyJobOwnerName_Admin", "EnterName");
+  CreateDc();
+  ASSERT_EQ(StartDoc(), 1);
+  EXPECT_EQ(std::u16string(SentRecord().userId), u"alice");
+}
+
 TEST_F(HeaderFooterTest, NothingOnGivesNoPrintFlag) {
   CreateDc();
   ASSERT_EQ(StartDoc(), 1);
