@@ -26,7 +26,6 @@ inline constexpr int kPlwEscGetHvbData = 0x502E;
 inline constexpr int kPlwEscGetJobOwnerInfo = 0x5034;
 inline constexpr int kPlwEscGetSetCallStartPage = 0x5044;
 
-inline constexpr std::size_t kHeaderFooterRecordSize = 768;
 inline constexpr std::size_t kPescStatusSize = 12;
 
 class CDocEventPCLPLW : public CDocEvent {
