@@ -142,9 +142,8 @@ std::size_t CountConversions(const std::vector<Piece>& pieces) {
   return n;
 }
 
-// The page-number pattern of the string library when it fits its 9
-// characters and formats one integer, else "Page %d".
-std::u16string PageNumberPattern(CDeviceDescription_PlugIn* description) {
+// The page-number pattern of the string library (see PageNumberPattern).
+std::u16string LibraryPageNumberPattern(CDeviceDescription_PlugIn* description) {
   std::u16string pattern;
   if (description) {
     std::u16string folder;
@@ -152,13 +151,7 @@ std::u16string PageNumberPattern(CDeviceDescription_PlugIn* description) {
     CResourceHandler resources(folder);
     if (!resources.GetString(description, kPageNumberPatternId, pattern)) pattern.clear();
   }
-  if (!pattern.empty() && pattern.size() <= kPageNumberPatternLength) {
-    const std::vector<Piece> pieces = SplitPattern(pattern);
-    std::size_t integers = 0;
-    for (const Piece& piece : pieces) integers += piece.conversion && (piece.kind == u'd' || piece.kind == u'D');
-    if (CountConversions(pieces) == 1 && integers == 1) return pattern;
-  }
-  return u"Page %d";
+  return PageNumberPattern(pattern);
 }
 
 std::u16string DateOrderPattern() {
@@ -283,6 +276,16 @@ std::u16string FormatWideText(std::size_t capacity, const std::u16string& patter
     if (result.size() + text.size() < capacity) result += text;
   }
   return result;
+}
+
+std::u16string PageNumberPattern(const std::u16string& text) {
+  if (!text.empty() && text.size() <= kPageNumberPatternLength) {
+    const std::vector<Piece> pieces = SplitPattern(text);
+    std::size_t integers = 0;
+    for (const Piece& piece : pieces) integers += piece.conversion && (piece.kind == u'd' || piece.kind == u'D');
+    if (CountConversions(pieces) == 1 && integers == 1) return text;
+  }
+  return u"Page %d";
 }
 
 std::u16string FormatHeaderFooterDate(const SYSTEMTIME& time) {
@@ -541,7 +544,7 @@ bool BuildHeaderFooterFromJob(CHeaderFooterStamp& stamp, HDC dc, HeaderFooterRec
 
 int DrawHeaderFooterGdi(CHeaderFooterStamp& stamp, HDC dc, PageInfoRecord& page, std::int32_t page_query) {
   IDeviceModelMgr* manager = stamp.manager;
-  const std::u16string page_pattern = PageNumberPattern(stamp.description);
+  const std::u16string page_pattern = LibraryPageNumberPattern(stamp.description);
   HeaderFooterRecord record{};
   if (Escape(dc, kPlwEscGetHeaderFooter, nullptr, 0, &record, sizeof record) < 1) {
     record = HeaderFooterRecord{};

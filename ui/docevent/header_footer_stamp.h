@@ -108,6 +108,10 @@ using FormatArgument = std::variant<std::u16string, std::int32_t>;
 std::u16string FormatWideText(std::size_t capacity, const std::u16string& pattern,
                               const std::vector<FormatArgument>& arguments);
 
+// The page-number pattern of the string library's text: taken when it has
+// at most 9 characters and formats one integer, else "Page %d".
+std::u16string PageNumberPattern(const std::u16string& text);
+
 // The date in the user's order (LOCALE_IDATE) and the time "hh:mm".
 std::u16string FormatHeaderFooterDate(const SYSTEMTIME& time);
 std::u16string FormatHeaderFooterTime(const SYSTEMTIME& time);

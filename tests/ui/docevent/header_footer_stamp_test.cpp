@@ -54,6 +54,16 @@ TEST(FormatWideText, ConvertsByArgumentNumber) {
   EXPECT_EQ(Qvpf::FormatWideText(100, pattern, numbers), u"0123456789012345678%d%d");
 }
 
+TEST(HeaderFooterPageNumber, ThePatternServesWhenItFitsAndFormatsOneInteger) {
+  EXPECT_EQ(Qvpf::PageNumberPattern(u"Seite %d"), u"Seite %d");
+  EXPECT_EQ(Qvpf::PageNumberPattern(u"- %1d -"), u"- %1d -");
+  EXPECT_EQ(Qvpf::PageNumberPattern(u"Page no %d"), u"Page %d");  // 10 characters
+  EXPECT_EQ(Qvpf::PageNumberPattern(u"%s"), u"Page %d");
+  EXPECT_EQ(Qvpf::PageNumberPattern(u"%d of %d"), u"Page %d");
+  EXPECT_EQ(Qvpf::PageNumberPattern(u"Page"), u"Page %d");
+  EXPECT_EQ(Qvpf::PageNumberPattern(u""), u"Page %d");
+}
+
 TEST(HeaderFooterCodes, PositionsAccountModesAndColours) {
   EXPECT_EQ(Qvpf::GetOptionCode("RightBottom"), 0x303);
   EXPECT_EQ(Qvpf::GetOptionCode("Top"), 0x201);
