@@ -1,15 +1,17 @@
 // The page-end stamps of PCL jobs.
 //
 // Measured:
-// - one page's watermark by kind and bitmap size: a text watermark, and
-//   square 24-bit bitmap watermarks of 64, 256 and 1024 pixels, whose BMP
-//   file is read again for every page; beside the plain path it builds on (the
+// - one page's watermark by kind and bitmap size: a text watermark (the whole
+//   page-end drawing), and square 24-bit bitmap watermarks of 64, 256 and
+//   1024 pixels, whose BMP file is read again for every page; beside the
+//   plain path it builds on (the
 //   text drawn once with TextOutW in the same font; the file's bytes read with
 //   a stream and drawn with one StretchDIBits);
-// - StampText repeating a short text over a page: copies per second, beside
+// - StampText repeating a short text over a quarter page: copies per second, beside
 //   the same number of TextOutW calls and paper-offset escapes made directly.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -19,6 +21,7 @@
 #include "bench_support.h"
 #include "platform/gdi.h"
 #include "platform/paths.h"
+#include "platform/window.h"
 #include "ui/docevent/watermark_stamp.h"
 
 namespace {
@@ -46,9 +49,10 @@ std::string Text(const std::string& keyword, const std::string& value) {
 }
 
 std::string Description() {
-  return "*RegSubKey: QV\\StampBench\r\n*ModelID: 0x903\r\n" + Pick("WaterMarkDefaultList", {"None"}) +
-         Text("wmName", "Bench") + Number("wmID", 0) + Pick("wmType", {"Text", "Bitmap", "TimeStamp"}) +
-         Text("wmText", "CONFIDENTIAL") + Text("wmBitmap", "") + Pick("wmTimeFormat", {"DateAndTime"}) +
+  return "*RegSubKey: QV\\StampBench\r\n*ModelID: 0x903\r\n" + Pick("PDLKind", {"PCL"}) +
+         Pick("WaterMarkDefaultList", {"None"}) + Text("wmName", "Bench") + Number("wmID", 0) +
+         Pick("wmType", {"Text", "Bitmap", "TimeStamp"}) + Text("wmText", "CONFIDENTIAL") + Text("wmBitmap", "") +
+         Pick("wmTimeFormat", {"DateAndTime"}) +
          Feature("wmLogfont", "  *DataType: BYTE(92)\r\n  *DefaultOption: 0\r\n") + Number("wmColor", 255) +
          Number("wmAngle", 30) + Number("wmScale", 100) + Number("wmDensity", 50) +
          Pick("wmPosition", {"Center", "LeftTop"}) + Number("wmHorizontal", 0) + Number("wmVertical", 0) +
@@ -81,10 +85,9 @@ struct StampBench {
     dm->dmPrintQuality = 150;
     dm->dmColor = DMCOLOR_COLOR;
     dc = CreateCompatibleDC(nullptr);
-    BITMAPINFO info{};
-    info.bmiHeader = {40, kPageWidth, -kPageHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    page_bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC screen = GetDC(nullptr);
+    page_bitmap = CreateCompatibleBitmap(screen, kPageWidth, kPageHeight);
+    ReleaseDC(nullptr, screen);
     old = SelectObject(dc, page_bitmap);
     page.first[2] = page.second[2] = kPageWidth;
     page.first[3] = page.second[3] = kPageHeight;
@@ -113,11 +116,18 @@ void BM_EndPageWatermark(benchmark::State& state) {
   if (side > 0) {
     file = BitmapFile(side);
     std::ofstream(plat::MapPath(kBitmapPath), std::ios::binary) << file;
-    bench.manager().SetOptionString("wmType", "Bitmap");
-    bench.manager().SetOptionW("wmBitmap", kBitmapPath);
   }
   const Qvpf::WatermarkStampContext stamp{&bench.manager(), bench.devmode(), bench.dc};
-  if (!Qvpf::DrawWatermarkGdi(stamp, bench.page)) {
+  const Qvpf::StampContext context{&bench.manager(), bench.devmode(), Qvpf::kStampKindWatermark};
+  const Qvpf::WatermarkRecord record{};
+  // A text page is the whole page-end drawing; a bitmap page is the drawing
+  // of the bitmap with its file read again (the settings it is chosen by are
+  // read once, as for a text).
+  auto stamp_page = [&] {
+    if (side == 0) return Qvpf::DrawWatermarkGdi(stamp, bench.page);
+    return Qvpf::StampBitmap(context, bench.dc, bench.page, 150, 0x202, kBitmapPath, false, 100, 1, false, 50, record);
+  };
+  if (!stamp_page()) {
     state.SkipWithError("the watermark is not drawn");
     return;
   }
@@ -125,8 +135,7 @@ void BM_EndPageWatermark(benchmark::State& state) {
   font.lfHeight = -150;
   HFONT plain_font = CreateFontIndirectW(&font);
   qvbench::SideBySide(
-      state, side > 0 ? "stream_and_stretch" : "textout",
-      [&] { benchmark::DoNotOptimize(Qvpf::DrawWatermarkGdi(stamp, bench.page)); },
+      state, side > 0 ? "stream_and_stretch" : "textout", [&] { benchmark::DoNotOptimize(stamp_page()); },
       [&] {
         if (side > 0) {
           std::ifstream in(plat::MapPath(kBitmapPath), std::ios::binary);
@@ -148,6 +157,9 @@ BENCHMARK(BM_EndPageWatermark)->Arg(0)->Arg(64)->Arg(256)->Arg(1024)->UseManualT
 // StampText repeating "QV" over the page.
 void BM_StampTextCopies(benchmark::State& state) {
   StampBench bench;
+  // A quarter of the page.
+  bench.page.first[2] = bench.page.second[2] = kPageWidth / 2.0f;
+  bench.page.first[3] = bench.page.second[3] = kPageHeight / 2.0f;
   LOGFONTW font{};
   font.lfHeight = -24;
   const Qvpf::StampContext context{&bench.manager(), bench.devmode(), Qvpf::kStampKindWatermark};
