@@ -3,12 +3,12 @@
 // Measured:
 // - one page's watermark by kind and bitmap size: a text watermark (the whole
 //   page-end drawing), and square 24-bit bitmap watermarks of 64, 256 and
-//   1024 pixels, whose BMP file is read again for every page; beside the
-//   plain path it builds on (the
-//   text drawn once with TextOutW in the same font; the file's bytes read with
-//   a stream and drawn with one StretchDIBits);
-// - StampText repeating a short text over a quarter page: copies per second, beside
-//   the same number of TextOutW calls and paper-offset escapes made directly.
+//   1024 pixels whose BMP file is read again for every page; beside the plain
+//   path it builds on (the text drawn once with TextOutW in the same font; the
+//   file's bytes read with a stream and drawn with one StretchDIBits);
+// - StampText repeating a short text over a quarter page: copies per second,
+//   beside the same number of TextOutW calls and paper-offset escapes made
+//   directly.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
