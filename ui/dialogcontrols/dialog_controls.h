@@ -20,6 +20,9 @@
 #include "ui/dialogcontrols/catalogue.h"
 #include "ui/dialogcontrols/dialog_handlers.h"
 #include "ui/dialogcontrols/generic_bases.h"
+#include "ui/dialogcontrols/job_type_controls.h"
+#include "ui/dialogcontrols/owns_handler.h"
+#include "ui/dialogcontrols/separator_controls.h"
 #include "ui/dialogcontrols/part_services.h"
 #include "ui/watermark/mini_gdi.h"
 #include "ui/watermark/watermark_preview.h"
@@ -40,31 +43,6 @@ struct BuildRequest {
   const std::string& layout;
   void* context;
   const Construction& values;
-};
-
-// A control with a constraint handler of its own: made at the first
-// binding, given to the display information, deleted after it.
-template <class Base, class Handler>
-class OwnsHandler : public Base {
- public:
-  using Base::Base;
-  ~OwnsHandler() override { this->dspInfo.reset(); }
-
-  bool Initialize(CToolTip* tooltip) override {
-    if (this->HasDspInfo() || !this->dataMgr) return Base::Initialize(tooltip);
-    if (!handler) handler = std::make_unique<Handler>(this->dataMgr->GetConstraintHandler(), this->dataMgr);
-    const bool ready = Base::Initialize(tooltip);
-    // The base made its display information without a handler: this one
-    // asks the control's own.
-    if (this->dspInfo && this->dspInfo->GetConstraintHandler() != handler.get()) {
-      this->dspInfo = CreateDspInfo(this->dataMgr, this->LayoutFeature(), handler.get());
-    }
-    return ready;
-  }
-  Handler* GetOwnHandler() const { return handler.get(); }
-
- private:
-  std::unique_ptr<Handler> handler;
 };
 
 // A control of the favourite dialogs: keeps the display's context and is
@@ -464,12 +442,6 @@ class CButton_CustomFormOK : public bases::CButton {
   using Base::Base;
 };
 
-class CButton_DefaultAccounting : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
 class CButton_DefaultColor : public bases::CButton {
  public:
   using Base = bases::CButton;
@@ -545,12 +517,6 @@ class CButton_EditWM : public bases::CButton {
 class CButton_EmailAddressOk : public OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_EmailAddressOk> {
  public:
   using Base = OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_EmailAddressOk>;
-  using Base::Base;
-};
-
-class CButton_EnterUserDetailsOk : public OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_EnterUserDetailsOk> {
- public:
-  using Base = OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_EnterUserDetailsOk>;
   using Base::Base;
 };
 
@@ -746,12 +712,6 @@ class CButton_SaveCustomForm : public HoldsForm<bases::CButton> {
   using Base::Base;
 };
 
-class CButton_TransparencySeparators_Default : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
 class CButton_URLOk : public OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_URLOk> {
  public:
   using Base = OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_URLOk>;
@@ -803,12 +763,6 @@ class CCheckBox_TrimWidth : public bases::CCheckBox {
 class CClickIconCtrl_Booklet : public OwnsHandler<bases::CClickIconCtrl, ::Qvpf::CCstHandler_Booklet> {
  public:
   using Base = OwnsHandler<bases::CClickIconCtrl, ::Qvpf::CCstHandler_Booklet>;
-  using Base::Base;
-};
-
-class CComboBox_AccountingSystem : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_AccountingSystem> {
- public:
-  using Base = OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_AccountingSystem>;
   using Base::Base;
 };
 
@@ -938,20 +892,6 @@ class CComboBox_SettingsToChange : public bases::CComboBox {
   using Base::Base;
 };
 
-class CComboBox_SpecifyJobOwnerName
-    : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_SpecifyJobOwnerName_ComboBox> {
- public:
-  using Base = OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_SpecifyJobOwnerName_ComboBox>;
-  using Base::Base;
-};
-
-class CComboBox_SpecifySecurePrintUserID
-    : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_SpecifySecurePrintUserID_ComboBox> {
- public:
-  using Base = OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_SpecifySecurePrintUserID_ComboBox>;
-  using Base::Base;
-};
-
 class CComboBox_TabMarginShift : public bases::CComboBox {
  public:
   using Base = bases::CComboBox;
@@ -970,18 +910,6 @@ class CComboBox_TrimWidthHeight : public bases::CComboBox {
   using Base::Base;
 };
 
-class CEditBoxMBCS_DocName : public bases::CEditBoxMBCS {
- public:
-  using Base = bases::CEditBoxMBCS;
-  using Base::Base;
-};
-
-class CEditBox_AccountID_Popup : public bases::CEditBoxSBCS {
- public:
-  using Base = bases::CEditBoxSBCS;
-  using Base::Base;
-};
-
 class CEditBox_AppZoomValue : public bases::CEditBox_Value {
  public:
   using Base = bases::CEditBox_Value;
@@ -991,24 +919,6 @@ class CEditBox_AppZoomValue : public bases::CEditBox_Value {
 class CEditBox_ApplicationZoom : public bases::CEditBox_Value {
  public:
   using Base = bases::CEditBox_Value;
-  using Base::Base;
-};
-
-class CEditBox_BillingID : public bases::CEditBoxMBCS_UserID {
- public:
-  using Base = bases::CEditBoxMBCS_UserID;
-  using Base::Base;
-};
-
-class CEditBox_BillingIDPassword : public bases::CEditBoxSBCS {
- public:
-  using Base = bases::CEditBoxSBCS;
-  using Base::Base;
-};
-
-class CEditBox_BillingID_Popup : public CEditBox_BillingID {
- public:
-  using Base = CEditBox_BillingID;
   using Base::Base;
 };
 
@@ -1027,12 +937,6 @@ class CEditBox_CommentSave : public bases::CEditBoxMBCS {
 class CEditBox_CustomFormName : public bases::CEditBoxMBCS {
  public:
   using Base = bases::CEditBoxMBCS;
-  using Base::Base;
-};
-
-class CEditBox_DomainID_Popup : public bases::CEditBoxSBCS {
- public:
-  using Base = bases::CEditBoxSBCS;
   using Base::Base;
 };
 
@@ -1066,33 +970,6 @@ class CEditBox_FormOverlayName : public bases::CEditBoxSBCS {
   using Base::Base;
 };
 
-class CEditBox_JobOwnerName : public bases::CEditBoxMBCS {
- public:
-  using Base = bases::CEditBoxMBCS;
-  using Base::Base;
-};
-
-class CEditBox_JobOwnerNamePassword : public bases::CEditBoxSBCS {
- public:
-  using Base = bases::CEditBoxSBCS;
-  using Base::Base;
-};
-
-class CEditBox_JobOwnerName_Init : public CEditBox_JobOwnerName {
- public:
-  using Base = CEditBox_JobOwnerName;
-  using Base::Base;
-
- protected:
-  std::u16string wideText;
-};
-
-class CEditBox_JobOwnerName_Popup : public CEditBox_JobOwnerName {
- public:
-  using Base = CEditBox_JobOwnerName;
-  using Base::Base;
-};
-
 class CEditBox_MailBoxNumber : public bases::CEditBox_Value {
  public:
   using Base = bases::CEditBox_Value;
@@ -1114,33 +991,6 @@ class CEditBox_Pages : public OwnsHandler<bases::CEditBox, ::Qvpf::CCstHandler_I
 class CEditBox_SPPaperSummary : public bases::CEditBox_Summary {
  public:
   using Base = bases::CEditBox_Summary;
-  using Base::Base;
-};
-
-class CEditBox_SecurePrintPasscode : public bases::CEditBoxSBCS {
- public:
-  using Base = bases::CEditBoxSBCS;
-  using Base::Base;
-};
-
-class CEditBox_SecurePrintUserID : public bases::CEditBoxMBCS_UserID {
- public:
-  using Base = bases::CEditBoxMBCS_UserID;
-  using Base::Base;
-};
-
-class CEditBox_SecurePrintUserID_Init : public CEditBox_SecurePrintUserID {
- public:
-  using Base = CEditBox_SecurePrintUserID;
-  using Base::Base;
-
- protected:
-  std::u16string wideText;
-};
-
-class CEditBox_SeparatorLocations : public bases::CEditBoxSBCS {
- public:
-  using Base = bases::CEditBoxSBCS;
   using Base::Base;
 };
 
@@ -1363,12 +1213,6 @@ class CRadioButtons_Divide : public OwnsHandler<bases::CRadioButtons, ::Qvpf::CC
   using Base::Base;
 };
 
-class CRadioButtons_FoldingType : public OwnsHandler<bases::CRadioButtons, ::Qvpf::CCstHandler_FoldingType> {
- public:
-  using Base = OwnsHandler<bases::CRadioButtons, ::Qvpf::CCstHandler_FoldingType>;
-  using Base::Base;
-};
-
 class CRadioButtons_HFPosition : public bases::CRadioButtons {
  public:
   using Base = bases::CRadioButtons;
@@ -1530,12 +1374,6 @@ class CSpinEditBox_TrimHeight : public bases::CSpinEditBox_Decimal {
 class CSpinEditBox_TrimWidth : public bases::CSpinEditBox_Decimal {
  public:
   using Base = bases::CSpinEditBox_Decimal;
-  using Base::Base;
-};
-
-class CStaticTextTitle_FoldingType : public bases::CStaticTextTitle {
- public:
-  using Base = bases::CStaticTextTitle;
   using Base::Base;
 };
 

@@ -1,12 +1,14 @@
 #include "ui/dialogs/feature_dialogs.h"
 
-#include "ui/shell/commands/dsp_creator.h"
-#include "ui/shell/display/dsp_dlg.h"
+#include "ui/dialogs/job_type_dialogs.h"
+#include "ui/dialogs/separator_dialogs.h"
 
 namespace Qvpf {
 
 void InstallFeatureDialogs() {
   // Each dialog class of this layer, by the layout names it shows.
+  InstallJobTypeDialogs();
+  InstallSeparatorDialogs();
 }
 
 namespace {

@@ -15,13 +15,6 @@ namespace Qvpf {
 
 class CForm;
 
-// The bidirectional-communication initialiser of the paper and basic tabs.
-struct CBidiADCInitializer {
-  explicit CBidiADCInitializer(IDataMgr* data) : data_mgr(data) {}
-  IDataMgr* data_mgr;
-  std::map<std::string, std::string> values;
-};
-
 // What the special-pages tab runs when it is activated and left: the
 // special-pages layer's constraint update, list load and rule check, unless
 // a test sets others (a reset brings them back).
@@ -36,27 +29,6 @@ template <class Base>
 class CNoToolTips : public Base {
  public:
   using Base::Base;
-  bool IsToolTipDisabled() const override { return true; }
-};
-
-class CTabBidi : public CDspTab {
- public:
-  CTabBidi(CSystemUIInfo* owner, IDataMgr* data_mgr, std::string name, bool editable)
-      : CDspTab(owner, data_mgr, std::move(name), editable), bidi_(data_mgr) {}
-
- protected:
-  CBidiADCInitializer bidi_;
-};
-
-class CTabPaperOutput : public CTabBidi {
-  using CTabBidi::CTabBidi;
-};
-class CTabGeneral : public CTabBidi {
-  using CTabBidi::CTabBidi;
-};
-class CTabBasic : public CTabBidi {
- public:
-  using CTabBidi::CTabBidi;
   bool IsToolTipDisabled() const override { return true; }
 };
 
@@ -92,10 +64,6 @@ class CTabFax : public CDspTab {
   LRESULT OnSetActive(CMsgInfo& message) override;
   LRESULT OnKillActive(CMsgInfo& message) override;
 };
-class CTabConfiguration : public CDspTab {
-  using CDspTab::CDspTab;
-  std::string first_, second_;
-};
 class CTabTrayOutput : public CNoToolTips<CDspTab> {
   using CNoToolTips<CDspTab>::CNoToolTips;
 };
@@ -124,9 +92,6 @@ class CFlaggedDlg : public CDspDlg {
         : CFlaggedDlg(owner, data_mgr, std::move(name), editable, Flag) {}           \
   };
 QV_FLAGGED_DIALOG(CDlgBookletCreation, "IsOpenBookletCreationDialog")
-QV_FLAGGED_DIALOG(CDlgSeparatorsCovers, "IsOpenSeparatorsCoversDialog")
-QV_FLAGGED_DIALOG(CDlgTransparencySeparators, "IsOpenTransparencySeparatorsDialog")
-QV_FLAGGED_DIALOG(CDlgFolding, "IsOpenFoldingDialog")
 QV_FLAGGED_DIALOG(CDlgTrimmerSquareFold, "IsOpenTrimmerSquareFoldDialog")
 QV_FLAGGED_DIALOG(CDlgAdvancedTraySelection, "IsOpenAdvancedTraySelection")
 #undef QV_FLAGGED_DIALOG
@@ -146,7 +111,6 @@ class CDlgPosterBooklet : public CFlaggedDlg {
 QV_PLAIN_DISPLAY(CDlgSaveSetting, CDspDlg)
 QV_PLAIN_DISPLAY(CDlgLoadSetting, CDspDlg)
 QV_PLAIN_DISPLAY(CDlgAbout, CDspDlg)
-QV_PLAIN_DISPLAY(CDlgEnterUserDetails, CDspDlg)
 QV_PLAIN_DISPLAY(CDlgAddCovers, CDspDlg)
 QV_PLAIN_DISPLAY(CDlgAddInserts, CDspDlg)
 QV_PLAIN_DISPLAY(CDlgAddExceptions, CDspDlg)
@@ -155,9 +119,7 @@ QV_PLAIN_DISPLAY(CDlgMixedSizeSettings, CDspDlg)
 QV_PLAIN_DISPLAY(CDlgSepcialPage, CDspDlg)
 QV_PLAIN_DISPLAY(CDlgSPSpecifyPaperSize, CDspDlg)
 QV_PLAIN_DISPLAY(CDlgSPSpecifyPaperSize2nd, CDspDlg)
-QV_PLAIN_DISPLAY(CDlgAccounting, CDspDlg)
 QV_PLAIN_DISPLAY(CDlgProFileSettings, CDspPropPage)
-QV_PLAIN_DISPLAY(CPropPageEdgeErase, CDspPropPage)
 QV_PLAIN_DISPLAY(CDlgBodyFinishingSettings, CDspPropPage)
 #undef QV_PLAIN_DISPLAY
 
@@ -166,14 +128,6 @@ class CDlgNavi : public CNoToolTips<CDspDlg> {
   using CNoToolTips<CDspDlg>::CNoToolTips;
 };
 
-class CDlgSecurePrint : public CDspDlg {
-  using CDspDlg::CDspDlg;
-  std::u16string text_;
-};
-class CDlgSamplePrint : public CDspDlg {
-  using CDspDlg::CDspDlg;
-  std::u16string text_;
-};
 class CDlgEditSetting : public CDspDlg {
   using CDspDlg::CDspDlg;
   [[maybe_unused]] bool flag_ = false;

@@ -24,18 +24,13 @@ Maker<CDspBase> MakeTreeTab() {
 
 const std::unordered_map<std::string, Maker<CDspBase>>& TabTable() {
   static const auto* table = new std::unordered_map<std::string, Maker<CDspBase>>{
-      {"TAB_T003_PaperOutput", MakeDisplay<CDspBase, CTabPaperOutput>()},
-      {"TAB_T019_General", MakeDisplay<CDspBase, CTabGeneral>()},
       {"TAB_T007_Advanced", MakeTreeTab<CDspAdvanced>()},
       {"TAB_T007_Advanced_Mono", MakeTreeTab<CDspAdvanced>()},
       {"TAB_T008_AdvancedConfiguration", MakeTreeTab<CDspAdvancedConfiguration>()},
       {"TAB_T010_SpecialPages", MakeDisplay<CDspBase, CTabSepcialPage>()},
       {"TAB_T006_LayoutWatermark", MakeDisplay<CDspBase, CTabLayoutWatermark>()},
-      {"TAB_T013_Basic", MakeDisplay<CDspBase, CTabBasic>()},
-      {"TAB_T013_Basic_Pellan", MakeDisplay<CDspBase, CTabBasic>()},
       {"TAB_T014_WatermarkForm", MakeDisplay<CDspBase, CTabWatermarkForm>()},
       {"TAB_T012_Fax", MakeDisplay<CDspBase, CTabFax>()},
-      {"TAB_T001_Configuration", MakeDisplay<CDspBase, CTabConfiguration>()},
       {"TAB_T016_TrayOutput", MakeDisplay<CDspBase, CTabTrayOutput>()},
       {"TAB_T016_TrayOutput_Pellan", MakeDisplay<CDspBase, CTabTrayOutput>()},
       {"TAB_T018_PerfectBinding", MakeDisplay<CDspBase, CTabPerfectBinding>()},
@@ -46,16 +41,12 @@ const std::unordered_map<std::string, Maker<CDspBase>>& TabTable() {
 const std::unordered_map<std::string, Maker<CDspDlg>>& DialogTable() {
   static const auto* table = new std::unordered_map<std::string, Maker<CDspDlg>>{
       {"DLG_D066_AdvancedTraySelection", MakeDisplay<CDspDlg, CDlgAdvancedTraySelection>()},
-      {"DLG_D008_SeparatorsCovers", MakeDisplay<CDspDlg, CDlgSeparatorsCovers>()},
-      {"DLG_D009_TransparencySeparators", MakeDisplay<CDspDlg, CDlgTransparencySeparators>()},
-      {"DLG_D060_TransparencySeparators", MakeDisplay<CDspDlg, CDlgTransparencySeparators>()},
       {"DLG_D018_SaveSetting", MakeDisplay<CDspDlg, CDlgSaveSetting>()},
       {"DLG_D019_LoadSetting", MakeDisplay<CDspDlg, CDlgLoadSetting>()},
       {"DLG_D026_EditWatermark", MakeDisplay<CDspDlg, CDlgEditWatermark>()},
       {"DLG_D029_About", MakeDisplay<CDspDlg, CDlgAbout>()},
       {"DLG_D029_About_QV", MakeDisplay<CDspDlg, CDlgAbout>()},
       {"DLG_D029_About_KVJ", MakeDisplay<CDspDlg, CDlgAbout>()},
-      {"DLG_D030_EnterUserDetails", MakeDisplay<CDspDlg, CDlgEnterUserDetails>()},
       {"DLG_D035_AddCovers", MakeDisplay<CDspDlg, CDlgAddCovers>()},
       {"DLG_D036_AddInserts", MakeDisplay<CDspDlg, CDlgAddInserts>()},
       {"DLG_D037_AddExceptions", MakeDisplay<CDspDlg, CDlgAddExceptions>()},
@@ -73,15 +64,10 @@ const std::unordered_map<std::string, Maker<CDspDlg>>& DialogTable() {
       {"DLG_D048_EditSetting", MakeDisplay<CDspDlg, CDlgEditSetting>()},
       {"DLG_D058_SaveSetting", MakeDisplay<CDspDlg, CDlgFavoriteSaveSetting>()},
       {"DLG_D059_TrimmerSquareFold", MakeDisplay<CDspDlg, CDlgTrimmerSquareFold>()},
-      {"DLG_D014_Folding", MakeDisplay<CDspDlg, CDlgFolding>()},
-      {"DLG_D014_FoldingWithTrimmer", MakeDisplay<CDspDlg, CDlgFolding>()},
       {"DLG_D061_PosterBooklet", MakeDisplay<CDspDlg, CDlgPosterBooklet>()},
       {"DLG_D061_PosterBookletWithTrimmer", MakeDisplay<CDspDlg, CDlgPosterBooklet>()},
       {"DLG_D061_PosterBooklet_Creep", MakeDisplay<CDspDlg, CDlgPosterBooklet>()},
       {"DLG_D061_PosterBookletWithTrimmer_Creep", MakeDisplay<CDspDlg, CDlgPosterBooklet>()},
-      {"DLG_D001_Accounting", MakeDisplay<CDspDlg, CDlgAccounting>()},
-      {"DLG_D002_SecurePrint", MakeDisplay<CDspDlg, CDlgSecurePrint>()},
-      {"DLG_D003_SamplePrint", MakeDisplay<CDspDlg, CDlgSamplePrint>()},
       {"DLG_D081_Navi", MakeDisplay<CDspDlg, CDlgNavi>()},
   };
   return *table;
@@ -90,7 +76,6 @@ const std::unordered_map<std::string, Maker<CDspDlg>>& DialogTable() {
 const std::unordered_map<std::string, Maker<CDspPropPage>>& PageTable() {
   static const auto* table = new std::unordered_map<std::string, Maker<CDspPropPage>>{
       {"CTAB_C002_ProFileSettings", MakeDisplay<CDspPropPage, CDlgProFileSettings>()},
-      {"CTAB_C004_EdgeErase", MakeDisplay<CDspPropPage, CPropPageEdgeErase>()},
       {"CTAB_C008_BodyFinishingSettings", MakeDisplay<CDspPropPage, CDlgBodyFinishingSettings>()},
   };
   return *table;
