@@ -45,6 +45,14 @@ std::string ReadFile(const std::string& posix_path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+bool WriteInputFile(const std::u16string& windows_path, const std::uint8_t* data, std::size_t size) {
+  const std::string posix = plat::MapPath(windows_path);
+  plat::MakeDirectories(posix.substr(0, posix.rfind('/')));
+  std::ofstream out(posix, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  return static_cast<bool>(out);
+}
+
 void ResetPlatform() {
   plat::ResetAll();
   std::error_code ec;

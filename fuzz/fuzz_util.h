@@ -57,6 +57,9 @@ void InitializeDrive();
 std::string SampleFolder();
 // A file's bytes; empty when it cannot be read.
 std::string ReadFile(const std::string& posix_path);
+// Writes an input as the file at a Windows path (its folders made as
+// needed); false when it cannot be written.
+bool WriteInputFile(const std::u16string& windows_path, const std::uint8_t* data, std::size_t size);
 
 // Resets every stand-in, as the test main does before each test.  The drive
 // folder stays; its files are emptied.

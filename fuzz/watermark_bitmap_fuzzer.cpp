@@ -4,9 +4,9 @@
 // Nothing may be read or written outside the file and the blocks.
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <string>
 
+#include "fuzz_util.h"
 #include "platform/gdi.h"
 #include "platform/paths.h"
 #include "ui/watermark/mini_gdi.h"
@@ -14,13 +14,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::u16string path = u"C:\\fuzz\\mark.bmp";
-  static const bool made = [] {
-    const std::string posix = plat::MapPath(path);
-    return plat::MakeDirectories(posix.substr(0, posix.rfind('/')));
-  }();
-  (void)made;
-  std::ofstream(plat::MapPath(path), std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  qvfuzz::WriteInputFile(path, data, size);
 
   HDC dc = CreateCompatibleDC(nullptr);
   {

@@ -58,6 +58,11 @@ class ScriptedRenderSide : public plat::gdi::PrintHook {
   std::vector<BYTE> pesc_status;
   std::vector<BYTE> hvb_data;
   std::vector<BYTE> job_owner_data;
+  // The render core's header/footer record (none: not answered), the page
+  // number it prints and the spooler job of the context (0: not answered).
+  std::optional<std::vector<BYTE>> header_footer;
+  std::uint32_t page_number = 1;
+  std::uint32_t job_id = 0;
   // Escapes answered with this result instead (0: not answered).
   std::map<int, int> refused;
   // A responder of the test's own, asked first (nullopt: go on).
@@ -157,8 +162,17 @@ class ScriptedRenderSide : public plat::gdi::PrintHook {
         Put(out, *page_info);
         return 1;
       case 0x5003:
+      case 0x5004:
+        return 1;
+      case 0x5006:
+        if (!header_footer) return 0;
+        Put(out, *header_footer);
         return 1;
       case 0x5007:
+      case 0x5008:
+        return 1;
+      case 0x500D:
+        PutWord(out, page_number);
         return 1;
       case 0x5028:
         if (pesc_status.empty()) return 0;
@@ -170,6 +184,10 @@ class ScriptedRenderSide : public plat::gdi::PrintHook {
         return TwoStep(in, hvb_data, out);
       case 0x5034:
         return TwoStep(in, job_owner_data, out);
+      case 0x5043:
+        if (job_id == 0) return 0;
+        PutWord(out, job_id);
+        return 1;
       case 0x5044:
         return 1;
       default:

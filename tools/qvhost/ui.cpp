@@ -34,7 +34,7 @@
 //   qvhost ui special-pages ...
 //                       the special pages of the document settings, edited
 //                       and checked (ui_special_pages.cpp)
-//   qvhost ui job [--ps] [--pages N] [--set F=O]...
+//   qvhost ui job [--ps] [--pages N] [--set F=O]... [--png DIR]
 //                       a job's document events through the plug-in on the
 //                       default devmode with the settings given (ui_job.cpp)
 //   qvhost ui preview [--set F=O]... [--png FILE]
@@ -518,7 +518,7 @@ int Run(const Args& args) {
     std::fprintf(stderr,
                  "usage: qvhost ui devmode|ticket|devcaps [--ps] [--paper N] [--refresh] [INDEX...]|favourites "
                  "[...]|sheet|menu NAME [...]|controls [LAYOUT]|special-pages ...|job [--ps] [--pages N] [--set "
-                 "F=O]...|preview [...]|watermarks [...]|watermark [...]\n");
+                 "F=O]... [--png DIR]|preview [...]|watermarks [...]|watermark [...]\n");
     return 2;
   }
   CoInitialize(nullptr);

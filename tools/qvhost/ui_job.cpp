@@ -3,12 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "platform/gdi.h"
 #include "platform/spooler.h"
 #include "tests/support/doc_event_harness.h"
 #include "ui/docevent/render_send_data.h"
+#include "ui/docevent/stamp_layout.h"
 
 namespace qvhost {
 
@@ -75,6 +78,8 @@ bool ParseJobOptions(const Args& args, JobOptions& options) {
         std::fprintf(stderr, "qvhost ui job: --pages takes 0 to 100\n");
         return false;
       }
+    } else if (arg == "--png" && i + 1 < args.size()) {
+      options.png_folder = args[++i];
     } else if (arg == "--set" && i + 1 < args.size()) {
       const std::string& pair = args[++i];
       const std::size_t equals = pair.find('=');
@@ -148,12 +153,40 @@ int RunUiJob(IPrintOemUI2* ui, HANDLE printer, const std::u16string& printer_nam
   maybe(DOCUMENTEVENT_STARTDOC, sizeof doc_pointer, &doc_pointer);
   DWORD job_id = static_cast<DWORD>(StartDocW(dc, &doc));
   maybe(DOCUMENTEVENT_STARTDOCPOST, sizeof job_id, &job_id);
+  const bool png = !options.png_folder.empty();
+  if (png) {
+    std::error_code ec;
+    std::filesystem::create_directories(options.png_folder, ec);
+    // Every page is stamped: its watermark and its header and footer over
+    // the whole page, the record built from the spooler's job.
+    Qvpf::PageInfoRecord page_info{};
+    page_info.flags[1] = page_info.flags[2] = 1;
+    page_info.first[2] = page_info.second[2] = static_cast<float>(GetDeviceCaps(dc, HORZRES));
+    page_info.first[3] = page_info.second[3] = static_cast<float>(GetDeviceCaps(dc, VERTRES));
+    const auto* bytes = reinterpret_cast<const BYTE*>(&page_info);
+    side->page_info.emplace(bytes, bytes + sizeof page_info);
+    side->job_id = job_id;
+  }
   for (int page = 0; page < options.pages; ++page) {
+    side->page_number = static_cast<std::uint32_t>(page + 1);
     StartPage(dc);
     maybe(DOCUMENTEVENT_STARTPAGE);
     maybe(DOCUMENTEVENT_ENDPAGE);
     EndPage(dc);
+    if (png) {
+      const std::string path = options.png_folder + "/page" + std::to_string(page + 1) + ".png";
+      const plat::gdi::Raster* raster = plat::gdi::LastPrintedPage(dc);
+      std::size_t marked = 0;
+      if (raster)
+        for (std::uint32_t pixel : raster->pixels) marked += pixel != 0x00FFFFFF;
+      const bool written = raster && plat::gdi::WritePng(*raster, path);
+      std::printf("  page %d: %s, %dx%d, %zu stamped pixels\n", page + 1, written ? path.c_str() : "not written",
+                  raster ? raster->width : 0, raster ? raster->height : 0, marked);
+      if (!written) ++failures;
+    }
   }
+  // The document's end adds no page of its own.
+  if (png) side->page_info = std::vector<BYTE>(sizeof(Qvpf::PageInfoRecord), 0);
   maybe(DOCUMENTEVENT_ENDDOC);
   EndDoc(dc);
   maybe(DOCUMENTEVENT_DELETEDC);

@@ -16,6 +16,7 @@ struct JobOptions {
   bool postscript = false;
   int pages = 1;
   std::vector<std::pair<std::string, std::string>> settings;  // --set F=O
+  std::string png_folder;                                     // --png DIR
 };
 
 // False (with a message) for an unknown argument; args[0] is "job".
@@ -23,7 +24,10 @@ bool ParseJobOptions(const Args& args, JobOptions& options);
 
 // Plays the job on a context made with `devmode` (public part and the
 // plug-in's section): the filter, each event's result, the escapes of each
-// event and the render data decoded.  0 when every event succeeded.
+// event and the render data decoded.  With a PNG folder the rendering side
+// asks for the watermark and the header and footer on every page (its page
+// areas the whole page), and each page is written as DIR/page<N>.png with
+// the stamps drawn into it.  0 when every event succeeded.
 int RunUiJob(IPrintOemUI2* ui, HANDLE printer, const std::u16string& printer_name, std::vector<BYTE> devmode,
              const JobOptions& options);
 

@@ -13,6 +13,7 @@
 #include "settings/private_devmode.h"
 #include "settings/rule_helpers.h"
 #include "ui/docevent/render_send_data.h"
+#include "ui/docevent/watermark_stamp.h"
 
 namespace Qvpf {
 
@@ -33,21 +34,34 @@ CDocEventPCLPLW::CDocEventPCLPLW(HANDLE printer, int driver_kind) : CDocEvent(pr
 
 CDocEventPCLPLW::~CDocEventPCLPLW() = default;
 
+CHeaderFooterStamp& CDocEventPCLPLW::HeaderFooterStamp() {
+  if (!header_footer_)
+    header_footer_ = std::make_unique<CHeaderFooterStamp>(&manager_, description_, devmode(), printer_);
+  else
+    header_footer_->Bind(&manager_, description_, devmode(), printer_);
+  return *header_footer_;
+}
+
+const std::u16string& CDocEventPCLPLW::document_name() const {
+  static const std::u16string kNone;
+  return header_footer_ ? header_footer_->documentName : kNone;
+}
+
 WORD CDocEventPCLPLW::GetPrivateDevmodeOffset() { return OffsetWordAt(kPclOffsetWord, kPclMinimumExtra); }
 
 void CDocEventPCLPLW::LocatePrivateDevmode() { LocatePrivateSectionFor(kCoreKindUnidrv); }
 
 INT CDocEventPCLPLW::OnStartDoc(ULONG in_size, PVOID in, ULONG out_size, PVOID out) {
   const INT result = CDocEvent::OnStartDoc(in_size, in, out_size, out);
-  header_footer_made_ = true;
-  document_name_.clear();
+  std::u16string& document_name = HeaderFooterStamp().documentName;
+  document_name.clear();
   if (in && in_size >= sizeof(const DOCINFOW*)) {
     const DOCINFOW* doc = nullptr;
     std::memcpy(&doc, in, sizeof doc);
     if (doc && doc->lpszDocName) {
       std::size_t length = 0;
       while (length < kDocumentNameLimit && doc->lpszDocName[length]) ++length;
-      document_name_.assign(doc->lpszDocName, length);
+      document_name.assign(doc->lpszDocName, length);
     }
   }
   pesc_status_.fill(0);
@@ -114,8 +128,8 @@ void CDocEventPCLPLW::ShowUnreachableMessage() {
 
 INT CDocEventPCLPLW::OnResetDCPost(ULONG in_size, PVOID in, ULONG out_size, PVOID out) {
   const INT result = CDocEvent::OnResetDCPost(in_size, in, out_size, out);
-  if (doc_started_ && header_footer_made_) {
-    if (Escape(kPlwEscSetHeaderFooter, header_footer_.data(), static_cast<int>(header_footer_.size()), nullptr, 0) < 1)
+  if (doc_started_ && header_footer_) {
+    if (Escape(kPlwEscSetHeaderFooter, &header_footer_->record, sizeof header_footer_->record, nullptr, 0) < 1)
       return -1;
   }
   return result;
@@ -126,9 +140,9 @@ INT CDocEventPCLPLW::SendRenderData() {
   AddJobOwnerInfo(data);
   AddDeviceSettings(data);
   PutFaxCoverSheet(data);
-  header_footer_made_ = true;
-  BuildHeaderFooterRecord();
-  data.AddBlock(kRenderTagHeaderFooter, static_cast<DWORD>(header_footer_.size()), header_footer_.data());
+  CHeaderFooterStamp& stamp = HeaderFooterStamp();
+  BuildHeaderFooterRecord(stamp);
+  data.AddBlock(kRenderTagHeaderFooter, sizeof stamp.record, &stamp.record);
   const INT hvb = AddHvbBlocks(data);
   data.AddBlock(kRenderTagEscapeStatus, static_cast<DWORD>(pesc_status_.size()), pesc_status_.data());
   if (!job_owner_data_.empty())
@@ -201,12 +215,14 @@ INT CDocEventPCLPLW::StampPage(std::int32_t end_of_document) {
     }
   }
   if (page.flags[2]) {
-    header_footer_made_ = true;
+    HeaderFooterStamp();
     if (end_of_document == 1 && !own_page) {
       if (!StartOwnPage()) return result;
       own_page = true;
     }
-    result = DrawHeaderFooterGdi(page, end_of_document);
+    // A watermark that failed keeps the page failed.
+    const INT header_footer = DrawHeaderFooterGdi(HeaderFooterStamp(), dc_, page, end_of_document);
+    if (result == 1) result = header_footer;
   }
   if (own_page) EndOwnPage();
   return result;
@@ -224,6 +240,10 @@ INT CDocEventPCLPLW::DrawWatermarkOnPage(const PageInfoRecord& page) {
   mode = 0;
   const int off = Escape(kPlwEscGetSetStampMode, &mode, sizeof mode, &answer, sizeof answer);
   return drawn && off > 0 ? 1 : -1;
+}
+
+bool CDocEventPCLPLW::DrawWatermarkGdi(const PageInfoRecord& page) {
+  return Qvpf::DrawWatermarkGdi(WatermarkStampContext{&manager_, devmode(), dc_}, page);
 }
 
 }  // namespace Qvpf

@@ -14,30 +14,19 @@
 #include <vector>
 
 #include "ui/docevent/doc_event.h"
+#include "ui/docevent/header_footer_stamp.h"
+#include "ui/docevent/stamp_layout.h"
 
 namespace Qvpf {
 
 // Render-core escapes of the PCL handler.
-inline constexpr int kPlwEscGetPageInfo = 0x5001;
 inline constexpr int kPlwEscGetSetStampMode = 0x5003;
-inline constexpr int kPlwEscSetHeaderFooter = 0x5007;
 inline constexpr int kPlwEscGetPescStatus = 0x5028;
 inline constexpr int kPlwEscGetHvbData = 0x502E;
 inline constexpr int kPlwEscGetJobOwnerInfo = 0x5034;
 inline constexpr int kPlwEscGetSetCallStartPage = 0x5044;
 
-inline constexpr std::size_t kHeaderFooterRecordSize = 768;
 inline constexpr std::size_t kPescStatusSize = 12;
-
-// The render core's answer to the page-information escape: three flags
-// (0: draw the watermark on a page of the handler's own at the document's
-// end; 1: draw the watermark on this page; 2: draw the header and footer),
-// then the two page areas, which go unchanged to the drawing code.
-struct PageInfoRecord {
-  std::int32_t flags[3];
-  std::int32_t areas[8];
-};
-static_assert(sizeof(PageInfoRecord) == 44);
 
 class CDocEventPCLPLW : public CDocEvent {
  public:
@@ -63,16 +52,13 @@ class CDocEventPCLPLW : public CDocEvent {
   const std::array<BYTE, kPescStatusSize>& pesc_status() const { return pesc_status_; }
   const std::vector<BYTE>& hvb_data() const { return hvb_data_; }
   const std::vector<BYTE>& job_owner_data() const { return job_owner_data_; }
-  const std::u16string& document_name() const { return document_name_; }
-  const std::array<BYTE, kHeaderFooterRecordSize>& header_footer_record() const { return header_footer_; }
+  const std::u16string& document_name() const;
+  // The header/footer stamp, null until first needed.
+  CHeaderFooterStamp* header_footer() const { return header_footer_.get(); }
 
  protected:
-  // The drawing of the stamps.  The header/footer record and the drawing
-  // into the page belong to the stamping code; until it is there the record
-  // stays zero and nothing is drawn (both report success).
-  virtual void BuildHeaderFooterRecord() {}
-  virtual bool DrawWatermarkGdi(const PageInfoRecord& /*page*/) { return true; }
-  virtual INT DrawHeaderFooterGdi(const PageInfoRecord& /*page*/, std::int32_t /*end_of_document*/) { return 1; }
+  // The drawing of the watermark into the page.
+  virtual bool DrawWatermarkGdi(const PageInfoRecord& page);
   // Message 111: the job's stamps cannot reach the rendering side.
   virtual void ShowUnreachableMessage();
 
@@ -85,9 +71,11 @@ class CDocEventPCLPLW : public CDocEvent {
   bool StartOwnPage();
   void EndOwnPage();
 
-  bool header_footer_made_ = false;
-  std::array<BYTE, kHeaderFooterRecordSize> header_footer_{};
-  std::u16string document_name_;
+  // Creates the header/footer stamp when there is none; binds it to the
+  // handler's current manager, description, devmode and printer.
+  CHeaderFooterStamp& HeaderFooterStamp();
+
+  std::unique_ptr<CHeaderFooterStamp> header_footer_;
   std::array<BYTE, kPescStatusSize> pesc_status_{};
   std::vector<BYTE> hvb_data_;
   std::vector<BYTE> job_owner_data_;

@@ -16,6 +16,7 @@ struct SystemProfile {
   int country_code = 1;                     // LOCALE_ICOUNTRY
   int measurement = 1;                      // LOCALE_IMEASURE: 0 metric, 1 U.S.
   std::u16string decimal_separator = u".";  // LOCALE_SDECIMAL
+  int date_order = 0;                       // LOCALE_IDATE: 0 month/day/year, 1 day/month/year, 2 year/month/day
   UINT ansi_code_page = 1252;               // GetACP, CP_ACP
   UINT oem_code_page = 437;                 // GetOEMCP, CP_OEMCP
   DWORD os_major = 10;                      // GetVersionExW

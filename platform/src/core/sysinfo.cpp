@@ -115,6 +115,10 @@ int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int data_length) {
       text = plat::ToUtf16(std::to_string(p.measurement));
       number = static_cast<DWORD>(p.measurement);
       break;
+    case LOCALE_IDATE:
+      text = plat::ToUtf16(std::to_string(p.date_order));
+      number = static_cast<DWORD>(p.date_order);
+      break;
     case LOCALE_SDECIMAL:
       text = p.decimal_separator;
       break;

@@ -17,6 +17,7 @@
 #include "support/doc_event_harness.h"
 #include "support/escape_devmode.h"
 #include "support/installed_manager_util.h"
+#include "ui/watermark/watermark_fixture.h"
 #include "ui/docevent/doc_event.h"
 #include "ui/docevent/doc_event_entry.h"
 
@@ -35,8 +36,7 @@ inline std::string DocEventDescription(const std::string& pdl = "PCL", const std
   return "*RegSubKey: \"QV\\Doc Event Test\"\n" + DocEventPick("PDLKind", pdls) +
          FeatureText("DocEventCreateJobType", {"*OEMDataType: OEMDM_MUST", "*InputType: Integer", "*DataType: LONG",
                                                "*MinValue: 0", "*MaxValue: 1", "*DefaultOption: 0"}) +
-         FeatureText("wmName",
-                     {"*OEMDataType: OEMDM_MUST", "*InputType: Text", "*DataType: STR(64)", "*DefaultOption: \"\""}) +
+         WatermarkDescription() + WatermarkPickFeature("WatermarkOptions", {"Background", "Transparency"}) +
          FeatureText("JobMon_IF_Version", {"*OEMDataType: OEMDM_MUST", "*InputType: Text", "*DataType: STR(16)",
                                            "*DefaultOption: \"255\""}) +
          DocEventPick("HFUserNameToPrint", {"Off", "On"}) + DocEventPick("Halvion", {"Off", "On"}) +

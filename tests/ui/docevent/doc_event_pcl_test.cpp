@@ -120,10 +120,12 @@ TEST_F(PclDocEventTest, TheDocumentsEndStampsOnOneOwnPage) {
   StartDoc();
   Page();
   side->page_info = PageInfo(1, 0, 1);
+  // The render core's header/footer record has nothing to print.
+  side->header_footer = std::vector<BYTE>(768, 0);
   side->log.clear();
   const int pages_before = plat::gdi::PrinterContexts()[0].pages;
   EXPECT_EQ(Event(DOCUMENTEVENT_ENDDOC), 1);
-  EXPECT_EQ(Named(*side), (std::vector<std::string>{"5001{1}", "5044{1}", "5003{1}", "5003{0}", "5044{0}"}));
+  EXPECT_EQ(Named(*side), (std::vector<std::string>{"5001{1}", "5044{1}", "5003{1}", "5003{0}", "5006", "5044{0}"}));
   EXPECT_EQ(plat::gdi::PrinterContexts()[0].pages, pages_before + 1);
   // The mark refused: the page is ended at once and nothing is drawn.
   side->refused[0x5044] = 0;
@@ -131,6 +133,18 @@ TEST_F(PclDocEventTest, TheDocumentsEndStampsOnOneOwnPage) {
   EXPECT_EQ(Event(DOCUMENTEVENT_ENDDOC), 1);
   EXPECT_EQ(Named(*side), (std::vector<std::string>{"5001{1}", "5044{1}", "5044{0}"}));
   EXPECT_EQ(plat::gdi::PrinterContexts()[0].pages, pages_before + 2);
+}
+
+TEST_F(PclDocEventTest, AFailedWatermarkFailsThePageEvenWithAHeaderAndFooter) {
+  SelectWatermark();
+  side->page_info = PageInfo(0, 1, 1);
+  side->header_footer = std::vector<BYTE>(768, 0);
+  side->refused[0x5003] = 0;
+  CreateDc();
+  StartDoc();
+  EXPECT_EQ(Page(), -1);
+  // Both were tried.
+  EXPECT_EQ(side->Count(0x5006), 1u);
 }
 
 TEST_F(PclDocEventTest, EndDocBeforeADocumentDoesNothing) {
