@@ -27,6 +27,11 @@
 //                       the document (or device) sheet run headless: its
 //                       pages and controls, the user played on them, the
 //                       settings changed (ui_sheet.cpp)
+//   qvhost ui dialog NAME [--no-permission] [--set F=O]... [--type ITEM=TEXT]...
+//                   [--click ITEM]... [--ok|--cancel]
+//                       a feature dialog opened through its UI command: its
+//                       controls, the user played on them, each message box,
+//                       the result and the settings changed (ui_dialog.cpp)
 //   qvhost ui menu NAME [--no-permission] [--choose ID]
 //                       a layout menu as a push button shows it, and the
 //                       settings a chosen line changes (ui_menu.cpp)
@@ -79,6 +84,7 @@
 namespace qvhost {
 
 int RunUiMenu(const Args& args);
+int RunUiDialog(const Args& args);
 int RunUiPreview(const Args& args);
 int RunUiControls(const Args& args);
 
@@ -488,6 +494,7 @@ int Run(const Args& args) {
   if (!args.empty() && args[0] == "favourites") return RunFavorites(args);
   if (!args.empty() && args[0] == "sheet") return RunUiSheet(args);
   if (!args.empty() && args[0] == "menu") return RunUiMenu(args);
+  if (!args.empty() && args[0] == "dialog") return RunUiDialog(args);
   if (!args.empty() && args[0] == "preview") return RunUiPreview(args);
   if (!args.empty() && args[0] == "controls") return RunUiControls(args);
   // The special pages run in the host's process, over the framework.
@@ -505,7 +512,7 @@ int Run(const Args& args) {
              (devcaps && !ParseDevcaps(args, options))) {
     std::fprintf(stderr,
                  "usage: qvhost ui devmode|ticket|devcaps [--ps] [--paper N] [--refresh] [INDEX...]|favourites "
-                 "[...]|sheet|menu NAME [...]|controls [LAYOUT]|special-pages ...|job [--ps] [--pages N] [--set "
+                 "[...]|sheet|menu NAME [...]|dialog NAME [...]|controls [LAYOUT]|special-pages ...|job [--ps] [--pages N] [--set "
                  "F=O]...|preview [...]|watermarks [...]\n");
     return 2;
   }
@@ -529,7 +536,7 @@ int Run(const Args& args) {
 }
 
 Command ui("ui",
-           "loads the user-interface plug-in: devmode | ticket | devcaps | favourites | sheet | menu | special-pages "
+           "loads the user-interface plug-in: devmode | ticket | devcaps | favourites | sheet | menu | dialog | special-pages "
            "| controls | job | preview | watermarks",
            Run);
 
