@@ -23,10 +23,11 @@
 //   qvhost ui favourites [list|save NAME|apply NAME|delete NAME]
 //                       the printer's favourite settings (ui_favorites.cpp)
 //   qvhost ui sheet [--device] [--set F=O]... [--type ITEM=TEXT]...
-//                   [--spin ITEM=N]... [--png DIR]
+//                   [--spin ITEM=N]... [--png DIR] [--apply]
 //                       the document (or device) sheet run headless: its
-//                       pages and controls, the user played on them, the
-//                       settings changed (ui_sheet.cpp)
+//                       pages and controls, the user played on them, an
+//                       Apply with its messages, the settings changed
+//                       (ui_sheet.cpp)
 //   qvhost ui dialog NAME [--no-permission] [--set F=O]... [--type ITEM=TEXT]...
 //                   [--click ITEM]... [--ok|--cancel]
 //                       a feature dialog opened through its UI command: its
@@ -301,7 +302,6 @@ int RunTicket(LoadedUi& loaded) {
   return SUCCEEDED(hr) ? 0 : 1;
 }
 
-
 // The entries of a list answer, decoded.
 void PrintEntries(WORD index, const std::vector<BYTE>& data, DWORD count) {
   for (DWORD i = 0; i < count; ++i) {
@@ -326,13 +326,19 @@ void PrintEntries(WORD index, const std::vector<BYTE>& data, DWORD count) {
 DWORD ElementSize(WORD index) {
   switch (index) {
     case DC_PAPERS:
-    case DC_BINS: return 2;
+    case DC_BINS:
+      return 2;
     case DC_PAPERSIZE:
-    case DC_ENUMRESOLUTIONS: return 8;
-    case DC_PAPERNAMES: return 128;
-    case DC_BINNAMES: return 48;
-    case DC_NUP: return 4;
-    default: return 0;
+    case DC_ENUMRESOLUTIONS:
+      return 8;
+    case DC_PAPERNAMES:
+      return 128;
+    case DC_BINNAMES:
+      return 48;
+    case DC_NUP:
+      return 4;
+    default:
+      return 0;
   }
 }
 
@@ -370,12 +376,10 @@ bool ParseDevcaps(const Args& args, DevcapsOptions& options) {
 // its first DWORD when it has one.
 DWORD StoredValue(HANDLE printer, const std::u16string& key, const char16_t* name, DWORD* first = nullptr) {
   DWORD type = 0, needed = 0;
-  if (GetPrinterDataExW(printer, key.c_str(), name, &type, nullptr, 0, &needed) != ERROR_MORE_DATA &&
-      needed == 0)
+  if (GetPrinterDataExW(printer, key.c_str(), name, &type, nullptr, 0, &needed) != ERROR_MORE_DATA && needed == 0)
     return 0;
   std::vector<BYTE> data(needed);
-  if (needed == 0 || GetPrinterDataExW(printer, key.c_str(), name, &type, data.data(), needed, &needed) != 0)
-    return 0;
+  if (needed == 0 || GetPrinterDataExW(printer, key.c_str(), name, &type, data.data(), needed, &needed) != 0) return 0;
   if (first && needed >= 4) std::memcpy(first, data.data(), 4);
   return needed;
 }
@@ -445,7 +449,10 @@ int RunDevcaps(LoadedUi& loaded, const DevcapsOptions& options) {
     const HRESULT hr = loaded.ui->DeviceCapabilities(nullptr, loaded.printer, nullptr, index, nullptr,
                                                      defaults.devmode(), defaults.section(core_block), 0, &count);
     std::printf("DC %u: 0x%08X pass %s count %u\n", static_cast<unsigned>(index), static_cast<unsigned>(hr),
-                hr == E_NOTIMPL ? "-" : stored ? "0" : "1", static_cast<unsigned>(count));
+                hr == E_NOTIMPL ? "-"
+                : stored        ? "0"
+                                : "1",
+                static_cast<unsigned>(count));
     const DWORD element = ElementSize(index);
     if (hr == E_NOTIMPL || element == 0 || count == 0 || count > 4096) continue;
     std::vector<BYTE> data(static_cast<std::size_t>(element) * count);
@@ -525,8 +532,8 @@ int Run(const Args& args) {
     if (!Load(loaded, &error, options.postscript)) {
       std::fprintf(stderr, "qvhost ui: %s\n", error.c_str());
     } else {
-      status = job       ? RunJob(loaded, job_options)
-               : devcaps ? RunDevcaps(loaded, options)
+      status = job                    ? RunJob(loaded, job_options)
+               : devcaps              ? RunDevcaps(loaded, options)
                : args[0] == "devmode" ? RunDevmode(loaded)
                                       : RunTicket(loaded);
     }

@@ -12,7 +12,11 @@
 // or spin box of a layout item key by key and --spin ITEM=N clicks its
 // arrows N times (down for a negative N); then the focus moves on, and the
 // box's text before and after and every message box that came up are
-// printed.
+// printed.  --set also chooses an option on an item-tree line bound to the
+// feature.  --apply presses Apply before the sheet closes and prints what it
+// brought: each message box, each dialog that opened, and whether a page
+// refused (the job-type checks refuse while the job type lacks its entries);
+// a refused Apply is followed by Cancel, an accepted one by OK.
 
 #include "tools/qvhost/ui_sheet.h"
 
@@ -43,7 +47,10 @@
 #include "platform/window.h"
 #include "tools/qvhost/sample_printer.h"
 #include "tools/qvhost/ui_devmode.h"
+#include "ui/dialogs/feature_dialogs.h"
+#include "ui/pages/sheet_tabs.h"
 #include "ui/shell/com/class_factory.h"
+#include "ui/shell/display/dsp_tree_tab.h"
 
 namespace qvhost {
 namespace {
@@ -53,6 +60,7 @@ struct SheetOptions {
   std::vector<std::pair<std::string, std::string>> settings;  // --set, in order
   std::vector<BoxEdit> edits;                                 // --type and --spin, in order
   std::string png_folder;
+  bool apply = false;
 };
 
 }  // namespace
@@ -73,6 +81,8 @@ bool Parse(const Args& args, SheetOptions& options) {
   for (std::size_t i = 1; i < args.size(); ++i) {
     if (args[i] == "--device") {
       options.device = true;
+    } else if (args[i] == "--apply") {
+      options.apply = true;
     } else if (args[i] == "--set" && i + 1 < args.size()) {
       const std::string& pair = args[++i];
       const std::size_t equal = pair.find('=');
@@ -255,6 +265,69 @@ std::string SetThroughControl(HWND page, HWND control, Qvpf::IDataMgr& data, con
   return "a " + Narrow(ClassOf(control)) + " control takes no option";
 }
 
+namespace {
+
+struct PageInfo {
+  std::u16string title;
+  bool item_tree = false;
+};
+
+// Plays the user on an item-tree page: the option on the line bound to the
+// feature.  False when no line of the page is bound to it.
+bool SetThroughTreeLine(HWND page, const std::string& feature, const std::string& option) {
+  int count = 0;
+  const OPTITEM* lines = plat::PageOptItems(page, &count);
+  for (int l = 0; lines && l < count; ++l) {
+    const auto* info = reinterpret_cast<const Qvpf::CTreeItemInfo*>(lines[l].UserData);
+    if (!info || info->feature != feature) continue;
+    const auto it = std::find(info->options.begin(), info->options.end(), option);
+    if (it == info->options.end()) {
+      std::printf("    cannot set %s=%s: the line offers no such option\n", feature.c_str(), option.c_str());
+    } else if (plat::SelectOptItem(page, l, static_cast<LONG>(it - info->options.begin())) < 0) {
+      std::printf("    cannot set %s=%s: the line refuses it\n", feature.c_str(), option.c_str());
+    } else {
+      std::printf("    set %s=%s through tree line %d\n", feature.c_str(), option.c_str(), l);
+    }
+    return true;
+  }
+  return false;
+}
+
+// Presses Apply and prints what came of it: the message boxes and dialogs
+// it brought and whether the sheet took it.  True when it did.
+bool PlayApply(HWND sheet, const std::vector<PageInfo>& pages) {
+  if (!plat::PropertySheetApplyEnabled(sheet)) {
+    std::printf("Apply: off (nothing changed)\n");
+    return true;
+  }
+  const std::size_t boxes_before = plat::MessageBoxes().size();
+  const std::size_t runs_before = plat::ModalRuns().size();
+  SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_APPLYNOW, 0);
+  plat::PumpMessages();
+  std::printf("Apply:\n");
+  const auto boxes = plat::MessageBoxes();
+  for (std::size_t b = boxes_before; b < boxes.size(); ++b) {
+    std::printf("  message box \"%s\": \"%s\"\n", Narrow(boxes[b].caption).c_str(), Narrow(boxes[b].text).c_str());
+  }
+  const auto runs = plat::ModalRuns();
+  for (std::size_t r = runs_before; r < runs.size(); ++r) {
+    std::printf("  %s \"%s\" closed: %s\n", Narrow(runs[r].kind).c_str(), Narrow(runs[r].caption).c_str(),
+                runs[r].result == IDOK ? "OK" : "Cancel");
+  }
+  const bool accepted = !plat::PropertySheetApplyEnabled(sheet);
+  const int current = plat::PropertySheetCurrentPage(sheet);
+  const std::string title =
+      current >= 0 && static_cast<std::size_t>(current) < pages.size() ? Narrow(pages[current].title) : "";
+  if (accepted) {
+    std::printf("  accepted\n");
+  } else {
+    std::printf("  refused: the sheet stays open on page %d \"%s\"\n", current, title.c_str());
+  }
+  return accepted;
+}
+
+}  // namespace
+
 DWORD LayoutItemId(Qvpf::IDataMgr& data, const std::string& item, const char* kind) {
   std::u16string libraries;
   DWORD id = 0;
@@ -335,11 +408,6 @@ bool WritePagePng(HWND page, const std::string& path) {
   return plat::gdi::WritePng(raster, path);
 }
 
-struct PageInfo {
-  std::u16string title;
-  bool item_tree = false;
-};
-
 // Runs the sheet: each page made current in turn and shown, the settings
 // played on the controls of the pages that carry them, then OK.
 void RunSheetScript(HWND sheet, const std::vector<PageInfo>& pages, const SheetOptions& options, Qvpf::IDataMgr* data,
@@ -355,6 +423,9 @@ void RunSheetScript(HWND sheet, const std::vector<PageInfo>& pages, const SheetO
       int count = 0;
       const OPTITEM* lines = plat::PageOptItems(page, &count);
       if (lines) PrintTreeLines(lines, count);
+      for (std::size_t s = 0; s < options.settings.size(); ++s) {
+        if (!done[s]) done[s] = SetThroughTreeLine(page, options.settings[s].first, options.settings[s].second);
+      }
     } else {
       PrintControls(page);
       for (std::size_t s = 0; data && s < options.settings.size(); ++s) {
@@ -401,6 +472,10 @@ void RunSheetScript(HWND sheet, const std::vector<PageInfo>& pages, const SheetO
   }
   for (std::size_t e = 0; e < options.edits.size(); ++e) {
     if (!edits_done[e]) std::printf("  cannot play on %s: no page shows it\n", options.edits[e].item.c_str());
+  }
+  if (options.apply && !PlayApply(sheet, pages)) {
+    SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    return;
   }
   SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
 }
@@ -458,7 +533,8 @@ int ShowSheet(IPrintOemUI2* ui, IPrintCoreHelperUni* core, HANDLE printer, const
   plat::QueueDialogScript(
       [&](HWND sheet) { RunSheetScript(sheet, pages, options, data, controls, device ? "device" : "document"); });
   const INT_PTR run = host.Run(nullptr, name);
-  std::printf("Sheet closed: %s\n", run == IDOK ? "OK" : run == IDCANCEL ? "Cancel" : "failed");
+  // PropertySheetW's answer: 1 for OK (or an Apply taken), 0 for a cancel.
+  std::printf("Sheet closed: %s\n", run > 0 ? "OK" : run == 0 ? "Cancel" : "failed");
   info.Reason = PROPSHEETUI_REASON_DESTROY;
   call();
 
@@ -477,7 +553,7 @@ int ShowSheet(IPrintOemUI2* ui, IPrintCoreHelperUni* core, HANDLE printer, const
     ++changed;
   }
   if (changed == 0) std::printf("  (none)\n");
-  return result == S_OK && run == IDOK ? 0 : 1;
+  return result == S_OK && run >= 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -487,9 +563,12 @@ int RunUiSheet(const Args& args) {
   if (!Parse(args, options)) {
     std::fprintf(stderr,
                  "usage: qvhost ui sheet [--device] [--set Feature=Option]... [--type ITEM=TEXT]... "
-                 "[--spin ITEM=N]... [--png DIR]\n");
+                 "[--spin ITEM=N]... [--png DIR] [--apply]\n");
     return 2;
   }
+  // The tabs and feature dialogs as the plug-in module installs them.
+  Qvpf::InstallFeatureDialogs();
+  Qvpf::InstallSheetTabs();
   SamplePrinter sample;
   HANDLE printer = OpenSamplePrinter(&sample);
   if (!printer) return 1;

@@ -1,13 +1,24 @@
 #include "ui/pages/sheet_tabs.h"
 
 #include "ui/dialogs/feature_dialogs.h"
+#include "ui/pages/job_type_checks.h"
+#include "ui/pages/main_tabs.h"
 #include "ui/shell/commands/dsp_creator.h"
+#include "ui/shell/display/ctrl_base.h"
 #include "ui/shell/display/dsp_base.h"
 
 namespace Qvpf {
 
 void InstallSheetTabs() {
   // Each tab class of this layer, by the layout names it shows.
+  InstallTabMaker("TAB_T013_Basic", MakeDisplay<CDspBase, CTabBasic>());
+  InstallTabMaker("TAB_T013_Basic_Pellan", MakeDisplay<CDspBase, CTabBasic>());
+  InstallTabMaker("TAB_T003_PaperOutput", MakeDisplay<CDspBase, CTabPaperOutput>());
+  InstallTabMaker("TAB_T019_General", MakeDisplay<CDspBase, CTabGeneral>());
+  InstallTabMaker("TAB_T001_Configuration", MakeDisplay<CDspBase, CTabConfiguration>());
+  InstallPropPageMaker("CTAB_C004_EdgeErase", MakeDisplay<CDspPropPage, CPropPageEdgeErase>());
+  // The displays check the job type's entries through this layer.
+  SetJobTypeValidator(&CheckJobTypeSettings);
 }
 
 namespace {

@@ -80,7 +80,6 @@ TEST(DisplayFactory, MakesTheClassOfTheNameElseTheGenericDisplayOfTheLayoutType)
   data.layout["TAB_Y"].type = 2;
   data.layout["DLG_D032_InstallableOptions"].type = 2;
   data.layout["DLG_SHEET"].type = 3;
-  data.layout["CTAB_C004_EdgeErase"].type = 4;
   data.layout["CTAB_Y"].type = 4;
   enum Kind { kTab, kDialog, kPage };
   struct Case {
@@ -89,8 +88,6 @@ TEST(DisplayFactory, MakesTheClassOfTheNameElseTheGenericDisplayOfTheLayoutType)
     std::type_index expected;  // typeid(void) for none
   };
   const Case cases[] = {
-      {kTab, "TAB_T013_Basic_Pellan", typeid(Qvpf::CTabBasic)},
-      {kTab, "TAB_T013_Basic", typeid(Qvpf::CTabBasic)},
       {kTab, "TAB_T016_TrayOutput_Pellan", typeid(Qvpf::CTabTrayOutput)},
       {kTab, "TAB_T007_Advanced", typeid(Qvpf::CDspAdvanced)},
       {kTab, "TAB_T008_AdvancedConfiguration", typeid(Qvpf::CDspAdvancedConfiguration)},
@@ -106,7 +103,6 @@ TEST(DisplayFactory, MakesTheClassOfTheNameElseTheGenericDisplayOfTheLayoutType)
       {kDialog, "DLG_SHEET", typeid(Qvpf::CDspPropSheet)},
       {kDialog, "TAB_X", typeid(void)},
       {kDialog, "NOT_IN_LAYOUT", typeid(void)},
-      {kPage, "CTAB_C004_EdgeErase", typeid(Qvpf::CPropPageEdgeErase)},
       {kPage, "CTAB_Y", typeid(Qvpf::CDspPropPage)},
       {kPage, "TAB_X", typeid(void)},
   };

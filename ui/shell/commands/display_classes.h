@@ -15,13 +15,6 @@ namespace Qvpf {
 
 class CForm;
 
-// The bidirectional-communication initialiser of the paper and basic tabs.
-struct CBidiADCInitializer {
-  explicit CBidiADCInitializer(IDataMgr* data) : data_mgr(data) {}
-  IDataMgr* data_mgr;
-  std::map<std::string, std::string> values;
-};
-
 // What the special-pages tab runs when it is activated and left: the
 // special-pages layer's constraint update, list load and rule check, unless
 // a test sets others (a reset brings them back).
@@ -36,27 +29,6 @@ template <class Base>
 class CNoToolTips : public Base {
  public:
   using Base::Base;
-  bool IsToolTipDisabled() const override { return true; }
-};
-
-class CTabBidi : public CDspTab {
- public:
-  CTabBidi(CSystemUIInfo* owner, IDataMgr* data_mgr, std::string name, bool editable)
-      : CDspTab(owner, data_mgr, std::move(name), editable), bidi_(data_mgr) {}
-
- protected:
-  CBidiADCInitializer bidi_;
-};
-
-class CTabPaperOutput : public CTabBidi {
-  using CTabBidi::CTabBidi;
-};
-class CTabGeneral : public CTabBidi {
-  using CTabBidi::CTabBidi;
-};
-class CTabBasic : public CTabBidi {
- public:
-  using CTabBidi::CTabBidi;
   bool IsToolTipDisabled() const override { return true; }
 };
 
@@ -91,10 +63,6 @@ class CTabFax : public CDspTab {
   using CDspTab::CDspTab;
   LRESULT OnSetActive(CMsgInfo& message) override;
   LRESULT OnKillActive(CMsgInfo& message) override;
-};
-class CTabConfiguration : public CDspTab {
-  using CDspTab::CDspTab;
-  std::string first_, second_;
 };
 class CTabTrayOutput : public CNoToolTips<CDspTab> {
   using CNoToolTips<CDspTab>::CNoToolTips;
@@ -152,7 +120,6 @@ QV_PLAIN_DISPLAY(CDlgSepcialPage, CDspDlg)
 QV_PLAIN_DISPLAY(CDlgSPSpecifyPaperSize, CDspDlg)
 QV_PLAIN_DISPLAY(CDlgSPSpecifyPaperSize2nd, CDspDlg)
 QV_PLAIN_DISPLAY(CDlgProFileSettings, CDspPropPage)
-QV_PLAIN_DISPLAY(CPropPageEdgeErase, CDspPropPage)
 QV_PLAIN_DISPLAY(CDlgBodyFinishingSettings, CDspPropPage)
 #undef QV_PLAIN_DISPLAY
 

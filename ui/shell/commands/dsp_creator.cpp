@@ -24,18 +24,13 @@ Maker<CDspBase> MakeTreeTab() {
 
 const std::unordered_map<std::string, Maker<CDspBase>>& TabTable() {
   static const auto* table = new std::unordered_map<std::string, Maker<CDspBase>>{
-      {"TAB_T003_PaperOutput", MakeDisplay<CDspBase, CTabPaperOutput>()},
-      {"TAB_T019_General", MakeDisplay<CDspBase, CTabGeneral>()},
       {"TAB_T007_Advanced", MakeTreeTab<CDspAdvanced>()},
       {"TAB_T007_Advanced_Mono", MakeTreeTab<CDspAdvanced>()},
       {"TAB_T008_AdvancedConfiguration", MakeTreeTab<CDspAdvancedConfiguration>()},
       {"TAB_T010_SpecialPages", MakeDisplay<CDspBase, CTabSepcialPage>()},
       {"TAB_T006_LayoutWatermark", MakeDisplay<CDspBase, CTabLayoutWatermark>()},
-      {"TAB_T013_Basic", MakeDisplay<CDspBase, CTabBasic>()},
-      {"TAB_T013_Basic_Pellan", MakeDisplay<CDspBase, CTabBasic>()},
       {"TAB_T014_WatermarkForm", MakeDisplay<CDspBase, CTabWatermarkForm>()},
       {"TAB_T012_Fax", MakeDisplay<CDspBase, CTabFax>()},
-      {"TAB_T001_Configuration", MakeDisplay<CDspBase, CTabConfiguration>()},
       {"TAB_T016_TrayOutput", MakeDisplay<CDspBase, CTabTrayOutput>()},
       {"TAB_T016_TrayOutput_Pellan", MakeDisplay<CDspBase, CTabTrayOutput>()},
       {"TAB_T018_PerfectBinding", MakeDisplay<CDspBase, CTabPerfectBinding>()},
@@ -81,7 +76,6 @@ const std::unordered_map<std::string, Maker<CDspDlg>>& DialogTable() {
 const std::unordered_map<std::string, Maker<CDspPropPage>>& PageTable() {
   static const auto* table = new std::unordered_map<std::string, Maker<CDspPropPage>>{
       {"CTAB_C002_ProFileSettings", MakeDisplay<CDspPropPage, CDlgProFileSettings>()},
-      {"CTAB_C004_EdgeErase", MakeDisplay<CDspPropPage, CPropPageEdgeErase>()},
       {"CTAB_C008_BodyFinishingSettings", MakeDisplay<CDspPropPage, CDlgBodyFinishingSettings>()},
   };
   return *table;

@@ -1,0 +1,205 @@
+#include "ui/pages/main_tabs.h"
+
+#include <list>
+#include <vector>
+
+#include "devmodel/device_description.h"
+#include "devmodel/idevice_model_mgr.h"
+#include "devmodel/settings_ids.h"
+#include "settings/data_mgr.h"
+#include "ui/shell/commands/ui_cmd_favorite.h"
+#include "ui/shell/display/ctrl_base.h"
+#include "ui/shell/display/dsp_base.h"
+#include "ui/shell/display/page_services.h"
+#include "ui/shell/sheet/bidi_exe.h"
+#include "ui/shell/sheet/system_ui_info.h"
+#include "ui/shell/shell_settings.h"
+
+namespace Qvpf {
+namespace {
+
+constexpr char kEdgeEraseOpen[] = "IsOpenEdgeErasePropPage";
+constexpr char kUserDetailsDialog[] = "DLG_D030_EnterUserDetails";
+constexpr UINT kEditionOffsetString = 352501;
+
+// What the status program's launch asks of the settings, over a data
+// manager alone.
+class CDataMgrShellSettings final : public IShellSettings {
+ public:
+  explicit CDataMgrShellSettings(IDataMgr* data_mgr) : data_(data_mgr) {}
+
+  IDataMgr* DataMgr() override { return data_; }
+  HRESULT GetCurrentOption(const std::string& feature, std::string& option) override {
+    return data_->GetCurrentOption(feature, option);
+  }
+  HRESULT SetCurrentOption(const std::string& feature, const std::string& option) override {
+    return data_->SetCurrentOption(feature, option);
+  }
+  HRESULT GetGlobalAttributeString(const std::string& keyword, std::string& value) override {
+    return data_->GetGlobalAttributeString(keyword, value);
+  }
+  HANDLE GetPrinterHandle() override { return data_->GetPrinterHandle(); }
+  bool GetDriverFolder(std::u16string& folder) override {
+    IDeviceModelMgr* manager = data_->GetDeviceModelMgr();
+    CDeviceDescription_PlugIn* description = manager ? manager->GetDescription() : nullptr;
+    if (!description) return false;
+    description->GetSourceFolder(folder);
+    if (folder.empty()) return false;
+    if (folder.back() != u'\\') folder.push_back(u'\\');
+    return true;
+  }
+  // The launch needs none of the sheet's own operations.
+  bool GetLayoutList(const std::string&, std::vector<std::string>&) override { return false; }
+  HRESULT BindPrinterStores(HANDLE, DWORD, bool, bool) override { return E_NOTIMPL; }
+  bool IsSettingsPrepared() override { return false; }
+  HRESULT SaveStoreSettings(HANDLE, DWORD) override { return E_NOTIMPL; }
+  bool FindFinalSolutions(std::vector<std::pair<std::string, std::string>>&) override { return false; }
+  void UpdatePublicDevmode() override {}
+  void SaveHvbInfo(HANDLE, DWORD) override {}
+
+ private:
+  IDataMgr* data_;
+};
+
+// The leading decimal number of a text (blanks before it and a sign
+// allowed), clamped to 32 bits; 0 when there is none.
+int LeadingNumber(const std::u16string& text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
+  long long value = 0;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+    value = value * 10 + (text[i] - u'0');
+    if (value > 2147483648LL) value = 2147483648LL;
+  }
+  if (negative) value = -value;
+  if (value > 2147483647LL) value = 2147483647LL;
+  return static_cast<int>(value);
+}
+
+// Passwords and passcodes ("MailboxPassword", "SecurePrintPasscode",
+// "JobOwnerNamePassword_User", "BillingIDPassword_Admin", ...): never
+// written to the user's registry in clear.
+bool IsSecretFeature(const std::string& feature) {
+  return feature.find("Password") != std::string::npos || feature.find("Passcode") != std::string::npos;
+}
+
+}  // namespace
+
+void LaunchPrinterStatus(CBidiADCInitializer& initializer) {
+  IDataMgr* data_mgr = initializer.GetDataMgr();
+  if (!data_mgr) return;
+  CDataMgrShellSettings settings(data_mgr);
+  const PrinterUserSection section{data_mgr->GetPrinterHandle(), kPrinterBidiSection};
+  WriteStatusProgramSettings(section, settings);
+  CBidiExe program;
+  if (!program.Initialize(settings)) return;
+  program.Execute(false);
+}
+
+void SavePreviousSettings(IDataMgr* data_mgr) {
+  if (!data_mgr) return;
+  if (ReadOption(data_mgr, "PDLKind") == "PS" || ReadOption(data_mgr, "IsIEProtectedProcess") == "True") return;
+  CUICmd_Favorite favorites(data_mgr);
+  favorites.ClearEntryValues(favorites.GetPreviousName(), favorites.GetPreviousId());
+  const FeatureList features = favorites.GetFavoriteFeatures();
+  for (const std::string& feature : features) {
+    if (IsSecretFeature(feature)) continue;
+    std::u16string value;
+    // A setting that cannot be read is left out rather than stored empty.
+    if (data_mgr->GetCurrentOptionW(feature.c_str(), value) != S_OK) continue;
+    favorites.SetEntryValue(favorites.GetPreviousName(), favorites.GetPreviousId(), feature, value);
+  }
+}
+
+bool GetEditionItemOffset(IDataMgr* data_mgr, EditionItemOffset& offset) {
+  offset = EditionItemOffset{};
+  if (!data_mgr || ReadOption(data_mgr, "PDLKind") == "PLW") return false;
+  std::string oem;
+  if (data_mgr->GetCurrentOption("pfsst_OEM", oem) == S_OK && oem == "Morvel") return false;
+  const std::string finisher = ReadOption(data_mgr, "Finisher");
+  const std::string coil_punch = ReadOption(data_mgr, "CoilPunch");
+  const std::string coil_punch_pro = ReadOption(data_mgr, "CoilPunchPro");
+  const std::string feature_set = ReadOption(data_mgr, "pfsst_FeatureSet");
+  if (finisher != "None" || feature_set == "QV" || coil_punch == "True" || coil_punch_pro == "True") return false;
+  std::u16string text;
+  if (!data_mgr->GetString(kEditionOffsetString, text)) text.clear();
+  offset.y = LeadingNumber(text);
+  return true;
+}
+
+bool CTabJobTypeChecked::Validate() {
+  if (!ValidateControls()) return false;
+  if (ValidateJobTypeSettings(data_mgr_, owner_, window_)) return true;
+  CMsgInfo message(0, 0, 0, window_);
+  message.PostRefresh();
+  return false;
+}
+
+LRESULT CTabStatusLaunching::OnInitDialog(CMsgInfo& message) {
+  if (CDspTab::OnInitDialog(message) == 0) return 0;
+  if (!IsBidiCommunicationOn(data_mgr_)) return 1;
+  if (ReadOption(data_mgr_, "pfsst_FeatureSet") == "MN") LaunchPrinterStatus(bidi_initializer_);
+  return 1;
+}
+
+LRESULT CTabStatusLaunching::OnApply(CMsgInfo& message) {
+  SavePreviousSettings(data_mgr_);
+  return CDspTab::OnApply(message);
+}
+
+LRESULT CTabConfiguration::OnInitDialog(CMsgInfo& message) {
+  admin_account_display_ = ReadOption(data_mgr_, "DisplayPreviousAccountSettings_Admin");
+  user_account_display_ = ReadOption(data_mgr_, "DisplayPreviousAccountSettings_User");
+  return CDspTab::OnInitDialog(message);
+}
+
+void CTabConfiguration::ResetUserDetails() {
+  std::list<std::string> items;
+  try {
+    data_mgr_->EnumLayout(kUserDetailsDialog, items, false);
+  } catch (const std::invalid_argument&) {
+    items.clear();
+  }
+  for (const std::string& item : items) {
+    std::list<std::string> features;
+    try {
+      if (!data_mgr_->GetLayoutFeatures(item, features)) continue;
+    } catch (const std::invalid_argument&) {
+      continue;
+    }
+    for (const std::string& feature : features) {
+      std::vector<std::string> defaults;
+      if (data_mgr_->GetFeatureAttribute(feature, "DefaultOption", defaults) == S_OK && defaults.size() == 1) {
+        data_mgr_->SetCurrentOption(feature, defaults.front());
+      }
+    }
+  }
+  if (owner_) data_mgr_->LoadSettings(owner_->Printer(), SettingsKind::NoPropertySheet, false, false);
+}
+
+LRESULT CTabConfiguration::OnApply(CMsgInfo& message) {
+  const std::string admin = ReadOption(data_mgr_, "DisplayPreviousAccountSettings_Admin");
+  const std::string user = ReadOption(data_mgr_, "DisplayPreviousAccountSettings_User");
+  if (data_mgr_ && (admin != admin_account_display_ || user != user_account_display_)) {
+    ResetUserDetails();
+    admin_account_display_ = admin;
+    user_account_display_ = user;
+  }
+  return CDspTab::OnApply(message);
+}
+
+LRESULT CPropPageEdgeErase::OnSetActive(CMsgInfo& message) {
+  if (data_mgr_) data_mgr_->SetCurrentOption(kEdgeEraseOpen, "True");
+  return CDspPropPage::OnSetActive(message);
+}
+
+LRESULT CPropPageEdgeErase::OnKillActive(CMsgInfo& message) {
+  const LRESULT answer = CDspPropPage::OnKillActive(message);
+  if (answer != 0) return answer;  // the page stays, and so does the flag
+  if (data_mgr_) data_mgr_->SetCurrentOption(kEdgeEraseOpen, "False");
+  return 0;
+}
+
+}  // namespace Qvpf
