@@ -11,8 +11,13 @@
 // The store is then made (it brings the list in line with the description)
 // and every entry is read: its place, its features, every value of the
 // favourite feature set and its comment; a user entry is added and deleted.
-// What must hold: the names and IDs of the list have one length, and a
-// value read back is never longer than a stored field.
+// The favourite dialogs then read the same key: the values an entry would
+// apply (all or none), the change check of the selector, the editor's copy
+// of the list and the names the PostScript dialogs list.
+// What must hold: the names and IDs of the list have one length, a value
+// read back is never longer than a stored field, an entry that cannot be
+// read gives no values, and no listed name is empty or of the store's own
+// scheme.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -25,6 +30,10 @@
 #include "platform/spooler.h"
 #include "settings/data_mgr.h"
 #include "support/description_test_util.h"
+#include "ui/favorites/favorite_editor.h"
+#include "ui/favorites/favorite_ps_dialogs.h"
+#include "ui/favorites/favorite_selector.h"
+#include "ui/favorites/favorite_settings.h"
 #include "ui/shell/commands/ui_cmd_favorite.h"
 
 namespace {
@@ -49,20 +58,29 @@ class FavoriteFuzzData : public Qvpf::CDataMgr {
   }
   HRESULT GetFeatureAttribute(const std::string& feature, const std::string& attribute,
                               std::vector<std::string>& values) override {
-    if (attribute == "*OEMDataType:") values = {feature == "Booklet" ? "TEMPORARY" : "OEMDM_MUST"};
-    else if (attribute == "DefaultOption" && feature == "Duplex") values = {"None"};
-    else if (attribute == "DefaultOption" && feature == "PaperSize") values = {"A4"};
-    else if (attribute == "*DataType:" && feature == "Comment") values = {"STR", "64"};
-    else return E_FAIL;
+    if (attribute == "*OEMDataType:")
+      values = {feature == "Booklet" ? "TEMPORARY" : "OEMDM_MUST"};
+    else if (attribute == "DefaultOption" && feature == "Duplex")
+      values = {"None"};
+    else if (attribute == "DefaultOption" && feature == "PaperSize")
+      values = {"A4"};
+    else if (attribute == "*DataType:" && feature == "Comment")
+      values = {"STR", "64"};
+    else
+      return E_FAIL;
     return S_OK;
   }
   HRESULT GetOptionAttribute(const std::string& feature, const std::string& option, const std::string& attribute,
                              std::vector<std::string>& values) override {
     if (feature != "FavoriteDefaultList") return E_FAIL;
-    if (attribute == "*ID:") values = {option == "Standard" ? "1" : option == "Previous" ? "2" : "0x3"};
-    else if (attribute == "*Comment:") values = {option};
-    else if (attribute == "*Duplex:" && option == "Eco") values = {"DuplexLongEdge"};
-    else return E_FAIL;
+    if (attribute == "*ID:")
+      values = {option == "Standard" ? "1" : option == "Previous" ? "2" : "0x3"};
+    else if (attribute == "*Comment:")
+      values = {option};
+    else if (attribute == "*Duplex:" && option == "Eco")
+      values = {"DuplexLongEdge"};
+    else
+      return E_FAIL;
     return S_OK;
   }
   bool GetOptionDisplayNameW(const std::string& feature, const std::string& option, std::u16string& name) override {
@@ -157,6 +175,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::u16string comment;
     store.GetComment(names[i], ids[i], comment);
+    std::vector<std::pair<std::string, std::u16string>> values;
+    if (!Qvpf::ReadStoredFavorite(store, names[i], ids[i], store.GetFavoriteFeatures(), values) && !values.empty()) {
+      std::abort();
+    }
+  }
+  Qvpf::CheckFavoriteChanged(&manager, store);
+  {
+    Qvpf::CFavoriteDataCache cache(&manager);
+    cache.LoadEntries();
+    cache.UpdateFavoriteSelection();
+    for (std::size_t i = 0; i < cache.Count(); ++i) {
+      if (cache.At(i).name.empty()) std::abort();
+    }
+  }
+  Qvpf::CFavoriteNameList listed(printer);
+  for (const std::u16string& name : listed.Listed()) {
+    if (name.empty() || name.ends_with(u"_UserDef") || name.ends_with(u"_PreDef")) std::abort();
   }
   Qvpf::CUICmd_Favorite::Names users;
   store.ListNames(users);

@@ -188,7 +188,12 @@ TEST_F(SampleLayout, EveryElementIsReachableAndNamesWhatExists) {
     EXPECT_NO_THROW(handler_.GetLayoutTypeID(target)) << target;
     Reach(target, reached);
   }
-  for (const char* menu : {"MN_AdvancedContextMenu", "DLG_D029_About"}) Reach(menu, reached);
+  // Elements opened by name rather than by an action of the layout: the
+  // tree pages' context menu, the about box and the favourite dialogs.
+  for (const char* menu :
+       {"MN_AdvancedContextMenu", "DLG_D029_About", "DLG_D048_EditSetting", "DLG_D058_SaveSetting"}) {
+    Reach(menu, reached);
+  }
   // The job-type dialogs open from the job type and at printing, the
   // separator dialogs from their menu entries: no layout item names them.
   for (const char* dialog :
@@ -310,9 +315,9 @@ TEST_F(SampleLayout, TheLayoutLibraryHasATemplateControlForEveryItem) {
     templates[entry.name.Number()] = *dialog;
   }
   const std::map<std::string, std::u16string> classes = {
-      {"CMB_", u"combobox"}, {"CHK_", u"button"}, {"RAD_", u"button"}, {"BTN_", u"button"}, {"GRP_", u"button"},
-      {"RBN_", u"button"},   {"EDT_", u"edit"},   {"SPN_", u"edit"},   {"LST_", u"listbox"}, {"STC_", u"static"},
-      {"BMP_", u"static"}};
+      {"CMB_", u"combobox"}, {"CHK_", u"button"}, {"RAD_", u"button"}, {"BTN_", u"button"},
+      {"GRP_", u"button"},   {"RBN_", u"button"}, {"EDT_", u"edit"},   {"SPN_", u"edit"},
+      {"LST_", u"listbox"},  {"STC_", u"static"}, {"BMP_", u"static"}};
   auto class_of = [](const plat::DialogItemTemplate& item) {
     return item.window_class.is_ordinal ? plat::PredefinedDialogClass(item.window_class.ordinal)
                                         : item.window_class.text;

@@ -1,7 +1,10 @@
-// qvhost ui favourites [list|save NAME|apply NAME|delete NAME]: the favourite
-// settings of the sample printer for the host's user, through the
-// favourites store and the save and apply steps the sheet's favourite
-// controls run, over the printer's settings as its sheets bind them.
+// qvhost ui favourites [list|save NAME|apply NAME|delete NAME|rename OLD NEW|
+// move NAME up|down|comment NAME TEXT]: the favourite settings of the sample
+// printer for the host's user, over the printer's settings as its sheets
+// bind them.  "apply" runs the favourite selector's choice (with the
+// messages it shows), "save" the save-settings dialog's name check and its
+// write after OK, and the others the favourites editor on its copy of the
+// list followed by its OK.
 //
 // The registry stand-in lives in memory, so the host keeps the favourites
 // between runs in its drive folder (C:\ProgramData\qvhost\favorites.tsv):
@@ -23,6 +26,7 @@
 #include "common/resource_handler.h"
 #include "common/user_registry.h"
 #include "constraints/cst_handler.h"
+#include "constraints/cst_numbered_messages.h"
 #include "devmodel/device_model_mgr.h"
 #include "devmodel/dxd_loader.h"
 #include "devmodel/layout_handler.h"
@@ -33,7 +37,13 @@
 #include "platform/spooler.h"
 #include "settings/data_mgr.h"
 #include "tools/qvhost/sample_printer.h"
+#include "ui/controls/ctrl_base.h"
+#include "platform/user.h"
+#include "ui/favorites/favorite_editor.h"
+#include "ui/favorites/favorite_save_dialog.h"
+#include "ui/favorites/favorite_selector.h"
 #include "ui/favorites/favorite_settings.h"
+#include "ui/shell/display/msg_info.h"
 
 namespace qvhost {
 namespace {
@@ -172,27 +182,128 @@ void PrintHeld(Qvpf::CUICmd_Favorite& store, const std::u16string& name) {
   }
 }
 
+// The message boxes shown since the last call, one line each.
+void PrintMessages() {
+  for (const plat::MessageBoxRecord& box : plat::MessageBoxes()) {
+    std::printf("Message \"%s\": %s\n", Narrow(box.caption).c_str(), Narrow(box.text).c_str());
+  }
+  plat::ClearMessageBoxes();
+}
+
+int Refuse(const char* what) {
+  PrintMessages();
+  std::fprintf(stderr, "qvhost ui favourites: %s\n", what);
+  return 1;
+}
+
+// The length limits of a name feature.
+bool NameInRange(Qvpf::IDataMgr* data, const char* feature, const std::u16string& name) {
+  auto limit = [&](const char* attribute, int fallback) {
+    std::vector<std::string> values;
+    if (data->GetFeatureAttribute(feature, attribute, values) != S_OK || values.empty()) return fallback;
+    return Qvpf::ParseFavoriteId(values.front());
+  };
+  return Qvpf::IsEditedNameInRange(name, limit("*MinLength:", 1), limit("*MaxLength:", 255));
+}
+
+// The editor's verbs: select the entry, act as its control would, then OK.
+int RunEditor(Qvpf::IDataMgr* data, const Args& args) {
+  const std::string& verb = args[1];
+  const std::u16string name = plat::ToUtf16(args[2]);
+  Qvpf::CDlgEditSetting dialog(nullptr, data, "DLG_D048_EditSetting", true);
+  Qvpf::CFavoriteDataCache& cache = *dialog.GetCache();
+  std::size_t index = cache.Count();
+  for (std::size_t i = 0; i < cache.Count(); ++i) {
+    if (cache.At(i).name == name) {
+      index = i;
+      break;
+    }
+  }
+  if (index == cache.Count()) return Refuse(("no favourite \"" + args[2] + "\"").c_str());
+  cache.SetSelected(index);
+  Qvpf::CCstHandler_EditSetting dimming(nullptr, data, &cache);
+  auto dimmed = [&](const char* feature) { return dimming.GetConstraintKind(feature) == 9; };
+  Qvpf::FavoriteEntry& entry = cache.At(index);
+  if (verb == "rename") {
+    const std::u16string renamed = plat::ToUtf16(args[3]);
+    if (dimmed("FavoriteNameEdit")) return Refuse("a predefined favourite keeps its name");
+    const Qvpf::EditNameCheck check =
+        Qvpf::CheckEditedName(cache, renamed, NameInRange(data, "FavoriteNameEdit", renamed));
+    if (check != Qvpf::EditNameCheck::kAccepted) {
+      Qvpf::ShowEditedNameMessage(data, nullptr, check, "FavoriteNameEdit", renamed);
+      return Refuse("the name is refused");
+    }
+    entry.name = renamed;
+  } else if (verb == "move") {
+    const bool up = args[3] == "up";
+    if (dimmed(up ? "FavoriteUp" : "FavoriteDown")) return Refuse("the favourite cannot move that way");
+    if (up) {
+      cache.MoveSelectedUp();
+    } else {
+      cache.MoveSelectedDown();
+    }
+  } else if (verb == "comment") {
+    if (dimmed("FavoriteCommentEdit")) return Refuse("a predefined favourite keeps its comment");
+    entry.comment = plat::ToUtf16(args[3]);
+  } else {
+    if (dimmed("FavoriteDelete")) return Refuse("a predefined favourite cannot be deleted");
+    Qvpf::CCstMessage_36 confirm(data, Qvpf::StringLibraryName(data), nullptr, "FavoriteDelete");
+    if (confirm.ShowFor(name) != IDOK) return Refuse("the deletion was not confirmed");
+    cache.DeleteSelected();
+  }
+  Qvpf::CMsgInfo ok(WM_COMMAND, IDOK, 0, nullptr);
+  dialog.OnOK(ok);
+  if (!dialog.IsAccepted()) return Refuse("the editor refused OK");
+  Qvpf::CMsgInfo destroy(WM_DESTROY, 0, 0, nullptr);
+  dialog.OnDestroy(destroy);
+  PrintMessages();
+  if (verb == "delete") {
+    std::printf("Deleted \"%s\"\n", args[2].c_str());
+  } else {
+    std::printf("Edited \"%s\" (%s)\n", args[2].c_str(), verb.c_str());
+  }
+  return 0;
+}
+
 int RunVerb(Qvpf::CUICmd_Favorite& store, Qvpf::IDataMgr* data, const Args& args) {
   const std::string verb = args.size() > 1 ? args[1] : "list";
   const std::u16string name = args.size() > 2 ? plat::ToUtf16(args[2]) : u"";
+  plat::ClearMessageBoxes();
   if (verb == "list") {
     PrintList(store);
     return 0;
   }
   if (verb == "save") {
-    if (!Qvpf::SaveFavorite(store, data, name)) {
-      std::fprintf(stderr, "qvhost ui favourites: \"%s\" cannot be saved\n", args[2].c_str());
-      return 1;
+    // The save dialog: its name check, then the write after OK.
+    const Qvpf::SaveNameCheck check =
+        Qvpf::CheckFavoriteSaveName(data, store, name, NameInRange(data, "FavoriteNameSelect", name));
+    if (check != Qvpf::SaveNameCheck::kAccepted) {
+      Qvpf::ShowSaveNameMessage(data, nullptr, check, "FavoriteNameSelect", name);
+      return Refuse(("\"" + args[2] + "\" cannot be saved").c_str());
     }
+    data->SetCurrentOptionW("FavoriteNameSelect", name);
+    if (!Qvpf::WriteSavedFavorite(data)) return Refuse(("\"" + args[2] + "\" cannot be saved").c_str());
     std::printf("Saved \"%s\":\n", args[2].c_str());
     PrintHeld(store, name);
     return 0;
   }
   if (verb == "apply") {
+    // The selector's choice of the entry.
+    Qvpf::FavoriteEntry entry;
+    if (!Qvpf::FindFavorite(store, name, entry)) return Refuse(("no favourite \"" + args[2] + "\"").c_str());
+    std::vector<std::pair<std::string, std::u16string>> before;
+    for (const std::string& feature : store.GetFavoriteFeatures()) {
+      std::u16string value;
+      if (Qvpf::ReadFavoriteValue(store, data, feature, value)) before.emplace_back(feature, value);
+    }
+    const Qvpf::FavoriteApplyResult result = Qvpf::ApplyStoredFavorite(data, store, entry.name, entry.id, nullptr);
+    if (result == Qvpf::FavoriteApplyResult::kUnreadable) return Refuse("the favourite holds unreadable values");
+    data->SetCurrentOptionW("FavoriteCurrentSelName", entry.name);
+    data->SetCurrentOptionInt("FavoriteCurrentSelID", entry.id);
     std::vector<std::string> changed;
-    if (!Qvpf::ApplyFavorite(store, data, name, &changed)) {
-      std::fprintf(stderr, "qvhost ui favourites: no favourite \"%s\"\n", args[2].c_str());
-      return 1;
+    for (const auto& [feature, value] : before) {
+      std::u16string now;
+      if (Qvpf::ReadFavoriteValue(store, data, feature, now) && now != value) changed.push_back(feature);
     }
     std::printf("Applied \"%s\": %zu settings changed\n", args[2].c_str(), changed.size());
     for (const std::string& feature : changed) {
@@ -200,15 +311,10 @@ int RunVerb(Qvpf::CUICmd_Favorite& store, Qvpf::IDataMgr* data, const Args& args
       Qvpf::ReadFavoriteValue(store, data, feature, value);
       std::printf("  %s = %s\n", feature.c_str(), Narrow(value).c_str());
     }
+    PrintMessages();
     return 0;
   }
-  Qvpf::FavoriteEntry entry;
-  if (!Qvpf::FindFavorite(store, name, entry) || !store.DeleteUserEntry(entry.name, entry.id)) {
-    std::fprintf(stderr, "qvhost ui favourites: \"%s\" is no user favourite that can be deleted\n", args[2].c_str());
-    return 1;
-  }
-  std::printf("Deleted \"%s\"\n", args[2].c_str());
-  return 0;
+  return RunEditor(data, args);
 }
 
 }  // namespace
@@ -216,8 +322,12 @@ int RunVerb(Qvpf::CUICmd_Favorite& store, Qvpf::IDataMgr* data, const Args& args
 int RunFavorites(const Args& args) {
   const bool list = args.size() == 1 || (args.size() == 2 && args[1] == "list");
   const bool named = args.size() == 3 && (args[1] == "save" || args[1] == "apply" || args[1] == "delete");
-  if (!list && !named) {
-    std::fprintf(stderr, "usage: qvhost ui favourites [list|save NAME|apply NAME|delete NAME]\n");
+  const bool edited = args.size() == 4 && (args[1] == "rename" || args[1] == "comment" ||
+                                           (args[1] == "move" && (args[3] == "up" || args[3] == "down")));
+  if (!list && !named && !edited) {
+    std::fprintf(stderr,
+                 "usage: qvhost ui favourites [list|save NAME|apply NAME|delete NAME|rename OLD NEW|"
+                 "move NAME up|down|comment NAME TEXT]\n");
     return 2;
   }
   SamplePrinter sample;

@@ -91,17 +91,12 @@ CComboBox_InputBinAndPaperInfo::CComboBox_InputBinAndPaperInfo(const BuildReques
     : CComboBox_InputBinAndPaperInfo(request.owner, request.data, request.window, request.item,
                                      request.values.autoInfo.value_or(false)) {}
 
-CComboBox_SelectFavoriteName::CComboBox_SelectFavoriteName(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog,
-                                                           std::string item)
-    : bases::CComboBox(owner_info, data_mgr, dialog, std::move(item)),
-      favorites(data_mgr ? std::make_unique<CUICmd_Favorite>(data_mgr) : nullptr) {}
-
-CComboBox_SelectFavoriteName::~CComboBox_SelectFavoriteName() = default;
-
-CComboBox_SelectFavoriteName_Pellan::CComboBox_SelectFavoriteName_Pellan(CSystemUIInfo* owner_info, IDataMgr* data_mgr,
-                                                                         HWND dialog, std::string item)
-    : CComboBox_SelectFavoriteName(owner_info, data_mgr, dialog, std::move(item)) {
-  pictureAttribute = "*Bitmap2:";
+void CButton_DefaultPaperOutput::RestoreDefaults() {
+  if (ResetFavoriteSelection(dataMgr)) {
+    RestoreDefaultsPaperOutput();
+  } else {
+    bases::CButton::RestoreDefaults();
+  }
 }
 
 CEditBox_PaperSummary::CEditBox_PaperSummary(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog,

@@ -24,6 +24,10 @@
 #include "ui/dialogcontrols/owns_handler.h"
 #include "ui/dialogcontrols/separator_controls.h"
 #include "ui/dialogcontrols/part_services.h"
+#include "ui/favorites/favorite_editor.h"
+#include "ui/favorites/favorite_ps_dialogs.h"
+#include "ui/favorites/favorite_save_dialog.h"
+#include "ui/favorites/favorite_selector.h"
 #include "ui/watermark/mini_gdi.h"
 
 namespace Qvpf {
@@ -228,24 +232,6 @@ class CComboBox_InputBinAndPaperInfo : public bases::CComboBox {
   std::u16string wideText;
 };
 
-class CComboBox_SelectFavoriteName : public bases::CComboBox {
- public:
-  CComboBox_SelectFavoriteName(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item);
-  ~CComboBox_SelectFavoriteName() override;
-  const std::string& GetPictureAttribute() const { return pictureAttribute; }
-  CUICmd_Favorite* GetFavorites() const { return favorites.get(); }
-
- protected:
-  std::string pictureAttribute = "*Bitmap:";
-  std::u16string wideText;
-  std::unique_ptr<CUICmd_Favorite> favorites;
-};
-
-class CComboBox_SelectFavoriteName_Pellan : public CComboBox_SelectFavoriteName {
- public:
-  CComboBox_SelectFavoriteName_Pellan(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item);
-};
-
 // The summary of the paper settings; bound to "InputBin" from the start.
 class CEditBox_PaperSummary : public bases::CEditBox_Summary {
  public:
@@ -259,15 +245,6 @@ class CEditBox_ImageShiftSummary : public bases::CEditBox_Summary {
 
  protected:
   int decimalPlaces = 1;
-};
-
-class CEditComboBox_Favoriate_PCLPLW : public bases::CEditComboBox_Favorite {
- public:
-  using bases::CEditComboBox_Favorite::CEditComboBox_Favorite;
-
- protected:
-  std::u16string firstText;
-  std::u16string secondText;
 };
 
 class CListView_FormList : public bases::CListView {
@@ -470,10 +447,13 @@ class CButton_DefaultOptions : public bases::CButton {
   using Base::Base;
 };
 
+// The paper-output defaults: the favourite selection goes back to none
+// first (PCL and PLW drivers).
 class CButton_DefaultPaperOutput : public bases::CButton {
  public:
   using Base = bases::CButton;
   using Base::Base;
+  void RestoreDefaults() override;
 };
 
 class CButton_DefaultProFile : public bases::CButton {
@@ -512,12 +492,6 @@ class CButton_DeleteCustomForm : public OwnsHandler<HoldsForm<bases::CButton>, :
   using Base::Base;
 };
 
-class CButton_DeleteSetting : public OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_DeleteSetting> {
- public:
-  using Base = OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_DeleteSetting>;
-  using Base::Base;
-};
-
 class CButton_EditWM : public bases::CButton {
  public:
   using Base = bases::CButton;
@@ -536,33 +510,10 @@ class CButton_ExecuteWebSite : public bases::CButton {
   using Base::Base;
 };
 
-class CButton_FavoriteDelete : public OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting> {
+// Import and export are not built yet: the button dims as the editor says.
+class CButton_FavoriteFileRead : public CFavoriteEditorButton {
  public:
-  using Base = OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting>;
-  using Base::Base;
-};
-
-class CButton_FavoriteDown : public OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting> {
- public:
-  using Base = OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting>;
-  using Base::Base;
-};
-
-class CButton_FavoriteFileRead : public OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting> {
- public:
-  using Base = OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting>;
-  using Base::Base;
-};
-
-class CButton_FavoriteOk_PS : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
-class CButton_FavoriteUp : public OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting> {
- public:
-  using Base = OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting>;
+  using Base = CFavoriteEditorButton;
   using Base::Base;
 };
 
@@ -614,9 +565,10 @@ class CButton_OpenEditSetting : public bases::CButton {
   using Base::Base;
 };
 
-class CButton_OpenFavoriteFileSave : public OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting> {
+// Import and export are not built yet: the button dims as the editor says.
+class CButton_OpenFavoriteFileSave : public CFavoriteEditorButton {
  public:
-  using Base = OwnsHandler<KeepsContext<bases::CButton>, ::Qvpf::CCstHandler_EditSetting>;
+  using Base = CFavoriteEditorButton;
   using Base::Base;
 };
 
@@ -794,18 +746,6 @@ class CComboBox_CreepPaperType : public bases::CComboBox {
   using Base::Base;
 };
 
-class CEditComboBox_Favorite_PS : public KeepsContext<bases::CEditComboBox_Favorite> {
- public:
-  using Base = KeepsContext<bases::CEditComboBox_Favorite>;
-  using Base::Base;
-};
-
-class CComboBox_Favorite_PS : public KeepsContext<CEditComboBox_Favorite_PS> {
- public:
-  using Base = KeepsContext<CEditComboBox_Favorite_PS>;
-  using Base::Base;
-};
-
 class CComboBox_HFFont : public bases::CComboBox {
  public:
   using Base = bases::CComboBox;
@@ -932,18 +872,6 @@ class CEditBox_ApplicationZoom : public bases::CEditBox_Value {
   using Base::Base;
 };
 
-class CEditBox_CommentEdit : public OwnsHandler<KeepsContext<bases::CEditBoxMBCS>, ::Qvpf::CCstHandler_EditSetting> {
- public:
-  using Base = OwnsHandler<KeepsContext<bases::CEditBoxMBCS>, ::Qvpf::CCstHandler_EditSetting>;
-  using Base::Base;
-};
-
-class CEditBox_CommentSave : public bases::CEditBoxMBCS {
- public:
-  using Base = bases::CEditBoxMBCS;
-  using Base::Base;
-};
-
 class CEditBox_CustomFormName : public bases::CEditBoxMBCS {
  public:
   using Base = bases::CEditBoxMBCS;
@@ -1001,12 +929,6 @@ class CEditBox_Pages : public OwnsHandler<bases::CEditBox, ::Qvpf::CCstHandler_I
 class CEditBox_SPPaperSummary : public bases::CEditBox_Summary {
  public:
   using Base = bases::CEditBox_Summary;
-  using Base::Base;
-};
-
-class CEditBox_SettingName : public OwnsHandler<KeepsContext<bases::CEditBoxMBCS>, ::Qvpf::CCstHandler_EditSetting> {
- public:
-  using Base = OwnsHandler<KeepsContext<bases::CEditBoxMBCS>, ::Qvpf::CCstHandler_EditSetting>;
   using Base::Base;
 };
 
@@ -1073,12 +995,6 @@ class CIconicComboBox_PosterMode : public OwnsHandler<bases::CIconicComboBox, ::
 class CListBox_DualColorHue : public bases::CIconicListBox {
  public:
   using Base = bases::CIconicListBox;
-  using Base::Base;
-};
-
-class CListBox_FavoriteList : public KeepsContext<bases::CListBox> {
- public:
-  using Base = KeepsContext<bases::CListBox>;
   using Base::Base;
 };
 

@@ -4,6 +4,7 @@
 
 #include "common/code_page_conversion.h"
 #include "constraints/cst_info.h"
+#include "platform/registry.h"
 #include "settings/data_mgr.h"
 
 namespace Qvpf {
@@ -13,6 +14,55 @@ bool CFavoriteFromReg::GetValue(const std::string& feature, std::u16string& valu
   const bool held = store_.GetEntryValue(name_, id_, feature, value, is_default);
   if (!held) value.clear();
   return held;
+}
+
+void CFavoriteFromReg::RemoveValue(const std::string& feature) {
+  if (store_.KeyPath().empty()) return;
+  const std::u16string path = store_.KeyPath() + u"\\" + store_.EntrySubKey(name_, id_);
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+  RegDeleteValueW(key, Utf8ToWide(feature).c_str());
+  RegCloseKey(key);
+}
+
+bool FitsRegistryKeyName(const std::u16string& name) {
+  return CUICmd_Favorite::EntryKeyName(name, u"_UserDef").size() <= 255;
+}
+
+bool ReadStoredFavorite(CUICmd_Favorite& store, const std::u16string& name, int id, const FeatureList& features,
+                        std::vector<std::pair<std::string, std::u16string>>& values, std::string* unreadable) {
+  values.clear();
+  // Values of user entries and "Previous" live in the registry, where a value
+  // of another type or size reads as none: such a value is looked at first.
+  HKEY key = nullptr;
+  const bool in_registry = !store.IsPredefinedId(id) || name == store.GetPreviousName();
+  if (in_registry && !store.KeyPath().empty()) {
+    const std::u16string path = store.KeyPath() + u"\\" + store.EntrySubKey(name, id);
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) key = nullptr;
+  }
+  bool readable = true;
+  for (const std::string& feature : features) {
+    if (key) {
+      DWORD type = 0;
+      DWORD size = 0;
+      if (RegQueryValueExW(key, Utf8ToWide(feature).c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+          (type != REG_SZ || size > CUICmd_Favorite::kFieldBytes)) {
+        if (unreadable) *unreadable = feature;
+        readable = false;
+        break;
+      }
+    }
+    std::u16string value;
+    bool is_default = true;
+    store.GetEntryValue(name, id, feature, value, is_default);
+    // A feature without a default and without a value of the favourite is
+    // left as it is.
+    if (is_default && value.empty()) continue;
+    values.emplace_back(feature, value);
+  }
+  if (key) RegCloseKey(key);
+  if (!readable) values.clear();
+  return readable;
 }
 
 bool ListFavorites(CUICmd_Favorite& store, std::vector<FavoriteEntry>& entries) {
@@ -42,6 +92,12 @@ bool ReadFavoriteValue(CUICmd_Favorite& store, IDataMgr* data_mgr, const std::st
   if (data_mgr->GetCurrentOption(feature, option) != S_OK) return false;
   value = Utf8ToWide(option);
   return true;
+}
+
+HRESULT WriteFavoriteValue(CUICmd_Favorite& store, IDataMgr* data_mgr, const std::string& feature,
+                           const std::u16string& value) {
+  return store.IsStringType(feature) ? data_mgr->SetCurrentOptionW(feature.c_str(), value)
+                                     : data_mgr->SetCurrentOption(feature, WideToUtf8(value));
 }
 
 bool SaveFavorite(CUICmd_Favorite& store, IDataMgr* data_mgr, const std::u16string& name) {
@@ -78,22 +134,15 @@ bool ApplyFavorite(CUICmd_Favorite& store, IDataMgr* data_mgr, const std::u16str
     std::u16string before;
     const bool known = ReadFavoriteValue(store, data_mgr, feature, before);
     if (known && before == value) return;
-    const HRESULT result = store.IsStringType(feature) ? data_mgr->SetCurrentOptionW(feature.c_str(), value)
-                                                       : data_mgr->SetCurrentOption(feature, WideToUtf8(value));
+    const HRESULT result = WriteFavoriteValue(store, data_mgr, feature, value);
     std::u16string after;
     if (changed && result == S_OK && ReadFavoriteValue(store, data_mgr, feature, after) && after != before) {
       changed->push_back(feature);
     }
   };
-  for (const std::string& feature : features) {
-    std::u16string value;
-    bool is_default = true;
-    store.GetEntryValue(entry.name, entry.id, feature, value, is_default);
-    // A feature without a default and without a value of the favourite is
-    // left as it is.
-    if (is_default && value.empty()) continue;
-    set_value(feature, value);
-  }
+  std::vector<std::pair<std::string, std::u16string>> values;
+  if (!ReadStoredFavorite(store, entry.name, entry.id, features, values)) return false;
+  for (const auto& [feature, value] : values) set_value(feature, value);
   CFavoriteFromReg source(store, entry.name, entry.id);
   CFinalSolutionsInfo kept;
   FeatureList kept_names;

@@ -3,7 +3,9 @@
 // (CUICmd_Favorite): what the favourite dialogs and selectors run.
 #pragma once
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/shell/commands/ui_cmd_favorite.h"
@@ -19,6 +21,9 @@ class CFavoriteFromReg : public IFavoriteInterfaceForCstMsg {
   CFavoriteFromReg(CUICmd_Favorite& store, std::u16string name, int id)
       : store_(store), name_(std::move(name)), id_(id) {}
   bool GetValue(const std::string& feature, std::u16string& value) override;
+  // Deletes the entry's stored value of the feature; a missing key or value
+  // is ignored.
+  void RemoveValue(const std::string& feature);
 
  private:
   CUICmd_Favorite& store_;
@@ -26,10 +31,19 @@ class CFavoriteFromReg : public IFavoriteInterfaceForCstMsg {
   int id_;
 };
 
-// One entry of the list, as the store keeps it.
+// One entry of the list, as the store keeps it; the editor's working copy
+// adds the name it is stored under (`storedName`, which an unsaved rename
+// leaves behind), its comment and, for an entry not in the store yet, its
+// settings.
 struct FavoriteEntry {
+  FavoriteEntry() = default;
+  FavoriteEntry(std::u16string entry_name, int entry_id)
+      : name(std::move(entry_name)), id(entry_id), storedName(name) {}
   std::u16string name;
   int id = 0;
+  std::u16string storedName;
+  std::u16string comment;
+  std::map<std::string, std::u16string> settings;
   bool predefined() const { return id != 0; }
 };
 
@@ -55,5 +69,20 @@ bool ApplyFavorite(CUICmd_Favorite& store, IDataMgr* data_mgr, const std::u16str
 // The current value of a feature as a favourite keeps it: the wide option of
 // a string-type feature, else the option keyword.
 bool ReadFavoriteValue(CUICmd_Favorite& store, IDataMgr* data_mgr, const std::string& feature, std::u16string& value);
+// Sets a feature to a value as a favourite keeps it; S_OK when set.
+HRESULT WriteFavoriteValue(CUICmd_Favorite& store, IDataMgr* data_mgr, const std::string& feature,
+                           const std::u16string& value);
+
+// The values an entry gives the features, in their order (a feature without
+// a value of the entry and without a default is left out).  False, with
+// `unreadable` naming the feature, when a value is stored in a form that
+// cannot be read (another type, or too long): such an entry is applied not
+// at all rather than in part.
+bool ReadStoredFavorite(CUICmd_Favorite& store, const std::u16string& name, int id, const FeatureList& features,
+                        std::vector<std::pair<std::string, std::u16string>>& values, std::string* unreadable = nullptr);
+
+// The name's registry key ("_UserDef" entry) stays within the 255
+// characters a key name may have.
+bool FitsRegistryKeyName(const std::u16string& name);
 
 }  // namespace Qvpf

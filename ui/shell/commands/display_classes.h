@@ -108,8 +108,6 @@ class CDlgPosterBooklet : public CFlaggedDlg {
    public:                            \
     using Base::Base;                 \
   };
-QV_PLAIN_DISPLAY(CDlgSaveSetting, CDspDlg)
-QV_PLAIN_DISPLAY(CDlgLoadSetting, CDspDlg)
 QV_PLAIN_DISPLAY(CDlgAbout, CDspDlg)
 QV_PLAIN_DISPLAY(CDlgAddCovers, CDspDlg)
 QV_PLAIN_DISPLAY(CDlgAddInserts, CDspDlg)
@@ -126,15 +124,6 @@ QV_PLAIN_DISPLAY(CDlgBodyFinishingSettings, CDspPropPage)
 class CDlgNavi : public CNoToolTips<CDspDlg> {
  public:
   using CNoToolTips<CDspDlg>::CNoToolTips;
-};
-
-class CDlgEditSetting : public CDspDlg {
-  using CDspDlg::CDspDlg;
-  [[maybe_unused]] bool flag_ = false;
-};
-class CDlgFavoriteSaveSetting : public CDspDlg {
-  using CDspDlg::CDspDlg;
-  [[maybe_unused]] bool flag_ = false;
 };
 
 // The custom-form dialog keeps the process-wide form list.

@@ -41,8 +41,6 @@ const std::unordered_map<std::string, Maker<CDspBase>>& TabTable() {
 const std::unordered_map<std::string, Maker<CDspDlg>>& DialogTable() {
   static const auto* table = new std::unordered_map<std::string, Maker<CDspDlg>>{
       {"DLG_D066_AdvancedTraySelection", MakeDisplay<CDspDlg, CDlgAdvancedTraySelection>()},
-      {"DLG_D018_SaveSetting", MakeDisplay<CDspDlg, CDlgSaveSetting>()},
-      {"DLG_D019_LoadSetting", MakeDisplay<CDspDlg, CDlgLoadSetting>()},
       {"DLG_D026_EditWatermark", MakeDisplay<CDspDlg, CDlgEditWatermark>()},
       {"DLG_D029_About", MakeDisplay<CDspDlg, CDlgAbout>()},
       {"DLG_D029_About_QV", MakeDisplay<CDspDlg, CDlgAbout>()},
@@ -61,8 +59,6 @@ const std::unordered_map<std::string, Maker<CDspDlg>>& DialogTable() {
       {"DLG_D052_CustomForm", MakeDisplay<CDspDlg, CDlgCustomForm>()},
       {"DLG_D016_BookletCreation", MakeDisplay<CDspDlg, CDlgBookletCreation>()},
       {"DLG_D025_BookletFinishing", MakeDisplay<CDspDlg, CDlgBookletCreation>()},
-      {"DLG_D048_EditSetting", MakeDisplay<CDspDlg, CDlgEditSetting>()},
-      {"DLG_D058_SaveSetting", MakeDisplay<CDspDlg, CDlgFavoriteSaveSetting>()},
       {"DLG_D059_TrimmerSquareFold", MakeDisplay<CDspDlg, CDlgTrimmerSquareFold>()},
       {"DLG_D061_PosterBooklet", MakeDisplay<CDspDlg, CDlgPosterBooklet>()},
       {"DLG_D061_PosterBookletWithTrimmer", MakeDisplay<CDspDlg, CDlgPosterBooklet>()},

@@ -1,0 +1,182 @@
+// The favourite selector's change check, run on every page refresh.
+//
+// Measured: CheckFavoriteChanged over 300 favourite features of a user
+// favourite that holds all of them, equal to the current settings (the
+// whole list is walked), over the in-memory registry; beside the plainer
+// path it builds on, one open of the entry's key and one read of each
+// stored value compared with the current one.  Counters: the registry calls
+// of one check and of the peer ("registry_calls", "peer_registry_calls").
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "common/code_page_conversion.h"
+#include "common/user_registry.h"
+#include "platform/layer.h"
+#include "platform/registry.h"
+#include "platform/spooler.h"
+#include "settings/data_mgr.h"
+#include "tests/support/description_test_util.h"
+#include "ui/favorites/favorite_selector.h"
+#include "ui/shell/commands/ui_cmd_favorite.h"
+
+namespace {
+
+constexpr int kFeatures = 300;
+constexpr char16_t kDriver[] = u"QV Favorites Bench Driver";
+constexpr char16_t kPrinter[] = u"QV Favorites Bench";
+
+// A description of 300 stored features with two options each and the
+// predefined favourite "Standard".
+class BenchData : public Qvpf::CDataMgr {
+ public:
+  explicit BenchData(HANDLE printer) : printer_(printer) {
+    for (int i = 0; i < kFeatures; ++i) {
+      const std::string name = "Feature" + std::to_string(i);
+      features.push_back(name);
+      current[name] = "On";
+    }
+    current["PDLKind"] = "PCL";
+    current["FavoriteCurrentSelName"] = "Report";
+    current["FavoriteCurrentSelID"] = "0";
+  }
+  HANDLE GetPrinterHandle() override { return printer_; }
+  HRESULT GetFeatureNames(std::vector<std::string>& names) override {
+    names = features;
+    return S_OK;
+  }
+  HRESULT GetOptionNames(const std::string& feature, std::vector<std::string>& options, DWORD) override {
+    if (feature != "FavoriteDefaultList") return E_FAIL;
+    options = {"Standard"};
+    return S_OK;
+  }
+  HRESULT GetFeatureAttribute(const std::string& feature, const std::string& attribute,
+                              std::vector<std::string>& values) override {
+    if (feature.rfind("Feature", 0) != 0) return E_FAIL;
+    if (attribute == "*OEMDataType:") {
+      values = {"OEMDM_MUST"};
+    } else if (attribute == "DefaultOption") {
+      values = {"Off"};
+    } else {
+      return E_FAIL;
+    }
+    return S_OK;
+  }
+  HRESULT GetOptionAttribute(const std::string& feature, const std::string&, const std::string& attribute,
+                             std::vector<std::string>& values) override {
+    if (feature != "FavoriteDefaultList" || attribute != "*ID:") return E_FAIL;
+    values = {"1"};
+    return S_OK;
+  }
+  bool GetOptionDisplayNameW(const std::string&, const std::string& option, std::u16string& name) override {
+    name = plat::ToUtf16(option);
+    return true;
+  }
+  HRESULT GetCurrentOption(const std::string& feature, std::string& option) override {
+    auto it = current.find(feature);
+    if (it == current.end()) return E_FAIL;
+    option = it->second;
+    return S_OK;
+  }
+  HRESULT SetCurrentOption(const std::string& feature, const std::string& option) override {
+    current[feature] = option;
+    return S_OK;
+  }
+  HRESULT GetCurrentOptionW(const char* feature, std::u16string& option) override {
+    std::string narrow;
+    if (GetCurrentOption(feature, narrow) != S_OK) return E_FAIL;
+    option = plat::ToUtf16(narrow);
+    return S_OK;
+  }
+  bool GetString(UINT, std::u16string& out) override {
+    out.clear();
+    return false;
+  }
+
+  std::vector<std::string> features;
+  std::map<std::string, std::string> current;
+
+ private:
+  HANDLE printer_;
+};
+
+HANDLE BenchPrinter() {
+  static HANDLE printer = [] {
+    qvtest::WriteWindowsFile(plat::spooler::DriverFolder() + u"\\qvfavbench.dxd",
+                             "*RegSubKey: \"QV\\Favorites Bench\"\n*Feature: A\n{\n  *Option: X\n}\n");
+    plat::spooler::DriverSpec spec;
+    spec.name = kDriver;
+    spec.config_file = u"qvui.dll";
+    spec.dependent_files = {u"qvfavbench.dxd"};
+    plat::spooler::InstallDriver(spec);
+    plat::spooler::PrinterSpec made;
+    made.name = kPrinter;
+    made.driver = kDriver;
+    plat::spooler::AddPrinter(made);
+    std::u16string name = kPrinter;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE opened = nullptr;
+    OpenPrinterW(name.data(), &opened, &all);
+    return opened;
+  }();
+  return printer;
+}
+
+void BM_CheckFavoriteChanged300(benchmark::State& state) {
+  BenchData data(BenchPrinter());
+  Qvpf::CUICmd_Favorite store(&data);
+  store.DeleteUserEntry(u"Report", 0);
+  store.AddUserEntry(u"Report");
+  for (const std::string& feature : data.features) store.SetEntryValue(u"Report", 0, feature, u"On");
+  if (store.GetFavoriteFeatures().size() != static_cast<std::size_t>(kFeatures)) {
+    state.SkipWithError("the favourite feature set is not the 300 features");
+    return;
+  }
+  const std::u16string entry = store.KeyPath() + u"\\" + store.EntrySubKey(u"Report", 0);
+  std::size_t ours_calls = 0;
+  std::size_t peer_calls = 0;
+  bool changed = true;
+  qvbench::SideBySide(
+      state, "direct_reads",
+      [&] {
+        const std::size_t before = plat::registry::CallCount();
+        changed = Qvpf::CheckFavoriteChanged(&data, store);
+        ours_calls = plat::registry::CallCount() - before;
+      },
+      [&] {
+        const std::size_t before = plat::registry::CallCount();
+        HKEY key = nullptr;
+        bool differs = false;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, entry.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
+          std::vector<char16_t> buffer(256);
+          for (const std::string& feature : data.features) {
+            DWORD type = 0;
+            DWORD size = static_cast<DWORD>(buffer.size() * sizeof(char16_t));
+            const std::u16string name = Qvpf::Utf8ToWide(feature);
+            if (RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size) !=
+                ERROR_SUCCESS) {
+              continue;
+            }
+            const std::u16string stored(buffer.data(), size / sizeof(char16_t) - (size >= 2 ? 1 : 0));
+            if (stored != plat::ToUtf16(data.current[feature])) {
+              differs = true;
+              break;
+            }
+          }
+          RegCloseKey(key);
+        }
+        benchmark::DoNotOptimize(differs);
+        peer_calls = plat::registry::CallCount() - before;
+      });
+  if (changed) state.SkipWithError("the settings should equal the favourite");
+  state.counters["registry_calls"] = static_cast<double>(ours_calls);
+  state.counters["peer_registry_calls"] = static_cast<double>(peer_calls);
+}
+BENCHMARK(BM_CheckFavoriteChanged300)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
