@@ -30,4 +30,17 @@ inline std::pair<std::string, std::string> RealisticDevicePair(const std::string
   return pair.Build();
 }
 
+// {.ddd, .cdd} bytes of the smallest pair a page needs: A4 (id 9) and one
+// tray (1, media source 4).
+inline std::pair<std::string, std::string> A4TrayDevicePair() {
+  qvtest::devdata::Pair pair;
+  pair.Add(17, 1, pair.SizePair(2100, 2970, 2100, 2970));
+  pair.Add(17, 2, pair.SizePair(42, 42, 42, 42));
+  pair.Add(10, 9, pair.Paper("A4", 2, 1, 2, 1));
+  qvtest::devdata::Fields tray;
+  tray.Text("Tray1").U16(1).U16(4).List515({}).List515({}).U8(1).Text("");
+  pair.Add(5, 1, tray);
+  return pair.Build();
+}
+
 }  // namespace qvbench

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_devdata.h"
 #include "bench_printer.h"
 #include "bench_support.h"
 #include "platform/kernel.h"
@@ -24,7 +25,6 @@
 #include "render/core/rm_devdata.h"
 #include "render/core/rm_settings.h"
 #include "render/core/stream/rm_stream.h"
-#include "tests/support/devdata_writer.h"
 #include "tests/support/fake_model.h"
 
 namespace {
@@ -96,14 +96,7 @@ struct Job {
     RmSetModuleHandle(nullptr);
     plat::ResourceFile().SetString(kRmStringFormExtension, u"OVL").WriteToWindowsPath(u"C:\\drv\\qvrstr.dll");
     // A4 and one tray.
-    qvtest::devdata::Pair pair;
-    pair.Add(17, 1, pair.SizePair(2100, 2970, 2100, 2970));
-    pair.Add(17, 2, pair.SizePair(42, 42, 42, 42));
-    pair.Add(10, 9, pair.Paper("A4", 2, 1, 2, 1));
-    qvtest::devdata::Fields tray;
-    tray.Text("Tray1").U16(1).U16(4).List515({}).List515({}).U8(1).Text("");
-    pair.Add(5, 1, tray);
-    const auto [ddd, cdd] = pair.Build();
+    const auto [ddd, cdd] = qvbench::A4TrayDevicePair();
     WriteFile(u"C:\\drv\\bench.ddd", ddd);
     WriteFile(u"C:\\drv\\bench.cdd", cdd);
     RmOpenDeviceData(u"C:\\drv\\bench.ddd", 0, &a, &b);

@@ -24,15 +24,16 @@ constexpr char kBuiltMagic[4] = {'B', 'D', 'X', 'D'};
 // The node table is checked in chunks of nodes.  A chunk step checks what
 // each node holds by itself: a terminator is all zero; an entry names
 // strings below the string count, its value not 0; a first child lies after
-// its owner and inside the table.  It also gives, in node order, the first
-// children of the chunk's entries with a block and, for each terminator, the
-// node after it.  Nodes [begin, begin + count) are checked; `words` is the
-// node table, three 32-bit words a node.  False when a node fails.
+// its owner and inside the table.  It also gives, in node order, for the
+// entries with a block the node before their first child (where the run
+// before it must end) and the terminators' own numbers.  Nodes [begin, begin
+// + count) are checked; `words` is the node table, three 32-bit words a
+// node.  False when a node fails.
 struct ChunkOut {
-  std::uint32_t* children;  // room for count + 16
-  std::uint32_t child_count;
-  std::uint32_t* successors;  // room for count + 16
-  std::uint32_t successor_count;
+  std::uint32_t* ends;  // room for count + 16
+  std::uint32_t end_count;
+  std::uint32_t* terminators;  // room for count + 16
+  std::uint32_t terminator_count;
 };
 using ChunkStep = bool (*)(const std::uint32_t* words, std::uint32_t begin, std::uint32_t count,
                            std::uint32_t node_count, std::uint32_t string_count, ChunkOut& out);
@@ -46,12 +47,12 @@ bool CheckChunk(const std::uint32_t* words, std::uint32_t begin, std::uint32_t c
     const std::uint32_t first_child = words[3 * std::size_t{i} + 2];
     if ((names & 0xFFFFu) == 0) {
       bad |= names | hashes | first_child;
-      out.successors[out.successor_count++] = i + 1;
+      out.terminators[out.terminator_count++] = i;
     } else {
       bad |= ((names & 0xFFFFu) >= string_count) | ((names >> 16) - 1 >= string_count - 1);  // value 0 wraps around
       if (first_child != 0) {
         bad |= (first_child <= i) | (first_child >= node_count);
-        out.children[out.child_count++] = first_child;
+        out.ends[out.end_count++] = first_child - 1;
       }
     }
   }
@@ -60,10 +61,20 @@ bool CheckChunk(const std::uint32_t* words, std::uint32_t begin, std::uint32_t c
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define QV_IMAGE_CHECK_AVX512 1
-// The same, sixteen nodes a step on processors with AVX-512.
-__attribute__((target("avx512f,popcnt"))) bool CheckChunkAvx512(const std::uint32_t* words, std::uint32_t begin,
-                                                                std::uint32_t count, std::uint32_t node_count,
-                                                                std::uint32_t string_count, ChunkOut& out) {
+// The same, sixteen nodes a step on processors with AVX-512.  The bounds are
+// kept as running maxima and minima and tested once at the chunk's end:
+//   - the 16-bit maxima of the names words: keys and values below the string
+//     count;
+//   - the minimum of names - 1: at least 0x10000 when every entry has a value
+//     (a terminator's 0 wraps around to the top);
+//   - the maximum of the first children: below the node count;
+//   - the bits of the terminators and, for each node, min(first child - 1,
+//     node) ^ node, which is 0 when the first child is 0 (it wraps around)
+//     or lies after the node: all zero.
+__attribute__((target("avx512f,avx512bw,popcnt"))) bool CheckChunkAvx512(const std::uint32_t* words,
+                                                                         std::uint32_t begin, std::uint32_t count,
+                                                                         std::uint32_t node_count,
+                                                                         std::uint32_t string_count, ChunkOut& out) {
   // Sixteen nodes are three registers of words; each field is gathered from
   // the first two registers, then completed from the third.
   const __m512i names_01 = _mm512_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 0, 0, 0, 0, 0);
@@ -74,17 +85,19 @@ __attribute__((target("avx512f,popcnt"))) bool CheckChunkAvx512(const std::uint3
   const __m512i children_2 = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 19, 22, 25, 28, 31);
   const __m512i low = _mm512_set1_epi32(0xFFFF);
   const __m512i one = _mm512_set1_epi32(1);
-  const __m512i value_one = _mm512_set1_epi32(0x10000);
-  const __m512i strings = _mm512_set1_epi32(static_cast<int>(string_count));
-  // An entry's names word less a value of 1 lies below this when its value
-  // is 1 to string count - 1 (a value of 0 wraps around).
-  const __m512i values_below = _mm512_set1_epi32(static_cast<int>((string_count - 1) << 16));
-  const __m512i nodes = _mm512_set1_epi32(static_cast<int>(node_count));
-  const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m512i step = _mm512_set1_epi32(16);
+  // Unsigned minima and maxima over all lanes, written masked: GCC 12 warns
+  // of an uninitialised register in the unmasked forms.
+  constexpr __mmask16 kAll = 0xFFFF;
+  __m512i index = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(begin)),
+                                   _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+  __m512i names_max = _mm512_setzero_si512();
+  __m512i names_min = _mm512_set1_epi32(-1);
+  __m512i children_max = _mm512_setzero_si512();
+  __m512i wrong = _mm512_setzero_si512();
   // Locals, so that the stores of the lists are not taken to change them.
-  std::uint32_t* __restrict children_out = out.children + out.child_count;
-  std::uint32_t* __restrict successors_out = out.successors + out.successor_count;
-  __mmask16 bad = 0;
+  std::uint32_t* __restrict ends_out = out.ends + out.end_count;
+  std::uint32_t* __restrict terminators_out = out.terminators + out.terminator_count;
   std::uint32_t done = 0;
   for (; done + 16 <= count; done += 16) {
     const std::uint32_t* p = words + 3 * std::size_t{begin + done};
@@ -94,30 +107,48 @@ __attribute__((target("avx512f,popcnt"))) bool CheckChunkAvx512(const std::uint3
     const __m512i names = _mm512_permutex2var_epi32(_mm512_permutex2var_epi32(r0, names_01, r1), names_2, r2);
     const __m512i hashes = _mm512_permutex2var_epi32(_mm512_permutex2var_epi32(r0, hashes_01, r1), hashes_2, r2);
     const __m512i children = _mm512_permutex2var_epi32(_mm512_permutex2var_epi32(r0, children_01, r1), children_2, r2);
-    const __m512i index = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(begin + done)), lanes);
     const __mmask16 terminator = _mm512_testn_epi32_mask(names, low);
-    const __m512i all = _mm512_ternarylogic_epi32(names, hashes, children, 0xFE);  // a | b | c
-    bad = _kor_mask16(bad, _mm512_mask_test_epi32_mask(terminator, all, all));
-    bad = _kor_mask16(bad, _mm512_cmpge_epu32_mask(_mm512_and_si512(names, low), strings));
-    bad = _kor_mask16(
-        bad, _mm512_mask_cmpge_epu32_mask(_knot_mask16(terminator), _mm512_sub_epi32(names, value_one), values_below));
-    bad = _kor_mask16(bad, _mm512_cmplt_epu32_mask(_mm512_sub_epi32(children, one), index));
-    bad = _kor_mask16(bad, _mm512_cmpge_epu32_mask(children, nodes));
+    wrong = _mm512_mask_ternarylogic_epi32(wrong, terminator, _mm512_or_si512(names, hashes), children,
+                                           0xFE);  // a | b | c
+    names_max = _mm512_max_epu16(names_max, names);
+    names_min = _mm512_maskz_min_epu32(kAll, names_min, _mm512_sub_epi32(names, one));
+    children_max = _mm512_maskz_max_epu32(kAll, children_max, children);
+    const __m512i before = _mm512_sub_epi32(children, one);
+    wrong = _mm512_ternarylogic_epi32(wrong, _mm512_maskz_min_epu32(kAll, before, index), index, 0xF6);  // a | (b ^ c)
     const __mmask16 block = _mm512_test_epi32_mask(children, children);
-    _mm512_storeu_si512(children_out, _mm512_maskz_compress_epi32(block, children));
-    children_out += __builtin_popcount(block);
-    _mm512_storeu_si512(successors_out, _mm512_maskz_compress_epi32(terminator, _mm512_add_epi32(index, one)));
-    successors_out += __builtin_popcount(terminator);
+    _mm512_storeu_si512(ends_out, _mm512_maskz_compress_epi32(block, before));
+    ends_out += __builtin_popcount(block);
+    _mm512_storeu_si512(terminators_out, _mm512_maskz_compress_epi32(terminator, index));
+    terminators_out += __builtin_popcount(terminator);
+    index = _mm512_add_epi32(index, step);
   }
-  out.child_count = static_cast<std::uint32_t>(children_out - out.children);
-  out.successor_count = static_cast<std::uint32_t>(successors_out - out.successors);
-  return _kortestz_mask16_u8(bad, bad) && CheckChunk(words, begin + done, count - done, node_count, string_count, out);
+  out.end_count = static_cast<std::uint32_t>(ends_out - out.ends);
+  out.terminator_count = static_cast<std::uint32_t>(terminators_out - out.terminators);
+  const bool bad = _mm512_test_epi32_mask(wrong, wrong) |
+                   _mm512_cmpge_epu16_mask(names_max, _mm512_set1_epi16(static_cast<short>(string_count))) |
+                   _mm512_cmplt_epu32_mask(names_min, _mm512_set1_epi32(0x10000)) |
+                   _mm512_cmpge_epu32_mask(children_max, _mm512_set1_epi32(static_cast<int>(node_count)));
+  return !bad && CheckChunk(words, begin + done, count - done, node_count, string_count, out);
+}
+
+// OffsetsBelow (below), sixteen offsets at a time.
+__attribute__((target("avx512f"))) bool OffsetsBelowAvx512(const DWORD* offsets, std::uint64_t count,
+                                                          std::uint64_t pool_size) {
+  const __m512i limit = _mm512_set1_epi32(static_cast<int>(std::min<std::uint64_t>(pool_size, 0xFFFFFFFFu)));
+  __mmask16 outside = 0;
+  std::uint64_t i = 1;
+  for (; i + 16 <= count; i += 16) {
+    outside = _kor_mask16(outside, _mm512_cmpge_epu32_mask(_mm512_loadu_si512(offsets + i), limit));
+  }
+  const auto rest = static_cast<__mmask16>((1u << (count - i)) - 1);
+  outside = _kor_mask16(outside, _mm512_mask_cmpge_epu32_mask(rest, _mm512_maskz_loadu_epi32(rest, offsets + i), limit));
+  return outside == 0;
 }
 #endif
 
 bool HasVectorCheck() {
 #ifdef QV_IMAGE_CHECK_AVX512
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("popcnt");
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("popcnt");
 #else
   return false;
 #endif
@@ -127,12 +158,14 @@ std::atomic<bool> g_vector_check{true};
 plat::ResetRegistration g_reset_vector_check("Qvpf.DescriptionImageVectorCheck", plat::ResetRank::kCaches,
                                              [] { g_vector_check.store(true); });
 
-ChunkStep CurrentChunkStep() {
+bool VectorCheckOn() {
   static const bool has_vectors = HasVectorCheck();
+  return has_vectors && g_vector_check.load(std::memory_order_relaxed);
+}
+
+ChunkStep CurrentChunkStep() {
 #ifdef QV_IMAGE_CHECK_AVX512
-  if (has_vectors && g_vector_check.load(std::memory_order_relaxed)) return &CheckChunkAvx512;
-#else
-  (void)has_vectors;
+  if (VectorCheckOn()) return &CheckChunkAvx512;
 #endif
   return &CheckChunk;
 }
@@ -142,40 +175,59 @@ ChunkStep CurrentChunkStep() {
 // the j-th entry with a block (in node order) names the start of run j + 1,
 // which lies after it.  So each run ends with a terminator inside the table,
 // the last one at the table's end, and the runs form one tree whose walks
-// all end.  Put another way: the first children of the entries with a
-// block, in node order, are the nodes after the terminators, in node order,
-// but the last terminator, which is the table's last node.  Each chunk's
-// first children join those not yet paired, and its terminators' successors
-// pair with them in turn.
+// all end.  Put another way: the nodes before the first children of the
+// entries with a block, in node order, are the terminators, in node order,
+// but the last one, which is the table's last node.  Each chunk's entries
+// join those not yet paired, and its terminators pair with them in turn.
 bool IsTreeOfRuns(const DescriptionNode* nodes, std::uint32_t node_count, std::uint32_t string_count) {
   const ChunkStep step = CurrentChunkStep();
   constexpr std::uint32_t kChunk = 2048;
   const auto* words = reinterpret_cast<const std::uint32_t*>(nodes);
-  std::uint32_t children[kChunk + 16];
-  std::uint32_t successors[kChunk + 16];
-  std::vector<std::uint32_t> unpaired;  // first children, from `paired` on not yet paired
-  std::size_t paired = 0;
+  // The ends the entries name, from `paired` to `size` not yet paired; a
+  // chunk step writes its own straight after them.
+  std::unique_ptr<std::uint32_t[]> ends;
+  std::size_t capacity = 0, size = 0, paired = 0;
+  std::uint32_t terminators[kChunk + 16];
   bool ended = false;  // the last terminator was seen
   for (std::uint32_t begin = 1; begin < node_count; begin += kChunk) {
-    ChunkOut out{children, 0, successors, 0};
-    if (!step(words, begin, std::min(kChunk, node_count - begin), node_count, string_count, out)) return false;
-    unpaired.insert(unpaired.end(), children, children + out.child_count);
-    const std::size_t pairs = std::min<std::size_t>(out.successor_count, unpaired.size() - paired);
-    if (!std::equal(successors, successors + pairs, unpaired.begin() + static_cast<std::ptrdiff_t>(paired))) {
-      return false;
-    }
-    paired += pairs;
-    if (out.successor_count > pairs) {
-      // A terminator whose successor begins no run ends the table.
-      if (out.successor_count - pairs > 1 || successors[pairs] != node_count) return false;
-      ended = true;
-    }
-    if (paired > kChunk && 2 * paired > unpaired.size()) {
-      unpaired.erase(unpaired.begin(), unpaired.begin() + static_cast<std::ptrdiff_t>(paired));
+    const std::uint32_t count = std::min(kChunk, node_count - begin);
+    if (size + count + 16 > capacity) {
+      // Room for the chunk's ends, the paired ones dropped.
+      const std::size_t left = size - paired;
+      if (left + count + 16 > capacity / 2) {
+        capacity = std::max<std::size_t>(2 * capacity, 2 * (left + kChunk + 16));
+        auto larger = std::make_unique_for_overwrite<std::uint32_t[]>(capacity);
+        std::copy(ends.get() + paired, ends.get() + size, larger.get());
+        ends = std::move(larger);
+      } else {
+        std::copy(ends.get() + paired, ends.get() + size, ends.get());
+      }
+      size = left;
       paired = 0;
     }
+    ChunkOut out{ends.get() + size, 0, terminators, 0};
+    if (!step(words, begin, count, node_count, string_count, out)) return false;
+    size += out.end_count;
+    const std::size_t pairs = std::min<std::size_t>(out.terminator_count, size - paired);
+    if (!std::equal(terminators, terminators + pairs, ends.get() + paired)) return false;
+    paired += pairs;
+    if (out.terminator_count > pairs) {
+      // A terminator no entry's block follows ends the table.
+      if (out.terminator_count - pairs > 1 || terminators[pairs] != node_count - 1) return false;
+      ended = true;
+    }
   }
-  return ended && paired == unpaired.size();
+  return ended && paired == size;
+}
+
+// Whether every string offset of `offsets`[1, count) lies below `pool_size`.
+bool OffsetsBelow(const DWORD* offsets, std::uint64_t count, std::uint64_t pool_size) {
+#ifdef QV_IMAGE_CHECK_AVX512
+  if (VectorCheckOn()) return OffsetsBelowAvx512(offsets, count, pool_size);
+#endif
+  DWORD outside = 0;
+  for (std::uint64_t i = 1; i < count; ++i) outside |= offsets[i] >= pool_size;
+  return outside == 0;
 }
 
 // Everything that readers of the image follow, checked before any of it is
@@ -207,9 +259,7 @@ bool IsConsistentImage(const std::byte* data, std::uint64_t size) {
   // every string ends inside it.
   if (string_count > 1) {
     if (pool_size == 0 || pool[pool_size - 1] != 0) return false;
-    DWORD outside = 0;
-    for (std::uint64_t i = 1; i < string_count; ++i) outside |= offsets[i] >= pool_size;
-    if (outside) return false;
+    if (!OffsetsBelow(offsets, string_count, pool_size)) return false;
   }
   // The node count fits 32 bits: the table lies inside a file of at most
   // kMaxDescriptionImageSize bytes.

@@ -13,7 +13,7 @@ cmake --build "$build" -j "$(nproc)"
 
 host="$build/bin/qvhost"
 if [ $# -gt 0 ]; then exec "$host" "$@"; fi
-for command in show-printer show-description; do
+for command in show-printer show-description print; do
   echo "=== qvhost $command"
   "$host" "$command"
   echo

@@ -62,6 +62,12 @@ class IRmPluginPdev {
   virtual void GetJobOwnerText(char* out) {
     if (out) out[0] = 0;
   }
+  // The *MaxLength: of an option of the feature "PJLInfo"; false when the
+  // option or its length is missing.
+  virtual bool GetPjlMaxLength(const char* /*option*/, DWORD* /*value*/) { return false; }
+  // The password in the framework's encoded form into `out` (17 bytes);
+  // false when no encoder is at hand (nothing is then stored).
+  virtual bool EncodePassword(const char* /*password*/, char* /*out*/) { return false; }
   // Whether the job's hidden-watermark information has arrived.
   virtual bool HasHiddenWatermarkInfo() { return false; }
   // The paper class of the document information's page item (2 A4,

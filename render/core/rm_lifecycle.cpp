@@ -7,6 +7,7 @@
 #include "platform/memory.h"
 #include "render/core/rm_base.h"
 #include "render/core/rm_bridge.h"
+#include "render/core/job/rm_escape.h"
 #include "render/core/job/rm_job_attributes.h"
 #include "render/core/page/rm_page_frame.h"
 #include "render/core/rm_devfonts.h"
@@ -192,6 +193,10 @@ int RmInitPrivateEscapeState(RmPDEV* pdev) {
   for (SHORT& slot : state.slots) slot = -1;
   state.word = 0;
   state.trailing = 0;
+  state.page_color_mode = 0;
+  state.applied = 0;
+  state.blt_current = state.blt_counter = 0;
+  state.blt_total = state.blt_received = 0;
   return 0;
 }
 
@@ -296,6 +301,8 @@ int RmResetPDEV(RmPDEV* old_pdev, RmPDEV* new_pdev) {
     new_pdev->booklet_sheet_count = old_pdev->booklet_sheet_count;
     std::memcpy(new_pdev->document_name, old_pdev->document_name, sizeof(new_pdev->document_name));
     new_pdev->private_escapes = old_pdev->private_escapes;
+    old_pdev->private_escapes.hvb_block = nullptr;
+    old_pdev->private_escapes.hvb_size = 0;
     new_pdev->fax_device = old_pdev->fax_device;
     new_pdev->stream = old_pdev->stream;
     old_pdev->stream = nullptr;
@@ -334,6 +341,7 @@ void RmDisablePDEV(RmPDEV* pdev) {
   if (!pdev) return;
   if (pdev->font_subst) RmFree(pdev->font_subst);
   pdev->font_subst = nullptr;
+  RmFreeEscapeData(pdev);
   RmFreeFormRecords(pdev);
   if (pdev->profile) RmCloseProfile(pdev->profile);
   pdev->profile = nullptr;

@@ -85,18 +85,89 @@ struct RmJobProgress {
 
 inline constexpr DWORD kRmDocumentNameChars = 260;
 
+// The job-owner block of the private escapes (850 bytes): presence bits,
+// then the owner, the encoded owner password, the billing identifier, the
+// encoded billing password, the account identifier, the login name and the
+// document name, each zero-terminated in its field.
+inline constexpr DWORD kRmJobOwnerBlockSize = 850;
+inline constexpr DWORD kRmJobOwnerOffsetOwner = 2;
+inline constexpr DWORD kRmJobOwnerOffsetOwnerPassword = 67;
+inline constexpr DWORD kRmJobOwnerOffsetBillingId = 132;
+inline constexpr DWORD kRmJobOwnerOffsetBillingPassword = 197;
+inline constexpr DWORD kRmJobOwnerOffsetAccountId = 262;
+inline constexpr DWORD kRmJobOwnerOffsetLoginName = 327;
+inline constexpr DWORD kRmJobOwnerOffsetDocName = 588;
+
+// Slots of the escape overrides (-1 when empty).
+inline constexpr int kRmOverridePagesPerSheet = 0;
+inline constexpr int kRmOverrideImageOrder = 1;
+inline constexpr int kRmOverrideNupOrientation = 2;
+inline constexpr int kRmOverrideComposeType = 3;
+inline constexpr int kRmOverridePosterSize = 4;
+inline constexpr int kRmOverrideDuplex = 5;
+
+// The settings noted when the overrides are applied: 16, 295, 264, 294, 321,
+// 296 and 270.
+inline constexpr int kRmNotedSettings = 7;
+
 // The private escapes' state: enabled flags, the interface version (the
 // device's page-language version), setting 4103, the colour-device flag,
-// seven 16-bit slots (-1 when empty), a 32-bit word and a trailing flag.
+// seven 16-bit slots (the five N-up overrides and the duplex override, -1
+// when empty), the page colour control word and a trailing flag; then the
+// page colour mode, the settings noted at job start, the direct-blit
+// transfer, the hidden-watermark interaction block and the job-owner block.
 struct RmPrivateEscapeState {
   DWORD enabled;
   DWORD version;
   DWORD setting_4103;
   DWORD color;
   SHORT slots[7];
-  DWORD word;
+  DWORD word;  // page colour control: 1 on
   DWORD trailing;
+  WORD page_color_mode;
+  WORD applied;
+  SHORT noted[kRmNotedSettings];
+  WORD blt_current;
+  WORD blt_counter;
+  DWORD blt_total;
+  DWORD blt_received;
+  DWORD hvb_size;
+  BYTE* hvb_block;  // the PDEV's private heap
+  DWORD owner_locked;  // the job settings lock the job-owner data
+  DWORD disable_form_file;  // a form registration job writes no form file
+  DWORD job_owner_set;      // the block below was received
+  WORD header_footer_page;  // the header/footer page number
+  WORD override_mask;       // bit n: slot n was set by an escape
+  BYTE job_owner[kRmJobOwnerBlockSize];
 };
+
+class IRmHvbLibrary;
+
+// A hidden-watermark job: the temporary job file the stream was switched
+// to, the outputs the user-interface plug-in announced, its settings block
+// (the document's, not owned) and the library's side (installed by the
+// plug-in entry; none makes the job output fail).
+struct RmHvbJob {
+  WCHAR job_file[260];
+  DWORD expected_outputs;
+  const BYTE* settings;
+  DWORD settings_size;
+  IRmHvbLibrary* library;
+};
+
+// The header/footer items the user-interface plug-in sends (the record of
+// PLWESC_SETHEADERFOOTER): a text, the user name, the document name and two
+// value items, each with a presence flag.
+struct RmHeaderFooterData {
+  DWORD stored;  // a record was received
+  DWORD present[5];
+  BYTE item1[128];
+  BYTE item2[66];
+  BYTE item3[522];
+  BYTE item4[22];
+  BYTE item5[12];
+};
+inline constexpr DWORD kRmHeaderFooterRecordSize = 768;
 
 inline constexpr DWORD kRmPdevHandedOver = 0x80000000;
 inline constexpr DWORD kRmPdevCarried = 0x100000;
@@ -148,6 +219,8 @@ struct RmPDEV {
   RmDeviceFontItem* device_fonts;
   const RmDeviceFontNameRow* font_names;
   RmPrivateEscapeState private_escapes;
+  RmHvbJob hvb;
+  RmHeaderFooterData header_footer;
   // The page frame: sheets, pages, their layout and the page transform.
   RmPageState page;
   DWORD signature_end;

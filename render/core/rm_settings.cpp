@@ -236,6 +236,8 @@ WORD CopyDefault(WORD id, WORD type, DWORD* size, const FoundDefault& found, voi
   DWORD bytes = *size;
   if (bytes > 8) bytes = 8;
   if (bytes > found.room) bytes = static_cast<DWORD>(found.room);
+  // A wider read than the item's own takes the item alone, not its neighbour.
+  if (found.size && bytes > found.size) bytes = found.size;
   std::memcpy(slot, found.address, bytes);
   return kRmSettingOk;
 }

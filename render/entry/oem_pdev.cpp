@@ -374,6 +374,10 @@ HRESULT OemResetPDEV(DEVOBJ* old_devobj, DEVOBJ* new_devobj) {
   RmTraceTime("DrvResetPDEV");
   if (reset == 0) return E_FAIL;
   if (!new_object->TakeOver(old_object)) return E_FAIL;
+  // What the escapes kept for the running job goes with it.
+  new_object->StampData() = std::move(old_object->StampData());
+  old_object->StampData() = StampEscapeData{};
+  OemInstallHvbJob(new_object);
   if (RmPDEV* pdev = new_object->GetRenderPdev()) {
     RmDdmInitCache(pdev, false);
     pdev->flags &= ~kRmPdevCacheFilled;

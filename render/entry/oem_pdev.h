@@ -11,31 +11,22 @@
 #include <memory>
 #include <string>
 
+#include "common/qv_file.h"
 #include "jobheader/job_owner_info.h"
 #include "platform/printcore.h"
 #include "platform/printoem.h"
 #include "platform/wintypes.h"
 #include "render/core/rm_bridge.h"
 #include "render/core/rm_pdev.h"
+#include "render/entry/document_info.h"
+#include "render/entry/oem_hvb_library.h"
+#include "render/entry/stamp_escapes.h"
 
 namespace Qvpf {
 
 class CDeviceDescription_PlugIn;
 class CDeviceModelMgrDdm;
 class IDeviceModelMgr;
-
-// The document of a running job; filled by the escape and StartDoc code.
-class DocumentInfoUni {
- public:
-  virtual ~DocumentInfoUni() = default;
-  // True once a page of the document has started.
-  bool page_started = false;
-  // The feature/option pairs of the last settings block of the render data.
-  std::string settings_block;
-  // The job-owner information and whether it came with the render data.
-  CJobOwnerInfo job_owner;
-  bool job_owner_received = false;
-};
 
 // What GetPDEVAdjustment computed, kept by the plug-in object for the
 // EnablePDEV that follows.
@@ -72,12 +63,15 @@ class COemPDEVBase {
   DWORD GetJobInfoJob() const { return job_info_job_; }
   void SetJobInfoJob(DWORD flag) { job_info_job_ = flag; }
   void SetDocumentInfo(std::unique_ptr<DocumentInfoUni> info) { document_ = std::move(info); }
+  // The job-data file the job-info job writes (null while none is open).
+  CQvFile* GetJobDataFile() const { return job_data_file_.get(); }
+  void SetJobDataFile(std::unique_ptr<CQvFile> file) { job_data_file_ = std::move(file); }
   // The size of the kept copy (0 without one).
   DWORD PrivateDevmodeSize() const { return private_size_; }
 
  protected:
   std::unique_ptr<DocumentInfoUni> document_;
-  HANDLE job_data_file_ = nullptr;
+  std::unique_ptr<CQvFile> job_data_file_;
   DWORD document_state_ = 0;
   DWORD job_info_job_ = 0;
   HANDLE printer_ = nullptr;
@@ -117,6 +111,8 @@ class COemPDEVUni : public COemPDEVBase, public IRmPluginPdev {
   // (oem_pdev_job.cpp).
   bool BuildJobHeader(int header, std::int32_t* booklet_count, BYTE** block, DWORD* size) override;
   void GetJobOwnerText(char* out) override;
+  // Whether the render data brought the hidden-watermark settings block.
+  bool HasHiddenWatermarkInfo() override;
 
   CDeviceModelMgrDdm* Manager() const { return manager_.get(); }
   void SetManager(std::unique_ptr<CDeviceModelMgrDdm> manager);
@@ -124,11 +120,17 @@ class COemPDEVUni : public COemPDEVBase, public IRmPluginPdev {
   void SetRenderPdev(RmPDEV* pdev) { render_pdev_ = pdev; }
   const std::string& ApplicationColor() const { return application_color_; }
   void SetApplicationColor(std::string color) { application_color_ = std::move(color); }
+  // What the stamp escapes keep for the running job.
+  StampEscapeData& StampData() { return stamp_data_; }
+  // The hidden-watermark library as the render core's job output asks it.
+  COemHvbLibrary& HvbLibrary() { return hvb_library_; }
 
  private:
   std::unique_ptr<CDeviceModelMgrDdm> manager_;
   RmPDEV* render_pdev_ = nullptr;
   std::string application_color_;
+  StampEscapeData stamp_data_;
+  COemHvbLibrary hvb_library_{this};
 };
 
 // The common set-up of a PDEV object for the devobj's printer.

@@ -14,4 +14,9 @@ void COemPDEVUni::GetJobOwnerText(char* out) {
   OemGetJobOwnerText(out, GetDocumentInfo());
 }
 
+bool COemPDEVUni::HasHiddenWatermarkInfo() {
+  DocumentInfoUni* document = GetDocumentInfo();
+  return document && document->job_owner.GetAuxBuffer(kWorkBufferHvbSettings).size != 0;
+}
+
 }  // namespace Qvpf

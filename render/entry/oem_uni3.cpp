@@ -1,11 +1,9 @@
 #include "render/entry/oem_uni3.h"
 
-#include <array>
 #include <atomic>
 #include <clocale>
 #include <cstring>
 #include <new>
-#include <type_traits>
 
 #include "ddm/device_model_mgr_ddm.h"
 #include "devmodel/dxd_loader.h"
@@ -16,6 +14,8 @@
 #include "render/core/rm_devfonts.h"
 #include "render/core/rm_lifecycle.h"
 #include "render/core/rm_trace.h"
+#include "render/entry/oem_hooks.h"
+#include "render/entry/rm_document.h"
 #include "settings/devmode_handler.h"
 #include "settings/private_devmode.h"
 
@@ -37,83 +37,9 @@ constexpr DWORD kDmsSpecialHost = 0x3A5EF;
 constexpr DWORD kHookAlphaBlend = 0x10000;
 constexpr DWORD kHookTransparentBlt = 0x8000;
 
-// The hooked entry points.  Until the render core draws, each entry hands
-// the call back: the document and page entries succeed, the others answer
-// that they did nothing.
-template <ULONG Index, class F>
-struct Gate;
-template <ULONG Index, class R, class... A>
-struct Gate<Index, R (*)(A...)> {
-  static R Call(A...) {
-    if constexpr (std::is_same_v<R, BOOL>) {
-      if (Index == INDEX_DrvStartDoc || Index == INDEX_DrvEndDoc || Index == INDEX_DrvStartPage ||
-          Index == INDEX_DrvSendPage)
-        return TRUE;
-      return FALSE;
-    } else {
-      return R{};
-    }
-  }
-};
-template <ULONG Index, class F>
-DRVFN Entry() {
-  return DRVFN{Index, plat::ddi::ToPfn(&Gate<Index, F>::Call)};
-}
-
-const DRVFN* Table21() {
-  static const DRVFN table[] = {
-      Entry<INDEX_DrvAlphaBlend, PFN_DrvAlphaBlend>(),
-      Entry<INDEX_DrvBitBlt, PFN_DrvBitBlt>(),
-      Entry<INDEX_DrvCopyBits, PFN_DrvCopyBits>(),
-      Entry<INDEX_DrvFillPath, PFN_DrvFillPath>(),
-      Entry<INDEX_DrvGetGlyphMode, PFN_DrvGetGlyphMode>(),
-      Entry<INDEX_DrvQueryAdvanceWidths, PFN_DrvQueryAdvanceWidths>(),
-      Entry<INDEX_DrvQueryFont, PFN_DrvQueryFont>(),
-      Entry<INDEX_DrvQueryFontData, PFN_DrvQueryFontData>(),
-      Entry<INDEX_DrvQueryFontTree, PFN_DrvQueryFontTree>(),
-      Entry<INDEX_DrvRealizeBrush, PFN_DrvRealizeBrush>(),
-      Entry<INDEX_DrvStretchBlt, PFN_DrvStretchBlt>(),
-      Entry<INDEX_DrvStretchBltROP, PFN_DrvStretchBltROP>(),
-      Entry<INDEX_DrvStrokeAndFillPath, PFN_DrvStrokeAndFillPath>(),
-      Entry<INDEX_DrvStrokePath, PFN_DrvStrokePath>(),
-      Entry<INDEX_DrvTextOut, PFN_DrvTextOut>(),
-      Entry<INDEX_DrvTransparentBlt, PFN_DrvTransparentBlt>(),
-      Entry<INDEX_DrvStartDoc, PFN_DrvStartDoc>(),
-      Entry<INDEX_DrvEndDoc, PFN_DrvEndDoc>(),
-      Entry<INDEX_DrvStartPage, PFN_DrvStartPage>(),
-      Entry<INDEX_DrvSendPage, PFN_DrvSendPage>(),
-      Entry<INDEX_DrvEscape, PFN_DrvEscape>(),
-  };
-  return table;
-}
-
-// The special hosts' table: the same entries with DitherColor, GradientFill,
-// LineTo and PlgBlt in their places.
-const DRVFN* Table25() {
-  static const auto table = [] {
-    const DRVFN* base = Table21();
-    std::array<DRVFN, 25> t{};
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < 21; ++i) {
-      if (i == 3) t[n++] = Entry<INDEX_DrvDitherColor, PFN_DrvDitherColor>();
-      if (i == 5) {
-        t[n++] = Entry<INDEX_DrvGradientFill, PFN_DrvGradientFill>();
-        t[n++] = Entry<INDEX_DrvLineTo, PFN_DrvLineTo>();
-        t[n++] = Entry<INDEX_DrvPlgBlt, PFN_DrvPlgBlt>();
-      }
-      t[n++] = base[i];
-    }
-    return t;
-  }();
-  return table.data();
-}
-
 }  // namespace
 
-const DRVFN* RenderHookTable(bool special_host, ULONG* count) {
-  if (count) *count = special_host ? 25 : 21;
-  return special_host ? Table25() : Table21();
-}
+const DRVFN* RenderHookTable(bool special_host, ULONG* count) { return HookTable(special_host, count); }
 
 LONG RenderObjectCount() { return g_objects.load(); }
 LONG RenderLockCount() { return g_locks.load(); }
@@ -335,6 +261,7 @@ HRESULT COemUni3::DisablePDEV(PDEVOBJ devobj) {
   RmTraceIn("DrvDisablePDEV");
   RmPDEV* pdev = object->GetRenderPdev();
   if (RmIsValidPdev(pdev)) {
+    RmCloseOutput(pdev);
     if (pdev->palette) EngDeletePalette(static_cast<HPALETTE>(pdev->palette));
     pdev->palette = nullptr;
     RmDisablePDEV(pdev);

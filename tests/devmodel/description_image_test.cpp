@@ -177,6 +177,37 @@ TEST(DescriptionImage, InconsistentFilesGiveTheEmptyImage) {
   }
 }
 
+TEST(DescriptionImage, EveryStringOffsetIsCheckedAgainstThePool) {
+  struct Restore {
+    ~Restore() { Qvpf::DescriptionImage::SetVectorCheck(true); }
+  } restore;
+  // 20 entries of distinct keys and values: 40 strings, numbered 1 to 40,
+  // so that the offsets fill two steps of sixteen and a part of a third.
+  std::string text;
+  for (int i = 0; i < 20; ++i) text += "*K" + std::to_string(i) + ": v" + std::to_string(i) + "\n";
+  const std::string good = ImageBytes(*Build(text));
+  DWORD node_count = 0, pool = 0;
+  WORD strings = 0;
+  std::memcpy(&node_count, good.data() + 20, 4);
+  std::memcpy(&strings, good.data() + 24, 2);
+  std::memcpy(&pool, good.data() + 28, 4);
+  ASSERT_EQ(strings, 41);
+  const std::size_t offsets = 44 + 12 * std::size_t{node_count};
+  for (WORD n : {1, 15, 16, 17, 31, 32, 33, 40}) {
+    // At the pool's last byte (its final NUL, an empty string) the offset is
+    // inside; one further it is not.
+    for (DWORD offset : {pool - 1, pool, 0xFFFFFFFFu}) {
+      std::string bytes = good;
+      std::memcpy(bytes.data() + offsets + 4 * n, &offset, 4);
+      for (bool vectors : {true, false}) {
+        Qvpf::DescriptionImage::SetVectorCheck(vectors);
+        EXPECT_EQ(Qvpf::DescriptionImage::FromBytes(bytes.data(), bytes.size())->IsEmpty(), offset != pool - 1)
+            << "string " << n << " at " << offset << (vectors ? " with" : " without") << " vectors";
+      }
+    }
+  }
+}
+
 // Everything a reader can reach of an image, through every reader there is.
 void Exercise(std::unique_ptr<Qvpf::DescriptionImage> image) {
   const DWORD node_count = image->NodeCount();

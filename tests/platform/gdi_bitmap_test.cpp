@@ -361,6 +361,16 @@ TEST(GdiBitmap, IconsDrawThroughTheirMask) {
   EXPECT_EQ(a, b);
   EXPECT_TRUE(DestroyIcon(static_cast<HICON>(a)));
   EXPECT_TRUE(DrawIconEx(s.dc(), 0, 0, static_cast<HICON>(a), 0, 0, 0, nullptr, DI_NORMAL));
+  // LoadIconW: shared, at the system's icon size (32 x 32).
+  HICON standard = LoadIconW(nullptr, MAKEINTRESOURCEW(32516));
+  ASSERT_NE(standard, nullptr);
+  EXPECT_EQ(LoadIconW(nullptr, MAKEINTRESOURCEW(32516)), standard);
+  ASSERT_TRUE(GetIconInfo(standard, &info));
+  GetObjectW(info.hbmColor, sizeof(mask), &mask);
+  EXPECT_EQ(mask.bmWidth, 32);
+  EXPECT_EQ(mask.bmHeight, 32);
+  DeleteObject(info.hbmMask);
+  DeleteObject(info.hbmColor);
   HICON scaled = nullptr;
   EXPECT_EQ(LoadIconWithScaleDown(nullptr, MAKEINTRESOURCEW(32515), 24, 24, &scaled), S_OK);
   ASSERT_NE(scaled, nullptr);

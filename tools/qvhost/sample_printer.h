@@ -13,6 +13,7 @@
 #include "platform/printcore.h"
 #include "platform/wintypes.h"
 #include "settings/data_mgr.h"
+#include "ui/shell/sheet/system_ui_info.h"
 
 namespace qvhost {
 
@@ -74,5 +75,12 @@ class SampleDataMgr {
 // manager; the body's result, or 1 with a message on stderr when the printer
 // or its model does not come up.
 int RunOnSampleData(const std::function<int(Qvpf::CDataMgr& data)>& body);
+
+// The document sheet the host's controls belong to, with the permission to
+// change settings.
+class HostSheet : public Qvpf::CSystemUIInfo {
+ public:
+  HostSheet() : Qvpf::CSystemUIInfo(nullptr, nullptr, nullptr, Qvpf::kSheetKindDocument) { permission_ = true; }
+};
 
 }  // namespace qvhost

@@ -49,6 +49,10 @@
 //                       the printer's watermarks in display order, their
 //                       count and capacity, one watermark's record
 //                       (ui_watermarks.cpp)
+//   qvhost ui watermark [--name NAME] [--set F=O]... [--png FILE] [--ps FILE] [--pclxl FILE]
+//                       one watermark drawn by the Edit Watermark dialog's
+//                       preview (PNG) or by the painter in print output
+//                       (ui_watermark.cpp)
 
 #include <algorithm>
 #include <cstdio>
@@ -508,6 +512,7 @@ int Run(const Args& args) {
   if (!args.empty() && args[0] == "special-pages") return RunSpecialPages(args);
   // The watermarks run in the host's process, over the framework.
   if (!args.empty() && args[0] == "watermarks") return RunWatermarks(args);
+  if (!args.empty() && args[0] == "watermark") return RunWatermark(args);
   const bool devcaps = !args.empty() && args[0] == "devcaps";
   const bool job = !args.empty() && args[0] == "job";
   DevcapsOptions options;
@@ -519,8 +524,8 @@ int Run(const Args& args) {
              (devcaps && !ParseDevcaps(args, options))) {
     std::fprintf(stderr,
                  "usage: qvhost ui devmode|ticket|devcaps [--ps] [--paper N] [--refresh] [INDEX...]|favourites "
-                 "[...]|sheet|menu NAME [...]|dialog NAME [...]|controls [LAYOUT]|special-pages ...|job [--ps] [--pages N] [--set "
-                 "F=O]...|preview [...]|watermarks [...]\n");
+                 "[...]|sheet|menu NAME [...]|dialog NAME [...]|controls [LAYOUT]|special-pages ...|job [--ps] "
+                 "[--pages N] [--set F=O]...|preview [...]|watermarks [...]|watermark [...]\n");
     return 2;
   }
   CoInitialize(nullptr);
@@ -543,8 +548,8 @@ int Run(const Args& args) {
 }
 
 Command ui("ui",
-           "loads the user-interface plug-in: devmode | ticket | devcaps | favourites | sheet | menu | dialog | special-pages "
-           "| controls | job | preview | watermarks",
+           "loads the user-interface plug-in: devmode | ticket | devcaps | favourites | sheet | menu | dialog | "
+           "special-pages | controls | job | preview | watermarks | watermark",
            Run);
 
 }  // namespace

@@ -55,11 +55,6 @@ bool Parse(const Args& args, PreviewOptions& options) {
   return true;
 }
 
-class HostSheet : public Qvpf::CSystemUIInfo {
- public:
-  HostSheet() : Qvpf::CSystemUIInfo(nullptr, nullptr, nullptr, Qvpf::kSheetKindDocument) { permission_ = true; }
-};
-
 std::string Picture(int id) { return id == 0 ? "none" : std::to_string(id); }
 
 int ShowPreview(Qvpf::CDataMgr& data, const PreviewOptions& options) {

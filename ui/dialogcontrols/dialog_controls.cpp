@@ -57,10 +57,6 @@ CBitmapCtrl_CorporationLogo::CBitmapCtrl_CorporationLogo(CSystemUIInfo* owner_in
   GetProductIdText(data_mgr, productText);
 }
 
-CBitmapCtrl_WatermarkPreview::CBitmapCtrl_WatermarkPreview(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog,
-                                                           std::string item)
-    : bases::CBitmapCtrl(owner_info, data_mgr, dialog, std::move(item)) {}
-
 CButton_OpenHalvionSettings::CButton_OpenHalvionSettings(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog,
                                                          std::string item, std::string layout_name)
     : bases::CButton(owner_info, data_mgr, dialog, std::move(item), std::move(layout_name)) {

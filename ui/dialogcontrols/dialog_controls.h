@@ -8,6 +8,7 @@
 // The factory (dialog_factory.h) builds them by item name.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,6 +30,7 @@
 #include "ui/favorites/favorite_save_dialog.h"
 #include "ui/favorites/favorite_selector.h"
 #include "ui/watermark/mini_gdi.h"
+#include "ui/watermark/watermark_preview.h"
 
 namespace Qvpf {
 
@@ -147,17 +149,6 @@ class CBitmapCtrl_CorporationLogo : public bases::CBitmapCtrl {
   std::u16string productText;
 };
 
-class CBitmapCtrl_WatermarkPreview : public bases::CBitmapCtrl {
- public:
-  CBitmapCtrl_WatermarkPreview(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item);
-  const GDIInfo& GetGdiInfo() const { return gdiInfo; }
-  double GetPreviewScale() const { return previewScale; }
-
- protected:
-  GDIInfo gdiInfo;
-  double previewScale = 1.0;
-};
-
 class CBitmapCtrl_NupBooklet : public bases::CBitmapCtrl {
  public:
   using bases::CBitmapCtrl::CBitmapCtrl;
@@ -192,11 +183,20 @@ class CButton_OpenHalvionSettings : public bases::CButton {
   std::unique_ptr<CHvbHandler> hvb;
 };
 
+// The font dialog for "wmLogfont" (sizes stored in points).
 class CButton_OpenStampFont : public bases::CButton {
  public:
   CButton_OpenStampFont(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item,
                         std::string layout_name);
   const GDIInfo& GetGdiInfo() const { return gdiInfo; }
+  LRESULT OnCommand(CMsgInfo& message) override;
+  virtual bool ChooseFont();
+  // The stored font with a face the printer offers, its sizes in screen pixels.
+  virtual void ReadFont(LOGFONTW& font);
+  virtual void WriteFont(LOGFONTW font);
+  // The "*MinValue:" and "*MaxValue:" of "wmLogfont"; false without both or
+  // when the minimum is not below the maximum.
+  virtual bool GetFontSizeRange(int32_t& minimum, int32_t& maximum);
 
  protected:
   GDIInfo gdiInfo;
@@ -435,10 +435,13 @@ class CButton_DefaultColor : public bases::CButton {
   using Base::Base;
 };
 
+// The layout and watermark tab's Defaults: on PostScript and PCL the
+// function-ID-1646 variant, then "wmID" back to its default.
 class CButton_DefaultLayoutWatermark : public bases::CButton {
  public:
   using Base = bases::CButton;
   using Base::Base;
+  void RestoreDefaults() override;
 };
 
 class CButton_DefaultOptions : public bases::CButton {
@@ -474,10 +477,13 @@ class CButton_DefaultT014 : public bases::CButton {
   using Base::Base;
 };
 
+// The Edit Watermark dialog's Defaults: the defaults (or the predefined
+// watermark being edited) come back, the name in the dialog stays.
 class CButton_DefaultWatermark : public HoldsWatermarks<bases::CButton> {
  public:
   using Base = HoldsWatermarks<bases::CButton>;
   using Base::Base;
+  void RestoreDefaults() override;
 };
 
 class CButton_DelWM : public HoldsWatermarks<bases::CButton> {
@@ -553,10 +559,13 @@ class CButton_NewWM : public HoldsWatermarks<bases::CButton> {
   using Base::Base;
 };
 
+// After the booklet-finishing dialog a button whose feature became dimmed
+// out gives the focus to the previous item.
 class CButton_OpenBookletFinishing : public bases::CButton {
  public:
   using Base = bases::CButton;
   using Base::Base;
+  LRESULT OnCommand(CMsgInfo& message) override;
 };
 
 class CButton_OpenEditSetting : public bases::CButton {
@@ -596,16 +605,22 @@ class CButton_OpenSaveSetting_Pellan : public OwnsHandler<bases::CButton, ::Qvpf
   using Base::Base;
 };
 
+// The file dialog for "wmBitmap".
 class CButton_OpenSelectBitmap : public bases::CButton {
  public:
   using Base = bases::CButton;
   using Base::Base;
+  LRESULT OnCommand(CMsgInfo& message) override;
+  virtual void ChooseBitmap();
 };
 
+// The colour dialog for "wmColor".
 class CButton_OpenStampColor : public bases::CButton {
  public:
   using Base = bases::CButton;
   using Base::Base;
+  LRESULT OnCommand(CMsgInfo& message) override;
+  virtual void ChooseColor();
 };
 
 class CButton_PrintPosition_Default : public bases::CButton {
@@ -758,10 +773,44 @@ class CComboBox_HFFontColor : public bases::CComboBox {
   using Base::Base;
 };
 
+// The image orders, the two horizontal ones of 2-up pages with texts of
+// their own (strings 13423 and 13424).
+class CDspInfo_ImageOrder : public CDspInfo_Select {
+ public:
+  CDspInfo_ImageOrder(IDataMgr* data_mgr, std::u16string regular, std::u16string converse)
+      : CDspInfo_Select(data_mgr, nullptr), regularText(std::move(regular)), converseText(std::move(converse)) {}
+  std::u16string GetOptionDisplayName(unsigned index) const override;
+
+ protected:
+  std::u16string regularText;
+  std::u16string converseText;
+};
+
+// The page layouts without "Booklet", which booklet layout alone chooses:
+// while "BookletLayout" is "On" the feature stays "Booklet".
+class CDspInfo_PageLayout : public CDspInfo_Select {
+ public:
+  using CDspInfo_Select::CDspInfo_Select;
+  bool BuildOptionList(std::vector<Entry>& out) override;
+  bool Apply() override;
+  bool SelectIndex(CCstMessageCreator* creator, unsigned position) override;
+
+ protected:
+  // True when booklet layout keeps the feature (set to "Booklet" if need be).
+  bool KeepsBooklet();
+};
+
+// A string of the description's string resources; empty when it has none.
+std::u16string StringResource(IDataMgr* data, UINT id);
+
+// What both image-order combo boxes do when first bound.
+bool InitializeImageOrder(CCtrlBase& control, CToolTip* tooltip, const std::function<void()>& fill);
+
 class CComboBox_ImageOrder : public bases::CComboBox {
  public:
   using Base = bases::CComboBox;
   using Base::Base;
+  bool Initialize(CToolTip* tooltip) override;
 };
 
 class CComboBox_InsertOptions : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_InsertOptions> {
@@ -944,16 +993,48 @@ class CEditBox_URL : public bases::CEditBoxSBCS {
   using Base::Base;
 };
 
+// The name of the current watermark (the no-watermark text when none);
+// opens the watermark menu.  A chosen watermark switches universal emphasis
+// printing off.
 class CEditBox_WatermarkSummary : public bases::CEditBox_Summary {
  public:
   using Base = bases::CEditBox_Summary;
   using Base::Base;
+  LRESULT Update(CMsgInfo& message) override;
+  // "MN_SelectWatermark", or nothing while the button beside is disabled.
+  std::string GetMenuName() override;
 };
 
+// The watermark menu's entries: no watermark (the default option of the
+// bound feature), then the watermark list's names.
+class CDspInfo_WaterMarkList : public CDspInfo_Select {
+ public:
+  explicit CDspInfo_WaterMarkList(IDataMgr* data_mgr, CWaterMarkList* list = nullptr);
+  bool BuildOptionList(std::vector<Entry>& out) override;
+  // Rebuilds only when the list's names changed.
+  bool RefreshOptionList() override;
+  // The entry of the current watermark; one the list lacks resets to none.
+  bool UpdateValue() override;
+  bool Apply() override { return false; }
+  bool SelectIndex(CCstMessageCreator* creator, unsigned position) override;
+  CWaterMarkList* GetList() const { return watermarks; }
+
+ protected:
+  CWaterMarkList* watermarks;
+  std::string nameFeature = "wmName";
+};
+
+// The watermark's name or text: follows every keystroke, refuses a text of
+// blanks (and a name longer than the registry keeps) when left or on OK.
 class CEditBox_WmName : public bases::CEditBoxMBCS {
  public:
   using Base = bases::CEditBoxMBCS;
   using Base::Base;
+  LRESULT OnTextChange(CMsgInfo& message) override;
+  bool IsInRange(const std::u16string& text) override;
+  bool CheckTextCharacters(const std::u16string&) override { return true; }
+  void ShowValueMessage() override { ShowTextError(); }
+  virtual void ShowTextError();
 };
 
 class CEditComboBox_FontSize : public bases::CEditComboBox {
@@ -984,6 +1065,7 @@ class CIconicComboBox_ImageOrder : public bases::CIconicComboBox {
  public:
   using Base = bases::CIconicComboBox;
   using Base::Base;
+  bool Initialize(CToolTip* tooltip) override;
 };
 
 class CIconicComboBox_PosterMode : public OwnsHandler<bases::CIconicComboBox, ::Qvpf::CCstHandler_Poster> {
@@ -1046,22 +1128,29 @@ class CListView_SP_Summary : public bases::CListView {
   using Base::Base;
 };
 
+// Deletes the current user watermark after asking; greyed for a predefined one.
 class CMenuAction_DelWM : public HoldsWatermarks<bases::CMenuAction> {
  public:
   using Base = HoldsWatermarks<bases::CMenuAction>;
   using Base::Base;
+  bool OnSelect(UINT id) override;
+  UINT GetMenuState() override;
 };
 
 class CMenuAction_EditWM : public bases::CMenuAction {
  public:
   using Base = bases::CMenuAction;
   using Base::Base;
+  bool OnSelect(UINT id) override;
 };
 
+// Opens the Edit Watermark dialog for a new watermark while the list has room.
 class CMenuAction_NewWM : public HoldsWatermarks<bases::CMenuAction> {
  public:
   using Base = HoldsWatermarks<bases::CMenuAction>;
   using Base::Base;
+  bool OnSelect(UINT id) override;
+  UINT GetMenuState() override;
 };
 
 class CMenuAction_SPNoChange : public bases::CMenuAction {
@@ -1094,10 +1183,17 @@ class CMenuItems_SPPaperInDevice : public CMenuItems_PaperInDevice {
   using Base::Base;
 };
 
+// One menu item per watermark entry, the current one checked.
 class CMenuItems_Watermark : public bases::CMenuItems {
  public:
   using Base = bases::CMenuItems;
   using Base::Base;
+  void AddItems() override;
+  // The list the entries come from (tests give their own).
+  void SetWatermarkList(CWaterMarkList* list) { watermarks = list; }
+
+ protected:
+  CWaterMarkList* watermarks = nullptr;
 };
 
 class CRadioButtons_BiDirectionalCommunication : public bases::CRadioButtons_Option {
@@ -1149,6 +1245,7 @@ class CRadioButtons_PageLayout : public bases::CRadioButtons {
  public:
   using Base = bases::CRadioButtons;
   using Base::Base;
+  bool Initialize(CToolTip* tooltip) override;
 };
 
 class CRadioButtons_PageLayoutPLW : public OwnsHandler<bases::CRadioButtons, ::Qvpf::CCstHandler_Poster> {
@@ -1178,10 +1275,12 @@ class CRadioButtons_TabMarginShiftUnits
   using Base::Base;
 };
 
+// Another position zeroes both offsets.
 class CRadioButtons_WmPosition : public bases::CRadioButtons {
  public:
   using Base = bases::CRadioButtons;
   using Base::Base;
+  LRESULT OnCommand(CMsgInfo& message) override;
 };
 
 class CSelectOptionBitmap_NoChange : public bases::CSelectOptionBitmap {

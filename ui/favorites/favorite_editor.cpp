@@ -398,7 +398,6 @@ void CListBox_FavoriteList::DrawItemIcon(const DRAWITEMSTRUCT& item) {
   if (!icon) return;
   DrawIconEx(item.hDC, item.rcItem.left - 2, item.rcItem.top - 2, icon, GetSystemMetrics(SM_CXICON),
              GetSystemMetrics(SM_CYICON), 0, nullptr, DI_NORMAL);
-  DestroyIcon(icon);
 }
 
 void CListBox_FavoriteList::DrawItemText(const DRAWITEMSTRUCT& item) {

@@ -17,6 +17,7 @@
 #include "settings/rule_helpers.h"
 #include "settings/text_helpers.h"
 #include "ui/shell/commands/ui_cmd_favorite.h"
+#include "ui/shell/display/page_services.h"
 
 namespace Qvpf {
 namespace {
@@ -84,7 +85,7 @@ HICON LoadFavoriteIcon(IDataMgr* data_mgr, UINT id) {
   if (!data_mgr || !data_mgr->GetResourceDllName(u"Layout", library)) return nullptr;
   HMODULE module = data_mgr->FindResourceModule(library, kLayoutIconGroup, RT_GROUP_ICON, 0);
   if (!module) return nullptr;
-  return static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+  return LoadIconW(module, MAKEINTRESOURCEW(id));
 }
 
 int ParseFavoriteId(const std::string& text) {
@@ -299,6 +300,12 @@ bool CComboBox_SelectFavoriteName::Initialize(CToolTip* tooltip) {
   if (controlWindow) FillList(false);
   SetToolTip(tooltip);
   AddToolTip();
+  // The edition moves the selector and its title on the paper-output tab.
+  EditionItemOffset offset;
+  if (GetEditionItemOffset(dataMgr, offset)) {
+    ShiftWindow(POINT{offset.x, offset.y}, controlWindow);
+    if (titleWindow) ShiftWindow(POINT{offset.x, offset.y}, titleWindow);
+  }
   if (!IsAvailable()) {
     SetDisplayState(kStateHidden, nullptr);
     return false;
@@ -364,7 +371,6 @@ void CComboBox_SelectFavoriteName::DrawItemIcon(DRAWITEMSTRUCT& item) {
 void CComboBox_SelectFavoriteName::PaintItemIcon(DRAWITEMSTRUCT& item, HICON icon) {
   DrawIconEx(item.hDC, item.rcItem.left - 1, item.rcItem.top - 1, icon, GetSystemMetrics(SM_CXICON),
              GetSystemMetrics(SM_CYICON), 0, nullptr, DI_NORMAL);
-  DestroyIcon(icon);
 }
 
 void CComboBox_SelectFavoriteName::DrawItemText(DRAWITEMSTRUCT& item) {
@@ -441,7 +447,6 @@ int CComboBox_SelectFavoriteName_Pellan::GetItemTextLeft() {
 void CComboBox_SelectFavoriteName_Pellan::PaintItemIcon(DRAWITEMSTRUCT& item, HICON icon) {
   OffsetItemIcon(item);
   DrawIcon(item.hDC, item.rcItem.left, item.rcItem.top, icon);
-  DestroyIcon(icon);
 }
 
 }  // namespace Qvpf

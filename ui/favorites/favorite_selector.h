@@ -121,7 +121,8 @@ class CComboBox_SelectFavoriteName_Pellan : public CComboBox_SelectFavoriteName 
 bool ResetFavoriteSelection(IDataMgr* data_mgr);
 
 // Icon `id` of the first "Layout" resource library that holds the group
-// icon 20503, at its default size; null when none does.
+// icon 20503, at the system icon size and shared (never destroyed); null
+// when none does.
 HICON LoadFavoriteIcon(IDataMgr* data_mgr, UINT id);
 
 // A favourite's ID as it is stored in settings and attributes: hexadecimal

@@ -20,7 +20,6 @@ namespace {
 
 constexpr char kEdgeEraseOpen[] = "IsOpenEdgeErasePropPage";
 constexpr char kUserDetailsDialog[] = "DLG_D030_EnterUserDetails";
-constexpr UINT kEditionOffsetString = 352501;
 
 // What the status program's launch asks of the settings, over a data
 // manager alone.
@@ -61,22 +60,6 @@ class CDataMgrShellSettings final : public IShellSettings {
   IDataMgr* data_;
 };
 
-// The leading decimal number of a text (blanks before it and a sign
-// allowed), clamped to 32 bits; 0 when there is none.
-int LeadingNumber(const std::u16string& text) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
-  long long value = 0;
-  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-    value = value * 10 + (text[i] - u'0');
-    if (value > 2147483648LL) value = 2147483648LL;
-  }
-  if (negative) value = -value;
-  if (value > 2147483647LL) value = 2147483647LL;
-  return static_cast<int>(value);
-}
 
 // Passwords and passcodes ("MailboxPassword", "SecurePrintPasscode",
 // "JobOwnerNamePassword_User", "BillingIDPassword_Admin", ...): never
@@ -111,22 +94,6 @@ void SavePreviousSettings(IDataMgr* data_mgr) {
     if (data_mgr->GetCurrentOptionW(feature.c_str(), value) != S_OK) continue;
     favorites.SetEntryValue(favorites.GetPreviousName(), favorites.GetPreviousId(), feature, value);
   }
-}
-
-bool GetEditionItemOffset(IDataMgr* data_mgr, EditionItemOffset& offset) {
-  offset = EditionItemOffset{};
-  if (!data_mgr || ReadOption(data_mgr, "PDLKind") == "PLW") return false;
-  std::string oem;
-  if (data_mgr->GetCurrentOption("pfsst_OEM", oem) == S_OK && oem == "Morvel") return false;
-  const std::string finisher = ReadOption(data_mgr, "Finisher");
-  const std::string coil_punch = ReadOption(data_mgr, "CoilPunch");
-  const std::string coil_punch_pro = ReadOption(data_mgr, "CoilPunchPro");
-  const std::string feature_set = ReadOption(data_mgr, "pfsst_FeatureSet");
-  if (finisher != "None" || feature_set == "QV" || coil_punch == "True" || coil_punch_pro == "True") return false;
-  std::u16string text;
-  if (!data_mgr->GetString(kEditionOffsetString, text)) text.clear();
-  offset.y = LeadingNumber(text);
-  return true;
 }
 
 bool CTabJobTypeChecked::Validate() {

@@ -52,16 +52,6 @@ void LaunchPrinterStatus(CBidiADCInitializer& initializer);
 void SavePreviousSettings(IDataMgr* data_mgr);
 
 // How far edition-dependent items move, in dialog units.
-struct EditionItemOffset {
-  int x = 0;
-  int y = 0;
-};
-
-// True (y = the leading number of string 352501) for printers without
-// finisher and coil punch outside the "QV" feature set; false with a zero
-// offset for "PDLKind" "PLW", "pfsst_OEM" "Morvel" and everything else.
-bool GetEditionItemOffset(IDataMgr* data_mgr, EditionItemOffset& offset);
-
 // The tabs that run the job-type checks after their controls' validation.
 class CTabJobTypeChecked : public CDspTab {
  public:

@@ -21,20 +21,15 @@ constexpr char kListFeature[] = "WaterMarkDefaultList";
 constexpr std::size_t kFaceNameLength = 31;
 
 constexpr const char* kTypeNames[] = {"Text", "Bitmap", "TimeStamp"};
-constexpr const char* kTimeFormatNames[] = {"DateAndTime",
-                                            "Date",
-                                            "Time",
-                                            "WeekdayDateAndTime",
-                                            "WeekdayAndDate",
-                                            "WeekdayDateTimeAndTimeZone",
-                                            "DateTimeAndTimeZone",
-                                            "TimeAndTimeZone"};
-constexpr const char* kTimeFormatPatterns[] = {"%x %X", "%x", "%X", "%a %x %X", "%a %x", "%a %x %X %Z", "%x %X %Z",
-                                               "%X %Z"};
+constexpr const char* kTimeFormatNames[] = {"DateAndTime",         "Date",           "Time",
+                                            "WeekdayDateAndTime",  "WeekdayAndDate", "WeekdayDateTimeAndTimeZone",
+                                            "DateTimeAndTimeZone", "TimeAndTimeZone"};
+constexpr const char* kTimeFormatPatterns[] = {"%x %X", "%x",          "%X",       "%a %x %X",
+                                               "%a %x", "%a %x %X %Z", "%x %X %Z", "%X %Z"};
 constexpr const char* kPositionNames[] = {"LeftTop", "Top",        "RightTop", "Left",       "Center",
                                           "Right",   "LeftBottom", "Bottom",   "RightBottom"};
 constexpr const char* kBorderNames[] = {"Off", "Circle", "Square"};
-constexpr const char* kBuiltInEntries[] = {"Confidential", "Circulation", "Reference",
+constexpr const char* kBuiltInEntries[] = {"Confidential", "Circulation",   "Reference",
                                            "Express",      "ForbiddenCopy", "WithCare"};
 
 template <std::size_t N>
@@ -53,24 +48,73 @@ int IndexOf(const char* const (&names)[N], const std::string& name) {
 // The LOGFONT constants by name, with their GDI values.
 const std::unordered_map<std::string, LONG>& FontConstants() {
   static const std::unordered_map<std::string, LONG> table = {
-      {"FW_DONTCARE", 0}, {"FW_THIN", 100}, {"FW_EXTRALIGHT", 200}, {"FW_ULTRALIGHT", 200}, {"FW_LIGHT", 300},
-      {"FW_NORMAL", 400}, {"FW_REGULAR", 400}, {"FW_MEDIUM", 500}, {"FW_SEMIBOLD", 600}, {"FW_DEMIBOLD", 600},
-      {"FW_BOLD", 700}, {"FW_EXTRABOLD", 800}, {"FW_ULTRABOLD", 800}, {"FW_HEAVY", 900}, {"FW_BLACK", 900},
-      {"ANSI_CHARSET", 0}, {"BALTIC_CHARSET", 186}, {"CHINESEBIG5_CHARSET", 136}, {"DEFAULT_CHARSET", 1},
-      {"EASTEUROPE_CHARSET", 238}, {"GB2312_CHARSET", 134}, {"GREEK_CHARSET", 161}, {"HANGUL_CHARSET", 129},
-      {"MAC_CHARSET", 77}, {"OEM_CHARSET", 255}, {"RUSSIAN_CHARSET", 204}, {"SHIFTJIS_CHARSET", 128},
-      {"SYMBOL_CHARSET", 2}, {"TURKISH_CHARSET", 162}, {"VIETNAMESE_CHARSET", 163}, {"JOHAB_CHARSET", 130},
-      {"ARABIC_CHARSET", 178}, {"HEBREW_CHARSET", 177}, {"THAI_CHARSET", 222},
-      {"OUT_CHARACTER_PRECIS", 2}, {"OUT_DEFAULT_PRECIS", 0}, {"OUT_DEVICE_PRECIS", 5}, {"OUT_OUTLINE_PRECIS", 8},
-      {"OUT_PS_ONLY_PRECIS", 10}, {"OUT_RASTER_PRECIS", 6}, {"OUT_STRING_PRECIS", 1}, {"OUT_STROKE_PRECIS", 3},
-      {"OUT_TT_ONLY_PRECIS", 7}, {"OUT_TT_PRECIS", 4},
-      {"CLIP_CHARACTER_PRECIS", 1}, {"CLIP_DEFAULT_PRECIS", 0}, {"CLIP_DFA_DISABLE", 64}, {"CLIP_EMBEDDED", 128},
-      {"CLIP_LH_ANGLES", 16}, {"CLIP_MASK", 15}, {"CLIP_DFA_OVERRIDE", 64}, {"CLIP_STROKE_PRECIS", 2},
+      {"FW_DONTCARE", 0},
+      {"FW_THIN", 100},
+      {"FW_EXTRALIGHT", 200},
+      {"FW_ULTRALIGHT", 200},
+      {"FW_LIGHT", 300},
+      {"FW_NORMAL", 400},
+      {"FW_REGULAR", 400},
+      {"FW_MEDIUM", 500},
+      {"FW_SEMIBOLD", 600},
+      {"FW_DEMIBOLD", 600},
+      {"FW_BOLD", 700},
+      {"FW_EXTRABOLD", 800},
+      {"FW_ULTRABOLD", 800},
+      {"FW_HEAVY", 900},
+      {"FW_BLACK", 900},
+      {"ANSI_CHARSET", 0},
+      {"BALTIC_CHARSET", 186},
+      {"CHINESEBIG5_CHARSET", 136},
+      {"DEFAULT_CHARSET", 1},
+      {"EASTEUROPE_CHARSET", 238},
+      {"GB2312_CHARSET", 134},
+      {"GREEK_CHARSET", 161},
+      {"HANGUL_CHARSET", 129},
+      {"MAC_CHARSET", 77},
+      {"OEM_CHARSET", 255},
+      {"RUSSIAN_CHARSET", 204},
+      {"SHIFTJIS_CHARSET", 128},
+      {"SYMBOL_CHARSET", 2},
+      {"TURKISH_CHARSET", 162},
+      {"VIETNAMESE_CHARSET", 163},
+      {"JOHAB_CHARSET", 130},
+      {"ARABIC_CHARSET", 178},
+      {"HEBREW_CHARSET", 177},
+      {"THAI_CHARSET", 222},
+      {"OUT_CHARACTER_PRECIS", 2},
+      {"OUT_DEFAULT_PRECIS", 0},
+      {"OUT_DEVICE_PRECIS", 5},
+      {"OUT_OUTLINE_PRECIS", 8},
+      {"OUT_PS_ONLY_PRECIS", 10},
+      {"OUT_RASTER_PRECIS", 6},
+      {"OUT_STRING_PRECIS", 1},
+      {"OUT_STROKE_PRECIS", 3},
+      {"OUT_TT_ONLY_PRECIS", 7},
+      {"OUT_TT_PRECIS", 4},
+      {"CLIP_CHARACTER_PRECIS", 1},
+      {"CLIP_DEFAULT_PRECIS", 0},
+      {"CLIP_DFA_DISABLE", 64},
+      {"CLIP_EMBEDDED", 128},
+      {"CLIP_LH_ANGLES", 16},
+      {"CLIP_MASK", 15},
+      {"CLIP_DFA_OVERRIDE", 64},
+      {"CLIP_STROKE_PRECIS", 2},
       {"CLIP_TT_ALWAYS", 32},
-      {"ANTIALIASED_QUALITY", 4}, {"CLEARTYPE_QUALITY", 5}, {"DEFAULT_QUALITY", 0}, {"DRAFT_QUALITY", 1},
-      {"NONANTIALIASED_QUALITY", 3}, {"PROOF_QUALITY", 2},
-      {"DEFAULT_PITCH", 0}, {"FIXED_PITCH", 1}, {"VARIABLE_PITCH", 2},
-      {"FF_DECORATIVE", 80}, {"FF_DONTCARE", 0}, {"FF_MODERN", 48}, {"FF_ROMAN", 16}, {"FF_SCRIPT", 64},
+      {"ANTIALIASED_QUALITY", 4},
+      {"CLEARTYPE_QUALITY", 5},
+      {"DEFAULT_QUALITY", 0},
+      {"DRAFT_QUALITY", 1},
+      {"NONANTIALIASED_QUALITY", 3},
+      {"PROOF_QUALITY", 2},
+      {"DEFAULT_PITCH", 0},
+      {"FIXED_PITCH", 1},
+      {"VARIABLE_PITCH", 2},
+      {"FF_DECORATIVE", 80},
+      {"FF_DONTCARE", 0},
+      {"FF_MODERN", 48},
+      {"FF_ROMAN", 16},
+      {"FF_SCRIPT", 64},
       {"FF_SWISS", 32},
   };
   return table;
@@ -102,8 +146,8 @@ std::u16string BufferText(const WCHAR* text, std::size_t length) {
 bool EntryAttributeW(IDeviceModelMgr* manager, const std::string& entry, const char* key, std::u16string& text) {
   DWORD type = 0, size = 0;
   const BYTE* data = nullptr;
-  if (entry.empty() ||
-      manager->GetOptionAttribute(kListFeature, entry.c_str(), key, &type, &data, &size, 0) != S_OK || !data) {
+  if (entry.empty() || manager->GetOptionAttribute(kListFeature, entry.c_str(), key, &type, &data, &size, 0) != S_OK ||
+      !data) {
     return false;
   }
   if (type == kADT_UNICODE) {
@@ -119,14 +163,13 @@ bool MappedDefault(IDeviceModelMgr* manager, const std::string& key, std::string
   const auto& map = WatermarkKeyMap();
   const auto mapped = map.find(key);
   std::vector<std::string> values;
-  if (mapped == map.end() || manager->GetFeatureAttributeValues(mapped->second.c_str(), "DefaultOption", values) != S_OK ||
-      values.empty()) {
+  if (mapped == map.end() ||
+      manager->GetFeatureAttributeValues(mapped->second.c_str(), "DefaultOption", values) != S_OK || values.empty()) {
     return false;
   }
   value = values.front();
   return true;
 }
-
 
 // The settings escape reads and writes records through this code.
 [[maybe_unused]] const bool g_escape_services = (InstallWatermarkServices(), true);
@@ -159,21 +202,15 @@ LONG ParseFontFlags(const std::string& text) {
 }
 
 const std::map<std::string, std::string>& WatermarkKeyMap() {
-  static const std::map<std::string, std::string> map{{"*Name:", "wmName"},
-               {"*ID:", "wmID"},
-               {"*Type:", "wmType"},
-               {"*Text:", "wmText"},
-               {"*Bitmap:", "wmBitmap"},
-               {"*TimeFormat:", "wmTimeFormat"},
-               {"*Color:", "wmColor"},
-               {"*Angle:", "wmAngle"},
-               {"*Density:", "wmDensity"},
-               {"*Scale:", "wmScale"},
-               {"*Position:", "wmPosition"},
-               {"*Horizontal:", "wmHorizontal"},
-               {"*Vertical:", "wmVertical"},
-               {"*IsRepeatOnWholePage:", "wmRepeatOnWholePage"},
-               {"*Border:", "wmBorder"}};
+  static const std::map<std::string, std::string> map{
+      {"*Name:", "wmName"},         {"*ID:", "wmID"},
+      {"*Type:", "wmType"},         {"*Text:", "wmText"},
+      {"*Bitmap:", "wmBitmap"},     {"*TimeFormat:", "wmTimeFormat"},
+      {"*Color:", "wmColor"},       {"*Angle:", "wmAngle"},
+      {"*Density:", "wmDensity"},   {"*Scale:", "wmScale"},
+      {"*Position:", "wmPosition"}, {"*Horizontal:", "wmHorizontal"},
+      {"*Vertical:", "wmVertical"}, {"*IsRepeatOnWholePage:", "wmRepeatOnWholePage"},
+      {"*Border:", "wmBorder"}};
   return map;
 }
 
@@ -205,7 +242,6 @@ std::string CWatermarkInfo::ResolveBuiltInEntry() {
   }
   return {};
 }
-
 
 std::string GetWatermarkEntryString(IDeviceModelMgr* manager, const std::string& entry, const std::string& key) {
   std::vector<std::string> values;
@@ -428,8 +464,7 @@ bool CWatermarkInfo::WriteValues() {
   note(manager_->SetOptionW("wmText", BufferText(record.text, kWatermarkTextLength + 1)) == S_OK);
   note(WriteTextValue("wmTimeFormat", WatermarkTimeFormatName(record.timeFormat)));
   note(manager_->SetOptionW("wmBitmap", BufferText(record.bitmapPath, kWatermarkPathLength + 1)) == S_OK);
-  note(manager_->SetOptionBuffer("wmLogfont", reinterpret_cast<const BYTE*>(&record.font), sizeof record.font) ==
-       S_OK);
+  note(manager_->SetOptionBuffer("wmLogfont", reinterpret_cast<const BYTE*>(&record.font), sizeof record.font) == S_OK);
   note(manager_->SetOptionInt("wmColor", static_cast<int>(record.color)) == S_OK);
   note(manager_->SetOptionInt("wmAngle", record.angle) == S_OK);
   note(manager_->SetOptionInt("wmScale", record.scale) == S_OK);

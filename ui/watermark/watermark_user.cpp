@@ -29,13 +29,20 @@ struct StoredValue {
 };
 // The values in the order they are saved and loaded.
 constexpr StoredValue kValues[] = {
-    {"wmType", u"wmType", Kind::kNarrow},          {"wmText", u"wmText", Kind::kWide},
-    {"wmBitmap", u"wmBitmap", Kind::kWide},        {"wmTimeFormat", u"wmTimeFormat", Kind::kNarrow},
-    {"wmLogfont", u"wmLogfont", Kind::kFont},      {"wmColor", u"wmColor", Kind::kInt},
-    {"wmAngle", u"wmAngle", Kind::kInt},           {"wmDensity", u"wmDensity", Kind::kInt},
-    {"wmScale", u"wmScale", Kind::kInt},           {"wmPosition", u"wmPosition", Kind::kNarrow},
-    {"wmHorizontal", u"wmHorizontal", Kind::kInt}, {"wmVertical", u"wmVertical", Kind::kInt},
-    {"wmRepeatOnWholePage", u"wmRepeatOnWholePage", Kind::kNarrow}, {"wmBorder", u"wmBorder", Kind::kNarrow},
+    {"wmType", u"wmType", Kind::kNarrow},
+    {"wmText", u"wmText", Kind::kWide},
+    {"wmBitmap", u"wmBitmap", Kind::kWide},
+    {"wmTimeFormat", u"wmTimeFormat", Kind::kNarrow},
+    {"wmLogfont", u"wmLogfont", Kind::kFont},
+    {"wmColor", u"wmColor", Kind::kInt},
+    {"wmAngle", u"wmAngle", Kind::kInt},
+    {"wmDensity", u"wmDensity", Kind::kInt},
+    {"wmScale", u"wmScale", Kind::kInt},
+    {"wmPosition", u"wmPosition", Kind::kNarrow},
+    {"wmHorizontal", u"wmHorizontal", Kind::kInt},
+    {"wmVertical", u"wmVertical", Kind::kInt},
+    {"wmRepeatOnWholePage", u"wmRepeatOnWholePage", Kind::kNarrow},
+    {"wmBorder", u"wmBorder", Kind::kNarrow},
 };
 
 // A subkey name that is a whole hexadecimal text (four digits a unit).

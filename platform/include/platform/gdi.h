@@ -774,6 +774,8 @@ int DrawTextW(HDC dc, LPCWSTR text, int length, RECT* rect, UINT format);
 int DrawTextExW(HDC dc, LPWSTR text, int length, RECT* rect, UINT format, LPDRAWTEXTPARAMS params);
 HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name);
 HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int width, int height, UINT load);
+// The icon at the system's icon size, shared (never destroyed).
+HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
 HRESULT LoadIconWithScaleDown(HINSTANCE instance, LPCWSTR name, int width, int height, HICON* icon);
 HICON CreateIconIndirect(PICONINFO info);
 BOOL GetIconInfo(HICON icon, PICONINFO info);

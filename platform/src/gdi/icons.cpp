@@ -272,6 +272,10 @@ using namespace plat::gdi;
 
 extern "C" {
 
+HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
+  return static_cast<HICON>(LoadImageW(instance, name, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+}
+
 HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int width, int height, UINT load) {
   if (!name) {
     SetLastError(ERROR_INVALID_PARAMETER);

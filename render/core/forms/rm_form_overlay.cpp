@@ -509,9 +509,10 @@ void RmMeasureFormOverlay(RmPDEV* pdev, RmFormMeasure* measure) {
   *measure = RmFormMeasure{whole && size > 0, size, mode};
 }
 
-int RmDefineFormMacro(RmPDEV* pdev, const RmFormMeasure* measure, DWORD physical_page) {
-  if (!RmIsValidPdev(pdev) || !measure) return -1;
-  if (!measure->readable || measure->size == 0 || physical_page != 0 || pdev->job_attributes.booklet) return 0;
+namespace {
+
+// BeginStream "MACRO", ReadStream of the size, the form, EndStream.
+int WriteFormMacro(RmPDEV* pdev, const RmFormMeasure* measure) {
   WCHAR* path = RmFormFilePath(pdev);
   int result = RmXlBeginMacro(pdev) | RmXlReadMacro(pdev, measure->size) | RmXlPutDataLength(pdev, measure->size);
   if (result == 0)
@@ -520,6 +521,23 @@ int RmDefineFormMacro(RmPDEV* pdev, const RmFormMeasure* measure, DWORD physical
   RmFree(path);
   if (result != 0) return -1;
   return RmStreamPutByte(pdev, rmxl::op::kEndStream);
+}
+
+}  // namespace
+
+int RmDefineFormMacro(RmPDEV* pdev, const RmFormMeasure* measure, DWORD physical_page) {
+  if (!RmIsValidPdev(pdev) || !measure) return -1;
+  if (!measure->readable || measure->size == 0 || physical_page != 0 || pdev->job_attributes.booklet) return 0;
+  return WriteFormMacro(pdev, measure);
+}
+
+int RmRedefineFormMacro(RmPDEV* pdev, const RmFormMeasure* measure, bool defined) {
+  if (!RmIsValidPdev(pdev) || !measure) return -1;
+  if (!measure->readable || measure->size == 0) return 0;
+  if (defined && (RmXlPutMacroName(pdev, 5) != 0 || RmXlPutAttrId(pdev, rmxl::attr::kStreamName) != 0 ||
+                  RmStreamPutByte(pdev, rmxl::op::kRemoveStream) != 0))
+    return -1;
+  return WriteFormMacro(pdev, measure);
 }
 
 int RmExecuteFormMacro(RmPDEV* pdev, const RmFormMeasure* measure, bool blank_page) {

@@ -79,6 +79,10 @@ void RmMeasureFormOverlay(RmPDEV* pdev, RmFormMeasure* measure);
 // as embedded data, EndStream.  Nothing for other pages or an unreadable
 // form; 0, or -1 when the stream refused a byte.
 int RmDefineFormMacro(RmPDEV* pdev, const RmFormMeasure* measure, DWORD physical_page);
+// The macro defined for a replayed booklet page: RemoveStream "MACRO" first
+// when it was `defined` before, then the definition; nothing for an
+// unreadable or empty form.
+int RmRedefineFormMacro(RmPDEV* pdev, const RmFormMeasure* measure, bool defined);
 // The overlay after a page's begin commands: PushGS, ExecStream "MACRO",
 // PopGS; nothing on a blank page, in a booklet or for an unreadable form.
 int RmExecuteFormMacro(RmPDEV* pdev, const RmFormMeasure* measure, bool blank_page);

@@ -10,6 +10,7 @@
 #include "platform/spooler.h"
 #include "platform/sysinfo.h"
 #include "platform/timeapi.h"
+#include "render/core/job/rm_escape.h"
 #include "render/core/job/rm_job_info.h"
 #include "render/core/pclxl_codes.h"
 #include "render/core/rm_base.h"
@@ -274,5 +275,6 @@ int RmResetPageState(RmPDEV* pdev, int force) {
 int RmFreeJobState(RmPDEV* pdev) {
   if (!RmIsValidPdev(pdev)) return -1;
   RmJobInfoFree(pdev);
+  RmFreeEscapeData(pdev);
   return 0;
 }

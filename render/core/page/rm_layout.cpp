@@ -570,6 +570,22 @@ int RmSheetMatrix(RmPDEV*, RmMatrix* out, const RmLayoutSettings* record) {
   return 0;
 }
 
+int RmNupPageMatrix(RmPDEV* pdev, RmMatrix* out, const RmLayoutSettings* record) {
+  if (!RmIsValidPdev(pdev) || !out || !record) return -1;
+  RmLayoutSettings copy = *record;
+  copy.page = pdev->page.page_size;
+  return RmCellMatrix(pdev, out, &copy, pdev->page.cell_count, pdev->page.side_index);
+}
+
+int RmEscapeCellMatrix(RmPDEV* pdev, RmMatrix* out, const RmLayoutSettings* record, float x, float y) {
+  if (!RmIsValidPdev(pdev) || !out || !record) return -1;
+  RmMatrix cell{};
+  if (RmCellMatrix(pdev, &cell, record, pdev->page.cell_count, pdev->page.side_index) != 0) return -1;
+  // The page's origin first moves to (x, y), then the cell places it.
+  const RmMatrix origin{1.0f, 0.0f, 0.0f, 1.0f, x, y};
+  return RmConcatMatrix(out, &origin, &cell);
+}
+
 bool RmIsHalfTurned(const RmLayoutSettings* r, DWORD landscape) {
   if (!r) return false;
   return (r->half_turn == 1 && landscape == 1) || (r->half_turn == 2 && landscape == 0) || r->half_turn == 3;

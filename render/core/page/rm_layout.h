@@ -45,6 +45,12 @@ int RmCellMatrix(RmPDEV* pdev, RmMatrix* out, const RmLayoutSettings* record, in
 int RmCellRect(RmRectL* out, RmPDEV* pdev, const RmLayoutSettings* record, int cell, int side);
 // The same rectangle before it is cut to whole dots.
 int RmCellRectF(RmRectF* out, RmPDEV* pdev, const RmLayoutSettings* record, int cell, int side);
+// A page of the job's paper size (the sheet's page-size block) in the
+// current cell, for the poster frame lines.
+int RmNupPageMatrix(RmPDEV* pdev, RmMatrix* out, const RmLayoutSettings* record);
+// The current cell with the page's origin moved to (x, y) dots, for the
+// page-information escape.
+int RmEscapeCellMatrix(RmPDEV* pdev, RmMatrix* out, const RmLayoutSettings* record, float x, float y);
 // The whole sheet as one cell with scaling and offsets off.
 int RmSheetMatrix(RmPDEV* pdev, RmMatrix* out, const RmLayoutSettings* record);
 

@@ -5,10 +5,12 @@
 
 #include "render/core/forms/rm_form_overlay.h"
 #include "render/core/graphics/rm_transform.h"
+#include "render/core/job/rm_escape.h"
 #include "render/core/job/rm_job_frame.h"
 #include "render/core/job/rm_job_info.h"
 #include "render/core/page/rm_layout.h"
 #include "render/core/page/rm_paper_geometry.h"
+#include "render/core/page/rm_stored_pages.h"
 #include "render/core/pclxl_codes.h"
 #include "render/core/rm_devdata.h"
 #include "render/core/rm_paper_forms.h"
@@ -123,8 +125,11 @@ int InsertSheets(RmPDEV* pdev) {
 int RmSelectSheetColorMode(RmPDEV* pdev) {
   if (!RmIsValidPdev(pdev)) return -1;
   RmPageState& page = pdev->page;
-  if (page.escape_color_mode != 0) {
-    const DWORD mode = page.escape_color_mode;
+  DWORD mode = page.escape_color_mode;
+  // The page colour escape's mode while its control is on.
+  const RmPrivateEscapeState& escapes = pdev->private_escapes;
+  if (mode == 0 && escapes.enabled && escapes.word) mode = escapes.page_color_mode;
+  if (mode != 0) {
     if (mode > 9) return -1;
     page.sheet_color_mode = mode <= 3 ? mode : 0;
     page.escape_color_used = 1;
@@ -231,6 +236,8 @@ int RmBeginSheet(RmPDEV* pdev) {
     }
   }
   result |= InsertSheets(pdev);
+  // Pages that cannot go out as they come are stored first.
+  result |= RmChooseStoredPage(pdev);
   if (result != 0) return -1;
   return RmWritePageHeader(pdev);
 }
@@ -306,7 +313,10 @@ int RmBeginPageCommands(RmPDEV* pdev, BYTE color_class, BYTE media_source, BYTE 
   }
   NotePage(pdev, color_class);
   if (Storing(pdev, kRmStoreActive | kRmStorePage | kRmStorePageBegin)) {
-    // Stored pages are replayed by the page store; here they pass through.
+    // The page begin is written when the stored page is replayed.
+    BYTE entry[kRmPageBeginEntrySize];
+    RmPackPageBeginEntry(pdev, color_class, media_source, size_code, custom_size, entry);
+    result |= RmAppendStoredEntry(pdev, kRmEntryPageBegin, kRmPageBeginEntrySize, entry);
     if (Storing(pdev, kRmStoreActive | kRmStorePage | kRmStorePageEnd)) result |= RmStreamPutByte(pdev, kOpPushGs);
   } else if (!a.form_registration) {
     result |= RmWritePageBeginCommands(pdev, color_class, media_source, size_code, custom_size);
@@ -345,6 +355,11 @@ int RmWriteCellLayout(RmPDEV* pdev) {
 int RmWriteLayoutRecord(RmPDEV* pdev, const RmMatrix* matrix) {
   if (!RmIsValidPdev(pdev) || !matrix) return -1;
   if (!Has(pdev, kRmJobStarted) || !Has(pdev, kRmJobStreamOpen) || !Has(pdev, kRmJobSheetOpen)) return 0;
+  if (Storing(pdev, kRmStoreActive | kRmStorePage | kRmStoreLayout)) {
+    BYTE entry[kRmLayoutEntrySize];
+    RmPackLayoutEntry(pdev, matrix, entry);
+    return RmAppendStoredEntry(pdev, kRmEntryLayout, kRmLayoutEntrySize, entry);
+  }
   return RmSetPageTransform(pdev, matrix);
 }
 
@@ -376,10 +391,13 @@ int RmEndPhysicalPage(RmPDEV* pdev) {
   if (!RmIsValidPdev(pdev) || Has(pdev, kRmJobLogicalPageOpen)) return -1;
   RmPageState& page = pdev->page;
   int result = 0;
+  const JobAttributes& a = pdev->job_attributes;
+  if (a.poster && a.poster_1285) result |= RmDrawPosterFrame(pdev);
   if (RmGetSettingLong(pdev, kIdNupBorders) != 0) result |= RmWriteNupBorders(pdev);
-  if (!pdev->job_attributes.form_registration) result |= RmEndPageCommand(pdev);
+  if (!a.form_registration) result |= RmEndPageCommand(pdev);
   result |= RmMarkSheetEnd(pdev);
   result |= Stamp(pdev, u"EndPage of Physical");
+  result |= RmCloseStoredPage(pdev);
   page.cell_count = 0;
   if (page.physical_page != -1) ++page.physical_page;
   ++page.side_index;
@@ -391,21 +409,36 @@ int RmEndPhysicalPage(RmPDEV* pdev) {
 
 int RmEndPageCommand(RmPDEV* pdev) {
   if (!RmIsValidPdev(pdev)) return -1;
-  if (Storing(pdev, kRmStoreActive | kRmStorePage | kRmStorePageEnd)) return RmStreamPutByte(pdev, kOpPopGs);
+  if (Storing(pdev, kRmStoreActive | kRmStorePage | kRmStorePageEnd))
+    return RmStreamPutByte(pdev, kOpPopGs) | RmAppendStoredEntry(pdev, kRmEntryPageEnd, 0, nullptr);
   return RmStreamPutByte(pdev, rmxl::op::kEndPage);
 }
 
-int RmMarkSheetEnd(RmPDEV* pdev) { return RmIsValidPdev(pdev) ? 0 : -1; }
+int RmMarkSheetEnd(RmPDEV* pdev) {
+  if (!RmIsValidPdev(pdev)) return -1;
+  if (Storing(pdev, kRmStoreActive | kRmStorePage | kRmStoreSheetEnd))
+    return RmAppendStoredEntry(pdev, kRmEntrySheetEnd, 0, nullptr);
+  return 0;
+}
 
 int RmSkipDuplexBackFace(RmPDEV* pdev, int blank) {
   if (!RmIsValidPdev(pdev)) return -1;
   RmPageState& page = pdev->page;
   if (page.side_index != 1) return 0;
   int result = 0;
+  const bool kept = pdev->job_attributes.keep_pages != 0;
+  if (kept) {
+    if (!Storing(pdev, kRmStoreActive)) return -1;
+    const WORD number = static_cast<WORD>(pdev->stream->first_stored_page + pdev->stream->stored_page_count);
+    result |= RmBeginStoredPage(pdev, number, 0, kRmStoreEntryKind2, 0, 0, 3);
+    page.store_kind = kRmStoreKept;
+    result |= RmSetStoredPageLayout(pdev, &page.page_size, page.layout.orientation, number);
+  }
   // The back face belongs to the sheet whose front was written last: it
   // comes from that front's tray even when the next sheet's tray differs.
   if (pdev->job_attributes.reverse_order || blank) result |= RmWriteBlankPage(pdev, page.last_header_tray);
   result |= Stamp(pdev, u"skip backface of duplex");
+  if (kept) result |= RmCloseStoredPage(pdev);
   page.cell_count = 0;
   if (page.physical_page != -1) ++page.physical_page;
   ++page.side_index;
@@ -462,6 +495,8 @@ int RmSetupJobLayout(RmPDEV* pdev, const DEVMODEW* devmode, const BYTE* private_
   const DEVMODEW* dm = devmode ? devmode : &empty;
   static const BYTE kNoPrivate[4] = {};
   const BYTE* priv = private_devmode ? private_devmode : kNoPrivate;
+  // The layout and colour overrides that escapes set before the job began.
+  if (RmApplyEscapeOverrides(pdev, pdev, &pdev->private_escapes) != 0) return -1;
   const DWORD version = RmGetDevicePdlVersion(pdev, dm, priv);
   JobAttributes attributes{};
   if (RmBuildJobAttributes(&attributes, pdev, version, dm, priv) != 0) return -1;
@@ -485,6 +520,9 @@ int RmSetupJobLayout(RmPDEV* pdev, const DEVMODEW* devmode, const BYTE* private_
   page.side_index = 0;
   page.cell_count = 0;
   page.storing = 0;
+  page.store_kind = 0;
+  page.booklet_subsets_done = 0;
+  page.form_macro_defined = 0;
   page.page_serial = 1;
   page.counting = 1;
   page.sides = pdev->job_attributes.duplex == 2 ? 2 : 1;

@@ -24,6 +24,12 @@ int RmBeginPageOutput(RmPDEV* pdev);
 int RmEndJob(RmPDEV* pdev);
 // Stops all further output of the job.
 int RmAbortJob(RmPDEV* pdev);
+// The page set-up of DrvStartPage (no stream output): unless a page is
+// already between StartPage and SendPage, the render clip becomes unknown
+// with no rectangle and no kept copy, drawing is no longer skipped, the page
+// is marked started and in progress, and a carried-over document state is
+// taken as the PDEV's own.  0, or -1 for a damaged PDEV.
+int RmBeginPageSetup(RmPDEV* pdev);
 // Hands drawing the page frame's services: the page opened before the
 // first drawing, the page transform read and set.
 void RmInstallPageServices(RmPDEV* pdev);

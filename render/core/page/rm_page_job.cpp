@@ -2,12 +2,16 @@
 // opened at the first physical page, pages opened at their first drawing,
 // and the job's end.
 #include "devmodel/idevice_model_mgr.h"
+#include "platform/kernel.h"
+#include "render/core/job/rm_hvb_output.h"
 #include "render/core/job/rm_job_frame.h"
 #include "render/core/job/rm_job_info.h"
 #include "render/core/page/rm_layout.h"
 #include "render/core/page/rm_page_frame.h"
 #include "render/core/page/rm_paper_geometry.h"
+#include "render/core/page/rm_stored_pages.h"
 #include "render/core/rm_bridge.h"
+#include "render/core/rm_output.h"
 #include "render/core/rm_pdev.h"
 #include "render/core/stream/rm_stream.h"
 
@@ -90,6 +94,26 @@ int RmBeginPageOutput(RmPDEV* pdev) {
   if (!Has(pdev, kRmJobStarted)) return 0;
   pdev->page.job_state |= kRmJobPageContent;
   if (!Has(pdev, kRmJobLogicalPageOpen) && RmStartPhysicalPage(pdev) != 0) return -1;
+  // A page stored until its colour is known goes out once the colour is
+  // decided; the rest of it is written directly.
+  const RmPageState& page = pdev->page;
+  if (page.store_kind == kRmStoreForColor && (page.storing & (kRmStoreActive | kRmStorePage)) ==
+                                                 (kRmStoreActive | kRmStorePage)) {
+    const RmPageColour& colour = pdev->draw.colour;
+    if (colour.state != 0 && !colour.set.collecting && RmFlushStoredPage(pdev) != 0) return Fail(pdev);
+  }
+  return 0;
+}
+
+int RmBeginPageSetup(RmPDEV* pdev) {
+  if (!RmIsValidPdev(pdev)) return -1;
+  if (pdev->flags & kRmPdevInPage) return 0;
+  if (!Has(pdev, kRmJobStarted) || !Has(pdev, kRmJobStreamOpen)) pdev->flags |= kRmPdevPageStarted;
+  // The first clip of every page is written anew (SetClipToPage first).
+  RmResetRenderClip(pdev);
+  pdev->draw.page_flags &= ~kRmPageDrawingSkipped;
+  pdev->flags |= kRmPdevInPage;
+  pdev->flags &= ~kRmPdevCarried;
   return 0;
 }
 
@@ -120,7 +144,32 @@ int RmEndJob(RmPDEV* pdev) {
   if (a.duplex == 2 && page.side_index == 1 && !a.booklet && (a.reverse_order || a.driver_collation) &&
       RmTrayAllowsPaperType(pdev, page.tray))
     result |= RmSkipDuplexBackFace(pdev, 1);
-  if (a.interposer_override_a) {
+  // Direct-fax transmissions are not offered: the job cannot end well.
+  if (pdev->fax_device) return Fail(pdev);
+  if (a.form_registration) {
+    result |= RmEndFormJob(pdev);
+    result |= RmEndPageStore(pdev);
+    if (pdev->stream) result |= RmStreamFlush(pdev->stream);
+    return result != 0 ? Fail(pdev) : 0;
+  }
+  // A hidden-watermark job goes into a temporary job file first.
+  RmHvbJob& hvb = pdev->hvb;
+  const bool watermark = a.hidden_watermark != 0;
+  if (watermark) {
+    hvb.job_file[0] = 0;
+    if (!RmMakeTempFileName(hvb.job_file) || RmStreamOpenFile(pdev->stream, hvb.job_file) != 0) {
+      if (hvb.job_file[0]) DeleteFileW(hvb.job_file);
+      hvb.job_file[0] = 0;
+      return Fail(pdev);
+    }
+  }
+  if (a.deferred_job_start) result |= RmBeginJobStream(pdev);
+  const bool storing = (page.storing & kRmStoreActive) != 0;
+  if (storing) {
+    result |= a.keep_pages ? RmReplayKeptPages(pdev) : a.booklet ? RmPrintBooklet(pdev) : 0;
+    result |= RmEndPageStore(pdev);
+  }
+  if (a.interposer_override_a && !(storing && a.keep_pages)) {
     if (a.form_overlay) RmResetGraphicsState(pdev);
     if (a.interposer_value_a == page.tray) {
       if (a.new_section_command)
@@ -130,7 +179,13 @@ int RmEndJob(RmPDEV* pdev) {
     }
     result |= RmWriteBlankPage(pdev, a.interposer_value_a);
   }
-  if (!a.deferred_job_start) result |= RmEndJobStream(pdev);
+  result |= RmEndJobStream(pdev);
+  if (watermark) {
+    result |= RmStreamCloseFile(pdev->stream);
+    if (result == 0) result |= RmHvbOutputJob(pdev);
+    DeleteFileW(hvb.job_file);
+    hvb.job_file[0] = 0;
+  }
   if (pdev->stream) result |= RmStreamFlush(pdev->stream);
   return result != 0 ? Fail(pdev) : 0;
 }

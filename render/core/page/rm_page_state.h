@@ -138,4 +138,15 @@ struct RmPageState {
   LONG paper_offset[4];
   RmLayoutSettings layout;
   RmPageTransform transform;
+  // Stored pages: what the page being stored is kept for, the colour value
+  // it began with, the colour count and value of the last replayed side,
+  // whether the booklet's first sheet is a cover, and the booklet subsets
+  // printed so far.
+  DWORD store_kind;
+  DWORD stored_color_value;
+  WORD sheet_color_count;
+  DWORD sheet_color_value;
+  DWORD booklet_cover;
+  WORD booklet_subsets_done;
+  DWORD form_macro_defined;  // a replayed booklet page defined "MACRO"
 };

@@ -18,6 +18,7 @@ constexpr WORD kIdOutputPaper = 262;
 constexpr WORD kIdPaperType = 266;
 constexpr WORD kIdTrayByForm = 265;
 constexpr WORD kIdTrayMode = 457;
+constexpr WORD kNoOutputPaper = 267;
 constexpr WORD kTrayRecords = 0x8002;
 constexpr WORD kPaperCustom = 256;
 constexpr WORD kTrayAutoByForm = 15;
@@ -147,6 +148,8 @@ int RmGetPaperGeometry(RmPDEV* pdev, const DEVMODEW*, RmPaperLayout* l) {
   if (!RmIsValidPdev(pdev) || !l) return -1;
   const RmForm& form = pdev->form;
   l->paper_code = RmGetSettingWord(pdev, kIdOutputPaper);
+  // 267: the job has no output size of its own; the page's paper is printed.
+  if (l->paper_code == kNoOutputPaper && PaperOf(form)) l->paper_code = PaperOf(form)->id;
   FromForm(form, l);
   Centre(l);
   l->long_edge_feed = LongEdgeFeed(PaperOf(form), *l, l->long_edge_feed);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "render/core/page/rm_page_frame.h"
 #include "rm_page_test_util.h"
 
@@ -121,6 +123,34 @@ TEST_F(RmLayoutTest, OnePageOfTheSheetsOwnPaperIsPlacedUnchanged) {
   EXPECT_EQ(m.d, 1.0f);
   EXPECT_EQ(m.tx, 0.0f);
   EXPECT_EQ(m.ty, 0.0f);
+}
+
+TEST_F(RmLayoutTest, PosterFramePageAndEscapeCellFollowTheCell) {
+  OpenPages();
+  RmMatrix cell{}, page{};
+  ASSERT_EQ(RmCellMatrix(&pdev_, &cell, &layout(), 0, 0), 0);
+  // The sheet's own paper: the cell's matrix.
+  pdev_.page.page_size = layout().page;
+  ASSERT_EQ(RmNupPageMatrix(&pdev_, &page, &layout()), 0);
+  EXPECT_EQ(std::memcmp(&page, &cell, sizeof(RmMatrix)), 0);
+  // A paper twice as wide and high is fitted at half the scale.
+  pdev_.page.page_size.width *= 2;
+  pdev_.page.page_size.height *= 2;
+  pdev_.page.page_size.printable_width *= 2;
+  pdev_.page.page_size.printable_height *= 2;
+  ASSERT_EQ(RmNupPageMatrix(&pdev_, &page, &layout()), 0);
+  EXPECT_NEAR(page.a, cell.a / 2, 1e-5);
+  EXPECT_NEAR(page.d, cell.d / 2, 1e-5);
+  // The escape's origin: the page's point (x, y) lands where the cell puts
+  // it, and its origin goes there.
+  RmMatrix moved{};
+  ASSERT_EQ(RmEscapeCellMatrix(&pdev_, &moved, &layout(), 120.0f, 45.0f), 0);
+  float x = 0, y = 0, cx = 0, cy = 0;
+  RmApplyMatrix(&moved, 0.0f, 0.0f, &x, &y);
+  RmApplyMatrix(&cell, 120.0f, 45.0f, &cx, &cy);
+  EXPECT_FLOAT_EQ(x, cx);
+  EXPECT_FLOAT_EQ(y, cy);
+  EXPECT_EQ(RmNupPageMatrix(&pdev_, nullptr, &layout()), -1);
 }
 
 TEST_F(RmLayoutTest, TwoUpPortraitTurnsEachPageIntoItsHalf) {

@@ -15,15 +15,8 @@
 namespace qvtest {
 namespace {
 
-class RmPageFrameTest : public PageFixture {
+class RmPageFrameTest : public JobPageFixture {
  protected:
-  void SetUp() override {
-    PageFixture::SetUp();
-    job_plugin_.manager = &manager_;
-    pdev_.plugin = &job_plugin_;
-    ASSERT_EQ(RmJobInfoCreate(&pdev_), 0);
-    pdev_.page.job_state = kRmJobStarted;
-  }
   // The operators and comments of the job from the first page comment on.
   std::vector<std::string> JobFromFirstPage(pclxl::Decoded* decoded = nullptr) {
     const auto d = pclxl::Decode(Flushed());
@@ -43,7 +36,6 @@ class RmPageFrameTest : public PageFixture {
     return {"SetPageRotation", "SetPageDefaultCTM", "SetPageOrigin", "SetPageScale", "SetPageRotation"};
   }
 
-  JobPlugin job_plugin_;
 };
 
 TEST_F(RmPageFrameTest, OnePageJob) {
@@ -189,9 +181,15 @@ TEST_F(RmPageFrameTest, TrayChangeOnTheBackSkipsTheBackFace) {
   ASSERT_NE(skip, ops.end());
   EXPECT_EQ(*(skip - 2), "'QVCC=00'");
   EXPECT_EQ(d.pages, 4);
+  // Reverse order keeps the sides to the job end and replays them last
+  // first: the last sheet's blank back and front from the new tray, then
+  // the first sheet's blank back and front from its own tray.
   const auto begins = d.All(pclxl::op::kBeginPage);
-  EXPECT_EQ(begins[1]->Find(pclxl::attr::kMediaSource)->Int(), 4);  // the first sheet's tray
-  EXPECT_EQ(begins[2]->Find(pclxl::attr::kMediaSource)->Int(), 5);  // the new tray
+  ASSERT_EQ(begins.size(), 4u);
+  EXPECT_EQ(begins[0]->Find(pclxl::attr::kMediaSource)->Int(), 5);
+  EXPECT_EQ(begins[1]->Find(pclxl::attr::kMediaSource)->Int(), 5);  // the new tray
+  EXPECT_EQ(begins[2]->Find(pclxl::attr::kMediaSource)->Int(), 4);  // the first sheet's tray
+  EXPECT_EQ(begins[3]->Find(pclxl::attr::kMediaSource)->Int(), 4);
   EXPECT_EQ(pdev_.page.sheet_count, 1);
   EXPECT_EQ(pdev_.page.physical_page, 4);
 }

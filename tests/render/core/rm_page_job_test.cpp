@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/library.h"
+#include "platform/memory.h"
 #include "platform/paths.h"
 #include "render/core/forms/rm_form_overlay.h"
 #include "render/core/graphics/rm_gstate.h"
@@ -25,15 +26,11 @@ std::vector<BYTE> Cat(std::initializer_list<std::vector<BYTE>> parts) {
   return out;
 }
 
-class RmPageJobTest : public PageFixture {
+class RmPageJobTest : public JobPageFixture {
  protected:
   void SetUp() override {
-    PageFixture::SetUp();
-    job_plugin_.manager = &manager_;
-    pdev_.plugin = &job_plugin_;
-    ASSERT_EQ(RmJobInfoCreate(&pdev_), 0);
+    JobPageFixture::SetUp();
     RmInstallPageServices(&pdev_);
-    pdev_.page.job_state = kRmJobStarted;
   }
   void TearDown() override {
     while (RmGetResourceModule()) RmFreeResourceModule();
@@ -95,7 +92,6 @@ class RmPageJobTest : public PageFixture {
     return form;
   }
 
-  JobPlugin job_plugin_;
 };
 
 TEST_F(RmPageJobTest, OnePageWithAFilledRectangle) {
@@ -180,6 +176,27 @@ TEST_F(RmPageJobTest, AnAbortedJobWritesNoMore) {
   EXPECT_EQ(RmBeginPageOutput(&pdev_), -1);
   EXPECT_EQ(RmStartPhysicalPage(&pdev_), -1);
   EXPECT_EQ(RmAbortJob(&pdev_), -1);
+}
+
+
+TEST_F(RmPageJobTest, PageSetupMakesTheRenderClipUnknownOncePerPage) {
+  HANDLE heap = GetProcessHeap();
+  pdev_.draw.clip.kind = kRmRenderClipPath;
+  pdev_.draw.clip.copy = static_cast<RmFlatPath*>(HeapAlloc(heap, 0, 64));
+  pdev_.draw.clip.rect[2] = 99;
+  pdev_.draw.page_flags = kRmPageDrawingSkipped;
+  pdev_.flags = kRmPdevCarried;
+  ASSERT_EQ(RmBeginPageSetup(&pdev_), 0);
+  EXPECT_EQ(pdev_.draw.clip.kind, kRmRenderClipUnknown);
+  EXPECT_EQ(pdev_.draw.clip.copy, nullptr);
+  EXPECT_EQ(pdev_.draw.clip.rect[2], 0);
+  EXPECT_EQ(pdev_.draw.page_flags & kRmPageDrawingSkipped, 0u);
+  EXPECT_EQ(pdev_.flags, kRmPdevInPage | kRmPdevPageStarted);  // no stream yet: a page was started
+  // Between StartPage and SendPage nothing changes.
+  pdev_.draw.clip.kind = kRmRenderClipRect;
+  ASSERT_EQ(RmBeginPageSetup(&pdev_), 0);
+  EXPECT_EQ(pdev_.draw.clip.kind, kRmRenderClipRect);
+  EXPECT_EQ(RmBeginPageSetup(nullptr), -1);
 }
 
 }  // namespace

@@ -185,4 +185,19 @@ class PageFixture : public StreamFixture {
   bool open_ = false;
 };
 
+// A started job on that PDEV: the job-header plug-in, the job information,
+// the job-started bit (the stream opens at the first page).
+class JobPageFixture : public PageFixture {
+ protected:
+  void SetUp() override {
+    PageFixture::SetUp();
+    job_plugin_.manager = &manager_;
+    pdev_.plugin = &job_plugin_;
+    ASSERT_EQ(RmJobInfoCreate(&pdev_), 0);
+    pdev_.page.job_state = kRmJobStarted;
+  }
+
+  JobPlugin job_plugin_;
+};
+
 }  // namespace qvtest

@@ -76,7 +76,9 @@ class RenderMerge : public ::testing::Test {
 
   plat::CoreHelperControl& control() const { return *plat::CoreHelperControlOf(core_); }
   static DEVMODEW* Public(std::vector<BYTE>& devmode) { return reinterpret_cast<DEVMODEW*>(devmode.data()); }
-  BYTE* Section(std::vector<BYTE>& devmode) { return devmode.data() + Public(devmode)->dmSize + control().PrivateSize(); }
+  BYTE* Section(std::vector<BYTE>& devmode) {
+    return devmode.data() + Public(devmode)->dmSize + control().PrivateSize();
+  }
 
   HRESULT Merge() { return MergeInto(out_, true); }
   // The merge alone, by a devmode handler of the rendering side.
@@ -115,15 +117,15 @@ TEST_F(RenderMerge, PreConfiguredColourRuleAppliesOnlyWithDevmodeEmulation) {
   ASSERT_EQ(Merge(), S_OK);
   EXPECT_EQ(out_, merged_only) << "\"DevmodeEmulation\" is off: the merge alone";
 
-  ASSERT_TRUE(plat::spooler::SetPrinterData(kPrinter, u"PrinterDriverData\\DriverSettings", u"DevmodeEmulation",
-                                            REG_SZ, {'O', 0, 'n', 0, 0, 0}));
+  ASSERT_TRUE(plat::spooler::SetPrinterData(kPrinter, u"PrinterDriverData\\DriverSettings", u"DevmodeEmulation", REG_SZ,
+                                            {'O', 0, 'n', 0, 0, 0}));
   ASSERT_EQ(Merge(), S_OK);
   EXPECT_EQ(OutputColor(), "Gray");
 }
 
 TEST_F(RenderMerge, AFailedMergeLeavesTheOutputAlone) {
-  ASSERT_TRUE(plat::spooler::SetPrinterData(kPrinter, u"PrinterDriverData\\DriverSettings", u"DevmodeEmulation",
-                                            REG_SZ, {'O', 0, 'n', 0, 0, 0}));
+  ASSERT_TRUE(plat::spooler::SetPrinterData(kPrinter, u"PrinterDriverData\\DriverSettings", u"DevmodeEmulation", REG_SZ,
+                                            {'O', 0, 'n', 0, 0, 0}));
   const std::vector<BYTE> before = out_;
   OEMDMPARAM param{};
   param.cbSize = sizeof param;

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialog.h"
 #include "platform/layer.h"
+#include "platform/library.h"
 #include "common/user_registry.h"
 #include "support/installed_manager_util.h"
 #include "tests/ui/favorites/favorites_fakes.h"
@@ -216,6 +218,55 @@ TEST_F(FavoritesTest, OnlyTheSelectionFieldCarriesTheChangedMark) {
   EXPECT_EQ(selector.GetPictureAttribute(), "*Bitmap:");
   CComboBox_SelectFavoriteName_Pellan pellan(nullptr, &data, nullptr, "CMB_T013_SelectFavoriteName_Pellan");
   EXPECT_EQ(pellan.GetPictureAttribute(), "*Bitmap2:");
+}
+
+INT_PTR CALLBACK PlainDialogProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+// The top of a dialog item in the dialog's client coordinates.
+int ItemTop(HWND dialog, int id) {
+  RECT rect{};
+  GetWindowRect(GetDlgItem(dialog, id), &rect);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+  return rect.top;
+}
+
+TEST_F(FavoritesTest, TheEditionMovesTheSelectorAndItsTitleUp) {
+  auto file = plat::ResourceFile::Parse(R"({"format": "qv-resources", "dialogs": {"100": {
+    "caption": "Paper", "rect": [0, 0, 200, 100], "style": "WS_POPUP | DS_SETFONT",
+    "font": {"size": 8, "face": "MS Shell Dlg"}, "items": [
+      {"class": "ComboBox", "id": 10, "rect": [5, 40, 80, 60], "style": "WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST"},
+      {"class": "Static", "id": 30, "text": "Favourite", "rect": [5, 28, 80, 10], "style": "WS_CHILD | WS_VISIBLE"}]}}})");
+  ASSERT_TRUE(file);
+  plat::SetExecutableResources(*file);
+  data.layout_features["CMB_T003_SelectFavoriteName"] = {"SelectFavoriteName"};
+  data.layout_resources["CMB_T003_SelectFavoriteName|Resource"] = 10;
+  data.layout_resources["CMB_T003_SelectFavoriteName|Title"] = 30;
+  data.strings[352501] = u"12";
+  data.options["Finisher"] = "None";
+  data.options["CoilPunch"] = "False";
+  data.options["CoilPunchPro"] = "False";
+  struct Case {
+    const char* feature_set;
+    int units;  // vertical dialog units moved up
+  };
+  for (const Case& c : {Case{"MN", 12}, Case{"QV", 0}}) {
+    SCOPED_TRACE(c.feature_set);
+    data.options["pfsst_FeatureSet"] = c.feature_set;
+    HWND dialog = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(100), nullptr, &PlainDialogProc, 0);
+    ASSERT_TRUE(dialog);
+    const int combo_top = ItemTop(dialog, 10);
+    const int title_top = ItemTop(dialog, 30);
+    HDC dc = GetDC(dialog);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    ReleaseDC(dialog, dc);
+    const int unit = metrics.tmHeight / 8;  // a vertical unit at 96 dpi
+    CComboBox_SelectFavoriteName selector(nullptr, &data, dialog, "CMB_T003_SelectFavoriteName");
+    selector.Initialize(nullptr);
+    EXPECT_EQ(ItemTop(dialog, 10), combo_top - c.units * unit);
+    EXPECT_EQ(ItemTop(dialog, 30), title_top - c.units * unit);
+    DestroyWindow(dialog);
+  }
 }
 
 TEST_F(FavoritesTest, ThePaperOutputDefaultsClearTheFavouriteSelectionOnPclAndPlw) {

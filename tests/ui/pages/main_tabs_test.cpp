@@ -16,10 +16,10 @@
 #include "platform/window.h"
 #include "tests/ui/pages/pages_fixture.h"
 #include "ui/pages/main_tabs.h"
+#include "ui/shell/display/page_services.h"
 #include "ui/shell/commands/ui_cmd_favorite.h"
 #include "ui/shell/display/ctrl_base.h"
 #include "ui/shell/display/msg_info.h"
-#include "ui/shell/display/page_services.h"
 
 namespace {
 

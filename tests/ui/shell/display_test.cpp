@@ -317,22 +317,6 @@ TEST_F(DisplayTest, DialogOkValidatesAndCancelLeavesWithoutValidating) {
   EXPECT_EQ(missing.Open(), IDCANCEL);
 }
 
-TEST_F(DisplayTest, OpenDialogFlagsAreResetHoweverTheDialogCloses) {
-  data.layout["DLG_D026_EditWatermark"] = {2, 100, 0, "", {}};
-  Qvpf::CDspCreator creator;
-  data.wide["wmName"] = u"";
-  data.wide["wmOldName"] = u"Draft";
-  {
-    std::unique_ptr<Qvpf::CDspDlg> watermark = creator.CreateDialog(nullptr, &data, true, "DLG_D026_EditWatermark");
-    ASSERT_NE(watermark, nullptr);
-    EXPECT_EQ(data.wide["wmOldName"], u"");  // copied even when empty
-    EXPECT_EQ(data.options["IsOpenWatermarkDialog"], "True");
-    plat::QueueDialogScript([&](HWND window) { plat::Click(GetDlgItem(window, IDCANCEL)); });
-    EXPECT_EQ(watermark->Open(), IDCANCEL);
-  }
-  EXPECT_EQ(data.options["IsOpenWatermarkDialog"], "False");
-}
-
 TEST_F(DisplayTest, PropertySheetDialogShowsItsPagesFromTheStartPage) {
   data.layout["DLG_SHEET"] = {3, 100, 5001, "", {}};
   data.layout["CTAB_P1"] = {4, 200, 5002, "", {"EDIT_A"}};

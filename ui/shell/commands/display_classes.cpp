@@ -77,24 +77,4 @@ CDlgCustomForm::CDlgCustomForm(CSystemUIInfo* owner, IDataMgr* data_mgr, std::st
   if (manager) forms_ = CForm::GetInstance(manager);
 }
 
-CDlgEditWatermark::CDlgEditWatermark(CSystemUIInfo* owner, IDataMgr* data_mgr, std::string name, bool editable)
-    : CDspDlg(owner, data_mgr, std::move(name), editable) {
-  if (!data_mgr_) return;
-  std::u16string current;
-  if (data_mgr_->GetCurrentOptionW("wmName", current) != S_OK) current.clear();
-  data_mgr_->SetCurrentOptionW("wmOldName", current);
-  SetFlag(data_mgr_, "IsOpenWatermarkDialog", true);
-}
-
-// However the dialog closes, it no longer shows.
-CDlgEditWatermark::~CDlgEditWatermark() { SetFlag(data_mgr_, "IsOpenWatermarkDialog", false); }
-
-LRESULT CDlgEditWatermark::OnOK(CMsgInfo& message) {
-  if (!Validate()) return 0;
-  SetFlag(data_mgr_, "IsOpenWatermarkDialog", false);
-  EndDialog(window_, IDOK);
-  (void)message;
-  return 0;
-}
-
 }  // namespace Qvpf

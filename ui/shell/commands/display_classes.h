@@ -52,9 +52,6 @@ class CTabSepcialPage : public CDspTab {
   LRESULT OnSetActive(CMsgInfo& message) override;
   LRESULT OnKillActive(CMsgInfo& message) override;
 };
-class CTabLayoutWatermark : public CDspTab {
-  using CDspTab::CDspTab;
-};
 class CTabWatermarkForm : public CDspTab {
   using CDspTab::CDspTab;
 };
@@ -134,15 +131,6 @@ class CDlgCustomForm : public CDspDlg {
 
  private:
   CForm* forms_ = nullptr;
-};
-
-// The watermark dialog remembers the name the watermark was opened under
-// ("wmOldName") and keeps "IsOpenWatermarkDialog" "True" while it shows.
-class CDlgEditWatermark : public CDspDlg {
- public:
-  CDlgEditWatermark(CSystemUIInfo* owner, IDataMgr* data_mgr, std::string name, bool editable);
-  ~CDlgEditWatermark() override;
-  LRESULT OnOK(CMsgInfo& message) override;
 };
 
 }  // namespace Qvpf

@@ -28,7 +28,6 @@ const std::unordered_map<std::string, Maker<CDspBase>>& TabTable() {
       {"TAB_T007_Advanced_Mono", MakeTreeTab<CDspAdvanced>()},
       {"TAB_T008_AdvancedConfiguration", MakeTreeTab<CDspAdvancedConfiguration>()},
       {"TAB_T010_SpecialPages", MakeDisplay<CDspBase, CTabSepcialPage>()},
-      {"TAB_T006_LayoutWatermark", MakeDisplay<CDspBase, CTabLayoutWatermark>()},
       {"TAB_T014_WatermarkForm", MakeDisplay<CDspBase, CTabWatermarkForm>()},
       {"TAB_T012_Fax", MakeDisplay<CDspBase, CTabFax>()},
       {"TAB_T016_TrayOutput", MakeDisplay<CDspBase, CTabTrayOutput>()},
@@ -41,7 +40,6 @@ const std::unordered_map<std::string, Maker<CDspBase>>& TabTable() {
 const std::unordered_map<std::string, Maker<CDspDlg>>& DialogTable() {
   static const auto* table = new std::unordered_map<std::string, Maker<CDspDlg>>{
       {"DLG_D066_AdvancedTraySelection", MakeDisplay<CDspDlg, CDlgAdvancedTraySelection>()},
-      {"DLG_D026_EditWatermark", MakeDisplay<CDspDlg, CDlgEditWatermark>()},
       {"DLG_D029_About", MakeDisplay<CDspDlg, CDlgAbout>()},
       {"DLG_D029_About_QV", MakeDisplay<CDspDlg, CDlgAbout>()},
       {"DLG_D029_About_KVJ", MakeDisplay<CDspDlg, CDlgAbout>()},

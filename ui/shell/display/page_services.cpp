@@ -6,6 +6,7 @@
 #include "platform/layer.h"
 #include "settings/data_mgr.h"
 #include "settings/rule_helpers.h"
+#include "ui/shell/display/dsp_base.h"
 
 namespace Qvpf {
 namespace {
@@ -18,6 +19,25 @@ const plat::ResetRegistration kPosterCheckReset("ui.shell.poster_check", plat::R
                                                 [] { InstalledPosterCheck() = nullptr; });
 
 std::string EntryName(int entry, const char* part) { return "MarginsEntry" + std::to_string(entry) + part; }
+
+constexpr UINT kEditionOffsetString = 352501;
+
+// The leading decimal number of a text (blanks before it and a sign
+// allowed), clamped to 32 bits; 0 when there is none.
+int LeadingNumber(const std::u16string& text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
+  long long value = 0;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+    value = value * 10 + (text[i] - u'0');
+    if (value > 2147483648LL) value = 2147483648LL;
+  }
+  if (negative) value = -value;
+  if (value > 2147483647LL) value = 2147483647LL;
+  return static_cast<int>(value);
+}
 
 }  // namespace
 
@@ -81,6 +101,22 @@ bool IsBidiCommunicationOn(IDataMgr* data_mgr) {
   if (!data_mgr || IsCurrentOption(data_mgr, "IsIEProtectedProcess", "True")) return false;
   std::string feature;
   return CanGetTrayInformation(data_mgr, feature) == S_OK && IsCurrentOption(data_mgr, feature, "On");
+}
+
+bool GetEditionItemOffset(IDataMgr* data_mgr, EditionItemOffset& offset) {
+  offset = EditionItemOffset{};
+  if (!data_mgr || ReadOption(data_mgr, "PDLKind") == "PLW") return false;
+  std::string oem;
+  if (data_mgr->GetCurrentOption("pfsst_OEM", oem) == S_OK && oem == "Morvel") return false;
+  const std::string finisher = ReadOption(data_mgr, "Finisher");
+  const std::string coil_punch = ReadOption(data_mgr, "CoilPunch");
+  const std::string coil_punch_pro = ReadOption(data_mgr, "CoilPunchPro");
+  const std::string feature_set = ReadOption(data_mgr, "pfsst_FeatureSet");
+  if (finisher != "None" || feature_set == "QV" || coil_punch == "True" || coil_punch_pro == "True") return false;
+  std::u16string text;
+  if (!data_mgr->GetString(kEditionOffsetString, text)) text.clear();
+  offset.y = LeadingNumber(text);
+  return true;
 }
 
 }  // namespace Qvpf

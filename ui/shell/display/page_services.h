@@ -58,4 +58,16 @@ int GetMinDigitPasscode(IDataMgr* data_mgr);
 // not "True") and the feature set's tray-information switch is "On".
 bool IsBidiCommunicationOn(IDataMgr* data_mgr);
 
+// The offset by which some items of the paper-output and favourite controls
+// move for the printer's edition.
+struct EditionItemOffset {
+  int x = 0;
+  int y = 0;
+};
+
+// True (y = the leading number of string 352501) for printers without
+// finisher and coil punch outside the "QV" feature set; false with a zero
+// offset for "PDLKind" "PLW", "pfsst_OEM" "Morvel" and everything else.
+bool GetEditionItemOffset(IDataMgr* data_mgr, EditionItemOffset& offset);
+
 }  // namespace Qvpf

@@ -1,0 +1,88 @@
+// The document information of a running job on the rendering side: what the
+// user-interface plug-in sent for it in its render data (the job-owner
+// block, the settings pairs, the header/footer record, the hidden-watermark
+// blocks, the private-escape status record) and whether a page has started.
+// One object per document of a PDEV object, made at StartDoc.
+//
+// Render data (all integers little-endian):
+//   header  int32 -2, uint32 length L (>= 12), uint32 version (>= 0x10000),
+//           int32 block count (>= 0), uint32 payload size
+//   blocks  from byte L + 8: {int32 tag, uint32 length N, N bytes, zeros to 4}
+//   end     int32 -1, uint32 0
+// Every header and block is checked against the buffer's size; a block that
+// does not fit ends the reading with a failure.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "jobheader/job_owner_info.h"
+#include "platform/winddi.h"
+#include "platform/wintypes.h"
+#include "render/core/job/rm_escape.h"
+
+namespace Qvpf {
+
+class IDeviceModelMgr;
+
+// Render-data block tags read here.
+inline constexpr std::int32_t kRenderBlockSkipped = 0x1001;
+inline constexpr std::int32_t kRenderBlockJobOwner = 0x1002;
+inline constexpr std::int32_t kRenderBlockSettings = 0x2001;
+inline constexpr std::int32_t kRenderBlockCoverSheet = 0x2003;
+inline constexpr std::int32_t kRenderBlockHeaderFooter = 0x2004;
+inline constexpr std::int32_t kRenderBlockHvbSettings = 0x2005;
+inline constexpr std::int32_t kRenderBlockHvbData = 0x2006;
+inline constexpr std::int32_t kRenderBlockHvbOutputs = 0x2007;
+inline constexpr std::int32_t kRenderBlockEscapeStatus = 0x2008;
+inline constexpr std::int32_t kRenderBlockJobOwnerRecord = 0x2009;
+
+// The work buffers of the job-owner information (its auxiliary buffers).
+inline constexpr int kWorkBufferCoverSheet = 0;
+inline constexpr int kWorkBufferHvbSettings = 2;
+inline constexpr int kWorkBufferHvbData = 3;
+
+class DocumentInfoBase {
+ public:
+  DocumentInfoBase() = default;
+  DocumentInfoBase(const DocumentInfoBase&) = delete;
+  DocumentInfoBase& operator=(const DocumentInfoBase&) = delete;
+  virtual ~DocumentInfoBase();
+
+  // Reads render data: `size`, or -1 when the header is refused or any
+  // block failed (the blocks that could be read are applied all the same).
+  virtual std::int32_t SetDocumentData(IDeviceModelMgr* manager, DWORD size, const BYTE* data, SURFOBJ* surface);
+  // A settings block: its feature/option pairs applied, the block kept.
+  virtual bool SetItem(IDeviceModelMgr* manager, DWORD size, const BYTE* data);
+  // The header/footer record; the base class takes none.
+  virtual bool SendHeaderFooter(SURFOBJ* surface, DWORD size, const BYTE* data);
+
+  // True once a job-owner block was read into the job-owner information.
+  bool job_owner_received = false;
+  // True once a page of the document has started.
+  bool page_started = false;
+  // The private-escape status record waiting for the render core.
+  bool has_pending_record = false;
+  std::vector<BYTE> pending_record;
+  ULONG pending_code = kRmEscSetPescStatus;
+  // The job-owner information; its auxiliary buffers are the work buffers.
+  CJobOwnerInfo job_owner;
+  // The last settings block (the second work buffer).
+  std::string settings_block;
+  // The two values of the hidden-watermark outputs block.
+  DWORD hvb_values[2] = {0, 0};
+};
+
+class DocumentInfoUni : public DocumentInfoBase {
+ public:
+  // True when a surface is given and the render core's header/footer
+  // escape takes the record.
+  bool SendHeaderFooter(SURFOBJ* surface, DWORD size, const BYTE* data) override;
+};
+
+// A serialized job-owner block ("IJvQ", version 2, entries from byte 16)
+// read into `owner`; false, with nothing changed, when its header is refused.
+bool ReadJobOwnerBlock(CJobOwnerInfo& owner, const BYTE* block, std::size_t size);
+
+}  // namespace Qvpf

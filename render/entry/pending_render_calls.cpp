@@ -1,0 +1,20 @@
+#include "render/entry/pending_render_calls.h"
+
+namespace pending {
+
+BOOL RmBitBlt(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*, POINTL*,
+              ROP4, int, COLORADJUSTMENT*, ULONG) {
+  return FALSE;
+}
+BOOL RmRealizeBrush(BRUSHOBJ*, SURFOBJ*, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) { return FALSE; }
+BOOL RmAlphaBlend(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, RECTL*, BLENDOBJ*) { return FALSE; }
+BOOL RmTransparentBlt(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, RECTL*, ULONG, ULONG) { return FALSE; }
+BOOL RmTextOut(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX) {
+  return FALSE;
+}
+
+}  // namespace pending
+
+namespace pending {
+int RmRemoveDownloadedFonts(RmPDEV*) { return 0; }
+}  // namespace pending

@@ -1,0 +1,296 @@
+// Stored pages and their replay: automatic colour, booklets, poster tiles,
+// kept pages with driver-collated copies, form registration, the colour
+// class of a side and replays of damaged records.
+#include "render/core/page/rm_stored_pages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "platform/library.h"
+#include "platform/paths.h"
+#include "render/core/rm_base.h"
+#include "render/core/forms/rm_form_overlay.h"
+#include "render/core/graphics/rm_image_colour.h"
+#include "render/core/job/rm_job_frame.h"
+#include "render/core/job/rm_job_info.h"
+#include "render/core/page/rm_page_frame.h"
+#include "render/core/stream/rm_page_store.h"
+#include "rm_page_test_util.h"
+
+namespace qvtest {
+namespace {
+
+class RmStoredPagesTest : public JobPageFixture {
+ protected:
+  void TearDown() override {
+    while (RmGetResourceModule()) RmFreeResourceModule();
+    JobPageFixture::TearDown();
+  }
+  // The string module with the form file extension, and the form folder.
+  void UseFormFolder() {
+    plat::SetExecutableFileName(u"C:\\drv\\qvrender.dll");
+    RmSetModuleHandle(nullptr);
+    ASSERT_TRUE(
+        plat::ResourceFile().SetString(kRmStringFormExtension, u"OVL").WriteToWindowsPath(u"C:\\drv\\qvrstr.dll"));
+    job_plugin_.resource_path = u"qvrstr.dll";
+    RmLoadResourceModule(&pdev_);
+    plat::MakeDirectories(plat::MapPath(u"C:\\Forms"));
+    manager_.texts[kRmIdFormFolder] = u"C:\\Forms";
+  }
+  void Page() {
+    ASSERT_EQ(RmBeginPageOutput(&pdev_), 0);
+    ASSERT_EQ(RmEndLogicalPage(&pdev_), 0);
+  }
+  pclxl::Decoded Job() {
+    auto d = pclxl::Decode(Flushed());
+    EXPECT_TRUE(d.ok) << d.error;
+    return d;
+  }
+  static int Count(const std::vector<std::string>& ops, const std::string& what) {
+    return static_cast<int>(std::count(ops.begin(), ops.end(), what));
+  }
+
+};
+
+TEST_F(RmStoredPagesTest, AutomaticColourPagesGetTheirClassAtTheEnd) {
+  Set(270, 0);  // automatic colour
+  Page();       // nothing coloured: monochrome
+  ASSERT_EQ(RmBeginPageOutput(&pdev_), 0);
+  EXPECT_EQ(pdev_.page.storing, kRmStoreActive | kRmStorePage | kRmStorePageBegin);
+  // The colour detection finds colour: the next drawing sends the page out.
+  pdev_.draw.colour.state = 2;
+  ASSERT_EQ(RmBeginPageOutput(&pdev_), 0);
+  EXPECT_EQ(pdev_.page.storing, 0u);
+  ASSERT_EQ(RmEndLogicalPage(&pdev_), 0);
+  ASSERT_EQ(RmEndJob(&pdev_), 0);
+  const auto d = Job();
+  const auto ops = Sequence(d);
+  EXPECT_EQ(d.pages, 2);
+  const auto first = std::find(ops.begin(), ops.end(), "'QVPC=01'");
+  const auto second = std::find(ops.begin(), ops.end(), "'QVPC=03'");
+  ASSERT_NE(first, ops.end());
+  ASSERT_NE(second, ops.end());
+  EXPECT_LT(first, second);
+  // Each page is one BeginPage ... EndPage with its own StartPage inside.
+  EXPECT_EQ(Count(ops, "BeginPage"), 2);
+  EXPECT_EQ(Count(ops, "EndPage"), 2);
+  EXPECT_EQ(Count(ops, "'StartPage'"), 2);
+  EXPECT_EQ(*(second + 2), "BeginPage");
+  EXPECT_EQ(*(second + 3), "'StartPage'");
+}
+
+TEST_F(RmStoredPagesTest, ColourClassOfASide) {
+  OpenPages();
+  ASSERT_EQ(RmBeginPageStore(&pdev_, 0, 4), 0);
+  // Page 0: three colours collected; page 1: monochrome, one more colour.
+  ASSERT_EQ(RmBeginStoredPage(&pdev_, 0, 0, 0x04, 1, 15, 0), 0);
+  for (DWORD c : {0x0000FFu, 0x00FF00u, 0xFF0000u}) RmAddDistinctColor(&pdev_.draw.colour.set, c);
+  pdev_.draw.colour.state = 2;
+  ASSERT_EQ(RmEndStoredPage(&pdev_, 0), 0);
+  ASSERT_EQ(RmBeginStoredPage(&pdev_, 1, 0, 0x04, 1, 15, 0), 0);
+  pdev_.draw.colour.state = 0;
+  RmAddDistinctColor(&pdev_.draw.colour.set, 0x123456);
+  ASSERT_EQ(RmEndStoredPage(&pdev_, 1), 0);
+  struct Case {
+    int page, second, fixed;
+    BYTE cls;
+    WORD count;
+  } cases[] = {
+      {0, kRmNoPage, 0, 0x32, 3},         {1, kRmNoPage, 0, 0x01, 1}, {0, 1, 0, 0x42, 4},
+      {kRmNoPage, kRmNoPage, 0, 0x01, 0}, {kRmNoPage, kRmNoPage, 1, 0x03, 0}, {0, kRmNoPage, 1, 0x03, 3},
+  };
+  for (const Case& c : cases) {
+    BYTE cls = 0;
+    ASSERT_EQ(RmComputeSheetColor(&pdev_, &cls, c.page, c.second, c.fixed), 0);
+    EXPECT_EQ(cls, c.cls) << c.page << " " << c.second << " " << c.fixed;
+    EXPECT_EQ(pdev_.page.sheet_color_count, c.count) << c.page << " " << c.second;
+  }
+  EXPECT_EQ(RmBeginStoredPage(&pdev_, 2, 0, 0x40, 0, 0, 0), -1);  // not an entry kind
+  EXPECT_EQ(RmBeginStoredPage(&pdev_, 2, 0, 0x04, 0, 16, 0), -1);  // too many colours
+  EXPECT_EQ(RmEndPageStore(&pdev_), 0);
+  EXPECT_EQ(pdev_.page.storing, 0u);
+}
+
+TEST_F(RmStoredPagesTest, FivePageBookletHasFourSidesWithOneBeginAndEndEach) {
+  Set(321, 2);  // booklet
+  manager_.ints[446] = 0;
+  manager_.ints[322] = 0;
+  RmDdmInitCache(&pdev_, false);
+  for (int i = 0; i < 5; ++i) Page();
+  EXPECT_EQ(pdev_.stream->stored_page_count, 5);
+  EXPECT_TRUE(Flushed().size() < 400u);  // nothing but the job start
+  ASSERT_EQ(RmEndJob(&pdev_), 0);
+  const auto d = Job();
+  const auto ops = Sequence(d);
+  EXPECT_EQ(d.pages, 4);
+  EXPECT_EQ(Count(ops, "BeginPage"), 4);
+  EXPECT_EQ(Count(ops, "EndPage"), 4);
+  EXPECT_EQ(Count(ops, "'StartPage'"), 5);  // every page once
+  // A side with two pages: BeginPage, the first half in PushGS/PopGS, the
+  // second half likewise, EndPage.
+  std::vector<std::string> between;
+  bool open = false;
+  int sides_with_two = 0, starts = 0;
+  for (const auto& op : ops) {
+    if (op == "BeginPage") {
+      open = true;
+      starts = 0;
+    } else if (op == "'StartPage'" && open) {
+      ++starts;
+    } else if (op == "EndPage" && open) {
+      open = false;
+      if (starts == 2) ++sides_with_two;
+    }
+  }
+  EXPECT_EQ(sides_with_two, 1);
+  EXPECT_EQ(pdev_.page.storing, 0u);
+}
+
+TEST_F(RmStoredPagesTest, PosterTilesReplayOncePerTileInOrderOrReversed) {
+  Set(321, 1);
+  Set(296, 514);  // 2 x 2
+  std::vector<std::pair<int, int>> runs[2];
+  size_t done = 0;
+  for (int reverse : {0, 1}) {
+    pdev_.page = RmPageState{};
+    pdev_.page.job_state = kRmJobStarted;
+    Set(1312, reverse);
+    Page();
+    EXPECT_EQ(pdev_.page.storing, reverse ? kRmStoreActive : 0u);
+    ASSERT_EQ(RmEndJob(&pdev_), 0);
+    const auto all = Flushed();
+    const auto d = pclxl::Decode(std::vector<BYTE>(all.begin() + static_cast<long>(done), all.end()));
+    done = all.size();
+    ASSERT_TRUE(d.ok) << d.error;
+    EXPECT_EQ(d.pages, 4) << reverse;
+    EXPECT_EQ(Count(Sequence(d), "'StartPage'"), 4) << reverse;
+    for (const auto* op : d.All(pclxl::op::kSetPageOrigin)) {
+      const auto* v = op->Find(pclxl::attr::kPageOrigin);
+      runs[reverse].emplace_back(static_cast<int>(v->Int(0)), static_cast<int>(v->Int(1)));
+    }
+  }
+  const std::set<std::pair<int, int>> distinct(runs[0].begin(), runs[0].end());
+  EXPECT_GE(distinct.size(), 4u);
+  const std::vector<std::pair<int, int>> backwards(runs[0].rbegin(), runs[0].rend());
+  EXPECT_EQ(runs[1], backwards);
+}
+
+TEST_F(RmStoredPagesTest, DriverCollatedCopiesAreSeparatedByANewSection) {
+  job_plugin_.keywords["*CapSupport_PCL_NEWSECTION_COMMAND:"] = "True";
+  Set(12, 2);
+  Set(18, 1);
+  manager_.ints[8206] = 0;
+  RmDdmInitCache(&pdev_, false);
+  Page();
+  Page();
+  EXPECT_EQ(pdev_.stream->stored_page_count, 2);
+  ASSERT_EQ(RmEndJob(&pdev_), 0);
+  const auto d = Job();
+  const auto ops = Sequence(d);
+  EXPECT_EQ(d.pages, 4);
+  EXPECT_EQ(Count(ops, "'QVSN=00'"), 1);
+  const auto section = std::find(ops.begin(), ops.end(), "'QVSN=00'");
+  EXPECT_EQ(std::count(ops.begin(), section, "BeginPage"), 2);
+  EXPECT_EQ(std::count(section, ops.end(), "BeginPage"), 2);
+  // Kept pages of a fixed colour mode carry no page-colour comment.
+  EXPECT_EQ(Count(ops, "'QVPC=01'"), 0);
+}
+
+TEST_F(RmStoredPagesTest, FormRegistrationWritesTheFormFile) {
+  UseFormFolder();
+  manager_.texts[kRmIdFormRecordName] = u"LETTER";
+  Set(kRmIdFormPrintType, 1);
+  Page();
+  EXPECT_TRUE(Flushed().empty());  // nothing for the printer
+  ASSERT_EQ(RmEndJob(&pdev_), 0);
+  std::ifstream in(plat::MapPath(u"C:\\Forms\\LETTER.OVL"), std::ios::binary);
+  ASSERT_TRUE(in.good());
+  const std::vector<BYTE> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text(file.begin(), file.end());
+  for (const char* comment : {"FormResoX=600", "FormResoY=600", "ColorMode=1"})
+    EXPECT_NE(text.find(comment), std::string::npos) << comment;
+  // The form is a page body, read inside a page of the test's own: it
+  // holds no page begin or end itself.
+  pclxl::DecodeOptions options;
+  options.session_implied = true;
+  options.require_end_session = false;
+  std::vector<BYTE> wrapped(file.begin(), file.end());
+  const auto line = std::find(wrapped.begin(), wrapped.end(), BYTE{'\n'});
+  ASSERT_NE(line, wrapped.end());
+  const std::vector<BYTE> begin = {0xC0, 0x00, 0xF8, 0x28, 0xC0, 0x02, 0xF8, 0x25, 0x43};
+  wrapped.insert(line + 1, begin.begin(), begin.end());
+  wrapped.push_back(0x44);
+  auto d = pclxl::Decode(wrapped, options);
+  EXPECT_TRUE(d.ok) << d.error;
+  const auto ops = Sequence(d);
+  EXPECT_EQ(Count(ops, "BeginPage"), 1);
+  EXPECT_EQ(Count(ops, "EndPage"), 1);
+  EXPECT_EQ(Count(ops, "'StartPage'"), 1);
+}
+
+TEST_F(RmStoredPagesTest, BookletSidesDefineTheFormMacroAgain) {
+  UseFormFolder();
+  // A form of one rectangle, recorded at 600 dpi.
+  const std::string form = std::string(") HP-PCL XL;2;1;form\n") +
+                           std::string("\xC0\x05\xF8\x09\x63\xE0\x0A\x0A\x14\x14\xF8\x42\xA0", 13);
+  std::ofstream(plat::MapPath(u"C:\\Forms\\LETTER.OVL"), std::ios::binary) << form;
+  manager_.texts[kRmIdFormName] = u"LETTER";
+  Set(kRmIdFormOverlay, 1);
+  Set(321, 2);
+  manager_.ints[446] = 0;
+  manager_.ints[322] = 0;
+  RmDdmInitCache(&pdev_, false);
+  for (int i = 0; i < 5; ++i) Page();
+  ASSERT_EQ(RmEndJob(&pdev_), 0);
+  const auto d = Job();
+  const auto ops = Sequence(d);
+  // Every side defines the macro before its page begin and runs it after;
+  // from the second side on the old definition is removed first.
+  EXPECT_EQ(Count(ops, "BeginPage"), 4);
+  EXPECT_EQ(Count(ops, "BeginStream"), 4);
+  EXPECT_EQ(Count(ops, "RemoveStream"), 3);
+  EXPECT_EQ(Count(ops, "ExecStream"), 4);
+  const auto first = std::find(ops.begin(), ops.end(), "BeginStream");
+  const auto remove = std::find(ops.begin(), ops.end(), "RemoveStream");
+  EXPECT_LT(first, remove);
+  EXPECT_EQ(*(std::find(remove, ops.end(), "BeginStream") - 1), "RemoveStream");
+}
+
+TEST_F(RmStoredPagesTest, ReplayRefusesAnUnknownEntryAndShortEntries) {
+  OpenPages();
+  ASSERT_EQ(RmBeginPageStore(&pdev_, 0, 4), 0);
+  ASSERT_EQ(RmBeginStoredPage(&pdev_, 0, 0, 0x06, 0, 0, 3), 0);
+  ASSERT_EQ(RmAppendStoredEntry(&pdev_, 7, 0, nullptr), 0);
+  ASSERT_EQ(RmEndStoredPage(&pdev_, 0), 0);
+  ASSERT_EQ(RmBeginStoredPage(&pdev_, 1, 0, 0x06, 0, 0, 3), 0);
+  const BYTE shorter[10] = {};
+  ASSERT_EQ(RmAppendStoredEntry(&pdev_, kRmEntryPageBegin, sizeof(shorter), shorter), 0);
+  ASSERT_EQ(RmEndStoredPage(&pdev_, 1), 0);
+  ASSERT_EQ(RmBeginStoredPage(&pdev_, 2, 0, 0x06, 0, 0, 3), 0);
+  const BYTE* none = nullptr;
+  ASSERT_EQ(RmAppendStoredEntry(&pdev_, kRmEntryPageEnd, 1, shorter), 0);
+  (void)none;
+  ASSERT_EQ(RmEndStoredPage(&pdev_, 2), 0);
+  for (WORD page : {0, 1, 2}) EXPECT_EQ(RmReplayPageRecord(&pdev_, page, 0x1F, 1, nullptr, -1), -1) << page;
+  EXPECT_EQ(RmReplayStoredPage(&pdev_, 1, 0x1F, nullptr, 1, 0, -1), -1);  // the same page twice
+  EXPECT_EQ(RmReplayPageRecord(&pdev_, 3, 0x1F, 1, nullptr, -1), -1);     // not stored
+  // A page being stored cannot end the store.
+  ASSERT_EQ(RmBeginStoredPage(&pdev_, 3, 0, 0x06, 0, 0, 3), 0);
+  EXPECT_EQ(RmEndPageStore(&pdev_), -1);
+  ASSERT_EQ(RmEndStoredPage(&pdev_, 3), 0);
+  EXPECT_EQ(RmEndPageStore(&pdev_), 0);
+}
+
+TEST_F(RmStoredPagesTest, DirectFaxJobEndFails) {
+  pdev_.fax_device = 1;
+  Page();
+  EXPECT_EQ(RmEndJob(&pdev_), -1);
+  EXPECT_TRUE(pdev_.page.job_state & kRmJobAborted);
+}
+
+}  // namespace
+}  // namespace qvtest

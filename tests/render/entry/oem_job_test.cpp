@@ -1,0 +1,109 @@
+// Whole jobs through the plug-in's hooks on the sample printer: the
+// document, page and drawing entries with the render core behind them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/spooler.h"
+#include "render/entry/oem_pdev.h"
+#include "render/entry/oem_uni3.h"
+#include "support/forms_printer_util.h"
+#include "support/render_harness/render_harness.h"
+
+namespace qvtest {
+namespace {
+
+using namespace plat::ddi;
+using render::CoreDriverHarness;
+using render::JobResult;
+using render::JobSpec;
+
+class RenderJobTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Qvpf::RenderProcessAttach(nullptr);
+    InstallSamplePrinter();
+    spec_.printer = u"QV Sample C3050";
+    spec_.dpi = 600;
+    spec_.width = 4960;
+    spec_.height = 7016;
+  }
+  void TearDown() override { Qvpf::RenderProcessDetach(); }
+
+  static void DrawRectangle(CoreDriverHarness& h) {
+    Path path;
+    path.Rectangle(100, 200, 1100, 1200);
+    EXPECT_TRUE(h.FillPath(path, Clip::Trivial(), Brush::Solid(0)));
+  }
+
+  JobSpec spec_;
+};
+
+TEST_F(RenderJobTest, AVectorPageBecomesOnePageOfTheSpooledStream) {
+  CoreDriverHarness harness(DllGetClassObject, spec_);
+  const JobResult job = harness.Run({DrawRectangle});
+  ASSERT_TRUE(job.ok) << job.error;
+  ASSERT_TRUE(job.decoded.ok) << job.decoded.error;
+  EXPECT_EQ(job.decoded.pages, 1);
+  EXPECT_EQ(job.decoded.All(pclxl::op::kRectangle).size(), 1u);
+  EXPECT_NE(job.decoded.pjl.find("@PJL"), std::string::npos);
+}
+
+// The comments of a decoded stream (time stamps keep their text after "ms]").
+std::vector<std::string> Comments(const pclxl::Decoded& decoded) {
+  std::vector<std::string> out;
+  for (const auto* op : decoded.All(pclxl::op::kComment)) {
+    std::string text = op->Find(pclxl::attr::kCommentData)->Text();
+    const auto ms = text.find("ms]");
+    if (ms != std::string::npos) text = text.substr(ms + 3, text.size() - ms - 4);
+    out.push_back(text);
+  }
+  return out;
+}
+
+bool Has(const std::vector<std::string>& list, const std::string& text) {
+  return std::find(list.begin(), list.end(), text) != list.end();
+}
+
+TEST_F(RenderJobTest, PagesWithoutDrawingWriteNothingAndTheHeaderWaitsForTheFirstDrawing) {
+  {
+    CoreDriverHarness harness(DllGetClassObject, spec_);
+    const JobResult job = harness.Run({nullptr, nullptr});
+    ASSERT_TRUE(job.ok) << job.error;
+    EXPECT_TRUE(job.bytes.empty());
+  }
+  CoreDriverHarness harness(DllGetClassObject, spec_);
+  const JobResult job = harness.Run({nullptr, DrawRectangle, nullptr, DrawRectangle});
+  ASSERT_TRUE(job.ok) << job.error;
+  ASSERT_TRUE(job.decoded.ok) << job.decoded.error;
+  EXPECT_EQ(job.decoded.pages, 2);
+  // One job header, one session.
+  EXPECT_EQ(job.decoded.All(pclxl::op::kBeginSession).size(), 1u);
+}
+
+TEST_F(RenderJobTest, EndDocOnAnOpenPageEndsThePageAndTheJob) {
+  CoreDriverHarness harness(DllGetClassObject, spec_);
+  ASSERT_TRUE(harness.Load() && harness.EnablePDEV() && harness.StartDoc() && harness.StartPage()) << harness.Error();
+  DrawRectangle(harness);
+  ASSERT_TRUE(harness.EndDoc()) << harness.Error();
+  const auto decoded = pclxl::Decode(harness.Spooled());
+  ASSERT_TRUE(decoded.ok) << decoded.error;
+  EXPECT_EQ(decoded.pages, 1);
+  EXPECT_TRUE(Has(Comments(decoded), "EndJob without EndPage"));
+}
+
+TEST_F(RenderJobTest, AFailedDocumentDoesNotSilenceTheNextOne) {
+  CoreDriverHarness harness(DllGetClassObject, spec_);
+  ASSERT_TRUE(harness.Load() && harness.EnablePDEV()) << harness.Error();
+  auto* object = static_cast<Qvpf::COemPDEVUni*>(harness.devobj()->pdevOEM);
+  object->GetRenderPdev()->flags |= kRmPdevOutputStopped;
+  ASSERT_TRUE(harness.StartDoc() && harness.StartPage()) << harness.Error();
+  DrawRectangle(harness);
+  ASSERT_TRUE(harness.SendPage() && harness.EndDoc()) << harness.Error();
+  EXPECT_EQ(pclxl::Decode(harness.Spooled()).pages, 1);
+}
+
+}  // namespace
+}  // namespace qvtest
