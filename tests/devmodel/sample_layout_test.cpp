@@ -194,6 +194,13 @@ TEST_F(SampleLayout, EveryElementIsReachableAndNamesWhatExists) {
        {"MN_AdvancedContextMenu", "DLG_D029_About", "DLG_D048_EditSetting", "DLG_D058_SaveSetting"}) {
     Reach(menu, reached);
   }
+  // The job-type dialogs open from the job type and at printing, the
+  // separator dialogs from their menu entries: no layout item names them.
+  for (const char* dialog :
+       {"DLG_D001_Accounting", "DLG_D002_SecurePrint", "DLG_D003_SamplePrint", "DLG_D030_EnterUserDetails",
+        "DLG_D008_SeparatorsCovers", "DLG_D009_TransparencySeparators"}) {
+    Reach(dialog, reached);
+  }
   EXPECT_EQ(reached, defined);
 
   std::u16string folder;
@@ -214,9 +221,11 @@ TEST_F(SampleLayout, EveryElementIsReachableAndNamesWhatExists) {
       EXPECT_EQ(libraries, u"qvs_lay.dll");
       EXPECT_NE(id, 0u);
     }
-    // Titles and names are strings of the string library.
+    // Titles and names are strings of the string library; a control's title
+    // is the label window of its template instead.
     for (const char* kind : {"Title", "Name"}) {
       libraries.clear();
+      if (std::string(kind) == "Title" && type > 4) continue;
       if (!handler_.GetResource(name, kind, libraries, id)) continue;
       std::u16string text;
       EXPECT_TRUE(resources.LoadStringFromDlls(libraries, id, text, 0)) << kind << " " << id;

@@ -28,6 +28,11 @@
 //                       pages and controls, the user played on them, an
 //                       Apply with its messages, the settings changed
 //                       (ui_sheet.cpp)
+//   qvhost ui dialog NAME [--no-permission] [--set F=O]... [--type ITEM=TEXT]...
+//                   [--click ITEM]... [--ok|--cancel]
+//                       a feature dialog opened through its UI command: its
+//                       controls, the user played on them, each message box,
+//                       the result and the settings changed (ui_dialog.cpp)
 //   qvhost ui menu NAME [--no-permission] [--choose ID]
 //                       a layout menu as a push button shows it, and the
 //                       settings a chosen line changes (ui_menu.cpp)
@@ -84,6 +89,7 @@
 namespace qvhost {
 
 int RunUiMenu(const Args& args);
+int RunUiDialog(const Args& args);
 int RunUiPreview(const Args& args);
 int RunUiControls(const Args& args);
 
@@ -499,6 +505,7 @@ int Run(const Args& args) {
   if (!args.empty() && args[0] == "favourites") return RunFavorites(args);
   if (!args.empty() && args[0] == "sheet") return RunUiSheet(args);
   if (!args.empty() && args[0] == "menu") return RunUiMenu(args);
+  if (!args.empty() && args[0] == "dialog") return RunUiDialog(args);
   if (!args.empty() && args[0] == "preview") return RunUiPreview(args);
   if (!args.empty() && args[0] == "controls") return RunUiControls(args);
   // The special pages run in the host's process, over the framework.
@@ -517,8 +524,8 @@ int Run(const Args& args) {
              (devcaps && !ParseDevcaps(args, options))) {
     std::fprintf(stderr,
                  "usage: qvhost ui devmode|ticket|devcaps [--ps] [--paper N] [--refresh] [INDEX...]|favourites "
-                 "[...]|sheet|menu NAME [...]|controls [LAYOUT]|special-pages ...|job [--ps] [--pages N] [--set "
-                 "F=O]... [--png DIR]|preview [...]|watermarks [...]|watermark [...]\n");
+                 "[...]|sheet|menu NAME [...]|dialog NAME [...]|controls [LAYOUT]|special-pages ...|job [--ps] "
+                 "[--pages N] [--set F=O]... [--png DIR]|preview [...]|watermarks [...]|watermark [...]\n");
     return 2;
   }
   CoInitialize(nullptr);
@@ -541,8 +548,8 @@ int Run(const Args& args) {
 }
 
 Command ui("ui",
-           "loads the user-interface plug-in: devmode | ticket | devcaps | favourites | sheet | menu | special-pages "
-           "| controls | job | preview | watermarks | watermark",
+           "loads the user-interface plug-in: devmode | ticket | devcaps | favourites | sheet | menu | dialog | "
+           "special-pages | controls | job | preview | watermarks | watermark",
            Run);
 
 }  // namespace

@@ -55,13 +55,6 @@
 namespace qvhost {
 namespace {
 
-// --type ITEM=TEXT or --spin ITEM=N.
-struct BoxEdit {
-  bool spin = false;
-  std::string item;
-  std::string value;
-};
-
 struct SheetOptions {
   bool device = false;
   std::vector<std::pair<std::string, std::string>> settings;  // --set, in order
@@ -70,7 +63,8 @@ struct SheetOptions {
   bool apply = false;
 };
 
-// ITEM=TEXT, or ITEM=N with N a whole number of at most three digits.
+}  // namespace
+
 bool ParseBoxEdit(const std::string& text, bool spin, BoxEdit& edit) {
   const std::size_t equal = text.find('=');
   if (equal == 0 || equal == std::string::npos) return false;
@@ -80,6 +74,8 @@ bool ParseBoxEdit(const std::string& text, bool spin, BoxEdit& edit) {
   const std::size_t sign = !n.empty() && n[0] == '-' ? 1 : 0;
   return n.size() > sign && n.size() <= sign + 3 && n.find_first_not_of("0123456789", sign) == std::string::npos;
 }
+
+namespace {
 
 bool Parse(const Args& args, SheetOptions& options) {
   for (std::size_t i = 1; i < args.size(); ++i) {
@@ -126,6 +122,8 @@ void PrintTreeLines(const OPTITEM* lines, int count) {
   }
 }
 
+}  // namespace
+
 std::u16string WindowText(HWND window) {
   char16_t buffer[512] = {};
   GetWindowTextW(window, buffer, 512);
@@ -138,7 +136,15 @@ std::u16string ClassOf(HWND window) {
   return buffer;
 }
 
-// Window classes are compared without regard to case, as User does.
+bool IsPasswordBox(HWND window) {
+  return IsClass(window, u"Edit") && (GetWindowLongW(window, GWL_STYLE) & ES_PASSWORD) != 0;
+}
+
+std::string ShownText(HWND box) {
+  const std::u16string text = WindowText(box);
+  return IsPasswordBox(box) ? std::string(text.size(), '*') : Narrow(text);
+}
+
 bool IsClass(HWND window, std::u16string_view name) { return plat::EqualsNoCase(ClassOf(window), name); }
 
 std::u16string ComboText(HWND combo, LRESULT index) {
@@ -150,8 +156,6 @@ std::u16string ComboText(HWND combo, LRESULT index) {
   return text;
 }
 
-// One line per direct child of a template page: class, id, text, state and
-// value.
 void PrintControls(HWND page) {
   for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     // Labels without an id carry the template's -1 (0xFFFF).
@@ -166,6 +170,8 @@ void PrintControls(HWND page) {
     } else if (IsClass(child, u"ListBox")) {
       line += " (" + std::to_string(SendMessageW(child, LB_GETCOUNT, 0, 0)) + " items, selected " +
               std::to_string(SendMessageW(child, LB_GETCURSEL, 0, 0)) + ")";
+    } else if (IsPasswordBox(child)) {
+      line += " (masked)";
     } else {
       line += " \"" + Narrow(text) + "\"";
       if (IsClass(child, u"Button")) {
@@ -180,8 +186,6 @@ void PrintControls(HWND page) {
   }
 }
 
-// The layout items of the sheet's tabs and pages, by feature: the control
-// id of each item bound to the feature.
 std::multimap<std::string, DWORD> ControlsByFeature(Qvpf::IDataMgr& data, const char* sheet) {
   std::multimap<std::string, DWORD> out;
   std::list<std::string> pending;
@@ -213,8 +217,6 @@ std::multimap<std::string, DWORD> ControlsByFeature(Qvpf::IDataMgr& data, const 
   return out;
 }
 
-// Plays the user: the option in the control bound to the feature on `page`.
-// Empty when done, else why not.
 std::string SetThroughControl(HWND page, HWND control, Qvpf::IDataMgr& data, const std::string& feature,
                               const std::string& option) {
   std::u16string name;
@@ -262,6 +264,8 @@ std::string SetThroughControl(HWND page, HWND control, Qvpf::IDataMgr& data, con
   }
   return "a " + Narrow(ClassOf(control)) + " control takes no option";
 }
+
+namespace {
 
 struct PageInfo {
   std::u16string title;
@@ -322,7 +326,8 @@ bool PlayApply(HWND sheet, const std::vector<PageInfo>& pages) {
   return accepted;
 }
 
-// The dialog item id of a layout item's resource of `kind`; 0 for none.
+}  // namespace
+
 DWORD LayoutItemId(Qvpf::IDataMgr& data, const std::string& item, const char* kind) {
   std::u16string libraries;
   DWORD id = 0;
@@ -334,8 +339,6 @@ DWORD LayoutItemId(Qvpf::IDataMgr& data, const std::string& item, const char* ki
   return id;
 }
 
-// Plays the user on an edit or spin box of `page`: types or steps, moves the
-// focus on, and prints the box's text and the message boxes that came up.
 void PlayBoxEdit(HWND page, HWND box, Qvpf::IDataMgr& data, const BoxEdit& edit) {
   const std::size_t shown_before = plat::MessageBoxes().size();
   SetFocus(box);
@@ -353,21 +356,23 @@ void PlayBoxEdit(HWND page, HWND box, Qvpf::IDataMgr& data, const BoxEdit& edit)
       plat::PumpMessages();
     }
   } else {
-    std::printf("    type \"%s\" into %s\n", edit.value.c_str(), edit.item.c_str());
+    std::printf("    type \"%s\" into %s\n", IsPasswordBox(box) ? "***" : edit.value.c_str(), edit.item.c_str());
     SendMessageW(box, EM_SETSEL, 0, -1);
     plat::TypeText(plat::ToUtf16(edit.value));
     plat::PumpMessages();
   }
-  std::printf("      in the box: \"%s\"\n", Narrow(WindowText(box)).c_str());
+  std::printf("      in the box: \"%s\"\n", ShownText(box).c_str());
   SetFocus(GetNextDlgTabItem(page, box, FALSE));
   plat::PumpMessages();
-  std::printf("      after leaving: \"%s\"\n", Narrow(WindowText(box)).c_str());
+  std::printf("      after leaving: \"%s\"\n", ShownText(box).c_str());
   const auto boxes = plat::MessageBoxes();
   for (std::size_t b = shown_before; b < boxes.size(); ++b) {
     std::printf("      message box \"%s\": \"%s\"\n", Narrow(boxes[b].caption).c_str(), Narrow(boxes[b].text).c_str());
   }
   if (boxes.size() == shown_before) std::printf("      no message\n");
 }
+
+namespace {
 
 // The page and every visible window inside it, drawn into one raster.
 bool WritePagePng(HWND page, const std::string& path) {

@@ -452,6 +452,31 @@ TEST_F(JobTypeControlsTest, HiddenEntriesAreMaskedByTheSettingOfTheMode) {
   }
 }
 
+TEST_F(JobTypeControlsTest, ThePopupJobOwnerNameEnablesOkUnlessAnotherIDGoesWithIt) {
+  TextFeature("JobOwnerName_Popup");
+  data.layout["EDT_D030_JobOwnerName_Popup"] = qvtest::FakeItem(12, "JobOwnerName_Popup", 60);
+  data.layout["BTN_D030_OK"] = qvtest::FakeItem(14, "OK", 50);
+  const struct {
+    const char* specify;
+    const char* selection;
+    std::u16string name;
+    bool enabled;
+  } cases[] = {{"JobOwner", "UserID", u"", false},   {"JobOwner", "UserID", u"ann", true},
+               {"JobOwner", "AccountID", u"", true}, {"JobOwner", "None", u"", true},
+               {"BillingID", "UserID", u"", false},  {"BillingID", "UserID", u"ann", false}};
+  for (const auto& c : cases) {
+    data.settings["AccountSpecify"] = c.specify;
+    data.settings["SelectAccountingID"] = c.selection;
+    EnableWindow(Item(50), FALSE);  // the billing ID's rule leaves it alone
+    Qvpf::CEditBox_JobOwnerName_Popup box(&owner, &data, dialog, "EDT_D030_JobOwnerName_Popup");
+    Open(box);
+    Type(Item(60), c.name);
+    Qvpf::CMsgInfo change = TextChanged(60);
+    box.OnTextChange(change);
+    EXPECT_EQ(IsWindowEnabled(Item(50)) != FALSE, c.enabled) << c.specify << " " << c.selection;
+  }
+}
+
 TEST_F(JobTypeControlsTest, ThePopupBillingIDDrivesItsPasswordAndTheOkButton) {
   TextFeature("BillingID_Popup");
   data.settings["AccountSpecify"] = "BillingID";

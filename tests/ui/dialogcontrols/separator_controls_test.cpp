@@ -149,6 +149,30 @@ TEST_F(SeparatorFieldTest, ARefusedListBringsBackTheStoredOneWithItsMessage) {
   EXPECT_TRUE(dimmed.Validate());
 }
 
+// --- Transparency separators ------------------------------------------------
+
+TEST_F(SeparatorFieldTest, TheTransparencyDefaultsKeepTheAdvancedPaperSelection) {
+  data.settings["PDLKind"] = "PLW";  // the dialog's own features only
+  for (const char* feature : {"OHPInterleave", "OHPPaperTray", "OpenAdvancedPaperSelection"}) {
+    data.features[feature].display = u"Feature";
+    data.features[feature].attributes["*OEMDataType:"] = {"TEMPORARY"};
+    data.features[feature].attributes["DefaultOption"] = {"Default"};
+    data.settings[feature] = "Changed";
+  }
+  data.layout["DLG_D009_TransparencySeparators"] =
+      qvtest::FakeItem(2, "", 300, 0, {"CMB_D009_OHPInterleave", "CMB_D009_OHPPaperTray", "BTN_D009_Advanced"});
+  data.layout["CMB_D009_OHPInterleave"] = qvtest::FakeItem(9, "OHPInterleave", 11);
+  data.layout["CMB_D009_OHPPaperTray"] = qvtest::FakeItem(9, "OHPPaperTray", 12);
+  data.layout["BTN_D009_Advanced"] = qvtest::FakeItem(14, "OpenAdvancedPaperSelection", 51);
+  data.layout["BTN_D009_Defaults"] = qvtest::FakeItem(14, "", 50);
+  Qvpf::CButton_TransparencySeparators_Default button(&owner, &data, dialog, "BTN_D009_Defaults",
+                                                      "DLG_D009_TransparencySeparators");
+  button.RestoreDefaults();
+  EXPECT_EQ(data.settings["OHPInterleave"], "Default");
+  EXPECT_EQ(data.settings["OHPPaperTray"], "Default");
+  EXPECT_EQ(data.settings["OpenAdvancedPaperSelection"], "Changed");
+}
+
 // --- Folding ----------------------------------------------------------------------
 
 class FoldingHandlerTest : public ::testing::Test {

@@ -1,0 +1,272 @@
+// qvhost ui dialog NAME [--no-permission] [--set F=O]... [--type ITEM=TEXT]...
+// [--click ITEM]... [--ok|--cancel]: a feature dialog of the sample printer,
+// made by the display factory and opened through the UI command that keeps
+// the settings' backup (the job-type command for the secure-print and
+// sample-print dialogs), run headless.  The dialog's controls are printed;
+// each --set plays the user on the control bound to the feature (or, when
+// the dialog shows none, sets the feature before the dialog opens), each
+// --type types into an item's edit box and leaves it, each --click clicks an
+// item's button, in the order given; then OK (the default) or Cancel.  A
+// dialog that stays open after OK is printed again and cancelled.  Every
+// message box is printed with the string id of its caption and its text
+// (inserts filled in), then the dialog's result and the settings it changed.
+// Password and passcode boxes and settings are never printed in clear.
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <list>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/dialog.h"
+#include "platform/library.h"
+#include "platform/user.h"
+#include "platform/window.h"
+#include "settings/data_mgr.h"
+#include "tools/qvhost/command.h"
+#include "tools/qvhost/sample_printer.h"
+#include "tools/qvhost/ui_sheet.h"
+#include "ui/dialogs/feature_dialogs.h"
+#include "ui/shell/commands/dsp_creator.h"
+#include "ui/shell/commands/ui_command.h"
+#include "ui/shell/display/dsp_dlg.h"
+#include "ui/shell/sheet/system_ui_info.h"
+
+namespace qvhost {
+namespace {
+
+class DialogOwner : public Qvpf::CSystemUIInfo {
+ public:
+  explicit DialogOwner(bool permission) : Qvpf::CSystemUIInfo(nullptr, nullptr, nullptr, Qvpf::kSheetKindDocument) {
+    permission_ = permission;
+  }
+};
+
+// One step of the user, in the order given.
+struct Step {
+  enum Kind { kSet, kType, kClick } kind;
+  std::string feature;  // kSet
+  std::string option;   // kSet
+  BoxEdit edit;         // kType
+  std::string item;     // kClick
+};
+
+struct DialogOptions {
+  std::string name;
+  bool permission = true;
+  bool ok = true;
+  std::vector<Step> steps;
+};
+
+bool Parse(const Args& args, DialogOptions& options) {
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& word = args[i];
+    if (word == "--ok" || word == "--cancel") {
+      options.ok = word == "--ok";
+    } else if (word == "--no-permission") {
+      options.permission = false;
+    } else if (word == "--set" && i + 1 < args.size()) {
+      const std::string& pair = args[++i];
+      const std::size_t equal = pair.find('=');
+      if (equal == 0 || equal == std::string::npos) return false;
+      options.steps.push_back({Step::kSet, pair.substr(0, equal), pair.substr(equal + 1), {}, {}});
+    } else if (word == "--type" && i + 1 < args.size()) {
+      Step step{Step::kType, {}, {}, {}, {}};
+      if (!ParseBoxEdit(args[++i], false, step.edit)) return false;
+      options.steps.push_back(step);
+    } else if (word == "--click" && i + 1 < args.size()) {
+      options.steps.push_back({Step::kClick, {}, {}, {}, args[++i]});
+    } else if (options.name.empty() && !word.empty() && word[0] != '-') {
+      options.name = word;
+    } else {
+      return false;
+    }
+  }
+  return !options.name.empty();
+}
+
+// Secrets are never printed.
+bool IsSecret(const std::string& feature) {
+  if (feature == "MinDigitPasscode") return false;
+  return feature.find("Password") != std::string::npos || feature.find("Passcode") != std::string::npos;
+}
+
+// The items of the dialog's layout by feature: the control id of each item.
+std::multimap<std::string, DWORD> DialogControls(Qvpf::IDataMgr& data, const std::string& dialog) {
+  std::multimap<std::string, DWORD> out;
+  std::list<std::string> items;
+  try {
+    data.EnumLayout(dialog, items, true);
+  } catch (const std::invalid_argument&) {
+    return out;
+  }
+  for (const std::string& item : items) {
+    std::string feature;
+    try {
+      if (!data.GetLayoutFeature(item, feature) || feature.empty()) continue;
+    } catch (const std::invalid_argument&) {
+      continue;
+    }
+    if (const DWORD id = LayoutItemId(data, item, "Resource")) out.emplace(feature, id);
+  }
+  return out;
+}
+
+// The sample driver's string library (as installed from the source tree),
+// to name the captions' ids.
+class StringIds {
+ public:
+  StringIds() {
+    std::ifstream in(QV_SOURCE_DIR "/samples/qv-sample/qvs_str.dll", std::ios::binary);
+    const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto file = plat::ResourceFile::Parse(json);
+    if (file) strings_ = file->Strings();
+  }
+  std::string IdOf(const std::u16string& text) const {
+    for (const auto& [id, value] : strings_) {
+      if (value == text) return std::to_string(id);
+    }
+    return "-";
+  }
+
+ private:
+  std::map<UINT, std::u16string> strings_;
+};
+
+void PrintNewBoxes(std::size_t& shown, const StringIds& ids) {
+  const auto boxes = plat::MessageBoxes();
+  for (; shown < boxes.size(); ++shown) {
+    const auto& box = boxes[shown];
+    std::printf("    message box %s \"%s\": \"%s\"\n", ids.IdOf(box.caption).c_str(), Narrow(box.caption).c_str(),
+                Narrow(box.text).c_str());
+  }
+}
+
+void PlayStep(HWND window, Qvpf::IDataMgr& data, const std::multimap<std::string, DWORD>& controls, const Step& step,
+              std::size_t& shown, const StringIds& ids) {
+  if (step.kind == Step::kSet) {
+    auto it = controls.find(step.feature);
+    HWND control = it == controls.end() ? nullptr : GetDlgItem(window, static_cast<int>(it->second));
+    const std::string shown_option = IsSecret(step.feature) ? "***" : step.option;
+    if (!control) return;  // set before the dialog opened
+    const std::string why = SetThroughControl(window, control, data, step.feature, step.option);
+    if (why.empty()) {
+      std::printf("    set %s=%s through control %u\n", step.feature.c_str(), shown_option.c_str(),
+                  static_cast<unsigned>(it->second));
+    } else {
+      std::printf("    cannot set %s=%s: %s\n", step.feature.c_str(), shown_option.c_str(), why.c_str());
+    }
+  } else if (step.kind == Step::kType) {
+    HWND box = GetDlgItem(window, static_cast<int>(LayoutItemId(data, step.edit.item, "Resource")));
+    if (!box || !IsClass(box, u"Edit")) {
+      std::printf("    cannot type into %s: the dialog shows no edit box for it\n", step.edit.item.c_str());
+      return;
+    }
+    PlayBoxEdit(window, box, data, step.edit);
+    shown = plat::MessageBoxes().size();  // PlayBoxEdit printed them
+    return;
+  } else {
+    HWND button = GetDlgItem(window, static_cast<int>(LayoutItemId(data, step.item, "Resource")));
+    if (!button || !IsClass(button, u"Button")) {
+      std::printf("    cannot click %s: the dialog shows no button for it\n", step.item.c_str());
+      return;
+    }
+    std::printf("    click %s\n", step.item.c_str());
+    plat::Click(button);
+    plat::PumpMessages();
+  }
+  PrintNewBoxes(shown, ids);
+}
+
+void RunScript(HWND window, Qvpf::IDataMgr& data, const DialogOptions& options,
+               const std::multimap<std::string, DWORD>& controls, const StringIds& ids) {
+  std::printf("  \"%s\"\n", Narrow(WindowText(window)).c_str());
+  PrintControls(window);
+  std::size_t shown = 0;
+  PrintNewBoxes(shown, ids);
+  for (const Step& step : options.steps) PlayStep(window, data, controls, step, shown, ids);
+  std::printf("    press %s\n", options.ok ? "OK" : "Cancel");
+  plat::Click(GetDlgItem(window, options.ok ? IDOK : IDCANCEL));
+  plat::PumpMessages();
+  PrintNewBoxes(shown, ids);
+  if (!IsWindowVisible(window)) return;
+  std::printf("  the dialog stays open:\n");
+  PrintControls(window);
+  std::printf("    press Cancel\n");
+  plat::Click(GetDlgItem(window, IDCANCEL));
+  plat::PumpMessages();
+  PrintNewBoxes(shown, ids);
+}
+
+int ShowDialog(Qvpf::CDataMgr& data, const DialogOptions& options) {
+  Qvpf::InstallFeatureDialogs();
+  DialogOwner owner(options.permission);
+  const auto controls = DialogControls(data, options.name);
+  for (const Step& step : options.steps) {
+    if (step.kind != Step::kSet || controls.count(step.feature)) continue;
+    const HRESULT hr = data.SetCurrentOption(step.feature, step.option);
+    std::printf("set %s=%s before opening: %s\n", step.feature.c_str(),
+                IsSecret(step.feature) ? "***" : step.option.c_str(), hr == S_OK ? "done" : "refused");
+  }
+  std::unique_ptr<Qvpf::CDspDlg> dialog =
+      Qvpf::CDspCreator().CreateDialog(&owner, &data, options.permission, options.name);
+  if (!dialog) {
+    std::printf("Dialog %s: the layout has no such dialog\n", options.name.c_str());
+    return 1;
+  }
+  HWND parent = CreateWindowExW(0, u"Static", u"qvhost", WS_POPUP | WS_VISIBLE, 100, 100, 400, 200, nullptr, nullptr,
+                                nullptr, nullptr);
+  dialog->SetParentWindow(parent);
+  const auto before = data.GetCurrentSettings();
+  const StringIds ids;
+  plat::ClearMessageBoxes();
+  std::printf("Dialog %s\n", options.name.c_str());
+  plat::QueueDialogScript([&](HWND window) { RunScript(window, data, options, controls, ids); });
+  const bool job_type = options.name == "DLG_D002_SecurePrint" || options.name == "DLG_D003_SamplePrint";
+  std::unique_ptr<Qvpf::CUICommand> command;
+  if (job_type) {
+    command = std::make_unique<Qvpf::CUICmd_OpenDlg_JobType>(dialog.get(), &data, options.name);
+  } else {
+    command = std::make_unique<Qvpf::CUICmd_OpenDlg>(dialog.get(), &data);
+  }
+  const int result = command->Execute();
+  command.reset();
+  dialog.reset();
+  DestroyWindow(parent);
+  std::printf("Result: %s\n", result == IDOK ? "OK" : result == IDCANCEL ? "Cancel" : "failed");
+  const auto after = data.GetCurrentSettings();
+  std::printf("Settings changed:\n");
+  int changed = 0;
+  for (const auto& [feature, value] : *after) {
+    auto old = before->find(feature);
+    const std::string previous = old == before->end() ? "(none)" : old->second;
+    if (previous == value) continue;
+    if (IsSecret(feature)) {
+      std::printf("  %s: (changed, not shown)\n", feature.c_str());
+    } else {
+      std::printf("  %s: %s -> %s\n", feature.c_str(), previous.c_str(), value.c_str());
+    }
+    ++changed;
+  }
+  if (changed == 0) std::printf("  (none)\n");
+  return 0;
+}
+
+}  // namespace
+
+int RunUiDialog(const Args& args) {
+  DialogOptions options;
+  if (!Parse(args, options)) {
+    std::fprintf(stderr,
+                 "usage: qvhost ui dialog NAME [--no-permission] [--set F=O]... [--type ITEM=TEXT]... "
+                 "[--click ITEM]... [--ok|--cancel]\n");
+    return 2;
+  }
+  return RunOnSampleData([&](Qvpf::CDataMgr& data) { return ShowDialog(data, options); });
+}
+
+}  // namespace qvhost
