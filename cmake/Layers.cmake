@@ -63,6 +63,11 @@ function(qv_layer name)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC platform ${links})
     qv_warnings(${target})
+    # The layers go into the plug-in modules, which the host and the tests
+    # load with dlopen.  Their few thread-local variables live in the static
+    # TLS block (initial-exec) instead of blocks allocated at first use, which
+    # the leak checker of the sanitizer builds misreads at exit and crashes on.
+    target_compile_options(${target} PRIVATE -ftls-model=initial-exec)
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
