@@ -152,9 +152,13 @@ bool CEditBox::IsFocusOnRelatedControl(CMsgInfo& message) {
   return true;
 }
 
-LRESULT CEditBox::WindowProc(CMsgInfo& message) {
+long CEditBox::OnHotKey(CMsgInfo& message) {
   CHotKeyEvent hot_key(message, dataMgr, this, controlWindow, dialogWindow);
-  if (hot_key.OnKey() != 0) return 0;
+  return hot_key.OnKey();
+}
+
+LRESULT CEditBox::WindowProc(CMsgInfo& message) {
+  if (OnHotKey(message) != 0) return 0;
   if (!previousWindowProc) return static_cast<LRESULT>(static_cast<LONG>(E_FAIL));
   return CallWindowProcW(previousWindowProc, controlWindow, message.message, message.wParam, message.lParam);
 }

@@ -44,6 +44,10 @@ class CEditBox : public CCtrlBase, public IControlWindowProc {
   virtual void ShowValueMessage() {}
   virtual bool IsCheckWanted(CMsgInfo* message);
   LRESULT WindowProc(CMsgInfo& message) override;
+  // The keys the box's window procedure offers to the hot-key handling
+  // first; non-zero when handled (the window's own procedure then never
+  // sees the message).
+  virtual long OnHotKey(CMsgInfo& message);
   virtual void SubclassWindow();
   virtual bool IsCancelFocused();
   virtual bool IsFocusOnRelatedControl(CMsgInfo& message);

@@ -14,6 +14,7 @@
 #include "platform/user.h"
 #include "settings/data_mgr.h"
 #include "settings/rule_helpers.h"
+#include "ui/controls/check_box.h"
 #include "ui/favorites/favorite_save_dialog.h"
 #include "ui/favorites/favorite_selector.h"
 
@@ -464,6 +465,11 @@ bool InitializeEditorBox(CFavoriteEditorControl<CEditBoxMBCS>& box, IDataMgr* da
   return true;
 }
 }  // namespace
+
+long CFavoriteEditorBox::OnHotKey(CMsgInfo& message) {
+  CHotKeyEvent_DeleteAction hot_key(message, dataMgr, this, controlWindow, dialogWindow);
+  return hot_key.OnKey();
+}
 
 bool CEditBox_SettingName::Initialize(CToolTip* tooltip) {
   if (HasDspInfo()) return true;

@@ -212,9 +212,17 @@ void ShowEditedNameMessage(IDataMgr* data_mgr, HWND parent, EditNameCheck check,
 // A text that is only white space, or whose length lies outside the limits.
 bool IsEditedNameInRange(const std::u16string& text, int min_length, int max_length);
 
-class CEditBox_SettingName : public CFavoriteEditorControl<CEditBoxMBCS> {
+// A text box of the editor: Alt+D reaches the delete-key handling, which
+// keeps the focus in a box whose text cannot be left.
+class CFavoriteEditorBox : public CFavoriteEditorControl<CEditBoxMBCS> {
  public:
   using CFavoriteEditorControl<CEditBoxMBCS>::CFavoriteEditorControl;
+  long OnHotKey(CMsgInfo& message) override;
+};
+
+class CEditBox_SettingName : public CFavoriteEditorBox {
+ public:
+  using CFavoriteEditorBox::CFavoriteEditorBox;
   bool Initialize(CToolTip* tooltip) override;
   bool Validate() override;
   LRESULT OnTextChange(CMsgInfo& message) override;
@@ -225,9 +233,9 @@ class CEditBox_SettingName : public CFavoriteEditorControl<CEditBoxMBCS> {
   void ShowNameMessage(EditNameCheck check, const std::u16string& text);
 };
 
-class CEditBox_CommentEdit : public CFavoriteEditorControl<CEditBoxMBCS> {
+class CEditBox_CommentEdit : public CFavoriteEditorBox {
  public:
-  using CFavoriteEditorControl<CEditBoxMBCS>::CFavoriteEditorControl;
+  using CFavoriteEditorBox::CFavoriteEditorBox;
   bool Initialize(CToolTip* tooltip) override;
   LRESULT OnTextChange(CMsgInfo& message) override;
   LRESULT CommitText(CMsgInfo& message) override;

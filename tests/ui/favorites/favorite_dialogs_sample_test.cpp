@@ -100,6 +100,47 @@ std::unique_ptr<IDisplayControl> MakeSaveControl(const ControlRequest& r) {
   return nullptr;
 }
 
+TEST(FavoriteDialogsSample, AltDInANameBoxThatCannotBeLeftKeepsTheFocusThere) {
+  InstallFavoriteDialogs();
+  SetControlMaker(&MakeEditorControl);
+  qvtest::SampleUi sheet;
+  {
+    CUICmd_Favorite store(&sheet.data);
+    ASSERT_TRUE(store.AddUserEntry(u"Mine"));
+    ASSERT_TRUE(store.AddUserEntry(u"Other"));
+  }
+  std::unique_ptr<CDspDlg> dialog = CDspCreator().CreateDialog(nullptr, &sheet.data, true, "DLG_D048_EditSetting");
+  ASSERT_TRUE(dialog);
+  bool ran = false;
+  plat::QueueDialogScript([&](HWND shown) {
+    ran = true;
+    HWND list = GetDlgItem(shown, 204801);
+    HWND name = GetDlgItem(shown, 204807);
+    ASSERT_TRUE(list && name);
+    ASSERT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 6);
+    SendMessageW(list, LB_SETCURSEL, 4, 0);
+    SendMessageW(shown, WM_COMMAND, MAKEWPARAM(204801, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    plat::PumpMessages();
+    ASSERT_EQ(WindowText(name), u"Mine");
+    // Another entry's name cannot be left: Alt+D shows the name message and
+    // is consumed, the focus stays in the box.
+    SetFocus(name);
+    SetWindowTextW(name, u"Other");
+    plat::ClearMessageBoxes();
+    EXPECT_EQ(SendMessageW(name, WM_SYSKEYDOWN, 'D', 0), 0);
+    EXPECT_EQ(GetFocus(), name);
+    EXPECT_EQ(plat::MessageBoxes().size(), 1u);
+    // A name that can be left lets the key through without a message.
+    SetWindowTextW(name, u"Renamed");
+    plat::ClearMessageBoxes();
+    SendMessageW(name, WM_SYSKEYDOWN, 'D', 0);
+    EXPECT_TRUE(plat::MessageBoxes().empty());
+    SendMessageW(shown, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  });
+  dialog->Open();
+  EXPECT_TRUE(ran);
+}
+
 TEST(FavoriteDialogsSample, TheSaveDialogOffersTheUserNamesAndSavesOnOk) {
   InstallFavoriteDialogs();
   SetControlMaker(&MakeSaveControl);
