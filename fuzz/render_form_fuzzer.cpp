@@ -16,11 +16,6 @@
 
 namespace {
 
-void WriteInput(const char16_t* path, const std::uint8_t* data, std::size_t size) {
-  std::ofstream out(plat::MapPath(path), std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
-
 DWORD FileSize(const char16_t* path) {
   std::ifstream in(plat::MapPath(path), std::ios::binary | std::ios::ate);
   return in ? static_cast<DWORD>(in.tellg()) : 0;
@@ -33,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > 1 << 16) return 0;
   const char16_t* form = u"C:\\form.ovl";
   const char16_t* copy = u"C:\\copy.bin";
-  WriteInput(form, data, size);
+  qvfuzz::WriteInputFile(form, data, size);
   DWORD measured = 0, mode = 0;
   const bool whole = RmCopyFormFile(nullptr, form, &measured, &mode, 0, 0);
   if (measured != size) __builtin_trap();

@@ -55,6 +55,12 @@ std::u16string StringLibraryName(IDataMgr* data_mgr) {
   return library;
 }
 
+std::u16string LibraryString(IDataMgr* data_mgr, UINT id) {
+  std::u16string text;
+  if (!data_mgr || !data_mgr->LoadResourceString(StringLibraryName(data_mgr), id, text)) text.clear();
+  return text;
+}
+
 std::u16string LayoutNameLabel(IDataMgr* data_mgr, const std::string& item) {
   if (!data_mgr) return {};
   std::u16string libraries;

@@ -138,6 +138,8 @@ class CCtrlBase : public IDisplayControl {
 
 // The string resource library's name ("String"), for message creators.
 std::u16string StringLibraryName(IDataMgr* data_mgr);
+// String `id` of that library; empty when it has none.
+std::u16string LibraryString(IDataMgr* data_mgr, UINT id);
 
 // The label of a layout item without a feature: the string its "Name"
 // attribute names, through the item's text variant and without accelerator

@@ -35,12 +35,6 @@ constexpr char kNameItem[] = "EDT_D026_wmName";
 // Names are keys of the user's registry store: longer ones cannot be kept.
 constexpr std::size_t kMaxNameLength = 63;
 
-std::u16string LibraryString(IDataMgr* data, UINT id) {
-  std::u16string text;
-  if (!data || !data->LoadResourceString(StringLibraryName(data), id, text)) text.clear();
-  return text;
-}
-
 std::u16string FaceOf(const LOGFONTW& font) {
   std::size_t n = 0;
   while (n < LF_FACESIZE && font.lfFaceName[n]) ++n;

@@ -16,6 +16,7 @@
 #include "ui/dialogcontrols/accounting_utils.h"
 #include "ui/dialogs/dialog_items.h"
 #include "ui/shell/commands/dsp_creator.h"
+#include "ui/shell/display/page_services.h"
 
 namespace Qvpf {
 namespace {
@@ -159,27 +160,7 @@ LRESULT CDlgSecurePrint::OnCancel(CMsgInfo& message) {
 
 // --- Enter user details pop-up -------------------------------------------------
 
-void CDlgEnterUserDetails::StartFromDefaults() {
-  std::list<std::string> items;
-  try {
-    if (!data_mgr_->EnumLayout(name_, items, false)) return;
-  } catch (const std::invalid_argument&) {
-    return;
-  }
-  for (const std::string& item : items) {
-    std::list<std::string> features;
-    try {
-      if (!data_mgr_->GetLayoutFeatures(item, features)) continue;
-    } catch (const std::invalid_argument&) {
-      continue;
-    }
-    for (const std::string& feature : features) {
-      std::vector<std::string> defaults;
-      if (data_mgr_->GetFeatureAttribute(feature, "DefaultOption", defaults) != S_OK || defaults.size() != 1) continue;
-      data_mgr_->SetCurrentOption(feature, defaults.front());
-    }
-  }
-}
+void CDlgEnterUserDetails::StartFromDefaults() { ResetLayoutFeaturesToDefaults(data_mgr_, name_); }
 
 LRESULT CDlgEnterUserDetails::OnInitDialog(CMsgInfo& message) {
   bool ok = false;

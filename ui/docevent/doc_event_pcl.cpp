@@ -215,13 +215,13 @@ INT CDocEventPCLPLW::StampPage(std::int32_t end_of_document) {
     }
   }
   if (page.flags[2]) {
-    HeaderFooterStamp();
+    CHeaderFooterStamp& stamp = HeaderFooterStamp();
     if (end_of_document == 1 && !own_page) {
       if (!StartOwnPage()) return result;
       own_page = true;
     }
     // A watermark that failed keeps the page failed.
-    const INT header_footer = DrawHeaderFooterGdi(HeaderFooterStamp(), dc_, page, end_of_document);
+    const INT header_footer = DrawHeaderFooterGdi(stamp, dc_, page, end_of_document);
     if (result == 1) result = header_footer;
   }
   if (own_page) EndOwnPage();

@@ -123,26 +123,7 @@ LRESULT CTabConfiguration::OnInitDialog(CMsgInfo& message) {
 }
 
 void CTabConfiguration::ResetUserDetails() {
-  std::list<std::string> items;
-  try {
-    data_mgr_->EnumLayout(kUserDetailsDialog, items, false);
-  } catch (const std::invalid_argument&) {
-    items.clear();
-  }
-  for (const std::string& item : items) {
-    std::list<std::string> features;
-    try {
-      if (!data_mgr_->GetLayoutFeatures(item, features)) continue;
-    } catch (const std::invalid_argument&) {
-      continue;
-    }
-    for (const std::string& feature : features) {
-      std::vector<std::string> defaults;
-      if (data_mgr_->GetFeatureAttribute(feature, "DefaultOption", defaults) == S_OK && defaults.size() == 1) {
-        data_mgr_->SetCurrentOption(feature, defaults.front());
-      }
-    }
-  }
+  ResetLayoutFeaturesToDefaults(data_mgr_, kUserDetailsDialog);
   if (owner_) data_mgr_->LoadSettings(owner_->Printer(), SettingsKind::NoPropertySheet, false, false);
 }
 

@@ -35,7 +35,6 @@ class CBidiADCInitializer {
 
  private:
   IDataMgr* data_mgr_;
-  std::vector<std::string> list_;
 };
 
 // Writes the status program's hand-over values into the "Printer Bidi"
@@ -51,7 +50,6 @@ void LaunchPrinterStatus(CBidiADCInitializer& initializer);
 // protected browser process ("IsIEProtectedProcess" "True").
 void SavePreviousSettings(IDataMgr* data_mgr);
 
-// How far edition-dependent items move, in dialog units.
 // The tabs that run the job-type checks after their controls' validation.
 class CTabJobTypeChecked : public CDspTab {
  public:
@@ -98,7 +96,6 @@ class CTabConfiguration : public CDspTab {
   LRESULT OnInitDialog(CMsgInfo& message) override;
   LRESULT OnApply(CMsgInfo& message) override;
 
-  const std::string& AdminAccountDisplay() const { return admin_account_display_; }
   const std::string& UserAccountDisplay() const { return user_account_display_; }
 
  private:

@@ -23,12 +23,6 @@ void SetFlag(IDataMgr* data, const char* flag, bool on) {
   if (data) data->SetCurrentOption(flag, on ? "True" : "False");
 }
 
-std::u16string LibraryString(IDataMgr* data, UINT id) {
-  std::u16string text;
-  if (!data->LoadResourceString(StringLibraryName(data), id, text)) text.clear();
-  return text;
-}
-
 }  // namespace
 
 CDlgEditWatermark::CDlgEditWatermark(CSystemUIInfo* owner, IDataMgr* data_mgr, std::string name, bool editable)

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "render/core/rm_bridge.h"
+#include "render/core/rm_bytes.h"
 #include "render/core/rm_pdev.h"
 #include "render/core/rm_settings.h"
 
@@ -49,17 +50,6 @@ bool PageColorUsable(RmPDEV* pdev) {
   return !pdev->output_color_preconfigured;
 }
 
-void PutWord(BYTE* out, WORD v) {
-  out[0] = static_cast<BYTE>(v);
-  out[1] = static_cast<BYTE>(v >> 8);
-}
-void PutDword(BYTE* out, DWORD v) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<BYTE>(v >> (8 * i));
-}
-DWORD GetDword(const BYTE* in) {
-  return static_cast<DWORD>(in[0]) | static_cast<DWORD>(in[1]) << 8 | static_cast<DWORD>(in[2]) << 16 |
-         static_cast<DWORD>(in[3]) << 24;
-}
 
 }  // namespace
 
@@ -91,7 +81,7 @@ int RmQueryPrivateEscape(RmPDEV* pdev, WORD id, RmPrivateEscapeEntry* out) {
 int RmPrivateGateEscape(RmPDEV* pdev, DWORD input_size, const void* input, DWORD output_size, void* output) {
   if (!RmIsValidPdev(pdev) || !input) return -1;
   const BYTE* in = static_cast<const BYTE*>(input);
-  if (input_size < 8 || GetDword(in) != 8) return -4;
+  if (input_size < 8 || RmGetDword(in) != 8) return -4;
   const WORD function = static_cast<WORD>(in[4] | in[5] << 8);
   const WORD id = static_cast<WORD>(in[6] | in[7] << 8);
   BYTE* out = static_cast<BYTE*>(output);
@@ -107,17 +97,17 @@ int RmPrivateGateEscape(RmPDEV* pdev, DWORD input_size, const void* input, DWORD
       if (output_size < 18) return -4;
       RmPrivateEscapeEntry entry{};
       if (RmQueryPrivateEscape(pdev, id, &entry) != 0) return -3;
-      PutDword(out, 18);
-      PutWord(out + 4, entry.escape);
-      PutDword(out + 6, entry.flags);
-      PutDword(out + 10, entry.limit_a);
-      PutDword(out + 14, entry.limit_b);
+      RmPutDword(out, 18);
+      RmPutWord(out + 4, entry.escape);
+      RmPutDword(out + 6, entry.flags);
+      RmPutDword(out + 10, entry.limit_a);
+      RmPutDword(out + 14, entry.limit_b);
       return 1;
     }
     case 0x6585:
       if (!out) return -1;
       if (output_size < 4) return -4;
-      PutDword(out, kRmPrivateGateSignature);
+      RmPutDword(out, kRmPrivateGateSignature);
       return 1;
     default:
       return -2;

@@ -11,6 +11,7 @@
 #include "render/core/page/rm_layout.h"
 #include "render/core/page/rm_page_frame.h"
 #include "render/core/rm_bridge.h"
+#include "render/core/rm_bytes.h"
 #include "render/core/rm_settings.h"
 #include "render/core/rm_trace.h"
 #include "render/core/stream/rm_stream.h"
@@ -35,20 +36,6 @@ constexpr DWORD kFieldsDuplex = 0x1000;
 constexpr WORD kNoted[kRmNotedSettings] = {kIdDuplex,   kIdPagesPerSheet, kIdImageOrder, kIdNupOrientation,
                                            kIdComposeType, kIdPosterSize, kIdColorMode};
 
-WORD GetWord(const BYTE* in) { return static_cast<WORD>(in[0] | in[1] << 8); }
-DWORD GetDword(const BYTE* in) {
-  return static_cast<DWORD>(in[0]) | static_cast<DWORD>(in[1]) << 8 | static_cast<DWORD>(in[2]) << 16 |
-         static_cast<DWORD>(in[3]) << 24;
-}
-void PutWord(void* out, WORD v) {
-  BYTE* o = static_cast<BYTE*>(out);
-  o[0] = static_cast<BYTE>(v);
-  o[1] = static_cast<BYTE>(v >> 8);
-}
-void PutDword(void* out, DWORD v) {
-  BYTE* o = static_cast<BYTE*>(out);
-  for (int i = 0; i < 4; ++i) o[i] = static_cast<BYTE>(v >> (8 * i));
-}
 
 bool Enabled(const RmPDEV* pdev) { return pdev->private_escapes.enabled != 0; }
 
@@ -89,7 +76,7 @@ int StoreOwnerText(RmPDEV* pdev, DWORD input_size, const void* input, DWORD limi
   if (!RmCopyEscapeText(input_size, text, limit, field)) return -1;
   RmPrivateEscapeState& state = pdev->private_escapes;
   std::memcpy(state.job_owner + offset, field, limit);
-  PutWord(state.job_owner, static_cast<WORD>(GetWord(state.job_owner) | bit));
+  RmPutWord(state.job_owner, static_cast<WORD>(RmGetWord(state.job_owner) | bit));
   return 1;
 }
 
@@ -106,7 +93,7 @@ int StorePassword(RmPDEV* pdev, DWORD input_size, const void* input, DWORD offse
     std::memset(state.job_owner + offset, 0, 65);
     std::memcpy(state.job_owner + offset, encoded, sizeof(encoded));
     state.job_owner[offset + 64] = 0;
-    PutWord(state.job_owner, static_cast<WORD>(GetWord(state.job_owner) | bit));
+    RmPutWord(state.job_owner, static_cast<WORD>(RmGetWord(state.job_owner) | bit));
     result = 1;
   }
   std::memset(work, 0, 13);
@@ -180,9 +167,9 @@ LONG GetPescStatus(RmPDEV* pdev, ULONG output_size, void* output) {
   if (!output || output_size != 12) return -1;
   const RmPrivateEscapeState& s = pdev->private_escapes;
   std::memset(output, 0, 12);
-  PutDword(output, s.enabled);
-  PutDword(static_cast<BYTE*>(output) + 4, s.word);
-  PutWord(static_cast<BYTE*>(output) + 8, s.page_color_mode);
+  RmPutDword(output, s.enabled);
+  RmPutDword(static_cast<BYTE*>(output) + 4, s.word);
+  RmPutWord(static_cast<BYTE*>(output) + 8, s.page_color_mode);
   return 1;
 }
 
@@ -190,18 +177,18 @@ LONG SetPescStatus(RmPDEV* pdev, ULONG input_size, const void* input) {
   if (!input || input_size != 12) return -1;
   const BYTE* in = static_cast<const BYTE*>(input);
   RmPrivateEscapeState& s = pdev->private_escapes;
-  s.enabled = GetDword(in);
-  s.word = GetDword(in + 4);
-  s.page_color_mode = GetWord(in + 8);
+  s.enabled = RmGetDword(in);
+  s.word = RmGetDword(in + 4);
+  s.page_color_mode = RmGetWord(in + 8);
   return 1;
 }
 
 // A two-phase read: input 0 asks the size, 1 the data.
 LONG ReadBlock(ULONG input_size, const void* input, ULONG output_size, void* output, const BYTE* data, DWORD size) {
   if (!input || !output || input_size != 2) return -1;
-  const WORD what = GetWord(static_cast<const BYTE*>(input));
+  const WORD what = RmGetWord(static_cast<const BYTE*>(input));
   if (what == 0 && output_size == 4) {
-    PutDword(output, size);
+    RmPutDword(output, size);
     return 1;
   }
   if (what == 1 && data && size != 0 && output_size == size) {
@@ -221,8 +208,8 @@ LONG SetJobOwnerInfo(RmPDEV* pdev, ULONG input_size, const void* input) {
 
 LONG CallStartPage(RmPDEV* pdev, ULONG input_size, const void* input, ULONG output_size, void* output) {
   DWORD& value = pdev->page.suppress_cell_advance;
-  if (output && output_size == 4) PutDword(output, value);
-  if (input && input_size == 4) value = GetDword(static_cast<const BYTE*>(input));
+  if (output && output_size == 4) RmPutDword(output, value);
+  if (input && input_size == 4) value = RmGetDword(static_cast<const BYTE*>(input));
   return 1;
 }
 
@@ -231,14 +218,14 @@ LONG CallStartPage(RmPDEV* pdev, ULONG input_size, const void* input, ULONG outp
 LONG PutFour(ULONG output_size, void* output, DWORD value) {
   if (!output) return 1;
   if (output_size < 4) return -1;
-  PutDword(output, value);
+  RmPutDword(output, value);
   return 1;
 }
 
 void PutFloat(BYTE* out, float v) {
   DWORD bits = 0;
   std::memcpy(&bits, &v, 4);
-  PutDword(out, bits);
+  RmPutDword(out, bits);
 }
 
 // The page information record (44 bytes): which stamps apply to the next or
@@ -246,7 +233,7 @@ void PutFloat(BYTE* out, float v) {
 // paper in dots.
 LONG GetPageInfo(RmPDEV* pdev, ULONG input_size, const void* input, ULONG output_size, void* output) {
   if (!output || output_size != 44) return -1;
-  const bool current = input && input_size >= 4 && GetDword(static_cast<const BYTE*>(input)) != 0;
+  const bool current = input && input_size >= 4 && RmGetDword(static_cast<const BYTE*>(input)) != 0;
   BYTE* out = static_cast<BYTE*>(output);
   std::memset(out, 0, 44);
   const RmPageState& page = pdev->page;
@@ -281,9 +268,9 @@ LONG GetPageInfo(RmPDEV* pdev, ULONG input_size, const void* input, ULONG output
     if (!(a.stamp_kind[0] && (!first_only || sheet == 1))) first = 0;
     mode = a.header_footer_override;
   }
-  PutDword(out, first);
-  PutDword(out + 4, second);
-  PutDword(out + 8, mode);
+  RmPutDword(out, first);
+  RmPutDword(out + 4, second);
+  RmPutDword(out + 8, mode);
   // The edges: the page form's imageable area, in the current cell when the
   // next page's stamp asks for it, and the output paper's.
   const LONG r = RmGetSettingShort(pdev, 20) > 0 ? RmGetSettingShort(pdev, 20) : 600;
@@ -349,13 +336,13 @@ LONG SetHeaderFooter(RmPDEV* pdev, ULONG input_size, const void* input) {
   d.stored = 1;
   for (int i = 0; i < 5; ++i) {
     const BYTE* item = in + kItems[i].offset;
-    if (GetWord(item) == 0) continue;
+    if (RmGetWord(item) == 0) continue;
     std::memcpy(ItemBlock(d, i), item, kItems[i].size);
     d.present[i] = 1;
   }
   if (const WCHAR* name = AccountUserName(pdev)) {
     std::memset(d.item2, 0, sizeof(d.item2));
-    for (int k = 0; k < 32 && name[k]; ++k) PutWord(d.item2 + 2 * k, name[k]);
+    for (int k = 0; k < 32 && name[k]; ++k) RmPutWord(d.item2 + 2 * k, name[k]);
     d.present[1] = 1;
   }
   return 1;
@@ -366,26 +353,26 @@ LONG GetHeaderFooter(RmPDEV* pdev, ULONG output_size, void* output) {
   BYTE* out = static_cast<BYTE*>(output);
   RmHeaderFooterData& d = pdev->header_footer;
   if (!d.stored) {
-    PutDword(out, 0);
-    for (DWORD offset : {16u, 144u, 210u, 734u, 756u}) PutWord(out + offset, 0);
-    PutWord(out + 732, pdev->page.sheet_count);
+    RmPutDword(out, 0);
+    for (DWORD offset : {16u, 144u, 210u, 734u, 756u}) RmPutWord(out + offset, 0);
+    RmPutWord(out + 732, pdev->page.sheet_count);
     return -1;
   }
   std::memset(out, 0, kRmHeaderFooterRecordSize);
   const JobAttributes& a = pdev->job_attributes;
-  PutDword(out, a.header_footer_override);
-  for (int i = 0; i < 6; ++i) PutWord(out + 4 + 2 * i, static_cast<WORD>(a.header_footer_values[i]));
+  RmPutDword(out, a.header_footer_override);
+  for (int i = 0; i < 6; ++i) RmPutWord(out + 4 + 2 * i, static_cast<WORD>(a.header_footer_values[i]));
   for (int i = 0; i < 5; ++i) {
     BYTE* item = out + kItems[i].offset;
     if (a.header_footer_values[i] == -1) continue;  // the item is not used: absent
     if (i == 2) {
       for (DWORD k = 0; k < kRmDocumentNameChars && pdev->document_name[k]; ++k)
-        PutWord(item + 2 * k, pdev->document_name[k]);
+        RmPutWord(item + 2 * k, pdev->document_name[k]);
     } else if (d.present[i]) {
       std::memcpy(item, ItemBlock(d, i), kItems[i].size);
     }
   }
-  PutWord(out + 732, pdev->private_escapes.header_footer_page);
+  RmPutWord(out + 732, pdev->private_escapes.header_footer_page);
   return 1;
 }
 
@@ -486,7 +473,7 @@ int RmSetPageColorModeEscape(RmPDEV* pdev, DWORD input_size, const void* input, 
   if (input_size < 2) return -4;
   RmPrivateEscapeState& s = pdev->private_escapes;
   const bool begun = (pdev->flags & kRmPdevDocumentOpen) != 0;
-  switch (GetWord(static_cast<const BYTE*>(input))) {
+  switch (RmGetWord(static_cast<const BYTE*>(input))) {
     case 0x1201:
       if (begun) return -6;
       s.word = 1;
@@ -500,7 +487,7 @@ int RmSetPageColorModeEscape(RmPDEV* pdev, DWORD input_size, const void* input, 
     case 0x1204:
     case 0x1205: {
       if (!s.word) return -6;
-      const WORD sub = GetWord(static_cast<const BYTE*>(input));
+      const WORD sub = RmGetWord(static_cast<const BYTE*>(input));
       s.page_color_mode = sub == 0x1203 ? 1 : sub == 0x1204 ? 2 : static_cast<WORD>(RmDefaultPageColorMode(pdev));
       return 1;
     }
@@ -514,9 +501,9 @@ int RmLayoutEscape(RmPDEV* pdev, DWORD input_size, const void* input, DWORD outp
   if (gate != 2) return gate;
   if (!input) return -1;
   const BYTE* in = static_cast<const BYTE*>(input);
-  if (input_size < 8 || GetDword(in) != 8) return -4;
-  const WORD command = GetWord(in + 4);
-  const WORD value = GetWord(in + 6);
+  if (input_size < 8 || RmGetDword(in) != 8) return -4;
+  const WORD command = RmGetWord(in + 4);
+  const WORD value = RmGetWord(in + 6);
   SHORT* slots = pdev->private_escapes.slots;
   WORD& mask = pdev->private_escapes.override_mask;
   switch (command) {
@@ -524,7 +511,7 @@ int RmLayoutEscape(RmPDEV* pdev, DWORD input_size, const void* input, DWORD outp
       if (!output || output_size < 2) return -4;
       const WORD duplex = RmGetSettingWord(pdev, kIdDuplex);
       if (duplex < 1 || duplex > 3) return -1;
-      PutWord(output, static_cast<WORD>(0x1310 + duplex));
+      RmPutWord(output, static_cast<WORD>(0x1310 + duplex));
       return 1;
     }
     case 0x1302:
@@ -547,7 +534,7 @@ int RmLayoutEscape(RmPDEV* pdev, DWORD input_size, const void* input, DWORD outp
         pages = RmGetSettingWord(pdev, kIdPagesPerSheet);
         if (!ValidPageCount(pages)) return -1;
       }
-      PutWord(output, pages);
+      RmPutWord(output, pages);
       return 1;
     }
     case 0x1304:
@@ -574,7 +561,7 @@ int RmHvbInteractionEscape(RmPDEV* pdev, DWORD input_size, const void* input, DW
   if (!RmIsValidPdev(pdev)) return -1;
   if (query) return Enabled(pdev) ? 1 : 0;
   if (!input || input_size < 4) return -1;
-  const DWORD size = GetDword(static_cast<const BYTE*>(input));
+  const DWORD size = RmGetDword(static_cast<const BYTE*>(input));
   if (size > kRmHvbMaxSize) return -4;
   // The block must lie inside the input.
   if (input_size - 4 < size) return -4;
@@ -661,7 +648,7 @@ int RmSetBillingPasswordEscape(RmPDEV* pdev, DWORD input_size, const void* input
 int RmSetCopyCountEscape(RmPDEV* pdev, DWORD input_size, const void* input, DWORD output_size, void* output) {
   if (!RmIsValidPdev(pdev) || !input || input_size < 4) return -1;
   if (RmGetSettingLong(pdev, kIdNoCopyCount) != 0) return -1;
-  DWORD copies = GetDword(static_cast<const BYTE*>(input));
+  DWORD copies = RmGetDword(static_cast<const BYTE*>(input));
   char text[256] = {};
   DWORD maximum = 0;
   if (pdev->plugin && pdev->plugin->GetFeatureAttribute("Copies", "*MaxValue:", sizeof(text), text))
@@ -672,7 +659,7 @@ int RmSetCopyCountEscape(RmPDEV* pdev, DWORD input_size, const void* input, DWOR
     copies = RmGetSettingWord(pdev, kIdCopies);
   }
   if (copies == 0) copies = 1;
-  if (output && output_size >= 4) PutDword(output, copies);
+  if (output && output_size >= 4) RmPutDword(output, copies);
   const DWORD value = static_cast<DWORD>(static_cast<LONG>(static_cast<SHORT>(copies & 0xFFFF)));
   RmDdmSetValue(kIdCopies, pdev, &value);
   return 1;
@@ -780,7 +767,7 @@ LONG RmEscapePdev(RmPDEV* pdev, ULONG escape, ULONG input_size, const void* inpu
   if (escape == kRmEscQuerySupport) {
     RmTracePrint("Escape = QUERYESCSUPPORT");
     if (!input || input_size < 2) return -1;
-    code = GetWord(static_cast<const BYTE*>(input));
+    code = RmGetWord(static_cast<const BYTE*>(input));
     query = true;
   } else {
     RmTracePrint("Escape != QUERYESCSUPPORT");
@@ -819,7 +806,7 @@ LONG RmEscapePdev(RmPDEV* pdev, ULONG escape, ULONG input_size, const void* inpu
       return SetPescStatus(pdev, input_size, input);
     case kRmEscDisableFormFile:
       if (!input || input_size != 4) return -1;
-      s.disable_form_file = GetDword(in);
+      s.disable_form_file = RmGetDword(in);
       return 1;
     case kRmEscGetHvbData:
       return ReadBlock(input_size, input, output_size, output, s.hvb_block, s.hvb_size);

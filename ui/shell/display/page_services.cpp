@@ -1,5 +1,7 @@
 #include "ui/shell/display/page_services.h"
 
+#include <list>
+#include <stdexcept>
 #include <vector>
 
 #include "common/number_text.h"
@@ -117,6 +119,29 @@ bool GetEditionItemOffset(IDataMgr* data_mgr, EditionItemOffset& offset) {
   if (!data_mgr->GetString(kEditionOffsetString, text)) text.clear();
   offset.y = LeadingNumber(text);
   return true;
+}
+
+void ResetLayoutFeaturesToDefaults(IDataMgr* data_mgr, const std::string& layout) {
+  if (!data_mgr) return;
+  std::list<std::string> items;
+  try {
+    if (!data_mgr->EnumLayout(layout, items, false)) return;
+  } catch (const std::invalid_argument&) {
+    return;
+  }
+  for (const std::string& item : items) {
+    std::list<std::string> features;
+    try {
+      if (!data_mgr->GetLayoutFeatures(item, features)) continue;
+    } catch (const std::invalid_argument&) {
+      continue;
+    }
+    for (const std::string& feature : features) {
+      std::vector<std::string> defaults;
+      if (data_mgr->GetFeatureAttribute(feature, "DefaultOption", defaults) != S_OK || defaults.size() != 1) continue;
+      data_mgr->SetCurrentOption(feature, defaults.front());
+    }
+  }
 }
 
 }  // namespace Qvpf

@@ -58,6 +58,10 @@ int GetMinDigitPasscode(IDataMgr* data_mgr);
 // not "True") and the feature set's tray-information switch is "On".
 bool IsBidiCommunicationOn(IDataMgr* data_mgr);
 
+// Every feature of the layout's items that has exactly one "DefaultOption"
+// set to it; nothing when the layout cannot be listed.
+void ResetLayoutFeaturesToDefaults(IDataMgr* data_mgr, const std::string& layout);
+
 // The offset by which some items of the paper-output and favourite controls
 // move for the printer's edition.
 struct EditionItemOffset {
