@@ -14,16 +14,12 @@
 
 #include "common/code_page_conversion.h"
 #include "fuzz_util.h"
-#include "platform/spooler.h"
 #include "settings/data_mgr.h"
-#include "support/description_test_util.h"
 #include "ui/favorites/favorite_file.h"
 #include "ui/shell/commands/ui_cmd_favorite.h"
 
 namespace {
 
-constexpr char16_t kDriver[] = u"QV Favorite File Fuzz Driver";
-constexpr char16_t kPrinter[] = u"QV Favorite File Fuzz";
 constexpr char16_t kInput[] = u"C:\\fuzz\\input.qvfs";
 constexpr char16_t kExport[] = u"C:\\fuzz\\export.qvfs";
 constexpr std::size_t kNameLimit = 16;
@@ -69,24 +65,9 @@ class FavoriteFileFuzzData : public Qvpf::CDataMgr {
 };
 
 HANDLE Setup() {
-  static HANDLE printer = [] {
-    qvtest::WriteWindowsFile(plat::spooler::DriverFolder() + u"\\qvfavfile.dxd", "*Feature: A\n{\n  *Option: X\n}\n");
-    plat::spooler::DriverSpec spec;
-    spec.name = kDriver;
-    spec.config_file = u"qvui.dll";
-    spec.dependent_files = {u"qvfavfile.dxd"};
-    if (!plat::spooler::InstallDriver(spec)) std::abort();
-    plat::spooler::PrinterSpec made;
-    made.name = kPrinter;
-    made.driver = kDriver;
-    if (!plat::spooler::AddPrinter(made)) std::abort();
-    std::u16string name = kPrinter;
-    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    HANDLE opened = nullptr;
-    if (!OpenPrinterW(name.data(), &opened, &all)) std::abort();
-    return opened;
-  }();
-  return printer;
+  static qvfuzz::FuzzPrinter printer({});
+  if (!printer.get()) std::abort();
+  return printer.get();
 }
 
 }  // namespace
