@@ -7,6 +7,7 @@
 // bytes, only settings of the favourite feature set with values the
 // features take, and comes back from its own export with the same name and
 // comment and every setting that the file can carry.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -87,8 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (bytes.empty() ? entry.name.size() : bytes.size()) > kNameLimit) {
     std::abort();
   }
+  Qvpf::CUICmd_Favorite store(&manager);
+  const Qvpf::FeatureList& features = store.GetFavoriteFeatures();
   for (const auto& [feature, value] : entry.settings) {
-    if (feature != "Duplex" && feature != "Copies" && feature != "Comment") std::abort();
+    if (std::find(features.begin(), features.end(), feature) == features.end()) std::abort();
     if (!Qvpf::IsAcceptedFavoriteValue(&manager, feature, value)) std::abort();
   }
   const Qvpf::CFavoriteINIFileInfo exported(kExport, &manager);
