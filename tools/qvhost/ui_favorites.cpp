@@ -220,6 +220,17 @@ std::optional<std::size_t> FindEntryByName(const Qvpf::CFavoriteDataCache& cache
   return std::nullopt;
 }
 
+// The editor's OK and the write-back when the dialog goes; false when OK
+// was refused.
+bool PressOk(Qvpf::CDlgEditSetting& dialog) {
+  Qvpf::CMsgInfo ok(WM_COMMAND, IDOK, 0, nullptr);
+  dialog.OnOK(ok);
+  if (!dialog.IsAccepted()) return false;
+  Qvpf::CMsgInfo destroy(WM_DESTROY, 0, 0, nullptr);
+  dialog.OnDestroy(destroy);
+  return true;
+}
+
 // The editor's verbs: select the entry, act as its control would, then OK.
 int RunEditor(Qvpf::IDataMgr* data, const Args& args) {
   const std::string& verb = args[1];
@@ -260,11 +271,7 @@ int RunEditor(Qvpf::IDataMgr* data, const Args& args) {
     if (confirm.ShowFor(name) != IDOK) return Refuse("the deletion was not confirmed");
     cache.DeleteSelected();
   }
-  Qvpf::CMsgInfo ok(WM_COMMAND, IDOK, 0, nullptr);
-  dialog.OnOK(ok);
-  if (!dialog.IsAccepted()) return Refuse("the editor refused OK");
-  Qvpf::CMsgInfo destroy(WM_DESTROY, 0, 0, nullptr);
-  dialog.OnDestroy(destroy);
+  if (!PressOk(dialog)) return Refuse("the editor refused OK");
   PrintMessages();
   if (verb == "delete") {
     std::printf("Deleted \"%s\"\n", args[2].c_str());
@@ -320,11 +327,7 @@ int RunImport(Qvpf::IDataMgr* data, const Args& args) {
   if (result == Qvpf::FavoriteImportResult::kCancelled) return Refuse("no favourite was imported");
   if (result == Qvpf::FavoriteImportResult::kDuplicate) return Refuse("the imported name is in use");
   const Qvpf::FavoriteEntry imported = cache.At(cache.Count() - 1);
-  Qvpf::CMsgInfo ok(WM_COMMAND, IDOK, 0, nullptr);
-  dialog.OnOK(ok);
-  if (!dialog.IsAccepted()) return Refuse("the editor refused OK");
-  Qvpf::CMsgInfo destroy(WM_DESTROY, 0, 0, nullptr);
-  dialog.OnDestroy(destroy);
+  if (!PressOk(dialog)) return Refuse("the editor refused OK");
   PrintMessages();
   std::printf("Imported \"%s\": %zu settings\n", Narrow(imported.name).c_str(), imported.settings.size());
   for (const auto& [feature, value] : imported.settings) {
