@@ -326,8 +326,10 @@ LRESULT CButton_FavoriteDelete::OnClicked(CMsgInfo& message) {
 
 bool CDspInfo_SelectFavoriteList::SetFeatureName(const std::string& name) {
   // A new feature or entries that no longer match the cache's (an import,
-  // a rename) make the list refill.
-  const bool changed = CDspInfo_Select::SetFeatureName(name);
+  // a rename) make the list refill, whatever the feature says of its own
+  // options: these are the cache's.
+  const bool renamed = CDspInfo::SetFeatureName(name);
+  const bool changed = RefreshOptionList() || renamed;
   entries.clear();
   BuildOptionList(entries);
   return changed;
