@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "common/user_registry.h"
 #include "platform/commdlg.h"
 #include "platform/controls.h"
 #include "platform/layer.h"
 #include "platform/paths.h"
 #include "support/description_test_util.h"
+#include "support/installed_manager_util.h"
 #include "tests/ui/favorites/favorites_fakes.h"
 
 namespace Qvpf {
@@ -246,6 +248,28 @@ TEST_F(ImportExportTest, TheReadButtonPutsTheFocusInTheNameBoxForANameInUse) {
   }
   EXPECT_EQ(cache.Count(), 5u);
   DestroyWindow(dialog);
+}
+
+TEST(FavoriteImportCustomization, ALockedValueShows112AndTheEntryKeepsWhatItRead) {
+  const std::string description = "*CustomizedDriver: True\n" + qvtest::StringLibraryLines() +
+                                  qvtest::StoredFeature("Duplex", "OEMDM_MUST", {"None", "LongEdge"},
+                                                        {"*CustomizeFlag: NotChange", "*CustomizedDefault: LongEdge"}) +
+                                  qvtest::StoredFeature("Staple", "OEMDM_MUST", {"Off", "TopLeft"});
+  qvtest::InstalledManager setup(description, qvtest::InstalledManager::Options{});
+  CDataMgr data(setup.manager.get(), nullptr, nullptr);
+  std::u16string key;
+  ASSERT_TRUE(GetPrinterUserKeyPath(setup.printer(), key));
+  ASSERT_TRUE(EnsurePrinterUserKey(setup.printer(), key));
+  CUICmd_Favorite store(&data);
+  FavoriteEntry entry(u"Imported", 0);
+  entry.settings = {{"Duplex", u"None"}, {"Staple", u"TopLeft"}};
+  const std::map<std::string, std::u16string> read = entry.settings;
+  plat::ClearMessageBoxes();
+  EXPECT_EQ(ReconcileImportedEntry(&data, store, entry, nullptr), ImportReconcileResult::kLocked);
+  EXPECT_EQ(entry.settings, read);
+  EXPECT_EQ(plat::MessageBoxes().size(), 1u) << "message 112 alone";
+  EXPECT_EQ(qvtest::OptionOf(*setup.manager, "Duplex"), "LongEdge");
+  EXPECT_EQ(qvtest::OptionOf(*setup.manager, "Staple"), "Off") << "the current settings stay";
 }
 
 }  // namespace
