@@ -17,6 +17,7 @@
 #include "platform/commctrl.h"
 #include "platform/library.h"
 #include "platform/window.h"
+#include "support/sp_summary_vectors.h"
 #include "tests/ui/favorites/favorites_fakes.h"
 #include "ui/favorites/favorite_editor.h"
 #include "ui/shell/display/msg_info.h"
@@ -111,7 +112,18 @@ class TreeData : public qvtest::FavoritesData {
     if (!layout_types.count(element)) throw std::invalid_argument("CLayoutHandler::GetLayoutTypeID()");
     return qvtest::FavoritesData::GetLayoutTypeID(element);
   }
+  HRESULT GetCurrentValue(const std::string& feature, BYTE* buffer, DWORD* size) override {
+    if (feature != "SpecialPagesSummary" || !size) return E_FAIL;
+    if (!buffer || *size < summary.size()) {
+      *size = static_cast<DWORD>(summary.size());
+      return buffer ? E_FAIL : S_OK;
+    }
+    std::copy(summary.begin(), summary.end(), buffer);
+    *size = static_cast<DWORD>(summary.size());
+    return S_OK;
+  }
   std::string throw_at;
+  std::vector<uint8_t> summary;
 };
 
 class FavoriteTreeTest : public FavoritesTest {
@@ -246,6 +258,28 @@ TEST_F(FavoriteTreeTest, TheFavoriteIdNamesTheBranchWhereTheLayoutHoldsIt) {
   EXPECT_EQ(lines[0], "Basic");
   EXPECT_EQ(lines[6], "Output");
   EXPECT_EQ(lines[7], "  OutputBin : Automatic");
+}
+
+TEST_F(FavoriteTreeTest, TheSpecialPagesListTheFavouritesElements) {
+  tree_data.top_levels["DOCPROP"] = {"TAB_T010_SpecialPages"};
+  tree_data.Tab("TAB_T010_SpecialPages", 114, {});
+  tree_data.strings[114] = u"Special Pages";
+  tree_data.summary = qvtest::SPBlock(2, {qvtest::kSPInsert, qvtest::kSPException}, 8283);
+  SelectNew(u"Mine", {});
+  auto tree = Open();
+  const std::vector<std::string> lines = Lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "Special Pages [open]") << "every element counts as a change";
+  for (std::size_t i = 1; i < 3; ++i) {
+    EXPECT_EQ(lines[i].rfind("  ", 0), 0u);
+    EXPECT_NE(lines[i].find(" : "), lines[i].rfind(" : ")) << lines[i] << ": three columns";
+  }
+  // An empty summary: the branch stays, without elements.
+  tree_data.summary.clear();
+  SelectNew(u"Other", {});
+  CMsgInfo refresh(WM_APP + 1, 0, 0, parent);
+  tree->Update(refresh);
+  EXPECT_EQ(Lines(), std::vector<std::string>{"Special Pages"});
 }
 
 TEST_F(FavoriteTreeTest, TheJobMonitorItemComesWithItsLibrary) {
