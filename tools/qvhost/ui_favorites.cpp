@@ -387,6 +387,7 @@ int RunVerb(Qvpf::CUICmd_Favorite& store, Qvpf::IDataMgr* data, const Args& args
   }
   if (verb == "export") return RunExport(data, args);
   if (verb == "import") return RunImport(data, args);
+  if (verb == "tree") return RunFavoritesTree(data, args[2]);
   return RunEditor(data, args);
 }
 
@@ -395,13 +396,14 @@ int RunVerb(Qvpf::CUICmd_Favorite& store, Qvpf::IDataMgr* data, const Args& args
 int RunFavorites(const Args& args) {
   const bool list = args.size() == 1 || (args.size() == 2 && args[1] == "list");
   const bool named =
-      args.size() == 3 && (args[1] == "save" || args[1] == "apply" || args[1] == "delete" || args[1] == "import");
+      args.size() == 3 && (args[1] == "save" || args[1] == "apply" || args[1] == "delete" || args[1] == "import" ||
+                           args[1] == "tree");
   const bool edited = args.size() == 4 && (args[1] == "rename" || args[1] == "comment" || args[1] == "export" ||
                                            (args[1] == "move" && (args[3] == "up" || args[3] == "down")));
   if (!list && !named && !edited) {
     std::fprintf(stderr,
                  "usage: qvhost ui favourites [list|save NAME|apply NAME|delete NAME|rename OLD NEW|"
-                 "move NAME up|down|comment NAME TEXT|export NAME FILE|import FILE]\n");
+                 "move NAME up|down|comment NAME TEXT|export NAME FILE|import FILE|tree NAME]\n");
     return 2;
   }
   SamplePrinter sample;

@@ -35,7 +35,7 @@ std::uint64_t RoundUnitValue(const UnitLength& length, int decimals, int unit) {
       k = 5 - decimals;
       break;
     default:
-      v = static_cast<std::uint64_t>(length.inches) * 72;
+      v = length.inches * 72;
       k = 5 - decimals;
       break;
   }

@@ -1,7 +1,8 @@
 // A length held in a metric and an imperial fixed-point form, rounded and
 // written in the user's unit: 0 the millimetre field as it is, 1 millimetres
 // (thousandths), 2 inches (hundred-thousandths), 3 points (the inch field
-// times 72).
+// times 72).  Both fields are 64 bits wide, so that the magnitude of any
+// 32-bit stored length fits.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +12,8 @@ namespace Qvpf {
 
 struct UnitLength {
   char decimalSeparator = '.';
-  std::uint32_t millimetres = 0;  // thousandths of a millimetre
-  std::uint32_t inches = 0;       // hundred-thousandths of an inch
+  std::uint64_t millimetres = 0;  // thousandths of a millimetre
+  std::uint64_t inches = 0;       // hundred-thousandths of an inch
   bool halfUp = false;
 };
 

@@ -30,6 +30,7 @@
 #include "ui/favorites/favorite_ps_dialogs.h"
 #include "ui/favorites/favorite_save_dialog.h"
 #include "ui/favorites/favorite_selector.h"
+#include "ui/favorites/favorite_tree.h"
 #include "ui/watermark/mini_gdi.h"
 #include "ui/watermark/watermark_preview.h"
 
@@ -1505,15 +1506,6 @@ class CStaticText_ZoomInfo_AdvancePaperSelection : public bases::CStaticText {
  public:
   using Base = bases::CStaticText;
   using Base::Base;
-};
-
-class CTreeView_Favorite : public KeepsContext<bases::CTreeView> {
- public:
-  using Base = KeepsContext<bases::CTreeView>;
-  using Base::Base;
-
- protected:
-  std::u16string wideText;
 };
 
 // A new printer-status button for the item.

@@ -65,6 +65,15 @@ class CFavoriteDataCache {
   IDataMgr* GetDataMgr() const { return dataMgr; }
   CUICmd_Favorite& Store() { return store; }
 
+  // The selected favourite's value of a feature: the store's value of a
+  // stored entry, the current option of an "EXTERNAL" feature, an unsaved
+  // entry's own setting, else the default (`is_default` set).  False when
+  // no entry is selected.  The narrow form is the UTF-8 text, the integer
+  // form its number (hexadecimal after "0x") in 32 bits.
+  bool GetSelectedValue(const std::string& feature, std::u16string& value, bool& is_default);
+  bool GetSelectedValue(const std::string& feature, std::string& value, bool& is_default);
+  bool GetSelectedValue(const std::string& feature, int& value, bool& is_default);
+
  private:
   IDataMgr* dataMgr;
   std::vector<std::unique_ptr<FavoriteEntry>> entries;
