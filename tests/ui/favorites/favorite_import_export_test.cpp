@@ -251,15 +251,9 @@ TEST_F(ImportExportTest, TheReadButtonPutsTheFocusInTheNameBoxForANameInUse) {
 }
 
 TEST(FavoriteImportCustomization, ALockedValueShows112AndTheEntryKeepsWhatItRead) {
-  const std::string description = "*CustomizedDriver: True\n" + qvtest::StringLibraryLines() +
-                                  qvtest::StoredFeature("Duplex", "OEMDM_MUST", {"None", "LongEdge"},
-                                                        {"*CustomizeFlag: NotChange", "*CustomizedDefault: LongEdge"}) +
-                                  qvtest::StoredFeature("Staple", "OEMDM_MUST", {"Off", "TopLeft"});
-  qvtest::InstalledManager setup(description, qvtest::InstalledManager::Options{});
-  CDataMgr data(setup.manager.get(), nullptr, nullptr);
-  std::u16string key;
-  ASSERT_TRUE(GetPrinterUserKeyPath(setup.printer(), key));
-  ASSERT_TRUE(EnsurePrinterUserKey(setup.printer(), key));
+  qvtest::LockedDuplexPrinter locked;
+  qvtest::InstalledManager& setup = locked.setup;
+  CDataMgr& data = locked.data;
   CUICmd_Favorite store(&data);
   FavoriteEntry entry(u"Imported", 0);
   entry.settings = {{"Duplex", u"None"}, {"Staple", u"TopLeft"}};

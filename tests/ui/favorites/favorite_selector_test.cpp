@@ -293,15 +293,9 @@ namespace Qvpf {
 namespace {
 
 TEST(FavoriteCustomization, ASettingLockedByTheCustomisationIsNotAppliedAndOnly112Shows) {
-  const std::string description = "*CustomizedDriver: True\n" + qvtest::StringLibraryLines() +
-                                  qvtest::StoredFeature("Duplex", "OEMDM_MUST", {"None", "LongEdge"},
-                                                        {"*CustomizeFlag: NotChange", "*CustomizedDefault: LongEdge"}) +
-                                  qvtest::StoredFeature("Staple", "OEMDM_MUST", {"Off", "TopLeft"});
-  qvtest::InstalledManager setup(description, qvtest::InstalledManager::Options{});
-  CDataMgr data(setup.manager.get(), nullptr, nullptr);
-  std::u16string key;
-  ASSERT_TRUE(GetPrinterUserKeyPath(setup.printer(), key));
-  ASSERT_TRUE(EnsurePrinterUserKey(setup.printer(), key));
+  qvtest::LockedDuplexPrinter locked;
+  qvtest::InstalledManager& setup = locked.setup;
+  CDataMgr& data = locked.data;
   ASSERT_EQ(qvtest::OptionOf(*setup.manager, "Duplex"), "LongEdge");
   CUICmd_Favorite store(&data);
   ASSERT_TRUE(store.AddUserEntry(u"Mine"));

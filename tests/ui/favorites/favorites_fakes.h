@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "common/user_registry.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "platform/user.h"
 #include "support/forms_printer_util.h"
+#include "support/installed_manager_util.h"
 #include "tests/ui/shell/command_fakes.h"
 #include "ui/shell/commands/ui_cmd_favorite.h"
 
@@ -100,6 +102,25 @@ class FavoritesTest : public ::testing::Test {
   }
 
   FavoritesData data;
+};
+
+// A customised driver whose "Duplex" is locked at "LongEdge" beside a free
+// "Staple", installed with its user key, and a data manager over it.
+struct LockedDuplexPrinter {
+  static std::string Description() {
+    return "*CustomizedDriver: True\n" + StringLibraryLines() +
+           StoredFeature("Duplex", "OEMDM_MUST", {"None", "LongEdge"},
+                         {"*CustomizeFlag: NotChange", "*CustomizedDefault: LongEdge"}) +
+           StoredFeature("Staple", "OEMDM_MUST", {"Off", "TopLeft"});
+  }
+  LockedDuplexPrinter()
+      : setup(Description(), InstalledManager::Options{}), data(setup.manager.get(), nullptr, nullptr) {
+    std::u16string key;
+    EXPECT_TRUE(Qvpf::GetPrinterUserKeyPath(setup.printer(), key));
+    EXPECT_TRUE(Qvpf::EnsurePrinterUserKey(setup.printer(), key));
+  }
+  InstalledManager setup;
+  Qvpf::CDataMgr data;
 };
 
 }  // namespace qvtest
