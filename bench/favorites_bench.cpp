@@ -1,4 +1,5 @@
-// The favourite selector's change check, run on every page refresh.
+// The favourite selector's change check, run on every page refresh, and the
+// editor's import of a favourite file.
 //
 // Measured: CheckFavoriteChanged over 300 favourite features of a user
 // favourite that holds all of them, equal to the current settings (the
@@ -6,6 +7,11 @@
 // path it builds on, one open of the entry's key and one read of each
 // stored value compared with the current one.  Counters: the registry calls
 // of one check and of the peer ("registry_calls", "peer_registry_calls").
+//
+// Measured: the import of an export file of 500 settings (the printer check,
+// the reader and the fitting to the constraints) beside the profile reads it
+// builds on, the section names and every section's contents.  The profile
+// functions read the file afresh on every call.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -20,6 +26,10 @@
 #include "platform/spooler.h"
 #include "settings/data_mgr.h"
 #include "tests/support/description_test_util.h"
+#include "platform/paths.h"
+#include "platform/profileapi.h"
+#include "ui/favorites/favorite_file.h"
+#include "ui/favorites/favorite_import_export.h"
 #include "ui/favorites/favorite_selector.h"
 #include "ui/shell/commands/ui_cmd_favorite.h"
 
@@ -33,8 +43,8 @@ constexpr char16_t kPrinter[] = u"QV Favorites Bench";
 // predefined favourite "Standard".
 class BenchData : public Qvpf::CDataMgr {
  public:
-  explicit BenchData(HANDLE printer) : printer_(printer) {
-    for (int i = 0; i < kFeatures; ++i) {
+  explicit BenchData(HANDLE printer, int count = kFeatures) : printer_(printer) {
+    for (int i = 0; i < count; ++i) {
       const std::string name = "Feature" + std::to_string(i);
       features.push_back(name);
       current[name] = "On";
@@ -176,6 +186,54 @@ void BM_CheckFavoriteChanged300(benchmark::State& state) {
   state.counters["peer_registry_calls"] = static_cast<double>(peer_calls);
 }
 BENCHMARK(BM_CheckFavoriteChanged300)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_ImportFavoriteFile500(benchmark::State& state) {
+  constexpr int kSettings = 500;
+  Qvpf::ResetFavoriteFeatures();
+  BenchData data(BenchPrinter(), kSettings);
+  Qvpf::CUICmd_Favorite store(&data);
+  const std::u16string path = u"C:\\Users\\Public\\Documents\\bench.qvfs";
+  plat::MakeDirectories(plat::MapPath(u"C:\\Users\\Public\\Documents"));
+  Qvpf::FavoriteEntry exported(u"Report", 0);
+  exported.comment = u"Five hundred settings";
+  for (const std::string& feature : data.features) exported.settings[feature] = u"On";
+  const Qvpf::CFavoriteINIFileInfo file(path, &data);
+  if (store.GetFavoriteFeatures().size() != static_cast<std::size_t>(kSettings) ||
+      !Qvpf::WriteFavoriteFile(file, exported)) {
+    state.SkipWithError("the file of 500 settings was not written");
+    return;
+  }
+  std::size_t imported = 0;
+  std::size_t peer_sections = 0;
+  qvbench::SideBySide(
+      state, "profile_reads",
+      [&] {
+        Qvpf::FavoriteEntry entry;
+        if (Qvpf::IsFavoriteFileForPrinter(file) && Qvpf::ReadFavoriteFile(file, entry)) {
+          Qvpf::ReconcileImportedEntry(&data, store, entry, nullptr);
+        }
+        imported = entry.settings.size();
+      },
+      [&] {
+        std::vector<WCHAR> names(1 << 16);
+        std::vector<WCHAR> section(1 << 12);
+        const DWORD length =
+            GetPrivateProfileSectionNamesW(names.data(), static_cast<DWORD>(names.size()), path.c_str());
+        peer_sections = 0;
+        for (DWORD at = 0; at < length && names[at]; ++peer_sections) {
+          const WCHAR* name = names.data() + at;
+          GetPrivateProfileSectionW(name, section.data(), static_cast<DWORD>(section.size()), path.c_str());
+          benchmark::DoNotOptimize(section.data());
+          while (at < length && names[at]) ++at;
+          ++at;
+        }
+      });
+  Qvpf::ResetFavoriteFeatures();
+  if (imported != static_cast<std::size_t>(kSettings)) state.SkipWithError("the import did not bring 500 settings");
+  state.counters["settings"] = static_cast<double>(imported);
+  state.counters["peer_sections"] = static_cast<double>(peer_sections);
+}
+BENCHMARK(BM_ImportFavoriteFile500)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

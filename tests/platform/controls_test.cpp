@@ -301,6 +301,29 @@ TEST(ListBox, ScrollBarsFollowTheContents) {
   EXPECT_EQ(plat::CommandCodes(top, 7), (std::vector<UINT>{LBN_SETFOCUS, LBN_SELCHANGE}));
 }
 
+TEST(ListBox, ListBoxInfoCountsTheItemsPerColumn) {
+  HWND top = MakeTop();
+  HWND list = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE | LBS_NOTIFY, 10, 10, 120, 50, top,
+                              reinterpret_cast<HMENU>(7), nullptr, nullptr);
+  HWND columns = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE | LBS_MULTICOLUMN, 10, 70, 120, 50, top,
+                                 reinterpret_cast<HMENU>(8), nullptr, nullptr);
+  ASSERT_TRUE(list && columns);
+  EXPECT_EQ(GetListBoxInfo(list), 0u);
+  for (int i = 0; i < 9; ++i) {
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"item"));
+    SendMessageW(columns, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"item"));
+  }
+  // One column holds all nine, however few fit.
+  EXPECT_EQ(GetListBoxInfo(list), 9u);
+  EXPECT_EQ(SendMessageW(list, LB_GETLISTBOXINFO, 0, 0), 9);
+  // Rows of 12 pixels in a client 50 high: four whole rows per column.
+  SendMessageW(columns, LB_SETITEMHEIGHT, 0, MAKELPARAM(12, 0));
+  EXPECT_EQ(GetListBoxInfo(columns), 4u);
+  SendMessageW(columns, LB_SETITEMHEIGHT, 0, MAKELPARAM(60, 0));
+  EXPECT_EQ(GetListBoxInfo(columns), 1u) << "a row taller than the list still makes a column";
+  EXPECT_EQ(GetListBoxInfo(top), 0u) << "not a list box";
+}
+
 TEST(Static, PaintsWithTheParentsColourAndBrush) {
   static HBRUSH s_brush = nullptr;
   struct Parent {

@@ -1,10 +1,13 @@
 // qvhost ui favourites [list|save NAME|apply NAME|delete NAME|rename OLD NEW|
-// move NAME up|down|comment NAME TEXT]: the favourite settings of the sample
+// move NAME up|down|comment NAME TEXT|export NAME FILE|import FILE]: the
+// favourite settings of the sample
 // printer for the host's user, over the printer's settings as its sheets
 // bind them.  "apply" runs the favourite selector's choice (with the
 // messages it shows), "save" the save-settings dialog's name check and its
 // write after OK, and the others the favourites editor on its copy of the
-// list followed by its OK.
+// list followed by its OK.  "export" and "import" press the editor's export
+// and import buttons, the file (a path of this computer) chosen in their file
+// dialog; an import is stored by the editor's OK.
 //
 // The registry stand-in lives in memory, so the host keeps the favourites
 // between runs in its drive folder (C:\ProgramData\qvhost\favorites.tsv):
@@ -18,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,6 +34,7 @@
 #include "devmodel/device_model_mgr.h"
 #include "devmodel/dxd_loader.h"
 #include "devmodel/layout_handler.h"
+#include "platform/commdlg.h"
 #include "platform/layer.h"
 #include "platform/paths.h"
 #include "platform/printcore.h"
@@ -40,6 +45,7 @@
 #include "ui/controls/ctrl_base.h"
 #include "platform/user.h"
 #include "ui/favorites/favorite_editor.h"
+#include "ui/favorites/favorite_import_export.h"
 #include "ui/favorites/favorite_save_dialog.h"
 #include "ui/favorites/favorite_selector.h"
 #include "ui/favorites/favorite_settings.h"
@@ -206,20 +212,34 @@ bool NameInRange(Qvpf::IDataMgr* data, const char* feature, const std::u16string
   return Qvpf::IsEditedNameInRange(name, limit("*MinLength:", 1), limit("*MaxLength:", 255));
 }
 
+// The editor's first entry of that name.
+std::optional<std::size_t> FindEntryByName(const Qvpf::CFavoriteDataCache& cache, const std::u16string& name) {
+  for (std::size_t i = 0; i < cache.Count(); ++i) {
+    if (cache.At(i).name == name) return i;
+  }
+  return std::nullopt;
+}
+
+// The editor's OK and the write-back when the dialog goes; false when OK
+// was refused.
+bool PressOk(Qvpf::CDlgEditSetting& dialog) {
+  Qvpf::CMsgInfo ok(WM_COMMAND, IDOK, 0, nullptr);
+  dialog.OnOK(ok);
+  if (!dialog.IsAccepted()) return false;
+  Qvpf::CMsgInfo destroy(WM_DESTROY, 0, 0, nullptr);
+  dialog.OnDestroy(destroy);
+  return true;
+}
+
 // The editor's verbs: select the entry, act as its control would, then OK.
 int RunEditor(Qvpf::IDataMgr* data, const Args& args) {
   const std::string& verb = args[1];
   const std::u16string name = plat::ToUtf16(args[2]);
   Qvpf::CDlgEditSetting dialog(nullptr, data, "DLG_D048_EditSetting", true);
   Qvpf::CFavoriteDataCache& cache = *dialog.GetCache();
-  std::size_t index = cache.Count();
-  for (std::size_t i = 0; i < cache.Count(); ++i) {
-    if (cache.At(i).name == name) {
-      index = i;
-      break;
-    }
-  }
-  if (index == cache.Count()) return Refuse(("no favourite \"" + args[2] + "\"").c_str());
+  const std::optional<std::size_t> found = FindEntryByName(cache, name);
+  if (!found) return Refuse(("no favourite \"" + args[2] + "\"").c_str());
+  const std::size_t index = *found;
   cache.SetSelected(index);
   Qvpf::CCstHandler_EditSetting dimming(nullptr, data, &cache);
   auto dimmed = [&](const char* feature) { return dimming.GetConstraintKind(feature) == 9; };
@@ -251,16 +271,67 @@ int RunEditor(Qvpf::IDataMgr* data, const Args& args) {
     if (confirm.ShowFor(name) != IDOK) return Refuse("the deletion was not confirmed");
     cache.DeleteSelected();
   }
-  Qvpf::CMsgInfo ok(WM_COMMAND, IDOK, 0, nullptr);
-  dialog.OnOK(ok);
-  if (!dialog.IsAccepted()) return Refuse("the editor refused OK");
-  Qvpf::CMsgInfo destroy(WM_DESTROY, 0, 0, nullptr);
-  dialog.OnDestroy(destroy);
+  if (!PressOk(dialog)) return Refuse("the editor refused OK");
   PrintMessages();
   if (verb == "delete") {
     std::printf("Deleted \"%s\"\n", args[2].c_str());
   } else {
     std::printf("Edited \"%s\" (%s)\n", args[2].c_str(), verb.c_str());
+  }
+  return 0;
+}
+
+// The file dialog's answer: the file at a path of this computer.
+void AnswerFileDialog(const std::string& file) {
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+  plat::CommonDialogAnswer answer;
+  answer.ok = true;
+  answer.path = plat::UnmapPath(absolute.string());
+  plat::QueueCommonDialogAnswers({answer});
+}
+
+// The export button on the named favourite, as the name box shows it.
+int RunExport(Qvpf::IDataMgr* data, const Args& args) {
+  Qvpf::CDlgEditSetting dialog(nullptr, data, "DLG_D048_EditSetting", true);
+  Qvpf::CFavoriteDataCache& cache = *dialog.GetCache();
+  const std::u16string name = plat::ToUtf16(args[2]);
+  const std::optional<std::size_t> index = FindEntryByName(cache, name);
+  if (!index) return Refuse(("no favourite \"" + args[2] + "\"").c_str());
+  cache.SetSelected(*index);
+  Qvpf::CCstHandler_EditSetting dimming(nullptr, data, &cache);
+  if (dimming.GetConstraintKind("OpenFavoriteFileSave") == 9) return Refuse("a predefined favourite is not exported");
+  data->SetCurrentOptionW("FavoriteNameEdit", cache.At(*index).name);
+  AnswerFileDialog(args[3]);
+  const bool written = Qvpf::ExportSelectedFavorite(cache, nullptr);
+  PrintMessages();
+  if (!written) return Refuse("the favourite was not exported");
+  std::printf("Exported \"%s\" to %s:\n", args[2].c_str(), args[3].c_str());
+  std::ifstream in(args[3], std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::printf("  %s\n", line.c_str());
+  }
+  return 0;
+}
+
+// The import button with the file chosen, then the editor's OK.
+int RunImport(Qvpf::IDataMgr* data, const Args& args) {
+  Qvpf::CDlgEditSetting dialog(nullptr, data, "DLG_D048_EditSetting", true);
+  Qvpf::CFavoriteDataCache& cache = *dialog.GetCache();
+  Qvpf::CCstHandler_EditSetting dimming(nullptr, data, &cache);
+  if (dimming.GetConstraintKind("OpenFavoriteFileRead") == 9) return Refuse("the favourites are full");
+  AnswerFileDialog(args[2]);
+  const Qvpf::FavoriteImportResult result = Qvpf::ImportFavoriteFile(cache, nullptr, nullptr);
+  if (result == Qvpf::FavoriteImportResult::kCancelled) return Refuse("no favourite was imported");
+  if (result == Qvpf::FavoriteImportResult::kDuplicate) return Refuse("the imported name is in use");
+  const Qvpf::FavoriteEntry imported = cache.At(cache.Count() - 1);
+  if (!PressOk(dialog)) return Refuse("the editor refused OK");
+  PrintMessages();
+  std::printf("Imported \"%s\": %zu settings\n", Narrow(imported.name).c_str(), imported.settings.size());
+  for (const auto& [feature, value] : imported.settings) {
+    std::printf("  %s = %s\n", feature.c_str(), Narrow(value).c_str());
   }
   return 0;
 }
@@ -314,6 +385,8 @@ int RunVerb(Qvpf::CUICmd_Favorite& store, Qvpf::IDataMgr* data, const Args& args
     PrintMessages();
     return 0;
   }
+  if (verb == "export") return RunExport(data, args);
+  if (verb == "import") return RunImport(data, args);
   if (verb == "tree") return RunFavoritesTree(data, args[2]);
   return RunEditor(data, args);
 }
@@ -323,13 +396,14 @@ int RunVerb(Qvpf::CUICmd_Favorite& store, Qvpf::IDataMgr* data, const Args& args
 int RunFavorites(const Args& args) {
   const bool list = args.size() == 1 || (args.size() == 2 && args[1] == "list");
   const bool named =
-      args.size() == 3 && (args[1] == "save" || args[1] == "apply" || args[1] == "delete" || args[1] == "tree");
-  const bool edited = args.size() == 4 && (args[1] == "rename" || args[1] == "comment" ||
+      args.size() == 3 && (args[1] == "save" || args[1] == "apply" || args[1] == "delete" || args[1] == "import" ||
+                           args[1] == "tree");
+  const bool edited = args.size() == 4 && (args[1] == "rename" || args[1] == "comment" || args[1] == "export" ||
                                            (args[1] == "move" && (args[3] == "up" || args[3] == "down")));
   if (!list && !named && !edited) {
     std::fprintf(stderr,
                  "usage: qvhost ui favourites [list|save NAME|apply NAME|delete NAME|rename OLD NEW|"
-                 "move NAME up|down|comment NAME TEXT|tree NAME]\n");
+                 "move NAME up|down|comment NAME TEXT|export NAME FILE|import FILE|tree NAME]\n");
     return 2;
   }
   SamplePrinter sample;

@@ -13,6 +13,18 @@ namespace {
 // The system's warning icon (IDI_WARNING).
 constexpr WORD kSystemWarningIcon = 32515;
 
+// Runs `measure` on a DC of the list with the list's own font selected.
+template <class Measure>
+void WithListFont(HWND list, Measure measure) {
+  HDC dc = list ? GetDC(list) : nullptr;
+  if (!dc) return;
+  HGDIOBJ previous = nullptr;
+  if (auto font = reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0))) previous = SelectObject(dc, font);
+  measure(dc);
+  if (previous) SelectObject(dc, previous);
+  ReleaseDC(list, dc);
+}
+
 }  // namespace
 
 CListBox::~CListBox() {
@@ -47,16 +59,7 @@ void CListBox::Refresh(unsigned char flags, bool value_changed) {
       SendMessageW(controlWindow, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     }
     if (GetWindowLongPtrW(controlWindow, GWL_STYLE) & LBS_OWNERDRAWFIXED) {
-      if (HDC dc = GetDC(controlWindow)) {
-        // Measured in the list's own font.
-        HGDIOBJ previous = nullptr;
-        if (auto font = reinterpret_cast<HFONT>(SendMessageW(controlWindow, WM_GETFONT, 0, 0))) {
-          previous = SelectObject(dc, font);
-        }
-        SetItemHeights(dc);
-        if (previous) SelectObject(dc, previous);
-        ReleaseDC(controlWindow, dc);
-      }
+      WithListFont(controlWindow, [this](HDC dc) { SetItemHeights(dc); });
     }
   }
   if (flags != 0 || value_changed) RefreshValue();
@@ -69,10 +72,22 @@ void CListBox::RefreshValue() {
   ApplyDisplayState();
 }
 
-void CListBox::SetItemHeights(HDC dc) {
+int ListRowHeight(HDC dc) {
   TEXTMETRICW metrics{};
-  if (!controlWindow || !GetTextMetricsW(dc, &metrics)) return;
-  const int height = MulDiv(metrics.tmHeight - 3, GetDeviceCaps(dc, LOGPIXELSY), 96);
+  if (!dc || !GetTextMetricsW(dc, &metrics)) return 0;
+  return MulDiv(metrics.tmHeight - 3, GetDeviceCaps(dc, LOGPIXELSY), 96);
+}
+
+int MeasureListRowHeight(HWND list) {
+  int height = 0;
+  WithListFont(list, [&height](HDC dc) { height = ListRowHeight(dc); });
+  return height;
+}
+
+void CListBox::SetItemHeights(HDC dc) {
+  if (!controlWindow || !dc) return;
+  const int height = ListRowHeight(dc);
+  if (height <= 0) return;
   SendMessageW(controlWindow, LB_SETITEMHEIGHT, static_cast<WPARAM>(-1), MAKELPARAM(height, 0));
   SendMessageW(controlWindow, LB_SETITEMHEIGHT, 0, MAKELPARAM(height, 0));
 }

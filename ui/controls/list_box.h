@@ -22,6 +22,12 @@ inline constexpr DWORD kTypeListBox = 11;
 // The icon of marked options in the layout resource library.
 inline constexpr UINT kMarkedOptionIcon = 28709;
 
+// The height of an owner-drawn list row for the text metrics of `dc`: the
+// text height less 3, as designed at 96 dpi, scaled to the DC's vertical dpi.
+int ListRowHeight(HDC dc);
+// ListRowHeight measured in the list's own font; 0 when it cannot be had.
+int MeasureListRowHeight(HWND list);
+
 class CListBox : public CCtrlBase {
  public:
   CListBox(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item)

@@ -26,6 +26,7 @@
 #include "ui/dialogcontrols/separator_controls.h"
 #include "ui/dialogcontrols/part_services.h"
 #include "ui/favorites/favorite_editor.h"
+#include "ui/favorites/favorite_import_export.h"
 #include "ui/favorites/favorite_ps_dialogs.h"
 #include "ui/favorites/favorite_save_dialog.h"
 #include "ui/favorites/favorite_selector.h"
@@ -517,13 +518,6 @@ class CButton_ExecuteWebSite : public bases::CButton {
   using Base::Base;
 };
 
-// Import and export are not built yet: the button dims as the editor says.
-class CButton_FavoriteFileRead : public CFavoriteEditorButton {
- public:
-  using Base = CFavoriteEditorButton;
-  using Base::Base;
-};
-
 class CButton_FaxExeTool : public bases::CButton_DOT {
  public:
   using Base = bases::CButton_DOT;
@@ -572,13 +566,6 @@ class CButton_OpenBookletFinishing : public bases::CButton {
 class CButton_OpenEditSetting : public bases::CButton {
  public:
   using Base = bases::CButton;
-  using Base::Base;
-};
-
-// Import and export are not built yet: the button dims as the editor says.
-class CButton_OpenFavoriteFileSave : public CFavoriteEditorButton {
- public:
-  using Base = CFavoriteEditorButton;
   using Base::Base;
 };
 

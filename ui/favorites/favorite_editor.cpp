@@ -325,10 +325,14 @@ LRESULT CButton_FavoriteDelete::OnClicked(CMsgInfo& message) {
 // The list
 
 bool CDspInfo_SelectFavoriteList::SetFeatureName(const std::string& name) {
+  // A new feature or entries that no longer match the cache's (an import,
+  // a rename) make the list refill, whatever the feature says of its own
+  // options: these are the cache's.
   const bool renamed = CDspInfo::SetFeatureName(name);
+  const bool changed = RefreshOptionList() || renamed;
   entries.clear();
   BuildOptionList(entries);
-  return renamed;
+  return changed;
 }
 
 bool CDspInfo_SelectFavoriteList::BuildOptionList(std::vector<Entry>& out) {
@@ -367,6 +371,19 @@ bool CListBox_FavoriteList::Initialize(CToolTip*) {
     return false;
   }
   return true;
+}
+
+void CListBox_FavoriteList::Refresh(unsigned char flags, bool value_changed) {
+  CFavoriteEditorControl<CListBox>::Refresh(flags, value_changed);
+  if (!controlWindow) return;
+  InvalidateRect(controlWindow, nullptr, TRUE);
+  if (flags == 0 && !value_changed) return;
+  if (rowHeight <= 0) rowHeight = MeasureListRowHeight(controlWindow);
+  if (rowHeight <= 0) return;
+  RECT client{};
+  GetClientRect(controlWindow, &client);
+  const int rows = (client.bottom - client.top) / rowHeight;
+  ShowScrollBar(controlWindow, SB_VERT, static_cast<DWORD>(std::max(rows, 0)) < GetListBoxInfo(controlWindow));
 }
 
 LRESULT CListBox_FavoriteList::OnSelChange(CMsgInfo& message) {

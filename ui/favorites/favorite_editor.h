@@ -179,13 +179,21 @@ class CDspInfo_SelectFavoriteList : public CDspInfo_Select {
   CFavoriteDataCache* cache;
 };
 
+// The list repaints on every refresh; when it was refilled or its value
+// re-read it shows its vertical scroll bar exactly while fewer rows fit its
+// client height than it holds (the row height measured once, in the list's
+// font).
 class CListBox_FavoriteList : public CFavoriteEditorControl<CListBox> {
  public:
   using CFavoriteEditorControl<CListBox>::CFavoriteEditorControl;
   bool Initialize(CToolTip* tooltip) override;
+  void Refresh(unsigned char flags, bool value_changed) override;
   LRESULT OnSelChange(CMsgInfo& message) override;
   void DrawItemIcon(const DRAWITEMSTRUCT& item) override;
   void DrawItemText(const DRAWITEMSTRUCT& item) override;
+
+ protected:
+  int rowHeight = 0;
 };
 
 // The name box's value: the selected entry's current name.

@@ -31,7 +31,10 @@
 //   extended selection, LBS_NOTIFY notifications, the horizontal extent: a
 //   WS_HSCROLL list shows its scroll bar (the style bit) only while the
 //   extent is wider than the client area, a WS_VSCROLL one while the items
-//   do not fit (LBS_DISABLENOSCROLL keeps it shown).
+//   do not fit (LBS_DISABLENOSCROLL keeps it shown).  LB_GETLISTBOXINFO
+//   (GetListBoxInfo) answers the items per column: every item of a
+//   single-column list, the whole rows that fit the client height of an
+//   LBS_MULTICOLUMN one (at least 1).
 // - Static: text (SS_LEFT / CENTER / RIGHT, SS_NOPREFIX), SS_ICON and
 //   SS_BITMAP with STM_SETIMAGE, rectangles and frames, SS_OWNERDRAW;
 //   painting asks the parent for WM_CTLCOLORSTATIC and uses its brush and
@@ -264,6 +267,7 @@
 #define LB_GETITEMHEIGHT 0x01A1
 #define LB_FINDSTRINGEXACT 0x01A2
 #define LB_ITEMFROMPOINT 0x01A9
+#define LB_GETLISTBOXINFO 0x01B2
 #define LB_OKAY 0
 #define LB_ERR (-1)
 #define LB_ERRSPACE (-2)
@@ -410,6 +414,9 @@ using LPCSCROLLINFO = const SCROLLINFO*;
 
 extern "C" {
 BOOL GetComboBoxInfo(HWND combo, PCOMBOBOXINFO info);
+// The items per column of a list box (LB_GETLISTBOXINFO); 0 for a window
+// that is not one.
+DWORD GetListBoxInfo(HWND list);
 
 int SetScrollInfo(HWND window, int bar, LPCSCROLLINFO info, BOOL redraw);
 BOOL GetScrollInfo(HWND window, int bar, LPSCROLLINFO info);

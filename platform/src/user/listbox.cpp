@@ -373,6 +373,12 @@ LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
       if (lparam) *reinterpret_cast<RECT*>(lparam) = ItemRect(*w, d, index);
       return 1;
     }
+    case LB_GETLISTBOXINFO: {
+      if (!(w->style & LBS_MULTICOLUMN)) return n;
+      const int row = static_cast<int>(ItemHeight(*w, d, 0));
+      const int rows = row > 0 ? ClientRect(*w).bottom / row : 0;
+      return std::max(1, rows);
+    }
     case LB_ITEMFROMPOINT: {
       bool outside = false;
       int i = ItemAt(*w, d, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)}, &outside);
@@ -473,3 +479,9 @@ LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
 WNDPROC ListBoxProcedure() { return ListProc; }
 
 }  // namespace plat::user
+
+extern "C" DWORD GetListBoxInfo(HWND list) {
+  plat::user::WindowPtr w = plat::user::Find(list, false);
+  if (!w || !plat::user::IsClass(*w, u"ListBox")) return 0;
+  return static_cast<DWORD>(SendMessageW(list, LB_GETLISTBOXINFO, 0, 0));
+}

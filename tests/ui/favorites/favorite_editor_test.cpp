@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls.h"
+#include "platform/gdi.h"
 #include "platform/layer.h"
 #include "tests/ui/favorites/favorites_fakes.h"
 
@@ -120,6 +122,65 @@ TEST_F(EditorTest, NamesAreCheckedForRangeAndForOtherEntries) {
   // The registry's key names allow 55 characters whatever the limit says.
   EXPECT_TRUE(IsEditedNameInRange(std::u16string(55, u'x'), 1, 100));
   EXPECT_FALSE(IsEditedNameInRange(std::u16string(56, u'x'), 1, 100));
+}
+
+// The rows of the list's font: text height less 3 at 96 dpi, scaled.
+int RowHeightOf(HWND list) {
+  HDC dc = GetDC(list);
+  TEXTMETRICW metrics{};
+  EXPECT_TRUE(GetTextMetricsW(dc, &metrics));
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+  ReleaseDC(list, dc);
+  return (metrics.tmHeight - 3) * dpi / 96;
+}
+
+TEST_F(EditorTest, TheListShowsItsScrollBarWhileItsRowsDoNotFit) {
+  HWND parent =
+      CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 400, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(parent);
+  data.layout_resources["LST_D048_FavoriteList|Resource"] = 901;
+  data.layout_features["LST_D048_FavoriteList"] = {"FavoriteList"};
+  data.AddFeature("FavoriteList", "0");
+  CFavoriteDataCache cache(&data);
+  cache.LoadEntries();
+  ASSERT_EQ(cache.Count(), 4u);
+  HWND probe = CreateWindowExW(0, u"ListBox", u"", WS_CHILD, 0, 0, 100, 100, parent, nullptr, nullptr, nullptr);
+  const int row = RowHeightOf(probe);
+  DestroyWindow(probe);
+  ASSERT_GT(row, 0);
+  struct Case {
+    int height;  // of the list's client area
+    bool shown;  // the vertical scroll bar after the first refresh
+  };
+  // Made without WS_VSCROLL, the list window itself never shows the bar.
+  const Case cases[] = {{4 * row, false}, {4 * row - 1, true}, {row, true}, {10 * row, false}};
+  for (const Case& c : cases) {
+    HWND list = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE | LBS_NOTIFY, 0, 0, 120, c.height, parent,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(901)), nullptr, nullptr);
+    ASSERT_TRUE(list);
+    auto scroll_bar = [&] { return (GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL) != 0; };
+    {
+      CListBox_FavoriteList control(nullptr, &data, parent, "LST_D048_FavoriteList");
+      control.SetContext(&cache);
+      ASSERT_TRUE(control.Initialize(nullptr));
+      CMsgInfo refresh(WM_APP + 1, 0, 0, parent);
+      control.Update(refresh);
+      EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 4);
+      EXPECT_EQ(scroll_bar(), c.shown) << c.height << " pixels, rows of " << row;
+      // Nothing changed: the next refresh leaves the bar alone.
+      ShowScrollBar(list, SB_VERT, !c.shown);
+      control.Update(refresh);
+      EXPECT_EQ(scroll_bar(), !c.shown) << c.height;
+      // A fifth entry refills the list and the rule runs again.
+      cache.Append(std::make_unique<FavoriteEntry>(u"Five", 0));
+      control.Update(refresh);
+      EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 5);
+      EXPECT_EQ(scroll_bar(), c.height < 5 * row) << c.height;
+    }
+    cache.LoadEntries();
+    DestroyWindow(list);
+  }
+  DestroyWindow(parent);
 }
 
 TEST_F(EditorTest, DeletingReachesTheStoreAtOnceAndSelectsTheDefault) {

@@ -1,0 +1,301 @@
+// The favourite export file: its sections and keys in order, comments by
+// lines, values left out that would not read back, the printer check, the
+// name limit and what the reader takes from a file.
+#include "ui/favorites/favorite_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/layer.h"
+#include "platform/paths.h"
+#include "platform/spooler.h"
+#include "platform/sysinfo.h"
+#include "common/printer_data.h"
+#include "support/description_test_util.h"
+#include "support/fake_model.h"
+#include "support/installed_manager_util.h"
+#include "tests/ui/favorites/favorites_fakes.h"
+
+namespace Qvpf {
+namespace {
+
+constexpr char16_t kFile[] = u"C:\\Users\\Public\\Documents\\fav.qvfs";
+
+class CustomizedModel : public test::FakeModel {
+ public:
+  bool IsCustomizedDriver() override { return customized; }
+  bool customized = false;
+};
+
+// The file's lines without their line ends.
+std::vector<std::string> Lines(const std::u16string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(plat::MapPath(path), std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+class FavoriteFileTest : public qvtest::FavoritesTest {
+ protected:
+  void SetUp() override {
+    FavoritesTest::SetUp();
+    data.SetDeviceModelMgr(&model);
+    data.attrs["Duplex|*InputType:"] = {"PickOne"};
+    data.option_lists["Duplex"] = {"None", "On", "DuplexLongEdge"};
+    data.AddFeature("Copies", "1");
+    data.attrs["Copies|*InputType:"] = {"Integer"};
+    data.attrs["Copies|*MinValue:"] = {"1"};
+    data.attrs["Copies|*MaxValue:"] = {"999"};
+    data.attrs["HFFont|*MaxLength:"] = {"5000"};
+    data.attrs["FavoriteNameEdit|*MaxLength:"] = {"32"};
+    qvtest::WriteWindowsFile(kFile, "");
+  }
+  CFavoriteINIFileInfo File() { return CFavoriteINIFileInfo(kFile, &data); }
+  void Put(const std::string& text) { qvtest::WriteWindowsFile(kFile, text); }
+  // A file of this printer with the given extra lines after the name.
+  std::string Header(const std::string& name_hex = "00610062") {
+    return "[Header]\r\nModel Name=QV Sample C3050 PCL\r\nDRVVersion=1\r\nLang=9\r\nSel Name=" + name_hex + "\r\n";
+  }
+
+  CustomizedModel model;
+};
+
+TEST_F(FavoriteFileTest, TheFileHoldsTheHeaderTheCommentAndOneSectionPerSetting) {
+  FavoriteEntry entry(u"ab", 0);
+  entry.comment = u"x\r\ny";
+  entry.settings["Duplex"] = u"On";
+  ASSERT_TRUE(WriteFavoriteFile(File(), entry));
+  const std::string language = std::to_string(GetUserDefaultLangID());
+  const std::vector<std::string> lines = Lines(kFile);
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[0], "[Header]");
+  EXPECT_EQ(lines[1], "Model Name=QV Sample C3050 PCL");
+  EXPECT_EQ(lines[2].rfind("DRVVersion=", 0), 0u);
+  EXPECT_EQ(lines[3], "Lang=" + language);
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.end()),
+            (std::vector<std::string>{"Sel Name=00610062", "[Sel Comment]", "String1=0078", "String2=0079", "[Duplex]",
+                                      "Keyword=On"}));
+  // Python reads the file as an INI file.
+  if (std::system("python3 -c '' >/dev/null 2>&1") == 0) {
+    const std::string script =
+        "python3 -c \"import configparser,sys; c=configparser.ConfigParser(interpolation=None); "
+        "c.optionxform=str; c.read(sys.argv[1]); "
+        "print(c.sections(), c['Header']['Sel Name'], c['Sel Comment']['String2'], c['Duplex']['Keyword'])\" '" +
+        plat::MapPath(kFile) + "'";
+    FILE* pipe = popen(script.c_str(), "r");
+    ASSERT_TRUE(pipe);
+    char buffer[256] = {};
+    const std::string out(buffer, std::fread(buffer, 1, sizeof(buffer) - 1, pipe));
+    EXPECT_EQ(pclose(pipe), 0);
+    EXPECT_EQ(out, "['Header', 'Sel Comment', 'Duplex'] 00610062 0079 On\n");
+  }
+  // A second export replaces the first.
+  FavoriteEntry other(u"c", 0);
+  ASSERT_TRUE(WriteFavoriteFile(File(), other));
+  const std::vector<std::string> again = Lines(kFile);
+  EXPECT_EQ(std::vector<std::string>(again.begin() + 4, again.end()),
+            (std::vector<std::string>{"Sel Name=0063", "[Sel Comment]", "String1="}));
+}
+
+TEST_F(FavoriteFileTest, CommentsGoByLinesAndReadBackTheSame) {
+  struct Case {
+    std::u16string comment;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {u"a\r\nbb\r\nc", {"String1=0061", "String2=00620062", "String3=0063"}},
+      {u"x\r\n", {"String1=0078", "String2="}},
+      {u"", {"String1="}},
+      {u"one\nline", {"String1=006f006e0065000a006c0069006e0065"}},
+  };
+  for (const Case& c : cases) {
+    FavoriteEntry entry(u"ab", 0);
+    entry.comment = c.comment;
+    ASSERT_TRUE(WriteFavoriteFile(File(), entry));
+    const std::vector<std::string> lines = Lines(kFile);
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 6, lines.end()), c.keys);
+    FavoriteEntry read;
+    ASSERT_TRUE(ReadFavoriteFile(File(), read));
+    EXPECT_EQ(read.comment, c.comment);
+  }
+}
+
+TEST_F(FavoriteFileTest, ValuesThatWouldNotReadBackAreLeftOut) {
+  FavoriteEntry entry(u"ab", 0);
+  entry.settings["Duplex"] = u"On";
+  entry.settings["HFFont"] = std::u16string(3000, u'f');
+  const std::vector<std::u16string> refused = {u" lead", u"trail\t", u"\"quoted\"", u"'q", u"two\r\nlines", u"lf\n"};
+  for (std::size_t i = 0; i < refused.size(); ++i) entry.settings["Odd" + std::to_string(i)] = refused[i];
+  entry.settings["header"] = u"x";  // the header's section
+  ASSERT_TRUE(WriteFavoriteFile(File(), entry));
+  for (const std::string& line : Lines(kFile)) {
+    EXPECT_EQ(line.find("[Odd"), std::string::npos) << line;
+    EXPECT_NE(line, "[header]");
+  }
+  // The long value comes back whole.
+  FavoriteEntry read;
+  ASSERT_TRUE(ReadFavoriteFile(File(), read));
+  EXPECT_EQ(read.settings.size(), 2u);
+  EXPECT_EQ(read.settings["HFFont"], std::u16string(3000, u'f'));
+  EXPECT_EQ(read.settings["Duplex"], u"On");
+  for (const std::u16string& value : refused) EXPECT_FALSE(IsFavoriteFileValue(value));
+  EXPECT_TRUE(IsFavoriteFileValue(u"in \"side\" ok"));
+}
+
+TEST_F(FavoriteFileTest, ThePrinterCheckComparesTheDriverAndTheCustomisation) {
+  std::u16string printer_id;
+  ASSERT_TRUE(GetPrinterId(data.printer, &printer_id));
+  const std::string id = plat::ToUtf8(printer_id);
+  struct Case {
+    const char* what;
+    bool customized;
+    const char* pdctid;  // null: none
+    std::string header;  // the header's lines
+    bool passes;
+  };
+  const std::string name = "Model Name=QV Sample C3050 PCL\r\n";
+  const Case cases[] = {
+      {"plain driver, plain file", false, nullptr, name, true},
+      {"other version and language", false, nullptr, name + "DRVVersion=77\r\nLang=1041\r\n", true},
+      {"plain driver, customised file", false, nullptr, name + "CustomizeID=X\r\n", false},
+      {"another driver", false, nullptr, "Model Name=QV Sample C3050 PS\r\n", false},
+      {"another case", false, nullptr, "Model Name=qv sample c3050 pcl\r\n", false},
+      {"no model name", false, nullptr, "", false},
+      {"same customisation", true, "X", name + "CustomizeID=X\r\n", true},
+      {"other customisation", true, "X", name + "CustomizeID=Y\r\n", false},
+      {"customised driver, plain file", true, "X", name, false},
+      {"the printer's ID stands in", true, nullptr, name + "CustomizeID=" + id + "\r\n", true},
+  };
+  for (const Case& c : cases) {
+    model.customized = c.customized;
+    model.globals_.clear();
+    if (c.pdctid) model.globals_["*PDCTID:"] = c.pdctid;
+    Put("[Header]\r\n" + c.header + "Sel Name=0061\r\n");
+    EXPECT_EQ(IsFavoriteFileForPrinter(File()), c.passes) << c.what;
+  }
+  // The writer records the customisation the check wants.
+  model.customized = true;
+  model.globals_["*PDCTID:"] = "X";
+  ASSERT_TRUE(WriteFavoriteFile(File(), FavoriteEntry(u"ab", 0)));
+  EXPECT_EQ(Lines(kFile)[4], "CustomizeID=X");
+  EXPECT_TRUE(IsFavoriteFileForPrinter(File()));
+}
+
+TEST_F(FavoriteFileTest, ALongDriverNameReadsWholeAndMatches) {
+  for (std::size_t length : {41u, 42u, 700u}) {
+    std::u16string driver;
+    for (std::size_t i = 0; i < length; ++i) driver += static_cast<char16_t>(u'A' + i % 26);
+    HANDLE printer = qvtest::InstallDriverPrinter(driver, u"QV Long Driver", {}, true);
+    ASSERT_TRUE(printer) << length;
+    qvtest::FavoritesData other;
+    other.printer = printer;
+    CFavoriteINIFileInfo file(kFile, &other);
+    ASSERT_TRUE(WriteFavoriteFile(file, FavoriteEntry(u"ab", 0)));
+    EXPECT_EQ(Lines(kFile)[1], "Model Name=" + plat::ToUtf8(driver));
+    EXPECT_TRUE(IsFavoriteFileForPrinter(file)) << length;
+    EXPECT_FALSE(IsFavoriteFileForPrinter(File())) << "another driver's file";
+    ClosePrinter(printer);
+  }
+}
+
+TEST_F(FavoriteFileTest, TheNameIsCutToTheLimitInTheSettingsCodePage) {
+  data.attrs["FavoriteNameEdit|*MaxLength:"] = {"8"};
+  struct Case {
+    std::u16string name;
+    UINT code_page;
+    std::u16string read;
+  };
+  const Case cases[] = {
+      {u"abcdefghij", 1252, u"abcdefgh"},
+      {u"abcdefgh", 1252, u"abcdefgh"},
+      {u"abcdefg\u65E5x", 932, u"abcdefg"},       // the double-byte character would straddle the limit
+      {u"abcdef\u65E5xy", 932, u"abcdef\u65E5"},  // it ends exactly at the limit
+  };
+  for (const Case& c : cases) {
+    model.Set("pfsst_FeatureSet", "Set");
+    model.SetOptionAttr("pfsst_FeatureSet", "Set", "*CodePage:", {std::to_string(c.code_page)});
+    ASSERT_TRUE(WriteFavoriteFile(File(), FavoriteEntry(c.name, 0)));
+    FavoriteEntry read;
+    ASSERT_TRUE(ReadFavoriteFile(File(), read));
+    EXPECT_EQ(read.name, c.read) << plat::ToUtf8(c.name);
+    EXPECT_EQ(read.storedName, c.read);
+  }
+}
+
+TEST_F(FavoriteFileTest, TheReaderTakesOnlyFavouriteSettingsWithValuesTheyAccept) {
+  Put(Header() +
+      "[Sel Comment]\r\nString1=0078\r\nString2=0079\r\n"
+      "[Duplex]\r\nKeyword=DuplexLongEdge\r\n"
+      "[Copies]\r\nKeyword=12\r\n"
+      "[ColorMode]\r\nno pair\r\n"
+      "[Unknown]\r\nKeyword=1\r\n"
+      "[PaperSize]\r\nOther=A3\r\nKeyword=A5\r\n");
+  FavoriteEntry entry;
+  ASSERT_TRUE(ReadFavoriteFile(File(), entry));
+  EXPECT_EQ(entry.name, u"ab");
+  EXPECT_EQ(entry.comment, u"x\r\ny");
+  EXPECT_EQ(entry.settings, (std::map<std::string, std::u16string>{
+                                {"Copies", u"12"}, {"Duplex", u"DuplexLongEdge"}, {"PaperSize", u"A3"}}));
+  struct Case {
+    std::string section;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"[Duplex]\r\nKeyword=Sideways\r\n", false},  // not an option
+      {"[Copies]\r\nKeyword=0\r\n", false},         // below the minimum
+      {"[Copies]\r\nKeyword=999\r\n", true},
+      {"[Copies]\r\nKeyword=1000\r\n", false},
+      {"[Copies]\r\nKeyword=12x\r\n", false},
+      {"[Copies]\r\nKeyword=\r\n", false},
+      {"[HFFont]\r\nKeyword=" + std::string(5000, 'f') + "\r\n", true},
+      {"[HFFont]\r\nKeyword=" + std::string(5001, 'f') + "\r\n", false},  // past "*MaxLength:"
+  };
+  for (const Case& c : cases) {
+    Put(Header() + c.section);
+    FavoriteEntry read;
+    ASSERT_TRUE(ReadFavoriteFile(File(), read));
+    EXPECT_EQ(read.settings.size(), c.taken ? 1u : 0u) << c.section.substr(0, 40);
+    EXPECT_EQ(read.comment, u"");
+  }
+  // A comment section without a pair is an empty comment.
+  Put(Header() + "[Sel Comment]\r\nnothing\r\n[Duplex]\r\nKeyword=On\r\n");
+  ASSERT_TRUE(ReadFavoriteFile(File(), entry));
+  EXPECT_EQ(entry.comment, u"");
+  EXPECT_EQ(entry.settings.size(), 1u);
+}
+
+TEST_F(FavoriteFileTest, AFileWithoutAReadableNameIsRefused) {
+  const std::string cases[] = {
+      "[Header]\r\nModel Name=QV Sample C3050 PCL\r\n[Duplex]\r\nKeyword=On\r\n",
+      Header("") + "[Duplex]\r\nKeyword=On\r\n",
+      Header("0061006") + "[Duplex]\r\nKeyword=On\r\n",
+      Header("0000") + "[Duplex]\r\nKeyword=On\r\n",
+      "",
+  };
+  for (const std::string& text : cases) {
+    Put(text);
+    FavoriteEntry entry;
+    EXPECT_FALSE(ReadFavoriteFile(File(), entry)) << text;
+  }
+}
+
+TEST(FavoriteFileSection, PairsEndAtTheFirstLineWithoutEquals) {
+  FavoriteFilePairs pairs;
+  ParseFavoriteFileSection(std::u16string(u"a=1\0k=v=w\0b\0c=2\0\0", 18), pairs);
+  EXPECT_EQ(pairs, (FavoriteFilePairs{{"a", u"1"}, {"k", u"v=w"}}));
+  pairs.clear();
+  ParseFavoriteFileSection(std::u16string(), pairs);
+  EXPECT_TRUE(pairs.empty());
+}
+
+}  // namespace
+}  // namespace Qvpf
