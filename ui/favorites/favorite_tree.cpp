@@ -324,7 +324,7 @@ std::unique_ptr<CNodeItem_Favorite> CFavNodeCreator::CreateNodeByFeature(HWND di
                                                              value ? value->element : nullptr);
   }
   if (f == "MixPageSize") return make.template operator()<CNodeItem_Favorite_MixPageSize>(r.item);
-  if (f.size() == 24 && f.rfind("MarginsEntry", 0) == 0 && f.compare(13, 11, "_PaperSize") == 0 && f[12] >= '1' &&
+  if (f.size() == 23 && f.rfind("MarginsEntry", 0) == 0 && f.compare(13, 10, "_PaperSize") == 0 && f[12] >= '1' &&
       f[12] <= '6') {
     return make.template operator()<CNodeItem_Favorite_MarginsEntry>(r.item);
   }

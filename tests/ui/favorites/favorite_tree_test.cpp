@@ -122,8 +122,14 @@ class TreeData : public qvtest::FavoritesData {
     *size = static_cast<DWORD>(summary.size());
     return S_OK;
   }
+  bool GetAllFeaturesInfo(Qvpf::CCstFeaturesInfo** info) override {
+    if (hidden.GetList().empty()) return false;
+    *info = &hidden;
+    return true;
+  }
   std::string throw_at;
   std::vector<uint8_t> summary;
+  Qvpf::CCstFeaturesInfo hidden;
 };
 
 class FavoriteTreeTest : public FavoritesTest {
@@ -185,6 +191,16 @@ TEST_F(FavoriteTreeTest, TheTreeFollowsTheLayoutAndOpensTheBranchesOfChangedSett
   EXPECT_EQ(Lines(), expected);
   EXPECT_TRUE(IsWindowVisible(window));
   EXPECT_EQ(tree_data.options["StaplePosition"], "Off") << "the favourite's value stands only while building";
+}
+
+TEST_F(FavoriteTreeTest, FeaturesTheConstraintsHideHaveNoNode) {
+  tree_data.hidden.Add("Collate", 10);
+  tree_data.hidden.Add("MoreButton", 10);
+  SelectNew(u"Mine", {});
+  auto tree = Open();
+  const std::vector<std::string> expected = {"Basic",  "  Duplex : Off",         "  Staple", "    StaplePosition : Off",
+                                             "Layout", "  OutputBin : Automatic"};
+  EXPECT_EQ(Lines(), expected);
 }
 
 TEST_F(FavoriteTreeTest, TheWatermarkMenuNeedsAWatermark) {

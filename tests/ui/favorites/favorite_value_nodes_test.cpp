@@ -229,5 +229,59 @@ TEST_F(ValueTextTest, OptionNodesWithTheirOwnRules) {
   EXPECT_EQ(text("ITM_Mix", "MixPageSize"), "*MixPageSize : A3 (297 x 420)") << "the paper size's marker";
 }
 
+TEST_F(ValueTextTest, TrimPositionDensityOrderProfileAndMargins) {
+  Feature("AdjustTrimPosition", "0");
+  data.attrs["AdjustTrimPosition|*MinValue:"] = {"-100"};
+  data.attrs["AdjustTrimPosition|*MaxValue:"] = {"100"};
+  data.AddFeature("Units", "Inches");
+  Feature("LowDensity_Cyan", "0");
+  data.layout_resources["ITM_LowDensity_Cyan|FavoriteName"] = 901;
+  data.strings[901] = u"&Low density\nCyan";
+  Feature("ImageOrder", "Regular_Horz", "PickOne");
+  data.AddFeature("MultipleUp", "1Up");
+  data.strings[13423] = u"Left to right";
+  data.display_names["ImageOrder|Converse_Vert"] = u"Down";
+  Feature("ProfileInputImage", "sRGB", "PickOne");
+  data.AddFeature("InputImageICCSetting", "");
+  Feature("AppSpecifiedColorWhenOutputColorGray", "Off", "PickOne");
+  data.layout_resources["ITM_AppSpecifiedColorWhenOutputColorGray|FavoriteName"] = 902;
+  data.strings[902] = u"A&&&&B";
+  data.display_names["AppSpecifiedColorWhenOutputColorGray|On"] = u"Yes";
+  Favourite({{"AdjustTrimPosition", u"127"},
+             {"LowDensity_Cyan", u"3"},
+             {"ImageOrder", u"Regular_Horz"},
+             {"ProfileInputImage", u"FileName"},
+             {"InputImageICCSetting", u"photo.icc"},
+             {"AppSpecifiedColorWhenOutputColorGray", u"On"}});
+  // 12.7 mm are 0.50 in, held within 10 mm (0.39 in).
+  EXPECT_EQ(Text("AdjustTrimPosition"), "*AdjustTrimPosition : 0.39");
+  data.options["Units"] = "Millimeter";
+  EXPECT_EQ(Text("AdjustTrimPosition"), "*AdjustTrimPosition : 12.7");
+  EXPECT_EQ(Text("LowDensity_Cyan"), "*Low density : 3");
+  data.options["MultipleUp"] = "2Up";
+  EXPECT_EQ(Text("ImageOrder"), "*ImageOrder : Left to right");
+  data.options["ProfileInputImage"] = "FileName";
+  EXPECT_EQ(Text("ProfileInputImage"), "*ProfileInputImage : photo.icc");
+  EXPECT_EQ(Text("AppSpecifiedColorWhenOutputColorGray"), "*A&B : Yes");
+  Favourite({{"ImageOrder", u"Converse_Vert"}, {"AdjustTrimPosition", u"-15"}});
+  EXPECT_EQ(Text("ImageOrder"), "*ImageOrder : Down");
+  EXPECT_EQ(Text("AdjustTrimPosition"), "*AdjustTrimPosition : -1.5");
+  data.options["Units"] = "Inches";
+  EXPECT_EQ(Text("AdjustTrimPosition"), "*AdjustTrimPosition : -0.06");
+}
+
+TEST_F(ValueTextTest, MarginEntriesOnlyWhereTheFavouriteSpecifiesThem) {
+  Feature("MarginsEntry2_PaperSize", "NotDefined", "PickOne");
+  data.display_names["MarginsEntry2_PaperSize|A4"] = u"A4";
+  data.AddFeature("SpecifyMargins", "Off");
+  data.AddFeature("SpecifyMarginsPaperSize", "Off");
+  Favourite({{"MarginsEntry2_PaperSize", u"A4"}, {"SpecifyMargins", u"On"}, {"SpecifyMarginsPaperSize", u"On"}});
+  EXPECT_EQ(Text("MarginsEntry2_PaperSize"), "*A4");
+  Favourite({{"MarginsEntry2_PaperSize", u"A4"}, {"SpecifyMargins", u"On"}});
+  EXPECT_EQ(Text("MarginsEntry2_PaperSize"), "(none)");
+  Favourite({{"SpecifyMargins", u"On"}, {"SpecifyMarginsPaperSize", u"On"}});
+  EXPECT_EQ(Text("MarginsEntry2_PaperSize"), "(none)") << "an entry without paper";
+}
+
 }  // namespace
 }  // namespace Qvpf
