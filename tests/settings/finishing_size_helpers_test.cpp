@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "settings/data_mgr.h"
+#include "settings/mix_size_rules.h"
 
 namespace {
 
