@@ -10,19 +10,6 @@
 namespace Qvpf {
 namespace {
 
-constexpr const char* kMixPairs[][2] = {
-    {"A3", "A4"},
-    {"A4", "A3"},
-    {"B4", "B5"},
-    {"B5", "B4"},
-    {"Tabloid", "Letter"},
-    {"Letter", "Tabloid"},
-    {"8KAI", "16KAI"},
-    {"16KAI", "8KAI"},
-    {"8KAI_GCO", "16KAI_GCO"},
-    {"16KAI_GCO", "8KAI_GCO"},
-};
-
 // The standard paper's sides in tenths of a millimetre, rounded from the
 // thousandths of its "PaperDimension".
 bool StandardPaperSides(IDataMgr* data_mgr, std::int64_t& longer, std::int64_t& shorter) {
@@ -52,17 +39,6 @@ bool ReadInt(IDataMgr* data_mgr, const char* feature, std::int64_t& value) {
 int Clamp(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX)); }
 
 }  // namespace
-
-bool FindMixSizePairPaper(const std::string& paper, std::string& pair) {
-  pair.clear();
-  for (const auto& row : kMixPairs) {
-    if (paper == row[0]) {
-      pair = row[1];
-      return true;
-    }
-  }
-  return false;
-}
 
 int GetTrimWidthLimit(int value, IDataMgr* data_mgr) {
   if (!data_mgr) return 0;

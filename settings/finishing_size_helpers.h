@@ -1,18 +1,10 @@
-// Sizes that several displays derive from the finishing settings: the paper
-// paired with a size in mixed-size printing and the trimmable width and
-// height that a trim value leaves.
+// Sizes that several displays derive from the finishing settings: the
+// trimmable width and height that a trim value leaves.
 #pragma once
-
-#include <string>
 
 namespace Qvpf {
 
 class IDataMgr;
-
-// The size printed together with `paper` in mixed-size printing (A3/A4,
-// B4/B5, Tabloid/Letter, 8KAI/16KAI, 8KAI_GCO/16KAI_GCO, both ways); false and
-// an empty pair for any other keyword.
-bool FindMixSizePairPaper(const std::string& paper, std::string& pair);
 
 // The trimming width shown for a stored trim value: half the trimmable width
 // less the value.  The trimmable width is the long side of the standard

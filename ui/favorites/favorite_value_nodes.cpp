@@ -13,6 +13,7 @@
 #include "common/text_transform.h"
 #include "settings/data_mgr.h"
 #include "settings/finishing_size_helpers.h"
+#include "settings/mix_size_rules.h"
 #include "settings/paper_helpers.h"
 #include "ui/controls/unit_length.h"
 #include "ui/favorites/favorite_editor.h"
