@@ -1,9 +1,6 @@
 // Sizes that several displays derive from the finishing settings: the
-// trimmable width and height that a trim value leaves (the paper paired with
-// a size in mixed-size printing is FindMixSizePairPaper, mix_size_rules.h).
+// trimmable width and height that a trim value leaves.
 #pragma once
-
-#include <string>
 
 namespace Qvpf {
 

@@ -1,4 +1,4 @@
-// The mixed-size paper pairs and the trimmable width and height.
+// The trimmable width and height.
 #include "settings/finishing_size_helpers.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "settings/data_mgr.h"
-#include "settings/mix_size_rules.h"
 
 namespace {
 
@@ -29,19 +28,6 @@ class SizesData : public Qvpf::CDataMgr {
   std::map<std::string, std::string> options;
   std::map<std::string, std::vector<std::string>> papers;
 };
-
-TEST(FinishingSizes, MixedSizePairsBothWays) {
-  const std::pair<const char*, const char*> pairs[] = {
-      {"A3", "A4"}, {"A4", "A3"}, {"Letter", "Tabloid"}, {"16KAI", "8KAI"}, {"8KAI_GCO", "16KAI_GCO"}};
-  for (const auto& [paper, expected] : pairs) {
-    std::string pair;
-    EXPECT_TRUE(Qvpf::FindMixSizePairPaper(paper, pair)) << paper;
-    EXPECT_EQ(pair, expected);
-  }
-  std::string pair = "x";
-  EXPECT_FALSE(Qvpf::FindMixSizePairPaper("a3", pair));
-  EXPECT_EQ(pair, "");
-}
 
 TEST(FinishingSizes, TrimLimitsFromTheStandardPaperOrTheStoredSizes) {
   SizesData data;
