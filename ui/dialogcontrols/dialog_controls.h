@@ -25,6 +25,7 @@
 #include "ui/dialogcontrols/owns_handler.h"
 #include "ui/dialogcontrols/separator_controls.h"
 #include "ui/dialogcontrols/part_services.h"
+#include "ui/dialogcontrols/poster_controls.h"
 #include "ui/favorites/favorite_editor.h"
 #include "ui/favorites/favorite_ps_dialogs.h"
 #include "ui/favorites/favorite_save_dialog.h"
@@ -855,9 +856,9 @@ class CComboBox_PaperSize : public bases::CComboBox {
   using Base::Base;
 };
 
-class CComboBox_PaperSizePLW : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_Poster> {
+class CComboBox_PaperSizePLW : public PosterHandled<bases::CComboBox> {
  public:
-  using Base = OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_Poster>;
+  using Base = PosterHandled<bases::CComboBox>;
   using Base::Base;
 };
 
@@ -1068,11 +1069,6 @@ class CIconicComboBox_ImageOrder : public bases::CIconicComboBox {
   bool Initialize(CToolTip* tooltip) override;
 };
 
-class CIconicComboBox_PosterMode : public OwnsHandler<bases::CIconicComboBox, ::Qvpf::CCstHandler_Poster> {
- public:
-  using Base = OwnsHandler<bases::CIconicComboBox, ::Qvpf::CCstHandler_Poster>;
-  using Base::Base;
-};
 
 class CListBox_DualColorHue : public bases::CIconicListBox {
  public:
@@ -1248,11 +1244,6 @@ class CRadioButtons_PageLayout : public bases::CRadioButtons {
   bool Initialize(CToolTip* tooltip) override;
 };
 
-class CRadioButtons_PageLayoutPLW : public OwnsHandler<bases::CRadioButtons, ::Qvpf::CCstHandler_Poster> {
- public:
-  using Base = OwnsHandler<bases::CRadioButtons, ::Qvpf::CCstHandler_Poster>;
-  using Base::Base;
-};
 
 class CRadioButtons_PrintPositionUnits
     : public OwnsHandler<bases::CRadioButtons_Units, ::Qvpf::CCstHandler_PrintPositionUnits> {
@@ -1377,11 +1368,6 @@ class CSpinEditBox_PerfectBinding : public bases::CSpinEditBox_Decimal {
   using Base::Base;
 };
 
-class CSpinEditBox_SheetsPerSubsets : public bases::CSpinEditBox {
- public:
-  using Base = bases::CSpinEditBox;
-  using Base::Base;
-};
 
 class CSpinEditBox_TabMarginShiftValue
     : public OwnsHandler<bases::CSpinEditBox_Decimal, ::Qvpf::CCstHandler_TabMarginShift> {
@@ -1416,11 +1402,6 @@ class CStaticText_BookletFinishingUnits
   using Base::Base;
 };
 
-class CStaticText_CenterMarginInfo : public bases::CStaticText {
- public:
-  using Base = bases::CStaticText;
-  using Base::Base;
-};
 
 class CStaticText_DisplayTrimWidth : public bases::CStaticText {
  public:

@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/job_type_dialogs.h"
 #include "ui/dialogs/separator_dialogs.h"
+#include "ui/dialogs/poster_dialogs.h"
 
 namespace Qvpf {
 
@@ -9,6 +10,7 @@ void InstallFeatureDialogs() {
   // Each dialog class of this layer, by the layout names it shows.
   InstallJobTypeDialogs();
   InstallSeparatorDialogs();
+  InstallPosterDialogs();
 }
 
 namespace {
