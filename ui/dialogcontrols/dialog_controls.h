@@ -18,12 +18,14 @@
 #include "ui/controls/finisher_summary_bitmap.h"
 #include "ui/controls/finishing_preview.h"
 #include "ui/controls/static_text_output_bin.h"
+#include "ui/dialogcontrols/booklet_controls.h"
 #include "ui/dialogcontrols/catalogue.h"
 #include "ui/dialogcontrols/dialog_handlers.h"
 #include "ui/dialogcontrols/generic_bases.h"
 #include "ui/dialogcontrols/job_type_controls.h"
 #include "ui/dialogcontrols/owns_handler.h"
 #include "ui/dialogcontrols/separator_controls.h"
+#include "ui/dialogcontrols/trim_controls.h"
 #include "ui/dialogcontrols/part_services.h"
 #include "ui/dialogcontrols/poster_controls.h"
 #include "ui/favorites/favorite_editor.h"
@@ -732,12 +734,6 @@ class CCheckBox_TonerSave : public bases::CCheckBox {
   using Base::Base;
 };
 
-class CCheckBox_TrimWidth : public bases::CCheckBox {
- public:
-  using Base = bases::CCheckBox;
-  using Base::Base;
-};
-
 class CClickIconCtrl_Booklet : public OwnsHandler<bases::CClickIconCtrl, ::Qvpf::CCstHandler_Booklet> {
  public:
   using Base = OwnsHandler<bases::CClickIconCtrl, ::Qvpf::CCstHandler_Booklet>;
@@ -904,12 +900,6 @@ class CComboBox_TonerSave : public bases::CComboBox {
   using Base::Base;
 };
 
-class CComboBox_TrimWidthHeight : public bases::CComboBox {
- public:
-  using Base = bases::CComboBox;
-  using Base::Base;
-};
-
 class CEditBox_AppZoomValue : public bases::CEditBox_Value {
  public:
   using Base = bases::CEditBox_Value;
@@ -979,12 +969,6 @@ class CEditBox_Pages : public OwnsHandler<bases::CEditBox, ::Qvpf::CCstHandler_I
 class CEditBox_SPPaperSummary : public bases::CEditBox_Summary {
  public:
   using Base = bases::CEditBox_Summary;
-  using Base::Base;
-};
-
-class CEditBox_SheetsPerSubsets : public bases::CEditBox_Value {
- public:
-  using Base = bases::CEditBox_Value;
   using Base::Base;
 };
 
@@ -1280,18 +1264,6 @@ class CSelectOptionBitmap_NoChange : public bases::CSelectOptionBitmap {
   using Base::Base;
 };
 
-class CSpinEditBox_AdjustTrimPosition : public bases::CSpinEditBox_Decimal {
- public:
-  using Base = bases::CSpinEditBox_Decimal;
-  using Base::Base;
-};
-
-class CSpinEditBox_CenterMarginWidth : public bases::CSpinEditBox_Decimal {
- public:
-  using Base = bases::CSpinEditBox_Decimal;
-  using Base::Base;
-};
-
 class CSpinEditBox_Copies : public bases::CSpinEditBox {
  public:
   using Base = bases::CSpinEditBox;
@@ -1376,18 +1348,6 @@ class CSpinEditBox_TabMarginShiftValue
   using Base::Base;
 };
 
-class CSpinEditBox_TrimHeight : public bases::CSpinEditBox_Decimal {
- public:
-  using Base = bases::CSpinEditBox_Decimal;
-  using Base::Base;
-};
-
-class CSpinEditBox_TrimWidth : public bases::CSpinEditBox_Decimal {
- public:
-  using Base = bases::CSpinEditBox_Decimal;
-  using Base::Base;
-};
-
 class CStaticText_BookletCreationUnits
     : public OwnsHandler<bases::CStaticText_Units, ::Qvpf::CCstHandler_BookletCreationUnitsText> {
  public:
@@ -1402,15 +1362,6 @@ class CStaticText_BookletFinishingUnits
   using Base::Base;
 };
 
-
-class CStaticText_DisplayTrimWidth : public bases::CStaticText {
- public:
-  using Base = bases::CStaticText;
-  using Base::Base;
-
- protected:
-  std::u16string wideText;
-};
 
 class CStaticText_Favorites : public bases::CStaticTextTitle {
  public:
@@ -1475,24 +1426,6 @@ class CStaticText_TabMarginShiftUnitsText
  public:
   using Base = OwnsHandler<bases::CStaticText_Units, ::Qvpf::CCstHandler_TabMarginShift>;
   using Base::Base;
-};
-
-class CStaticText_TrimmingSize : public bases::CStaticText {
- public:
-  using Base = bases::CStaticText;
-  using Base::Base;
-
- protected:
-  std::u16string wideText;
-};
-
-class CStaticText_TrimmingSizeHeight : public bases::CStaticText {
- public:
-  using Base = bases::CStaticText;
-  using Base::Base;
-
- protected:
-  std::u16string wideText;
 };
 
 class CStaticText_ZoomInfo_AdvancePaperSelection : public bases::CStaticText {
