@@ -5,8 +5,6 @@
 #include "devmodel/idevice_model_mgr.h"
 #include "platform/user.h"
 #include "platform/window.h"
-#include "settings/rule_helpers.h"
-#include "ui/dialogcontrols/separator_controls.h"
 
 namespace Qvpf {
 
@@ -56,22 +54,11 @@ std::u16string CSpinEditBox_SheetsPerSubsets::GetDisplayText() {
   return Base::GetDisplayText();
 }
 
-bool IsSubsetOverFoldAndStapleLimit(IDataMgr* data_mgr) {
-  if (!IsCurrentOption(data_mgr, "PageLayout", "Booklet") || !IsCurrentOption(data_mgr, "Divide", "CustomSubsets") ||
-      !IsCurrentOption(data_mgr, "BookletFinishing", "FoldAndStaple")) {
-    return false;
-  }
-  long limit = 0;
-  int sheets = 0;
-  return GetBookletSheetLimit(data_mgr, limit) && data_mgr->GetCurrentOptionInt("SheetsPerSubsets", sheets) == S_OK &&
-         limit < sheets;
-}
-
 LRESULT CSpinEditBox_SheetsPerSubsets::CommitText(CMsgInfo& message) {
   std::u16string previous;
   const bool known = dataMgr && dataMgr->GetCurrentOptionW("SheetsPerSubsets", previous) == S_OK;
   const LRESULT result = Base::CommitText(message);
-  if (!IsSubsetOverFoldAndStapleLimit(dataMgr)) return result;
+  if (!CheckSheetsPerSubsets(dataMgr)) return result;
   std::string sheets;
   dataMgr->GetCurrentOption("SheetsPerSubsets", sheets);
   const FeatureOptionPairs conflicts = {{"SheetsPerSubsets", sheets},

@@ -107,9 +107,4 @@ class CSpinEditBox_SheetsPerSubsets : public bases::CSpinEditBox {
   LRESULT CommitText(CMsgInfo& message) override;
 };
 
-// A booklet divided into custom subsets, folded and stapled, with more
-// sheets per subset than the device's limit ("MaxBookletNumber"); no
-// limit when that cannot be read.
-bool IsSubsetOverFoldAndStapleLimit(IDataMgr* data_mgr);
-
 }  // namespace Qvpf

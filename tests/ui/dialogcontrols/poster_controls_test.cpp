@@ -345,12 +345,12 @@ TEST_F(SheetsPerSubsetTest, ANumberOverTheLimitAsksToSwitchTheFinishingOff) {
   }
   // Without a readable limit there is none.
   data.settings.erase("MaxBookletNumber");
-  EXPECT_FALSE(Qvpf::IsSubsetOverFoldAndStapleLimit(&data));
+  EXPECT_FALSE(Qvpf::CheckSheetsPerSubsets(&data));
   data.settings["MaxBookletNumber"] = "MaxBookletNum_15";
   data.settings["SheetsPerSubsets"] = "16";
-  EXPECT_TRUE(Qvpf::IsSubsetOverFoldAndStapleLimit(&data));
+  EXPECT_TRUE(Qvpf::CheckSheetsPerSubsets(&data));
   data.settings["Divide"] = "AutoSubsets";
-  EXPECT_FALSE(Qvpf::IsSubsetOverFoldAndStapleLimit(&data));
+  EXPECT_FALSE(Qvpf::CheckSheetsPerSubsets(&data));
 }
 
 }  // namespace
