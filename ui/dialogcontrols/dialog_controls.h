@@ -19,6 +19,7 @@
 #include "ui/controls/finishing_preview.h"
 #include "ui/controls/static_text_output_bin.h"
 #include "ui/dialogcontrols/booklet_controls.h"
+#include "ui/dialogcontrols/basic_tab_controls.h"
 #include "ui/dialogcontrols/catalogue.h"
 #include "ui/dialogcontrols/dialog_handlers.h"
 #include "ui/dialogcontrols/generic_bases.h"
@@ -538,11 +539,6 @@ class CButton_GetprinterInfomation : public bases::CButton {
   using Base::Base;
 };
 
-class CButton_JobType : public bases::CButton_DOT {
- public:
-  using Base = bases::CButton_DOT;
-  using Base::Base;
-};
 
 class CButton_NaviBack : public bases::CButton {
  public:
@@ -602,11 +598,6 @@ class CButton_OpenSaveSetting : public bases::CButton {
   using Base::Base;
 };
 
-class CButton_OpenSaveSetting_Pellan : public OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_OpenSaveSetting_Pellan> {
- public:
-  using Base = OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_OpenSaveSetting_Pellan>;
-  using Base::Base;
-};
 
 // The file dialog for "wmBitmap".
 class CButton_OpenSelectBitmap : public bases::CButton {
@@ -704,11 +695,6 @@ class CCheckBox_AddCustomForm : public OwnsHandler<HoldsForm<bases::CCheckBox>, 
   using Base::Base;
 };
 
-class CCheckBox_ApplicationZoom : public bases::CCheckBox {
- public:
-  using Base = bases::CCheckBox;
-  using Base::Base;
-};
 
 class CCheckBox_HFFontBoldItalic : public bases::CCheckBox {
  public:
@@ -734,17 +720,7 @@ class CCheckBox_TonerSave : public bases::CCheckBox {
   using Base::Base;
 };
 
-class CClickIconCtrl_Booklet : public OwnsHandler<bases::CClickIconCtrl, ::Qvpf::CCstHandler_Booklet> {
- public:
-  using Base = OwnsHandler<bases::CClickIconCtrl, ::Qvpf::CCstHandler_Booklet>;
-  using Base::Base;
-};
 
-class CComboBox_Booklet : public OwnsHandler<bases::CIconicComboBox, ::Qvpf::CCstHandler_Booklet> {
- public:
-  using Base = OwnsHandler<bases::CIconicComboBox, ::Qvpf::CCstHandler_Booklet>;
-  using Base::Base;
-};
 
 class CComboBox_CoverOptions : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_CoverOptions> {
  public:
@@ -816,11 +792,6 @@ class CComboBox_InsertOptions : public OwnsHandler<bases::CComboBox, ::Qvpf::CCs
   using Base::Base;
 };
 
-class CComboBox_JobType : public bases::CComboBox {
- public:
-  using Base = bases::CComboBox;
-  using Base::Base;
-};
 
 class CComboBox_MarginsPaperSize : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_PrintMarginsPaperSize> {
  public:
@@ -846,17 +817,7 @@ class CComboBox_OutputMethod : public bases::CComboBox {
   using Base::Base;
 };
 
-class CComboBox_PaperSize : public bases::CComboBox {
- public:
-  using Base = bases::CComboBox;
-  using Base::Base;
-};
 
-class CComboBox_PaperSizePLW : public PosterHandled<bases::CComboBox> {
- public:
-  using Base = PosterHandled<bases::CComboBox>;
-  using Base::Base;
-};
 
 class CComboBox_PaperType_CustomForm : public bases::CComboBox {
  public:
@@ -906,11 +867,6 @@ class CEditBox_AppZoomValue : public bases::CEditBox_Value {
   using Base::Base;
 };
 
-class CEditBox_ApplicationZoom : public bases::CEditBox_Value {
- public:
-  using Base = bases::CEditBox_Value;
-  using Base::Base;
-};
 
 class CEditBox_CustomFormName : public bases::CEditBoxMBCS {
  public:
@@ -1040,11 +996,6 @@ class CEdit_ADCResult : public bases::CEditBox {
   using Base::Base;
 };
 
-class CIconicComboBox_DualColorHue : public bases::CIconicComboBox {
- public:
-  using Base = bases::CIconicComboBox;
-  using Base::Base;
-};
 
 class CIconicComboBox_ImageOrder : public bases::CIconicComboBox {
  public:
@@ -1264,17 +1215,7 @@ class CSelectOptionBitmap_NoChange : public bases::CSelectOptionBitmap {
   using Base::Base;
 };
 
-class CSpinEditBox_Copies : public bases::CSpinEditBox {
- public:
-  using Base = bases::CSpinEditBox;
-  using Base::Base;
-};
 
-class CSpinEditBox_Copies_Pellan : public CSpinEditBox_Copies {
- public:
-  using Base = CSpinEditBox_Copies;
-  using Base::Base;
-};
 
 class CSpinEditBox_Decimal_CustomForm
     : public OwnsHandler<HoldsForm<bases::CSpinEditBox_Decimal>, ::Qvpf::CCstHandler_Decimal_CustomForm> {

@@ -277,7 +277,9 @@ TEST_F(PosterCheckTest, TheCentreMarginTextNamesTheSheetLimit) {
 
 class SheetsPerSubsetTest : public PosterCheckTest {
  protected:
+  // Also run again by a test for each of its cases.
   void SetUp() override {
+    if (dialog && IsWindow(dialog)) DestroyWindow(dialog);
     PosterCheckTest::SetUp();
     data.layout["SPN_D061_SheetsPerSubsets"] = qvtest::FakeItem(19, "SheetsPerSubsets", 60);
     data.features["SheetsPerSubsets"].display = u"&Sheets";
