@@ -1,5 +1,6 @@
 #include "ui/dialogs/feature_dialogs.h"
 
+#include "ui/dialogs/booklet_dialogs.h"
 #include "ui/dialogs/job_type_dialogs.h"
 #include "ui/dialogs/separator_dialogs.h"
 
@@ -9,6 +10,7 @@ void InstallFeatureDialogs() {
   // Each dialog class of this layer, by the layout names it shows.
   InstallJobTypeDialogs();
   InstallSeparatorDialogs();
+  InstallBookletDialogs();
 }
 
 namespace {
