@@ -33,17 +33,7 @@ class BasicData : public qvtest::RelatedDataMgr {
   std::vector<std::string> checked;
 };
 
-// A control that records the dialogs its options open.
-template <class Base>
-class Recording : public Base {
- public:
-  using Base::Base;
-  int OpenActionDialog(const std::string& name) override {
-    opened.push_back(name);
-    return 1;
-  }
-  std::vector<std::string> opened;
-};
+using qvtest::Recording;
 
 class BasicTabTest : public qvtest::EditBoxTestOf<BasicData> {
  protected:
