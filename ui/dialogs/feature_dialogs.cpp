@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/booklet_dialogs.h"
 #include "ui/dialogs/job_type_dialogs.h"
+#include "ui/dialogs/mixed_size_dialog.h"
 #include "ui/dialogs/poster_dialogs.h"
 #include "ui/dialogs/separator_dialogs.h"
 
@@ -13,6 +14,7 @@ void InstallFeatureDialogs() {
   InstallSeparatorDialogs();
   InstallBookletDialogs();
   InstallPosterDialogs();
+  InstallMixedSizeDialog();
 }
 
 namespace {
