@@ -158,7 +158,9 @@ int RmInitPdevSettings(RmPDEV* pdev) {
   if (!pdev->work_buffer || !pdev->profile) return -1;
   if (!RmSetupForms(pdev)) return -1;
   pdev->copies = static_cast<DWORD>(static_cast<LONG>(RmGetSettingShort(pdev, kIdCopies)));
-  pdev->font_subst = RmReadFontSubstTable(pdev->printer);
+  // The stored table, else the default one from the PDEV's own profile: a
+  // second profile would read the device-data pair once more.
+  pdev->font_subst = RmReadStoredFontSubstTable(pdev->printer);
   if (!pdev->font_subst) pdev->font_subst = RmBuildDefaultFontSubst(pdev->profile);
   if (!pdev->font_subst) return -1;
   pdev->logical_resolution = RmComputeLogicalResolution(pdev);
