@@ -1,72 +1,66 @@
 #include "settings/finishing_size_helpers.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
-#include "common/number_text.h"
+#include "devmodel/idevice_model_mgr.h"
+#include "features/paper_info.h"
 #include "settings/data_mgr.h"
 
 namespace Qvpf {
 namespace {
 
-// The standard paper's sides in tenths of a millimetre, rounded from the
-// thousandths of its "PaperDimension".
-bool StandardPaperSides(IDataMgr* data_mgr, std::int64_t& longer, std::int64_t& shorter) {
-  std::string option;
-  if (data_mgr->GetCurrentOption("StandardPaperSize", option) != S_OK || option.empty()) return false;
-  std::vector<std::string> values;
-  if (data_mgr->GetOptionAttribute("StandardPaperSize", option, "PaperDimension", values) != S_OK ||
-      values.size() < 2) {
-    return false;
-  }
-  LONG width = 0;
-  LONG height = 0;
-  if (!ParseSignedDecimal(values[0], &width) || !ParseSignedDecimal(values[1], &height)) return false;
-  longer = (std::max<std::int64_t>(width, height) + 50) / 100;
-  shorter = (std::min<std::int64_t>(width, height) + 50) / 100;
-  return true;
+bool ReadOption(IDataMgr* data_mgr, const char* feature, std::string& option) {
+  return data_mgr && data_mgr->GetCurrentOption(feature, option) == S_OK;
 }
 
-bool ReadInt(IDataMgr* data_mgr, const char* feature, std::int64_t& value) {
-  std::string text;
-  LONG number = 0;
-  if (data_mgr->GetCurrentOption(feature, text) != S_OK || !ParseSignedDecimal(text, &number)) return false;
-  value = number;
-  return true;
+bool ReadInt(IDataMgr* data_mgr, const char* feature, int& value) {
+  return data_mgr && data_mgr->GetCurrentOptionInt(feature, value) == S_OK;
 }
-
-int Clamp(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX)); }
 
 }  // namespace
 
+bool GetStandardPaperEdges(IDataMgr* data_mgr, int& long_edge, int& short_edge) {
+  std::string feature;
+  std::string paper;
+  if (!ReadOption(data_mgr, "StandardPaperSize", feature) || feature.empty()) return false;
+  if (!ReadOption(data_mgr, feature.c_str(), paper) || paper.empty()) return false;
+  IDeviceModelMgr* manager = data_mgr->GetDeviceModelMgr();
+  if (!manager) return false;
+  const std::unique_ptr<CPaperInfo> info = CreatePaperInfo(manager, paper);
+  if (!info || info->paper_width <= 0 || info->paper_length <= 0) return false;
+  const long long width = info->paper_width;
+  const long long height = info->paper_length;
+  long_edge = static_cast<int>((std::max(width, height) + 50) / 100);
+  short_edge = static_cast<int>((std::min(width, height) + 50) / 100);
+  return true;
+}
+
 int GetTrimWidthLimit(int value, IDataMgr* data_mgr) {
-  if (!data_mgr) return 0;
   std::string trim;
-  if (data_mgr->GetCurrentOption("BookletTrim", trim) != S_OK) return 0;
-  std::int64_t width = 0;
-  std::int64_t unused = 0;
+  if (!ReadOption(data_mgr, "BookletTrim", trim)) return 0;
+  int width = 0;
   if (trim != "Off") {
-    if (!StandardPaperSides(data_mgr, width, unused)) return 0;
+    int short_edge = 0;
+    if (!GetStandardPaperEdges(data_mgr, width, short_edge)) return 0;
   } else if (!ReadInt(data_mgr, "TrimWidthLongEdgeSize", width)) {
     return 0;
   }
-  return Clamp(width / 2 - value);
+  return width / 2 - value;
 }
 
 int GetTrimHeightLimit(int value, IDataMgr* data_mgr) {
-  if (!data_mgr) return 0;
   std::string trim;
-  if (data_mgr->GetCurrentOption("BookletTrim", trim) != S_OK) return 0;
-  std::int64_t height = 0;
-  std::int64_t unused = 0;
+  if (!ReadOption(data_mgr, "BookletTrim", trim)) return 0;
+  int height = 0;
   if (trim == "ThreeEdgeTrim") {
-    if (!StandardPaperSides(data_mgr, unused, height)) return 0;
+    int long_edge = 0;
+    if (!GetStandardPaperEdges(data_mgr, long_edge, height)) return 0;
   } else if (!ReadInt(data_mgr, "TrimHeightShortEdgeSize", height)) {
     return 0;
   }
-  return Clamp(height - value);
+  return height - value;
 }
 
 }  // namespace Qvpf

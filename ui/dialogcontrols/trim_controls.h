@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "settings/finishing_size_helpers.h"
 #include "ui/controls/dsp_info.h"
 #include "ui/dialogcontrols/generic_bases.h"
 
@@ -17,17 +18,8 @@ namespace Qvpf {
 
 class IDataMgr;
 
-// W - value, W half the trimmable width: the standard paper's long edge
-// while "BookletTrim" is not "Off", else the "TrimWidthLongEdgeSize" stored
-// at the last OK; 0 when a setting or the paper cannot be read.
-int GetTrimWidthLimit(int value, IDataMgr* data_mgr);
-// H - value, H the standard paper's short edge under "ThreeEdgeTrim", else
-// "TrimHeightShortEdgeSize"; 0 when a setting or the paper cannot be read.
-int GetTrimHeightLimit(int value, IDataMgr* data_mgr);
-// The standard paper's long and short edges in tenths of a millimetre
-// (rounded); false when "StandardPaperSize", the feature it names or that
-// paper cannot be read.
-bool GetStandardPaperEdges(IDataMgr* data_mgr, int& long_edge, int& short_edge);
+// GetTrimWidthLimit, GetTrimHeightLimit and GetStandardPaperEdges:
+// settings/finishing_size_helpers.h.
 
 // A length of the range text: tenths of a millimetre "%d.%1d", or for
 // "Inches" hundredths of an inch "%d.%02d", with its sign and the
