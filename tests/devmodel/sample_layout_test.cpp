@@ -201,6 +201,11 @@ TEST_F(SampleLayout, EveryElementIsReachableAndNamesWhatExists) {
         "DLG_D008_SeparatorsCovers", "DLG_D009_TransparencySeparators"}) {
     Reach(dialog, reached);
   }
+  // The booklet and trimmer dialogs open from the poster and booklet dialog
+  // and the basic tab's booklet choices.
+  for (const char* dialog : {"DLG_D016_BookletCreation", "DLG_D025_BookletFinishing", "DLG_D059_TrimmerSquareFold"}) {
+    Reach(dialog, reached);
+  }
   EXPECT_EQ(reached, defined);
 
   std::u16string folder;
