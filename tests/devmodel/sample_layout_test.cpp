@@ -195,10 +195,11 @@ TEST_F(SampleLayout, EveryElementIsReachableAndNamesWhatExists) {
     Reach(menu, reached);
   }
   // The job-type dialogs open from the job type and at printing, the
-  // separator dialogs from their menu entries: no layout item names them.
+  // separator and mixed-size dialogs from their menu entries: no layout item
+  // names them.
   for (const char* dialog :
        {"DLG_D001_Accounting", "DLG_D002_SecurePrint", "DLG_D003_SamplePrint", "DLG_D030_EnterUserDetails",
-        "DLG_D008_SeparatorsCovers", "DLG_D009_TransparencySeparators"}) {
+        "DLG_D008_SeparatorsCovers", "DLG_D009_TransparencySeparators", "DLG_D010_MixedSizeSettings"}) {
     Reach(dialog, reached);
   }
   // The booklet and trimmer dialogs open from the poster and booklet dialog
@@ -206,6 +207,9 @@ TEST_F(SampleLayout, EveryElementIsReachableAndNamesWhatExists) {
   for (const char* dialog : {"DLG_D016_BookletCreation", "DLG_D025_BookletFinishing", "DLG_D059_TrimmerSquareFold"}) {
     Reach(dialog, reached);
   }
+  // The poster and booklet dialog opens from the Basic tab's poster and
+  // booklet button, which the sample's tab leaves out.
+  Reach("DLG_D061_PosterBooklet", reached);
   EXPECT_EQ(reached, defined);
 
   std::u16string folder;

@@ -19,14 +19,18 @@
 #include "ui/controls/finishing_preview.h"
 #include "ui/controls/static_text_output_bin.h"
 #include "ui/dialogcontrols/booklet_controls.h"
+#include "ui/dialogcontrols/basic_tab_controls.h"
 #include "ui/dialogcontrols/catalogue.h"
 #include "ui/dialogcontrols/dialog_handlers.h"
 #include "ui/dialogcontrols/generic_bases.h"
 #include "ui/dialogcontrols/job_type_controls.h"
+#include "ui/dialogcontrols/mixed_size_controls.h"
+#include "ui/dialogcontrols/mixed_size_layers.h"
 #include "ui/dialogcontrols/owns_handler.h"
 #include "ui/dialogcontrols/separator_controls.h"
 #include "ui/dialogcontrols/trim_controls.h"
 #include "ui/dialogcontrols/part_services.h"
+#include "ui/dialogcontrols/poster_controls.h"
 #include "ui/favorites/favorite_editor.h"
 #include "ui/favorites/favorite_ps_dialogs.h"
 #include "ui/favorites/favorite_save_dialog.h"
@@ -94,24 +98,6 @@ class HoldsForm : public Base {
 };
 
 // --- Classes with constructors or members of their own ---------------------
-
-class CBitmapCtrl_MixBitmap : public bases::CBitmapCtrl {
- public:
-  CBitmapCtrl_MixBitmap(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item);
-  // Fills the preview-bitmap map (once, at construction).
-  virtual void LoadBitmapMap();
-  int GetMapLoads() const { return mapLoads; }
-  const std::map<std::string, int>& GetBitmapMap() const { return bitmapMap; }
-
- protected:
-  std::map<std::string, int> bitmapMap;
-  int mapLoads = 0;
-};
-
-class CBitmapCtrl_MixBitmap_PLW : public CFinishingBitmap {
- public:
-  using CFinishingBitmap::CFinishingBitmap;
-};
 
 class CBitmapCtrl_StatusStep : public bases::CBitmapCtrl {
  public:
@@ -382,12 +368,6 @@ class CBitmapCtrl_MediaType : public bases::CBitmapCtrl {
   using Base::Base;
 };
 
-class CBitmapCtrl_MixBitmap_Second : public bases::CBitmapCtrl {
- public:
-  using Base = bases::CBitmapCtrl;
-  using Base::Base;
-};
-
 class CBitmapCtrl_OutputColor : public bases::CSelectOptionBitmap {
  public:
   using Base = bases::CSelectOptionBitmap;
@@ -539,11 +519,6 @@ class CButton_GetprinterInfomation : public bases::CButton {
   using Base::Base;
 };
 
-class CButton_JobType : public bases::CButton_DOT {
- public:
-  using Base = bases::CButton_DOT;
-  using Base::Base;
-};
 
 class CButton_NaviBack : public bases::CButton {
  public:
@@ -603,11 +578,6 @@ class CButton_OpenSaveSetting : public bases::CButton {
   using Base::Base;
 };
 
-class CButton_OpenSaveSetting_Pellan : public OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_OpenSaveSetting_Pellan> {
- public:
-  using Base = OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_OpenSaveSetting_Pellan>;
-  using Base::Base;
-};
 
 // The file dialog for "wmBitmap".
 class CButton_OpenSelectBitmap : public bases::CButton {
@@ -707,11 +677,6 @@ class CCheckBox_AddCustomForm : public OwnsHandler<HoldsForm<bases::CCheckBox>, 
   using Base::Base;
 };
 
-class CCheckBox_ApplicationZoom : public bases::CCheckBox {
- public:
-  using Base = bases::CCheckBox;
-  using Base::Base;
-};
 
 class CCheckBox_HFFontBoldItalic : public bases::CCheckBox {
  public:
@@ -737,17 +702,7 @@ class CCheckBox_TonerSave : public bases::CCheckBox {
   using Base::Base;
 };
 
-class CClickIconCtrl_Booklet : public OwnsHandler<bases::CClickIconCtrl, ::Qvpf::CCstHandler_Booklet> {
- public:
-  using Base = OwnsHandler<bases::CClickIconCtrl, ::Qvpf::CCstHandler_Booklet>;
-  using Base::Base;
-};
 
-class CComboBox_Booklet : public OwnsHandler<bases::CIconicComboBox, ::Qvpf::CCstHandler_Booklet> {
- public:
-  using Base = OwnsHandler<bases::CIconicComboBox, ::Qvpf::CCstHandler_Booklet>;
-  using Base::Base;
-};
 
 class CComboBox_CoverOptions : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_CoverOptions> {
  public:
@@ -819,11 +774,6 @@ class CComboBox_InsertOptions : public OwnsHandler<bases::CComboBox, ::Qvpf::CCs
   using Base::Base;
 };
 
-class CComboBox_JobType : public bases::CComboBox {
- public:
-  using Base = bases::CComboBox;
-  using Base::Base;
-};
 
 class CComboBox_MarginsPaperSize : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_PrintMarginsPaperSize> {
  public:
@@ -849,17 +799,7 @@ class CComboBox_OutputMethod : public bases::CComboBox {
   using Base::Base;
 };
 
-class CComboBox_PaperSize : public bases::CComboBox {
- public:
-  using Base = bases::CComboBox;
-  using Base::Base;
-};
 
-class CComboBox_PaperSizePLW : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_Poster> {
- public:
-  using Base = OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_Poster>;
-  using Base::Base;
-};
 
 class CComboBox_PaperType_CustomForm : public bases::CComboBox {
  public:
@@ -909,11 +849,6 @@ class CEditBox_AppZoomValue : public bases::CEditBox_Value {
   using Base::Base;
 };
 
-class CEditBox_ApplicationZoom : public bases::CEditBox_Value {
- public:
-  using Base = bases::CEditBox_Value;
-  using Base::Base;
-};
 
 class CEditBox_CustomFormName : public bases::CEditBoxMBCS {
  public:
@@ -1043,11 +978,6 @@ class CEdit_ADCResult : public bases::CEditBox {
   using Base::Base;
 };
 
-class CIconicComboBox_DualColorHue : public bases::CIconicComboBox {
- public:
-  using Base = bases::CIconicComboBox;
-  using Base::Base;
-};
 
 class CIconicComboBox_ImageOrder : public bases::CIconicComboBox {
  public:
@@ -1056,11 +986,6 @@ class CIconicComboBox_ImageOrder : public bases::CIconicComboBox {
   bool Initialize(CToolTip* tooltip) override;
 };
 
-class CIconicComboBox_PosterMode : public OwnsHandler<bases::CIconicComboBox, ::Qvpf::CCstHandler_Poster> {
- public:
-  using Base = OwnsHandler<bases::CIconicComboBox, ::Qvpf::CCstHandler_Poster>;
-  using Base::Base;
-};
 
 class CListBox_DualColorHue : public bases::CIconicListBox {
  public:
@@ -1236,11 +1161,6 @@ class CRadioButtons_PageLayout : public bases::CRadioButtons {
   bool Initialize(CToolTip* tooltip) override;
 };
 
-class CRadioButtons_PageLayoutPLW : public OwnsHandler<bases::CRadioButtons, ::Qvpf::CCstHandler_Poster> {
- public:
-  using Base = OwnsHandler<bases::CRadioButtons, ::Qvpf::CCstHandler_Poster>;
-  using Base::Base;
-};
 
 class CRadioButtons_PrintPositionUnits
     : public OwnsHandler<bases::CRadioButtons_Units, ::Qvpf::CCstHandler_PrintPositionUnits> {
@@ -1277,17 +1197,7 @@ class CSelectOptionBitmap_NoChange : public bases::CSelectOptionBitmap {
   using Base::Base;
 };
 
-class CSpinEditBox_Copies : public bases::CSpinEditBox {
- public:
-  using Base = bases::CSpinEditBox;
-  using Base::Base;
-};
 
-class CSpinEditBox_Copies_Pellan : public CSpinEditBox_Copies {
- public:
-  using Base = CSpinEditBox_Copies;
-  using Base::Base;
-};
 
 class CSpinEditBox_Decimal_CustomForm
     : public OwnsHandler<HoldsForm<bases::CSpinEditBox_Decimal>, ::Qvpf::CCstHandler_Decimal_CustomForm> {
@@ -1353,11 +1263,6 @@ class CSpinEditBox_PerfectBinding : public bases::CSpinEditBox_Decimal {
   using Base::Base;
 };
 
-class CSpinEditBox_SheetsPerSubsets : public bases::CSpinEditBox {
- public:
-  using Base = bases::CSpinEditBox;
-  using Base::Base;
-};
 
 class CSpinEditBox_TabMarginShiftValue
     : public OwnsHandler<bases::CSpinEditBox_Decimal, ::Qvpf::CCstHandler_TabMarginShift> {
@@ -1380,11 +1285,6 @@ class CStaticText_BookletFinishingUnits
   using Base::Base;
 };
 
-class CStaticText_CenterMarginInfo : public bases::CStaticText {
- public:
-  using Base = bases::CStaticText;
-  using Base::Base;
-};
 
 class CStaticText_Favorites : public bases::CStaticTextTitle {
  public:
@@ -1408,18 +1308,6 @@ class CStaticText_FormSizeInfo : public HoldsForm<bases::CStaticText> {
 };
 
 class CStaticText_GuidanceText : public bases::CStaticText {
- public:
-  using Base = bases::CStaticText;
-  using Base::Base;
-};
-
-class CStaticText_MixPageInfo : public bases::CStaticText {
- public:
-  using Base = bases::CStaticText;
-  using Base::Base;
-};
-
-class CStaticText_MixPageSize : public bases::CStaticText {
  public:
   using Base = bases::CStaticText;
   using Base::Base;

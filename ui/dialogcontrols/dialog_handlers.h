@@ -33,10 +33,6 @@ class CCstHandler_AddCustomForm : public CCstHandler_Dialog {
  public:
   using CCstHandler_Dialog::CCstHandler_Dialog;
 };
-class CCstHandler_Booklet : public CCstHandler_Dialog {
- public:
-  using CCstHandler_Dialog::CCstHandler_Dialog;
-};
 class CCstHandler_CoverOptions : public CCstHandler_Dialog {
  public:
   using CCstHandler_Dialog::CCstHandler_Dialog;
@@ -74,14 +70,6 @@ class CCstHandler_InsertOptions : public CCstHandler_Dialog {
   using CCstHandler_Dialog::CCstHandler_Dialog;
 };
 class CCstHandler_OpenLoadSetting : public CCstHandler_Dialog {
- public:
-  using CCstHandler_Dialog::CCstHandler_Dialog;
-};
-class CCstHandler_OpenSaveSetting_Pellan : public CCstHandler_Dialog {
- public:
-  using CCstHandler_Dialog::CCstHandler_Dialog;
-};
-class CCstHandler_Poster : public CCstHandler_Dialog {
  public:
   using CCstHandler_Dialog::CCstHandler_Dialog;
 };

@@ -2,6 +2,8 @@
 
 #include "ui/dialogs/booklet_dialogs.h"
 #include "ui/dialogs/job_type_dialogs.h"
+#include "ui/dialogs/mixed_size_dialog.h"
+#include "ui/dialogs/poster_dialogs.h"
 #include "ui/dialogs/separator_dialogs.h"
 
 namespace Qvpf {
@@ -11,6 +13,8 @@ void InstallFeatureDialogs() {
   InstallJobTypeDialogs();
   InstallSeparatorDialogs();
   InstallBookletDialogs();
+  InstallPosterDialogs();
+  InstallMixedSizeDialog();
 }
 
 namespace {

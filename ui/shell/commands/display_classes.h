@@ -91,13 +91,6 @@ class CFlaggedDlg : public CDspDlg {
 QV_FLAGGED_DIALOG(CDlgAdvancedTraySelection, "IsOpenAdvancedTraySelection")
 #undef QV_FLAGGED_DIALOG
 
-class CDlgPosterBooklet : public CFlaggedDlg {
- public:
-  CDlgPosterBooklet(CSystemUIInfo* owner, IDataMgr* data_mgr, std::string name, bool editable)
-      : CFlaggedDlg(owner, data_mgr, std::move(name), editable, "IsOpenPosterBookletDialog") {}
-  bool IsToolTipDisabled() const override { return true; }
-};
-
 #define QV_PLAIN_DISPLAY(Class, Base) \
   class Class : public Base {         \
    public:                            \
@@ -108,7 +101,6 @@ QV_PLAIN_DISPLAY(CDlgAddCovers, CDspDlg)
 QV_PLAIN_DISPLAY(CDlgAddInserts, CDspDlg)
 QV_PLAIN_DISPLAY(CDlgAddExceptions, CDspDlg)
 QV_PLAIN_DISPLAY(CDlgSpecifyPaperSize, CDspDlg)
-QV_PLAIN_DISPLAY(CDlgMixedSizeSettings, CDspDlg)
 QV_PLAIN_DISPLAY(CDlgSepcialPage, CDspDlg)
 QV_PLAIN_DISPLAY(CDlgSPSpecifyPaperSize, CDspDlg)
 QV_PLAIN_DISPLAY(CDlgSPSpecifyPaperSize2nd, CDspDlg)
