@@ -202,6 +202,11 @@ TEST_F(SampleLayout, EveryElementIsReachableAndNamesWhatExists) {
         "DLG_D008_SeparatorsCovers", "DLG_D009_TransparencySeparators", "DLG_D010_MixedSizeSettings"}) {
     Reach(dialog, reached);
   }
+  // The booklet and trimmer dialogs open from the poster and booklet dialog
+  // and the basic tab's booklet choices.
+  for (const char* dialog : {"DLG_D016_BookletCreation", "DLG_D025_BookletFinishing", "DLG_D059_TrimmerSquareFold"}) {
+    Reach(dialog, reached);
+  }
   // The poster and booklet dialog opens from the Basic tab's poster and
   // booklet button, which the sample's tab leaves out.
   Reach("DLG_D061_PosterBooklet", reached);

@@ -180,6 +180,8 @@ class CButton_OpenStampFont : public bases::CButton {
                         std::string layout_name);
   const GDIInfo& GetGdiInfo() const { return gdiInfo; }
   LRESULT OnCommand(CMsgInfo& message) override;
+  // The common caption with the suffix of a button that opens a dialog.
+  std::u16string GetDisplayText() override;
   virtual bool ChooseFont();
   // The stored font with a face the printer offers, its sizes in screen pixels.
   virtual void ReadFont(LOGFONTW& font);
@@ -571,6 +573,7 @@ class CButton_OpenSelectBitmap : public bases::CButton {
   using Base = bases::CButton;
   using Base::Base;
   LRESULT OnCommand(CMsgInfo& message) override;
+  std::u16string GetDisplayText() override;
   virtual void ChooseBitmap();
 };
 
@@ -580,6 +583,7 @@ class CButton_OpenStampColor : public bases::CButton {
   using Base = bases::CButton;
   using Base::Base;
   LRESULT OnCommand(CMsgInfo& message) override;
+  std::u16string GetDisplayText() override;
   virtual void ChooseColor();
 };
 

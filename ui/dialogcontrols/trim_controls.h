@@ -47,7 +47,7 @@ class CDspInfo_TrimMirrored : public CDspInfo_Value {
  protected:
   // The shown value of a stored one and back (the mirror is its own
   // inverse).
-  virtual int Mirror(int value) const = 0;
+  virtual int Mirror(int length) const = 0;
 };
 
 class CDspInfo_TrimWidth : public CDspInfo_TrimMirrored {
@@ -55,7 +55,7 @@ class CDspInfo_TrimWidth : public CDspInfo_TrimMirrored {
   using CDspInfo_TrimMirrored::CDspInfo_TrimMirrored;
 
  protected:
-  int Mirror(int value) const override { return GetTrimWidthLimit(value, dataMgr); }
+  int Mirror(int length) const override { return GetTrimWidthLimit(length, dataMgr); }
 };
 
 // The shown height's minimum is never below "TrimHeightMinFinishSize".
@@ -65,7 +65,7 @@ class CDspInfo_TrimHeight : public CDspInfo_TrimMirrored {
   int GetMinValue() const override;
 
  protected:
-  int Mirror(int value) const override { return GetTrimHeightLimit(value, dataMgr); }
+  int Mirror(int length) const override { return GetTrimHeightLimit(length, dataMgr); }
 };
 
 class CDspInfo_AdjustTrimPosition : public CDspInfo_Value {

@@ -89,6 +89,26 @@ LRESULT CRadioButtons_WmPosition::OnCommand(CMsgInfo& message) {
 // ---------------------------------------------------------------------------
 // Colour, font, bitmap
 // ---------------------------------------------------------------------------
+namespace {
+
+// The string after the caption of a button that opens a dialog ("...").
+constexpr int kOpensDialogSuffix = 4;
+
+// The three buttons open their dialogs without an "*Action:": their caption
+// always carries the suffix.
+std::u16string OpensDialogCaption(CCtrlBase& button) {
+  button.SetSuffixStringId(kOpensDialogSuffix);
+  return button.CCtrlBase::GetDisplayText();
+}
+
+}  // namespace
+
+std::u16string CButton_OpenStampColor::GetDisplayText() { return OpensDialogCaption(*this); }
+
+std::u16string CButton_OpenStampFont::GetDisplayText() { return OpensDialogCaption(*this); }
+
+std::u16string CButton_OpenSelectBitmap::GetDisplayText() { return OpensDialogCaption(*this); }
+
 LRESULT CButton_OpenStampColor::OnCommand(CMsgInfo& message) {
   ChooseColor();
   message.PostRefresh();

@@ -260,4 +260,44 @@ TEST_F(TrimControlsTest, TrimmingAPostScriptCustomSizeChoosesTheOutputPaper) {
   EXPECT_EQ(data.settings["BookletTrim"], "On");
 }
 
+TEST_F(TrimControlsTest, ChoosingATrimFromTheListChoosesTheOutputPaperFirst) {
+  HWND combo = CreateWindowExW(0, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, 130, 60, 120,
+                               200, dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(80)), nullptr, nullptr);
+  ASSERT_TRUE(combo);
+  data.features["BookletTrim"].options = {{"Off", u"Off"}, {"TwoEdgeTrim", u"Two"}, {"ThreeEdgeTrim", u"Three"}};
+  data.layout["CMB_D059_BookletTrim"] = qvtest::FakeItem(9, "BookletTrim", 80);
+  data.settings["PDLKind"] = "PS";
+  data.settings["BookletOutputPaperSize"] = "SameAsPaperSize";
+  qvtest::SetLocale(0, 49);
+  auto choose = [&](Qvpf::CComboBox_TrimWidthHeight& box, int position) {
+    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(position), 0);
+    Qvpf::CMsgInfo chosen(WM_COMMAND, MAKEWPARAM(80, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo), dialog);
+    return box.OnCommand(chosen);
+  };
+  data.settings["BookletTrim"] = "Off";
+  data.settings["PaperSize"] = "Custom";
+  {
+    auto box = Open<Qvpf::CComboBox_TrimWidthHeight>("CMB_D059_BookletTrim");
+    EXPECT_EQ(choose(*box, 2), 1);
+    EXPECT_EQ(data.settings["BookletTrim"], "ThreeEdgeTrim");
+    EXPECT_EQ(data.settings["BookletOutputPaperSize"], "A3");
+    // "Off" chooses no paper.
+    data.settings["BookletOutputPaperSize"] = "SameAsPaperSize";
+    choose(*box, 0);
+    EXPECT_EQ(data.settings["BookletTrim"], "Off");
+    EXPECT_EQ(data.settings["BookletOutputPaperSize"], "SameAsPaperSize");
+    // A standard paper keeps its output paper.
+    data.settings["PaperSize"] = "A4";
+    choose(*box, 1);
+    EXPECT_EQ(data.settings["BookletTrim"], "TwoEdgeTrim");
+    EXPECT_EQ(data.settings["BookletOutputPaperSize"], "SameAsPaperSize");
+  }
+  // Without the paper size the choice is not applied.
+  data.settings["BookletTrim"] = "Off";
+  data.settings.erase("PaperSize");
+  auto box = Open<Qvpf::CComboBox_TrimWidthHeight>("CMB_D059_BookletTrim");
+  choose(*box, 2);
+  EXPECT_EQ(data.settings["BookletTrim"], "Off");
+}
+
 }  // namespace

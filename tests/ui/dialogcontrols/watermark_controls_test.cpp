@@ -140,6 +140,31 @@ TEST_F(WatermarkControls, AnotherPositionZeroesTheOffsets) {
   EXPECT_EQ(data.settings["wmVertical"], "0");
 }
 
+TEST_F(WatermarkControls, TheDialogButtonsCaptionsCarryTheOpensDialogSuffix) {
+  data.strings[4] = u"...";
+  for (const char* feature : {"wmColor", "wmLogfont", "wmBitmap"}) {
+    data.features[feature].display = u"&Choose";
+  }
+  data.layout["BTN_D026_wmOpenStampColor"] = qvtest::FakeItem(14, "wmColor", 50);
+  data.layout["BTN_D026_wmOpenStampFont"] = qvtest::FakeItem(14, "wmLogfont", 50);
+  data.layout["BTN_D026_wmOpenSelectBitmap"] = qvtest::FakeItem(14, "wmBitmap", 50);
+  Qvpf::CButton_OpenStampColor colour(&owner, &data, dialog, "BTN_D026_wmOpenStampColor", "DLG_D026_EditWatermark");
+  Qvpf::CButton_OpenStampFont font(&owner, &data, dialog, "BTN_D026_wmOpenStampFont", "DLG_D026_EditWatermark");
+  Qvpf::CButton_OpenSelectBitmap bitmap(&owner, &data, dialog, "BTN_D026_wmOpenSelectBitmap", "DLG_D026_EditWatermark");
+  Qvpf::CCtrlBase* buttons[] = {&colour, &font, &bitmap};
+  for (Qvpf::CCtrlBase* button : buttons) {
+    ASSERT_TRUE(button->Initialize(nullptr));
+    button->GetDisplayFlags();  // binds the feature
+    // No "*Action:", and still the suffix.
+    EXPECT_EQ(button->GetDisplayText(), u"&Choose...") << button->GetItemName();
+  }
+  // A plain button of the same feature has none.
+  Qvpf::CButton plain(&owner, &data, dialog, "BTN_D026_wmOpenStampColor", "DLG_D026_EditWatermark");
+  ASSERT_TRUE(plain.Initialize(nullptr));
+  plain.GetDisplayFlags();
+  EXPECT_EQ(plain.GetDisplayText(), u"&Choose");
+}
+
 TEST_F(WatermarkControls, TheColourDialogStartsOnTheColourWithWhiteCustomColours) {
   data.layout["BTN_D026_wmOpenStampColor"] = qvtest::FakeItem(14, "wmColor", 50);
   data.settings["wmColor"] = "255";
