@@ -103,11 +103,6 @@ CEditBox_PaperSummary::CEditBox_PaperSummary(CSystemUIInfo* owner_info, IDataMgr
   dspInfo->SetFeatureName("InputBin");
 }
 
-CMenuItems_InputBin::CMenuItems_InputBin(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog,
-                                         const std::string& item, UINT first_id)
-    : bases::CMenuItems(owner_info, data_mgr, dialog, item, first_id),
-      duplicateSizes(ListDuplicatePaperSizeNames(data_mgr)) {}
-
 std::unique_ptr<CButton_PrinterStatus> CreatePrinterStatusButton(CSystemUIInfo* owner, IDataMgr* data_mgr, HWND dialog,
                                                                  const std::string& item,
                                                                  const std::string& layout_name) {

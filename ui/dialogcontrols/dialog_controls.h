@@ -17,6 +17,7 @@
 #include "ui/controls/dsp_info.h"
 #include "ui/controls/finisher_summary_bitmap.h"
 #include "ui/controls/finishing_preview.h"
+#include "ui/controls/paper_menus.h"
 #include "ui/controls/static_text_output_bin.h"
 #include "ui/dialogcontrols/catalogue.h"
 #include "ui/dialogcontrols/dialog_handlers.h"
@@ -274,34 +275,6 @@ class CSpinEditBox_PrintMargins : public bases::CSpinEditBox_Decimal {
 
  protected:
   std::string orientationWord;
-};
-
-// The menu of the paper in each tray.
-class CMenuItems_PaperInDevice : public bases::CMenuItems {
- public:
-  struct TrayEntry {
-    std::string paperSize;
-    std::string paperType;
-    std::string paperColor;
-  };
-  using bases::CMenuItems::CMenuItems;
-
- protected:
-  std::string firstText;
-  std::string secondText;
-  std::string thirdText;
-  std::vector<TrayEntry> trays;
-  std::u16string wideText;
-};
-
-class CMenuItems_InputBin : public bases::CMenuItems {
- public:
-  CMenuItems_InputBin(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, const std::string& item,
-                      UINT first_id);
-  const std::u16string& GetDuplicateSizes() const { return duplicateSizes; }
-
- protected:
-  std::u16string duplicateSizes;
 };
 
 // --- Classes that add nothing yet -------------------------------------------
@@ -1162,12 +1135,6 @@ class CMenuAction_SPNoChange : public bases::CMenuAction {
 class CMenuAction_SPTray8Inserter : public bases::CMenuAction {
  public:
   using Base = bases::CMenuAction;
-  using Base::Base;
-};
-
-class CMenuItems_PaperSize : public bases::CMenuItems {
- public:
-  using Base = bases::CMenuItems;
   using Base::Base;
 };
 
