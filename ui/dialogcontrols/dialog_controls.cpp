@@ -95,14 +95,6 @@ void CButton_DefaultPaperOutput::RestoreDefaults() {
   }
 }
 
-CEditBox_PaperSummary::CEditBox_PaperSummary(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog,
-                                             std::string item)
-    : bases::CEditBox_Summary(owner_info, data_mgr, dialog, std::move(item)) {
-  if (!data_mgr) return;
-  dspInfo = CreateDspInfo(data_mgr, "InputBin", nullptr);
-  dspInfo->SetFeatureName("InputBin");
-}
-
 std::unique_ptr<CButton_PrinterStatus> CreatePrinterStatusButton(CSystemUIInfo* owner, IDataMgr* data_mgr, HWND dialog,
                                                                  const std::string& item,
                                                                  const std::string& layout_name) {

@@ -24,6 +24,7 @@
 #include "ui/dialogcontrols/generic_bases.h"
 #include "ui/dialogcontrols/job_type_controls.h"
 #include "ui/dialogcontrols/owns_handler.h"
+#include "ui/dialogcontrols/paper_summary.h"
 #include "ui/dialogcontrols/separator_controls.h"
 #include "ui/dialogcontrols/part_services.h"
 #include "ui/favorites/favorite_editor.h"
@@ -231,12 +232,6 @@ class CComboBox_InputBinAndPaperInfo : public bases::CComboBox {
   std::map<std::string, int> optionNumbers;
   CToolTip toolTip;
   std::u16string wideText;
-};
-
-// The summary of the paper settings; bound to "InputBin" from the start.
-class CEditBox_PaperSummary : public bases::CEditBox_Summary {
- public:
-  CEditBox_PaperSummary(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item);
 };
 
 class CEditBox_ImageShiftSummary : public bases::CEditBox_Summary {
@@ -903,12 +898,6 @@ class CEditBox_CustomFormName : public bases::CEditBoxMBCS {
 class CEditBox_EmailAddress : public bases::CEditBoxSBCS {
  public:
   using Base = bases::CEditBoxSBCS;
-  using Base::Base;
-};
-
-class CEditBox_FinishingSummary : public bases::CEditBox_Summary {
- public:
-  using Base = bases::CEditBox_Summary;
   using Base::Base;
 };
 
