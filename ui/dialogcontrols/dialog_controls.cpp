@@ -79,14 +79,6 @@ CButton_SP_Move::~CButton_SP_Move() {
   }
 }
 
-CComboBox_InputBinAndPaperInfo::CComboBox_InputBinAndPaperInfo(CSystemUIInfo* owner_info, IDataMgr* data_mgr,
-                                                               HWND dialog, std::string item, bool auto_info)
-    : bases::CComboBox(owner_info, data_mgr, dialog, std::move(item)), autoInfo(auto_info) {}
-
-CComboBox_InputBinAndPaperInfo::CComboBox_InputBinAndPaperInfo(const BuildRequest& request)
-    : CComboBox_InputBinAndPaperInfo(request.owner, request.data, request.window, request.item,
-                                     request.values.autoInfo.value_or(false)) {}
-
 void CButton_DefaultPaperOutput::RestoreDefaults() {
   if (ResetFavoriteSelection(dataMgr)) {
     RestoreDefaultsPaperOutput();

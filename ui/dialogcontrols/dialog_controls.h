@@ -17,6 +17,7 @@
 #include "ui/controls/dsp_info.h"
 #include "ui/controls/finisher_summary_bitmap.h"
 #include "ui/controls/finishing_preview.h"
+#include "ui/controls/input_bin_combo.h"
 #include "ui/controls/paper_menus.h"
 #include "ui/controls/static_text_output_bin.h"
 #include "ui/dialogcontrols/catalogue.h"
@@ -214,23 +215,6 @@ class CButton_SP_Move : public bases::CButton {
  protected:
   bool direction;
   WNDPROC replacedProc = nullptr;
-  std::u16string wideText;
-};
-
-// An input-bin list that shows the paper each tray holds; with the flag the
-// "Auto" entry gets paper information too.
-class CComboBox_InputBinAndPaperInfo : public bases::CComboBox {
- public:
-  CComboBox_InputBinAndPaperInfo(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item,
-                                 bool auto_info);
-  explicit CComboBox_InputBinAndPaperInfo(const BuildRequest& request);
-  bool GetAutoInfo() const { return autoInfo; }
-
- protected:
-  bool autoInfo;
-  std::vector<std::u16string> texts;
-  std::map<std::string, int> optionNumbers;
-  CToolTip toolTip;
   std::u16string wideText;
 };
 
