@@ -92,6 +92,7 @@ int RunUiMenu(const Args& args);
 int RunUiDialog(const Args& args);
 int RunUiPreview(const Args& args);
 int RunUiControls(const Args& args);
+int RunUiSummary(const Args& args);
 
 namespace {
 
@@ -508,6 +509,7 @@ int Run(const Args& args) {
   if (!args.empty() && args[0] == "dialog") return RunUiDialog(args);
   if (!args.empty() && args[0] == "preview") return RunUiPreview(args);
   if (!args.empty() && args[0] == "controls") return RunUiControls(args);
+  if (!args.empty() && args[0] == "summary") return RunUiSummary(args);
   // The special pages run in the host's process, over the framework.
   if (!args.empty() && args[0] == "special-pages") return RunSpecialPages(args);
   // The watermarks run in the host's process, over the framework.
@@ -525,7 +527,8 @@ int Run(const Args& args) {
     std::fprintf(stderr,
                  "usage: qvhost ui devmode|ticket|devcaps [--ps] [--paper N] [--refresh] [INDEX...]|favourites "
                  "[...]|sheet|menu NAME [...]|dialog NAME [...]|controls [LAYOUT]|special-pages ...|job [--ps] "
-                 "[--pages N] [--set F=O]... [--png DIR]|preview [...]|watermarks [...]|watermark [...]\n");
+                 "[--pages N] [--set F=O]... [--png DIR]|preview [...]|watermarks [...]|watermark [...]|summary "
+                 "[--set F=O]...\n");
     return 2;
   }
   CoInitialize(nullptr);
@@ -549,7 +552,7 @@ int Run(const Args& args) {
 
 Command ui("ui",
            "loads the user-interface plug-in: devmode | ticket | devcaps | favourites | sheet | menu | dialog | "
-           "special-pages | controls | job | preview | watermarks | watermark",
+           "special-pages | controls | job | preview | watermarks | watermark | summary",
            Run);
 
 }  // namespace
