@@ -9,6 +9,7 @@
 #include "constraints/cst_info.h"
 #include "features/paper_text.h"
 #include "settings/data_mgr.h"
+#include "ui/controls/custom_size_text.h"
 #include "ui/controls/dsp_info.h"
 
 namespace Qvpf {
@@ -53,14 +54,6 @@ std::u16string ChooseSizeName(IDataMgr* data_mgr, const std::u16string& full, co
   return short_name;
 }
 
-// The inch text of one length: whole inches and truncated tenths.
-void AppendInches(long long micrometres, std::u16string& out) {
-  const long long thousandths = micrometres * 10 / 254;
-  const long long whole = micrometres * 10 / 254000;
-  const long long tenths = (thousandths - whole * 1000) / 100;
-  out += Utf8ToWide(std::to_string(whole) + "." + std::to_string(tenths));
-}
-
 // A paper type's text (`type`: weights removed, tab numbers as the rules
 // say) or a paper colour's.
 bool PaperNameText(IDataMgr* data_mgr, const std::string& feature, const std::string& value,
@@ -82,13 +75,7 @@ bool PaperNameText(IDataMgr* data_mgr, const std::string& feature, const std::st
 void StripBracketedPart(std::u16string& text, IDataMgr* data_mgr, UINT string_id, bool weight_only) {
   std::u16string pair;
   if (!data_mgr || !data_mgr->GetString(string_id, pair) || pair.size() < 2) return;
-  const std::size_t open = text.rfind(pair[0]);
-  const std::size_t close = text.rfind(pair[1]);
-  if (open == std::u16string::npos || close == std::u16string::npos || open >= close) return;
-  if (weight_only && !ContainsWeightUnit(text.substr(open + 1, close - open - 1))) return;
-  std::u16string before = text.substr(0, open);
-  if (!before.empty() && before.back() == u' ') before.pop_back();
-  text = before + text.substr(close + 1);
+  StripBracketedText(text, pair[0], pair[1], weight_only);
 }
 
 std::u16string ListDuplicatePaperSizeNames(IDataMgr* data_mgr) {
@@ -111,29 +98,13 @@ std::u16string ListDuplicatePaperSizeNames(IDataMgr* data_mgr) {
   return list;
 }
 
-bool ParseCustomSizeValue(const std::string& value, long& width, long& length) {
-  const std::size_t colon = value.find(':');
-  const std::size_t comma = value.find(',');
-  if (colon == std::string::npos || comma == std::string::npos || comma < colon) return false;
-  width = ReadDecimal(value.substr(colon + 1, comma - colon - 1));
-  length = ReadDecimal(value.substr(comma + 1));
-  return true;
-}
-
 bool CustomSizeText(IDataMgr* data_mgr, long width, long length, std::u16string& out) {
   out.clear();
   std::vector<std::string> units;
   if (!data_mgr || data_mgr->GetFeatureAttribute("Units", "DefaultOption", units) != S_OK || units.empty()) {
     return false;
   }
-  if (units.front() == "Inches") {
-    AppendInches(width, out);
-    out += u'x';
-    AppendInches(length, out);
-    out += u'"';
-  } else {
-    out = Utf8ToWide(std::to_string(width / 1000) + "x" + std::to_string(length / 1000) + "mm");
-  }
+  out = FormatCustomSize(width, length, units.front() == "Inches");
   return true;
 }
 

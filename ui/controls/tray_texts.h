@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/wintypes.h"
+#include "ui/controls/custom_size_text.h"
 
 namespace Qvpf {
 
@@ -37,10 +38,6 @@ void StripBracketedPart(std::u16string& text, IDataMgr* data_mgr, UINT string_id
 // options share, each as "|" name "|", in the order they first occur; hidden
 // options and the name "unknown" take no part.  Empty when names are unique.
 std::u16string ListDuplicatePaperSizeNames(IDataMgr* data_mgr);
-
-// "*Size:W,L" read into its two numbers; false when the colon, the comma or
-// the order of the two is wrong.
-bool ParseCustomSizeValue(const std::string& value, long& width, long& length);
 
 // A custom size (micrometres) in the unit of the "Units" feature's default
 // option: "8.2x11.6\"" for "Inches" (tenths truncated), else "210x297mm";

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/controls.h"
-#include "tests/ui/controls/paper_fakes.h"
+#include "tests/ui/controls/paper_fixture.h"
 #include "ui/shell/display/msg_info.h"
 
 namespace {

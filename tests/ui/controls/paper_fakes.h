@@ -1,7 +1,7 @@
 // The control fakes with what the paper and tray texts read besides: option
 // attributes as data ("DisplayNameBase" as UTF-16 text, "FormType" as a
 // 32-bit number), constraint macros, and the strings of the bracket pairs
-// and feed directions.
+// and feed directions (for the tests and the benchmarks).
 #pragma once
 
 #include <cstring>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/ui/controls/controls_fixture.h"
+#include "tests/ui/controls/controls_fakes.h"
 
 namespace qvtest {
 
@@ -66,7 +66,5 @@ class PaperDataMgr : public FakeDataMgr {
   std::map<std::string, std::int32_t> int_attributes;
   PaperCstHandler paper_handler;
 };
-
-class PaperTest : public ControlsTestOf<PaperDataMgr> {};
 
 }  // namespace qvtest

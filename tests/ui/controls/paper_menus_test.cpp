@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/user.h"
-#include "tests/ui/controls/paper_fakes.h"
+#include "tests/ui/controls/paper_fixture.h"
 #include "ui/controls/ctr_creator.h"
 
 namespace {

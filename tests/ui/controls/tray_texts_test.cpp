@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/ui/controls/paper_fakes.h"
+#include "tests/ui/controls/paper_fixture.h"
 #include "ui/controls/mix_size_pair.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/ui/controls/paper_fakes.h"
+#include "tests/ui/controls/paper_fixture.h"
 
 namespace {
 
