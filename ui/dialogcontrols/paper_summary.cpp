@@ -6,7 +6,7 @@
 #include "settings/data_mgr.h"
 #include "settings/finishing_rules.h"
 #include "ui/controls/edit_text.h"
-#include "ui/controls/mix_size_pair.h"
+#include "settings/mix_size_rules.h"
 #include "ui/shell/display/page_services.h"
 
 namespace Qvpf {

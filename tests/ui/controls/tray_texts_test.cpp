@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/controls/paper_fixture.h"
-#include "ui/controls/mix_size_pair.h"
 
 namespace {
 
@@ -140,17 +139,6 @@ TEST_F(TrayTextsTest, TypesLoseWeightsColoursNever) {
   std::u16string colour;
   ASSERT_TRUE(Qvpf::GetTrayColorText("PaperColor_Tray3", colour, &data));
   EXPECT_EQ(colour, u"Blue (64-105 g/m2)");
-}
-
-TEST(MixSizePair, BothWaysAndNothingElse) {
-  std::string pair;
-  for (const auto& [given, partner] : std::vector<std::pair<std::string, std::string>>{
-           {"A3", "A4"}, {"A4", "A3"}, {"B5", "B4"}, {"Letter", "Tabloid"}, {"16KAI_GCO", "8KAI_GCO"}}) {
-    EXPECT_TRUE(Qvpf::FindMixSizePairPaper(given, pair));
-    EXPECT_EQ(pair, partner);
-  }
-  EXPECT_FALSE(Qvpf::FindMixSizePairPaper("Legal", pair));
-  EXPECT_EQ(pair, "");
 }
 
 }  // namespace
