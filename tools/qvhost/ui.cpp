@@ -55,6 +55,13 @@
 //                       one watermark drawn by the Edit Watermark dialog's
 //                       preview (PNG) or by the painter in print output
 //                       (ui_watermark.cpp)
+//   qvhost ui poster-check [--set F=O]...
+//                       the poster check of the sample printer's settings:
+//                       grid, X, Y, kind and message (ui_poster_check.cpp)
+//   qvhost ui summary [--set F=O]...
+//                       the paper and finishing summaries, the input-bin
+//                       lines with their columns and "ValidTray", and the
+//                       paper menus (ui_summary.cpp)
 
 #include <algorithm>
 #include <cstdio>
@@ -94,6 +101,7 @@ int RunUiMenu(const Args& args);
 int RunUiDialog(const Args& args);
 int RunUiPreview(const Args& args);
 int RunUiControls(const Args& args);
+int RunUiPosterCheck(const Args& args);
 int RunUiSummary(const Args& args);
 
 namespace {
@@ -511,6 +519,7 @@ int Run(const Args& args) {
   if (!args.empty() && args[0] == "dialog") return RunUiDialog(args);
   if (!args.empty() && args[0] == "preview") return RunUiPreview(args);
   if (!args.empty() && args[0] == "controls") return RunUiControls(args);
+  if (!args.empty() && args[0] == "poster-check") return RunUiPosterCheck(args);
   if (!args.empty() && args[0] == "summary") return RunUiSummary(args);
   // The special pages run in the host's process, over the framework.
   if (!args.empty() && args[0] == "special-pages") return RunSpecialPages(args);
@@ -529,8 +538,8 @@ int Run(const Args& args) {
     std::fprintf(stderr,
                  "usage: qvhost ui devmode|ticket|devcaps [--ps] [--paper N] [--refresh] [INDEX...]|favourites "
                  "[...]|sheet|menu NAME [...]|dialog NAME [...]|controls [LAYOUT]|special-pages ...|job [--ps] "
-                 "[--pages N] [--set F=O]... [--png DIR]|preview [...]|watermarks [...]|watermark [...]|summary "
-                 "[--set F=O]...\n");
+                 "[--pages N] [--set F=O]... [--png DIR]|preview [...]|watermarks [...]|watermark [...]|poster-check "
+                 "[--set F=O]...|summary [--set F=O]...\n");
     return 2;
   }
   CoInitialize(nullptr);
@@ -554,7 +563,7 @@ int Run(const Args& args) {
 
 Command ui("ui",
            "loads the user-interface plug-in: devmode | ticket | devcaps | favourites | sheet | menu | dialog | "
-           "special-pages | controls | job | preview | watermarks | watermark | summary",
+           "special-pages | controls | job | preview | watermarks | watermark | poster-check | summary",
            Run);
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include "ui/controls/input_bin_combo.h"
 #include "ui/controls/paper_menus.h"
 #include "ui/controls/static_text_output_bin.h"
+#include "ui/dialogcontrols/booklet_controls.h"
+#include "ui/dialogcontrols/basic_tab_controls.h"
 #include "ui/dialogcontrols/catalogue.h"
 #include "ui/dialogcontrols/dialog_handlers.h"
 #include "ui/dialogcontrols/generic_bases.h"
@@ -29,7 +31,9 @@
 #include "ui/dialogcontrols/owns_handler.h"
 #include "ui/dialogcontrols/paper_summary.h"
 #include "ui/dialogcontrols/separator_controls.h"
+#include "ui/dialogcontrols/trim_controls.h"
 #include "ui/dialogcontrols/part_services.h"
+#include "ui/dialogcontrols/poster_controls.h"
 #include "ui/favorites/favorite_editor.h"
 #include "ui/favorites/favorite_ps_dialogs.h"
 #include "ui/favorites/favorite_save_dialog.h"
@@ -465,11 +469,6 @@ class CButton_GetprinterInfomation : public bases::CButton {
   using Base::Base;
 };
 
-class CButton_JobType : public bases::CButton_DOT {
- public:
-  using Base = bases::CButton_DOT;
-  using Base::Base;
-};
 
 class CButton_NaviBack : public bases::CButton {
  public:
@@ -529,11 +528,6 @@ class CButton_OpenSaveSetting : public bases::CButton {
   using Base::Base;
 };
 
-class CButton_OpenSaveSetting_Pellan : public OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_OpenSaveSetting_Pellan> {
- public:
-  using Base = OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_OpenSaveSetting_Pellan>;
-  using Base::Base;
-};
 
 // The file dialog for "wmBitmap".
 class CButton_OpenSelectBitmap : public bases::CButton {
@@ -631,11 +625,6 @@ class CCheckBox_AddCustomForm : public OwnsHandler<HoldsForm<bases::CCheckBox>, 
   using Base::Base;
 };
 
-class CCheckBox_ApplicationZoom : public bases::CCheckBox {
- public:
-  using Base = bases::CCheckBox;
-  using Base::Base;
-};
 
 class CCheckBox_HFFontBoldItalic : public bases::CCheckBox {
  public:
@@ -661,23 +650,7 @@ class CCheckBox_TonerSave : public bases::CCheckBox {
   using Base::Base;
 };
 
-class CCheckBox_TrimWidth : public bases::CCheckBox {
- public:
-  using Base = bases::CCheckBox;
-  using Base::Base;
-};
 
-class CClickIconCtrl_Booklet : public OwnsHandler<bases::CClickIconCtrl, ::Qvpf::CCstHandler_Booklet> {
- public:
-  using Base = OwnsHandler<bases::CClickIconCtrl, ::Qvpf::CCstHandler_Booklet>;
-  using Base::Base;
-};
-
-class CComboBox_Booklet : public OwnsHandler<bases::CIconicComboBox, ::Qvpf::CCstHandler_Booklet> {
- public:
-  using Base = OwnsHandler<bases::CIconicComboBox, ::Qvpf::CCstHandler_Booklet>;
-  using Base::Base;
-};
 
 class CComboBox_CoverOptions : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_CoverOptions> {
  public:
@@ -749,11 +722,6 @@ class CComboBox_InsertOptions : public OwnsHandler<bases::CComboBox, ::Qvpf::CCs
   using Base::Base;
 };
 
-class CComboBox_JobType : public bases::CComboBox {
- public:
-  using Base = bases::CComboBox;
-  using Base::Base;
-};
 
 class CComboBox_MarginsPaperSize : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_PrintMarginsPaperSize> {
  public:
@@ -779,17 +747,7 @@ class CComboBox_OutputMethod : public bases::CComboBox {
   using Base::Base;
 };
 
-class CComboBox_PaperSize : public bases::CComboBox {
- public:
-  using Base = bases::CComboBox;
-  using Base::Base;
-};
 
-class CComboBox_PaperSizePLW : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_Poster> {
- public:
-  using Base = OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_Poster>;
-  using Base::Base;
-};
 
 class CComboBox_PaperType_CustomForm : public bases::CComboBox {
  public:
@@ -833,23 +791,12 @@ class CComboBox_TonerSave : public bases::CComboBox {
   using Base::Base;
 };
 
-class CComboBox_TrimWidthHeight : public bases::CComboBox {
- public:
-  using Base = bases::CComboBox;
-  using Base::Base;
-};
-
 class CEditBox_AppZoomValue : public bases::CEditBox_Value {
  public:
   using Base = bases::CEditBox_Value;
   using Base::Base;
 };
 
-class CEditBox_ApplicationZoom : public bases::CEditBox_Value {
- public:
-  using Base = bases::CEditBox_Value;
-  using Base::Base;
-};
 
 class CEditBox_CustomFormName : public bases::CEditBoxMBCS {
  public:
@@ -902,12 +849,6 @@ class CEditBox_Pages : public OwnsHandler<bases::CEditBox, ::Qvpf::CCstHandler_I
 class CEditBox_SPPaperSummary : public bases::CEditBox_Summary {
  public:
   using Base = bases::CEditBox_Summary;
-  using Base::Base;
-};
-
-class CEditBox_SheetsPerSubsets : public bases::CEditBox_Value {
- public:
-  using Base = bases::CEditBox_Value;
   using Base::Base;
 };
 
@@ -979,11 +920,6 @@ class CEdit_ADCResult : public bases::CEditBox {
   using Base::Base;
 };
 
-class CIconicComboBox_DualColorHue : public bases::CIconicComboBox {
- public:
-  using Base = bases::CIconicComboBox;
-  using Base::Base;
-};
 
 class CIconicComboBox_ImageOrder : public bases::CIconicComboBox {
  public:
@@ -992,11 +928,6 @@ class CIconicComboBox_ImageOrder : public bases::CIconicComboBox {
   bool Initialize(CToolTip* tooltip) override;
 };
 
-class CIconicComboBox_PosterMode : public OwnsHandler<bases::CIconicComboBox, ::Qvpf::CCstHandler_Poster> {
- public:
-  using Base = OwnsHandler<bases::CIconicComboBox, ::Qvpf::CCstHandler_Poster>;
-  using Base::Base;
-};
 
 class CListBox_DualColorHue : public bases::CIconicListBox {
  public:
@@ -1166,11 +1097,6 @@ class CRadioButtons_PageLayout : public bases::CRadioButtons {
   bool Initialize(CToolTip* tooltip) override;
 };
 
-class CRadioButtons_PageLayoutPLW : public OwnsHandler<bases::CRadioButtons, ::Qvpf::CCstHandler_Poster> {
- public:
-  using Base = OwnsHandler<bases::CRadioButtons, ::Qvpf::CCstHandler_Poster>;
-  using Base::Base;
-};
 
 class CRadioButtons_PrintPositionUnits
     : public OwnsHandler<bases::CRadioButtons_Units, ::Qvpf::CCstHandler_PrintPositionUnits> {
@@ -1207,29 +1133,7 @@ class CSelectOptionBitmap_NoChange : public bases::CSelectOptionBitmap {
   using Base::Base;
 };
 
-class CSpinEditBox_AdjustTrimPosition : public bases::CSpinEditBox_Decimal {
- public:
-  using Base = bases::CSpinEditBox_Decimal;
-  using Base::Base;
-};
 
-class CSpinEditBox_CenterMarginWidth : public bases::CSpinEditBox_Decimal {
- public:
-  using Base = bases::CSpinEditBox_Decimal;
-  using Base::Base;
-};
-
-class CSpinEditBox_Copies : public bases::CSpinEditBox {
- public:
-  using Base = bases::CSpinEditBox;
-  using Base::Base;
-};
-
-class CSpinEditBox_Copies_Pellan : public CSpinEditBox_Copies {
- public:
-  using Base = CSpinEditBox_Copies;
-  using Base::Base;
-};
 
 class CSpinEditBox_Decimal_CustomForm
     : public OwnsHandler<HoldsForm<bases::CSpinEditBox_Decimal>, ::Qvpf::CCstHandler_Decimal_CustomForm> {
@@ -1295,28 +1199,11 @@ class CSpinEditBox_PerfectBinding : public bases::CSpinEditBox_Decimal {
   using Base::Base;
 };
 
-class CSpinEditBox_SheetsPerSubsets : public bases::CSpinEditBox {
- public:
-  using Base = bases::CSpinEditBox;
-  using Base::Base;
-};
 
 class CSpinEditBox_TabMarginShiftValue
     : public OwnsHandler<bases::CSpinEditBox_Decimal, ::Qvpf::CCstHandler_TabMarginShift> {
  public:
   using Base = OwnsHandler<bases::CSpinEditBox_Decimal, ::Qvpf::CCstHandler_TabMarginShift>;
-  using Base::Base;
-};
-
-class CSpinEditBox_TrimHeight : public bases::CSpinEditBox_Decimal {
- public:
-  using Base = bases::CSpinEditBox_Decimal;
-  using Base::Base;
-};
-
-class CSpinEditBox_TrimWidth : public bases::CSpinEditBox_Decimal {
- public:
-  using Base = bases::CSpinEditBox_Decimal;
   using Base::Base;
 };
 
@@ -1334,20 +1221,6 @@ class CStaticText_BookletFinishingUnits
   using Base::Base;
 };
 
-class CStaticText_CenterMarginInfo : public bases::CStaticText {
- public:
-  using Base = bases::CStaticText;
-  using Base::Base;
-};
-
-class CStaticText_DisplayTrimWidth : public bases::CStaticText {
- public:
-  using Base = bases::CStaticText;
-  using Base::Base;
-
- protected:
-  std::u16string wideText;
-};
 
 class CStaticText_Favorites : public bases::CStaticTextTitle {
  public:
@@ -1400,24 +1273,6 @@ class CStaticText_TabMarginShiftUnitsText
  public:
   using Base = OwnsHandler<bases::CStaticText_Units, ::Qvpf::CCstHandler_TabMarginShift>;
   using Base::Base;
-};
-
-class CStaticText_TrimmingSize : public bases::CStaticText {
- public:
-  using Base = bases::CStaticText;
-  using Base::Base;
-
- protected:
-  std::u16string wideText;
-};
-
-class CStaticText_TrimmingSizeHeight : public bases::CStaticText {
- public:
-  using Base = bases::CStaticText;
-  using Base::Base;
-
- protected:
-  std::u16string wideText;
 };
 
 class CStaticText_ZoomInfo_AdvancePaperSelection : public bases::CStaticText {
