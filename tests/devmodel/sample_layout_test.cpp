@@ -189,9 +189,10 @@ TEST_F(SampleLayout, EveryElementIsReachableAndNamesWhatExists) {
     Reach(target, reached);
   }
   // Elements opened by name rather than by an action of the layout: the
-  // tree pages' context menu, the about box and the favourite dialogs.
+  // tree pages' context menu, the about box, the favourite dialogs and the
+  // paper menus.
   for (const char* menu :
-       {"MN_AdvancedContextMenu", "DLG_D029_About", "DLG_D048_EditSetting", "DLG_D058_SaveSetting"}) {
+       {"MN_AdvancedContextMenu", "DLG_D029_About", "DLG_D048_EditSetting", "DLG_D058_SaveSetting", "MN_PaperMenus"}) {
     Reach(menu, reached);
   }
   // The job-type dialogs open from the job type and at printing, the

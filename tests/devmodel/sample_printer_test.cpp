@@ -183,7 +183,7 @@ TEST_F(SamplePrinter, LayoutNamesWhatExists) {
   }
   EXPECT_EQ(Values(nullptr, "*Tab:").size(), 8u);
   EXPECT_EQ(Values(nullptr, "*PropPage:").size(), 2u);
-  EXPECT_EQ(Values(nullptr, "*Menu:").size(), 2u);
+  EXPECT_EQ(Values(nullptr, "*Menu:").size(), 3u);
 }
 
 TEST_F(SamplePrinter, RulesNameWhatExists) {

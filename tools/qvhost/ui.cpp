@@ -58,6 +58,10 @@
 //   qvhost ui poster-check [--set F=O]...
 //                       the poster check of the sample printer's settings:
 //                       grid, X, Y, kind and message (ui_poster_check.cpp)
+//   qvhost ui summary [--set F=O]...
+//                       the paper and finishing summaries, the input-bin
+//                       lines with their columns and "ValidTray", and the
+//                       paper menus (ui_summary.cpp)
 
 #include <algorithm>
 #include <cstdio>
@@ -98,6 +102,7 @@ int RunUiDialog(const Args& args);
 int RunUiPreview(const Args& args);
 int RunUiControls(const Args& args);
 int RunUiPosterCheck(const Args& args);
+int RunUiSummary(const Args& args);
 
 namespace {
 
@@ -515,6 +520,7 @@ int Run(const Args& args) {
   if (!args.empty() && args[0] == "preview") return RunUiPreview(args);
   if (!args.empty() && args[0] == "controls") return RunUiControls(args);
   if (!args.empty() && args[0] == "poster-check") return RunUiPosterCheck(args);
+  if (!args.empty() && args[0] == "summary") return RunUiSummary(args);
   // The special pages run in the host's process, over the framework.
   if (!args.empty() && args[0] == "special-pages") return RunSpecialPages(args);
   // The watermarks run in the host's process, over the framework.
@@ -533,7 +539,7 @@ int Run(const Args& args) {
                  "usage: qvhost ui devmode|ticket|devcaps [--ps] [--paper N] [--refresh] [INDEX...]|favourites "
                  "[...]|sheet|menu NAME [...]|dialog NAME [...]|controls [LAYOUT]|special-pages ...|job [--ps] "
                  "[--pages N] [--set F=O]... [--png DIR]|preview [...]|watermarks [...]|watermark [...]|poster-check "
-                 "[--set F=O]...\n");
+                 "[--set F=O]...|summary [--set F=O]...\n");
     return 2;
   }
   CoInitialize(nullptr);
@@ -557,7 +563,7 @@ int Run(const Args& args) {
 
 Command ui("ui",
            "loads the user-interface plug-in: devmode | ticket | devcaps | favourites | sheet | menu | dialog | "
-           "special-pages | controls | job | preview | watermarks | watermark | poster-check",
+           "special-pages | controls | job | preview | watermarks | watermark | poster-check | summary",
            Run);
 
 }  // namespace

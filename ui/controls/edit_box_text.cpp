@@ -142,4 +142,13 @@ bool CEditBox_Summary::OpenMenu(const std::string& menu_name) {
   return true;
 }
 
+std::string CEditBox_Summary::MenuUnlessButtonDisabled(const std::string& button, const std::string& menu) {
+  DWORD id = 0;
+  if (LayoutResource(button, "Resource", id) && dialogWindow) {
+    HWND window = GetDlgItem(dialogWindow, static_cast<int>(id));
+    if (window && !IsWindowEnabled(window)) return {};
+  }
+  return menu;
+}
+
 }  // namespace Qvpf

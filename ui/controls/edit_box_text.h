@@ -77,6 +77,10 @@ class CEditBox_Summary : public CEditBox {
   virtual std::string GetMenuName() = 0;
 
  protected:
+  // `menu`, or nothing while the push button `button` beside the box (an
+  // item of the layout with a window in the dialog) is disabled.
+  std::string MenuUnlessButtonDisabled(const std::string& button, const std::string& menu);
+
   CSubClass_Summary summarySubclass;
 };
 

@@ -132,9 +132,15 @@ void CMenu::CreateEntries() {
     }
     AddEntry(std::move(entry));
   }
-  if (!entries.empty() && dynamic_cast<CMenuSeparator*>(entries.back().get())) {
-    nextId = entries.back()->GetFirstId();
-    entries.pop_back();
+  // A separator that only entries without lines follow would end the menu:
+  // it goes again, and its id with it.
+  for (std::size_t i = entries.size(); i-- > 0;) {
+    if (dynamic_cast<CMenuSeparator*>(entries[i].get())) {
+      nextId = entries[i]->GetFirstId();
+      entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
+    if (entries[i]->GetNextId() != entries[i]->GetFirstId()) break;
   }
 }
 

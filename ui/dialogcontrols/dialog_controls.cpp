@@ -71,14 +71,6 @@ CButton_SP_Move::~CButton_SP_Move() {
   }
 }
 
-CComboBox_InputBinAndPaperInfo::CComboBox_InputBinAndPaperInfo(CSystemUIInfo* owner_info, IDataMgr* data_mgr,
-                                                               HWND dialog, std::string item, bool auto_info)
-    : bases::CComboBox(owner_info, data_mgr, dialog, std::move(item)), autoInfo(auto_info) {}
-
-CComboBox_InputBinAndPaperInfo::CComboBox_InputBinAndPaperInfo(const BuildRequest& request)
-    : CComboBox_InputBinAndPaperInfo(request.owner, request.data, request.window, request.item,
-                                     request.values.autoInfo.value_or(false)) {}
-
 void CButton_DefaultPaperOutput::RestoreDefaults() {
   if (ResetFavoriteSelection(dataMgr)) {
     RestoreDefaultsPaperOutput();
@@ -86,19 +78,6 @@ void CButton_DefaultPaperOutput::RestoreDefaults() {
     bases::CButton::RestoreDefaults();
   }
 }
-
-CEditBox_PaperSummary::CEditBox_PaperSummary(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog,
-                                             std::string item)
-    : bases::CEditBox_Summary(owner_info, data_mgr, dialog, std::move(item)) {
-  if (!data_mgr) return;
-  dspInfo = CreateDspInfo(data_mgr, "InputBin", nullptr);
-  dspInfo->SetFeatureName("InputBin");
-}
-
-CMenuItems_InputBin::CMenuItems_InputBin(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog,
-                                         const std::string& item, UINT first_id)
-    : bases::CMenuItems(owner_info, data_mgr, dialog, item, first_id),
-      duplicateSizes(ListDuplicatePaperSizeNames(data_mgr)) {}
 
 std::unique_ptr<CButton_PrinterStatus> CreatePrinterStatusButton(CSystemUIInfo* owner, IDataMgr* data_mgr, HWND dialog,
                                                                  const std::string& item,

@@ -17,6 +17,8 @@
 #include "ui/controls/dsp_info.h"
 #include "ui/controls/finisher_summary_bitmap.h"
 #include "ui/controls/finishing_preview.h"
+#include "ui/controls/input_bin_combo.h"
+#include "ui/controls/paper_menus.h"
 #include "ui/controls/static_text_output_bin.h"
 #include "ui/dialogcontrols/booklet_controls.h"
 #include "ui/dialogcontrols/basic_tab_controls.h"
@@ -27,6 +29,7 @@
 #include "ui/dialogcontrols/mixed_size_controls.h"
 #include "ui/dialogcontrols/mixed_size_layers.h"
 #include "ui/dialogcontrols/owns_handler.h"
+#include "ui/dialogcontrols/paper_summary.h"
 #include "ui/dialogcontrols/separator_controls.h"
 #include "ui/dialogcontrols/trim_controls.h"
 #include "ui/dialogcontrols/part_services.h"
@@ -207,29 +210,6 @@ class CButton_SP_Move : public bases::CButton {
   std::u16string wideText;
 };
 
-// An input-bin list that shows the paper each tray holds; with the flag the
-// "Auto" entry gets paper information too.
-class CComboBox_InputBinAndPaperInfo : public bases::CComboBox {
- public:
-  CComboBox_InputBinAndPaperInfo(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item,
-                                 bool auto_info);
-  explicit CComboBox_InputBinAndPaperInfo(const BuildRequest& request);
-  bool GetAutoInfo() const { return autoInfo; }
-
- protected:
-  bool autoInfo;
-  std::vector<std::u16string> texts;
-  std::map<std::string, int> optionNumbers;
-  CToolTip toolTip;
-  std::u16string wideText;
-};
-
-// The summary of the paper settings; bound to "InputBin" from the start.
-class CEditBox_PaperSummary : public bases::CEditBox_Summary {
- public:
-  CEditBox_PaperSummary(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item);
-};
-
 class CEditBox_ImageShiftSummary : public bases::CEditBox_Summary {
  public:
   using bases::CEditBox_Summary::CEditBox_Summary;
@@ -266,34 +246,6 @@ class CSpinEditBox_PrintMargins : public bases::CSpinEditBox_Decimal {
 
  protected:
   std::string orientationWord;
-};
-
-// The menu of the paper in each tray.
-class CMenuItems_PaperInDevice : public bases::CMenuItems {
- public:
-  struct TrayEntry {
-    std::string paperSize;
-    std::string paperType;
-    std::string paperColor;
-  };
-  using bases::CMenuItems::CMenuItems;
-
- protected:
-  std::string firstText;
-  std::string secondText;
-  std::string thirdText;
-  std::vector<TrayEntry> trays;
-  std::u16string wideText;
-};
-
-class CMenuItems_InputBin : public bases::CMenuItems {
- public:
-  CMenuItems_InputBin(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, const std::string& item,
-                      UINT first_id);
-  const std::u16string& GetDuplicateSizes() const { return duplicateSizes; }
-
- protected:
-  std::u16string duplicateSizes;
 };
 
 // --- Classes that add nothing yet -------------------------------------------
@@ -850,12 +802,6 @@ class CEditBox_EmailAddress : public bases::CEditBoxSBCS {
   using Base::Base;
 };
 
-class CEditBox_FinishingSummary : public bases::CEditBox_Summary {
- public:
-  using Base = bases::CEditBox_Summary;
-  using Base::Base;
-};
-
 class CEditBox_FormFolder : public bases::CEditBoxMBCS {
  public:
   using Base = bases::CEditBoxMBCS;
@@ -1063,12 +1009,6 @@ class CMenuAction_SPNoChange : public bases::CMenuAction {
 class CMenuAction_SPTray8Inserter : public bases::CMenuAction {
  public:
   using Base = bases::CMenuAction;
-  using Base::Base;
-};
-
-class CMenuItems_PaperSize : public bases::CMenuItems {
- public:
-  using Base = bases::CMenuItems;
   using Base::Base;
 };
 

@@ -48,6 +48,8 @@ std::unique_ptr<T> Construct(const BuildRequest& r) {
     return std::make_unique<T>(r.owner, r.data, r.window, r.item, v.caption.value_or(0), r.layout);
   } else if constexpr (std::is_constructible_v<T, CSystemUIInfo*, IDataMgr*, HWND, std::string, std::string>) {
     return std::make_unique<T>(r.owner, r.data, r.window, r.item, r.layout);
+  } else if constexpr (std::is_base_of_v<CComboBox_InputBinAndPaperInfo, T>) {
+    return std::make_unique<T>(r.owner, r.data, r.window, r.item, v.autoInfo.value_or(false));
   } else if constexpr (std::is_base_of_v<bases::CClickIconCtrl, T>) {
     return std::make_unique<T>(r.owner, r.data, r.window, r.item, v.iconX.value_or(0), v.iconY.value_or(0));
   } else if constexpr (std::is_base_of_v<bases::CIconicListBox, T>) {

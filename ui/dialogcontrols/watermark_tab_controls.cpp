@@ -201,12 +201,7 @@ LRESULT CEditBox_WatermarkSummary::Update(CMsgInfo& message) {
 }
 
 std::string CEditBox_WatermarkSummary::GetMenuName() {
-  DWORD id = 0;
-  if (LayoutResource(kWatermarkButton, "Resource", id) && dialogWindow) {
-    HWND button = GetDlgItem(dialogWindow, static_cast<int>(id));
-    if (button && !IsWindowEnabled(button)) return {};
-  }
-  return kWatermarkMenu;
+  return MenuUnlessButtonDisabled(kWatermarkButton, kWatermarkMenu);
 }
 
 // ---------------------------------------------------------------------------

@@ -8,7 +8,8 @@
 
 namespace qvtest {
 
-class ControlsTest : public ::testing::Test {
+template <class Data>
+class ControlsTestOf : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(UseControlTemplates());
@@ -18,9 +19,11 @@ class ControlsTest : public ::testing::Test {
   void TearDown() override {
     if (IsWindow(dialog)) DestroyWindow(dialog);
   }
-  FakeDataMgr data;
+  Data data;
   FakeOwner owner;
   HWND dialog = nullptr;
 };
+
+class ControlsTest : public ControlsTestOf<FakeDataMgr> {};
 
 }  // namespace qvtest
