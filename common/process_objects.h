@@ -139,8 +139,13 @@ class CProcessObject {
 
   explicit constexpr CProcessObject(const char* name, Factory factory = &MakeNew) : name_(name), factory_(factory) {}
   CProcessObject(const char* name, Lock lock, plat::ResetRank rank, Empty empty = nullptr, Factory factory = &MakeNew)
-      : name_(name), factory_(factory), lock_(lock), empty_(empty) {
-    plat::RegisterReset(name, rank, [this] { Reset(); });
+      : name_(name), factory_(factory), lock_(lock), empty_(empty), ranked_(true) {
+    plat::RegisterReset(
+        name, rank, [this] { Reset(); }, this);
+  }
+  // A module's copy goes when the module is unloaded; its reset goes with it.
+  ~CProcessObject() {
+    if (ranked_) plat::UnregisterReset(name_, this);
   }
   CProcessObject(const CProcessObject&) = delete;
   CProcessObject& operator=(const CProcessObject&) = delete;
@@ -218,6 +223,7 @@ class CProcessObject {
   Factory factory_;
   Lock lock_ = nullptr;
   Empty empty_ = nullptr;
+  bool ranked_ = false;
   std::mutex mutex_;
   std::unique_ptr<T> object_;
   unsigned long long registration_ = 0;

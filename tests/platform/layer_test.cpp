@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,44 @@ TEST(ResetAll, RunsTheResetsByRankThoseOfOneRankInTheOrderTheyRegistered) {
   plat::ResetAll();
   g_recording = false;
   EXPECT_EQ(g_order, (std::vector<std::string>{"unload", "registry-1", "registry-2", "sockets again", "cached"}));
+}
+
+// A plug-in module links its own copy of the framework: its objects register
+// the names the process's own copies registered.  Each copy keeps its reset.
+TEST(ResetAll, RegistrationsOfOneNameByTwoOwnersBothRun) {
+  std::vector<std::string> ran;
+  const int process_copy = 0;
+  const int module_copy = 0;
+  plat::RegisterReset(
+      "test.shared-name", plat::ResetRank::kCaches, [&ran] { ran.push_back("process copy"); }, &process_copy);
+  plat::RegisterReset(
+      "test.shared-name", plat::ResetRank::kCaches, [&ran] { ran.push_back("module copy"); }, &module_copy);
+  // The same owner again replaces its own function only.
+  plat::RegisterReset(
+      "test.shared-name", plat::ResetRank::kCaches, [&ran] { ran.push_back("module copy again"); }, &module_copy);
+  plat::ResetAll();
+  EXPECT_EQ(ran, (std::vector<std::string>{"process copy", "module copy again"}));
+  EXPECT_TRUE(plat::UnregisterReset("test.shared-name", &process_copy));
+  EXPECT_TRUE(plat::UnregisterReset("test.shared-name", &module_copy));
+  EXPECT_FALSE(plat::UnregisterReset("test.shared-name", &module_copy));
+  ran.clear();
+  plat::ResetAll();
+  EXPECT_EQ(ran, std::vector<std::string>{});
+}
+
+// A registration goes with its object (a module unloaded), also while a reset
+// pass is under way: the library reset unloads modules before the later ranks
+// run, whose resets would be in code that is gone.
+TEST(ResetAll, ARegistrationRemovedByAnEarlierResetDoesNotRun) {
+  std::vector<std::string> ran;
+  std::optional<plat::ResetRegistration> in_module;
+  in_module.emplace("test.in-module", plat::ResetRank::kCachedAnswers, [&ran] { ran.push_back("in module"); });
+  const plat::ResetRegistration unloader("test.unloader", plat::ResetRank::kLibraries, [&ran, &in_module] {
+    ran.push_back("unloader");
+    in_module.reset();
+  });
+  plat::ResetAll();
+  EXPECT_EQ(ran, std::vector<std::string>{"unloader"});
 }
 
 }  // namespace

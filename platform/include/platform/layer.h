@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/wintypes.h"
 
@@ -59,17 +60,35 @@ enum class ResetRank : int {
 
 // Every stand-in and framework object that keeps process-wide state
 // registers a reset with a rank; ResetAll() runs them (the test main calls it
-// before every test).  Registering the same name again replaces the earlier
-// function.
-void RegisterReset(const std::string& name, ResetRank rank, std::function<void()> reset);
+// before every test).
+//
+// `owner` is the object that registers (a ResetRegistration, a framework
+// singleton): a registration is its name and its owner.  A plug-in module
+// links its own copy of the framework, so its objects register the same names
+// as the process's own copies, with other owners; every copy keeps its reset
+// and each one runs.  Registering a name again with the same owner replaces
+// the earlier function.
+void RegisterReset(const std::string& name, ResetRank rank, std::function<void()> reset, const void* owner = nullptr);
+// Removes the registration of `name` by `owner` (the owner is destroyed: its
+// module is unloaded, the process ends); false when there is none.  A
+// ResetAll under way skips it from then on.
+bool UnregisterReset(const std::string& name, const void* owner);
 void ResetAll();
 
-// Registers a reset at static-initialisation time:
+// Registers a reset at static-initialisation time, and removes it when the
+// object goes (a module unloaded):
 //   static plat::ResetRegistration reg("registry", plat::ResetRank::kRegistry, [] { ... });
-struct ResetRegistration {
-  ResetRegistration(const std::string& name, ResetRank rank, std::function<void()> reset) {
-    RegisterReset(name, rank, std::move(reset));
+class ResetRegistration {
+ public:
+  ResetRegistration(std::string name, ResetRank rank, std::function<void()> reset) : name_(std::move(name)) {
+    RegisterReset(name_, rank, std::move(reset), this);
   }
+  ~ResetRegistration() { UnregisterReset(name_, this); }
+  ResetRegistration(const ResetRegistration&) = delete;
+  ResetRegistration& operator=(const ResetRegistration&) = delete;
+
+ private:
+  std::string name_;
 };
 
 // UTF-8 <-> UTF-16 for the layer's own use (file names, test set-up).  Bad

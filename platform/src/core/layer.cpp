@@ -1,8 +1,8 @@
 #include "platform/layer.h"
 
 #include <algorithm>
-#include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -10,42 +10,76 @@ namespace {
 
 struct ResetEntry {
   std::string name;
+  const void* owner;
   ResetRank rank;
   std::function<void()> reset;
+  // Tells a registration apart from a later one of the same name and owner
+  // (an object made again at the same address).
+  unsigned long long serial;
 };
 
+// Never destroyed: registrations are removed while static objects go, in any
+// order.
 std::mutex& ResetMutex() {
-  static std::mutex m;
-  return m;
+  static auto* m = new std::mutex;
+  return *m;
 }
 
 std::vector<ResetEntry>& ResetEntries() {
-  static std::vector<ResetEntry> entries;
-  return entries;
+  static auto* entries = new std::vector<ResetEntry>;
+  return *entries;
 }
+
+unsigned long long g_next_serial = 0;
 
 }  // namespace
 
-void RegisterReset(const std::string& name, ResetRank rank, std::function<void()> reset) {
+void RegisterReset(const std::string& name, ResetRank rank, std::function<void()> reset, const void* owner) {
   std::lock_guard<std::mutex> lock(ResetMutex());
   auto& entries = ResetEntries();
-  auto it = std::find_if(entries.begin(), entries.end(), [&](const ResetEntry& e) { return e.name == name; });
+  auto it = std::find_if(entries.begin(), entries.end(),
+                         [&](const ResetEntry& e) { return e.name == name && e.owner == owner; });
   if (it != entries.end()) {
     it->rank = rank;
     it->reset = std::move(reset);
   } else {
-    entries.push_back({name, rank, std::move(reset)});
+    entries.push_back({name, owner, rank, std::move(reset), ++g_next_serial});
   }
 }
 
+bool UnregisterReset(const std::string& name, const void* owner) {
+  std::function<void()> gone;  // destroyed once the lock is left
+  std::lock_guard<std::mutex> lock(ResetMutex());
+  auto& entries = ResetEntries();
+  auto it = std::find_if(entries.begin(), entries.end(),
+                         [&](const ResetEntry& e) { return e.name == name && e.owner == owner; });
+  if (it == entries.end()) return false;
+  gone = std::move(it->reset);
+  entries.erase(it);
+  return true;
+}
+
 void ResetAll() {
-  std::vector<ResetEntry> copy;
+  // The order is taken once; each reset is looked up again before it runs,
+  // since an earlier one may have removed it (a module unloaded by the
+  // library reset takes its registrations with it).
+  std::vector<std::pair<ResetRank, unsigned long long>> order;
   {
     std::lock_guard<std::mutex> lock(ResetMutex());
-    copy = ResetEntries();
+    for (const ResetEntry& e : ResetEntries()) order.emplace_back(e.rank, e.serial);
   }
-  std::stable_sort(copy.begin(), copy.end(), [](const ResetEntry& a, const ResetEntry& b) { return a.rank < b.rank; });
-  for (auto& e : copy) e.reset();
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [rank, serial] : order) {
+    std::function<void()> reset;
+    {
+      std::lock_guard<std::mutex> lock(ResetMutex());
+      const auto& entries = ResetEntries();
+      auto it = std::find_if(entries.begin(), entries.end(), [&](const ResetEntry& e) { return e.serial == serial; });
+      if (it == entries.end()) continue;
+      reset = it->reset;
+    }
+    reset();
+  }
 }
 
 std::string ToUtf8(std::u16string_view text) {

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <string>
 
+#include "common/resource_handler.h"
 #include "devmodel/dxd_loader.h"
+#include "platform/layer.h"
 #include "platform/printcore.h"
 #include "platform/spooler.h"
 #include "support/escape_devmode.h"
@@ -70,6 +72,35 @@ TEST(DocEventRenderPlugin, EveryEscapeOfAJobReachesThePluginsDrvEscape) {
   core->Release();
   ClosePrinter(printer);
   Qvpf::CDXDSingleton::GetInstance()->Reset();
+}
+
+// The plug-in module links its own copy of the framework, whose objects
+// register their resets under the names the process's own objects use.  The
+// process's objects are still reset after the module was loaded: here the
+// library lists remembered per description, which a later test's
+// description at the same address would otherwise find.
+TEST(DocEventRenderPlugin, TheProcesssOwnObjectsAreStillResetOnceTheModuleIsLoaded) {
+  HANDLE printer = qvtest::InstallSamplePrinter();
+  ASSERT_NE(printer, nullptr);
+  ClosePrinter(printer);
+  const qvtest::render::PluginModule module(QV_QVRENDER_MODULE, plat::spooler::DriverFolder() + u"\\qvrender.dll");
+  ASSERT_TRUE(module.get_class_object()) << module.Error();
+  const int somewhere = 0;
+  const auto* description = reinterpret_cast<const Qvpf::CDeviceDescription_PlugIn*>(&somewhere);
+  int reads = 0;
+  auto read = [&reads](const std::string&, std::u16string& out) {
+    ++reads;
+    out = u"first.dll";
+    return true;
+  };
+  std::u16string list;
+  ASSERT_TRUE(Qvpf::RememberLibraryList(description, u"String", read, list));
+  ASSERT_TRUE(Qvpf::RememberLibraryList(description, u"String", read, list));
+  EXPECT_EQ(reads, 1);
+  plat::ResetAll();
+  ASSERT_TRUE(Qvpf::RememberLibraryList(description, u"String", read, list));
+  EXPECT_EQ(reads, 2);
+  Qvpf::ForgetResourceLists(description);
 }
 
 }  // namespace
