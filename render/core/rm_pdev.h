@@ -18,6 +18,7 @@ struct RmDataRecord;
 struct RmDeviceFontBlock;
 struct RmDeviceFontItem;
 struct RmDeviceFontNameRow;
+struct RmImageContext;
 
 inline constexpr DWORD kRmPdevSignature = 0x56504C44;  // "DLPV" in memory
 
@@ -223,6 +224,8 @@ struct RmPDEV {
   RmHeaderFooterData header_footer;
   // The page frame: sheets, pages, their layout and the page transform.
   RmPageState page;
+  // Images: the job's image context (its JPEG work file and compression mode).
+  RmImageContext* image;
   DWORD signature_end;
 };
 
