@@ -100,15 +100,12 @@ void RmMultiply3x3(double* out, const double* a, const double* b) {
 void* RmAllocGrid() { return RmAllocLocked(sizeof(WORD) * 3 * kRmGridSize); }
 
 long long RmTetrahedral(const LONG* c, DWORD fr, DWORD fg, DWORD fb) {
-  const long long r = fr, g = fg, b = fb;
-  constexpr long long one = 4096;
-  // Corners: bit 2 red, bit 1 green, bit 0 blue.
-  if (r >= g && g >= b) return (one - r) * c[0] + (r - g) * c[4] + (g - b) * c[6] + b * c[7];
-  if (r >= b && b >= g) return (one - r) * c[0] + (r - b) * c[4] + (b - g) * c[5] + g * c[7];
-  if (b >= r && r >= g) return (one - b) * c[0] + (b - r) * c[1] + (r - g) * c[5] + g * c[7];
-  if (g >= r && r >= b) return (one - g) * c[0] + (g - r) * c[2] + (r - b) * c[6] + b * c[7];
-  if (g >= b && b >= r) return (one - g) * c[0] + (g - b) * c[2] + (b - r) * c[3] + r * c[7];
-  return (one - b) * c[0] + (b - g) * c[1] + (g - r) * c[3] + r * c[7];
+  int corner[4];
+  long long weight[4];
+  RmTetrahedron<long long>(fr, fg, fb, 4096, corner, weight);
+  long long sum = 0;
+  for (int i = 0; i < 4; ++i) sum += weight[i] * c[corner[i]];
+  return sum;
 }
 
 void RmInterpolateGrid(const WORD* grid, DWORD red, DWORD green, DWORD blue, long long* sums) {

@@ -70,6 +70,34 @@ const WORD* RmIdentityCurve();
 int RmInvert3x3(double* out, const double* matrix);
 void RmMultiply3x3(double* out, const double* a, const double* b);
 void* RmAllocGrid();
+// The tetrahedron of a cube cell that the order of the fractions chooses:
+// its four corners (index bits: 4 red, 2 green, 1 blue set for the far
+// side) and their weights, which sum to `one`.
+template <class T>
+void RmTetrahedron(T r, T g, T b, T one, int* corner, T* weight) {
+  int order[4];
+  T w[4];
+  if (r >= g && g >= b) {
+    order[1] = 4, order[2] = 6, w[1] = r - g, w[2] = g - b, w[3] = b, w[0] = one - r;
+  } else if (r >= b && b >= g) {
+    order[1] = 4, order[2] = 5, w[1] = r - b, w[2] = b - g, w[3] = g, w[0] = one - r;
+  } else if (b >= r && r >= g) {
+    order[1] = 1, order[2] = 5, w[1] = b - r, w[2] = r - g, w[3] = g, w[0] = one - b;
+  } else if (g >= r && r >= b) {
+    order[1] = 2, order[2] = 6, w[1] = g - r, w[2] = r - b, w[3] = b, w[0] = one - g;
+  } else if (g >= b && b >= r) {
+    order[1] = 2, order[2] = 3, w[1] = g - b, w[2] = b - r, w[3] = r, w[0] = one - g;
+  } else {
+    order[1] = 1, order[2] = 3, w[1] = b - g, w[2] = g - r, w[3] = r, w[0] = one - b;
+  }
+  order[0] = 0;
+  order[3] = 7;
+  for (int i = 0; i < 4; ++i) {
+    corner[i] = order[i];
+    weight[i] = w[i];
+  }
+}
+
 // Tetrahedral interpolation of 16-bit corner values (corner index: bit 2
 // red, bit 1 green, bit 0 blue) with 12-bit fractions; the sum of weight x
 // value (weights summing to 4096).

@@ -149,21 +149,12 @@ void RmSampleClut(const Lut& lut, double x, double y, double z, double* out) {
     const DWORD i = cell[0] + (corner >> 2 & 1), j = cell[1] + (corner >> 1 & 1), k = cell[2] + (corner & 1);
     return lut.Entry(lut.clut, ((i * g + j) * g + k) * 3 + channel);
   };
-  const double r = f[0], gg = f[1], b = f[2];
+  int corner[4];
+  double weight[4];
+  RmTetrahedron<double>(f[0], f[1], f[2], 1.0, corner, weight);
   for (int c = 0; c < 3; ++c) {
-    double v;
-    if (r >= gg && gg >= b)
-      v = (1 - r) * at(0, c) + (r - gg) * at(4, c) + (gg - b) * at(6, c) + b * at(7, c);
-    else if (r >= b && b >= gg)
-      v = (1 - r) * at(0, c) + (r - b) * at(4, c) + (b - gg) * at(5, c) + gg * at(7, c);
-    else if (b >= r && r >= gg)
-      v = (1 - b) * at(0, c) + (b - r) * at(1, c) + (r - gg) * at(5, c) + gg * at(7, c);
-    else if (gg >= r && r >= b)
-      v = (1 - gg) * at(0, c) + (gg - r) * at(2, c) + (r - b) * at(6, c) + b * at(7, c);
-    else if (gg >= b && b >= r)
-      v = (1 - gg) * at(0, c) + (gg - b) * at(2, c) + (b - r) * at(3, c) + r * at(7, c);
-    else
-      v = (1 - b) * at(0, c) + (b - gg) * at(1, c) + (gg - r) * at(3, c) + r * at(7, c);
+    double v = 0;
+    for (int i = 0; i < 4; ++i) v += weight[i] * at(corner[i], c);
     out[c] = std::round(v);
   }
 }
