@@ -19,6 +19,7 @@ struct RmDeviceFontBlock;
 struct RmDeviceFontItem;
 struct RmDeviceFontNameRow;
 struct RmImageContext;
+struct RmColorMatch;
 
 inline constexpr DWORD kRmPdevSignature = 0x56504C44;  // "DLPV" in memory
 
@@ -226,6 +227,8 @@ struct RmPDEV {
   RmPageState page;
   // Images: the job's image context (its JPEG work file and compression mode).
   RmImageContext* image;
+  // The job's colour-matching context (none: colours pass unchanged).
+  RmColorMatch* color_match;
   DWORD signature_end;
 };
 
