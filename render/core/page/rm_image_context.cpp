@@ -30,6 +30,7 @@ int RmCreateImageWorkFile(RmPDEV* pdev) {
 void RmFreeImageWorkFile(RmPDEV* pdev) {
   if (!pdev || !pdev->image) return;
   RmWorkFileDelete(&pdev->image->file);
+  RmFreeRotationBuffer(&pdev->image->rotation);
   delete pdev->image;
   pdev->image = nullptr;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/wintypes.h"
+#include "render/core/graphics/rm_image_scale.h"
 #include "render/core/rm_pdev.h"
 #include "render/core/stream/rm_workfile.h"
 
@@ -16,6 +17,10 @@ inline constexpr BYTE kRmImageModeLossless = 7;
 
 struct RmImageContext {
   RmWorkFile file;
+  // Whether the device may turn images (the rotation buffer is kept), and
+  // the buffer turned images are written into.
+  DWORD may_turn;
+  RmRotationBuffer rotation;
 };
 
 // Setting 330: 0 no compression, 2 JPEG, any other value lossless.
