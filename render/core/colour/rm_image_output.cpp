@@ -7,6 +7,7 @@
 #include "platform/memory.h"
 #include "render/core/colour/rm_colour_match.h"
 #include "render/core/colour/rm_image_compress.h"
+#include "render/core/colour/rm_pending_images.h"
 #include "render/core/graphics/rm_gstate.h"
 #include "render/core/graphics/rm_image_colour.h"
 #include "render/core/graphics/rm_image_writers.h"
@@ -84,6 +85,11 @@ struct Buffers {
 };
 
 bool Written(int result) { return result == 0; }
+
+// Images are deferred while the colour matching keeps an image group open.
+bool GroupMode(const RmPDEV* pdev) {
+  return pdev->color_match && (pdev->color_match->image_flags & kRmImgGroup) && pdev->image;
+}
 
 }  // namespace
 
@@ -264,9 +270,28 @@ BYTE ImageCompression(RmPDEV* pdev, BYTE colour_space) {
 
 }  // namespace
 
+int RmTurnImageForPage(RmPDEV* pdev, RmImageDescription* d, BYTE** rows, DWORD bits_per_pixel) {
+  RmImageContext* context = pdev->image;
+  if (!pdev->page.turn_images || !context || !context->may_turn || d->width < kRmTurnMinimum ||
+      d->height < kRmTurnMinimum)
+    return 0;
+  BYTE* result = nullptr;
+  if (RmRotateImage90(d->width, d->height, (bits_per_pixel * d->width + 7) / 8, bits_per_pixel, *rows, &result,
+                      &context->rotation) != 0)
+    return 0;
+  *rows = result;
+  std::swap(d->width, d->height);
+  std::swap(d->destination_width, d->destination_height);
+  const float m[6] = {-d->matrix[1], d->matrix[0], -d->matrix[3], d->matrix[2], 0, 0};
+  std::memcpy(d->matrix, m, sizeof(m));
+  const float x = -(static_cast<float>(static_cast<LONG>(d->y)) + static_cast<float>(d->destination_width));
+  d->y = static_cast<float>(static_cast<LONG>(d->x));
+  d->x = x;
+  return RmXlSetPageRotation(pdev, 90) == 0 ? 1 : -1;
+}
+
 int RmOutputImage(RmPDEV* pdev, SURFOBJ* source, const SIZEL* size, const POINTL* origin, const RECTL* destination,
                   XLATEOBJ* xlate, const float* matrix, CLIPOBJ* clip, RmScalerState* scaler, int plain_copy) {
-  (void)clip;
   if (!RmIsValidPdev(pdev) || !destination) return 0;
   RmImageDescription d{};
   const DWORD mirror = Place(destination, &d);
@@ -290,6 +315,13 @@ int RmOutputImage(RmPDEV* pdev, SURFOBJ* source, const SIZEL* size, const POINTL
 
   Buffers b;
   b.pixels = RmReadSourceImage(source, size, origin, xlate, 0, &b.data, scaler, mirror);
+  bool deferring = GroupMode(pdev);
+  if (!b.pixels && deferring) {
+    // The group is written first, then this image directly.
+    if (RmFlushPendingImages(pdev, 0) != 0) return 0;
+    deferring = false;
+    b.pixels = RmReadSourceImage(source, size, origin, xlate, 0, &b.data, scaler, mirror);
+  }
   if (!b.pixels) return 0;
   DWORD entries = 0;
   bool black_white = false;
@@ -318,6 +350,11 @@ int RmOutputImage(RmPDEV* pdev, SURFOBJ* source, const SIZEL* size, const POINTL
                            indexed ? kRmSourcePalette : kRmSourceDirect24, work) != 0)
     return 0;
 
+  if (deferring && !indexed) {
+    const int queued = RmPendingImageAdd(&pdev->image->pending, clip, destination, &d, &b.pixels, &b.data);
+    if (queued == 0) return 1;
+    if (queued != -2 || RmFlushPendingImages(pdev, 0) != 0) return 0;
+  }
   // Colour conversion into a zeroed buffer.
   b.converted = static_cast<BYTE*>(RmAlloc(d.data_bytes ? d.data_bytes : 1));
   if (!b.converted) return 0;
@@ -354,26 +391,10 @@ int RmOutputImage(RmPDEV* pdev, SURFOBJ* source, const SIZEL* size, const POINTL
   // Direct images of 24 (colour) or 8 (grey) bits, indexed images of their depth.
   DWORD out_bits = indexed ? work : (colour_space == kColourSpaceRgb ? 24 : 8);
   BYTE* rows = b.converted;
-  LONG cursor[2] = {static_cast<LONG>(d.x), static_cast<LONG>(d.y)};
-  bool turned = false;
-  RmImageContext* context = pdev->image;
-  if (pdev->page.turn_images && context && context->may_turn && width >= kRmTurnMinimum && height >= kRmTurnMinimum) {
-    BYTE* result = nullptr;
-    const DWORD row_bytes = (out_bits * width + 7) / 8;
-    if (RmRotateImage90(width, height, row_bytes, out_bits, rows, &result, &context->rotation) == 0) {
-      turned = true;
-      rows = result;
-      std::swap(d.width, d.height);
-      std::swap(d.destination_width, d.destination_height);
-      const float m[6] = {-d.matrix[1], d.matrix[0], -d.matrix[3], d.matrix[2], 0, 0};
-      std::memcpy(d.matrix, m, sizeof(m));
-      cursor[0] = -(static_cast<LONG>(d.y) + static_cast<LONG>(d.destination_width));
-      cursor[1] = static_cast<LONG>(d.x);
-      d.x = static_cast<float>(cursor[0]);
-      d.y = static_cast<float>(cursor[1]);
-      if (!Written(RmXlSetPageRotation(pdev, 90))) return 0;
-    }
-  }
+  const int turn = RmTurnImageForPage(pdev, &d, &rows, out_bits);
+  if (turn < 0) return 0;
+  const bool turned = turn == 1;
+  const LONG cursor[2] = {static_cast<LONG>(d.x), static_cast<LONG>(d.y)};
   const BYTE depth_code = work >= 8 ? kRmXl8Bit : work == 4 ? kRmXl4Bit : kRmXl1Bit;
   RmImageBlocks blocks{};
   bool ok = true;

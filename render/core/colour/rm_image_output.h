@@ -54,6 +54,14 @@ void RmMirrorRow(BYTE* row, DWORD width, DWORD bytes, DWORD bits_per_pixel);
 BYTE* RmReadSourceImage(SURFOBJ* source, const SIZEL* size, const POINTL* origin, XLATEOBJ* xlate, int mode,
                         HGLOBAL* handle, RmScalerState* scaler, DWORD mirror);
 
+// On pages whose images are turned (and a device that may turn them),
+// turns rows of 8, 16, 24 or 32 bits of an image of 65 pixels or more on
+// both sides: width and height, the destination size, the matrix
+// (a, b, c, d, e, f) to (-b, a, -d, c, 0, 0) and the position to
+// (-(top + new destination width), left), then SetPageRotation 90.  1 when
+// turned (*rows points to the turned rows), 0 when not, -1 when the
+// rotation could not be written.
+int RmTurnImageForPage(RmPDEV* pdev, RmImageDescription* description, BYTE** rows, DWORD bits_per_pixel);
 // Writes a colour image (or, in image-group mode, queues it): 1 on success,
 // when it was queued and without a surface; 0 on failure.
 int RmOutputImage(RmPDEV* pdev, SURFOBJ* source, const SIZEL* size, const POINTL* origin, const RECTL* destination,

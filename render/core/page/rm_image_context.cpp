@@ -24,6 +24,7 @@ int RmCreateImageWorkFile(RmPDEV* pdev) {
   context->file.image_mode =
       RmImageModeFromSetting(RmQuerySetting(pdev, kSettingImageCompression, kRmTypeShort, sizeof(SHORT)));
   pdev->image = context;
+  pdev->draw.services.flush_pending_images = RmFlushPendingImages;
   return 0;
 }
 
@@ -31,6 +32,9 @@ void RmFreeImageWorkFile(RmPDEV* pdev) {
   if (!pdev || !pdev->image) return;
   RmWorkFileDelete(&pdev->image->file);
   RmFreeRotationBuffer(&pdev->image->rotation);
+  RmPendingImageClear(&pdev->image->pending);
+  if (pdev->draw.services.flush_pending_images == RmFlushPendingImages)
+    pdev->draw.services.flush_pending_images = nullptr;
   delete pdev->image;
   pdev->image = nullptr;
 }

@@ -14,25 +14,33 @@
 #include "platform/user.h"
 #include "render/core/rm_base.h"
 #include "render/core/graphics/rm_brush.h"
+#include "render/core/graphics/rm_draw_state.h"
 #include "render/core/graphics/rm_image_colour.h"
 #include "render/core/rm_output.h"
-#include "rm_stream_test_util.h"
+#include "render/core/colour/rm_image_output.h"
+#include "render/core/page/rm_image_context.h"
+#include "render/core/pclxl_codes.h"
+#include "rm_draw_test_util.h"
 
 namespace {
 
 using Bytes = std::vector<BYTE>;
+namespace pclxl = qvtest::pclxl;
 
-class RmColourMatchTest : public qvtest::StreamFixture {
+class RmColourMatchTest : public qvtest::DrawFixture {
  protected:
   void SetUp() override {
-    StreamFixture::SetUp();
+    DrawFixture::SetUp();
     plugin_.manager = &manager_;
     // Colour, no adjustment, no correction, no engine.
     manager_.ints = {{270, 2}, {1314, 0}, {273, 0}, {286, 0}, {1326, 0}, {1327, 0}, {291, 0}, {455, 0}, {454, 0}};
   }
   void TearDown() override {
+    pdev_.color_match = nullptr;
+    RmFreeImageWorkFile(&pdev_);
+    RmResetRenderClip(&pdev_);
     RmColorMatchDestroy(&context_);
-    StreamFixture::TearDown();
+    DrawFixture::TearDown();
   }
   RmColorMatch* Create(int expected = 0) {
     EXPECT_EQ(RmColorMatchCreate(&context_, &pdev_, nullptr, nullptr, kPrinter), expected);
@@ -378,6 +386,134 @@ TEST_F(RmColourMatchTest, AnEngineThatCannotBeLoadedIsLeftOut) {
   ASSERT_EQ(RmSelectBltColorMode(c, &group, &pdev_, 2, 2, 24, 2, 0xCC), 0);
   EXPECT_FALSE(c->image_flags & kRmImgGroup);
   FreeLibrary(keep);
+}
+
+// A 24-bit bitmap of one colour (0x00RRGGBB).
+plat::ddi::Surface Flat(LONG width, LONG height, ULONG colour) {
+  plat::ddi::Surface s = plat::ddi::Surface::Bitmap(width, height, BMF_24BPP);
+  for (LONG y = 0; y < height; ++y)
+    for (LONG x = 0; x < width; ++x) s.SetPixel(x, y, colour);
+  return s;
+}
+
+class RmPendingImagesTest : public RmColourMatchTest {
+ protected:
+  // One blit: its colour mode, then the image.
+  int Blit(plat::ddi::Surface& s, RECTL destination, CLIPOBJ* clip = nullptr) {
+    const SIZEL size{s.get()->sizlBitmap.cx, s.get()->sizlBitmap.cy};
+    const POINTL origin{0, 0};
+    const float matrix[6] = {1, 0, 0, 1, 0, 0};
+    if (RmSelectBltColorMode(pdev_.color_match, &pdev_.image->pending.group, &pdev_,
+                             static_cast<DWORD>(destination.right - destination.left),
+                             static_cast<DWORD>(destination.bottom - destination.top), 24, 2, 0xCC) != 0)
+      return -1;
+    plat::ddi::Xlate trivial = plat::ddi::Xlate::Trivial();
+    return RmOutputImage(&pdev_, s.get(), &size, &origin, &destination, trivial.get(), matrix, clip, nullptr, 1);
+  }
+  void Start() {
+    InstallEngine();
+    manager_.ints[291] = 2;
+    ASSERT_EQ(RmCreateImageWorkFile(&pdev_), 0);
+    pdev_.image->file.image_mode = kRmImageModeNone;
+    pdev_.color_match = Create();
+    ASSERT_NE(pdev_.color_match, nullptr);
+    keep_ = LoadLibraryW(engine_path_.c_str());
+  }
+  void TearDown() override {
+    RmColourMatchTest::TearDown();
+    if (keep_) FreeLibrary(keep_);
+  }
+  static std::vector<const pclxl::Operation*> All(const std::vector<pclxl::Operation>& ops, std::uint8_t code) {
+    std::vector<const pclxl::Operation*> out;
+    for (const auto& op : ops)
+      if (op.code == code) out.push_back(&op);
+    return out;
+  }
+  HMODULE keep_ = nullptr;
+};
+
+TEST_F(RmPendingImagesTest, AGroupOfOneWidthIsConvertedByTheEngineAtTheNextGroup) {
+  Start();
+  plat::ddi::Surface first = Flat(4, 2, 0x102030), second = Flat(4, 3, 0x405060), third = Flat(5, 2, 0x708090);
+  ASSERT_EQ(Blit(first, {0, 0, 4, 2}), 1);
+  ASSERT_EQ(Blit(second, {0, 2, 4, 5}), 1);
+  EXPECT_EQ(pdev_.image->pending.count, 2u);
+  EXPECT_TRUE(Fresh().empty());  // both wait for the group's end
+  // Another width starts a new group: the first one is converted and written.
+  ASSERT_EQ(Blit(third, {0, 5, 5, 7}), 1);
+  EXPECT_EQ(EngineLog(), "Load(engine.dat) Begin(2,1) Param(4x2) Param(4x3) End Convert(4x2) Convert(4x3) Delete");
+  EXPECT_EQ(pdev_.image->pending.count, 1u);
+  const auto ops = Ops();
+  const auto reads = All(ops, pclxl::op::kReadImage);
+  ASSERT_EQ(reads.size(), 2u);
+  // The engine inverted the pixels; they go out red first.
+  EXPECT_EQ(Bytes(reads[0]->data.begin(), reads[0]->data.begin() + 3), (Bytes{0xEF, 0xDF, 0xCF}));
+  EXPECT_EQ(Bytes(reads[1]->data.begin(), reads[1]->data.begin() + 3), (Bytes{0xBF, 0xAF, 0x9F}));
+  EXPECT_EQ(All(ops, pclxl::op::kBeginImage)[1]->Find(rmxl::attr::kSourceHeight)->Int(), 3);
+  // The page's end flushes the rest (decoded alone: its colour space written again).
+  RmResetGraphicsState(&pdev_);
+  ASSERT_EQ(RmFlushPendingImages(&pdev_, 0), 0);
+  EXPECT_EQ(pdev_.image->pending.count, 0u);
+  EXPECT_EQ(All(Ops(), pclxl::op::kReadImage).size(), 1u);
+}
+
+TEST_F(RmPendingImagesTest, AComplexClipIsKeptWithTheImage) {
+  Start();
+  plat::ddi::Clip clip = plat::ddi::Clip::Rects({{0, 0, 2, 2}, {3, 0, 4, 2}});
+  plat::ddi::Surface s = Flat(4, 2, 0x102030);
+  ASSERT_EQ(Blit(s, {0, 0, 4, 2}, clip.get()), 1);
+  ASSERT_EQ(pdev_.image->pending.count, 1u);
+  EXPECT_NE(pdev_.image->pending.first->clip.path, nullptr);
+  EXPECT_EQ(pdev_.image->pending.first->clip.subpaths, 2u);
+  EXPECT_EQ(clip.LivePaths(), 0);
+  ASSERT_EQ(RmFlushPendingImages(&pdev_, 0), 0);
+  std::string names;
+  for (const auto& op : Ops()) names += op.Name() + " ";
+  EXPECT_NE(names.find("SetClipReplace"), std::string::npos) << names;
+  EXPECT_NE(names.find("BeginImage ReadImage EndImage"), std::string::npos) << names;
+}
+
+TEST_F(RmPendingImagesTest, AFailedFlushDropsThePendingImages) {
+  Start();
+  plat::ddi::Surface s = Flat(4, 2, 0x102030);
+  ASSERT_EQ(Blit(s, {0, 0, 4, 2}), 1);
+  ASSERT_EQ(Blit(s, {0, 2, 4, 4}), 1);
+  ASSERT_EQ(pdev_.image->pending.count, 2u);
+  RmStreamClose(pdev_.stream);
+  EXPECT_EQ(RmFlushPendingImages(&pdev_, 0), -1);
+  EXPECT_EQ(pdev_.image->pending.count, 0u);
+  EXPECT_EQ(pdev_.image->pending.first, nullptr);
+}
+
+TEST_F(RmPendingImagesTest, NodesLeaveOnlyAtTheEnds) {
+  RmPendingImageList list{};
+  EXPECT_EQ(RmPendingImageRemove(&list, nullptr, 1), 0);
+  const RECTL rect{0, 0, 1, 1};
+  RmImageDescription d{};
+  for (int i = 0; i < 3; ++i) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 3);
+    BYTE* address = static_cast<BYTE*>(GlobalLock(block));
+    ASSERT_EQ(RmPendingImageAdd(&list, nullptr, &rect, &d, &address, &block), 0);
+    EXPECT_EQ(address, nullptr);
+    EXPECT_EQ(block, nullptr);
+  }
+  EXPECT_EQ(list.count, 3u);
+  EXPECT_EQ(RmPendingImageRemove(&list, list.first->next, 1), -1);
+  EXPECT_EQ(RmPendingImageRemove(&list, list.last, 1), 0);
+  EXPECT_EQ(RmPendingImageRemove(&list, list.first, 1), 0);
+  EXPECT_EQ(list.count, 1u);
+  EXPECT_EQ(list.first, list.last);
+  // An unsupported clip is refused and the caller keeps its block.
+  CLIPOBJ odd{};
+  odd.iDComplexity = 7;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 3);
+  BYTE* address = static_cast<BYTE*>(GlobalLock(block));
+  EXPECT_EQ(RmPendingImageAdd(&list, &odd, &rect, &d, &address, &block), -1);
+  EXPECT_NE(block, nullptr);
+  GlobalUnlock(block);
+  GlobalFree(block);
+  RmPendingImageClear(&list);
+  EXPECT_EQ(list.count, 0u);
 }
 
 }  // namespace
