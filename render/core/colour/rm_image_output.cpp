@@ -172,6 +172,26 @@ void RmMirrorRow(BYTE* row, DWORD width, DWORD bytes, DWORD bits_per_pixel) {
   }
 }
 
+int RmIsBlackWhiteSource(SURFOBJ* source, const POINTL* origin, XLATEOBJ* xlate, BRUSHOBJ* brush, DWORD rop,
+                         DWORD width, DWORD height) {
+  if ((rop != 0xB8 && rop != 0xE2) || !brush || brush->iSolidColor == 0xFFFFFFFF || !source || !origin ||
+      !source->pvScan0)
+    return 0;
+  auto black_or_white = [](ULONG colour) { return (colour & kWhite) == 0 || (colour & kWhite) == kWhite; };
+  const DWORD depth = RmBitsPerPixel(source->iBitmapFormat);
+  if (depth == 1) return black_or_white(Xlate(xlate, 0)) && black_or_white(Xlate(xlate, 1)) ? 1 : 0;
+  if (!depth || origin->x < 0 || origin->y < 0 || origin->x + static_cast<LONG>(width) > source->sizlBitmap.cx ||
+      origin->y + static_cast<LONG>(height) > source->sizlBitmap.cy)
+    return 0;
+  const BYTE* scan0 = static_cast<const BYTE*>(source->pvScan0);
+  for (DWORD y = 0; y < height; ++y) {
+    const BYTE* row = scan0 + static_cast<std::ptrdiff_t>(origin->y + static_cast<LONG>(y)) * source->lDelta;
+    for (DWORD x = 0; x < width; ++x)
+      if (!black_or_white(Xlate(xlate, PixelAt(row, static_cast<DWORD>(origin->x) + x, depth)))) return 0;
+  }
+  return 1;
+}
+
 BYTE* RmReadSourceImage(SURFOBJ* source, const SIZEL* size, const POINTL* origin, XLATEOBJ* xlate, int mode,
                         HGLOBAL* handle, RmScalerState* scaler, DWORD mirror) {
   if (!source || !size || !origin || !handle || !source->pvScan0 || size->cx <= 0 || size->cy <= 0) return nullptr;

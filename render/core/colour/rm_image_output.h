@@ -48,6 +48,11 @@ void RmShiftRow(const BYTE* row, BYTE* out, DWORD bytes, DWORD shift);
 // Reverses the pixel order of a row of 1, 4, 8 or 24 bits per pixel.
 void RmMirrorRow(BYTE* row, DWORD width, DWORD bytes, DWORD bits_per_pixel);
 
+// Whether a blit is black and white: ROP 0xB8 or 0xE2 with a solid brush
+// and every source pixel translating to black (0) or white (0xFFFFFF); a
+// 1-bit source is decided by its two palette entries.
+int RmIsBlackWhiteSource(SURFOBJ* source, const POINTL* origin, XLATEOBJ* xlate, BRUSHOBJ* brush, DWORD rop,
+                         DWORD width, DWORD height);
 // All rows of the source rectangle in a new movable block (its locked
 // address; the handle to *handle), or null.  Mode 0 colour (depths of 8 or
 // less kept, others as 24 bits), 1 mono (1 bit a pixel).

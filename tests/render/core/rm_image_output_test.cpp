@@ -54,6 +54,28 @@ TEST(RmImageRowsTest, MirrorsRowsOfEveryDepth) {
   EXPECT_EQ(shifted, (Bytes{0xFF, 0x0A}));
 }
 
+TEST(RmImageRowsTest, BlackAndWhiteSources) {
+  Surface one = Surface::Bitmap(8, 1, BMF_1BPP);
+  Xlate bw = Xlate::Table({0x000000, 0xFFFFFF});
+  Xlate red = Xlate::Table({0x0000FF, 0xFFFFFF});
+  BRUSHOBJ solid{0x123456, nullptr, 0};
+  BRUSHOBJ pattern{0xFFFFFFFF, nullptr, 0};
+  const POINTL origin{0, 0};
+  EXPECT_EQ(RmIsBlackWhiteSource(one.get(), &origin, bw.get(), &solid, 0xB8, 8, 1), 1);
+  EXPECT_EQ(RmIsBlackWhiteSource(one.get(), &origin, bw.get(), &solid, 0xE2, 8, 1), 1);
+  EXPECT_EQ(RmIsBlackWhiteSource(one.get(), &origin, red.get(), &solid, 0xB8, 8, 1), 0);
+  EXPECT_EQ(RmIsBlackWhiteSource(one.get(), &origin, bw.get(), &pattern, 0xB8, 8, 1), 0);
+  EXPECT_EQ(RmIsBlackWhiteSource(one.get(), &origin, bw.get(), &solid, 0xCC, 8, 1), 0);
+  // Deeper sources: every pixel is tested.
+  Surface rgb = Surface::Bitmap(3, 1, BMF_24BPP);
+  rgb.SetPixel(1, 0, 0xFFFFFF);
+  Xlate identity = Xlate::Trivial();
+  EXPECT_EQ(RmIsBlackWhiteSource(rgb.get(), &origin, identity.get(), &solid, 0xB8, 3, 1), 1);
+  rgb.SetPixel(2, 0, 0x808080);
+  EXPECT_EQ(RmIsBlackWhiteSource(rgb.get(), &origin, identity.get(), &solid, 0xB8, 3, 1), 0);
+  EXPECT_EQ(RmIsBlackWhiteSource(rgb.get(), &origin, identity.get(), &solid, 0xB8, 2, 1), 1);
+}
+
 class RmImageOutputTest : public qvtest::DrawFixture {
  protected:
   void SetUp() override {
