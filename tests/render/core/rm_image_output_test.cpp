@@ -54,6 +54,27 @@ TEST(RmImageRowsTest, MirrorsRowsOfEveryDepth) {
   EXPECT_EQ(shifted, (Bytes{0xFF, 0x0A}));
 }
 
+TEST(RmImageRowsTest, TranslatesRowsByKind) {
+  const Bytes row24 = {1, 2, 3, 4, 5, 6};
+  Bytes out(6);
+  RmXlateRowTo24(row24.data(), out.data(), nullptr, kRmXlateSwap, 24, 2);
+  EXPECT_EQ(out, (Bytes{3, 2, 1, 6, 5, 4}));
+  const Bytes row32 = {1, 2, 3, 9, 4, 5, 6, 9};
+  RmXlateRowTo24(row32.data(), out.data(), nullptr, kRmXlateDropFourth, 32, 2);
+  EXPECT_EQ(out, (Bytes{1, 2, 3, 4, 5, 6}));
+  // 16 bits through the translation: 0x00RRGGBB of the pixel value.
+  Xlate expand = Xlate::Function([](ULONG c) { return c == 0x1234 ? 0x00AABBCC : 0; });
+  const Bytes row16 = {0x34, 0x12};
+  RmXlateRowTo24(row16.data(), out.data(), expand.get(), kRmXlateEach, 16, 1);
+  EXPECT_EQ(Bytes(out.begin(), out.begin() + 3), (Bytes{0xCC, 0xBB, 0xAA}));
+  // To one bit: white pixels are 1.
+  Xlate palette = Xlate::Table({0x000000, 0xFFFFFF, 0x808080});
+  const Bytes row8 = {1, 0, 2, 1, 1, 1, 1, 1, 1};
+  Bytes bits(2);
+  RmXlateRowTo1(row8.data(), bits.data(), palette.get(), kRmXlateNone, 8, 9);
+  EXPECT_EQ(bits, (Bytes{0x9F, 0x80}));
+}
+
 TEST(RmImageRowsTest, BlackAndWhiteSources) {
   Surface one = Surface::Bitmap(8, 1, BMF_1BPP);
   Xlate bw = Xlate::Table({0x000000, 0xFFFFFF});
@@ -231,6 +252,59 @@ TEST_F(RmImageOutputTest, MonoImagesTakeTheirTwoColoursFromTheSource) {
   EXPECT_EQ(ops[0].Find(rmxl::attr::kPaletteData)->numbers, (std::vector<double>{255, 255, 255, 0, 0, 0}));
   EXPECT_EQ(Find(ops, pclxl::op::kBeginImage)->Find(rmxl::attr::kColorDepth)->Int(), 0);
   EXPECT_EQ(Find(ops, pclxl::op::kReadImage)->data, (Bytes{0x80, 0x00, 0, 0, 0x00, 0x40, 0, 0}));
+}
+
+TEST_F(RmImageOutputTest, IndexedColourImagesCarryTheirPaletteRedFirst) {
+  Surface s = Surface::Bitmap(4, 1, BMF_4BPP);
+  s.SetPixel(0, 0, 1);
+  s.SetPixel(3, 0, 2);
+  Xlate palette = Xlate::Table({0x000000, 0x112233, 0xFFFFFF});
+  ASSERT_EQ(Draw(s, {0, 0, 4, 1}, 1, palette.get()), 1);
+  const auto ops = Ops();
+  EXPECT_EQ(Names(ops), "SetCursor SetColorSpace BeginImage ReadImage EndImage");
+  EXPECT_EQ(ops[1].Find(rmxl::attr::kColorSpace)->Int(), 2);
+  const auto& entries = ops[1].Find(rmxl::attr::kPaletteData)->numbers;
+  ASSERT_GE(entries.size(), 9u);
+  EXPECT_EQ(std::vector<double>(entries.begin() + 3, entries.begin() + 6), (std::vector<double>{0x11, 0x22, 0x33}));
+  EXPECT_EQ(Find(ops, pclxl::op::kBeginImage)->Find(rmxl::attr::kColorMapping)->Int(), 1);
+  EXPECT_EQ(Find(ops, pclxl::op::kBeginImage)->Find(rmxl::attr::kColorDepth)->Int(), 1);
+  EXPECT_EQ(Find(ops, pclxl::op::kReadImage)->data, (Bytes{0x10, 0x02, 0, 0}));
+}
+
+TEST_F(RmImageOutputTest, TheScalerReducesTheRowsAsTheyAreRead) {
+  // 4 x 2 pixels to 2 x 1: each output pixel averages a 2 x 2 square.
+  Surface s = Surface::Bitmap(4, 2, BMF_24BPP);
+  const ULONG values[2][4] = {{0x000000, 0x040404, 0x101010, 0x202020}, {0x080808, 0x0C0C0C, 0x303030, 0x404040}};
+  for (LONG y = 0; y < 2; ++y)
+    for (LONG x = 0; x < 4; ++x) s.SetPixel(x, y, values[y][x]);
+  RmImageScaler scaler{};
+  scaler.mode = kRmScaleModeAverage;
+  ASSERT_EQ(RmImageScalerInit(&scaler, 4, 2, 2, 1), 1);
+  RmScalerState state{1, &scaler, 2, 1};
+  const SIZEL size{4, 2};
+  const POINTL origin{0, 0};
+  const RECTL destination{0, 0, 8, 4};
+  Xlate trivial = Xlate::Trivial();
+  ASSERT_EQ(RmOutputImage(&pdev_, s.get(), &size, &origin, &destination, trivial.get(), nullptr, nullptr, &state, 1),
+            1);
+  RmFreeScaleBuffers(&scaler);
+  const auto ops = Ops();
+  EXPECT_EQ(Find(ops, pclxl::op::kBeginImage)->Find(rmxl::attr::kSourceWidth)->Int(), 2);
+  EXPECT_EQ(Find(ops, pclxl::op::kBeginImage)->Find(rmxl::attr::kSourceHeight)->Int(), 1);
+  // (0 + 4 + 8 + 12) / 4 = 6 and (16 + 32 + 48 + 64) / 4 = 40.
+  EXPECT_EQ(Find(ops, pclxl::op::kReadImage)->data, (Bytes{6, 6, 6, 40, 40, 40, 0, 0}));
+}
+
+TEST_F(RmImageOutputTest, MonoSourcesStartingInsideAByteAreShifted) {
+  Surface s = Surface::Bitmap(16, 1, BMF_1BPP);
+  for (LONG x : {3, 4, 10}) s.SetPixel(x, 0, 1);
+  Xlate palette = Xlate::Table({0x000000, 0xFFFFFF});
+  const SIZEL size{9, 1};
+  const POINTL origin{3, 0};
+  const RECTL destination{0, 0, 9, 1};
+  ASSERT_EQ(RmOutputMonoImage(&pdev_, s.get(), &size, &origin, &destination, palette.get(), nullptr), 1);
+  // Pixels 3..11: 1 1 0 0 0 0 0 1 0.
+  EXPECT_EQ(Find(Ops(), pclxl::op::kReadImage)->data, (Bytes{0xC1, 0x00, 0, 0}));
 }
 
 TEST_F(RmImageOutputTest, NoSurfaceIsDoneAndARectangleOutsideTheBitmapFails) {
