@@ -42,9 +42,11 @@
 //   qvhost ui job [--ps] [--pages N] [--set F=O]... [--png DIR]
 //                       a job's document events through the plug-in on the
 //                       default devmode with the settings given (ui_job.cpp)
-//   qvhost ui preview [--set F=O]... [--png FILE]
+//   qvhost ui preview [--mixed] [--set F=O]... [--png FILE]
 //                       the finishing preview's layers, tips and finisher
-//                       pictures, and its picture as a PNG (ui_preview.cpp)
+//                       pictures, and its picture as a PNG; with --mixed the
+//                       mixed-size dialog's preview: its picture id or
+//                       layers (ui_preview.cpp)
 //   qvhost ui watermarks [list|show NAME|save NAME|delete NAME]
 //                       the printer's watermarks in display order, their
 //                       count and capacity, one watermark's record

@@ -1,10 +1,14 @@
-// qvhost ui preview [--set F=O]... [--png FILE]: the finishing preview of the
-// sample printer's settings (each --set writes one setting first), built by
+// qvhost ui preview [--mixed] [--set F=O]... [--png FILE]: the finishing
+// preview of the sample printer's settings (each --set writes one setting first), built by
 // the plug-in's preview control over the printer's description, device model,
 // layout, constraints and libraries.  Prints the layer list (picture, x, y),
 // the six tip texts of the status-icon cells and the finisher summary
 // pictures A and B, and with --png writes the composed preview, as the
-// control painted it into its window, as a PNG file.
+// control painted it into its window, as a PNG file.  With --mixed, the
+// preview of the mixed-size dialog instead, of the class the control factory
+// makes for the settings: the ready-made picture's id, or the layered
+// preview's snapshot and layers (picture, x, y); the dialog's check box is
+// checked when "EnableMixSizePrint" is "True".
 //
 // The sample's layout library holds no pictures of its own: the command
 // writes one of placeholders (each picture's id on a coloured box over
@@ -16,27 +20,38 @@
 #include <utility>
 #include <vector>
 
+#include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/gdi.h"
 #include "platform/library.h"
 #include "platform/spooler.h"
 #include "platform/window.h"
 #include "settings/data_mgr.h"
+#include "tests/support/mixed_size_pictures.h"
 #include "tests/support/preview_pictures.h"
 #include "tools/qvhost/command.h"
 #include "tools/qvhost/sample_printer.h"
 #include "ui/controls/finisher_summary_bitmap.h"
 #include "ui/controls/finishing_preview.h"
+#include "ui/dialogcontrols/dialog_factory.h"
+#include "ui/dialogcontrols/mixed_size_layers.h"
 #include "ui/shell/sheet/system_ui_info.h"
 
 namespace qvhost {
 namespace {
 
 constexpr char kItem[] = "BMP_T013_FinishingBitmap";
+constexpr char kMixedItem[] = "BMP_D010_MixBitmap";
+constexpr char kMixedCheckBox[] = "CHK_D010_EnableMixSizePrint";
+constexpr char kMixedDialog[] = "DLG_D010_MixedSizeSettings";
+// The layered preview's picture area.
+constexpr int kMixedWidth = 154;
+constexpr int kMixedHeight = 143;
 
 struct PreviewOptions {
   std::vector<std::pair<std::string, std::string>> settings;
   std::string png;
+  bool mixed = false;
 };
 
 bool Parse(const Args& args, PreviewOptions& options) {
@@ -48,6 +63,8 @@ bool Parse(const Args& args, PreviewOptions& options) {
       options.settings.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
     } else if (args[i] == "--png" && i + 1 < args.size() && options.png.empty()) {
       options.png = args[++i];
+    } else if (args[i] == "--mixed") {
+      options.mixed = true;
     } else {
       return false;
     }
@@ -57,14 +74,106 @@ bool Parse(const Args& args, PreviewOptions& options) {
 
 std::string Picture(int id) { return id == 0 ? "none" : std::to_string(id); }
 
-int ShowPreview(Qvpf::CDataMgr& data, const PreviewOptions& options) {
+bool ApplySettings(Qvpf::CDataMgr& data, const PreviewOptions& options) {
   for (const auto& [feature, option] : options.settings) {
     if (FAILED(data.SetCurrentOption(feature, option))) {
       std::fprintf(stderr, "qvhost: cannot set %s to %s\n", feature.c_str(), option.c_str());
-      return 1;
+      return false;
     }
     std::printf("Set %s=%s\n", feature.c_str(), option.c_str());
   }
+  return true;
+}
+
+int WritePreviewPng(HWND window, const std::string& png) {
+  if (png.empty()) return 0;
+  const plat::gdi::Raster* surface = plat::gdi::WindowSurface(window);
+  if (!surface || !plat::gdi::WritePng(*surface, png)) {
+    std::fprintf(stderr, "qvhost: cannot write %s\n", png.c_str());
+    return 1;
+  }
+  std::printf("Preview written to %s (%d x %d)\n", png.c_str(), surface->width, surface->height);
+  return 0;
+}
+
+void PrintLayers(Qvpf::CDataMgr& data, const Qvpf::CBitmapCtrl::LayerList& layers) {
+  std::printf("Layers (picture x y):\n");
+  std::u16string layout;
+  data.GetResourceDllName(u"Layout", layout);
+  for (const auto& layer : layers) {
+    const bool found = layer->bitmapId == 0 || data.FindResourceModule(layout, layer->bitmapId, RT_BITMAP, 0);
+    std::printf("  %5u %4d %4d%s\n", layer->bitmapId, layer->x, layer->y,
+                layer->bitmapId == 0 ? "  (empty)"
+                : found              ? ""
+                                     : "  (not in the layout library)");
+  }
+  if (layers.empty()) std::printf("  (none)\n");
+}
+
+int ShowMixedPreview(Qvpf::CDataMgr& data, const PreviewOptions& options) {
+  if (!ApplySettings(data, options)) return 1;
+  std::u16string libraries;
+  DWORD id = 0;
+  DWORD check_id = 0;
+  if (!data.GetLayoutResource(kMixedItem, "Resource", libraries, id) || id == 0 ||
+      !data.GetLayoutResource(kMixedCheckBox, "Resource", libraries, check_id) || check_id == 0) {
+    std::fprintf(stderr, "qvhost: the layout has no items %s and %s\n", kMixedItem, kMixedCheckBox);
+    return 1;
+  }
+  HostSheet sheet;
+  HWND dialog = CreateWindowExW(0, u"Static", u"qvhost", WS_POPUP | WS_VISIBLE, 100, 100, 400, 200, nullptr, nullptr,
+                                nullptr, nullptr);
+  CreateWindowExW(0, u"Button", u"", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 10, 160, 100, 16, dialog,
+                  reinterpret_cast<HMENU>(static_cast<UINT_PTR>(check_id)), nullptr, nullptr);
+  std::string enabled;
+  const bool on = data.GetCurrentOption("EnableMixSizePrint", enabled) == S_OK && enabled == "True";
+  CheckDlgButton(dialog, static_cast<int>(check_id), on ? BST_CHECKED : BST_UNCHECKED);
+  CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE, 10, 10, kMixedWidth, kMixedHeight, dialog,
+                  reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), nullptr, nullptr);
+  HWND window = GetDlgItem(dialog, static_cast<int>(id));
+
+  int result = 0;
+  {
+    const std::string item = kMixedItem;
+    const std::string layout = kMixedDialog;
+    const Qvpf::ControlRequest request{&sheet, &data, item, dialog, layout, nullptr};
+    std::unique_ptr<Qvpf::IDisplayControl> control = Qvpf::CreateDialogControl(request);
+    auto* picture = dynamic_cast<Qvpf::CBitmapCtrl*>(control.get());
+    if (!picture) {
+      std::fprintf(stderr, "qvhost: the factory makes no picture for %s\n", kMixedItem);
+      DestroyWindow(dialog);
+      return 1;
+    }
+    std::printf("Mixed-size preview: %s\n", Qvpf::ControlClassName(*control).c_str());
+    Qvpf::CToolTip tooltip;
+    if (!control->Initialize(&tooltip)) {
+      std::printf("(the layout binds no available feature to %s: a dialog would leave the preview out)\n", kMixedItem);
+    }
+    Qvpf::CMsgInfo init(WM_INITDIALOG, 0, 0, dialog);
+    control->OnInitDialog(init);
+    InvalidateRect(window, nullptr, FALSE);
+    SendMessageW(window, WM_PAINT, 0, 0);
+    if (auto* layered = dynamic_cast<Qvpf::CBitmapCtrl_MixBitmap_PLW*>(control.get())) {
+      if (const Qvpf::MixSnapshot* s = layered->GetMixSnapshot()) {
+        std::printf("Snapshot: sheet %u, pages %u, fold %u, staples %u, punch %u, applicable %u, Z-fold side %u\n",
+                    s->sheetIndex, s->pageIndex, s->foldIndex, s->stapleIndex, s->punchIndex, s->applicable,
+                    s->zFoldSide);
+      }
+      PrintLayers(data, layered->GetLayers());
+    } else {
+      const DWORD shown = static_cast<DWORD>(picture->GetBitmapId());
+      const bool found = data.FindResourceModule(libraries, shown, RT_BITMAP, 0) != nullptr;
+      std::printf("Picture: %u%s\n", shown, found ? "" : "  (not in the layout library)");
+    }
+    result = WritePreviewPng(window, options.png);
+  }
+  DestroyWindow(dialog);
+  return result;
+}
+
+int ShowPreview(Qvpf::CDataMgr& data, const PreviewOptions& options) {
+  if (options.mixed) return ShowMixedPreview(data, options);
+  if (!ApplySettings(data, options)) return 1;
   std::u16string libraries;
   DWORD id = 0;
   if (!data.GetLayoutResource(kItem, "Resource", libraries, id) || id == 0) {
@@ -96,15 +205,7 @@ int ShowPreview(Qvpf::CDataMgr& data, const PreviewOptions& options) {
     InvalidateRect(window, nullptr, FALSE);
     SendMessageW(window, WM_PAINT, 0, 0);
 
-    std::printf("Layers (picture x y):\n");
-    std::u16string layout;
-    data.GetResourceDllName(u"Layout", layout);
-    for (const auto& layer : preview.GetLayers()) {
-      const bool found = data.FindResourceModule(layout, layer->bitmapId, RT_BITMAP, 0) != nullptr;
-      std::printf("  %5u %4d %4d%s\n", layer->bitmapId, layer->x, layer->y,
-                  found ? "" : "  (not in the layout library)");
-    }
-    if (preview.GetLayers().empty()) std::printf("  (none)\n");
+    PrintLayers(data, preview.GetLayers());
     std::printf("Tips:\n");
     if (const auto* cells = preview.GetTips() ? preview.GetTips()->Cells() : nullptr) {
       for (int i = 0; i < Qvpf::kPreviewTipCells; ++i) {
@@ -117,15 +218,7 @@ int ShowPreview(Qvpf::CDataMgr& data, const PreviewOptions& options) {
     Qvpf::CBitmapCtrl_FinisherSummaryB b(&sheet, &data, dialog, "BMP_T003_SelectFinishingB");
     std::printf("Finisher pictures: A %s, B %s\n", Picture(a.GetBitmapId()).c_str(), Picture(b.GetBitmapId()).c_str());
 
-    if (!options.png.empty()) {
-      const plat::gdi::Raster* surface = plat::gdi::WindowSurface(window);
-      if (!surface || !plat::gdi::WritePng(*surface, options.png)) {
-        std::fprintf(stderr, "qvhost: cannot write %s\n", options.png.c_str());
-        result = 1;
-      } else {
-        std::printf("Preview written to %s (%d x %d)\n", options.png.c_str(), surface->width, surface->height);
-      }
-    }
+    result = WritePreviewPng(window, options.png);
   }
   DestroyWindow(dialog);
   return result;
@@ -136,7 +229,7 @@ int ShowPreview(Qvpf::CDataMgr& data, const PreviewOptions& options) {
 int RunUiPreview(const Args& args) {
   PreviewOptions options;
   if (!Parse(args, options)) {
-    std::fprintf(stderr, "usage: qvhost ui preview [--set FEATURE=OPTION]... [--png FILE]\n");
+    std::fprintf(stderr, "usage: qvhost ui preview [--mixed] [--set FEATURE=OPTION]... [--png FILE]\n");
     return 2;
   }
   SamplePrinter sample;
@@ -145,7 +238,11 @@ int RunUiPreview(const Args& args) {
   int result = 1;
   // The placeholders go into the driver folder before the libraries are read.
   plat::ResourceFile pictures;
-  qvtest::AddPreviewPictures(pictures);
+  if (options.mixed) {
+    qvtest::AddMixedSizePictures(pictures);
+  } else {
+    qvtest::AddPreviewPictures(pictures);
+  }
   if (!pictures.WriteToWindowsPath(plat::spooler::DriverFolder() + u"\\qvs_lay.dll")) {
     std::fprintf(stderr, "qvhost: cannot write the layout library\n");
     ClosePrinter(printer);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string_view>
 
 namespace Qvpf {
@@ -33,5 +34,8 @@ struct LayerTable {
 
 // The table of that name; an empty table for a name the data does not hold.
 LayerTable FindLayerTable(std::string_view name);
+
+// The tables of an array of layer rows by name (each table one run of rows).
+std::map<std::string_view, LayerTable> IndexLayerTables(const LayerRow* rows, std::size_t count);
 
 }  // namespace Qvpf

@@ -30,14 +30,6 @@ int StepOfItem(const std::string& item) {
 
 }  // namespace
 
-CBitmapCtrl_MixBitmap::CBitmapCtrl_MixBitmap(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog,
-                                             std::string item)
-    : bases::CBitmapCtrl(owner_info, data_mgr, dialog, std::move(item)) {
-  LoadBitmapMap();
-}
-
-void CBitmapCtrl_MixBitmap::LoadBitmapMap() { ++mapLoads; }
-
 CBitmapCtrl_StatusStep::CBitmapCtrl_StatusStep(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog,
                                                std::string item)
     : bases::CBitmapCtrl(owner_info, data_mgr, dialog, item), step(StepOfItem(item)) {}

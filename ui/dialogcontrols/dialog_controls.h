@@ -22,6 +22,8 @@
 #include "ui/dialogcontrols/dialog_handlers.h"
 #include "ui/dialogcontrols/generic_bases.h"
 #include "ui/dialogcontrols/job_type_controls.h"
+#include "ui/dialogcontrols/mixed_size_controls.h"
+#include "ui/dialogcontrols/mixed_size_layers.h"
 #include "ui/dialogcontrols/owns_handler.h"
 #include "ui/dialogcontrols/separator_controls.h"
 #include "ui/dialogcontrols/part_services.h"
@@ -92,24 +94,6 @@ class HoldsForm : public Base {
 };
 
 // --- Classes with constructors or members of their own ---------------------
-
-class CBitmapCtrl_MixBitmap : public bases::CBitmapCtrl {
- public:
-  CBitmapCtrl_MixBitmap(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item);
-  // Fills the preview-bitmap map (once, at construction).
-  virtual void LoadBitmapMap();
-  int GetMapLoads() const { return mapLoads; }
-  const std::map<std::string, int>& GetBitmapMap() const { return bitmapMap; }
-
- protected:
-  std::map<std::string, int> bitmapMap;
-  int mapLoads = 0;
-};
-
-class CBitmapCtrl_MixBitmap_PLW : public CFinishingBitmap {
- public:
-  using CFinishingBitmap::CFinishingBitmap;
-};
 
 class CBitmapCtrl_StatusStep : public bases::CBitmapCtrl {
  public:
@@ -373,12 +357,6 @@ class CBitmapCtrl_Lightness : public bases::CBitmapCtrl {
 };
 
 class CBitmapCtrl_MediaType : public bases::CBitmapCtrl {
- public:
-  using Base = bases::CBitmapCtrl;
-  using Base::Base;
-};
-
-class CBitmapCtrl_MixBitmap_Second : public bases::CBitmapCtrl {
  public:
   using Base = bases::CBitmapCtrl;
   using Base::Base;
@@ -1453,18 +1431,6 @@ class CStaticText_FormSizeInfo : public HoldsForm<bases::CStaticText> {
 };
 
 class CStaticText_GuidanceText : public bases::CStaticText {
- public:
-  using Base = bases::CStaticText;
-  using Base::Base;
-};
-
-class CStaticText_MixPageInfo : public bases::CStaticText {
- public:
-  using Base = bases::CStaticText;
-  using Base::Base;
-};
-
-class CStaticText_MixPageSize : public bases::CStaticText {
  public:
   using Base = bases::CStaticText;
   using Base::Base;

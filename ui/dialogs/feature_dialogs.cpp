@@ -1,6 +1,7 @@
 #include "ui/dialogs/feature_dialogs.h"
 
 #include "ui/dialogs/job_type_dialogs.h"
+#include "ui/dialogs/mixed_size_dialog.h"
 #include "ui/dialogs/separator_dialogs.h"
 
 namespace Qvpf {
@@ -9,6 +10,7 @@ void InstallFeatureDialogs() {
   // Each dialog class of this layer, by the layout names it shows.
   InstallJobTypeDialogs();
   InstallSeparatorDialogs();
+  InstallMixedSizeDialog();
 }
 
 namespace {

@@ -226,6 +226,13 @@ class FakeDataMgr : public Qvpf::CDataMgr {
   }
   bool LoadResourceString(const std::u16string&, UINT id, std::u16string& out) override { return GetString(id, out); }
   Qvpf::ICstHandler* GetConstraintHandler() override;
+  // The lists of the test's macros, whatever the feature.
+  bool EvaluateMacro(const std::string& macro, const std::string&, std::vector<std::string>& out) override {
+    auto it = macros.find(macro);
+    if (it == macros.end()) return false;
+    out = it->second;
+    return true;
+  }
   Qvpf::IDeviceModelMgr* GetDeviceModelMgr() override { return nullptr; }
   void RefreshFeaturesInfo() override { ++refreshes; }
 
@@ -234,6 +241,7 @@ class FakeDataMgr : public Qvpf::CDataMgr {
   std::map<std::string, FakeItem> layout;
   std::map<std::string, std::string> settings;
   std::map<UINT, std::u16string> strings;
+  std::map<std::string, std::vector<std::string>> macros;  // constraint macro -> its list
   std::map<std::string, std::vector<std::pair<std::string, std::string>>> follow_ons;
   std::set<std::string> refused;
   // What else an accepted change does (constraint states of other features).
@@ -272,7 +280,9 @@ class FakeCstHandler : public Qvpf::ICstHandler {
     FakeFeature* f = data_->Find(feature);
     return f ? f->kind : Qvpf::kConstraintNone;
   }
-  bool EvaluateMacro(const std::string&, const std::string&, std::vector<std::string>&) override { return false; }
+  bool EvaluateMacro(const std::string& macro, const std::string& feature, std::vector<std::string>& out) override {
+    return data_->EvaluateMacro(macro, feature, out);
+  }
   Qvpf::CCstDMM* GetDeviceModel() override { return nullptr; }
   bool IsSelectableKind(int kind) override { return kind < Qvpf::kConstraintNotAllow; }
 

@@ -114,7 +114,7 @@ TEST_F(DialogFactoryTest, TheMixedSizePictureFollowsThePatternAndThePdl) {
   }
   auto picture = MakeAs<Qvpf::CBitmapCtrl_MixBitmap>("BMP_D010_MixBitmap");
   ASSERT_TRUE(picture);
-  EXPECT_EQ(picture->GetMapLoads(), 1);
+  EXPECT_EQ(picture->GetBitmapMap().size(), 770u);
   data.settings["PDLKind"] = "PLW";
   auto plw = MakeAs<Qvpf::CBitmapCtrl_MixBitmap_PLW>("BMP_D010_MixBitmap");
   ASSERT_TRUE(plw);

@@ -47,8 +47,6 @@ const std::unordered_map<std::string, Maker<CDspDlg>>& DialogTable() {
       {"DLG_D036_AddInserts", MakeDisplay<CDspDlg, CDlgAddInserts>()},
       {"DLG_D037_AddExceptions", MakeDisplay<CDspDlg, CDlgAddExceptions>()},
       {"DLG_D034_SpecifyPaperSize", MakeDisplay<CDspDlg, CDlgSpecifyPaperSize>()},
-      {"DLG_D010_MixedSizeSettings", MakeDisplay<CDspDlg, CDlgMixedSizeSettings>()},
-      {"DLG_D010_MixedSizeSettings_Second", MakeDisplay<CDspDlg, CDlgMixedSizeSettings>()},
       // Written without the "DLG_" prefix that every other dialog carries.
       {"D032_InstallableOptions", MakeDisplay<CDspDlg, CDlgSpecifyPaperSize>()},
       {"DLG_D045_SpecialPages", MakeDisplay<CDspDlg, CDlgSepcialPage>()},
