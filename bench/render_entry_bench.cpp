@@ -9,9 +9,9 @@
 // Each beside reading the pair's two files once (the peer), with the bytes
 // the process read per device context in pair sizes ("pair_reads", beside
 // the limit of 3; the render core reads the pair once for the surface size
-// and once for the PDEV, and each binding of the PDEV object to the printer
-// checks the description's source files, the pair among them) and the peak
-// of the blocks and heap it holds beside the pair's size.
+// and once for the PDEV, whose font substitution table comes from the same
+// profile) and the peak of the blocks and heap it holds beside the pair's
+// size.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

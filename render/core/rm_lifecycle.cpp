@@ -10,6 +10,7 @@
 #include "render/core/job/rm_escape.h"
 #include "render/core/job/rm_job_attributes.h"
 #include "render/core/page/rm_page_frame.h"
+#include "render/core/rm_devdata.h"
 #include "render/core/rm_devfonts.h"
 #include "render/core/rm_paper_forms.h"
 #include "render/core/rm_profile.h"
@@ -158,7 +159,9 @@ int RmInitPdevSettings(RmPDEV* pdev) {
   if (!pdev->work_buffer || !pdev->profile) return -1;
   if (!RmSetupForms(pdev)) return -1;
   pdev->copies = static_cast<DWORD>(static_cast<LONG>(RmGetSettingShort(pdev, kIdCopies)));
-  pdev->font_subst = RmReadFontSubstTable(pdev->printer);
+  // The stored table, else the default one from the PDEV's own profile: a
+  // second profile would read the device-data pair once more.
+  pdev->font_subst = RmReadStoredFontSubstTable(pdev->printer);
   if (!pdev->font_subst) pdev->font_subst = RmBuildDefaultFontSubst(pdev->profile);
   if (!pdev->font_subst) return -1;
   pdev->logical_resolution = RmComputeLogicalResolution(pdev);
@@ -308,10 +311,28 @@ int RmResetPDEV(RmPDEV* old_pdev, RmPDEV* new_pdev) {
     old_pdev->stream = nullptr;
     new_pdev->job_info = old_pdev->job_info;
     old_pdev->job_info = nullptr;
+    // The page frame's state (layout, job and page state, stamp modes) and
+    // the header and footer of the job.
+    new_pdev->page = old_pdev->page;
+    new_pdev->draw.stamp = old_pdev->draw.stamp;
+    new_pdev->header_footer = old_pdev->header_footer;
+    // A job whose stream is open and whose output paper is not taken from
+    // each page keeps the output form it began with.
+    const DWORD open = kRmJobStarted | kRmJobStreamOpen;
+    if ((old_pdev->page.job_state & open) == open && !old_pdev->job_attributes.single_page_layout &&
+        old_pdev->job_attributes.output_size_267) {
+      if (new_pdev->output_form.paper_record) RmFreeDataRecord(&new_pdev->output_form.paper_record, -1);
+      new_pdev->output_form = old_pdev->output_form;
+      old_pdev->output_form.paper_record = nullptr;
+    }
     new_pdev->flags |= kRmPdevCarried | (old_pdev->flags & 0x1094104);
     old_pdev->flags |= kRmPdevHandedOver;
     new_pdev->job_info_carried = old_pdev->job_info_carried;
     new_pdev->color_kind = old_pdev->color_kind;
+    // An aborted job, or one with a logical page open, cannot go on here;
+    // otherwise the layout is computed again at the next page.
+    if (new_pdev->page.job_state & (kRmJobAborted | kRmJobLogicalPageOpen)) return 0;
+    new_pdev->page.job_state |= kRmJobLayoutRefresh;
   }
   RmTraceSettings(kRmTraceAtResetPdev, "<OLD DEVMODE>", old_pdev);
   RmTraceSettings(kRmTraceAtResetPdev, "<NEW DEVMODE>", new_pdev);

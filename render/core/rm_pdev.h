@@ -134,8 +134,8 @@ struct RmPrivateEscapeState {
   DWORD blt_total;
   DWORD blt_received;
   DWORD hvb_size;
-  BYTE* hvb_block;  // the PDEV's private heap
-  DWORD owner_locked;  // the job settings lock the job-owner data
+  BYTE* hvb_block;          // the PDEV's private heap
+  DWORD owner_locked;       // the job settings lock the job-owner data
   DWORD disable_form_file;  // a form registration job writes no form file
   DWORD job_owner_set;      // the block below was received
   WORD header_footer_page;  // the header/footer page number
@@ -147,14 +147,16 @@ class IRmHvbLibrary;
 
 // A hidden-watermark job: the temporary job file the stream was switched
 // to, the outputs the user-interface plug-in announced, its settings block
-// (the document's, not owned) and the library's side (installed by the
-// plug-in entry; none makes the job output fail).
+// and interaction data (the document's, not owned) and the library's side
+// (installed by the plug-in entry; none makes the job output fail).
 struct RmHvbJob {
   WCHAR job_file[260];
   DWORD expected_outputs;
   const BYTE* settings;
   DWORD settings_size;
   IRmHvbLibrary* library;
+  const BYTE* interaction;
+  DWORD interaction_size;
 };
 
 // The header/footer items the user-interface plug-in sends (the record of

@@ -457,7 +457,7 @@ WCHAR* RmBuildDefaultFontSubst(RmProfile* profile) {
   return reinterpret_cast<WCHAR*>(table);
 }
 
-WCHAR* RmReadFontSubstTable(HANDLE printer) {
+WCHAR* RmReadStoredFontSubstTable(HANDLE printer) {
   if (!printer) return nullptr;
   DWORD size = 0, type = 0, needed = 0;
   if (GetPrinterDataW(printer, const_cast<WCHAR*>(u"FontSubTableSize"), &type, reinterpret_cast<BYTE*>(&size),
@@ -473,6 +473,12 @@ WCHAR* RmReadFontSubstTable(HANDLE printer) {
       RmFree(table);
     }
   }
+  return nullptr;
+}
+
+WCHAR* RmReadFontSubstTable(HANDLE printer) {
+  if (!printer) return nullptr;
+  if (WCHAR* stored = RmReadStoredFontSubstTable(printer)) return stored;
   RmProfile* profile = RmOpenProfile(printer);
   if (!profile) return nullptr;
   WCHAR* table = RmBuildDefaultFontSubst(profile);

@@ -65,6 +65,9 @@ bool RmParseProfileValue(const WCHAR* text, DWORD* value);
 bool RmFindOverride(const RmProfile* profile, WORD id, DWORD* value, WORD* flags);
 
 // --- Font substitution table ---------------------------------------------------
+// The table kept in printer data ("FontSubTable", "FontSubTableSize"), or
+// null when none is kept or it is not a whole list.
+WCHAR* RmReadStoredFontSubstTable(HANDLE printer);
 WCHAR* RmReadFontSubstTable(HANDLE printer);
 WCHAR* RmBuildDefaultFontSubst(RmProfile* profile);
 // The device font of a face (exact, case-sensitive), inside the table.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "render/core/rm_bridge.h"
+#include "render/core/rm_devfonts.h"
 
 namespace {
 
@@ -398,7 +399,14 @@ WORD RmDdmGetValue(WORD id, RmPDEV* pdev, WORD* type, DWORD* size, void* slot) {
         ZeroValue(id, slot, work_type, work_size);
     }
   } else if (work_type == kRmTypeFont) {
+    // The manager is never asked: a slot that holds a whole font description
+    // receives the default one, any other slot zeros.
     std::memset(slot, 0, work_size);
+    if (work_size >= sizeof(LOGFONTW)) {
+      LOGFONTW font{};
+      RmLoadDefaultLogFont(&font);
+      std::memcpy(slot, &font, sizeof(font));
+    }
   } else {
     int answer = 0;
     if (manager && manager->GetIntegerByID(nullptr, 0, id, &answer) == S_OK) {

@@ -11,6 +11,7 @@
 #include "platform/kernel.h"
 #include "render/core/rm_settings.h"
 #include "render/core/job/rm_escape.h"
+#include "render/core/job/rm_job_info.h"
 #include "render/core/rm_trace.h"
 #include "render/entry/document_info.h"
 #include "render/entry/oem_hooks.h"
@@ -325,6 +326,8 @@ BOOL OemStartDoc(SURFOBJ* surface, LPWSTR document_name, DWORD job_id) {
       pdev->flags &= ~kRmPdevOutputStopped;
       const int started = RmStartDoc(pdev, pdev->printer);
       const int job = started == 0 ? RmStartJob(pdev, document_name) : -1;
+      // The job's information records the job id as well.
+      if (job == 0 && pdev->job_info) pdev->job_info->job_id = pdev->job_id;
       pdev->flags &= kStateClearedAtStartDoc;
       if (started != 0 || job != 0) {
         pdev->flags |= kRmPdevOutputStopped;

@@ -82,12 +82,17 @@ void OemInstallHvbJob(COemPDEVUni* object) {
   if (!document) {
     job.settings = nullptr;
     job.settings_size = 0;
+    job.interaction = nullptr;
+    job.interaction_size = 0;
     job.expected_outputs = 0;
     return;
   }
   const CJobOwnerInfo::AuxBuffer& settings = document->job_owner.GetAuxBuffer(kWorkBufferHvbSettings);
   job.settings = settings.data.get();
   job.settings_size = settings.size;
+  const CJobOwnerInfo::AuxBuffer& interaction = document->job_owner.GetAuxBuffer(kWorkBufferHvbData);
+  job.interaction = interaction.data.get();
+  job.interaction_size = interaction.size;
   job.expected_outputs = document->hvb_values[0] == 1 ? document->hvb_values[1] : 0;
 }
 

@@ -5,8 +5,10 @@
 #include <cstring>
 #include <new>
 
+#include "common/debug_log.h"
 #include "ddm/device_model_mgr_ddm.h"
 #include "devmodel/dxd_loader.h"
+#include "devmodel/private_devmode_dump.h"
 #include "platform/kernel.h"
 #include "platform/memory.h"
 #include "platform/sync.h"
@@ -36,6 +38,21 @@ constexpr DWORD kDmsPlain = 0x24EB;
 constexpr DWORD kDmsSpecialHost = 0x3A5EF;
 constexpr DWORD kHookAlphaBlend = 0x10000;
 constexpr DWORD kHookTransparentBlt = 0x8000;
+
+// One private section of a DevMode call in the debug log, read through a
+// plug-in device model over the printer's description.  The section of an
+// input DEVMODE comes from the document: it is read only where it lies
+// inside that DEVMODE; `own_size` bytes of a section of the plug-in's own
+// buffer may be read (0: none).
+void DumpSection(std::ostream& log, HANDLE printer, const DEVMODEW* devmode, void* section, DWORD own_size) {
+  CDeviceDescription_PlugIn* description = nullptr;
+  try {
+    description = CDXDSingleton::GetInstance()->GetDescription(printer);
+  } catch (const std::exception&) {
+    description = nullptr;
+  }
+  DumpPrivateDevmode(log, description, printer, devmode, static_cast<BYTE*>(section), own_size);
+}
 
 }  // namespace
 
@@ -187,7 +204,13 @@ HRESULT COemUni3::DevMode(DWORD mode, POEMDMPARAM param) {
       return hr;
     }
     case OEMDM_CONVERT:
-      OemDebugDump(kLogRenderConvertIn, "<COemUni3::DevMode OEMDM_CONVERT> in", param->pPublicDMIn, nullptr);
+      if (GetLogFlags() & kLogRenderConvertIn) {
+        CLog log;
+        log << "<COemUni3::DevMode OEMDM_CONVERT> in\n";
+        TraceDevmode(log, param->pPublicDMIn);
+        DumpSection(log, param->hPrinter, param->pPublicDMIn, param->pOEMDMIn, 0);
+        log.flush();
+      }
       return devmode_handler_->ConvertPrivateDevmode(param);
     case OEMDM_MERGE: {
       // The merge, then the pre-configuration's device-mode rules on the
@@ -199,7 +222,16 @@ HRESULT COemUni3::DevMode(DWORD mode, POEMDMPARAM param) {
       const HRESULT fixed = devmode_handler_->ApplyPreConfiguration(param);
       devmode_handler_->ApplyCustomizedDefaults(param->pPublicDMOut, static_cast<BYTE*>(param->pOEMDMOut),
                                                 core_helper_);
-      OemDebugDump(kLogRenderMergeOut, "<COemUni3::DevMode OEMDM_MERGE> out", param->pPublicDMOut, nullptr);
+      if (GetLogFlags() & kLogRenderMergeOut) {
+        CLog log;
+        log << "<COemUni3::DevMode OEMDM_MERGE> out\n";
+        TraceDevmode(log, param->pPublicDMOut);
+        log << "OEMDMIn:\n";
+        DumpSection(log, param->hPrinter, param->pPublicDMIn, param->pOEMDMIn, 0);
+        log << "OEMDMOut:\n";
+        DumpSection(log, param->hPrinter, param->pPublicDMOut, param->pOEMDMOut, param->cbBufSize);
+        log.flush();
+      }
       return static_cast<HRESULT>(static_cast<DWORD>(merged) | static_cast<DWORD>(fixed));
     }
     default:

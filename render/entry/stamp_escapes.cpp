@@ -2,7 +2,11 @@
 
 #include <cstring>
 
+#include "render/core/graphics/rm_draw_state.h"
+#include "render/core/graphics/rm_gstate.h"
 #include "render/core/job/rm_escape.h"
+#include "render/core/page/rm_layout.h"
+#include "render/core/page/rm_page_frame.h"
 #include "render/core/rm_trace.h"
 #include "render/entry/oem_hooks.h"
 #include "render/entry/oem_pdev.h"
@@ -55,16 +59,90 @@ int SetStampMode(RmPDEV* pdev, StampEscapeData& data, bool on, DWORD header_mode
   return result;
 }
 
+// SetClipToPage written whatever the cached clip says; the clip caches are
+// unknown afterwards.
+int ClipToPage(RmPDEV* pdev) {
+  pdev->gstate.clip_kind = kRmClipUnknown;
+  const int result = RmXlSetClipToPage(pdev);
+  pdev->gstate.clip_kind = kRmClipUnknown;
+  RmResetRenderClip(pdev);
+  return result;
+}
+
+// Pages placed by layout entries of the stored page rather than by the page
+// transform.
+bool PlacesByLayoutEntries(const RmPDEV* pdev) {
+  const DWORD bits = kRmStoreActive | kRmStorePage | kRmStoreLayout;
+  return (pdev->page.storing & bits) == bits;
+}
+
 LONG StampMode(RmPDEV* pdev, StampEscapeData& data, ULONG in_size, const BYTE* in, ULONG out_size, BYTE* out) {
   if (out && out_size == 4) PutLe32(out, RmIsStampActive(pdev) ? 1 : 0);
   if (!in || in_size != 4) return 1;
-  return SetStampMode(pdev, data, Le32(in) == 1, 0) == 0 ? 1 : -1;
+  if (Le32(in) != 1) return SetStampMode(pdev, data, false, 0) == 0 ? 1 : -1;
+  const JobAttributes& a = pdev->job_attributes;
+  int clip = 0;
+  // A stamp of a booklet or N-up sheet spans the whole sheet: the page's
+  // placement is kept for the header mode and the clip opens to the sheet.
+  if ((a.booklet_header_footer_switch && StampKind(pdev, 1)) || (a.booklet && StampKind(pdev, 2)) ||
+      (a.pages_per_sheet > 1 && StampKind(pdev, 2))) {
+    data.saved_transform = pdev->page.transform.current;
+    data.has_saved_transform = 1;
+    const RmLayoutSettings& layout = pdev->page.layout;
+    clip |= ClipToPage(pdev);
+    clip |= RmXlSetClipRectangle(pdev, 0, 0, RmTenthMmToDots(&layout, layout.paper.width, 1),
+                                 RmTenthMmToDots(&layout, layout.paper.height, 0));
+  }
+  const int mode = SetStampMode(pdev, data, true, 0);
+  return mode == 0 && clip == 0 ? 1 : -1;
 }
 
 LONG HeaderMode(RmPDEV* pdev, StampEscapeData& data, ULONG in_size, const BYTE* in, ULONG out_size, BYTE* out) {
   if (out && out_size == 4) PutLe32(out, data.header_mode);
   if (!in || in_size != 4) return 1;
-  return SetStampMode(pdev, data, false, Le32(in) == 1 ? 1 : 0) == 0 ? 1 : -1;
+  if (Le32(in) != 1) return SetStampMode(pdev, data, false, 0) == 0 ? 1 : -1;
+  int placed = 0;
+  // A booklet's header and footer go back to the placement the stamp mode kept.
+  if (pdev->job_attributes.booklet_header_footer_switch && StampKind(pdev, 1)) {
+    const RmMatrix saved = data.has_saved_transform ? data.saved_transform : pdev->page.transform.current;
+    placed = RmWriteLayoutRecord(pdev, &saved);
+  }
+  const int mode = SetStampMode(pdev, data, false, 1);
+  return mode == 0 && placed == 0 ? 1 : -1;
+}
+
+// The page of the current cell moved by (x, y) dots, for a stamp placed
+// once: the page opened first, its pending images written.
+LONG PaperOffset(RmPDEV* pdev, ULONG in_size, const BYTE* in) {
+  if (!in || in_size != 8) return 1;
+  if (!(pdev->page.job_state & kRmJobLogicalPageOpen) && RmStartPhysicalPage(pdev) != 0) return -1;
+  const RmPageServices& services = pdev->draw.services;
+  if (services.flush_pending_images && services.flush_pending_images(pdev, 1) != 0) return -1;
+  const auto x = static_cast<float>(static_cast<LONG>(Le32(in)));
+  const auto y = static_cast<float>(static_cast<LONG>(Le32(in + 4)));
+  const RmLayoutSettings& layout = pdev->page.layout;
+  const JobAttributes& a = pdev->job_attributes;
+  const bool stamped = PlacesByLayoutEntries(pdev) && StampKind(pdev, 1) && pdev->draw.stamp.mode;
+  int result = 0;
+  if (stamped) {
+    // The stamp's clip: the cell's page without the offset.
+    RmMatrix cell{};
+    result |= RmEscapeCellMatrix(pdev, &cell, &layout, 0.0f, 0.0f);
+    if (result == 0) result |= RmWriteLayoutRecord(pdev, &cell);
+    result |= ClipToPage(pdev);
+    result |= RmXlSetClipRectangle(pdev, 0, 0, RmTenthMmToDots(&layout, layout.page.width, 1),
+                                   RmTenthMmToDots(&layout, layout.page.height, 0));
+  }
+  RmMatrix moved{};
+  if (RmEscapeCellMatrix(pdev, &moved, &layout, x, y) != 0) return -1;
+  result |= RmWriteLayoutRecord(pdev, &moved);
+  if (stamped) {
+    if (!(pdev->page.job_state & kRmJobStreamOpen)) return -1;
+    result |= ClipToPage(pdev);
+  } else if (!(a.booklet_header_footer_switch && StampKind(pdev, 1))) {
+    result |= ClipToPage(pdev);
+  }
+  return result == 0 ? 1 : -1;
 }
 
 }  // namespace
@@ -72,6 +150,7 @@ LONG HeaderMode(RmPDEV* pdev, StampEscapeData& data, ULONG in_size, const BYTE* 
 bool IsStampEscape(ULONG code) {
   switch (code & 0xFFFF) {
     case kRmEscStampMode:
+    case kRmEscPaperOffset:
     case kRmEscHeaderMode:
       return true;
     default:
@@ -90,6 +169,8 @@ LONG StampEscape(RmPDEV* pdev, ULONG code, ULONG input_size, const void* input, 
       return StampMode(pdev, *data, input_size, in, output_size, out);
     case kRmEscHeaderMode:
       return HeaderMode(pdev, *data, input_size, in, output_size, out);
+    case kRmEscPaperOffset:
+      return PaperOffset(pdev, input_size, in);
     default:
       return 0;
   }

@@ -202,6 +202,9 @@ TEST_F(SampleLayout, EveryElementIsReachableAndNamesWhatExists) {
         "DLG_D008_SeparatorsCovers", "DLG_D009_TransparencySeparators", "DLG_D010_MixedSizeSettings"}) {
     Reach(dialog, reached);
   }
+  // The poster and booklet dialog opens from the Basic tab's poster and
+  // booklet button, which the sample's tab leaves out.
+  Reach("DLG_D061_PosterBooklet", reached);
   EXPECT_EQ(reached, defined);
 
   std::u16string folder;

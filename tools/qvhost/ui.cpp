@@ -55,6 +55,9 @@
 //                       one watermark drawn by the Edit Watermark dialog's
 //                       preview (PNG) or by the painter in print output
 //                       (ui_watermark.cpp)
+//   qvhost ui poster-check [--set F=O]...
+//                       the poster check of the sample printer's settings:
+//                       grid, X, Y, kind and message (ui_poster_check.cpp)
 
 #include <algorithm>
 #include <cstdio>
@@ -94,6 +97,7 @@ int RunUiMenu(const Args& args);
 int RunUiDialog(const Args& args);
 int RunUiPreview(const Args& args);
 int RunUiControls(const Args& args);
+int RunUiPosterCheck(const Args& args);
 
 namespace {
 
@@ -510,6 +514,7 @@ int Run(const Args& args) {
   if (!args.empty() && args[0] == "dialog") return RunUiDialog(args);
   if (!args.empty() && args[0] == "preview") return RunUiPreview(args);
   if (!args.empty() && args[0] == "controls") return RunUiControls(args);
+  if (!args.empty() && args[0] == "poster-check") return RunUiPosterCheck(args);
   // The special pages run in the host's process, over the framework.
   if (!args.empty() && args[0] == "special-pages") return RunSpecialPages(args);
   // The watermarks run in the host's process, over the framework.
@@ -527,7 +532,8 @@ int Run(const Args& args) {
     std::fprintf(stderr,
                  "usage: qvhost ui devmode|ticket|devcaps [--ps] [--paper N] [--refresh] [INDEX...]|favourites "
                  "[...]|sheet|menu NAME [...]|dialog NAME [...]|controls [LAYOUT]|special-pages ...|job [--ps] "
-                 "[--pages N] [--set F=O]... [--png DIR]|preview [...]|watermarks [...]|watermark [...]\n");
+                 "[--pages N] [--set F=O]... [--png DIR]|preview [...]|watermarks [...]|watermark [...]|poster-check "
+                 "[--set F=O]...\n");
     return 2;
   }
   CoInitialize(nullptr);
@@ -551,7 +557,7 @@ int Run(const Args& args) {
 
 Command ui("ui",
            "loads the user-interface plug-in: devmode | ticket | devcaps | favourites | sheet | menu | dialog | "
-           "special-pages | controls | job | preview | watermarks | watermark",
+           "special-pages | controls | job | preview | watermarks | watermark | poster-check",
            Run);
 
 }  // namespace

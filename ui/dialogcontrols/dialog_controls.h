@@ -18,6 +18,8 @@
 #include "ui/controls/finisher_summary_bitmap.h"
 #include "ui/controls/finishing_preview.h"
 #include "ui/controls/static_text_output_bin.h"
+#include "ui/dialogcontrols/booklet_controls.h"
+#include "ui/dialogcontrols/basic_tab_controls.h"
 #include "ui/dialogcontrols/catalogue.h"
 #include "ui/dialogcontrols/dialog_handlers.h"
 #include "ui/dialogcontrols/generic_bases.h"
@@ -26,7 +28,9 @@
 #include "ui/dialogcontrols/mixed_size_layers.h"
 #include "ui/dialogcontrols/owns_handler.h"
 #include "ui/dialogcontrols/separator_controls.h"
+#include "ui/dialogcontrols/trim_controls.h"
 #include "ui/dialogcontrols/part_services.h"
+#include "ui/dialogcontrols/poster_controls.h"
 #include "ui/favorites/favorite_editor.h"
 #include "ui/favorites/favorite_ps_dialogs.h"
 #include "ui/favorites/favorite_save_dialog.h"
@@ -513,11 +517,6 @@ class CButton_GetprinterInfomation : public bases::CButton {
   using Base::Base;
 };
 
-class CButton_JobType : public bases::CButton_DOT {
- public:
-  using Base = bases::CButton_DOT;
-  using Base::Base;
-};
 
 class CButton_NaviBack : public bases::CButton {
  public:
@@ -577,11 +576,6 @@ class CButton_OpenSaveSetting : public bases::CButton {
   using Base::Base;
 };
 
-class CButton_OpenSaveSetting_Pellan : public OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_OpenSaveSetting_Pellan> {
- public:
-  using Base = OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_OpenSaveSetting_Pellan>;
-  using Base::Base;
-};
 
 // The file dialog for "wmBitmap".
 class CButton_OpenSelectBitmap : public bases::CButton {
@@ -679,11 +673,6 @@ class CCheckBox_AddCustomForm : public OwnsHandler<HoldsForm<bases::CCheckBox>, 
   using Base::Base;
 };
 
-class CCheckBox_ApplicationZoom : public bases::CCheckBox {
- public:
-  using Base = bases::CCheckBox;
-  using Base::Base;
-};
 
 class CCheckBox_HFFontBoldItalic : public bases::CCheckBox {
  public:
@@ -709,23 +698,7 @@ class CCheckBox_TonerSave : public bases::CCheckBox {
   using Base::Base;
 };
 
-class CCheckBox_TrimWidth : public bases::CCheckBox {
- public:
-  using Base = bases::CCheckBox;
-  using Base::Base;
-};
 
-class CClickIconCtrl_Booklet : public OwnsHandler<bases::CClickIconCtrl, ::Qvpf::CCstHandler_Booklet> {
- public:
-  using Base = OwnsHandler<bases::CClickIconCtrl, ::Qvpf::CCstHandler_Booklet>;
-  using Base::Base;
-};
-
-class CComboBox_Booklet : public OwnsHandler<bases::CIconicComboBox, ::Qvpf::CCstHandler_Booklet> {
- public:
-  using Base = OwnsHandler<bases::CIconicComboBox, ::Qvpf::CCstHandler_Booklet>;
-  using Base::Base;
-};
 
 class CComboBox_CoverOptions : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_CoverOptions> {
  public:
@@ -797,11 +770,6 @@ class CComboBox_InsertOptions : public OwnsHandler<bases::CComboBox, ::Qvpf::CCs
   using Base::Base;
 };
 
-class CComboBox_JobType : public bases::CComboBox {
- public:
-  using Base = bases::CComboBox;
-  using Base::Base;
-};
 
 class CComboBox_MarginsPaperSize : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_PrintMarginsPaperSize> {
  public:
@@ -827,17 +795,7 @@ class CComboBox_OutputMethod : public bases::CComboBox {
   using Base::Base;
 };
 
-class CComboBox_PaperSize : public bases::CComboBox {
- public:
-  using Base = bases::CComboBox;
-  using Base::Base;
-};
 
-class CComboBox_PaperSizePLW : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_Poster> {
- public:
-  using Base = OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_Poster>;
-  using Base::Base;
-};
 
 class CComboBox_PaperType_CustomForm : public bases::CComboBox {
  public:
@@ -881,23 +839,12 @@ class CComboBox_TonerSave : public bases::CComboBox {
   using Base::Base;
 };
 
-class CComboBox_TrimWidthHeight : public bases::CComboBox {
- public:
-  using Base = bases::CComboBox;
-  using Base::Base;
-};
-
 class CEditBox_AppZoomValue : public bases::CEditBox_Value {
  public:
   using Base = bases::CEditBox_Value;
   using Base::Base;
 };
 
-class CEditBox_ApplicationZoom : public bases::CEditBox_Value {
- public:
-  using Base = bases::CEditBox_Value;
-  using Base::Base;
-};
 
 class CEditBox_CustomFormName : public bases::CEditBoxMBCS {
  public:
@@ -956,12 +903,6 @@ class CEditBox_Pages : public OwnsHandler<bases::CEditBox, ::Qvpf::CCstHandler_I
 class CEditBox_SPPaperSummary : public bases::CEditBox_Summary {
  public:
   using Base = bases::CEditBox_Summary;
-  using Base::Base;
-};
-
-class CEditBox_SheetsPerSubsets : public bases::CEditBox_Value {
- public:
-  using Base = bases::CEditBox_Value;
   using Base::Base;
 };
 
@@ -1033,11 +974,6 @@ class CEdit_ADCResult : public bases::CEditBox {
   using Base::Base;
 };
 
-class CIconicComboBox_DualColorHue : public bases::CIconicComboBox {
- public:
-  using Base = bases::CIconicComboBox;
-  using Base::Base;
-};
 
 class CIconicComboBox_ImageOrder : public bases::CIconicComboBox {
  public:
@@ -1046,11 +982,6 @@ class CIconicComboBox_ImageOrder : public bases::CIconicComboBox {
   bool Initialize(CToolTip* tooltip) override;
 };
 
-class CIconicComboBox_PosterMode : public OwnsHandler<bases::CIconicComboBox, ::Qvpf::CCstHandler_Poster> {
- public:
-  using Base = OwnsHandler<bases::CIconicComboBox, ::Qvpf::CCstHandler_Poster>;
-  using Base::Base;
-};
 
 class CListBox_DualColorHue : public bases::CIconicListBox {
  public:
@@ -1226,11 +1157,6 @@ class CRadioButtons_PageLayout : public bases::CRadioButtons {
   bool Initialize(CToolTip* tooltip) override;
 };
 
-class CRadioButtons_PageLayoutPLW : public OwnsHandler<bases::CRadioButtons, ::Qvpf::CCstHandler_Poster> {
- public:
-  using Base = OwnsHandler<bases::CRadioButtons, ::Qvpf::CCstHandler_Poster>;
-  using Base::Base;
-};
 
 class CRadioButtons_PrintPositionUnits
     : public OwnsHandler<bases::CRadioButtons_Units, ::Qvpf::CCstHandler_PrintPositionUnits> {
@@ -1267,29 +1193,7 @@ class CSelectOptionBitmap_NoChange : public bases::CSelectOptionBitmap {
   using Base::Base;
 };
 
-class CSpinEditBox_AdjustTrimPosition : public bases::CSpinEditBox_Decimal {
- public:
-  using Base = bases::CSpinEditBox_Decimal;
-  using Base::Base;
-};
 
-class CSpinEditBox_CenterMarginWidth : public bases::CSpinEditBox_Decimal {
- public:
-  using Base = bases::CSpinEditBox_Decimal;
-  using Base::Base;
-};
-
-class CSpinEditBox_Copies : public bases::CSpinEditBox {
- public:
-  using Base = bases::CSpinEditBox;
-  using Base::Base;
-};
-
-class CSpinEditBox_Copies_Pellan : public CSpinEditBox_Copies {
- public:
-  using Base = CSpinEditBox_Copies;
-  using Base::Base;
-};
 
 class CSpinEditBox_Decimal_CustomForm
     : public OwnsHandler<HoldsForm<bases::CSpinEditBox_Decimal>, ::Qvpf::CCstHandler_Decimal_CustomForm> {
@@ -1355,28 +1259,11 @@ class CSpinEditBox_PerfectBinding : public bases::CSpinEditBox_Decimal {
   using Base::Base;
 };
 
-class CSpinEditBox_SheetsPerSubsets : public bases::CSpinEditBox {
- public:
-  using Base = bases::CSpinEditBox;
-  using Base::Base;
-};
 
 class CSpinEditBox_TabMarginShiftValue
     : public OwnsHandler<bases::CSpinEditBox_Decimal, ::Qvpf::CCstHandler_TabMarginShift> {
  public:
   using Base = OwnsHandler<bases::CSpinEditBox_Decimal, ::Qvpf::CCstHandler_TabMarginShift>;
-  using Base::Base;
-};
-
-class CSpinEditBox_TrimHeight : public bases::CSpinEditBox_Decimal {
- public:
-  using Base = bases::CSpinEditBox_Decimal;
-  using Base::Base;
-};
-
-class CSpinEditBox_TrimWidth : public bases::CSpinEditBox_Decimal {
- public:
-  using Base = bases::CSpinEditBox_Decimal;
   using Base::Base;
 };
 
@@ -1394,20 +1281,6 @@ class CStaticText_BookletFinishingUnits
   using Base::Base;
 };
 
-class CStaticText_CenterMarginInfo : public bases::CStaticText {
- public:
-  using Base = bases::CStaticText;
-  using Base::Base;
-};
-
-class CStaticText_DisplayTrimWidth : public bases::CStaticText {
- public:
-  using Base = bases::CStaticText;
-  using Base::Base;
-
- protected:
-  std::u16string wideText;
-};
 
 class CStaticText_Favorites : public bases::CStaticTextTitle {
  public:
@@ -1460,24 +1333,6 @@ class CStaticText_TabMarginShiftUnitsText
  public:
   using Base = OwnsHandler<bases::CStaticText_Units, ::Qvpf::CCstHandler_TabMarginShift>;
   using Base::Base;
-};
-
-class CStaticText_TrimmingSize : public bases::CStaticText {
- public:
-  using Base = bases::CStaticText;
-  using Base::Base;
-
- protected:
-  std::u16string wideText;
-};
-
-class CStaticText_TrimmingSizeHeight : public bases::CStaticText {
- public:
-  using Base = bases::CStaticText;
-  using Base::Base;
-
- protected:
-  std::u16string wideText;
 };
 
 class CStaticText_ZoomInfo_AdvancePaperSelection : public bases::CStaticText {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <string>
 
 #include "constraints/cst_handler_override.h"
 
@@ -32,30 +33,6 @@ class CCstHandler_AddCustomForm : public CCstHandler_Dialog {
  public:
   using CCstHandler_Dialog::CCstHandler_Dialog;
 };
-class CCstHandler_Booklet : public CCstHandler_Dialog {
- public:
-  using CCstHandler_Dialog::CCstHandler_Dialog;
-};
-class CCstHandler_BookletCreationUnits : public CCstHandler_Dialog {
- public:
-  using CCstHandler_Dialog::CCstHandler_Dialog;
-};
-class CCstHandler_BookletCreationUnitsText : public CCstHandler_Dialog {
- public:
-  using CCstHandler_Dialog::CCstHandler_Dialog;
-};
-class CCstHandler_BookletFinishing : public CCstHandler_Dialog {
- public:
-  using CCstHandler_Dialog::CCstHandler_Dialog;
-};
-class CCstHandler_BookletFinishingUnits : public CCstHandler_Dialog {
- public:
-  using CCstHandler_Dialog::CCstHandler_Dialog;
-};
-class CCstHandler_BookletFinishingUnitsText : public CCstHandler_Dialog {
- public:
-  using CCstHandler_Dialog::CCstHandler_Dialog;
-};
 class CCstHandler_CoverOptions : public CCstHandler_Dialog {
  public:
   using CCstHandler_Dialog::CCstHandler_Dialog;
@@ -76,10 +53,6 @@ class CCstHandler_DeleteCustomForm : public CCstHandler_Dialog {
  public:
   using CCstHandler_Dialog::CCstHandler_Dialog;
 };
-class CCstHandler_Divide : public CCstHandler_Dialog {
- public:
-  using CCstHandler_Dialog::CCstHandler_Dialog;
-};
 class CCstHandler_EmailAddressOk : public CCstHandler_Dialog {
  public:
   using CCstHandler_Dialog::CCstHandler_Dialog;
@@ -97,14 +70,6 @@ class CCstHandler_InsertOptions : public CCstHandler_Dialog {
   using CCstHandler_Dialog::CCstHandler_Dialog;
 };
 class CCstHandler_OpenLoadSetting : public CCstHandler_Dialog {
- public:
-  using CCstHandler_Dialog::CCstHandler_Dialog;
-};
-class CCstHandler_OpenSaveSetting_Pellan : public CCstHandler_Dialog {
- public:
-  using CCstHandler_Dialog::CCstHandler_Dialog;
-};
-class CCstHandler_Poster : public CCstHandler_Dialog {
  public:
   using CCstHandler_Dialog::CCstHandler_Dialog;
 };
@@ -135,6 +100,86 @@ class CCstHandler_TabMarginShift : public CCstHandler_Dialog {
 class CCstHandler_URLOk : public CCstHandler_Dialog {
  public:
   using CCstHandler_Dialog::CCstHandler_Dialog;
+};
+
+// --- Booklet creation ---------------------------------------------------------
+// A booklet folded and stapled in subsets holds at most the device's sheet
+// limit per subset: the number after the last "_" of the current
+// "MaxBookletNumber" option.
+
+// The sheet limit; INT_MAX (no limit) when "MaxBookletNumber" cannot be read
+// or names no number.
+int MaxBookletNumber(IDataMgr* data_mgr);
+// The current booklet is divided into subsets, folded and stapled, with more
+// sheets per subset than the limit.
+bool CheckSheetsPerSubsets(IDataMgr* data_mgr);
+
+// A change that makes a folded and stapled booklet's custom subsets exceed
+// the sheet limit brings the subsets down to the limit; the subclass says
+// which change and how it is asked.
+class CCstHandler_SubsetLimit : public CCstHandler_Dialog {
+ public:
+  using CCstHandler_Dialog::CCstHandler_Dialog;
+  bool CheckChangeAndClear(DEVMODEW* devmode, DWORD size, const std::string& feature, const std::string& option,
+                           CWhyCstInfo& why) override;
+  bool FindSolutions(DEVMODEW* devmode, DWORD size, const std::string& feature, const std::string& option,
+                     CFinalSolutionsInfo& solutions) override;
+  // The rule for a requested change.
+  virtual bool IsOverLimit(const std::string& feature, const std::string& option) = 0;
+
+ protected:
+  // The change is silent.
+  virtual void MarkOverLimit(CWhyCstInfo& why);
+};
+
+// Choosing custom subsets for a folded and stapled booklet: silently, or
+// under "PLW" with a question that names the four settings involved.
+class CCstHandler_Divide : public CCstHandler_SubsetLimit {
+ public:
+  using CCstHandler_SubsetLimit::CCstHandler_SubsetLimit;
+  bool IsOverLimit(const std::string& feature, const std::string& option) override;
+
+ protected:
+  void MarkOverLimit(CWhyCstInfo& why) override;
+};
+
+// Folding and stapling a booklet in custom subsets, under "PS" only.
+class CCstHandler_BookletFinishing : public CCstHandler_SubsetLimit {
+ public:
+  using CCstHandler_SubsetLimit::CCstHandler_SubsetLimit;
+  bool IsOverLimit(const std::string& feature, const std::string& option) override;
+};
+
+// The centre margin's unit group is dimmed unless the page layout is a
+// booklet.
+class CCstHandler_BookletUnitsGroup : public CCstHandler_Dialog {
+ public:
+  using CCstHandler_Dialog::CCstHandler_Dialog;
+  int GetConstraintKind(const char* feature) override;
+};
+class CCstHandler_BookletCreationUnits : public CCstHandler_BookletUnitsGroup {
+ public:
+  using CCstHandler_BookletUnitsGroup::CCstHandler_BookletUnitsGroup;
+};
+class CCstHandler_BookletFinishingUnits : public CCstHandler_BookletUnitsGroup {
+ public:
+  using CCstHandler_BookletUnitsGroup::CCstHandler_BookletUnitsGroup;
+};
+
+// The centre margin's unit text is dimmed while there is no centre margin
+// ("CenterMargin" "Off").
+class CCstHandler_BookletUnitsText : public CCstHandler_Dialog {
+ public:
+  using CCstHandler_Dialog::CCstHandler_Dialog;
+  int GetConstraintKind(const char* feature) override;
+};
+class CCstHandler_BookletCreationUnitsText : public CCstHandler_BookletUnitsText {
+ public:
+  using CCstHandler_BookletUnitsText::CCstHandler_BookletUnitsText;
+};
+class CCstHandler_BookletFinishingUnitsText : public CCstHandler_BookletUnitsText {
+ public:
+  using CCstHandler_BookletUnitsText::CCstHandler_BookletUnitsText;
 };
 
 }  // namespace Qvpf

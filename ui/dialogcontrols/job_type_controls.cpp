@@ -9,6 +9,9 @@
 #include "platform/dialog.h"
 #include "platform/user.h"
 #include "platform/window.h"
+#include "devmodel/idevice_model_mgr.h"
+#include "features/preconfig_info.h"
+#include "settings/customize_info.h"
 #include "settings/data_mgr.h"
 #include "settings/model_helpers.h"
 #include "settings/rule_helpers.h"
@@ -362,6 +365,20 @@ LRESULT CEditBox_BillingID_Popup::OnTextChange(CMsgInfo& message) {
   if (ok && Read(dataMgr, "AccountSpecify") == "BillingID") EnableWindow(ok, filled);
   EnableItemAndTitle("EDT_D030_BillingIDPassword_Popup", filled);
   return result;
+}
+
+bool IsHeldJobTypeDefaultCurrent(IDataMgr* data_mgr) {
+  IDeviceModelMgr* manager = data_mgr ? data_mgr->GetDeviceModelMgr() : nullptr;
+  if (!manager) return false;
+  CCustomizeInfo customize(manager);
+  if (customize.IsCustomizedDefaultCurrent("JobType", "SamplePrint") ||
+      customize.IsCustomizedDefaultCurrent("JobType", "SecurePrint")) {
+    return true;
+  }
+  CPreConfigHolder* holder = manager->GetPreConfiguration();
+  const CPreConfigInfo* preconfig = holder ? holder->GetPreConfigInfo() : nullptr;
+  return IsCurrentOptionPreConfigDefault(preconfig, "JobType", "SamplePrint", data_mgr) ||
+         IsCurrentOptionPreConfigDefault(preconfig, "JobType", "SecurePrint", data_mgr);
 }
 
 }  // namespace Qvpf

@@ -263,4 +263,9 @@ class CButton_EnterUserDetailsOk : public OwnsHandler<bases::CButton, CCstHandle
   using Base::Base;
 };
 
+// The printer's customised default job type (sample print, then secure
+// print) or its pre-configured one is the current job type: its dialog then
+// falls back to normal printing when cancelled without a user ID.
+bool IsHeldJobTypeDefaultCurrent(IDataMgr* data_mgr);
+
 }  // namespace Qvpf

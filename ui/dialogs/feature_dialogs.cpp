@@ -1,7 +1,9 @@
 #include "ui/dialogs/feature_dialogs.h"
 
+#include "ui/dialogs/booklet_dialogs.h"
 #include "ui/dialogs/job_type_dialogs.h"
 #include "ui/dialogs/mixed_size_dialog.h"
+#include "ui/dialogs/poster_dialogs.h"
 #include "ui/dialogs/separator_dialogs.h"
 
 namespace Qvpf {
@@ -10,6 +12,8 @@ void InstallFeatureDialogs() {
   // Each dialog class of this layer, by the layout names it shows.
   InstallJobTypeDialogs();
   InstallSeparatorDialogs();
+  InstallBookletDialogs();
+  InstallPosterDialogs();
   InstallMixedSizeDialog();
 }
 

@@ -3,11 +3,9 @@
 #include <memory>
 
 #include "constraints/cst_numbered_messages.h"
-#include "devmodel/idevice_model_mgr.h"
-#include "features/preconfig_info.h"
-#include "settings/customize_info.h"
 #include "settings/data_mgr.h"
 #include "settings/rule_helpers.h"
+#include "ui/dialogcontrols/job_type_controls.h"
 #include "ui/dialogs/accounting_utils.h"
 #include "ui/shell/commands/dsp_creator.h"
 #include "ui/shell/commands/ui_command.h"
@@ -38,26 +36,10 @@ std::size_t CharacterCount(const std::u16string& text) {
   return count;
 }
 
-const CPreConfigInfo* PreConfiguration(IDataMgr* data_mgr) {
-  IDeviceModelMgr* manager = data_mgr->GetDeviceModelMgr();
-  CPreConfigHolder* holder = manager ? manager->GetPreConfiguration() : nullptr;
-  return holder ? holder->GetPreConfigInfo() : nullptr;
-}
-
 // A "PLW" printer whose customised or pre-configured default job type
 // (sample print, then secure print) is the current one.
 bool IsDefaultHeldJobType(IDataMgr* data_mgr) {
-  if (!IsCurrentOption(data_mgr, "PDLKind", "PLW")) return false;
-  if (IDeviceModelMgr* manager = data_mgr->GetDeviceModelMgr()) {
-    CCustomizeInfo customize(manager);
-    if (customize.IsCustomizedDefaultCurrent("JobType", "SamplePrint") ||
-        customize.IsCustomizedDefaultCurrent("JobType", "SecurePrint")) {
-      return true;
-    }
-  }
-  const CPreConfigInfo* preconfig = PreConfiguration(data_mgr);
-  return IsCurrentOptionPreConfigDefault(preconfig, "JobType", "SamplePrint", data_mgr) ||
-         IsCurrentOptionPreConfigDefault(preconfig, "JobType", "SecurePrint", data_mgr);
+  return IsCurrentOption(data_mgr, "PDLKind", "PLW") && IsHeldJobTypeDefaultCurrent(data_mgr);
 }
 
 // One run of the checks: the messages' library, window and data manager.

@@ -194,6 +194,9 @@ namespace plat {
 // ERROR_DISK_FULL (the bytes that fit are written and counted); none (the
 // default, and after a reset) leaves the space unlimited.
 void SetDiskFreeBytes(std::optional<std::uint64_t> bytes);
+// The bytes ReadFile has delivered from the file at `path` (a Windows path)
+// since the last reset, over all its handles.
+std::uint64_t FileBytesRead(std::u16string_view path);
 }  // namespace plat
 
 namespace plat {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -90,6 +91,7 @@ class FileObject : public KernelObject {
     }
   }
   int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
   bool can_read() const { return (access_ & (GENERIC_READ | GENERIC_ALL)) != 0; }
   bool can_write() const { return (access_ & (GENERIC_WRITE | GENERIC_ALL)) != 0; }
 
@@ -194,6 +196,31 @@ DWORD CopyOut(const std::u16string& text, DWORD buffer_length, LPWSTR buffer) {
 }  // namespace plat
 
 using namespace plat;
+
+namespace {
+// The bytes ReadFile delivered, by the POSIX path of the file.
+std::mutex g_read_mutex;
+std::map<std::string, std::uint64_t> g_bytes_read;
+plat::ResetRegistration g_read_reset("file bytes read", plat::ResetRank::kPaths, [] {
+  std::lock_guard<std::mutex> lock(g_read_mutex);
+  g_bytes_read.clear();
+});
+
+void CountRead(const std::string& path, DWORD bytes) {
+  if (bytes == 0) return;
+  std::lock_guard<std::mutex> lock(g_read_mutex);
+  g_bytes_read[path] += bytes;
+}
+}  // namespace
+
+namespace plat {
+std::uint64_t FileBytesRead(std::u16string_view path) {
+  const std::string mapped = MapPath(path);
+  std::lock_guard<std::mutex> lock(g_read_mutex);
+  const auto it = g_bytes_read.find(mapped);
+  return it == g_bytes_read.end() ? 0 : it->second;
+}
+}  // namespace plat
 
 namespace {
 std::mutex g_disk_mutex;
@@ -342,6 +369,7 @@ BOOL ReadFile(HANDLE h, LPVOID buffer, DWORD to_read, LPDWORD read, LPOVERLAPPED
     if (n == 0) break;
     total += static_cast<DWORD>(n);
   }
+  CountRead(file->path(), total);
   if (read) *read = total;
   return TRUE;
 }

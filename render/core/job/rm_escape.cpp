@@ -33,9 +33,8 @@ constexpr DWORD kFieldsDuplex = 0x1000;
 
 // The settings noted when the overrides are applied, in the order of the
 // noted slots.
-constexpr WORD kNoted[kRmNotedSettings] = {kIdDuplex,   kIdPagesPerSheet, kIdImageOrder, kIdNupOrientation,
-                                           kIdComposeType, kIdPosterSize, kIdColorMode};
-
+constexpr WORD kNoted[kRmNotedSettings] = {kIdDuplex,      kIdPagesPerSheet, kIdImageOrder, kIdNupOrientation,
+                                           kIdComposeType, kIdPosterSize,    kIdColorMode};
 
 bool Enabled(const RmPDEV* pdev) { return pdev->private_escapes.enabled != 0; }
 
@@ -55,8 +54,7 @@ bool ValidPageCount(DWORD v) { return v == 1 || v == 2 || v == 4 || v == 8 || v 
 // lies within 1 to `max`, else the fallback.
 DWORD PjlLimit(RmPDEV* pdev, const char* entry, DWORD max, DWORD fallback) {
   DWORD length = 0;
-  if (pdev->plugin && pdev->plugin->GetPjlMaxLength(entry, &length) && length >= 1 && length <= max)
-    return length + 1;
+  if (pdev->plugin && pdev->plugin->GetPjlMaxLength(entry, &length) && length >= 1 && length <= max) return length + 1;
   return fallback;
 }
 
@@ -104,37 +102,68 @@ int StorePassword(RmPDEV* pdev, DWORD input_size, const void* input, DWORD offse
 
 const char* EscapeName(WORD code) {
   switch (code) {
-    case kRmEscGetTechnology: return "GETTECHNOLOGY";
-    case kRmEscPrivateGate: return "PESC_PRIVATEGATE";
-    case kRmEscDirectBlt: return "PESC_DIRECT_BLT";
-    case kRmEscSetPageColorMode: return "PESC_SET_PAGE_COLORMODE";
-    case kRmEscLayout: return "PESC_LAYOUT";
-    case kRmEscHvbInteraction: return "PESC_HVB_INTERACTION";
-    case kRmEscJobOwner: return "PESC_JOBOWNER";
-    case kRmEscAccountId: return "PESC_ACCOUNTID";
-    case kRmEscJobOwnerPassword: return "PESC_JOBOWNERPASSWORD";
-    case kRmEscBillingId: return "PESC_BILLINGID";
-    case kRmEscBillingPassword: return "PESC_BILLINGIDPASSWORD";
-    case kRmEscLoginName: return "PESC_LOGINNAME";
-    case kRmEscDocName: return "PESC_DOCNAME";
-    case kRmEscSetCopyCount: return "SETCOPYCOUNT";
-    case kRmEscGetPageInfo: return "PLWESC_GETPAGEINFO";
-    case kRmEscStampMode: return "PLWESC_GETSETSTAMPMODE";
-    case kRmEscPaperOffset: return "PLWESC_SETPAPEROFFSET";
-    case kRmEscGetHeaderFooter: return "PLWESC_GETHEADERFOOTER";
-    case kRmEscSetHeaderFooter: return "PLWESC_SETHEADERFOOTER";
-    case kRmEscHeaderMode: return "PLWESC_GETSETHEADERMODE";
-    case kRmEscHeaderFooterPageNum: return "PLWESC_GETHEADERFOOTERPAGENUM";
-    case kRmEscGetPescStatus: return "PLWESC_GETPESC_STATUS";
-    case kRmEscSetPescStatus: return "PLWESC_SETPESC_STATUS";
-    case kRmEscDisableFormFile: return "PLWESC_DISABLEFORMFILE";
-    case kRmEscGetHvbData: return "PLWESC_GET_HVBDATA";
-    case kRmEscSetJobOwnerInfo: return "PLWESC_SET_JOBOWNERINFO";
-    case kRmEscGetJobOwnerInfo: return "PLWESC_GET_JOBOWNERINFO";
-    case kRmEscCallStartPage: return "PLWESC_GETSETCALLSTARTPAGE";
-    case kRmEscGetJobId: return "PLWESC_GET_JOBID";
-    case kRmEscPassThrough: return "PASSTHROUGH";
-    default: return nullptr;
+    case kRmEscGetTechnology:
+      return "GETTECHNOLOGY";
+    case kRmEscPrivateGate:
+      return "PESC_PRIVATEGATE";
+    case kRmEscDirectBlt:
+      return "PESC_DIRECT_BLT";
+    case kRmEscSetPageColorMode:
+      return "PESC_SET_PAGE_COLORMODE";
+    case kRmEscLayout:
+      return "PESC_LAYOUT";
+    case kRmEscHvbInteraction:
+      return "PESC_HVB_INTERACTION";
+    case kRmEscJobOwner:
+      return "PESC_JOBOWNER";
+    case kRmEscAccountId:
+      return "PESC_ACCOUNTID";
+    case kRmEscJobOwnerPassword:
+      return "PESC_JOBOWNERPASSWORD";
+    case kRmEscBillingId:
+      return "PESC_BILLINGID";
+    case kRmEscBillingPassword:
+      return "PESC_BILLINGIDPASSWORD";
+    case kRmEscLoginName:
+      return "PESC_LOGINNAME";
+    case kRmEscDocName:
+      return "PESC_DOCNAME";
+    case kRmEscSetCopyCount:
+      return "SETCOPYCOUNT";
+    case kRmEscGetPageInfo:
+      return "PLWESC_GETPAGEINFO";
+    case kRmEscStampMode:
+      return "PLWESC_GETSETSTAMPMODE";
+    case kRmEscPaperOffset:
+      return "PLWESC_SETPAPEROFFSET";
+    case kRmEscGetHeaderFooter:
+      return "PLWESC_GETHEADERFOOTER";
+    case kRmEscSetHeaderFooter:
+      return "PLWESC_SETHEADERFOOTER";
+    case kRmEscHeaderMode:
+      return "PLWESC_GETSETHEADERMODE";
+    case kRmEscHeaderFooterPageNum:
+      return "PLWESC_GETHEADERFOOTERPAGENUM";
+    case kRmEscGetPescStatus:
+      return "PLWESC_GETPESC_STATUS";
+    case kRmEscSetPescStatus:
+      return "PLWESC_SETPESC_STATUS";
+    case kRmEscDisableFormFile:
+      return "PLWESC_DISABLEFORMFILE";
+    case kRmEscGetHvbData:
+      return "PLWESC_GET_HVBDATA";
+    case kRmEscSetJobOwnerInfo:
+      return "PLWESC_SET_JOBOWNERINFO";
+    case kRmEscGetJobOwnerInfo:
+      return "PLWESC_GET_JOBOWNERINFO";
+    case kRmEscCallStartPage:
+      return "PLWESC_GETSETCALLSTARTPAGE";
+    case kRmEscGetJobId:
+      return "PLWESC_GET_JOBID";
+    case kRmEscPassThrough:
+      return "PASSTHROUGH";
+    default:
+      return nullptr;
   }
 }
 
@@ -456,13 +485,20 @@ int RmIsLayoutChangeable(RmPDEV* pdev, WORD setting) {
 int RmDefaultPageColorMode(RmPDEV* pdev) {
   if (!RmIsValidPdev(pdev)) return 0;
   switch (pdev->job_attributes.dual_color) {
-    case 1: return 4;
-    case 2: return 6;
-    case 3: return 5;
-    case 4: return 7;
-    case 5: return 8;
-    case 6: return 9;
-    default: return 0;
+    case 1:
+      return 4;
+    case 2:
+      return 6;
+    case 3:
+      return 5;
+    case 4:
+      return 7;
+    case 5:
+      return 8;
+    case 6:
+      return 9;
+    default:
+      return 0;
   }
 }
 
@@ -606,14 +642,12 @@ constexpr OwnerText kDocName{kRmPrivateDocName, "ACNA", 260, 13, 65, kRmJobOwner
 int OwnerEscape(RmPDEV* pdev, const OwnerText& t, DWORD input_size, const void* input, int query) {
   const int gate = Gate(pdev, t.entry, query);
   if (gate != 2) return gate;
-  const DWORD fallback =
-      t.printer_limit == t.other_limit || !DeviceIsPrinter(pdev) ? t.other_limit : t.printer_limit;
+  const DWORD fallback = t.printer_limit == t.other_limit || !DeviceIsPrinter(pdev) ? t.other_limit : t.printer_limit;
   return StoreOwnerText(pdev, input_size, input, PjlLimit(pdev, t.pjl, t.max, fallback), t.offset, t.bit,
                         t.entry == kRmPrivateJobOwner);
 }
 
-int PasswordEscape(RmPDEV* pdev, WORD entry, DWORD offset, WORD bit, DWORD input_size, const void* input,
-                   int query) {
+int PasswordEscape(RmPDEV* pdev, WORD entry, DWORD offset, WORD bit, DWORD input_size, const void* input, int query) {
   const int gate = Gate(pdev, entry, query);
   if (gate != 2) return gate;
   return StorePassword(pdev, input_size, input, offset, bit);
@@ -823,8 +857,8 @@ LONG RmEscapePdev(RmPDEV* pdev, ULONG escape, ULONG input_size, const void* inpu
     case kRmEscGetHeaderFooter:
       return GetHeaderFooter(pdev, output_size, output);
     default:
-      // The direct blit, the stamp and header modes and the paper offset are
-      // not offered by this core.
+      // The direct blit is not offered by this core; the stamp and header
+      // modes and the paper offset are answered in front of it, by the plug-in.
       return 0;
   }
 }

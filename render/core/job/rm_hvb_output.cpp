@@ -65,8 +65,12 @@ int SpoolOutput(RmPDEV* pdev, IRmHvbLibrary* library, void* handle, int number, 
 int RmHvbSetSettings(RmPDEV* pdev, void* handle, int* outputs) {
   if (!RmIsValidPdev(pdev) || !pdev->hvb.library || !handle || !outputs) return -1;
   IRmHvbLibrary* library = pdev->hvb.library;
+  // The interaction data an escape stored, else the document's.
   const RmPrivateEscapeState& s = pdev->private_escapes;
-  if (!library->SetHvbSettings(handle, pdev->hvb.settings, pdev->hvb.settings_size, s.hvb_block, s.hvb_size))
+  const bool by_escape = s.hvb_block && s.hvb_size;
+  const BYTE* interaction = by_escape ? s.hvb_block : pdev->hvb.interaction;
+  const DWORD interaction_size = by_escape ? s.hvb_size : pdev->hvb.interaction_size;
+  if (!library->SetHvbSettings(handle, pdev->hvb.settings, pdev->hvb.settings_size, interaction, interaction_size))
     return -1;
   const int count = library->GetNumOfOutputs(handle);
   if (count == -1) return -1;

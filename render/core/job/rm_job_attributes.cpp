@@ -239,7 +239,10 @@ int RmBuildJobAttributes(JobAttributes* a, RmPDEV* pdev, DWORD pdl_version, cons
   a->collate = read.Long(18) == 1;
   a->driver_collation = a->copies != 1 && a->collate && read.Long(8206) == 0;
   a->reverse_order = read.Long(1312) != 0;
-  a->hidden_watermark = read.Long(1339) != 0 && pdev->plugin && pdev->plugin->HasHiddenWatermarkInfo();
+  // Interaction data sent with the document makes the job one for the
+  // hidden-watermark library whatever setting 1339 reads.
+  const bool hvb_requested = read.Long(1339) != 0 || pdev->hvb.interaction_size != 0;
+  a->hidden_watermark = hvb_requested && pdev->plugin && pdev->plugin->HasHiddenWatermarkInfo();
   a->keep_pages = a->driver_collation || a->reverse_order || a->hidden_watermark;
   a->deferred_job_start = a->booklet_finishing || a->hidden_watermark;
   a->setting_5149 = read.Byte(5149) == 1 && !a->form_registration;

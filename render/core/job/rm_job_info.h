@@ -75,6 +75,7 @@ struct RmJobInfoChunk {
 };
 
 struct RmJobInfo {
+  DWORD job_id;  // the spooler's job id, recorded at StartDoc
   std::vector<RmJobInfoChunk> chunks;
   DWORD current;  // 1-based number of the current record, 0 none
   DWORD pdl_type;

@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
+#include "platform/timeapi.h"
 #include "render/core/rm_settings.h"
 #include "rm_test_util.h"
 
@@ -135,9 +136,22 @@ TEST_F(HvbJobDataTest, JobInfoFailsWhenTheLibraryCannotTakeIt) {
   const RmHvbJobTexts texts{u"192.0.2.1", u"user", u"host", u"document"};
   EXPECT_EQ(RmHvbSetJobInfo(nullptr, &texts), kRmHvbLibraryFailed);
   Load({});
-  // The stand-in has no QVHVB_SetJobInfo.
+  // The library refuses the record.
+  State()->set_job_info_result = 0;
   EXPECT_EQ(RmHvbSetJobInfo(handle_, &texts), kRmHvbLibraryFailed);
   EXPECT_EQ(RmHvbSetJobInfo(handle_, nullptr), kRmHvbBadArgument);
+  // It takes it: the record carries its size, the time and the texts.
+  State()->set_job_info_result = 1;
+  plat::SetFixedClock(plat::FileTimeFromUnix(1700000000, 0));
+  EXPECT_EQ(RmHvbSetJobInfo(handle_, &texts), kRmHvbOk);
+  const FakeHvbState* state = State();
+  EXPECT_EQ(state->set_job_info_calls, 2);
+  EXPECT_EQ(state->job_info_size, 808u);
+  EXPECT_EQ(state->job_time, 1700000000);
+  EXPECT_STREQ(state->host_address, "192.0.2.1");
+  EXPECT_STREQ(state->user_name, "user");
+  EXPECT_STREQ(state->host_name, "host");
+  EXPECT_STREQ(state->document_name, "document");
   EXPECT_STREQ(RmHvbPdlName(), "PCLXL");
 }
 

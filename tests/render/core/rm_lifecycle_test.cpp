@@ -187,6 +187,37 @@ TEST_F(RmLifecycleTest, ResetCarriesTheRunningJobsRecordsAndMovesWhatItOwns) {
   fresh.job_info = nullptr;
 }
 
+// The page frame's state, the stamp modes and the header and footer go with
+// the running job; the layout is computed again at the next page, and a job
+// caught with a logical page open (or aborted) cannot go on.
+TEST_F(RmLifecycleTest, ResetCarriesThePageStateAndRefusesAnOpenLogicalPage) {
+  const struct {
+    DWORD job_state;
+    int result;
+  } cases[] = {
+      {kRmJobStarted | kRmJobStreamOpen | kRmJobSheetOpen, 1},
+      {kRmJobStarted | kRmJobStreamOpen | kRmJobSheetOpen | kRmJobLogicalPageOpen, 0},
+      {kRmJobStarted | kRmJobAborted, 0},
+  };
+  for (const auto& c : cases) {
+    RmPDEV old_pdev = MakePdev(&plugin);
+    RmPDEV fresh = MakePdev(&plugin);
+    old_pdev.flags = kRmPdevDocumentOpen;
+    old_pdev.page.job_state = c.job_state;
+    old_pdev.page.sheet_count = 4;
+    old_pdev.page.layout.pages_per_sheet = 2;
+    old_pdev.draw.stamp.mode = 1;
+    old_pdev.header_footer.stored = 1;
+    EXPECT_EQ(RmResetPDEV(&old_pdev, &fresh), c.result) << std::hex << c.job_state;
+    EXPECT_EQ(fresh.page.sheet_count, 4);
+    EXPECT_EQ(fresh.page.layout.pages_per_sheet, 2);
+    EXPECT_EQ(fresh.draw.stamp.mode, 1u);
+    EXPECT_EQ(fresh.header_footer.stored, 1u);
+    EXPECT_EQ(fresh.page.job_state, c.result ? c.job_state | kRmJobLayoutRefresh : c.job_state);
+    EXPECT_NE(old_pdev.flags & kRmPdevHandedOver, 0u);
+  }
+}
+
 TEST_F(RmLifecycleTest, PrivateEscapeStateTakesTheDeviceVersionWhereAllowed) {
   const struct {
     int version;  // setting 8205, -1: unreadable

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
+#include "platform/gdi.h"
+#include "platform/kernel.h"
+#include "platform/layer.h"
+#include "platform/library.h"
 #include "rm_test_util.h"
 
 namespace {
@@ -188,6 +193,63 @@ TEST_F(RmSettingsTest, QuerySettingAppliesAvailability) {
   EXPECT_EQ(RmGetSettingShort(&pdev_, 20), 600);
   EXPECT_EQ(RmGetSettingLong(&pdev_, 8205), 0x1010802u);
   EXPECT_EQ(RmGetDevmodeFields(&pdev_), 0x781FF13u);
+}
+
+}  // namespace
+
+namespace {
+
+// A font-description setting read into a whole LOGFONT is the default font
+// description of the string module: height, escapement, orientation and
+// character set from strings 5156, 5172, 5173 and 21090, the face from 1812
+// ("Undefined" without one), weight 400 and proof quality; a smaller slot
+// reads zeros.
+TEST_F(RmSettingsTest, AFontDescriptionReadsTheStringModulesDefaultFont) {
+  plat::SetExecutableFileName(u"C:\\drv\\qvrender.dll");
+  ASSERT_TRUE(plat::ResourceFile()
+                  .SetString(5156, u"-27")
+                  .SetString(5172, u"900")
+                  .SetString(5173, u"450")
+                  .SetString(21090, u"128")
+                  .SetString(1812, u"QV Mincho")
+                  .WriteToWindowsPath(u"C:\\drv\\qvrstr.dll"));
+  ASSERT_TRUE(plat::ResourceFile().SetString(1, u"x").WriteToWindowsPath(u"C:\\drv\\noface.dll"));
+  const struct {
+    const char16_t* module;
+    LONG height, escapement, orientation;
+    BYTE charset;
+    std::u16string face;
+  } cases[] = {
+      {u"qvrstr.dll", -27, 900, 450, 128, u"QV Mincho"},
+      {u"noface.dll", 0, 0, 0, 0, u"Undefined"},
+  };
+  for (const auto& c : cases) {
+    FakePluginPdev plugin;
+    plugin.resource_path = c.module;
+    RmPDEV pdev = qvtest::MakePdev(&plugin);
+    RmLoadResourceModule(&pdev);
+    LOGFONTW font;
+    std::memset(&font, 0x55, sizeof(font));
+    WORD type = kRmTypeFont;
+    DWORD size = sizeof(font);
+    ASSERT_EQ(RmDdmGetValue(304, &pdev, &type, &size, &font), 0);
+    EXPECT_EQ(font.lfHeight, c.height);
+    EXPECT_EQ(font.lfWidth, 0);
+    EXPECT_EQ(font.lfEscapement, c.escapement);
+    EXPECT_EQ(font.lfOrientation, c.orientation);
+    EXPECT_EQ(font.lfWeight, 400);
+    EXPECT_EQ(font.lfCharSet, c.charset);
+    EXPECT_EQ(font.lfQuality, PROOF_QUALITY);
+    EXPECT_EQ(font.lfItalic, 0);
+    EXPECT_EQ(std::u16string(font.lfFaceName), c.face) << plat::ToUtf8(c.module);
+    // The table's own size (8 bytes) holds no font description.
+    std::uint64_t slot = ~std::uint64_t{0};
+    type = 0;
+    size = 0;
+    ASSERT_EQ(RmDdmGetValue(304, &pdev, &type, &size, &slot), 0);
+    EXPECT_EQ(slot, 0u);
+    RmFreeResourceModule();
+  }
 }
 
 }  // namespace

@@ -373,3 +373,31 @@ TEST_F(RenderEntryTest, APrinterWithoutDeviceDataFailsEnablePdevAtOnce) {
 
 }  // namespace
 }  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+// A device context reads the device-data pair twice: once for the surface
+// size of GetPDEVAdjustment and once for the PDEV (the font substitution
+// table is built from the PDEV's own profile).
+TEST_F(RenderEntryTest, ADeviceContextReadsTheDeviceDataPairAtMostThreeTimes) {
+  const JobSpec spec = SampleSpec();
+  const std::u16string folder = plat::spooler::DriverFolder() + u"\\";
+  const std::u16string ddd = folder + u"qvsample.ddd", cdd = folder + u"qvsample.cdd";
+  const auto pair_read = [&] { return plat::FileBytesRead(ddd) + plat::FileBytesRead(cdd); };
+  const std::uint64_t pair =
+      std::filesystem::file_size(plat::MapPath(ddd)) + std::filesystem::file_size(plat::MapPath(cdd));
+  CoreDriverHarness harness(DllGetClassObject, spec);
+  ASSERT_TRUE(harness.Load()) << harness.Error();
+  for (int context = 0; context < 2; ++context) {
+    const std::uint64_t before = pair_read();
+    ASSERT_TRUE(harness.EnablePDEV() && harness.DisablePDEV()) << harness.Error();
+    const std::uint64_t read = pair_read() - before;
+    EXPECT_EQ(read, 2 * pair) << "context " << context;
+    EXPECT_LE(read, 3 * pair);
+  }
+  ASSERT_TRUE(harness.Unload());
+}
+
+}  // namespace
+}  // namespace qvtest

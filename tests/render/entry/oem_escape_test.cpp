@@ -15,7 +15,11 @@
 #include "platform/kernel.h"
 #include "platform/spooler.h"
 #include "platform/winddi.h"
+#include "render/core/graphics/rm_draw_state.h"
+#include "render/core/graphics/rm_gstate_cache.h"
 #include "render/core/job/rm_escape.h"
+#include "render/core/job/rm_job_info.h"
+#include "render/core/page/rm_page_state.h"
 #include "render/entry/document_info.h"
 #include "render/entry/oem_pdev.h"
 #include "render/entry/oem_uni3.h"
@@ -341,6 +345,82 @@ TEST_F(EscapeTest, StampModeNeedsAnOpenSheetAndAStampToBeActive) {
   EXPECT_EQ(Escape(0x5008, Le32s({1})), 1);
   EXPECT_EQ(Escape(0x5008, {}, &out, 4), 1);
   EXPECT_EQ(out, Le32s({1}));
+}
+
+// The paper offset moves the current cell's page by (x, y) dots: a page alone
+// on its sheet is placed by the identity, so the page transform becomes the
+// translation; the page is opened first and its clip reset to the page.
+TEST_F(EscapeTest, ThePaperOffsetMovesThePageOfTheCurrentCell) {
+  ASSERT_TRUE(harness_->StartDoc() && harness_->StartPage()) << harness_->Error();
+  EXPECT_EQ(Escape(0x5004, Le32s({100})), 1);  // not 8 bytes: nothing happens
+  EXPECT_FALSE(pdev_->page.job_state & kRmJobLogicalPageOpen);
+  EXPECT_EQ(Escape(0x5004, Le32s({100, static_cast<DWORD>(-50)})), 1);
+  EXPECT_TRUE(pdev_->page.job_state & kRmJobLogicalPageOpen);
+  const RmMatrix& m = pdev_->page.transform.current;
+  EXPECT_EQ(m.a, 1.0f);
+  EXPECT_EQ(m.b, 0.0f);
+  EXPECT_EQ(m.c, 0.0f);
+  EXPECT_EQ(m.d, 1.0f);
+  EXPECT_EQ(m.tx, 100.0f);
+  EXPECT_EQ(m.ty, -50.0f);
+  plat::ddi::Path path;
+  path.Rectangle(10, 10, 100, 100);
+  ASSERT_TRUE(harness_->FillPath(path, plat::ddi::Clip::Trivial(), plat::ddi::Brush::Solid(0)));
+  ASSERT_TRUE(harness_->SendPage() && harness_->EndDoc()) << harness_->Error();
+  const pclxl::Decoded decoded = pclxl::Decode(harness_->Spooled());
+  ASSERT_TRUE(decoded.ok) << decoded.error;
+  EXPECT_EQ(decoded.pages, 1);
+  // The clip goes back to the page after the move, before the drawing.
+  const std::string names = decoded.OperatorNames();
+  const auto clip = names.find("SetClipToPage");
+  ASSERT_NE(clip, std::string::npos) << names;
+  EXPECT_LT(clip, names.find("Rectangle", clip)) << names;
+}
+
+// On an N-up sheet a watermark stamp opens the clip to the whole sheet (A4,
+// 210 x 297 mm, at the context's 300 dpi: 2480 x 3507 whole dots) and keeps the page's placement, which a
+// booklet's header mode places by again.
+TEST_F(EscapeTest, AStampOfAnNupSheetClipsToTheWholeSheet) {
+  ASSERT_TRUE(harness_->StartDoc() && harness_->StartPage()) << harness_->Error();
+  plat::ddi::Path path;
+  path.Rectangle(10, 10, 100, 100);
+  ASSERT_TRUE(harness_->FillPath(path, plat::ddi::Clip::Trivial(), plat::ddi::Brush::Solid(0)));
+  JobAttributes& a = pdev_->job_attributes;
+  a.pages_per_sheet = 2;
+  a.stamp_kind[1] = 1;
+  const RmMatrix placed{0.5f, 0.0f, 0.0f, 0.5f, 30.0f, 40.0f};
+  pdev_->page.transform.current = placed;
+  EXPECT_EQ(Escape(0x5003, Le32s({1})), 1);
+  EXPECT_TRUE(RmIsStampActive(pdev_));
+  const RmGraphicsStateCache& cache = pdev_->gstate;
+  EXPECT_EQ(cache.clip_kind, kRmClipRectangle);
+  EXPECT_EQ(pdev_->page.layout.paper.width, 2100);
+  EXPECT_EQ(cache.clip_rect[0], 0);
+  EXPECT_EQ(cache.clip_rect[1], 0);
+  EXPECT_EQ(cache.clip_rect[2], 2480);
+  EXPECT_EQ(cache.clip_rect[3], 3507);
+  EXPECT_EQ(Escape(0x5003, Le32s({0})), 1);
+  // The booklet's header mode puts the kept placement back.
+  a.booklet_header_footer_switch = 1;
+  a.stamp_kind[0] = 1;
+  pdev_->page.transform.current = kRmIdentityMatrix;
+  pdev_->page.transform.valid = 1;
+  EXPECT_EQ(Escape(0x5008, Le32s({1})), 1);
+  EXPECT_EQ(std::memcmp(&pdev_->page.transform.current, &placed, sizeof placed), 0);
+  std::vector<BYTE> out;
+  EXPECT_EQ(Escape(0x5008, {}, &out, 4), 1);
+  EXPECT_EQ(out, Le32s({1}));
+}
+
+TEST_F(EscapeTest, StartDocRecordsTheJobIdInThePdevAndInItsJobInformation) {
+  ASSERT_TRUE(harness_->StartDoc()) << harness_->Error();
+  ASSERT_NE(harness_->job_id(), 0u);
+  EXPECT_EQ(pdev_->job_id, harness_->job_id());
+  ASSERT_NE(pdev_->job_info, nullptr);
+  EXPECT_EQ(pdev_->job_info->job_id, harness_->job_id());
+  std::vector<BYTE> out;
+  EXPECT_EQ(Escape(0x5043, {}, &out, 4), 1);
+  EXPECT_EQ(out, Le32s({harness_->job_id()}));
 }
 
 }  // namespace

@@ -3,14 +3,21 @@
 // while "DevmodeEmulation" is on, and a failed merge goes no further.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/debug_log.h"
 #include "devmodel/device_model_plugin.h"
 #include "devmodel/dxd_loader.h"
+#include "platform/paths.h"
 #include "platform/printcore.h"
+#include "platform/timeapi.h"
 #include "platform/spooler.h"
+#include "render/entry/oem_pdev.h"
 #include "render/entry/oem_uni3.h"
 #include "settings/devmode_handler.h"
 #include "settings/private_devmode.h"
@@ -83,7 +90,8 @@ class RenderMerge : public ::testing::Test {
   HRESULT Merge() { return MergeInto(out_, true); }
   // The merge alone, by a devmode handler of the rendering side.
   HRESULT MergeOnly(std::vector<BYTE>& out) { return MergeInto(out, false); }
-  HRESULT MergeInto(std::vector<BYTE>& out, bool plugin) {
+  // The DevMode parameters from the input devmode into `out`.
+  OEMDMPARAM Param(std::vector<BYTE>& out) {
     OEMDMPARAM param{};
     param.cbSize = sizeof param;
     param.hPrinter = printer_;
@@ -92,6 +100,10 @@ class RenderMerge : public ::testing::Test {
     param.pOEMDMIn = Section(in_);
     param.pOEMDMOut = Section(out);
     param.cbBufSize = section_size_;
+    return param;
+  }
+  HRESULT MergeInto(std::vector<BYTE>& out, bool plugin) {
+    OEMDMPARAM param = Param(out);
     if (plugin) return plugin_->DevMode(OEMDM_MERGE, &param);
     return Qvpf::CDevmodeHandler(printer_, Qvpf::kDevmodeHandlerSideRender).MergePrivateDevmode(&param);
   }
@@ -140,3 +152,48 @@ TEST_F(RenderMerge, AFailedMergeLeavesTheOutputAlone) {
 }
 
 }  // namespace
+
+// The debug log's switches 0x20000 and 0x10000 write CONVERT's input and
+// MERGE's output DEVMODEs with their private sections read as settings; a
+// section that does not lie inside its DEVMODE is not read.
+TEST_F(RenderMerge, TheDebugLogDumpsTheSectionsOfConvertAndMerge) {
+  constexpr std::int64_t kNow = 1700000000;
+  plat::SetFixedClock(plat::FileTimeFromUnix(kNow, 0));
+  qvtest::WriteWindowsFile(u"C:\\ProgramData\\qv\\enabler.cfg", "[LOG_ENABLER]\n");
+  std::filesystem::create_directories(plat::MapPath(u"C:\\logs"));
+  const std::string path = plat::MapPath(u"C:\\logs\\DEBUG_LOG\\DEBUG_LOG.txt");
+  const auto read_log = [&] {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  Qvpf::SetLogSettings(u"C:\\logs", Qvpf::kLogRenderConvertIn | Qvpf::kLogRenderMergeOut, kNow + 3600,
+                       u"C:\\ProgramData\\qv\\enabler.cfg");
+
+  ASSERT_EQ(Merge(), S_OK);
+  std::string log = read_log();
+  const auto merge = log.find("<COemUni3::DevMode OEMDM_MERGE> out\n");
+  ASSERT_NE(merge, std::string::npos) << log;
+  const auto in_at = log.find("OEMDMIn:\n<PrivateDevmode>\n", merge);
+  const auto out_at = log.find("OEMDMOut:\n<PrivateDevmode>\n", merge);
+  ASSERT_NE(in_at, std::string::npos) << log;
+  ASSERT_NE(out_at, std::string::npos) << log;
+  EXPECT_LT(in_at, out_at);
+  EXPECT_NE(log.find("OutputColor", in_at), std::string::npos) << log;
+  EXPECT_NE(log.find("OutputColor", out_at), std::string::npos) << log;
+
+  std::filesystem::remove(path);
+  OEMDMPARAM param = Param(out_);
+  plugin_->DevMode(OEMDM_CONVERT, &param);
+  log = read_log();
+  const auto convert = log.find("<COemUni3::DevMode OEMDM_CONVERT> in\n");
+  ASSERT_NE(convert, std::string::npos) << log;
+  EXPECT_NE(log.find("<PrivateDevmode>\n", convert), std::string::npos) << log;
+
+  // The input's section claims more bytes than its DEVMODE holds.
+  std::filesystem::remove(path);
+  Public(in_)->dmDriverExtra = static_cast<WORD>(Public(in_)->dmDriverExtra - 8);
+  plugin_->DevMode(OEMDM_CONVERT, &param);
+  log = read_log();
+  EXPECT_NE(log.find("lpOEMDevmode is not valid\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("<PrivateDevmode>"), std::string::npos) << log;
+}

@@ -103,17 +103,7 @@ class RecordingToolTip : public Qvpf::CToolTip {
   std::vector<std::u16string> texts;
 };
 
-// A combo box that records the dialogs its options open.
-template <class Base>
-class Recording : public Base {
- public:
-  using Base::Base;
-  int OpenActionDialog(const std::string& name) override {
-    opened.push_back(name);
-    return 1;
-  }
-  std::vector<std::string> opened;
-};
+using qvtest::Recording;
 
 // Combo item 80 (title 30) bound to "Tray" with five options T1 to T5, T1
 // current.

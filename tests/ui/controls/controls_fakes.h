@@ -294,6 +294,18 @@ inline FakeDataMgr::FakeDataMgr() : handler_(std::make_unique<FakeCstHandler>(th
 inline FakeDataMgr::~FakeDataMgr() = default;
 inline Qvpf::ICstHandler* FakeDataMgr::GetConstraintHandler() { return handler_.get(); }
 
+// A control that records the dialogs its options open.
+template <class Base>
+class Recording : public Base {
+ public:
+  using Base::Base;
+  int OpenActionDialog(const std::string& name) override {
+    opened.push_back(name);
+    return 1;
+  }
+  std::vector<std::string> opened;
+};
+
 // The sheet's owner object with the permission and kind the test says.
 class FakeOwner : public Qvpf::CSystemUIInfo {
  public:

@@ -98,7 +98,6 @@ TEST(DisplayFactory, MakesTheClassOfTheNameElseTheGenericDisplayOfTheLayoutType)
       {kTab, "NOT_IN_LAYOUT", typeid(void)},
       {kDialog, "D032_InstallableOptions", typeid(Qvpf::CDlgSpecifyPaperSize)},
       {kDialog, "DLG_D032_InstallableOptions", typeid(Qvpf::CDspDlg)},
-      {kDialog, "DLG_D061_PosterBookletWithTrimmer_Creep", typeid(Qvpf::CDlgPosterBooklet)},
       {kDialog, "DLG_D029_About_KVJ", typeid(Qvpf::CDlgAbout)},
       {kDialog, "DLG_SHEET", typeid(Qvpf::CDspPropSheet)},
       {kDialog, "TAB_X", typeid(void)},

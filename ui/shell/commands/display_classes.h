@@ -88,17 +88,8 @@ class CFlaggedDlg : public CDspDlg {
     Class(CSystemUIInfo* owner, IDataMgr* data_mgr, std::string name, bool editable) \
         : CFlaggedDlg(owner, data_mgr, std::move(name), editable, Flag) {}           \
   };
-QV_FLAGGED_DIALOG(CDlgBookletCreation, "IsOpenBookletCreationDialog")
-QV_FLAGGED_DIALOG(CDlgTrimmerSquareFold, "IsOpenTrimmerSquareFoldDialog")
 QV_FLAGGED_DIALOG(CDlgAdvancedTraySelection, "IsOpenAdvancedTraySelection")
 #undef QV_FLAGGED_DIALOG
-
-class CDlgPosterBooklet : public CFlaggedDlg {
- public:
-  CDlgPosterBooklet(CSystemUIInfo* owner, IDataMgr* data_mgr, std::string name, bool editable)
-      : CFlaggedDlg(owner, data_mgr, std::move(name), editable, "IsOpenPosterBookletDialog") {}
-  bool IsToolTipDisabled() const override { return true; }
-};
 
 #define QV_PLAIN_DISPLAY(Class, Base) \
   class Class : public Base {         \

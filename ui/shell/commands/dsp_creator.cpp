@@ -53,13 +53,6 @@ const std::unordered_map<std::string, Maker<CDspDlg>>& DialogTable() {
       {"DLG_D040_SPSpecifyPaperSize", MakeDisplay<CDspDlg, CDlgSPSpecifyPaperSize>()},
       {"DLG_D040_SPSpecifyPaperSize2nd", MakeDisplay<CDspDlg, CDlgSPSpecifyPaperSize2nd>()},
       {"DLG_D052_CustomForm", MakeDisplay<CDspDlg, CDlgCustomForm>()},
-      {"DLG_D016_BookletCreation", MakeDisplay<CDspDlg, CDlgBookletCreation>()},
-      {"DLG_D025_BookletFinishing", MakeDisplay<CDspDlg, CDlgBookletCreation>()},
-      {"DLG_D059_TrimmerSquareFold", MakeDisplay<CDspDlg, CDlgTrimmerSquareFold>()},
-      {"DLG_D061_PosterBooklet", MakeDisplay<CDspDlg, CDlgPosterBooklet>()},
-      {"DLG_D061_PosterBookletWithTrimmer", MakeDisplay<CDspDlg, CDlgPosterBooklet>()},
-      {"DLG_D061_PosterBooklet_Creep", MakeDisplay<CDspDlg, CDlgPosterBooklet>()},
-      {"DLG_D061_PosterBookletWithTrimmer_Creep", MakeDisplay<CDspDlg, CDlgPosterBooklet>()},
       {"DLG_D081_Navi", MakeDisplay<CDspDlg, CDlgNavi>()},
   };
   return *table;

@@ -5,20 +5,12 @@
 #include <vector>
 
 #include "common/number_text.h"
-#include "platform/layer.h"
 #include "settings/data_mgr.h"
 #include "settings/rule_helpers.h"
 #include "ui/shell/display/dsp_base.h"
 
 namespace Qvpf {
 namespace {
-
-PosterCheck& InstalledPosterCheck() {
-  static PosterCheck* check = new PosterCheck;
-  return *check;
-}
-const plat::ResetRegistration kPosterCheckReset("ui.shell.poster_check", plat::ResetRank::kCaches,
-                                                [] { InstalledPosterCheck() = nullptr; });
 
 std::string EntryName(int entry, const char* part) { return "MarginsEntry" + std::to_string(entry) + part; }
 
@@ -76,17 +68,6 @@ void CMargins::SetDefault(int entry) {
       data_mgr_->SetCurrentOption(feature, defaults.front());
     }
   }
-}
-
-void SetPosterCheck(PosterCheck check) { InstalledPosterCheck() = std::move(check); }
-
-bool CCstPosterChecker::SaveState(const std::string&, const std::string&) {
-  saved_ = data_mgr_ != nullptr;
-  return saved_;
-}
-
-void CCstPosterChecker::NotifyChanges(const std::string& feature, const std::string& option) {
-  if (saved_ && InstalledPosterCheck()) InstalledPosterCheck()(data_mgr_, parent_, feature, option);
 }
 
 int GetMinDigitPasscode(IDataMgr* data_mgr) {

@@ -1,14 +1,13 @@
 // What the settings preparation asks of the tabs and the feature dialogs:
-// the margin table, the poster check, the minimum passcode length and
-// whether bidirectional communication with the device is on.  The poster
-// check's own rules come with the poster dialog, which installs them
-// (SetPosterCheck); without them the check reports nothing.
+// the margin table, the poster check (poster_checker.h), the minimum
+// passcode length and whether bidirectional communication with the device
+// is on.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "platform/window.h"
+#include "ui/shell/display/poster_checker.h"
 
 namespace Qvpf {
 
@@ -30,25 +29,6 @@ class CMargins {
 
  private:
   IDataMgr* data_mgr_;
-};
-
-// The poster check around one change: SaveState records the watched
-// settings, NotifyChanges tells the user what the change did to the poster.
-using PosterCheck =
-    std::function<void(IDataMgr* data_mgr, HWND parent, const std::string& feature, const std::string& option)>;
-void SetPosterCheck(PosterCheck check);
-
-class CCstPosterChecker {
- public:
-  CCstPosterChecker(IDataMgr* data_mgr, HWND parent) : data_mgr_(data_mgr), parent_(parent) {}
-  virtual ~CCstPosterChecker() = default;
-  virtual bool SaveState(const std::string& feature, const std::string& option);
-  virtual void NotifyChanges(const std::string& feature, const std::string& option);
-
- private:
-  IDataMgr* data_mgr_;
-  HWND parent_;
-  bool saved_ = false;
 };
 
 // "MinDigitPasscode" "0" to "12" as a number; anything else 0.
