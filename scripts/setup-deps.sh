@@ -16,6 +16,7 @@ packages=(
   python3
   libxml2-dev
   ghostscript
+  libjpeg62-turbo-dev libjpeg-turbo-progs liblcms2-dev
 )
 
 missing=()

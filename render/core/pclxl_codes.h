@@ -131,6 +131,9 @@ inline constexpr std::uint8_t kEllipse = 0x98;
 inline constexpr std::uint8_t kLinePath = 0x9B;
 inline constexpr std::uint8_t kLineRelPath = 0x9D;
 inline constexpr std::uint8_t kRectangle = 0xA0;
+inline constexpr std::uint8_t kBeginImage = 0xB0;
+inline constexpr std::uint8_t kReadImage = 0xB1;
+inline constexpr std::uint8_t kEndImage = 0xB2;
 inline constexpr std::uint8_t kBeginRastPattern = 0xB3;
 inline constexpr std::uint8_t kReadRastPattern = 0xB4;
 inline constexpr std::uint8_t kEndRastPattern = 0xB5;
@@ -241,6 +244,9 @@ inline constexpr CodeName kOperatorNames[] = {
     {op::kLinePath, "LinePath"},
     {op::kLineRelPath, "LineRelPath"},
     {op::kRectangle, "Rectangle"},
+    {op::kBeginImage, "BeginImage"},
+    {op::kReadImage, "ReadImage"},
+    {op::kEndImage, "EndImage"},
     {op::kBeginRastPattern, "BeginRastPattern"},
     {op::kReadRastPattern, "ReadRastPattern"},
     {op::kEndRastPattern, "EndRastPattern"},

@@ -82,6 +82,20 @@ void* RmAlloc(SIZE_T bytes) { return GlobalAlloc(GMEM_ZEROINIT, bytes); }
 void RmFree(void* block) {
   if (block) GlobalFree(block);
 }
+void* RmAllocLocked(SIZE_T bytes) {
+  HGLOBAL block = GlobalAlloc(GHND, bytes);
+  if (!block) return nullptr;
+  void* address = GlobalLock(block);
+  if (!address) GlobalFree(block);
+  return address;
+}
+void RmFreeLocked(void* address) {
+  if (!address) return;
+  HGLOBAL block = GlobalHandle(address);
+  if (!block) return;
+  GlobalUnlock(block);
+  GlobalFree(block);
+}
 std::size_t RmWideLength(const WCHAR* text) { return plat::WideLength(text); }
 WCHAR* RmWideDup(const WCHAR* text) {
   if (!text) return nullptr;

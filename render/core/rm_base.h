@@ -102,5 +102,9 @@ WCHAR* RmAnsiToWideFixed(WCHAR* buffer, const char* text, int count);
 // A zero-filled GlobalAlloc block.
 void* RmAlloc(SIZE_T bytes);
 void RmFree(void* block);
+// A zero-filled movable block, locked; its address or null.
+void* RmAllocLocked(SIZE_T bytes);
+// Unlocks and frees a block of RmAllocLocked (null: nothing).
+void RmFreeLocked(void* address);
 WCHAR* RmWideDup(const WCHAR* text);
 std::size_t RmWideLength(const WCHAR* text);

@@ -18,6 +18,8 @@ struct RmDataRecord;
 struct RmDeviceFontBlock;
 struct RmDeviceFontItem;
 struct RmDeviceFontNameRow;
+struct RmImageContext;
+struct RmColorMatch;
 
 inline constexpr DWORD kRmPdevSignature = 0x56504C44;  // "DLPV" in memory
 
@@ -225,6 +227,10 @@ struct RmPDEV {
   RmHeaderFooterData header_footer;
   // The page frame: sheets, pages, their layout and the page transform.
   RmPageState page;
+  // Images: the job's image context (its JPEG work file and compression mode).
+  RmImageContext* image;
+  // The job's colour-matching context (none: colours pass unchanged).
+  RmColorMatch* color_match;
   DWORD signature_end;
 };
 

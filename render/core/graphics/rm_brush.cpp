@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "render/core/colour/rm_colour_match.h"
 #include "render/core/graphics/rm_draw_state.h"
 #include "render/core/graphics/rm_gstate.h"
 #include "render/core/graphics/rm_image_colour.h"
@@ -145,6 +146,12 @@ int RmConvertBrushColors(RmPDEV* pdev, const BYTE* pixels, DWORD width, DWORD he
   if (RmClassifyImageColor(&result, &pdev->draw.colour.set, pdev, pixels, width, height, nullptr, 0, kRmSourceDirect24,
                            24) != 0)
     return 0;
+  if (pdev->color_match) {
+    // Graphics colours through the job's colour matching.
+    const int converted =
+        RmColorConvertBitmap(pdev->color_match, result, pdev, nullptr, pixels, output, width, height, 1, 0);
+    return converted == 1 || converted == 2 ? converted : 0;
+  }
   const unsigned long long count = static_cast<unsigned long long>(width) * height;
   bool grey = true;
   for (unsigned long long i = 0; i < count && grey; ++i)

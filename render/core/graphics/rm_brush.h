@@ -67,10 +67,11 @@ int RmSetAlphaDitherBrush(RmPDEV* pdev, BYTE kind, BYTE alpha);
 // through a dither pattern.
 int RmSetAlphaRop(SURFOBJ* surface, const BLENDFUNCTION* blend, ROP4* rop4);
 
-// Classifies the pixels for the page and converts them (the colour
-// conversion is the identity until colour matching comes): 1 colour (three
-// bytes a pixel, blue first), 2 grey (one byte a pixel, when every pixel is
-// grey), 0 on failure.
+// Classifies the pixels for the page and converts them through the job's
+// colour matching (as graphics), or without a colour-matching context
+// leaves them as they are: 1 colour (three bytes a pixel, blue first), 2
+// grey (one byte a pixel; without a context when every pixel is grey), 0 on
+// failure.
 int RmConvertBrushColors(RmPDEV* pdev, const BYTE* pixels, DWORD width, DWORD height, BYTE* output);
 // The factor of pattern destination sizes: 1200 / setting 20 when setting
 // 386 is 1, else 1200 / setting 348, halved for the built-in hatches.

@@ -1,0 +1,42 @@
+#include "render/core/page/rm_image_context.h"
+
+#include <new>
+
+#include "render/core/rm_base.h"
+#include "render/core/rm_settings.h"
+
+namespace {
+constexpr WORD kSettingImageCompression = 330;
+}  // namespace
+
+BYTE RmImageModeFromSetting(std::uintptr_t value) {
+  if (value == 0) return kRmImageModeNone;
+  if (value == 2) return kRmImageModeJpeg;
+  return kRmImageModeLossless;
+}
+
+int RmCreateImageWorkFile(RmPDEV* pdev) {
+  if (!RmIsValidPdev(pdev)) return -1;
+  RmFreeImageWorkFile(pdev);
+  auto* context = new (std::nothrow) RmImageContext{};
+  if (!context) return -1;
+  RmWorkFileInit(&context->file, 0, RmGetResourceModule());
+  context->file.image_mode =
+      RmImageModeFromSetting(RmQuerySetting(pdev, kSettingImageCompression, kRmTypeShort, sizeof(SHORT)));
+  pdev->image = context;
+  pdev->draw.services.flush_pending_images = RmFlushPendingImages;
+  return 0;
+}
+
+void RmFreeImageWorkFile(RmPDEV* pdev) {
+  if (!pdev || !pdev->image) return;
+  RmWorkFileDelete(&pdev->image->file);
+  RmFreeRotationBuffer(&pdev->image->rotation);
+  RmPendingImageClear(&pdev->image->pending);
+  if (pdev->draw.services.flush_pending_images == RmFlushPendingImages)
+    pdev->draw.services.flush_pending_images = nullptr;
+  delete pdev->image;
+  pdev->image = nullptr;
+}
+
+BYTE RmImageMode(const RmPDEV* pdev) { return pdev && pdev->image ? pdev->image->file.image_mode : kRmImageModeNone; }

@@ -1,0 +1,39 @@
+// The job's image context: the work file that JPEG compression writes into,
+// and the document's image compression mode, fixed at the job start from
+// setting 330 (image compression).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/wintypes.h"
+#include "render/core/colour/rm_pending_images.h"
+#include "render/core/graphics/rm_image_scale.h"
+#include "render/core/rm_pdev.h"
+#include "render/core/stream/rm_workfile.h"
+
+// Image modes (the work file's image mode byte).
+inline constexpr BYTE kRmImageModeNone = 1;
+inline constexpr BYTE kRmImageModeJpeg = 4;
+inline constexpr BYTE kRmImageModeLossless = 7;
+
+struct RmImageContext {
+  RmWorkFile file;
+  // Whether the device may turn images (the rotation buffer is kept), and
+  // the buffer turned images are written into.
+  DWORD may_turn;
+  RmRotationBuffer rotation;
+  // The images of an open image group, written at the next flush.
+  RmPendingImageList pending;
+};
+
+// Setting 330: 0 no compression, 2 JPEG, any other value lossless.
+BYTE RmImageModeFromSetting(std::uintptr_t value);
+// Makes the PDEV's image context (an earlier one is freed first): the work
+// file reset without clean-up, with the string module, the mode from
+// setting 330 and the empty pending-image list, whose flush drawing calls
+// from now on.  0, or -1 when memory is short.
+int RmCreateImageWorkFile(RmPDEV* pdev);
+// Deletes the work file, drops the pending images and frees the context.
+void RmFreeImageWorkFile(RmPDEV* pdev);
+// The document's image mode: 1 without an image context.
+BYTE RmImageMode(const RmPDEV* pdev);
