@@ -7,6 +7,7 @@
 #include "render/core/job/rm_escape.h"
 #include "render/core/page/rm_layout.h"
 #include "render/core/page/rm_page_frame.h"
+#include "render/core/page/rm_stored_pages.h"
 #include "render/core/rm_trace.h"
 #include "render/entry/oem_hooks.h"
 #include "render/entry/oem_pdev.h"
@@ -111,9 +112,14 @@ LONG HeaderMode(RmPDEV* pdev, StampEscapeData& data, ULONG in_size, const BYTE* 
   return mode == 0 && placed == 0 ? 1 : -1;
 }
 
+// Marks of the layout entries the paper offset writes: the stamp's own page
+// (without the offset) and the moved page of a header or footer.
+constexpr DWORD kStampPageMarks = kRmStoreMarkB | kRmStoreMarkC;
+constexpr DWORD kHeaderPageMarks = kRmStoreMarkB;
+
 // The page of the current cell moved by (x, y) dots, for a stamp placed
 // once: the page opened first, its pending images written.
-LONG PaperOffset(RmPDEV* pdev, ULONG in_size, const BYTE* in) {
+LONG PaperOffset(RmPDEV* pdev, const StampEscapeData& data, ULONG in_size, const BYTE* in) {
   if (!in || in_size != 8) return 1;
   if (!(pdev->page.job_state & kRmJobLogicalPageOpen) && RmStartPhysicalPage(pdev) != 0) return -1;
   const RmPageServices& services = pdev->draw.services;
@@ -128,14 +134,17 @@ LONG PaperOffset(RmPDEV* pdev, ULONG in_size, const BYTE* in) {
     // The stamp's clip: the cell's page without the offset.
     RmMatrix cell{};
     result |= RmEscapeCellMatrix(pdev, &cell, &layout, 0.0f, 0.0f);
-    if (result == 0) result |= RmWriteLayoutRecord(pdev, &cell);
+    if (result == 0) result |= RmWriteMarkedLayoutRecord(pdev, &cell, kStampPageMarks);
     result |= ClipToPage(pdev);
     result |= RmXlSetClipRectangle(pdev, 0, 0, RmTenthMmToDots(&layout, layout.page.width, 1),
                                    RmTenthMmToDots(&layout, layout.page.height, 0));
   }
   RmMatrix moved{};
   if (RmEscapeCellMatrix(pdev, &moved, &layout, x, y) != 0) return -1;
-  result |= RmWriteLayoutRecord(pdev, &moved);
+  if (PlacesByLayoutEntries(pdev) && data.header_mode)
+    result |= RmWriteMarkedLayoutRecord(pdev, &moved, kHeaderPageMarks);
+  else
+    result |= RmSetPageTransform(pdev, &moved);
   if (stamped) {
     if (!(pdev->page.job_state & kRmJobStreamOpen)) return -1;
     result |= ClipToPage(pdev);
@@ -170,7 +179,7 @@ LONG StampEscape(RmPDEV* pdev, ULONG code, ULONG input_size, const void* input, 
     case kRmEscHeaderMode:
       return HeaderMode(pdev, *data, input_size, in, output_size, out);
     case kRmEscPaperOffset:
-      return PaperOffset(pdev, input_size, in);
+      return PaperOffset(pdev, *data, input_size, in);
     default:
       return 0;
   }

@@ -363,6 +363,16 @@ int RmWriteLayoutRecord(RmPDEV* pdev, const RmMatrix* matrix) {
   return RmSetPageTransform(pdev, matrix);
 }
 
+int RmWriteMarkedLayoutRecord(RmPDEV* pdev, const RmMatrix* matrix, DWORD marks) {
+  if (!RmIsValidPdev(pdev)) return -1;
+  DWORD& storing = pdev->page.storing;
+  const DWORD added = marks & (kRmStoreMarkA | kRmStoreMarkB | kRmStoreMarkC) & ~storing;
+  storing |= added;
+  const int result = RmWriteLayoutRecord(pdev, matrix);
+  storing &= ~added;
+  return result;
+}
+
 int RmEndLogicalPage(RmPDEV* pdev) {
   if (!RmIsValidPdev(pdev)) return -1;
   RmPageState& page = pdev->page;

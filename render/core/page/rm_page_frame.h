@@ -52,6 +52,10 @@ int RmMarkSheetEnd(RmPDEV* pdev);
 int RmWriteCellLayout(RmPDEV* pdev);
 // The placement of what follows: the page transform.
 int RmWriteLayoutRecord(RmPDEV* pdev, const RmMatrix* matrix);
+// The same, a layout entry carrying `marks` (kRmStoreMarkA/B/C of
+// rm_stored_pages.h) besides those the storing flags hold; other bits of
+// `marks` are ignored and the storing flags are left as they were.
+int RmWriteMarkedLayoutRecord(RmPDEV* pdev, const RmMatrix* matrix, DWORD marks);
 
 // --- Helpers -----------------------------------------------------------------
 int RmSelectSheetColorMode(RmPDEV* pdev);

@@ -20,6 +20,9 @@
 #include "render/core/job/rm_escape.h"
 #include "render/core/job/rm_job_info.h"
 #include "render/core/page/rm_page_state.h"
+#include "render/core/page/rm_stored_pages.h"
+#include "render/core/stream/rm_page_store.h"
+#include "render/core/stream/rm_stream.h"
 #include "render/entry/document_info.h"
 #include "render/entry/oem_pdev.h"
 #include "render/entry/oem_uni3.h"
@@ -410,6 +413,96 @@ TEST_F(EscapeTest, AStampOfAnNupSheetClipsToTheWholeSheet) {
   std::vector<BYTE> out;
   EXPECT_EQ(Escape(0x5008, {}, &out, 4), 1);
   EXPECT_EQ(out, Le32s({1}));
+}
+
+// The three marks (bytes 24 to 35) of each layout entry of a stored page,
+// read back from the work file in the order they were written.
+std::vector<std::vector<DWORD>> StoredLayoutMarks(RmPDEV* pdev, WORD page) {
+  std::vector<std::vector<DWORD>> marks;
+  RmOutputStream* stream = pdev->stream;
+  if (RmStreamStartReplay(stream, page) != 0) {
+    ADD_FAILURE() << "the stored page cannot be read";
+    return marks;
+  }
+  std::vector<BYTE> bytes;
+  for (;;) {
+    if (stream->read_position < stream->next_entry) {
+      bytes.resize(static_cast<std::size_t>(stream->next_entry - stream->read_position));
+      if (RmStreamReadPageBytes(stream, static_cast<DWORD>(bytes.size()), bytes.data()) !=
+          static_cast<int>(bytes.size()))
+        break;
+    }
+    RmEntryHeader header{};
+    if (RmStreamReadEntryHeader(stream, &header) != 0) break;
+    bytes.assign(header.length, 0);
+    if (RmStreamReadPageBytes(stream, header.length, bytes.data()) != header.length) break;
+    if (header.kind != kRmEntryLayout) continue;
+    EXPECT_EQ(header.length, 76);
+    std::vector<DWORD> entry(3);
+    for (int i = 0; i < 3; ++i) std::memcpy(&entry[i], bytes.data() + 24 + 4 * i, 4);
+    marks.push_back(entry);
+  }
+  stream->entries.state = kRmEntryIdle;
+  return marks;
+}
+
+// A page stored with its placements as layout entries: the stamp's own page
+// is an entry marked 0x0080 and 0x0100, the moved page under the header mode
+// one marked 0x0080 alone; the booklet header mode's placement and the
+// moved page outside both modes carry no marks (outside both modes the moved
+// page becomes the page transform, not an entry).
+TEST_F(EscapeTest, ThePaperOffsetMarksTheLayoutEntriesOfAStoredPage) {
+  using Marks = std::vector<std::vector<DWORD>>;
+  struct Case {
+    const char* name;
+    DWORD stamp_mode;    // 0x5003's input, or 0 for none
+    DWORD header_mode;   // 0x5008's input, or 0 for none
+    int booklet_switch;  // booklet header/footer switching
+    Marks expected;
+  };
+  const Case cases[] = {
+      {"stamp mode", 1, 0, 0, {{0, 1, 1}}},
+      {"header mode", 0, 1, 0, {{0, 1, 0}}},
+      {"booklet header mode", 0, 1, 1, {{0, 0, 0}, {0, 1, 0}}},
+      {"neither mode", 0, 0, 0, {}},
+  };
+  ASSERT_TRUE(harness_->StartDoc() && harness_->StartPage()) << harness_->Error();
+  plat::ddi::Path path;
+  path.Rectangle(10, 10, 100, 100);
+  ASSERT_TRUE(harness_->FillPath(path, plat::ddi::Clip::Trivial(), plat::ddi::Brush::Solid(0)));
+  ASSERT_EQ(pdev_->page.storing, 0u);
+  ASSERT_EQ(RmBeginPageStore(pdev_, 0, 4), 0);
+  JobAttributes& a = pdev_->job_attributes;
+  a.stamp_kind[0] = 1;
+  WORD page = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(RmBeginStoredPage(pdev_, page, 0, kRmStoreLayout, 0, 0, 0), 0);
+    a.booklet_header_footer_switch = c.booklet_switch;
+    if (c.stamp_mode) {
+      EXPECT_EQ(Escape(0x5003, Le32s({c.stamp_mode})), 1);
+    }
+    if (c.header_mode) {
+      EXPECT_EQ(Escape(0x5008, Le32s({c.header_mode})), 1);
+    }
+    pdev_->page.transform.current = kRmIdentityMatrix;
+    EXPECT_EQ(Escape(0x5004, Le32s({100, static_cast<DWORD>(-50)})), 1);
+    // The marks were set for the entries only.
+    EXPECT_EQ(pdev_->page.storing, 0x8021u);
+    if (c.expected.empty()) {
+      EXPECT_EQ(pdev_->page.transform.current.tx, 100.0f);
+      EXPECT_EQ(pdev_->page.transform.current.ty, -50.0f);
+    }
+    EXPECT_EQ(Escape(0x5003, Le32s({0})), 1);  // both modes off again
+    ASSERT_EQ(RmEndStoredPage(pdev_, page), 0);
+    ++page;
+  }
+  page = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(StoredLayoutMarks(pdev_, page++), c.expected);
+  }
+  EXPECT_EQ(RmEndPageStore(pdev_), 0);
 }
 
 TEST_F(EscapeTest, StartDocRecordsTheJobIdInThePdevAndInItsJobInformation) {
