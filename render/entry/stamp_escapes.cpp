@@ -77,6 +77,18 @@ bool PlacesByLayoutEntries(const RmPDEV* pdev) {
   return (pdev->page.storing & bits) == bits;
 }
 
+// The stamp's clip opened to the page again: while a page is being stored the
+// stored page gets its own clip-to-page entry (the replay writes the
+// operator), otherwise SetClipToPage goes to the stream.
+int StampClipToPage(RmPDEV* pdev) {
+  const DWORD stored = kRmStoreActive | kRmStorePage;
+  if ((pdev->page.storing & stored) != stored) return ClipToPage(pdev);
+  const int result = RmAppendStoredEntry(pdev, kRmEntryClipToPage, 0, nullptr);
+  pdev->gstate.clip_kind = kRmClipUnknown;
+  RmResetRenderClip(pdev);
+  return result;
+}
+
 LONG StampMode(RmPDEV* pdev, StampEscapeData& data, ULONG in_size, const BYTE* in, ULONG out_size, BYTE* out) {
   if (out && out_size == 4) PutLe32(out, RmIsStampActive(pdev) ? 1 : 0);
   if (!in || in_size != 4) return 1;
@@ -147,7 +159,7 @@ LONG PaperOffset(RmPDEV* pdev, const StampEscapeData& data, ULONG in_size, const
     result |= RmSetPageTransform(pdev, &moved);
   if (stamped) {
     if (!(pdev->page.job_state & kRmJobStreamOpen)) return -1;
-    result |= ClipToPage(pdev);
+    result |= StampClipToPage(pdev);
   } else if (!(a.booklet_header_footer_switch && StampKind(pdev, 1))) {
     result |= ClipToPage(pdev);
   }

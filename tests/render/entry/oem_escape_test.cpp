@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/job_info_file_name.h"
@@ -415,14 +416,14 @@ TEST_F(EscapeTest, AStampOfAnNupSheetClipsToTheWholeSheet) {
   EXPECT_EQ(out, Le32s({1}));
 }
 
-// The three marks (bytes 24 to 35) of each layout entry of a stored page,
-// read back from the work file in the order they were written.
-std::vector<std::vector<DWORD>> StoredLayoutMarks(RmPDEV* pdev, WORD page) {
-  std::vector<std::vector<DWORD>> marks;
+// The entries of a stored page (kind and data), read back from the work file
+// in the order they were written.
+std::vector<std::pair<WORD, std::vector<BYTE>>> StoredEntries(RmPDEV* pdev, WORD page) {
+  std::vector<std::pair<WORD, std::vector<BYTE>>> entries;
   RmOutputStream* stream = pdev->stream;
   if (RmStreamStartReplay(stream, page) != 0) {
     ADD_FAILURE() << "the stored page cannot be read";
-    return marks;
+    return entries;
   }
   std::vector<BYTE> bytes;
   for (;;) {
@@ -436,21 +437,40 @@ std::vector<std::vector<DWORD>> StoredLayoutMarks(RmPDEV* pdev, WORD page) {
     if (RmStreamReadEntryHeader(stream, &header) != 0) break;
     bytes.assign(header.length, 0);
     if (RmStreamReadPageBytes(stream, header.length, bytes.data()) != header.length) break;
-    if (header.kind != kRmEntryLayout) continue;
-    EXPECT_EQ(header.length, 76);
+    entries.emplace_back(header.kind, bytes);
+  }
+  stream->entries.state = kRmEntryIdle;
+  return entries;
+}
+
+// The three marks (bytes 24 to 35) of each layout entry of a stored page.
+std::vector<std::vector<DWORD>> StoredLayoutMarks(RmPDEV* pdev, WORD page) {
+  std::vector<std::vector<DWORD>> marks;
+  for (const auto& [kind, bytes] : StoredEntries(pdev, page)) {
+    if (kind != kRmEntryLayout) continue;
+    EXPECT_EQ(bytes.size(), 76u);
+    if (bytes.size() < 36) continue;
     std::vector<DWORD> entry(3);
     for (int i = 0; i < 3; ++i) std::memcpy(&entry[i], bytes.data() + 24 + 4 * i, 4);
     marks.push_back(entry);
   }
-  stream->entries.state = kRmEntryIdle;
   return marks;
+}
+
+// The kinds of a stored page's entries.
+std::vector<WORD> StoredEntryKinds(RmPDEV* pdev, WORD page) {
+  std::vector<WORD> kinds;
+  for (const auto& entry : StoredEntries(pdev, page)) kinds.push_back(entry.first);
+  return kinds;
 }
 
 // A page stored with its placements as layout entries: the stamp's own page
 // is an entry marked 0x0080 and 0x0100, the moved page under the header mode
 // one marked 0x0080 alone; the booklet header mode's placement and the
 // moved page outside both modes carry no marks (outside both modes the moved
-// page becomes the page transform, not an entry).
+// page becomes the page transform, not an entry).  Under the stamp mode the
+// stored page opens its clip again by a clip-to-page entry (kind 4) after the
+// layout entry (kind 3); otherwise SetClipToPage goes into the page's bytes.
 TEST_F(EscapeTest, ThePaperOffsetMarksTheLayoutEntriesOfAStoredPage) {
   using Marks = std::vector<std::vector<DWORD>>;
   struct Case {
@@ -459,12 +479,13 @@ TEST_F(EscapeTest, ThePaperOffsetMarksTheLayoutEntriesOfAStoredPage) {
     DWORD header_mode;   // 0x5008's input, or 0 for none
     int booklet_switch;  // booklet header/footer switching
     Marks expected;
+    std::vector<WORD> kinds;
   };
   const Case cases[] = {
-      {"stamp mode", 1, 0, 0, {{0, 1, 1}}},
-      {"header mode", 0, 1, 0, {{0, 1, 0}}},
-      {"booklet header mode", 0, 1, 1, {{0, 0, 0}, {0, 1, 0}}},
-      {"neither mode", 0, 0, 0, {}},
+      {"stamp mode", 1, 0, 0, {{0, 1, 1}}, {3, 4}},
+      {"header mode", 0, 1, 0, {{0, 1, 0}}, {3}},
+      {"booklet header mode", 0, 1, 1, {{0, 0, 0}, {0, 1, 0}}, {3, 3}},
+      {"neither mode", 0, 0, 0, {}, {}},
   };
   ASSERT_TRUE(harness_->StartDoc() && harness_->StartPage()) << harness_->Error();
   plat::ddi::Path path;
@@ -500,7 +521,9 @@ TEST_F(EscapeTest, ThePaperOffsetMarksTheLayoutEntriesOfAStoredPage) {
   page = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(StoredLayoutMarks(pdev_, page++), c.expected);
+    EXPECT_EQ(StoredLayoutMarks(pdev_, page), c.expected);
+    EXPECT_EQ(StoredEntryKinds(pdev_, page), c.kinds);
+    ++page;
   }
   EXPECT_EQ(RmEndPageStore(pdev_), 0);
 }
