@@ -69,7 +69,8 @@ void ResetAll() {
     for (const ResetEntry& e : ResetEntries()) order.emplace_back(e.rank, e.serial);
   }
   std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [rank, serial] : order) {
+  for (const auto& step : order) {
+    const unsigned long long serial = step.second;
     std::function<void()> reset;
     {
       std::lock_guard<std::mutex> lock(ResetMutex());
