@@ -10,6 +10,7 @@
 #include "platform/memory.h"
 #include "render/core/rm_base.h"
 #include "render/core/rm_bridge.h"
+#include "render/core/rm_bytes.h"
 #include "render/core/rm_devdata.h"
 #include "render/core/rm_lifecycle.h"
 #include "render/core/rm_settings.h"
@@ -378,8 +379,6 @@ class GlyphLockHold {
   }
 };
 
-DWORD Le32(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24); }
-
 // The glyph set of resource 6 (type 260): {size, flags, glyph count, run
 // count}, the runs {first character, glyph count, 4 bytes}, then the handles
 // of all runs.  Null when it is missing or does not hold what it says.
@@ -387,7 +386,7 @@ FD_GLYPHSET* ShiftJisGlyphSet() {
   ULONG size = 0;
   const auto* data = static_cast<const BYTE*>(EngFindResource(RmGetResourceModule(), 6, 260, &size));
   if (!data || size < 16) return nullptr;
-  const DWORD flags = Le32(data + 4), glyphs = Le32(data + 8), runs = Le32(data + 12);
+  const DWORD flags = RmGetDword(data + 4), glyphs = RmGetDword(data + 8), runs = RmGetDword(data + 12);
   if (runs == 0 || runs > 0xFFFF || glyphs > 0x10000) return nullptr;
   const unsigned long long needed = 16ull + 8ull * runs + 4ull * glyphs;
   if (needed > size) return nullptr;
@@ -412,7 +411,7 @@ FD_GLYPHSET* ShiftJisGlyphSet() {
     set->awcrun[i].phg = handles + at;
     at += set->awcrun[i].cGlyphs;
   }
-  for (DWORD i = 0; i < glyphs; ++i) handles[i] = Le32(source + 4 * i);
+  for (DWORD i = 0; i < glyphs; ++i) handles[i] = RmGetDword(source + 4 * i);
   return set;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "render/core/rm_bytes.h"
 #include "render/entry/stamp_escapes.h"
 #include "settings/rule_helpers.h"
 
@@ -17,11 +18,7 @@ constexpr DWORD kMinVersion = 0x10000;
 constexpr DWORD kJobOwnerMagic = 0x51764A49;  // "IJvQ"
 constexpr DWORD kJobOwnerVersion = 2;
 
-DWORD Le32(const BYTE* p) {
-  return static_cast<DWORD>(p[0]) | static_cast<DWORD>(p[1]) << 8 | static_cast<DWORD>(p[2]) << 16 |
-         static_cast<DWORD>(p[3]) << 24;
-}
-std::int32_t LeInt32(const BYTE* p) { return static_cast<std::int32_t>(Le32(p)); }
+std::int32_t LeInt32(const BYTE* p) { return static_cast<std::int32_t>(RmGetDword(p)); }
 
 // One block of the render data; false when it fails.
 bool HandleBlock(DocumentInfoBase& info, IDeviceModelMgr* manager, SURFOBJ* surface, std::int32_t tag, DWORD size,
@@ -44,8 +41,8 @@ bool HandleBlock(DocumentInfoBase& info, IDeviceModelMgr* manager, SURFOBJ* surf
     case kRenderBlockHvbOutputs:
       // Two 32-bit values: a shorter block is not read.
       if (size < 8) return false;
-      info.hvb_values[0] = Le32(data);
-      info.hvb_values[1] = Le32(data + 4);
+      info.hvb_values[0] = RmGetDword(data);
+      info.hvb_values[1] = RmGetDword(data + 4);
       return true;
     case kRenderBlockEscapeStatus:
       info.pending_record.assign(data, data + size);
@@ -76,8 +73,8 @@ std::int32_t DocumentInfoBase::SetDocumentData(IDeviceModelMgr* manager, DWORD s
     return -1;
   }
   const BYTE* p = copy.data();
-  const std::uint64_t length = Le32(p + 4);
-  if (LeInt32(p) != kTagHeader || length < kMinHeaderLength || Le32(p + 8) < kMinVersion || LeInt32(p + 12) < 0)
+  const std::uint64_t length = RmGetDword(p + 4);
+  if (LeInt32(p) != kTagHeader || length < kMinHeaderLength || RmGetDword(p + 8) < kMinVersion || LeInt32(p + 12) < 0)
     return -1;
   std::uint64_t pos = length + 8;
   // The blocks' first tag must lie inside the buffer.
@@ -90,7 +87,7 @@ std::int32_t DocumentInfoBase::SetDocumentData(IDeviceModelMgr* manager, DWORD s
       break;
     }
     const std::int32_t tag = LeInt32(p + pos);
-    const DWORD n = Le32(p + pos + 4);
+    const DWORD n = RmGetDword(p + pos + 4);
     // A block longer than what is left is refused unread; the next block's
     // place is unknown, so the reading stops.
     if (n > size - pos - 8) {
@@ -124,7 +121,7 @@ bool DocumentInfoUni::SendHeaderFooter(SURFOBJ* surface, DWORD size, const BYTE*
 }
 
 bool ReadJobOwnerBlock(CJobOwnerInfo& owner, const BYTE* block, std::size_t size) {
-  if (!block || size < 16 || Le32(block) != kJobOwnerMagic || Le32(block + 4) != kJobOwnerVersion) return false;
+  if (!block || size < 16 || RmGetDword(block) != kJobOwnerMagic || RmGetDword(block + 4) != kJobOwnerVersion) return false;
   // The entries are stored as the block's own reader stores them: each
   // within the block and its slot, texts ending inside what was sent.
   return owner.Deserialize(block, size);

@@ -9,6 +9,7 @@
 #include "common/qv_file.h"
 #include "devmodel/idevice_model_mgr.h"
 #include "platform/kernel.h"
+#include "render/core/rm_bytes.h"
 #include "render/core/rm_settings.h"
 #include "render/core/job/rm_escape.h"
 #include "render/core/job/rm_job_info.h"
@@ -29,16 +30,6 @@ constexpr std::size_t kJobDataNameDigits = 166;
 constexpr DWORD kJobOwnerIdJobId = 1;
 constexpr DWORD kStateClearedAtStartDoc = 0xFFB03FFF;
 
-DWORD Le32(const void* p) {
-  DWORD v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-WORD Le16(const void* p) {
-  WORD v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
 
 DEVOBJ* DevobjOf(SURFOBJ* surface) { return surface ? reinterpret_cast<DEVOBJ*>(surface->dhpdev) : nullptr; }
 
@@ -59,7 +50,7 @@ class CJobDataFile : public CQvFile {
 std::u16string NameOf(const BYTE* input, ULONG size) {
   std::u16string name;
   for (ULONG i = 0; i + 1 < size; i += 2) {
-    const char16_t c = static_cast<char16_t>(Le16(input + i));
+    const char16_t c = static_cast<char16_t>(RmGetWord(input + i));
     if (c == 0) break;
     name.push_back(c);
   }
@@ -108,7 +99,7 @@ LONG CEscapeBase::Dispatch(SURFOBJ* surface, ULONG code, ULONG input_size, PVOID
 LONG CEscapeBase::QueryEscSupport(const void* input, ULONG input_size) {
   static const ULONG kSupported[] = {kEscJobOwnerBlock, kEscJobData, kEscQuery, kEscSetState, kEscStreamFile, 0};
   if (!input || input_size < 4) return 0;
-  return IsSupported(kSupported, Le32(input));
+  return IsSupported(kSupported, RmGetDword(input));
 }
 
 LONG CEscapeBase::IsSupported(const ULONG* list, ULONG code) {
@@ -119,7 +110,7 @@ LONG CEscapeBase::IsSupported(const ULONG* list, ULONG code) {
 
 LONG CEscapeBase::OnSetState(SURFOBJ* surface, ULONG, ULONG input_size, PVOID input, ULONG, PVOID) {
   COemPDEVUni* object = PdevObjectOfSurface(surface);
-  if (!object || !input || input_size < 8 || Le32(input) != 1) return -1;
+  if (!object || !input || input_size < 8 || RmGetDword(input) != 1) return -1;
   object->SetDocumentState(kDocumentAnnounced);
   return 1;
 }
@@ -128,12 +119,12 @@ LONG CEscapeBase::OnQuery(SURFOBJ* surface, ULONG, ULONG input_size, PVOID input
   COemPDEVUni* object = PdevObjectOfSurface(surface);
   if (!object || !input || input_size != 8) return -1;
   auto* out = static_cast<BYTE*>(output);
-  switch (Le32(input)) {
+  switch (RmGetDword(input)) {
     case 2:
     case 6: {
       if (!out || output_size != 8) return -1;
       const DWORD state = object->GetDocumentState();
-      const DWORD answer = Le32(input) == 2 ? (state == kDocumentAnnounced ? 2 : 0)
+      const DWORD answer = RmGetDword(input) == 2 ? (state == kDocumentAnnounced ? 2 : 0)
                                             : (state == kDocumentByEscape || state == kDocumentByFile ? 1 : 0);
       std::memset(out, 0, 8);
       std::memcpy(out, &answer, 4);
@@ -146,17 +137,17 @@ LONG CEscapeBase::OnQuery(SURFOBJ* surface, ULONG, ULONG input_size, PVOID input
       if (!dm) return -1;
       const BYTE* base = reinterpret_cast<const BYTE*>(dm);
       const DWORD extra = dm->dmDriverExtra;
-      const bool sub3 = Le32(input) == 3;
+      const bool sub3 = RmGetDword(input) == 3;
       DWORD e = 0;
-      if (sub3 && extra > 10) e = Le16(base + dm->dmSize + 8);
-      if (!sub3 && extra > 116) e = Le16(base + dm->dmSize + 114);
+      if (sub3 && extra > 10) e = RmGetWord(base + dm->dmSize + 8);
+      if (!sub3 && extra > 116) e = RmGetWord(base + dm->dmSize + 114);
       const BYTE* priv = object->GetPrivateDevmode();
       DWORD priv_size = object->PrivateDevmodeSize();
       if (!priv) {
         priv = static_cast<const BYTE*>(devobj->pOEMDM);
         priv_size = extra;
       }
-      const DWORD p = priv && priv_size >= 4 ? Le32(priv) : 0;
+      const DWORD p = priv && priv_size >= 4 ? RmGetDword(priv) : 0;
       // Nothing is copied from beyond the DEVMODE's extra bytes or the
       // private devmode.
       if (e > extra || p > priv_size) return -1;
@@ -219,7 +210,7 @@ LONG CEscapeBase::OnJobData(SURFOBJ* surface, ULONG, ULONG input_size, PVOID inp
 
 LONG CEscapeBase::OnJobOwnerBlock(SURFOBJ* surface, ULONG, ULONG input_size, PVOID input, ULONG, PVOID) {
   COemPDEVUni* object = PdevObjectOfSurface(surface);
-  if (!object || !input || input_size < 4 || Le32(input) != kJobOwnerBlockTag) return 1;
+  if (!object || !input || input_size < 4 || RmGetDword(input) != kJobOwnerBlockTag) return 1;
   if (DocumentInfoUni* document = object->GetDocumentInfo())
     ReadJobOwnerBlock(document->job_owner, static_cast<const BYTE*>(input) + 4, input_size - 4);
   return 1;

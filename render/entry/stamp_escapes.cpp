@@ -8,6 +8,7 @@
 #include "render/core/page/rm_layout.h"
 #include "render/core/page/rm_page_frame.h"
 #include "render/core/page/rm_stored_pages.h"
+#include "render/core/rm_bytes.h"
 #include "render/core/rm_trace.h"
 #include "render/entry/oem_hooks.h"
 #include "render/entry/oem_pdev.h"
@@ -15,13 +16,6 @@
 namespace Qvpf {
 
 namespace {
-
-DWORD Le32(const void* p) {
-  DWORD v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-void PutLe32(void* p, DWORD v) { std::memcpy(p, &v, 4); }
 
 StampEscapeData* DataOf(RmPDEV* pdev) {
   auto* object = pdev->plugin ? dynamic_cast<COemPDEVUni*>(pdev->plugin) : nullptr;
@@ -60,13 +54,18 @@ int SetStampMode(RmPDEV* pdev, StampEscapeData& data, bool on, DWORD header_mode
   return result;
 }
 
+// The clip caches after the clip was opened to the page.
+void ForgetClip(RmPDEV* pdev) {
+  pdev->gstate.clip_kind = kRmClipUnknown;
+  RmResetRenderClip(pdev);
+}
+
 // SetClipToPage written whatever the cached clip says; the clip caches are
 // unknown afterwards.
 int ClipToPage(RmPDEV* pdev) {
   pdev->gstate.clip_kind = kRmClipUnknown;
   const int result = RmXlSetClipToPage(pdev);
-  pdev->gstate.clip_kind = kRmClipUnknown;
-  RmResetRenderClip(pdev);
+  ForgetClip(pdev);
   return result;
 }
 
@@ -84,15 +83,14 @@ int StampClipToPage(RmPDEV* pdev) {
   const DWORD stored = kRmStoreActive | kRmStorePage;
   if ((pdev->page.storing & stored) != stored) return ClipToPage(pdev);
   const int result = RmAppendStoredEntry(pdev, kRmEntryClipToPage, 0, nullptr);
-  pdev->gstate.clip_kind = kRmClipUnknown;
-  RmResetRenderClip(pdev);
+  ForgetClip(pdev);
   return result;
 }
 
 LONG StampMode(RmPDEV* pdev, StampEscapeData& data, ULONG in_size, const BYTE* in, ULONG out_size, BYTE* out) {
-  if (out && out_size == 4) PutLe32(out, RmIsStampActive(pdev) ? 1 : 0);
+  if (out && out_size == 4) RmPutDword(out, RmIsStampActive(pdev) ? 1 : 0);
   if (!in || in_size != 4) return 1;
-  if (Le32(in) != 1) return SetStampMode(pdev, data, false, 0) == 0 ? 1 : -1;
+  if (RmGetDword(in) != 1) return SetStampMode(pdev, data, false, 0) == 0 ? 1 : -1;
   const JobAttributes& a = pdev->job_attributes;
   int clip = 0;
   // A stamp of a booklet or N-up sheet spans the whole sheet: the page's
@@ -111,9 +109,9 @@ LONG StampMode(RmPDEV* pdev, StampEscapeData& data, ULONG in_size, const BYTE* i
 }
 
 LONG HeaderMode(RmPDEV* pdev, StampEscapeData& data, ULONG in_size, const BYTE* in, ULONG out_size, BYTE* out) {
-  if (out && out_size == 4) PutLe32(out, data.header_mode);
+  if (out && out_size == 4) RmPutDword(out, data.header_mode);
   if (!in || in_size != 4) return 1;
-  if (Le32(in) != 1) return SetStampMode(pdev, data, false, 0) == 0 ? 1 : -1;
+  if (RmGetDword(in) != 1) return SetStampMode(pdev, data, false, 0) == 0 ? 1 : -1;
   int placed = 0;
   // A booklet's header and footer go back to the placement the stamp mode kept.
   if (pdev->job_attributes.booklet_header_footer_switch && StampKind(pdev, 1)) {
@@ -136,8 +134,8 @@ LONG PaperOffset(RmPDEV* pdev, const StampEscapeData& data, ULONG in_size, const
   if (!(pdev->page.job_state & kRmJobLogicalPageOpen) && RmStartPhysicalPage(pdev) != 0) return -1;
   const RmPageServices& services = pdev->draw.services;
   if (services.flush_pending_images && services.flush_pending_images(pdev, 1) != 0) return -1;
-  const auto x = static_cast<float>(static_cast<LONG>(Le32(in)));
-  const auto y = static_cast<float>(static_cast<LONG>(Le32(in + 4)));
+  const auto x = static_cast<float>(static_cast<LONG>(RmGetDword(in)));
+  const auto y = static_cast<float>(static_cast<LONG>(RmGetDword(in + 4)));
   const RmLayoutSettings& layout = pdev->page.layout;
   const JobAttributes& a = pdev->job_attributes;
   const bool stamped = PlacesByLayoutEntries(pdev) && StampKind(pdev, 1) && pdev->draw.stamp.mode;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -97,5 +98,13 @@ class RenderDataEncoder {
   std::uint32_t header_length_ = 12;
   bool end_ = true;
 };
+
+// The values as consecutive little-endian 32-bit words (escape inputs and
+// block bodies).
+inline std::vector<BYTE> Le32s(std::initializer_list<DWORD> values) {
+  std::vector<BYTE> out;
+  for (DWORD v : values) RenderDataEncoder::Put32(out, v);
+  return out;
+}
 
 }  // namespace qvtest

@@ -39,12 +39,6 @@ using Qvpf::COemPDEVUni;
 using Qvpf::DocumentInfoUni;
 using render::CoreDriverHarness;
 
-std::vector<BYTE> Le32s(std::initializer_list<DWORD> values) {
-  std::vector<BYTE> out;
-  for (DWORD v : values) RenderDataEncoder::Put32(out, v);
-  return out;
-}
-
 // A serialized job-owner block with one text entry (id 2).
 std::vector<BYTE> JobOwnerBlock(DWORD magic = 0x51764A49) {
   std::vector<BYTE> block = Le32s({magic, 2, 1, 0});

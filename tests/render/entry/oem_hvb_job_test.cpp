@@ -36,12 +36,6 @@ constexpr char16_t kKey[] = u"HKLM\\SOFTWARE\\Velmora\\Halvion Basic";
 constexpr char16_t kPrinters[] = u"HKLM\\SOFTWARE\\Velmora\\Halvion Basic\\PRINTERS";
 constexpr char16_t kLibrary[] = u"C:\\Program Files\\Halvion\\qvhvb.dll";
 
-std::vector<BYTE> Le32s(std::initializer_list<DWORD> values) {
-  std::vector<BYTE> out;
-  for (DWORD v : values) RenderDataEncoder::Put32(out, v);
-  return out;
-}
-
 // A serialized job-owner block of text entries (type 4, with terminator).
 std::vector<BYTE> JobOwnerBlock(const std::vector<std::pair<DWORD, std::string>>& entries) {
   std::vector<BYTE> block = Le32s({0x51764A49, 2, static_cast<DWORD>(entries.size()), 0});
