@@ -23,6 +23,8 @@
 #include "ui/dialogcontrols/booklet_controls.h"
 #include "ui/dialogcontrols/basic_tab_controls.h"
 #include "ui/dialogcontrols/catalogue.h"
+#include "ui/dialogcontrols/custom_form_controls.h"
+#include "ui/dialogcontrols/custom_form_entries.h"
 #include "ui/dialogcontrols/dialog_handlers.h"
 #include "ui/dialogcontrols/generic_bases.h"
 #include "ui/dialogcontrols/job_type_controls.h"
@@ -88,18 +90,6 @@ class HoldsWatermarks : public Base {
 
  protected:
   CWaterMarkList* watermarks = nullptr;
-};
-
-// A control that holds the process-wide form list.
-template <class Base>
-class HoldsForm : public Base {
- public:
-  using Base::Base;
-  void SetForm(CForm* value) { form = value; }
-  CForm* GetForm() const { return form; }
-
- protected:
-  CForm* form = nullptr;
 };
 
 // --- Classes with constructors or members of their own ---------------------
@@ -219,15 +209,6 @@ class CEditBox_ImageShiftSummary : public bases::CEditBox_Summary {
   int decimalPlaces = 1;
 };
 
-class CListView_FormList : public bases::CListView {
- public:
-  using bases::CListView::CListView;
-  std::size_t FormCount() const { return forms.size(); }
-
- protected:
-  std::vector<std::u16string> forms;
-};
-
 // The application zoom's slider: its tick frequency starts at the
 // catalogue's value and gives way to the feature's "*Frequency:".
 class CSliderCtrl_AppZoomValue : public bases::CSliderCtrl {
@@ -277,12 +258,6 @@ class CActionBitmap_Exceptions : public bases::CActionBitmap {
 class CActionBitmap_Inserts : public bases::CActionBitmap {
  public:
   using Base = bases::CActionBitmap;
-  using Base::Base;
-};
-
-class CBitmapCtrl_CustomFormPreview : public bases::CBitmapCtrl {
- public:
-  using Base = bases::CBitmapCtrl;
   using Base::Base;
 };
 
@@ -352,21 +327,6 @@ class CButton_BrowseProFile : public bases::CButton {
   using Base::Base;
 };
 
-class CButton_CustomFormCancel : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-
- protected:
-  std::u16string wideText;
-};
-
-class CButton_CustomFormOK : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
 class CButton_DefaultColor : public bases::CButton {
  public:
   using Base = bases::CButton;
@@ -430,12 +390,6 @@ class CButton_DelWM : public HoldsWatermarks<bases::CButton> {
   using Base::Base;
 };
 
-class CButton_DeleteCustomForm : public OwnsHandler<HoldsForm<bases::CButton>, ::Qvpf::CCstHandler_DeleteCustomForm> {
- public:
-  using Base = OwnsHandler<HoldsForm<bases::CButton>, ::Qvpf::CCstHandler_DeleteCustomForm>;
-  using Base::Base;
-};
-
 class CButton_EditWM : public bases::CButton {
  public:
   using Base = bases::CButton;
@@ -465,7 +419,6 @@ class CButton_GetprinterInfomation : public bases::CButton {
   using Base = bases::CButton;
   using Base::Base;
 };
-
 
 class CButton_NaviBack : public bases::CButton {
  public:
@@ -517,7 +470,6 @@ class CButton_OpenSaveSetting : public bases::CButton {
   using Base = bases::CButton;
   using Base::Base;
 };
-
 
 // The file dialog for "wmBitmap".
 class CButton_OpenSelectBitmap : public bases::CButton {
@@ -599,24 +551,11 @@ class CButton_SP_Undo : public bases::CButton {
   using Base::Base;
 };
 
-class CButton_SaveCustomForm : public HoldsForm<bases::CButton> {
- public:
-  using Base = HoldsForm<bases::CButton>;
-  using Base::Base;
-};
-
 class CButton_URLOk : public OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_URLOk> {
  public:
   using Base = OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_URLOk>;
   using Base::Base;
 };
-
-class CCheckBox_AddCustomForm : public OwnsHandler<HoldsForm<bases::CCheckBox>, ::Qvpf::CCstHandler_AddCustomForm> {
- public:
-  using Base = OwnsHandler<HoldsForm<bases::CCheckBox>, ::Qvpf::CCstHandler_AddCustomForm>;
-  using Base::Base;
-};
-
 
 class CCheckBox_HFFontBoldItalic : public bases::CCheckBox {
  public:
@@ -630,19 +569,11 @@ class CCheckBox_PerfectBinding : public OwnsHandler<bases::CCheckBox, ::Qvpf::CC
   using Base::Base;
 };
 
-class CCheckBox_ShareCustomForm : public OwnsHandler<HoldsForm<bases::CCheckBox>, ::Qvpf::CCstHandler_ShareCustomForm> {
- public:
-  using Base = OwnsHandler<HoldsForm<bases::CCheckBox>, ::Qvpf::CCstHandler_ShareCustomForm>;
-  using Base::Base;
-};
-
 class CCheckBox_TonerSave : public bases::CCheckBox {
  public:
   using Base = bases::CCheckBox;
   using Base::Base;
 };
-
-
 
 class CComboBox_CoverOptions : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_CoverOptions> {
  public:
@@ -714,7 +645,6 @@ class CComboBox_InsertOptions : public OwnsHandler<bases::CComboBox, ::Qvpf::CCs
   using Base::Base;
 };
 
-
 class CComboBox_MarginsPaperSize : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_PrintMarginsPaperSize> {
  public:
   using Base = OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_PrintMarginsPaperSize>;
@@ -734,14 +664,6 @@ class CComboBox_OutputColor : public bases::CComboBox {
 };
 
 class CComboBox_OutputMethod : public bases::CComboBox {
- public:
-  using Base = bases::CComboBox;
-  using Base::Base;
-};
-
-
-
-class CComboBox_PaperType_CustomForm : public bases::CComboBox {
  public:
   using Base = bases::CComboBox;
   using Base::Base;
@@ -786,13 +708,6 @@ class CComboBox_TonerSave : public bases::CComboBox {
 class CEditBox_AppZoomValue : public bases::CEditBox_Value {
  public:
   using Base = bases::CEditBox_Value;
-  using Base::Base;
-};
-
-
-class CEditBox_CustomFormName : public bases::CEditBoxMBCS {
- public:
-  using Base = bases::CEditBoxMBCS;
   using Base::Base;
 };
 
@@ -912,14 +827,12 @@ class CEdit_ADCResult : public bases::CEditBox {
   using Base::Base;
 };
 
-
 class CIconicComboBox_ImageOrder : public bases::CIconicComboBox {
  public:
   using Base = bases::CIconicComboBox;
   using Base::Base;
   bool Initialize(CToolTip* tooltip) override;
 };
-
 
 class CListBox_DualColorHue : public bases::CIconicListBox {
  public:
@@ -1089,7 +1002,6 @@ class CRadioButtons_PageLayout : public bases::CRadioButtons {
   bool Initialize(CToolTip* tooltip) override;
 };
 
-
 class CRadioButtons_PrintPositionUnits
     : public OwnsHandler<bases::CRadioButtons_Units, ::Qvpf::CCstHandler_PrintPositionUnits> {
  public:
@@ -1123,18 +1035,6 @@ class CSelectOptionBitmap_NoChange : public bases::CSelectOptionBitmap {
  public:
   using Base = bases::CSelectOptionBitmap;
   using Base::Base;
-};
-
-
-
-class CSpinEditBox_Decimal_CustomForm
-    : public OwnsHandler<HoldsForm<bases::CSpinEditBox_Decimal>, ::Qvpf::CCstHandler_Decimal_CustomForm> {
- public:
-  using Base = OwnsHandler<HoldsForm<bases::CSpinEditBox_Decimal>, ::Qvpf::CCstHandler_Decimal_CustomForm>;
-  using Base::Base;
-
- protected:
-  std::u16string wideText;
 };
 
 class CSpinEditBox_Density : public bases::CSpinEditBox {
@@ -1191,7 +1091,6 @@ class CSpinEditBox_PerfectBinding : public bases::CSpinEditBox_Decimal {
   using Base::Base;
 };
 
-
 class CSpinEditBox_TabMarginShiftValue
     : public OwnsHandler<bases::CSpinEditBox_Decimal, ::Qvpf::CCstHandler_TabMarginShift> {
  public:
@@ -1213,25 +1112,9 @@ class CStaticText_BookletFinishingUnits
   using Base::Base;
 };
 
-
 class CStaticText_Favorites : public bases::CStaticTextTitle {
  public:
   using Base = bases::CStaticTextTitle;
-  using Base::Base;
-};
-
-class CStaticText_FormInfo : public bases::CStaticText {
- public:
-  using Base = bases::CStaticText;
-  using Base::Base;
-
- protected:
-  std::u16string wideText;
-};
-
-class CStaticText_FormSizeInfo : public HoldsForm<bases::CStaticText> {
- public:
-  using Base = HoldsForm<bases::CStaticText>;
   using Base::Base;
 };
 

@@ -1,6 +1,7 @@
 #include "ui/dialogs/feature_dialogs.h"
 
 #include "ui/dialogs/booklet_dialogs.h"
+#include "ui/dialogs/custom_form_dialog.h"
 #include "ui/dialogs/job_type_dialogs.h"
 #include "ui/dialogs/mixed_size_dialog.h"
 #include "ui/dialogs/poster_dialogs.h"
@@ -15,6 +16,7 @@ void InstallFeatureDialogs() {
   InstallBookletDialogs();
   InstallPosterDialogs();
   InstallMixedSizeDialog();
+  InstallCustomFormDialog();
 }
 
 namespace {
