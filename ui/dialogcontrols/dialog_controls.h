@@ -28,6 +28,7 @@
 #include "ui/dialogcontrols/job_type_controls.h"
 #include "ui/dialogcontrols/mixed_size_controls.h"
 #include "ui/dialogcontrols/mixed_size_layers.h"
+#include "ui/dialogcontrols/navi_controls.h"
 #include "ui/dialogcontrols/owns_handler.h"
 #include "ui/dialogcontrols/paper_summary.h"
 #include "ui/dialogcontrols/separator_controls.h"
@@ -103,25 +104,6 @@ class HoldsForm : public Base {
 };
 
 // --- Classes with constructors or members of their own ---------------------
-
-class CBitmapCtrl_StatusStep : public bases::CBitmapCtrl {
- public:
-  CBitmapCtrl_StatusStep(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item);
-  int GetStep() const { return step; }
-
- protected:
-  int step = 0;
-};
-
-class CStaticText_StatusStep : public bases::CStaticText {
- public:
-  CStaticText_StatusStep(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item,
-                         std::string layout_name);
-  int GetStep() const { return step; }
-
- protected:
-  int step = 0;
-};
 
 class CStaticText_VersionInfo : public bases::CStaticText {
  public:
@@ -316,12 +298,6 @@ class CBitmapCtrl_Lightness : public bases::CBitmapCtrl {
   using Base::Base;
 };
 
-class CBitmapCtrl_MediaType : public bases::CBitmapCtrl {
- public:
-  using Base = bases::CBitmapCtrl;
-  using Base::Base;
-};
-
 class CBitmapCtrl_OutputColor : public bases::CSelectOptionBitmap {
  public:
   using Base = bases::CSelectOptionBitmap;
@@ -466,19 +442,6 @@ class CButton_GetprinterInfomation : public bases::CButton {
   using Base::Base;
 };
 
-
-class CButton_NaviBack : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
-class CButton_NaviNext : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
 class CButton_NewWM : public HoldsWatermarks<bases::CButton> {
  public:
   using Base = HoldsWatermarks<bases::CButton>;
@@ -517,7 +480,6 @@ class CButton_OpenSaveSetting : public bases::CButton {
   using Base = bases::CButton;
   using Base::Base;
 };
-
 
 // The file dialog for "wmBitmap".
 class CButton_OpenSelectBitmap : public bases::CButton {
@@ -617,7 +579,6 @@ class CCheckBox_AddCustomForm : public OwnsHandler<HoldsForm<bases::CCheckBox>, 
   using Base::Base;
 };
 
-
 class CCheckBox_HFFontBoldItalic : public bases::CCheckBox {
  public:
   using Base = bases::CCheckBox;
@@ -641,8 +602,6 @@ class CCheckBox_TonerSave : public bases::CCheckBox {
   using Base = bases::CCheckBox;
   using Base::Base;
 };
-
-
 
 class CComboBox_CoverOptions : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_CoverOptions> {
  public:
@@ -714,7 +673,6 @@ class CComboBox_InsertOptions : public OwnsHandler<bases::CComboBox, ::Qvpf::CCs
   using Base::Base;
 };
 
-
 class CComboBox_MarginsPaperSize : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_PrintMarginsPaperSize> {
  public:
   using Base = OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_PrintMarginsPaperSize>;
@@ -738,8 +696,6 @@ class CComboBox_OutputMethod : public bases::CComboBox {
   using Base = bases::CComboBox;
   using Base::Base;
 };
-
-
 
 class CComboBox_PaperType_CustomForm : public bases::CComboBox {
  public:
@@ -788,7 +744,6 @@ class CEditBox_AppZoomValue : public bases::CEditBox_Value {
   using Base = bases::CEditBox_Value;
   using Base::Base;
 };
-
 
 class CEditBox_CustomFormName : public bases::CEditBoxMBCS {
  public:
@@ -912,14 +867,12 @@ class CEdit_ADCResult : public bases::CEditBox {
   using Base::Base;
 };
 
-
 class CIconicComboBox_ImageOrder : public bases::CIconicComboBox {
  public:
   using Base = bases::CIconicComboBox;
   using Base::Base;
   bool Initialize(CToolTip* tooltip) override;
 };
-
 
 class CListBox_DualColorHue : public bases::CIconicListBox {
  public:
@@ -1089,7 +1042,6 @@ class CRadioButtons_PageLayout : public bases::CRadioButtons {
   bool Initialize(CToolTip* tooltip) override;
 };
 
-
 class CRadioButtons_PrintPositionUnits
     : public OwnsHandler<bases::CRadioButtons_Units, ::Qvpf::CCstHandler_PrintPositionUnits> {
  public:
@@ -1124,8 +1076,6 @@ class CSelectOptionBitmap_NoChange : public bases::CSelectOptionBitmap {
   using Base = bases::CSelectOptionBitmap;
   using Base::Base;
 };
-
-
 
 class CSpinEditBox_Decimal_CustomForm
     : public OwnsHandler<HoldsForm<bases::CSpinEditBox_Decimal>, ::Qvpf::CCstHandler_Decimal_CustomForm> {
@@ -1191,7 +1141,6 @@ class CSpinEditBox_PerfectBinding : public bases::CSpinEditBox_Decimal {
   using Base::Base;
 };
 
-
 class CSpinEditBox_TabMarginShiftValue
     : public OwnsHandler<bases::CSpinEditBox_Decimal, ::Qvpf::CCstHandler_TabMarginShift> {
  public:
@@ -1212,7 +1161,6 @@ class CStaticText_BookletFinishingUnits
   using Base = OwnsHandler<bases::CStaticText_Units, ::Qvpf::CCstHandler_BookletFinishingUnitsText>;
   using Base::Base;
 };
-
 
 class CStaticText_Favorites : public bases::CStaticTextTitle {
  public:
@@ -1235,12 +1183,6 @@ class CStaticText_FormSizeInfo : public HoldsForm<bases::CStaticText> {
   using Base::Base;
 };
 
-class CStaticText_GuidanceText : public bases::CStaticText {
- public:
-  using Base = bases::CStaticText;
-  using Base::Base;
-};
-
 class CStaticText_PrintPositionUnits
     : public OwnsHandler<bases::CStaticText_Units, ::Qvpf::CCstHandler_PrintPositionUnits> {
  public:
@@ -1249,12 +1191,6 @@ class CStaticText_PrintPositionUnits
 };
 
 class CStaticText_ProductName : public bases::CStaticText {
- public:
-  using Base = bases::CStaticText;
-  using Base::Base;
-};
-
-class CStaticText_StatusText : public bases::CStaticText {
  public:
   using Base = bases::CStaticText;
   using Base::Base;

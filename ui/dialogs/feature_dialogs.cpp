@@ -3,6 +3,7 @@
 #include "ui/dialogs/booklet_dialogs.h"
 #include "ui/dialogs/job_type_dialogs.h"
 #include "ui/dialogs/mixed_size_dialog.h"
+#include "ui/dialogs/navi_dialog.h"
 #include "ui/dialogs/poster_dialogs.h"
 #include "ui/dialogs/separator_dialogs.h"
 
@@ -15,6 +16,7 @@ void InstallFeatureDialogs() {
   InstallBookletDialogs();
   InstallPosterDialogs();
   InstallMixedSizeDialog();
+  InstallNaviDialog();
 }
 
 namespace {

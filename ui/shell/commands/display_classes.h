@@ -108,11 +108,6 @@ QV_PLAIN_DISPLAY(CDlgProFileSettings, CDspPropPage)
 QV_PLAIN_DISPLAY(CDlgBodyFinishingSettings, CDspPropPage)
 #undef QV_PLAIN_DISPLAY
 
-class CDlgNavi : public CNoToolTips<CDspDlg> {
- public:
-  using CNoToolTips<CDspDlg>::CNoToolTips;
-};
-
 // The custom-form dialog keeps the process-wide form list.
 class CDlgCustomForm : public CDspDlg {
  public:
