@@ -15,6 +15,7 @@
 #include "settings/data_mgr.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/ctrl_base.h"
+#include "ui/shell/display/page_services.h"
 #include "ui/shell/sheet/system_ui_info.h"
 
 namespace Qvpf {
@@ -68,29 +69,6 @@ int PaperTypeOf(const std::string& option) {
 FormInfoList AllForms(CForm* forms, bool& read) {
   FormInfoList out;
   read = forms && forms->EnumForms(out, 3, false);
-  return out;
-}
-
-// The margins that apply to a paper-size entry of the margin table: the
-// entry's paper-size keyword and its four margins (tenths of a millimetre).
-// Entries 1 to 6 are the sizes with margins of their own, entry 7 the
-// margins of every other size.
-struct MarginEntry {
-  std::string paperSize;
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-};
-
-MarginEntry ReadMarginEntry(IDataMgr* data, int entry) {
-  MarginEntry out;
-  const std::string prefix = entry == 7 ? std::string("Margins") : "MarginsEntry" + std::to_string(entry);
-  if (entry != 7) out.paperSize = Read(data, (prefix + "_PaperSize").c_str());
-  ReadInt(data, (prefix + "_Left").c_str(), out.left);
-  ReadInt(data, (prefix + "_Top").c_str(), out.top);
-  ReadInt(data, (prefix + "_Right").c_str(), out.right);
-  ReadInt(data, (prefix + "_Bottom").c_str(), out.bottom);
   return out;
 }
 
@@ -355,24 +333,31 @@ void CButton_SaveCustomForm::ApplyDisplayState() {
 
 bool CButton_SaveCustomForm::CheckFormAgainstMargins(const FormInfo& record) {
   if (Read(dataMgr, "PDLKind") == "PS" || SheetKindOf(*this) == 2) return false;
-  MarginEntry margins = ReadMarginEntry(dataMgr, 7);
-  for (int entry = 1; entry <= 6; ++entry) {
-    MarginEntry candidate = ReadMarginEntry(dataMgr, entry);
-    if (candidate.paperSize.empty() || candidate.paperSize == "NotDefined") continue;
+  // The margins of the entry whose paper size carries the form's name, else
+  // those of all other sizes.
+  const CMargins table(dataMgr);
+  int entry = CMargins::kOtherSizes;
+  for (int candidate = 1; candidate <= 6; ++candidate) {
+    const std::string paper = table.GetPaperSize(candidate);
     std::u16string name;
-    if (!dataMgr->GetOptionDisplayNameW("PaperSize", candidate.paperSize, name)) continue;
+    if (paper == "NotDefined" || !dataMgr->GetOptionDisplayNameW("PaperSize", paper, name)) continue;
     if (NameWithoutSize(name) == record.FormName) {
-      margins = candidate;
+      entry = candidate;
       break;
     }
   }
+  long left = 0;
+  long top = 0;
+  long right = 0;
+  long bottom = 0;
+  table.GetMargins(entry, left, top, right, bottom);
   const long long width = record.Width / 100;
   const long long length = record.Length / 100;
-  const bool width_fits = static_cast<long long>(margins.left) + margins.right < width;
-  const bool length_fits = static_cast<long long>(margins.top) + margins.bottom < length;
+  const bool width_fits = static_cast<long long>(left) + right < width;
+  const bool length_fits = static_cast<long long>(top) + bottom < length;
   if (width_fits && length_fits) return false;
   CCstMessage_51(dataMgr, StringLibraryName(dataMgr), dialogWindow).Show();
-  if (HWND entry = GetDlgItem(dialogWindow, width_fits ? kFormLengthItemId : kFormWidthItemId)) SetFocus(entry);
+  if (HWND item = GetDlgItem(dialogWindow, width_fits ? kFormLengthItemId : kFormWidthItemId)) SetFocus(item);
   return true;
 }
 

@@ -30,6 +30,7 @@
 #include "ui/dialogcontrols/job_type_controls.h"
 #include "ui/dialogcontrols/mixed_size_controls.h"
 #include "ui/dialogcontrols/mixed_size_layers.h"
+#include "ui/dialogcontrols/navi_controls.h"
 #include "ui/dialogcontrols/owns_handler.h"
 #include "ui/dialogcontrols/paper_summary.h"
 #include "ui/dialogcontrols/separator_controls.h"
@@ -93,25 +94,6 @@ class HoldsWatermarks : public Base {
 };
 
 // --- Classes with constructors or members of their own ---------------------
-
-class CBitmapCtrl_StatusStep : public bases::CBitmapCtrl {
- public:
-  CBitmapCtrl_StatusStep(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item);
-  int GetStep() const { return step; }
-
- protected:
-  int step = 0;
-};
-
-class CStaticText_StatusStep : public bases::CStaticText {
- public:
-  CStaticText_StatusStep(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item,
-                         std::string layout_name);
-  int GetStep() const { return step; }
-
- protected:
-  int step = 0;
-};
 
 class CStaticText_VersionInfo : public bases::CStaticText {
  public:
@@ -291,12 +273,6 @@ class CBitmapCtrl_Lightness : public bases::CBitmapCtrl {
   using Base::Base;
 };
 
-class CBitmapCtrl_MediaType : public bases::CBitmapCtrl {
- public:
-  using Base = bases::CBitmapCtrl;
-  using Base::Base;
-};
-
 class CBitmapCtrl_OutputColor : public bases::CSelectOptionBitmap {
  public:
   using Base = bases::CSelectOptionBitmap;
@@ -415,18 +391,6 @@ class CButton_FaxExeTool : public bases::CButton_DOT {
 };
 
 class CButton_GetprinterInfomation : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
-class CButton_NaviBack : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
-class CButton_NaviNext : public bases::CButton {
  public:
   using Base = bases::CButton;
   using Base::Base;
@@ -1118,12 +1082,6 @@ class CStaticText_Favorites : public bases::CStaticTextTitle {
   using Base::Base;
 };
 
-class CStaticText_GuidanceText : public bases::CStaticText {
- public:
-  using Base = bases::CStaticText;
-  using Base::Base;
-};
-
 class CStaticText_PrintPositionUnits
     : public OwnsHandler<bases::CStaticText_Units, ::Qvpf::CCstHandler_PrintPositionUnits> {
  public:
@@ -1132,12 +1090,6 @@ class CStaticText_PrintPositionUnits
 };
 
 class CStaticText_ProductName : public bases::CStaticText {
- public:
-  using Base = bases::CStaticText;
-  using Base::Base;
-};
-
-class CStaticText_StatusText : public bases::CStaticText {
  public:
   using Base = bases::CStaticText;
   using Base::Base;

@@ -4,6 +4,7 @@
 #include "ui/dialogs/custom_form_dialog.h"
 #include "ui/dialogs/job_type_dialogs.h"
 #include "ui/dialogs/mixed_size_dialog.h"
+#include "ui/dialogs/navi_dialog.h"
 #include "ui/dialogs/poster_dialogs.h"
 #include "ui/dialogs/separator_dialogs.h"
 
@@ -17,6 +18,7 @@ void InstallFeatureDialogs() {
   InstallPosterDialogs();
   InstallMixedSizeDialog();
   InstallCustomFormDialog();
+  InstallNaviDialog();
 }
 
 namespace {

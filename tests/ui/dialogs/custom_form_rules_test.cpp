@@ -54,6 +54,36 @@ TEST_F(CustomFormTest, EntriesAndRangeTextFollowTheUnitAndTheSeparator) {
   EXPECT_TRUE(plat::MessageBoxes().empty());
 }
 
+TEST_F(CustomFormTest, PostScriptWithAnOldDescriptionTakesTheCoresCustomSizeRange) {
+  // Thousandths of a millimetre: minima rounded up, maxima truncated.
+  data.ps_params = {{0, 98050, 297099}, {1, 148000, 431800}, {2, 0, 0}, {3, 0, 0}, {4, 0, 3}};
+  const struct {
+    const char* pdl;
+    const char* version;  // "" for none
+    const char16_t* range;
+  } cases[] = {
+      {"PS", "", u"W 98.1-297.0 mm, L 148.0-431.8 mm"},
+      {"PS", "1.1", u"W 98.1-297.0 mm, L 148.0-431.8 mm"},
+      {"PS", "1.2", u"W 100.0-330.0 mm, L 100.0-480.0 mm"},
+      {"PCL", "", u"W 100.0-330.0 mm, L 100.0-480.0 mm"},
+  };
+  for (const auto& c : cases) {
+    data.settings["PDLKind"] = c.pdl;
+    data.globals.erase("*DXDSpecVersion:");
+    if (*c.version) data.globals["*DXDSpecVersion:"] = c.version;
+    Run([&](HWND dialog) {
+      EXPECT_EQ(Text(dialog, qvtest::kRangeText), c.range) << c.pdl << " " << c.version;
+      // Beyond the core's maximum the width is pulled back to it.
+      qvtest::TypeInto(GetDlgItem(dialog, Qvpf::kFormWidthItemId), u"310.0");
+      SetFocus(GetDlgItem(dialog, Qvpf::kFormNameItemId));
+      plat::PumpMessages();
+      const bool ps_range = std::u16string(c.range).starts_with(u"W 98.1");
+      EXPECT_EQ(Text(dialog, Qvpf::kFormWidthItemId), ps_range ? u"297.0" : u"310.0") << c.pdl << " " << c.version;
+      Press(dialog, IDCANCEL);
+    });
+  }
+}
+
 TEST_F(CustomFormTest, ASizeOutsideTheRangeIsPulledToTheNearerLimit) {
   Run([&](HWND dialog) {
     qvtest::TypeInto(GetDlgItem(dialog, Qvpf::kFormWidthItemId), u"400.0");

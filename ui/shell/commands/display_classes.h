@@ -106,9 +106,4 @@ QV_PLAIN_DISPLAY(CDlgProFileSettings, CDspPropPage)
 QV_PLAIN_DISPLAY(CDlgBodyFinishingSettings, CDspPropPage)
 #undef QV_PLAIN_DISPLAY
 
-class CDlgNavi : public CNoToolTips<CDspDlg> {
- public:
-  using CNoToolTips<CDspDlg>::CNoToolTips;
-};
-
 }  // namespace Qvpf
