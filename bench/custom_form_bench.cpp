@@ -12,11 +12,15 @@
 #include "bench/bench_printer.h"
 #include "bench/bench_support.h"
 #include "features/form.h"
+#include "platform/commctrl.h"
 #include "platform/dialog.h"
+#include "platform/layer.h"
 #include "platform/library.h"
 #include "platform/spooler.h"
+#include "platform/user.h"
 #include "platform/window.h"
 #include "tests/ui/dialogs/custom_form_fakes.h"
+#include "ui/dialogcontrols/dialog_factory.h"
 #include "ui/dialogs/feature_dialogs.h"
 #include "ui/shell/commands/dsp_creator.h"
 #include "ui/shell/display/dsp_dlg.h"
@@ -32,24 +36,46 @@ std::string Description() {
          "  *DefaultOption: A4\r\n  *Option: A4\r\n  {\r\n  }\r\n}\r\n";
 }
 
+// The printer, its manager and the 200 shared forms, made once: the
+// benchmark's function runs several times.
+struct Setup {
+  std::unique_ptr<qvbench::BenchPrinter> printer;
+  std::unique_ptr<qvbench::BenchDataMgr<>> model;
+  HANDLE spooled = nullptr;
+};
+
+Setup& TheSetup() {
+  static Setup* setup = [] {
+    auto* s = new Setup;
+    plat::UniCoreTable table;
+    table.model = "FormBench";
+    table.features = {{"PaperSize", {"A4"}, "A4"}};
+    s->printer = qvbench::MakeBenchPrinter(u"C:\\bench\\forms.dxd", Description(), table);
+    s->spooled = qvbench::InstallBenchPrinter("formbench", u"Form Bench Driver", u"Form Bench", Description());
+    s->model = std::make_unique<qvbench::BenchDataMgr<>>(*s->printer);
+    s->model->manager.SetPrinterHandle(s->spooled);
+    for (int i = 0; i < kForms; ++i) {
+      std::u16string name = u"Bench form " + plat::ToUtf16(std::to_string(i));
+      const LONG width = 100000 + i * 100;
+      FORM_INFO_1W form{FORM_USER, name.data(), {width, 297000}, {0, 0, width, 297000}};
+      if (!AddFormW(s->spooled, 1, reinterpret_cast<LPBYTE>(&form))) throw std::runtime_error("cannot add a form");
+    }
+    return s;
+  }();
+  return *setup;
+}
+
 void BM_CustomFormDialogRefresh(benchmark::State& state) {
-  plat::UniCoreTable table;
-  table.model = "FormBench";
-  table.features = {{"PaperSize", {"A4"}, "A4"}};
-  auto printer = qvbench::MakeBenchPrinter(u"C:\\bench\\forms.dxd", Description(), table);
-  HANDLE spooled = qvbench::InstallBenchPrinter("formbench", u"Form Bench Driver", u"Form Bench", Description());
-  qvbench::BenchDataMgr<> model(*printer);
-  model.manager.SetPrinterHandle(spooled);
-  for (int i = 0; i < kForms; ++i) {
-    std::u16string name = u"Bench form " + plat::ToUtf16(std::to_string(i));
-    const LONG width = 100000 + i * 100;
-    FORM_INFO_1W form{FORM_USER, name.data(), {width, 297000}, {0, 0, width, 297000}};
-    if (!AddFormW(spooled, 1, reinterpret_cast<LPBYTE>(&form))) throw std::runtime_error("cannot add a form");
-  }
+  Setup& setup = TheSetup();
+  qvbench::BenchDataMgr<>& model = *setup.model;
   auto file = plat::ResourceFile::Parse(qvtest::kCustomFormTemplate);
   if (!file) throw std::runtime_error("no dialog template");
   plat::SetExecutableResources(*file);
   Qvpf::InstallFeatureDialogs();
+  // The dialog-specific controls come from the control factory, which is
+  // installed when its object is linked: the benchmark asks it by name.
+  if (!Qvpf::FindRegisteredClass("CListView_FormList")) throw std::runtime_error("no control factory");
+  InitCommonControls();
   qvtest::FormsDataMgr data;
   data.manager = &model.manager;
   qvtest::DescribeCustomFormDialog(data);
@@ -61,7 +87,6 @@ void BM_CustomFormDialogRefresh(benchmark::State& state) {
   std::size_t listed = 0;
   plat::QueueDialogScript([&](HWND window) {
     HWND list = GetDlgItem(window, 20484);
-    listed = static_cast<std::size_t>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
     qvbench::SideBySideMeasured(
         state, "store_read", [&] { return qvbench::SecondsOf([&] { SendMessageW(window, Qvpf::kMsgRefresh, 0, 0); }); },
         [&] {
@@ -71,12 +96,14 @@ void BM_CustomFormDialogRefresh(benchmark::State& state) {
             benchmark::DoNotOptimize(all.size());
           });
         });
+    // The rows the refreshed list shows.
+    listed = static_cast<std::size_t>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
     plat::Click(GetDlgItem(window, IDCANCEL));
   });
   dialog->Open();
   state.counters["forms_listed"] = static_cast<double>(listed);
+  state.counters["forms_stored"] = static_cast<double>(forms->GetCommonFormCount() + forms->GetLocalFormCount());
   dialog.reset();
-  ClosePrinter(spooled);
 }
 BENCHMARK(BM_CustomFormDialogRefresh)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/printcore.h"
+#include "platform/user.h"
 #include "tests/ui/controls/controls_fakes.h"
 #include "tests/ui/dialogcontrols/text_entry_util.h"
 
