@@ -178,9 +178,7 @@ bool CDocEvent::CollectDeviceSettings(std::vector<BYTE>& list) {
 }
 
 INT CDocEvent::PutFaxCoverSheet(CRenderSendData& data) {
-  DWORD wanted = 0;
-  if (fax_cover_sheet_.size() >= 4) std::memcpy(&wanted, fax_cover_sheet_.data(), 4);
-  if (wanted == 0) return -1;
+  if (!fax_cover_sheet_ || fax_cover_sheet_->wanted == 0) return -1;
   // The cover-sheet page is rendered by the job generators; until they are
   // there the block holds an empty stream buffer: used 0, capacity 1024.
   constexpr DWORD kEmptyCapacity = 1024;
