@@ -99,40 +99,7 @@ TEST_F(PsInjection, TextsGoInRecordsOfAtMost65535Bytes) {
   DeleteDC(dc);
 }
 
-// A job of the PostScript core through the entry, as the printing system
-// plays it: two documents on one context.
-class PsJob : public SamplePsPrinter {
- protected:
-  INT Event(INT event, ULONG in_size = 0, PVOID in = nullptr) {
-    return Qvpf::HandleDocumentEvent(printer(), dc, event, in_size, in, 0, nullptr, core(), 1);
-  }
-  void Document(int pages) {
-    DOCINFOW doc{sizeof(DOCINFOW), u"Report", nullptr, nullptr, 0};
-    const DOCINFOW* pointer = &doc;
-    EXPECT_EQ(Event(DOCUMENTEVENT_STARTDOC, sizeof pointer, &pointer), 1);
-    DWORD job = static_cast<DWORD>(StartDocW(dc, &doc));
-    EXPECT_EQ(Event(DOCUMENTEVENT_STARTDOCPOST, sizeof job, &job), 1);
-    for (int i = 0; i < pages; ++i) {
-      StartPage(dc);
-      EXPECT_EQ(Event(DOCUMENTEVENT_STARTPAGE), 1);
-      EndPage(dc);
-    }
-    EndDoc(dc);
-  }
-  void Run(int first, int second) {
-    side->devmode = devmode;
-    dc = CreateDCW(u"WINSPOOL", qvtest::kSamplePrinterName, nullptr, dm());
-    ASSERT_NE(dc, nullptr);
-    DOCEVENT_CREATEDCPRE pre{nullptr, nullptr, dm(), FALSE};
-    ASSERT_EQ(Event(DOCUMENTEVENT_CREATEDCPRE, sizeof pre, &pre), 1);
-    Document(first);
-    if (second > 0) Document(second);
-    Event(DOCUMENTEVENT_DELETEDC);
-    DeleteDC(dc);
-    dc = nullptr;
-  }
-  HDC dc = nullptr;
-};
+using PsJob = qvtest::SamplePsJob;
 
 TEST_F(PsJob, EachPageStartInjectsItsTextsAndTheFirstPageTheProcedure) {
   SelectTextWatermark();
