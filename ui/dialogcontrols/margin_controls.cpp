@@ -133,7 +133,9 @@ void CSpinEditBox_PrintMargins::SetValueText(int shown) {
   if (IsFeatureOption(dataMgr, "SpecifyMargins", "Off")) {
     shown = IsFeatureOption(dataMgr, "Margins", "None") ? 0 : GetPrintableMargin();
   }
-  SetTextAndCaret(FormatValue(shown));
+  // An unchanged text is left as it is, with the caret and selection in it.
+  const std::u16string text = FormatValue(shown);
+  if (text != ReadText()) SetTextAndCaret(text);
 }
 
 CSpinEditBox_PrintMargins::Side CSpinEditBox_PrintMargins::EditedSide() {
