@@ -232,7 +232,12 @@ LRESULT CSpinEditBox_PrintMargins::CommitText(CMsgInfo& message) {
       if (controlWindow) SetFocus(controlWindow);
     }
   } else if (MarginsExceedPaper() && IsCheckWanted(&message)) {
-    if (controlWindow) SendMessageW(controlWindow, EM_UNDO, 0, 0);
+    if (controlWindow) {
+      SendMessageW(controlWindow, EM_UNDO, 0, 0);
+      // The restored text is where the next typing starts: a later undo
+      // must come back to it, not to the refused text.
+      SendMessageW(controlWindow, EM_EMPTYUNDOBUFFER, 0, 0);
+    }
     std::u16string restored = ReadText();
     NormalizeText(restored);
     ShowExceedingMessage();

@@ -324,4 +324,53 @@ TEST_F(MarginControlsTest, ThePaperSizeHandlerHidesSizesOfOtherEntriesAndResetsT
   EXPECT_EQ(unchanged.GetKind(), Qvpf::kConstraintNone);
 }
 
+// A dialog of one drop-down list (80) for the paper-size combo.
+constexpr char kComboTemplate[] = R"({
+  "format": "qv-resources",
+  "dialogs": {
+    "101": { "caption": "Margins", "rect": [0, 0, 200, 100],
+             "style": "WS_POPUP | WS_CAPTION | DS_SETFONT", "font": { "size": 8, "face": "MS Shell Dlg" },
+             "items": [
+      { "class": "ComboBox", "id": 80, "text": "", "rect": [5, 5, 100, 60], "style": "WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST" }
+    ] }
+  }
+})";
+
+TEST_F(MarginControlsTest, ANewPaperSizeOfAnEntryResetsItsMarginsButAFirstChoiceDoesNot) {
+  auto file = plat::ResourceFile::Parse(kComboTemplate);
+  ASSERT_TRUE(file);
+  plat::SetExecutableResources(*file);
+  HWND combo_dialog = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(101), nullptr, &qvtest::PlainDialogProc, 0);
+  ASSERT_TRUE(combo_dialog);
+  data.layout["CMB_D071_MarginsPaperSize"] = qvtest::FakeItem(9, "MarginsEntry2_PaperSize", 80);
+  data.features["MarginsEntry2_PaperSize"].display = u"Paper size";
+  data.features["MarginsEntry2_PaperSize"].options = {{"NotDefined", u"Not used"}, {"A4", u"A4"}, {"A3", u"A3"}};
+  for (const char* side : {"Left", "Right", "Top", "Bottom"}) {
+    data.features[std::string("MarginsEntry2_") + side].attributes["DefaultOption"] = {"42"};
+  }
+  struct Case {
+    const char* before;
+    int chosen;
+    const char* margins_after;
+  };
+  // From A4 to A3 the margins go back to 42; from no size they stay.
+  for (const Case& c : {Case{"A4", 2, "42"}, Case{"NotDefined", 2, "100"}}) {
+    data.settings["MarginsEntry2_PaperSize"] = c.before;
+    data.settings["MarginsEntry2_Left"] = "100";
+    data.settings["MarginsEntry2_Bottom"] = "100";
+    Qvpf::CComboBox_MarginsPaperSize box(&owner, &data, combo_dialog, "CMB_D071_MarginsPaperSize");
+    ASSERT_TRUE(box.Initialize(nullptr));
+    Qvpf::CMsgInfo init(WM_INITDIALOG, 0, 0, combo_dialog);
+    box.OnInitDialog(init);
+    SendDlgItemMessageW(combo_dialog, 80, CB_SETCURSEL, static_cast<WPARAM>(c.chosen), 0);
+    Qvpf::CMsgInfo change(WM_COMMAND, MAKEWPARAM(80, CBN_SELCHANGE),
+                          reinterpret_cast<LPARAM>(GetDlgItem(combo_dialog, 80)), combo_dialog);
+    box.OnSelChange(change);
+    EXPECT_EQ(data.settings["MarginsEntry2_PaperSize"], "A3") << c.before;
+    EXPECT_EQ(data.settings["MarginsEntry2_Left"], c.margins_after) << c.before;
+    EXPECT_EQ(data.settings["MarginsEntry2_Bottom"], c.margins_after) << c.before;
+  }
+  DestroyWindow(combo_dialog);
+}
+
 }  // namespace
