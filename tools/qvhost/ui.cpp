@@ -103,6 +103,7 @@ int RunUiPreview(const Args& args);
 int RunUiControls(const Args& args);
 int RunUiPosterCheck(const Args& args);
 int RunUiSummary(const Args& args);
+int RunUiForms(const Args& args);
 
 namespace {
 
@@ -521,6 +522,7 @@ int Run(const Args& args) {
   if (!args.empty() && args[0] == "controls") return RunUiControls(args);
   if (!args.empty() && args[0] == "poster-check") return RunUiPosterCheck(args);
   if (!args.empty() && args[0] == "summary") return RunUiSummary(args);
+  if (!args.empty() && args[0] == "forms") return RunUiForms(args);
   // The special pages run in the host's process, over the framework.
   if (!args.empty() && args[0] == "special-pages") return RunSpecialPages(args);
   // The watermarks run in the host's process, over the framework.
@@ -539,7 +541,8 @@ int Run(const Args& args) {
                  "usage: qvhost ui devmode|ticket|devcaps [--ps] [--paper N] [--refresh] [INDEX...]|favourites "
                  "[...]|sheet|menu NAME [...]|dialog NAME [...]|controls [LAYOUT]|special-pages ...|job [--ps] "
                  "[--pages N] [--set F=O]... [--png DIR]|preview [...]|watermarks [...]|watermark [...]|poster-check "
-                 "[--set F=O]...|summary [--set F=O]...\n");
+                 "[--set F=O]...|summary [--set F=O]...|forms [list | save NAME W L [--shared] | delete NAME]... "
+                 "[--png FILE]\n");
     return 2;
   }
   CoInitialize(nullptr);

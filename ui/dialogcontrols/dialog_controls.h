@@ -23,6 +23,8 @@
 #include "ui/dialogcontrols/booklet_controls.h"
 #include "ui/dialogcontrols/basic_tab_controls.h"
 #include "ui/dialogcontrols/catalogue.h"
+#include "ui/dialogcontrols/custom_form_controls.h"
+#include "ui/dialogcontrols/custom_form_entries.h"
 #include "ui/dialogcontrols/dialog_handlers.h"
 #include "ui/dialogcontrols/generic_bases.h"
 #include "ui/dialogcontrols/job_type_controls.h"
@@ -90,18 +92,6 @@ class HoldsWatermarks : public Base {
 
  protected:
   CWaterMarkList* watermarks = nullptr;
-};
-
-// A control that holds the process-wide form list.
-template <class Base>
-class HoldsForm : public Base {
- public:
-  using Base::Base;
-  void SetForm(CForm* value) { form = value; }
-  CForm* GetForm() const { return form; }
-
- protected:
-  CForm* form = nullptr;
 };
 
 // --- Classes with constructors or members of their own ---------------------
@@ -202,15 +192,6 @@ class CEditBox_ImageShiftSummary : public bases::CEditBox_Summary {
   int decimalPlaces = 1;
 };
 
-class CListView_FormList : public bases::CListView {
- public:
-  using bases::CListView::CListView;
-  std::size_t FormCount() const { return forms.size(); }
-
- protected:
-  std::vector<std::u16string> forms;
-};
-
 // The application zoom's slider: its tick frequency starts at the
 // catalogue's value and gives way to the feature's "*Frequency:".
 class CSliderCtrl_AppZoomValue : public bases::CSliderCtrl {
@@ -248,12 +229,6 @@ class CActionBitmap_Exceptions : public bases::CActionBitmap {
 class CActionBitmap_Inserts : public bases::CActionBitmap {
  public:
   using Base = bases::CActionBitmap;
-  using Base::Base;
-};
-
-class CBitmapCtrl_CustomFormPreview : public bases::CBitmapCtrl {
- public:
-  using Base = bases::CBitmapCtrl;
   using Base::Base;
 };
 
@@ -312,21 +287,6 @@ class CButton_BrowseForm : public bases::CButton {
 };
 
 class CButton_BrowseProFile : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
-class CButton_CustomFormCancel : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-
- protected:
-  std::u16string wideText;
-};
-
-class CButton_CustomFormOK : public bases::CButton {
  public:
   using Base = bases::CButton;
   using Base::Base;
@@ -392,12 +352,6 @@ class CButton_DefaultWatermark : public HoldsWatermarks<bases::CButton> {
 class CButton_DelWM : public HoldsWatermarks<bases::CButton> {
  public:
   using Base = HoldsWatermarks<bases::CButton>;
-  using Base::Base;
-};
-
-class CButton_DeleteCustomForm : public OwnsHandler<HoldsForm<bases::CButton>, ::Qvpf::CCstHandler_DeleteCustomForm> {
- public:
-  using Base = OwnsHandler<HoldsForm<bases::CButton>, ::Qvpf::CCstHandler_DeleteCustomForm>;
   using Base::Base;
 };
 
@@ -550,21 +504,9 @@ class CButton_SP_Undo : public bases::CButton {
   using Base::Base;
 };
 
-class CButton_SaveCustomForm : public HoldsForm<bases::CButton> {
- public:
-  using Base = HoldsForm<bases::CButton>;
-  using Base::Base;
-};
-
 class CButton_URLOk : public OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_URLOk> {
  public:
   using Base = OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_URLOk>;
-  using Base::Base;
-};
-
-class CCheckBox_AddCustomForm : public OwnsHandler<HoldsForm<bases::CCheckBox>, ::Qvpf::CCstHandler_AddCustomForm> {
- public:
-  using Base = OwnsHandler<HoldsForm<bases::CCheckBox>, ::Qvpf::CCstHandler_AddCustomForm>;
   using Base::Base;
 };
 
@@ -577,12 +519,6 @@ class CCheckBox_HFFontBoldItalic : public bases::CCheckBox {
 class CCheckBox_PerfectBinding : public OwnsHandler<bases::CCheckBox, ::Qvpf::CCstHandler_EnablePerfectBinding> {
  public:
   using Base = OwnsHandler<bases::CCheckBox, ::Qvpf::CCstHandler_EnablePerfectBinding>;
-  using Base::Base;
-};
-
-class CCheckBox_ShareCustomForm : public OwnsHandler<HoldsForm<bases::CCheckBox>, ::Qvpf::CCstHandler_ShareCustomForm> {
- public:
-  using Base = OwnsHandler<HoldsForm<bases::CCheckBox>, ::Qvpf::CCstHandler_ShareCustomForm>;
   using Base::Base;
 };
 
@@ -680,12 +616,6 @@ class CComboBox_OutputMethod : public bases::CComboBox {
   using Base::Base;
 };
 
-class CComboBox_PaperType_CustomForm : public bases::CComboBox {
- public:
-  using Base = bases::CComboBox;
-  using Base::Base;
-};
-
 class CComboBox_PerfectBindingPaperSize : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_CutMethod> {
  public:
   using Base = OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_CutMethod>;
@@ -725,12 +655,6 @@ class CComboBox_TonerSave : public bases::CComboBox {
 class CEditBox_AppZoomValue : public bases::CEditBox_Value {
  public:
   using Base = bases::CEditBox_Value;
-  using Base::Base;
-};
-
-class CEditBox_CustomFormName : public bases::CEditBoxMBCS {
- public:
-  using Base = bases::CEditBoxMBCS;
   using Base::Base;
 };
 
@@ -1054,16 +978,6 @@ class CSelectOptionBitmap_NoChange : public bases::CSelectOptionBitmap {
   using Base::Base;
 };
 
-class CSpinEditBox_Decimal_CustomForm
-    : public OwnsHandler<HoldsForm<bases::CSpinEditBox_Decimal>, ::Qvpf::CCstHandler_Decimal_CustomForm> {
- public:
-  using Base = OwnsHandler<HoldsForm<bases::CSpinEditBox_Decimal>, ::Qvpf::CCstHandler_Decimal_CustomForm>;
-  using Base::Base;
-
- protected:
-  std::u16string wideText;
-};
-
 class CSpinEditBox_Density : public bases::CSpinEditBox {
  public:
   using Base = bases::CSpinEditBox;
@@ -1118,21 +1032,6 @@ class CStaticText_BookletFinishingUnits
 class CStaticText_Favorites : public bases::CStaticTextTitle {
  public:
   using Base = bases::CStaticTextTitle;
-  using Base::Base;
-};
-
-class CStaticText_FormInfo : public bases::CStaticText {
- public:
-  using Base = bases::CStaticText;
-  using Base::Base;
-
- protected:
-  std::u16string wideText;
-};
-
-class CStaticText_FormSizeInfo : public HoldsForm<bases::CStaticText> {
- public:
-  using Base = HoldsForm<bases::CStaticText>;
   using Base::Base;
 };
 

@@ -1,6 +1,7 @@
 #include "ui/dialogs/feature_dialogs.h"
 
 #include "ui/dialogs/booklet_dialogs.h"
+#include "ui/dialogs/custom_form_dialog.h"
 #include "ui/dialogs/job_type_dialogs.h"
 #include "ui/dialogs/mixed_size_dialog.h"
 #include "ui/dialogs/navi_dialog.h"
@@ -16,6 +17,7 @@ void InstallFeatureDialogs() {
   InstallBookletDialogs();
   InstallPosterDialogs();
   InstallMixedSizeDialog();
+  InstallCustomFormDialog();
   InstallNaviDialog();
 }
 
