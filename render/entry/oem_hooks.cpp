@@ -9,6 +9,7 @@
 #include "render/core/rm_lifecycle.h"
 #include "render/core/rm_trace.h"
 #include "render/core/text/rm_devfont.h"
+#include "render/core/text/rm_font_list.h"
 #include "render/entry/oem_escape.h"
 #include "render/entry/oem_hvb_library.h"
 #include "render/entry/oem_pdev.h"
@@ -392,7 +393,7 @@ BOOL DrvEndDoc(SURFOBJ* surface, FLONG flags) {
   RmTraceIn("DrvEndDoc");
   BOOL result = FALSE;
   if (RmPDEV* pdev = RenderPdevOfSurface(surface)) {
-    pending::RmRemoveDownloadedFonts(pdev);
+    RmRemoveDownloadedFonts(pdev);
     if (flags & ED_ABORTDOC)
       RmAbortJob(pdev);
     else if (pdev->flags & kRmPdevPageStarted)

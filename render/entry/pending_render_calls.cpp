@@ -14,7 +14,3 @@ BOOL RmTextOut(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*,
 }
 
 }  // namespace pending
-
-namespace pending {
-int RmRemoveDownloadedFonts(RmPDEV*) { return 0; }
-}  // namespace pending

@@ -22,10 +22,3 @@ BOOL RmTextOut(SURFOBJ* surface, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, REC
                BRUSHOBJ* foreground, BRUSHOBJ* opaque, POINTL* origin, MIX mix);
 
 }  // namespace pending
-
-struct RmPDEV;
-namespace pending {
-// The downloaded fonts' removal at page and document end; 0 (no font is
-// downloaded yet).
-int RmRemoveDownloadedFonts(RmPDEV* pdev);
-}  // namespace pending
