@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -238,7 +240,7 @@ TEST_F(RunFontFixture, OutlineRunsThatBecomeBitmapRuns) {
   EXPECT_EQ(std::string(run.font_name).substr(0, 10), "@Vertical:");
 
   // TrueType data that cannot be read (a file cut short).
-  const std::string cut = testing::TempDir() + "/cut.ttf";
+  const std::string cut = testing::TempDir() + "/cut-" + std::to_string(getpid()) + ".ttf";
   {
     std::FILE* in = std::fopen(plat::ddi::DejaVuFile().c_str(), "rb");
     ASSERT_NE(in, nullptr);
