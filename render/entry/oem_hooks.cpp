@@ -10,6 +10,7 @@
 #include "render/core/rm_trace.h"
 #include "render/core/text/rm_devfont.h"
 #include "render/core/text/rm_font_list.h"
+#include "render/core/text/rm_text_out.h"
 #include "render/entry/oem_escape.h"
 #include "render/entry/oem_hvb_library.h"
 #include "render/entry/oem_pdev.h"
@@ -273,8 +274,8 @@ BOOL DrvTextOut(SURFOBJ* surface, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RE
                 BRUSHOBJ* foreground, BRUSHOBJ* opaque, POINTL* origin, MIX mix) {
   RmTraceIn("DrvTextOut");
   CoreSurface core(surface);
-  return TraceResult("DrvTextOut", pending::RmTextOut(core.get(), text, font, clip, extra, opaque_rect, foreground,
-                                                      opaque, origin, mix));
+  return TraceResult("DrvTextOut",
+                     RmTextOut(core.get(), text, font, clip, extra, opaque_rect, foreground, opaque, origin, mix));
 }
 
 // --- Fonts ------------------------------------------------------------------------

@@ -107,6 +107,30 @@ TEST_F(RenderJobTest, AFailedDocumentDoesNotSilenceTheNextOne) {
   EXPECT_EQ(pclxl::Decode(harness.Spooled()).pages, 1);
 }
 
+TEST_F(RenderJobTest, TextPagesInTheSamplesResidentFont) {
+  // The sample substitutes its resident font for TrueType fonts (TrueType
+  // option 3, the table's "QV Sans"): text without any download.
+  Font sans = Font::Load(DejaVuFile(), 60);
+  Font serif = Font::Load(DejaVuFile("DejaVuSerif.ttf"), 40);
+  auto page = [&](CoreDriverHarness& h) {
+    EXPECT_TRUE(h.TextOut(GlyphRun(sans, {u"Hello, text", {300, 400}}), sans, Clip::Trivial(), Brush::Solid(0)));
+    EXPECT_TRUE(h.TextOut(GlyphRun(serif, {u"second line", {300, 500}}), serif, Clip::Trivial(), Brush::Solid(0)));
+  };
+  CoreDriverHarness harness(DllGetClassObject, spec_);
+  const JobResult job = harness.Run({page, page});
+  ASSERT_TRUE(job.ok) << job.error;
+  ASSERT_TRUE(job.decoded.ok) << job.decoded.error;
+  EXPECT_EQ(job.decoded.pages, 2);
+  const auto texts = job.decoded.All(pclxl::op::kText);
+  ASSERT_EQ(texts.size(), 4u);
+  // The characters themselves are the text data of a device font.
+  EXPECT_EQ(texts[0]->Find(pclxl::attr::kTextData)->Text(), "Hello, text");
+  std::vector<std::string> fonts;
+  for (const auto* o : job.decoded.All(pclxl::op::kSetFont)) fonts.push_back(o->Find(pclxl::attr::kFontName)->Text());
+  EXPECT_EQ(fonts, std::vector<std::string>(4, "QV Sans         "));
+  EXPECT_EQ(job.decoded.All(pclxl::op::kBeginFontHeader).size(), 0u);
+}
+
 TEST_F(RenderJobTest, FontsDownloadedOnAPageAreRemovedAtItsEnd) {
   CoreDriverHarness harness(DllGetClassObject, spec_);
   ASSERT_TRUE(harness.Load() && harness.EnablePDEV() && harness.StartDoc()) << harness.Error();
