@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "render/core/rm_base.h"
+#include "render/core/rm_bytes.h"
 #include "render/core/rm_settings.h"
 #include "render/core/stream/rm_stream.h"
 #include "render/core/text/rm_font_list.h"

@@ -14,6 +14,7 @@
 
 #include "platform/winddi.h"
 #include "platform/wintypes.h"
+#include "render/core/rm_bytes.h"
 #include "render/core/rm_pdev.h"
 
 struct RmRunFont;
@@ -44,19 +45,6 @@ struct RmTtFontInfo {
   LONG vertical;
   RmTtTable tables[kRmTtMaxTables + 1];  // ended by kRmTtEndTag
 };
-
-// Big-endian reads (callers check the bounds).
-inline WORD RmBeWord(const BYTE* p) { return static_cast<WORD>(p[0] << 8 | p[1]); }
-inline DWORD RmBeDword(const BYTE* p) {
-  return static_cast<DWORD>(p[0]) << 24 | static_cast<DWORD>(p[1]) << 16 | static_cast<DWORD>(p[2]) << 8 | p[3];
-}
-inline void RmPutBeWord(BYTE* p, WORD v) {
-  p[0] = static_cast<BYTE>(v >> 8);
-  p[1] = static_cast<BYTE>(v);
-}
-inline void RmPutBeDword(BYTE* p, DWORD v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<BYTE>(v >> (24 - 8 * i));
-}
 
 // The tables of the FONTOBJ's TrueType data.  0, or -1 when the data, the
 // collection member, maxp, hhea or head is missing.
