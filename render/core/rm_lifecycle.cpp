@@ -309,6 +309,10 @@ int RmResetPDEV(RmPDEV* old_pdev, RmPDEV* new_pdev) {
     new_pdev->fax_device = old_pdev->fax_device;
     new_pdev->stream = old_pdev->stream;
     old_pdev->stream = nullptr;
+    // The fonts in the printer go with the stream.
+    new_pdev->text = old_pdev->text;
+    new_pdev->fonts = old_pdev->fonts;
+    old_pdev->fonts = RmDownloadedFontList{};
     new_pdev->job_info = old_pdev->job_info;
     old_pdev->job_info = nullptr;
     // The page frame's state (layout, job and page state, stamp modes) and
@@ -360,6 +364,7 @@ int RmGetSurfaceSize(HANDLE engine, HANDLE printer, IRmPluginPdev* plugin, DWORD
 
 void RmDisablePDEV(RmPDEV* pdev) {
   if (!pdev) return;
+  RmForgetDownloadedFonts(pdev);
   if (pdev->font_subst) RmFree(pdev->font_subst);
   pdev->font_subst = nullptr;
   RmFreeEscapeData(pdev);

@@ -8,6 +8,7 @@
 #include "render/core/graphics/rm_gstate_cache.h"
 #include "render/core/job/rm_job_attributes.h"
 #include "render/core/page/rm_page_state.h"
+#include "render/core/text/rm_text_state.h"
 
 class IRmPluginPdev;
 struct RmProfile;
@@ -231,6 +232,10 @@ struct RmPDEV {
   RmImageContext* image;
   // The job's colour-matching context (none: colours pass unchanged).
   RmColorMatch* color_match;
+  // Text: the character attributes the page stream holds and the fonts
+  // downloaded on this page.
+  RmTextStateCache text;
+  RmDownloadedFontList fonts;
   DWORD signature_end;
 };
 

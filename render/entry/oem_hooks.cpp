@@ -9,6 +9,8 @@
 #include "render/core/rm_lifecycle.h"
 #include "render/core/rm_trace.h"
 #include "render/core/text/rm_devfont.h"
+#include "render/core/text/rm_font_list.h"
+#include "render/core/text/rm_text_out.h"
 #include "render/entry/oem_escape.h"
 #include "render/entry/oem_hvb_library.h"
 #include "render/entry/oem_pdev.h"
@@ -272,8 +274,8 @@ BOOL DrvTextOut(SURFOBJ* surface, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RE
                 BRUSHOBJ* foreground, BRUSHOBJ* opaque, POINTL* origin, MIX mix) {
   RmTraceIn("DrvTextOut");
   CoreSurface core(surface);
-  return TraceResult("DrvTextOut", pending::RmTextOut(core.get(), text, font, clip, extra, opaque_rect, foreground,
-                                                      opaque, origin, mix));
+  return TraceResult("DrvTextOut",
+                     RmTextOut(core.get(), text, font, clip, extra, opaque_rect, foreground, opaque, origin, mix));
 }
 
 // --- Fonts ------------------------------------------------------------------------
@@ -392,7 +394,7 @@ BOOL DrvEndDoc(SURFOBJ* surface, FLONG flags) {
   RmTraceIn("DrvEndDoc");
   BOOL result = FALSE;
   if (RmPDEV* pdev = RenderPdevOfSurface(surface)) {
-    pending::RmRemoveDownloadedFonts(pdev);
+    RmRemoveDownloadedFonts(pdev);
     if (flags & ED_ABORTDOC)
       RmAbortJob(pdev);
     else if (pdev->flags & kRmPdevPageStarted)

@@ -18,14 +18,5 @@ BOOL RmAlphaBlend(SURFOBJ* destination, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ
                   RECTL* source_rect, BLENDOBJ* blend);
 BOOL RmTransparentBlt(SURFOBJ* destination, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* destination_rect,
                       RECTL* source_rect, ULONG transparent, ULONG reserved);
-BOOL RmTextOut(SURFOBJ* surface, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque_rect,
-               BRUSHOBJ* foreground, BRUSHOBJ* opaque, POINTL* origin, MIX mix);
 
-}  // namespace pending
-
-struct RmPDEV;
-namespace pending {
-// The downloaded fonts' removal at page and document end; 0 (no font is
-// downloaded yet).
-int RmRemoveDownloadedFonts(RmPDEV* pdev);
 }  // namespace pending

@@ -10,7 +10,7 @@
 #include "render/core/rm_trace.h"
 #include "render/core/stream/rm_stream.h"
 #include "render/entry/oem_hooks.h"
-#include "render/entry/pending_render_calls.h"
+#include "render/core/text/rm_font_list.h"
 #include "render/core/job/rm_escape.h"
 #include "render/entry/oem_pdev.h"
 
@@ -58,7 +58,7 @@ BOOL RmStartPage(SURFOBJ* surface) {
     RmTraceSettings(kRmTraceAtStartPage, "<INPUT  DEVMODE>", pdev);
     // A page that starts before the job stream opens has no fonts to keep.
     if (!(pdev->flags & kRmPdevInPage) && (!Has(pdev, kRmJobStarted) || !Has(pdev, kRmJobStreamOpen)))
-      pending::RmRemoveDownloadedFonts(pdev);
+      RmForgetDownloadedFonts(pdev);
     RmBeginPageSetup(pdev);
     result = TRUE;
   }
@@ -75,7 +75,7 @@ BOOL RmSendPage(SURFOBJ* surface) {
     SetLastError(ERROR_INVALID_PARAMETER);
   } else {
     bool ok = true;
-    pending::RmRemoveDownloadedFonts(pdev);
+    RmRemoveDownloadedFonts(pdev);
     // A page that received no drawing was never started in the stream: it
     // ends without output.
     if (!Aborted(pdev) && Has(pdev, kRmJobStarted) && Has(pdev, kRmJobLogicalPageOpen)) {
