@@ -227,8 +227,12 @@ struct RmPDEV {
   RmHeaderFooterData header_footer;
   // The page frame: sheets, pages, their layout and the page transform.
   RmPageState page;
-  // Images: the job's image context (its JPEG work file and compression mode).
+  // Images: the job's image context (its JPEG work file and compression mode,
+  // the pending images), made at the job start; with the no-compression
+  // flag set the document's images go out uncompressed whatever setting 330
+  // says.
   RmImageContext* image;
+  DWORD no_image_compression;
   // The job's colour-matching context (none: colours pass unchanged).
   RmColorMatch* color_match;
   DWORD signature_end;

@@ -22,7 +22,9 @@ int RmCreateImageWorkFile(RmPDEV* pdev) {
   if (!context) return -1;
   RmWorkFileInit(&context->file, 0, RmGetResourceModule());
   context->file.image_mode =
-      RmImageModeFromSetting(RmQuerySetting(pdev, kSettingImageCompression, kRmTypeShort, sizeof(SHORT)));
+      pdev->no_image_compression
+          ? kRmImageModeNone
+          : RmImageModeFromSetting(RmQuerySetting(pdev, kSettingImageCompression, kRmTypeShort, sizeof(SHORT)));
   pdev->image = context;
   pdev->draw.services.flush_pending_images = RmFlushPendingImages;
   return 0;

@@ -30,8 +30,9 @@ struct RmImageContext {
 BYTE RmImageModeFromSetting(std::uintptr_t value);
 // Makes the PDEV's image context (an earlier one is freed first): the work
 // file reset without clean-up, with the string module, the mode from
-// setting 330 and the empty pending-image list, whose flush drawing calls
-// from now on.  0, or -1 when memory is short.
+// setting 330 (none under the PDEV's no-compression flag) and the empty
+// pending-image list, whose flush drawing calls from now on.  0, or -1 when
+// memory is short.
 int RmCreateImageWorkFile(RmPDEV* pdev);
 // Deletes the work file, drops the pending images and frees the context.
 void RmFreeImageWorkFile(RmPDEV* pdev);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "render/core/colour/rm_colour_match.h"
 #include "render/core/forms/rm_form_overlay.h"
 #include "render/core/graphics/rm_transform.h"
 #include "render/core/job/rm_escape.h"
@@ -13,6 +14,7 @@
 #include "render/core/page/rm_stored_pages.h"
 #include "render/core/pclxl_codes.h"
 #include "render/core/rm_devdata.h"
+#include "render/core/rm_base.h"
 #include "render/core/rm_paper_forms.h"
 #include "render/core/rm_pdev.h"
 #include "render/core/rm_settings.h"
@@ -550,5 +552,9 @@ int RmSetupJobLayout(RmPDEV* pdev, const DEVMODEW* devmode, const BYTE* private_
   p.nup_order = l.nup_order;
   p.orientation = l.orientation == 1 ? 2 : 1;
   p.counts_logical_pages = 1;
+  // The job's colour matching, once per job (a PDEV reset carries it).
+  if (!pdev->color_match &&
+      RmColorMatchCreate(&pdev->color_match, pdev, nullptr, RmGetResourceModule(), nullptr) != 0)
+    return -1;
   return 0;
 }
