@@ -202,6 +202,8 @@ int RmInitPrivateEscapeState(RmPDEV* pdev) {
   state.applied = 0;
   state.blt_current = state.blt_counter = 0;
   state.blt_total = state.blt_received = 0;
+  state.blt_open = state.blt_written = 0;
+  state.blt_rotation = 0;
   return 0;
 }
 

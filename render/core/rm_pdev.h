@@ -133,6 +133,11 @@ struct RmPrivateEscapeState {
   WORD blt_counter;
   DWORD blt_total;
   DWORD blt_received;
+  // The direct blit's image in the page stream: open from its ReadImage to
+  // its EndImage, the data bytes written and the image's rotation.
+  DWORD blt_open;
+  DWORD blt_written;
+  WORD blt_rotation;
   DWORD hvb_size;
   BYTE* hvb_block;          // the PDEV's private heap
   DWORD owner_locked;       // the job settings lock the job-owner data

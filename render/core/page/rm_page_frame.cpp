@@ -384,7 +384,11 @@ int RmEndLogicalPage(RmPDEV* pdev) {
     if (RmBeginPageOutput(pdev) != 0) return -1;
     if (!content) Clear(pdev, kRmJobPageContent);
   }
-  int result = Stamp(pdev, u"EndPage of Logical");
+  // What the page still holds back (images of an open group, an open
+  // direct-blit image) goes out before the page ends.
+  const RmPageServices& services = pdev->draw.services;
+  int result = services.flush_pending_images ? services.flush_pending_images(pdev, 0) : 0;
+  result |= Stamp(pdev, u"EndPage of Logical");
   Clear(pdev, kRmJobLogicalPageOpen | kRmJobLayoutRefresh);
   if (!page.suppress_cell_advance) {
     if (page.logical_pages == -1)

@@ -243,6 +243,36 @@ TEST_F(RmBitBltTest, BrushOnlyForPatternRops) {
             (std::vector<double>{255, 0, 0}));
 }
 
+// A 24-bit copy of 100 x 100 pixels onto 100 x 100 dots at 600 dpi, with
+// images sent at 300 dpi: reduced to 50 x 50.
+TEST_F(RmBitBltTest, CopiesAreReducedToTheSourceResolution) {
+  manager_.ints[1302] = 1;
+  manager_.ints[350] = 300;
+  RmDdmInitCache(&pdev_, false);
+  Surface picture = Flat(100, 100, 0x336699);
+  Surface indexed = Surface::Bitmap(100, 100, BMF_8BPP);
+  const RECTL destination{0, 0, 100, 100};
+  RmBlitScaling scaling{};
+  EXPECT_EQ(RmImageScaleSetup(&pdev_, &scaling, picture.get(), &destination, 0xCC, 100, 100), 1);
+  EXPECT_EQ(scaling.fitted_width, 50u);
+  EXPECT_EQ(scaling.fitted_height, 50u);
+  EXPECT_EQ(RmImageScaleSetup(&pdev_, &scaling, picture.get(), &destination, 0x66, 100, 100), 0);
+  EXPECT_EQ(RmImageScaleSetup(&pdev_, &scaling, indexed.get(), &destination, 0xCC, 100, 100), 0);
+  const RECTL small{0, 0, 40, 40};  // already below the source size at 300 dpi
+  EXPECT_EQ(RmImageScaleSetup(&pdev_, &scaling, picture.get(), &small, 0xCC, 20, 20), 0);
+  Xlate trivial = Xlate::Trivial();
+  ASSERT_EQ(Blt(0xCCCC, destination, picture.get(), nullptr, nullptr, nullptr, trivial.get(), kRmBltCopyBits), TRUE);
+  const auto ops = Ops();
+  const auto begin = All(ops, xl::op::kBeginImage);
+  ASSERT_EQ(begin.size(), 1u);
+  EXPECT_EQ(begin[0]->Find(xl::attr::kSourceWidth)->Int(), 50);
+  EXPECT_EQ(begin[0]->Find(xl::attr::kSourceHeight)->Int(), 50);
+  EXPECT_EQ(begin[0]->Find(xl::attr::kDestinationSize)->numbers, (std::vector<double>{100, 100}));
+  manager_.ints[1302] = 0;
+  RmDdmInitCache(&pdev_, false);
+  EXPECT_EQ(RmImageScaleSetup(&pdev_, &scaling, picture.get(), &destination, 0xCC, 100, 100), 0);
+}
+
 TEST_F(RmBitBltTest, PaletteSourceWithoutTranslationIsRefused) {
   Surface indexed = Surface::Bitmap(4, 4, BMF_8BPP);
   const SIZEL size{4, 4};
