@@ -7,7 +7,9 @@
 
 #include "render/core/job/rm_escape.h"
 #include "render/core/page/rm_image_context.h"
+#include "render/core/rm_bytes.h"
 #include "rm_draw_test_util.h"
+#include "support/direct_blt_block.h"
 #include "support/jpeg_peer.h"
 
 namespace {
@@ -15,59 +17,7 @@ namespace {
 using Bytes = std::vector<BYTE>;
 namespace pclxl = qvtest::pclxl;
 
-void Put16(Bytes& b, size_t at, int v) {
-  b[at] = static_cast<BYTE>(v);
-  b[at + 1] = static_cast<BYTE>(v >> 8);
-}
-void Put32(Bytes& b, size_t at, DWORD v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<BYTE>(v >> (8 * i));
-}
-
-// One chunk of a direct blit: header at 0, parameters at 40, description at
-// 72, destination rectangle at 92 (when given), data at 100.
-struct Chunk {
-  DWORD total = 0, offset = 0;
-  Bytes data;
-  WORD id = 0, rotation = 0;
-  DWORD format = 4, rop = kRmSrcCopy;
-  SHORT x = 100, y = 200;
-  WORD destination_width = 64, destination_height = 32, image_width = 16, image_height = 8;
-  bool rect = false;
-  SHORT zero = 0;
-
-  Bytes Build() const {
-    Bytes b(100 + data.size());
-    Put32(b, 0, static_cast<DWORD>(b.size()));
-    Put32(b, 8, 40);
-    Put32(b, 12, total);
-    Put32(b, 16, offset);
-    Put32(b, 20, static_cast<DWORD>(data.size()));
-    Put16(b, 24, id);
-    Put16(b, 26, rotation);
-    Put32(b, 36, rect ? 92 : 0);
-    Put16(b, 44, x);
-    Put16(b, 46, y);
-    Put16(b, 48, destination_width);
-    Put16(b, 50, destination_height);
-    Put16(b, 52, zero);
-    Put16(b, 56, image_width);
-    Put16(b, 58, image_height);
-    Put32(b, 60, 100);
-    Put32(b, 64, 72);
-    Put32(b, 68, rop);
-    Put32(b, 76, image_width);
-    Put32(b, 80, image_height);
-    Put32(b, 88, format);
-    if (rect) {
-      Put16(b, 92, 10);
-      Put16(b, 94, 20);
-      Put16(b, 96, 300);
-      Put16(b, 98, 400);
-    }
-    std::copy(data.begin(), data.end(), b.begin() + 100);
-    return b;
-  }
-};
+using Chunk = qvtest::DirectBltChunk;
 
 Bytes Jpeg(int components) {
   std::vector<std::uint8_t> pixels(16 * 8 * static_cast<size_t>(components));
@@ -225,17 +175,17 @@ TEST_F(RmDirectBltTest, BlocksNotTakenOrRefused) {
   const Case cases[] = {
       {"SRCINVERT", 0, [](Chunk& c, Bytes*) { c.rop = 0x00660046; }},
       {"format 3", -1, [](Chunk& c, Bytes*) { c.format = 3; }},
-      {"size mismatch", -5, [](Chunk&, Bytes* b) { if (b) Put32(*b, 76, 17); }},
+      {"size mismatch", -5, [](Chunk&, Bytes* b) { if (b) RmPutDword(b->data() + 76, 17); }},
       {"non-zero field", -5, [](Chunk& c, Bytes*) { c.zero = 1; }},
       {"rotation 45", -5, [](Chunk& c, Bytes*) { c.rotation = 45; }},
       {"not a JPEG", -1, [](Chunk& c, Bytes*) { c.data.assign(64, 0x11); }},
       {"segment length 1", -1, [](Chunk& c, Bytes*) { c.data = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x01, 0xFF, 0xD9}; }},
-      {"parameters at 0", -4, [](Chunk&, Bytes* b) { if (b) Put32(*b, 8, 0); }},
-      {"parameters past the block", -4, [](Chunk&, Bytes* b) { if (b) Put32(*b, 8, static_cast<DWORD>(b->size() - 8)); }},
-      {"data past the block", -4, [](Chunk&, Bytes* b) { if (b) Put32(*b, 20, static_cast<DWORD>(b->size())); }},
-      {"block size smaller", -4, [](Chunk&, Bytes* b) { if (b) Put32(*b, 0, 60); }},
-      {"rectangle past the block", -4, [](Chunk&, Bytes* b) { if (b) Put32(*b, 36, static_cast<DWORD>(b->size() - 4)); }},
-      {"no total", -4, [](Chunk&, Bytes* b) { if (b) Put32(*b, 12, 0); }},
+      {"parameters at 0", -4, [](Chunk&, Bytes* b) { if (b) RmPutDword(b->data() + 8, 0); }},
+      {"parameters past the block", -4, [](Chunk&, Bytes* b) { if (b) RmPutDword(b->data() + 8, static_cast<DWORD>(b->size() - 8)); }},
+      {"data past the block", -4, [](Chunk&, Bytes* b) { if (b) RmPutDword(b->data() + 20, static_cast<DWORD>(b->size())); }},
+      {"block size smaller", -4, [](Chunk&, Bytes* b) { if (b) RmPutDword(b->data() + 0, 60); }},
+      {"rectangle past the block", -4, [](Chunk&, Bytes* b) { if (b) RmPutDword(b->data() + 36, static_cast<DWORD>(b->size() - 4)); }},
+      {"no total", -4, [](Chunk&, Bytes* b) { if (b) RmPutDword(b->data() + 12, 0); }},
   };
   for (const Case& c : cases) {
     Chunk chunk;
