@@ -66,6 +66,7 @@ int RmBlitToStream(RmPDEV* pdev, CLIPOBJ* clip, SURFOBJ* source, const SIZEL* so
   long long width = source_size->cx, height = source_size->cy;
   if (source) {
     if (!xlate && source->iBitmapFormat != BMF_24BPP) return 0;
+    if (!source->pvScan0) return 0;  // a surface without bits (the device itself)
     // Columns left of or rows above the bitmap are left out; the
     // destination loses the same share, so the rest keeps its scale.
     if (origin.x < 0) {

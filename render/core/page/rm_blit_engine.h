@@ -24,7 +24,7 @@ struct RmBlitScaling {
 
 // 1 when the image was written (or there was nothing of the source to
 // draw), 0 on a failure or a refused source (a source other than 24 bits
-// without a colour translation).
+// without a colour translation, or one without bits).
 int RmBlitToStream(RmPDEV* pdev, CLIPOBJ* clip, SURFOBJ* source, const SIZEL* source_size, const POINTL* source_origin,
                    const RECTL* destination, XLATEOBJ* xlate, BRUSHOBJ* brush, const POINTL* brush_origin, int kind,
                    BYTE rop3);

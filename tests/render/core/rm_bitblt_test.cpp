@@ -283,6 +283,10 @@ TEST_F(RmBitBltTest, PaletteSourceWithoutTranslationIsRefused) {
             0);
   EXPECT_TRUE(Fresh().empty());
   EXPECT_EQ(Blt(0xCCCC, {0, 0, 4, 4}, indexed.get()), FALSE);
+  // The device as source has no bits to send.
+  Xlate trivial = Xlate::Trivial();
+  EXPECT_EQ(Blt(0x6666, {0, 0, 4, 4}, device_.get(), nullptr, nullptr, nullptr, trivial.get()), FALSE);
+  EXPECT_TRUE(Fresh().empty());
 }
 
 // --- Transparent blits and alpha blends ----------------------------------------
