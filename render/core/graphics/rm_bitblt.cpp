@@ -90,8 +90,9 @@ BOOL BlackOrWhite(RmPDEV* pdev, CLIPOBJ* clip, const RECTL& target, bool same_si
       RmXlSetBrushGray(pdev, value) != 0 || RmXlSetNullPen(pdev) != 0 || RmXlSetFillMode(pdev, 1) != 0 ||
       RmXlSetROP(pdev, 0xF0) != 0 || RmXlSetPatternTxMode(pdev, 0) != 0 || RmXlSetSourceTxMode(pdev, 0) != 0)
     return FALSE;
+  // A rectangle the stream refused is reported like any other write failure.
   RECTL r{};
-  if (FillRect(ordered, clip, cut, &r)) RmXlRectangle(pdev, r.left, r.top, r.right, r.bottom);
+  if (FillRect(ordered, clip, cut, &r) && RmXlRectangle(pdev, r.left, r.top, r.right, r.bottom) != 0) return FALSE;
   return TRUE;
 }
 
@@ -109,7 +110,7 @@ BOOL BrushFill(RmPDEV* pdev, CLIPOBJ* clip, const RECTL& target, bool same_size,
     if (!RmSetBrush(pdev, pass == 0 ? kRmSelectBrush : kRmSelectStampBrush, &origin, brush, &rop4) ||
         RmXlSetNullPen(pdev) != 0 || RmXlSetFillMode(pdev, 1) != 0)
       return FALSE;
-    if (visible) RmXlRectangle(pdev, r.left, r.top, r.right, r.bottom);
+    if (visible && RmXlRectangle(pdev, r.left, r.top, r.right, r.bottom) != 0) return FALSE;
   }
   return TRUE;
 }

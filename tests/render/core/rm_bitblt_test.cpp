@@ -176,6 +176,19 @@ TEST_F(RmBitBltTest, FillIsCutToARectangularClip) {
   EXPECT_TRUE(All(Ops(), xl::op::kRectangle).empty());
 }
 
+// A fill whose rectangle the stream refuses answers FALSE, as drawing does.
+TEST_F(RmBitBltTest, ARefusedRectangleIsReported) {
+  // The state is written once; then only the rectangles follow, and the
+  // closed stream refuses them.
+  Brush red = Brush::Solid(0x00FF0000);
+  ASSERT_EQ(Blt(0x0000, {0, 0, 10, 10}), TRUE);
+  ASSERT_EQ(Blt(0xF0F0, {0, 0, 10, 10}, nullptr, nullptr, red.get()), TRUE);
+  ASSERT_EQ(Blt(0x0000, {0, 0, 10, 10}), TRUE);
+  Fresh();
+  RmStreamClose(pdev_.stream);
+  EXPECT_EQ(Blt(0x0000, {20, 0, 30, 10}), FALSE);
+}
+
 TEST_F(RmBitBltTest, PageFlagsAndMissingPdev) {
   pdev_.draw.page_flags = kRmPageDrawingSuppressed;
   EXPECT_EQ(Blt(0x0000, {0, 0, 10, 10}), FALSE);
