@@ -5,6 +5,7 @@
 #include "platform/kernel.h"
 #include "render/core/job/rm_job_frame.h"
 #include "render/core/job/rm_job_info.h"
+#include "render/core/page/rm_image_context.h"
 #include "render/core/page/rm_page_frame.h"
 #include "render/core/rm_settings.h"
 #include "render/core/rm_trace.h"
@@ -44,6 +45,7 @@ int RmStartJob(RmPDEV* pdev, const WCHAR* document_name) {
   if (n) std::memcpy(pdev->document_name, document_name, n * sizeof(WCHAR));
   pdev->document_name[n] = 0;
   if (RmJobInfoCreate(pdev) != 0) result = -1;
+  if (result == 0 && RmCreateImageWorkFile(pdev) != 0) result = -1;
   if (result != 0 || !pdev->stream) return -1;
   return RmStreamAttachPrinter(pdev->stream, pdev->printer);
 }

@@ -69,6 +69,36 @@ bool Has(const std::vector<std::string>& list, const std::string& text) {
   return std::find(list.begin(), list.end(), text) != list.end();
 }
 
+// A picture copied onto the page goes through the job's image context
+// (made at the document start) and colour matching (made when the stream
+// opens); both are gone after the document.
+TEST_F(RenderJobTest, AnImagePageUsesTheJobsImageAndColourContexts) {
+  CoreDriverHarness harness(DllGetClassObject, spec_);
+  ASSERT_TRUE(harness.Load() && harness.EnablePDEV() && harness.StartDoc()) << harness.Error();
+  auto* object = static_cast<Qvpf::COemPDEVUni*>(harness.devobj()->pdevOEM);
+  RmPDEV* pdev = object->GetRenderPdev();
+  ASSERT_NE(pdev, nullptr);
+  EXPECT_NE(pdev->image, nullptr);
+  EXPECT_EQ(pdev->color_match, nullptr);
+  ASSERT_TRUE(harness.StartPage()) << harness.Error();
+  Surface picture = Surface::Bitmap(64, 32, BMF_24BPP);
+  for (LONG y = 0; y < 32; ++y)
+    for (LONG x = 0; x < 64; ++x) picture.SetPixel(x, y, static_cast<ULONG>(x * 4 << 16 | y * 8 << 8 | 0x40));
+  EXPECT_TRUE(harness.CopyBits(picture, {300, 400, 364, 432}, {0, 0}, Clip::Trivial(), Xlate::Trivial()));
+  EXPECT_NE(pdev->color_match, nullptr);
+  ASSERT_TRUE(harness.SendPage() && harness.EndDoc()) << harness.Error();
+  EXPECT_EQ(pdev->image, nullptr);
+  EXPECT_EQ(pdev->color_match, nullptr);
+  const auto decoded = pclxl::Decode(harness.Spooled());
+  ASSERT_TRUE(decoded.ok) << decoded.error;
+  EXPECT_EQ(decoded.pages, 1);
+  const auto begins = decoded.All(pclxl::op::kBeginImage);
+  ASSERT_EQ(begins.size(), 1u);
+  EXPECT_EQ(begins[0]->Find(pclxl::attr::kSourceWidth)->Int(), 64);
+  EXPECT_EQ(begins[0]->Find(pclxl::attr::kDestinationSize)->numbers, (std::vector<double>{64, 32}));
+  EXPECT_EQ(decoded.All(pclxl::op::kEndImage).size(), 1u);
+}
+
 TEST_F(RenderJobTest, PagesWithoutDrawingWriteNothingAndTheHeaderWaitsForTheFirstDrawing) {
   {
     CoreDriverHarness harness(DllGetClassObject, spec_);
