@@ -28,6 +28,7 @@
 #include "ui/dialogcontrols/dialog_handlers.h"
 #include "ui/dialogcontrols/generic_bases.h"
 #include "ui/dialogcontrols/job_type_controls.h"
+#include "ui/dialogcontrols/margin_controls.h"
 #include "ui/dialogcontrols/mixed_size_controls.h"
 #include "ui/dialogcontrols/mixed_size_layers.h"
 #include "ui/dialogcontrols/navi_controls.h"
@@ -197,18 +198,6 @@ class CSliderCtrl_AppZoomValue : public bases::CSliderCtrl {
  public:
   using bases::CSliderCtrl::CSliderCtrl;
   void SetInitialFrequency(int value) { frequency = value; }
-};
-
-// The margin boxes: the orientation word names the pair of margins a box
-// belongs to.
-class CSpinEditBox_PrintMargins : public bases::CSpinEditBox_Decimal {
- public:
-  using bases::CSpinEditBox_Decimal::CSpinEditBox_Decimal;
-  void SetOrientationWord(std::string word) { orientationWord = std::move(word); }
-  const std::string& GetOrientationWord() const { return orientationWord; }
-
- protected:
-  std::string orientationWord;
 };
 
 // --- Classes that add nothing yet -------------------------------------------
@@ -609,12 +598,6 @@ class CComboBox_InsertOptions : public OwnsHandler<bases::CComboBox, ::Qvpf::CCs
   using Base::Base;
 };
 
-class CComboBox_MarginsPaperSize : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_PrintMarginsPaperSize> {
- public:
-  using Base = OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_PrintMarginsPaperSize>;
-  using Base::Base;
-};
-
 class CComboBox_NoChange : public bases::CComboBox {
  public:
   using Base = bases::CComboBox;
@@ -822,12 +805,6 @@ class CListBox_ImageType : public bases::CIconicListBox {
   using Base::Base;
 };
 
-class CListBox_MarginsEntry : public bases::CListBox {
- public:
-  using Base = bases::CListBox;
-  using Base::Base;
-};
-
 class CListBox_OptionList : public bases::CListBox {
  public:
   using Base = bases::CListBox;
@@ -1022,30 +999,6 @@ class CSpinEditBox_FinishingSizeLength : public CSpinEditBox_FinishingSize {
 class CSpinEditBox_FinishingSizeWidth : public CSpinEditBox_FinishingSize {
  public:
   using Base = CSpinEditBox_FinishingSize;
-  using Base::Base;
-};
-
-class CSpinEditBox_MarginBottom : public CSpinEditBox_PrintMargins {
- public:
-  using Base = CSpinEditBox_PrintMargins;
-  using Base::Base;
-};
-
-class CSpinEditBox_MarginLeft : public CSpinEditBox_PrintMargins {
- public:
-  using Base = CSpinEditBox_PrintMargins;
-  using Base::Base;
-};
-
-class CSpinEditBox_MarginRight : public CSpinEditBox_PrintMargins {
- public:
-  using Base = CSpinEditBox_PrintMargins;
-  using Base::Base;
-};
-
-class CSpinEditBox_MarginTop : public CSpinEditBox_PrintMargins {
- public:
-  using Base = CSpinEditBox_PrintMargins;
   using Base::Base;
 };
 

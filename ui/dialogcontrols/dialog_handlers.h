@@ -61,10 +61,6 @@ class CCstHandler_OpenLoadSetting : public CCstHandler_Dialog {
  public:
   using CCstHandler_Dialog::CCstHandler_Dialog;
 };
-class CCstHandler_PrintMarginsPaperSize : public CCstHandler_Dialog {
- public:
-  using CCstHandler_Dialog::CCstHandler_Dialog;
-};
 class CCstHandler_PrintPositionUnits : public CCstHandler_Dialog {
  public:
   using CCstHandler_Dialog::CCstHandler_Dialog;
