@@ -31,6 +31,7 @@
 #include "ui/dialogcontrols/owns_handler.h"
 #include "ui/dialogcontrols/paper_summary.h"
 #include "ui/dialogcontrols/separator_controls.h"
+#include "ui/dialogcontrols/sp_dialog_controls.h"
 #include "ui/dialogcontrols/trim_controls.h"
 #include "ui/dialogcontrols/part_services.h"
 #include "ui/dialogcontrols/poster_controls.h"
@@ -328,11 +329,6 @@ class CBitmapCtrl_OutputColor : public bases::CSelectOptionBitmap {
   using Base::Base;
 };
 
-class CButton_AddSPPages : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
 
 class CButton_Advanced : public bases::CButton {
  public:
@@ -403,11 +399,6 @@ class CButton_DefaultProFile : public bases::CButton {
   using Base::Base;
 };
 
-class CButton_DefaultSPPaper : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
 
 class CButton_DefaultT014 : public bases::CButton {
  public:
@@ -644,11 +635,6 @@ class CCheckBox_TonerSave : public bases::CCheckBox {
 
 
 
-class CComboBox_CoverOptions : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_CoverOptions> {
- public:
-  using Base = OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_CoverOptions>;
-  using Base::Base;
-};
 
 class CComboBox_CreepPaperType : public bases::CComboBox {
  public:
@@ -708,11 +694,6 @@ class CComboBox_ImageOrder : public bases::CComboBox {
   bool Initialize(CToolTip* tooltip) override;
 };
 
-class CComboBox_InsertOptions : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_InsertOptions> {
- public:
-  using Base = OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_InsertOptions>;
-  using Base::Base;
-};
 
 
 class CComboBox_MarginsPaperSize : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_PrintMarginsPaperSize> {
@@ -721,11 +702,6 @@ class CComboBox_MarginsPaperSize : public OwnsHandler<bases::CComboBox, ::Qvpf::
   using Base::Base;
 };
 
-class CComboBox_NoChange : public bases::CComboBox {
- public:
-  using Base = bases::CComboBox;
-  using Base::Base;
-};
 
 class CComboBox_OutputColor : public bases::CComboBox {
  public:
@@ -832,11 +808,6 @@ class CEditBox_MailboxPassword : public bases::CEditBoxSBCS {
   using Base::Base;
 };
 
-class CEditBox_Pages : public OwnsHandler<bases::CEditBox, ::Qvpf::CCstHandler_InsertOptions> {
- public:
-  using Base = OwnsHandler<bases::CEditBox, ::Qvpf::CCstHandler_InsertOptions>;
-  using Base::Base;
-};
 
 class CEditBox_SPPaperSummary : public bases::CEditBox_Summary {
  public:
@@ -1119,11 +1090,6 @@ class CRadioButtons_WmPosition : public bases::CRadioButtons {
   LRESULT OnCommand(CMsgInfo& message) override;
 };
 
-class CSelectOptionBitmap_NoChange : public bases::CSelectOptionBitmap {
- public:
-  using Base = bases::CSelectOptionBitmap;
-  using Base::Base;
-};
 
 
 
