@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/ui/controls/paper_fakes.h"
+#include "ui/controls/menus.h"
 #include "ui/specialpages/sp_display_info.h"
 
 namespace qvtest {
@@ -78,6 +79,7 @@ class SPDataMgr : public PaperDataMgr {
       f.option_attributes[option]["*Value:"] = {std::to_string(code)};
     }
   }
+  int GetConstraintKind(const char* feature) override { return GetConstraintHandler()->GetConstraintKind(feature); }
   HRESULT GetCurrentValue(const std::string& feature, BYTE* buffer, DWORD* size) override {
     auto it = values.find(feature);
     if (it == values.end() || !size || it->second.size() > *size) return E_FAIL;
@@ -123,6 +125,38 @@ inline void AddSpecialPages(SPDataMgr& data, const std::string& covers, const st
   uint32_t size = 0;
   const BYTE* block = info.BuildSummaryBlock(size);
   data.SetCurrentValue("SpecialPagesSummary", block, size);
+}
+
+}  // namespace qvtest
+
+namespace qvtest {
+
+// One line of a menu entry as the menu shows it.
+struct SPMenuLine {
+  UINT id;
+  UINT type;
+  UINT state;
+  std::u16string text;
+  bool operator==(const SPMenuLine& o) const = default;
+};
+inline void PrintTo(const SPMenuLine& l, std::ostream* os) {
+  *os << "{" << l.id << "," << l.type << "," << l.state << "," << Qvpf::WideToUtf8(l.text) << "}";
+}
+inline std::vector<SPMenuLine> SPMenuLines(const Qvpf::CMenuEntry& entry) {
+  std::vector<SPMenuLine> out;
+  for (const MENUITEMINFOW& info : entry.Items()) {
+    out.push_back({info.wID, info.fType, info.fState, info.dwTypeData ? std::u16string(info.dwTypeData) : u""});
+  }
+  return out;
+}
+
+// Inserts after pages 3 and 5 in the key-0 list, both selected and edited
+// together (edit mode 4).
+inline void EditTwoInsertsTogether(SPDataMgr& data) {
+  AddSpecialPages(data, "", "3, 5", "");
+  Qvpf::CSP_ListViewDisplayInfo& info = SPModel0(data);
+  for (auto& element : info.Elements()) element->SetSelectionState(Qvpf::kSPSelected);
+  info.SetEditMode(4);
 }
 
 }  // namespace qvtest
