@@ -32,6 +32,7 @@
 #include "ui/dialogcontrols/paper_summary.h"
 #include "ui/dialogcontrols/separator_controls.h"
 #include "ui/dialogcontrols/sp_dialog_controls.h"
+#include "ui/dialogcontrols/sp_list_controls.h"
 #include "ui/dialogcontrols/sp_paper_controls.h"
 #include "ui/dialogcontrols/trim_controls.h"
 #include "ui/dialogcontrols/part_services.h"
@@ -199,19 +200,6 @@ class CButton_OpenStampFont : public bases::CButton {
   GDIInfo gdiInfo;
 };
 
-// Moves the selected special pages one place up (false) or down (true).
-class CButton_SP_Move : public bases::CButton {
- public:
-  explicit CButton_SP_Move(const BuildRequest& request);
-  ~CButton_SP_Move() override;
-  bool GetDirection() const { return direction; }
-
- protected:
-  bool direction;
-  WNDPROC replacedProc = nullptr;
-  std::u16string wideText;
-};
-
 class CEditBox_ImageShiftSummary : public bases::CEditBox_Summary {
  public:
   using bases::CEditBox_Summary::CEditBox_Summary;
@@ -264,24 +252,6 @@ class CActionBitmap_Corporation : public bases::CActionBitmap {
   using Base::Base;
 };
 
-class CActionBitmap_Covers : public bases::CActionBitmap {
- public:
-  using Base = bases::CActionBitmap;
-  using Base::Base;
-};
-
-class CActionBitmap_Exceptions : public bases::CActionBitmap {
- public:
-  using Base = bases::CActionBitmap;
-  using Base::Base;
-};
-
-class CActionBitmap_Inserts : public bases::CActionBitmap {
- public:
-  using Base = bases::CActionBitmap;
-  using Base::Base;
-};
-
 class CBitmapCtrl_CustomFormPreview : public bases::CBitmapCtrl {
  public:
   using Base = bases::CBitmapCtrl;
@@ -329,7 +299,6 @@ class CBitmapCtrl_OutputColor : public bases::CSelectOptionBitmap {
   using Base = bases::CSelectOptionBitmap;
   using Base::Base;
 };
-
 
 class CButton_Advanced : public bases::CButton {
  public:
@@ -400,7 +369,6 @@ class CButton_DefaultProFile : public bases::CButton {
   using Base::Base;
 };
 
-
 class CButton_DefaultT014 : public bases::CButton {
  public:
   using Base = bases::CButton;
@@ -458,7 +426,6 @@ class CButton_GetprinterInfomation : public bases::CButton {
   using Base::Base;
 };
 
-
 class CButton_NaviBack : public bases::CButton {
  public:
   using Base = bases::CButton;
@@ -510,7 +477,6 @@ class CButton_OpenSaveSetting : public bases::CButton {
   using Base::Base;
 };
 
-
 // The file dialog for "wmBitmap".
 class CButton_OpenSelectBitmap : public bases::CButton {
  public:
@@ -543,54 +509,6 @@ class CButton_SPSelectPaper : public bases::CButtonSummary {
   using Base::Base;
 };
 
-class CButton_SP_AddCovers : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
-class CButton_SP_AddExceptions : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
-class CButton_SP_AddInserts : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
-class CButton_SP_Delete : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
-class CButton_SP_DeleteAll : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
-class CButton_SP_Edit : public bases::CButton_DOT {
- public:
-  using Base = bases::CButton_DOT;
-  using Base::Base;
-};
-
-class CButton_SP_Help : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
-class CButton_SP_Undo : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
 class CButton_SaveCustomForm : public HoldsForm<bases::CButton> {
  public:
   using Base = HoldsForm<bases::CButton>;
@@ -608,7 +526,6 @@ class CCheckBox_AddCustomForm : public OwnsHandler<HoldsForm<bases::CCheckBox>, 
   using Base = OwnsHandler<HoldsForm<bases::CCheckBox>, ::Qvpf::CCstHandler_AddCustomForm>;
   using Base::Base;
 };
-
 
 class CCheckBox_HFFontBoldItalic : public bases::CCheckBox {
  public:
@@ -633,9 +550,6 @@ class CCheckBox_TonerSave : public bases::CCheckBox {
   using Base = bases::CCheckBox;
   using Base::Base;
 };
-
-
-
 
 class CComboBox_CreepPaperType : public bases::CComboBox {
  public:
@@ -695,14 +609,11 @@ class CComboBox_ImageOrder : public bases::CComboBox {
   bool Initialize(CToolTip* tooltip) override;
 };
 
-
-
 class CComboBox_MarginsPaperSize : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_PrintMarginsPaperSize> {
  public:
   using Base = OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_PrintMarginsPaperSize>;
   using Base::Base;
 };
-
 
 class CComboBox_OutputColor : public bases::CComboBox {
  public:
@@ -715,8 +626,6 @@ class CComboBox_OutputMethod : public bases::CComboBox {
   using Base = bases::CComboBox;
   using Base::Base;
 };
-
-
 
 class CComboBox_PaperType_CustomForm : public bases::CComboBox {
  public:
@@ -766,7 +675,6 @@ class CEditBox_AppZoomValue : public bases::CEditBox_Value {
   using Base::Base;
 };
 
-
 class CEditBox_CustomFormName : public bases::CEditBoxMBCS {
  public:
   using Base = bases::CEditBoxMBCS;
@@ -808,7 +716,6 @@ class CEditBox_MailboxPassword : public bases::CEditBoxSBCS {
   using Base = bases::CEditBoxSBCS;
   using Base::Base;
 };
-
 
 class CEditBox_URL : public bases::CEditBoxSBCS {
  public:
@@ -878,14 +785,12 @@ class CEdit_ADCResult : public bases::CEditBox {
   using Base::Base;
 };
 
-
 class CIconicComboBox_ImageOrder : public bases::CIconicComboBox {
  public:
   using Base = bases::CIconicComboBox;
   using Base::Base;
   bool Initialize(CToolTip* tooltip) override;
 };
-
 
 class CListBox_DualColorHue : public bases::CIconicListBox {
  public:
@@ -932,12 +837,6 @@ class CListBox_PB_Summary : public bases::CListBox {
 class CListBox_WaterMark : public bases::CListBox {
  public:
   using Base = bases::CListBox;
-  using Base::Base;
-};
-
-class CListView_SP_Summary : public bases::CListView {
- public:
-  using Base = bases::CListView;
   using Base::Base;
 };
 
@@ -1031,7 +930,6 @@ class CRadioButtons_PageLayout : public bases::CRadioButtons {
   bool Initialize(CToolTip* tooltip) override;
 };
 
-
 class CRadioButtons_PrintPositionUnits
     : public OwnsHandler<bases::CRadioButtons_Units, ::Qvpf::CCstHandler_PrintPositionUnits> {
  public:
@@ -1060,9 +958,6 @@ class CRadioButtons_WmPosition : public bases::CRadioButtons {
   using Base::Base;
   LRESULT OnCommand(CMsgInfo& message) override;
 };
-
-
-
 
 class CSpinEditBox_Decimal_CustomForm
     : public OwnsHandler<HoldsForm<bases::CSpinEditBox_Decimal>, ::Qvpf::CCstHandler_Decimal_CustomForm> {
@@ -1128,7 +1023,6 @@ class CSpinEditBox_PerfectBinding : public bases::CSpinEditBox_Decimal {
   using Base::Base;
 };
 
-
 class CSpinEditBox_TabMarginShiftValue
     : public OwnsHandler<bases::CSpinEditBox_Decimal, ::Qvpf::CCstHandler_TabMarginShift> {
  public:
@@ -1149,7 +1043,6 @@ class CStaticText_BookletFinishingUnits
   using Base = OwnsHandler<bases::CStaticText_Units, ::Qvpf::CCstHandler_BookletFinishingUnitsText>;
   using Base::Base;
 };
-
 
 class CStaticText_Favorites : public bases::CStaticTextTitle {
  public:
