@@ -478,6 +478,12 @@ bool CButton_SP_Move::Move() {
 void CButton_SP_Move::ApplyDisplayState() {
   const DisplayState state = StateUnless(*this, CanMove());
   SetDisplayState(state, nullptr);
+  // The caption lives in the title item, which stays hidden: the picture is
+  // the button's face.
+  if (titleWindow) {
+    ShowWindow(titleWindow, SW_HIDE);
+    EnableWindow(titleWindow, FALSE);
+  }
   if (state == kStateDimmed || state == kStateHidden) {
     bitmapId = kMoveUpDisabledBitmap + (direction ? 1 : 0);
     return;
