@@ -29,10 +29,11 @@
 //                       Apply with its messages, the settings changed
 //                       (ui_sheet.cpp)
 //   qvhost ui dialog NAME [--no-permission] [--set F=O]... [--type ITEM=TEXT]...
-//                   [--click ITEM]... [--ok|--cancel]
+//                   [--click ITEM]... [--ok|--cancel] [--png FILE]
 //                       a feature dialog opened through its UI command: its
 //                       controls, the user played on them, each message box,
-//                       the result and the settings changed (ui_dialog.cpp)
+//                       the result and the settings changed; --png writes the
+//                       dialog's raster (ui_dialog.cpp)
 //   qvhost ui menu NAME [--no-permission] [--choose ID]
 //                       a layout menu as a push button shows it, and the
 //                       settings a chosen line changes (ui_menu.cpp)
