@@ -67,8 +67,10 @@ std::u16string CMenuItems_PaperSize::GetItemText(unsigned option_index) {
   int width = 0, length = 0;
   if (dataMgr->GetCurrentOptionInt("CustomPageWidth", width) != S_OK) width = 0;
   if (dataMgr->GetCurrentOptionInt("CustomPageLength", length) != S_OK) length = 0;
-  // The name holds two inserts: width and length in whole millimetres.
-  return FillTextInserts(name, {TextInsert(width / 10), TextInsert(length / 10)}).substr(0, 255);
+  // The name is a format of two inserts, width then length in whole
+  // millimetres, filled as every display-text format is ("%%" for "%").
+  return FillTextInserts(name, {TextInsert(width / 10), TextInsert(length / 10)}, InsertCodes::kPercentEscape)
+      .substr(0, 255);
 }
 
 bool CMenuItems_PaperSize::OnSelect(UINT id) {
