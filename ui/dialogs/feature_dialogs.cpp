@@ -5,6 +5,7 @@
 #include "ui/dialogs/mixed_size_dialog.h"
 #include "ui/dialogs/poster_dialogs.h"
 #include "ui/dialogs/separator_dialogs.h"
+#include "ui/dialogs/sp_add_dialogs.h"
 
 namespace Qvpf {
 
@@ -15,6 +16,7 @@ void InstallFeatureDialogs() {
   InstallBookletDialogs();
   InstallPosterDialogs();
   InstallMixedSizeDialog();
+  InstallSpecialPagesDialogs();
 }
 
 namespace {
