@@ -32,6 +32,7 @@
 #include "ui/dialogcontrols/paper_summary.h"
 #include "ui/dialogcontrols/separator_controls.h"
 #include "ui/dialogcontrols/sp_dialog_controls.h"
+#include "ui/dialogcontrols/sp_paper_controls.h"
 #include "ui/dialogcontrols/trim_controls.h"
 #include "ui/dialogcontrols/part_services.h"
 #include "ui/dialogcontrols/poster_controls.h"
@@ -809,12 +810,6 @@ class CEditBox_MailboxPassword : public bases::CEditBoxSBCS {
 };
 
 
-class CEditBox_SPPaperSummary : public bases::CEditBox_Summary {
- public:
-  using Base = bases::CEditBox_Summary;
-  using Base::Base;
-};
-
 class CEditBox_URL : public bases::CEditBoxSBCS {
  public:
   using Base = bases::CEditBoxSBCS;
@@ -969,30 +964,6 @@ class CMenuAction_NewWM : public HoldsWatermarks<bases::CMenuAction> {
   using Base::Base;
   bool OnSelect(UINT id) override;
   UINT GetMenuState() override;
-};
-
-class CMenuAction_SPNoChange : public bases::CMenuAction {
- public:
-  using Base = bases::CMenuAction;
-  using Base::Base;
-};
-
-class CMenuAction_SPTray8Inserter : public bases::CMenuAction {
- public:
-  using Base = bases::CMenuAction;
-  using Base::Base;
-};
-
-class CMenuItems_SPPaper : public bases::CMenuItems {
- public:
-  using Base = bases::CMenuItems;
-  using Base::Base;
-};
-
-class CMenuItems_SPPaperInDevice : public CMenuItems_PaperInDevice {
- public:
-  using Base = CMenuItems_PaperInDevice;
-  using Base::Base;
 };
 
 // One menu item per watermark entry, the current one checked.

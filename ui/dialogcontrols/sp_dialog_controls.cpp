@@ -13,6 +13,7 @@
 #include "platform/controls.h"
 #include "platform/user.h"
 #include "settings/data_mgr.h"
+#include "ui/dialogcontrols/text_format.h"
 #include "ui/shell/display/dsp_base.h"
 #include "ui/specialpages/sp_display_info.h"
 
@@ -253,25 +254,6 @@ bool IsSpecialPagesMultiEdit() {
   return list && list->IsMultiEdit();
 }
 
-namespace {
-
-// Fills "%s" in order with the texts; every other "%" stays as it is.
-std::u16string FillTexts(const std::u16string& format, const std::vector<std::u16string>& texts) {
-  std::u16string out;
-  std::size_t next = 0;
-  for (std::size_t i = 0; i < format.size(); ++i) {
-    if (format[i] == u'%' && i + 1 < format.size() && format[i + 1] == u's' && next < texts.size()) {
-      out += texts[next++];
-      ++i;
-    } else {
-      out += format[i];
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
 std::u16string SpecialPaperOptionText(IDataMgr* data_mgr, const std::string& feature, const std::string& keyword,
                                       const std::u16string& display_name) {
   if (keyword != "SpecifySize" || !data_mgr) return display_name;
@@ -281,7 +263,8 @@ std::u16string SpecialPaperOptionText(IDataMgr* data_mgr, const std::string& fea
   if (data_mgr->GetCurrentOptionInt(second ? "SPCustomPageWidth2nd" : "SPCustomPageWidth", width) != S_OK) width = 0;
   if (data_mgr->GetCurrentOptionInt(second ? "SPCustomPageLength2nd" : "SPCustomPageLength", length) != S_OK)
     length = 0;
-  return FillTexts(display_name, {Utf8ToWide(std::to_string(width / 10)), Utf8ToWide(std::to_string(length / 10))});
+  return FormatDisplayText(display_name,
+                           {Utf8ToWide(std::to_string(width / 10)), Utf8ToWide(std::to_string(length / 10))});
 }
 
 std::u16string CDspInfo_SPPaper::GetOptionDisplayName(unsigned index) const {

@@ -339,7 +339,7 @@ void CDlgAddExceptions::LoadFromElements() {
   ApplyOptionInt("SPCustomPageLength", paper.length);
 }
 
-void InstallSpecialPagesDialogs() {
+void InstallSpecialPagesAddDialogs() {
   InstallDialogMaker("DLG_D035_AddCovers", MakeDisplay<CDspDlg, CDlgAddCovers>());
   InstallDialogMaker("DLG_D036_AddInserts", MakeDisplay<CDspDlg, CDlgAddInserts>());
   InstallDialogMaker("DLG_D037_AddExceptions", MakeDisplay<CDspDlg, CDlgAddExceptions>());

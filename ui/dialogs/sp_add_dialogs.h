@@ -118,6 +118,6 @@ class CDlgAddExceptions : public CDlgAddPages {
 };
 
 // Installs the three dialogs into the display factory.
-void InstallSpecialPagesDialogs();
+void InstallSpecialPagesAddDialogs();
 
 }  // namespace Qvpf

@@ -247,9 +247,9 @@ TEST_F(SPPaperControlsTest, TheSwitchToBothCopiesTheFrontPaperSilently) {
 
 TEST_F(SPPaperControlsTest, TheCustomSizeTextShowsMillimetresOfItsOwnPaper) {
   const std::u16string format = u"Custom (%s x %s mm) %d%%";
-  EXPECT_EQ(Qvpf::SpecialPaperOptionText(&data, "SPPaperSize", "SpecifySize", format), u"Custom (210 x 297 mm) %d%%");
+  EXPECT_EQ(Qvpf::SpecialPaperOptionText(&data, "SPPaperSize", "SpecifySize", format), u"Custom (210 x 297 mm) %d%");
   EXPECT_EQ(Qvpf::SpecialPaperOptionText(&data, "SPPaperSize2nd", "SpecifySize", format),
-            u"Custom (148 x 210 mm) %d%%");
+            u"Custom (148 x 210 mm) %d%");
   EXPECT_EQ(Qvpf::SpecialPaperOptionText(&data, "SPPaperSize", "A4", u"A4 %s"), u"A4 %s");
 }
 
@@ -261,7 +261,7 @@ TEST_F(SPPaperControlsTest, TheNoChangeEntryStandsFirstAndWritesOnlyItsSetting) 
   ASSERT_EQ(info.GetOptionCount(), 4u);
   EXPECT_EQ(info.GetOptionKeyword(0), "NoChange");
   EXPECT_EQ(info.GetOptionDisplayName(0), u"Keep");
-  EXPECT_EQ(info.GetOptionDisplayName(3), u"Custom (210 x 297 mm) %d%%");
+  EXPECT_EQ(info.GetOptionDisplayName(3), u"Custom (210 x 297 mm) %d%");
   info.UpdateValue();
   EXPECT_EQ(info.GetSelectedIndex(), 1u) << "A4";
 

@@ -43,12 +43,6 @@ const std::unordered_map<std::string, Maker<CDspDlg>>& DialogTable() {
       {"DLG_D029_About", MakeDisplay<CDspDlg, CDlgAbout>()},
       {"DLG_D029_About_QV", MakeDisplay<CDspDlg, CDlgAbout>()},
       {"DLG_D029_About_KVJ", MakeDisplay<CDspDlg, CDlgAbout>()},
-      {"DLG_D034_SpecifyPaperSize", MakeDisplay<CDspDlg, CDlgSpecifyPaperSize>()},
-      // Written without the "DLG_" prefix that every other dialog carries.
-      {"D032_InstallableOptions", MakeDisplay<CDspDlg, CDlgSpecifyPaperSize>()},
-      {"DLG_D045_SpecialPages", MakeDisplay<CDspDlg, CDlgSepcialPage>()},
-      {"DLG_D040_SPSpecifyPaperSize", MakeDisplay<CDspDlg, CDlgSPSpecifyPaperSize>()},
-      {"DLG_D040_SPSpecifyPaperSize2nd", MakeDisplay<CDspDlg, CDlgSPSpecifyPaperSize2nd>()},
       {"DLG_D052_CustomForm", MakeDisplay<CDspDlg, CDlgCustomForm>()},
       {"DLG_D081_Navi", MakeDisplay<CDspDlg, CDlgNavi>()},
   };
