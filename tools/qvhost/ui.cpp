@@ -37,9 +37,10 @@
 //   qvhost ui menu NAME [--no-permission] [--choose ID]
 //                       a layout menu as a push button shows it, and the
 //                       settings a chosen line changes (ui_menu.cpp)
-//   qvhost ui special-pages ...
+//   qvhost ui special-pages [--dialog] ...
 //                       the special pages of the document settings, edited
-//                       and checked (ui_special_pages.cpp)
+//                       (with --dialog through the Add dialogs) and checked
+//                       (ui_special_pages.cpp)
 //   qvhost ui job [--ps] [--pages N] [--set F=O]... [--png DIR]
 //                       a job's document events through the plug-in on the
 //                       default devmode with the settings given (ui_job.cpp)

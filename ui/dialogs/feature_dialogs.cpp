@@ -5,6 +5,7 @@
 #include "ui/dialogs/mixed_size_dialog.h"
 #include "ui/dialogs/poster_dialogs.h"
 #include "ui/dialogs/separator_dialogs.h"
+#include "ui/dialogs/sp_add_dialogs.h"
 #include "ui/dialogs/sp_size_dialogs.h"
 
 namespace Qvpf {
@@ -17,6 +18,7 @@ void InstallFeatureDialogs() {
   InstallPosterDialogs();
   InstallMixedSizeDialog();
   InstallSpecialPagesDialogs();
+  InstallSpecialPagesAddDialogs();
 }
 
 namespace {

@@ -151,3 +151,171 @@ TEST_F(SPPageBoxTest, OkFollowsTheEmptyListOnlyWhilePagesAreNeeded) {
 }
 
 }  // namespace
+
+namespace {
+
+// A wrapped handler whose rules let every change through and ask for
+// nothing more.
+class PassingHandler : public qvtest::FakeCstHandler {
+ public:
+  using qvtest::FakeCstHandler::FakeCstHandler;
+  bool CheckChange(DEVMODEW*, DWORD, const std::string&, const std::string&, Qvpf::CWhyCstInfo& why, bool) override {
+    why.SetKind(Qvpf::kConstraintChange);
+    return true;
+  }
+  bool FindSolutions(DEVMODEW*, DWORD, const std::string& feature, const std::string& option,
+                     Qvpf::CFinalSolutionsInfo& solutions) override {
+    solutions.SetSolution(feature, option);
+    return true;
+  }
+};
+
+class SPPaperControlsTest : public qvtest::ControlsTest {
+ protected:
+  void SetUp() override {
+    qvtest::ControlsTest::SetUp();
+    for (const std::string suffix : {"", "2nd"}) {
+      data.settings["SPPaperSize" + suffix] = "A4";
+      data.settings["SPPaperColor" + suffix] = "White";
+      data.settings["SPPaperType" + suffix] = "Plain";
+      data.settings["SPTray8Inserter" + suffix] = "On";
+      data.settings["OpenSPAdvancedPaperSelection" + suffix] = "Off";
+      data.settings["SPCustomPageWidth" + suffix] = "2100";
+      data.settings["SPCustomPageLength" + suffix] = "2970";
+      data.features["SPPaperSize" + suffix].options = {
+          {"A4", u"A4"}, {"A3", u"A3"}, {"SpecifySize", u"Custom (%s x %s mm) %d%%"}};
+    }
+    data.settings["SPCustomPageWidth2nd"] = "1480";
+    data.settings["SPCustomPageLength2nd"] = "2100";
+    data.strings[54210] = u"Keep";
+  }
+  // Two inserts selected and edited together.
+  void EditTwoInserts() {
+    auto& list = *Qvpf::GetSPDisplayInfo(Qvpf::GetSPDisplayInfoMap(), 0);
+    for (int page : {2, 6}) {
+      list.Elements().push_back(std::make_unique<Qvpf::CSP_InsertElement>(
+          "After", "A4", "White", "Plain", "Off", "Millimeter", 1, page, 2970, 2100, Qvpf::kSPSelected));
+    }
+    list.SetEditMode(4);
+  }
+};
+
+TEST_F(SPPaperControlsTest, TheSwitchToBothCopiesTheFrontPaperSilently) {
+  PassingHandler wrapped(&data);
+  Qvpf::CCstHandler_CoverOptions handler(&wrapped, &data);
+  const struct {
+    const char* current;
+    const char* size;
+    bool copies;
+    bool custom;
+  } cases[] = {
+      {"FrontOnly", "A3", true, false},
+      {"BothDifferent", "SpecifySize", true, true},
+      {"BackOnly", "A3", false, false},
+      {"Both", "A3", false, false},
+  };
+  for (const auto& c : cases) {
+    data.settings["CoverOptions"] = c.current;
+    data.settings["SPPaperSize"] = c.size;
+    data.settings["SPPaperType"] = "Thick1";
+    data.settings["OpenSPAdvancedPaperSelection"] = "On";
+    Qvpf::CWhyCstInfo why;
+    ASSERT_TRUE(handler.CheckChangeAndClear(nullptr, 0, "CoverOptions", "Both", why));
+    EXPECT_EQ(why.GetKind(), c.copies ? Qvpf::kConstraintSilentChange : Qvpf::kConstraintChange) << c.current;
+    Qvpf::CFinalSolutionsInfo solutions;
+    ASSERT_TRUE(handler.FindSolutions(nullptr, 0, "CoverOptions", "Both", solutions));
+    using Pair = Qvpf::CFinalSolutionsInfo::Solution;
+    std::vector<Pair> expected = {{"CoverOptions", "Both"}};
+    if (c.copies) {
+      expected.push_back({"SPPaperSize2nd", c.size});
+      if (c.custom) {
+        expected.push_back({"SPCustomPageWidth2nd", "2100"});
+        expected.push_back({"SPCustomPageLength2nd", "2970"});
+      }
+      expected.insert(expected.end(), {{"SPPaperType2nd", "Thick1"},
+                                       {"SPPaperColor2nd", "White"},
+                                       {"SPTray8Inserter2nd", "On"},
+                                       {"OpenSPAdvancedPaperSelection2nd", "On"}});
+    }
+    EXPECT_EQ(solutions.GetSolutions(), expected) << c.current;
+  }
+  // Another feature or option is left to the rules.
+  data.settings["CoverOptions"] = "FrontOnly";
+  EXPECT_FALSE(handler.IsSwitchToBoth("CoverOptions", "BothDifferent"));
+  EXPECT_FALSE(handler.IsSwitchToBoth("InsertOptions", "Both"));
+}
+
+TEST_F(SPPaperControlsTest, TheCustomSizeTextShowsMillimetresOfItsOwnPaper) {
+  const std::u16string format = u"Custom (%s x %s mm) %d%%";
+  EXPECT_EQ(Qvpf::SpecialPaperOptionText(&data, "SPPaperSize", "SpecifySize", format), u"Custom (210 x 297 mm) %d%");
+  EXPECT_EQ(Qvpf::SpecialPaperOptionText(&data, "SPPaperSize2nd", "SpecifySize", format),
+            u"Custom (148 x 210 mm) %d%");
+  EXPECT_EQ(Qvpf::SpecialPaperOptionText(&data, "SPPaperSize", "A4", u"A4 %s"), u"A4 %s");
+}
+
+TEST_F(SPPaperControlsTest, TheNoChangeEntryStandsFirstAndWritesOnlyItsSetting) {
+  data.settings["SPPaperSizeNoChange"] = "Off";
+  Qvpf::CDspInfo_NoChange info(&data);
+  ASSERT_TRUE(info.SetFeatureName("SPPaperSize"));
+  EXPECT_EQ(info.GetNoChangeFeature(), "SPPaperSizeNoChange");
+  ASSERT_EQ(info.GetOptionCount(), 4u);
+  EXPECT_EQ(info.GetOptionKeyword(0), "NoChange");
+  EXPECT_EQ(info.GetOptionDisplayName(0), u"Keep");
+  EXPECT_EQ(info.GetOptionDisplayName(3), u"Custom (210 x 297 mm) %d%");
+  info.UpdateValue();
+  EXPECT_EQ(info.GetSelectedIndex(), 1u) << "A4";
+
+  // The no-change entry: "On" and nothing else.
+  data.writes.clear();
+  data.changes.clear();
+  EXPECT_TRUE(info.SelectIndex(nullptr, 0));
+  EXPECT_EQ(data.writes, std::vector<std::string>{"SPPaperSizeNoChange=On"});
+  EXPECT_TRUE(data.changes.empty());
+  info.UpdateValue();
+  EXPECT_EQ(info.GetSelectedIndex(), 0u) << "the setting reads \"On\"";
+  EXPECT_FALSE(info.Apply()) << "already on: nothing changes";
+  // Another option: "Off" first, then the option through the rules.
+  data.writes.clear();
+  EXPECT_TRUE(info.SelectIndex(nullptr, 2));
+  EXPECT_EQ(data.writes, (std::vector<std::string>{"SPPaperSizeNoChange=Off", "SPPaperSize=A3"}));
+  EXPECT_EQ(data.changes, std::vector<std::string>{"SPPaperSize=A3"});
+}
+
+TEST_F(SPPaperControlsTest, DefaultsKeepEachPaperWhileSeveralAreEdited) {
+  data.layout["BTN_D037_Defaults"] = qvtest::FakeItem(14, "Defaults", 50);
+  data.layout["BTN_D039_Defaults2nd"] = qvtest::FakeItem(14, "Defaults", 51);
+  data.layout["DLG_D037_AddExceptions"] = qvtest::FakeItem(2, "", 0, 0, {});
+  data.layout["DLG_D039_SPAdvancedPaperSelection"] = qvtest::FakeItem(2, "", 0, 0, {});
+  for (const char* flag :
+       {"SPPaperSizeNoChange", "SPPaperColorNoChange", "SPPaperTypeNoChange", "ExceptionDuplexNoChange"})
+    data.settings[flag] = "Off";
+  EditTwoInserts();
+  Qvpf::CButton_DefaultSPPaper exceptions(&owner, &data, dialog, "BTN_D037_Defaults", "DLG_D037_AddExceptions");
+  exceptions.RestoreDefaults();
+  for (const char* flag :
+       {"SPPaperSizeNoChange", "SPPaperColorNoChange", "SPPaperTypeNoChange", "ExceptionDuplexNoChange"})
+    EXPECT_EQ(data.settings[flag], "On") << flag;
+
+  // One paper for both covers: the second paper's defaults go to the first,
+  // the inserter stays.
+  Qvpf::GetSPDisplayInfoMap().clear();
+  data.settings["CoverOptions"] = "Both";
+  data.settings["SPPaperSize2nd"] = "A3";
+  data.settings["SPTray8Inserter"] = "Off";
+  Qvpf::CButton_DefaultSPPaper second(&owner, &data, dialog, "BTN_D039_Defaults2nd",
+                                      "DLG_D039_SPAdvancedPaperSelection");
+  second.RestoreDefaults();
+  EXPECT_EQ(data.settings["SPPaperSize"], "A3");
+  EXPECT_EQ(data.settings["SPTray8Inserter"], "Off");
+}
+
+TEST_F(SPPaperControlsTest, MultiEditDimsTheInsertPositionAndThePageLists) {
+  PassingHandler wrapped(&data);
+  Qvpf::CCstHandler_InsertOptions handler(&wrapped, &data);
+  EXPECT_EQ(handler.GetConstraintKind("InsertOptions"), Qvpf::kConstraintNone);
+  EditTwoInserts();
+  EXPECT_EQ(handler.GetConstraintKind("InsertOptions"), Qvpf::kConstraintDimout);
+  EXPECT_TRUE(dynamic_cast<Qvpf::CDspInfo_NoChange*>(Qvpf::MakeSpecialPaperDspInfo(&data).get()));
+}
+
+}  // namespace

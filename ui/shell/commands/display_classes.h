@@ -97,9 +97,6 @@ QV_FLAGGED_DIALOG(CDlgAdvancedTraySelection, "IsOpenAdvancedTraySelection")
     using Base::Base;                 \
   };
 QV_PLAIN_DISPLAY(CDlgAbout, CDspDlg)
-QV_PLAIN_DISPLAY(CDlgAddCovers, CDspDlg)
-QV_PLAIN_DISPLAY(CDlgAddInserts, CDspDlg)
-QV_PLAIN_DISPLAY(CDlgAddExceptions, CDspDlg)
 QV_PLAIN_DISPLAY(CDlgProFileSettings, CDspPropPage)
 QV_PLAIN_DISPLAY(CDlgBodyFinishingSettings, CDspPropPage)
 #undef QV_PLAIN_DISPLAY

@@ -43,9 +43,6 @@ const std::unordered_map<std::string, Maker<CDspDlg>>& DialogTable() {
       {"DLG_D029_About", MakeDisplay<CDspDlg, CDlgAbout>()},
       {"DLG_D029_About_QV", MakeDisplay<CDspDlg, CDlgAbout>()},
       {"DLG_D029_About_KVJ", MakeDisplay<CDspDlg, CDlgAbout>()},
-      {"DLG_D035_AddCovers", MakeDisplay<CDspDlg, CDlgAddCovers>()},
-      {"DLG_D036_AddInserts", MakeDisplay<CDspDlg, CDlgAddInserts>()},
-      {"DLG_D037_AddExceptions", MakeDisplay<CDspDlg, CDlgAddExceptions>()},
       {"DLG_D052_CustomForm", MakeDisplay<CDspDlg, CDlgCustomForm>()},
       {"DLG_D081_Navi", MakeDisplay<CDspDlg, CDlgNavi>()},
   };
