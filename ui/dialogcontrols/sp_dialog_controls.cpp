@@ -44,50 +44,9 @@ bool FirstNumber(IDataMgr* data_mgr, const std::string& feature, const char* att
 
 CSP_ListViewDisplayInfo* KeyZeroList() { return GetSPDisplayInfo(GetSPDisplayInfoMap(), 0); }
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-
 }  // namespace
 
 // --- Page lists -----------------------------------------------------------------
-
-int CheckPageList(const std::u16string& text, int min_page, int max_page, const CCheckStringCode* rules) {
-  if (text.empty()) return kPageListValid;
-  if (rules && !rules->CheckText(text, 1)) return kPageListMalformed;
-  bool digit = false;
-  for (char16_t c : text) digit = digit || IsDigit(c);
-  if (!digit) return kPageListNoDigit;
-  // Every run of digits is a page; a "-" before it is no sign.
-  for (std::size_t i = 0; i < text.size();) {
-    if (!IsDigit(text[i])) {
-      ++i;
-      continue;
-    }
-    long long page = 0;
-    bool huge = false;
-    for (; i < text.size() && IsDigit(text[i]); ++i) {
-      page = page * 10 + (text[i] - u'0');
-      if (page > INT_MAX) huge = true, page = INT_MAX;
-    }
-    if (huge || page < min_page || page > max_page) return kPageListOutOfRange;
-  }
-  const std::string narrow = WideToUtf8(text);
-  std::size_t start = 0;
-  while (start <= narrow.size()) {
-    std::size_t comma = narrow.find(',', start);
-    if (comma == std::string::npos) comma = narrow.size();
-    std::vector<SPPageRange> ranges;
-    if (ParsePageList(narrow.substr(start, comma - start), ranges)) return kPageListMalformed;
-    bool open_seen = false;
-    for (const auto& [first, last] : ranges) {
-      if (first > last) return kPageListReversed;
-      const int open = (first == kSPOpenStart ? 1 : 0) + (last == kSPOpenEnd ? 1 : 0);
-      if (open > 1 || (open == 1 && open_seen)) return kPageListOpenTwice;
-      open_seen = open_seen || open == 1;
-    }
-    start = comma + 1;
-  }
-  return kPageListValid;
-}
 
 void ShowPageListError(IDataMgr* data_mgr, HWND owner, const std::string& feature, int code) {
   UINT caption = 0;
@@ -137,7 +96,11 @@ bool CEditBox_Pages::Initialize(CToolTip* tooltip) {
 int CEditBox_Pages::ValidatePageList(const std::u16string& text) {
   auto* pages = dynamic_cast<CDspInfo_Pages*>(dspInfo.get());
   if (!pages) return kPageListValid;
-  return CheckPageList(text, pages->GetMinPage(), pages->GetMaxPage(), checker.get());
+  const CCheckStringCode* rules = checker.get();
+  return CheckPageList(text, pages->GetMinPage(), pages->GetMaxPage(), [rules](const std::u16string& typed) {
+    // The page lists take single-byte characters only.
+    return !rules || rules->CheckText(typed, 1);
+  });
 }
 
 bool CEditBox_Pages::ApplyOrRefuse() {

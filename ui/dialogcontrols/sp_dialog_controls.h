@@ -17,29 +17,12 @@
 #include "ui/dialogcontrols/dialog_handlers.h"
 #include "ui/dialogcontrols/generic_bases.h"
 #include "ui/dialogcontrols/owns_handler.h"
+#include "ui/dialogcontrols/sp_page_list.h"
 #include "ui/shell/commands/ui_command.h"
 
 namespace Qvpf {
 
-class CCheckStringCode;
-
 // --- Page lists -----------------------------------------------------------------
-
-// Results of the page-list check.
-inline constexpr int kPageListValid = 0;
-inline constexpr int kPageListMalformed = 1;
-inline constexpr int kPageListNoDigit = 2;
-inline constexpr int kPageListOutOfRange = 3;
-inline constexpr int kPageListReversed = 4;
-inline constexpr int kPageListOpenTwice = 5;
-
-// Checks a page list ("3, 5-7, 10-") as the Add dialogs take it: empty is
-// valid; the text must pass the feature's text-entry rules (single-byte
-// characters; none when `rules` is null), hold a digit, have every number
-// within [min_page, max_page], parse, have no range that runs backwards and
-// at most one open bound per comma-separated part.  The first failing check
-// gives the result.
-int CheckPageList(const std::u16string& text, int min_page, int max_page, const CCheckStringCode* rules);
 
 // The message of a page-list result (4051/4052, 4053/4054, 4055/4056) for
 // the page-list feature, over `owner`; nothing for other results.

@@ -60,6 +60,15 @@ TEST(SPPageListCheck, ResultsInTheOrderOfTheChecks) {
   }
 }
 
+TEST(SPPageListCheck, TheTextRulesComeBeforeEveryOtherCheck) {
+  const Qvpf::PageListRules refuse = [](const std::u16string&) { return false; };
+  const Qvpf::PageListRules accept = [](const std::u16string&) { return true; };
+  EXPECT_EQ(CheckPageList(u"-", 1, 20, refuse), 1) << "refused before the digit check";
+  EXPECT_EQ(CheckPageList(u"99", 1, 20, refuse), 1) << "refused before the range check";
+  EXPECT_EQ(CheckPageList(u"", 1, 20, refuse), 0) << "the empty list is never checked";
+  EXPECT_EQ(CheckPageList(u"99", 1, 20, accept), 3);
+}
+
 class SPPageBoxTest : public qvtest::ControlsTest {
  protected:
   void SetUp() override {
@@ -248,8 +257,7 @@ TEST_F(SPPaperControlsTest, TheSwitchToBothCopiesTheFrontPaperSilently) {
 TEST_F(SPPaperControlsTest, TheCustomSizeTextShowsMillimetresOfItsOwnPaper) {
   const std::u16string format = u"Custom (%s x %s mm) %d%%";
   EXPECT_EQ(Qvpf::SpecialPaperOptionText(&data, "SPPaperSize", "SpecifySize", format), u"Custom (210 x 297 mm) %d%");
-  EXPECT_EQ(Qvpf::SpecialPaperOptionText(&data, "SPPaperSize2nd", "SpecifySize", format),
-            u"Custom (148 x 210 mm) %d%");
+  EXPECT_EQ(Qvpf::SpecialPaperOptionText(&data, "SPPaperSize2nd", "SpecifySize", format), u"Custom (148 x 210 mm) %d%");
   EXPECT_EQ(Qvpf::SpecialPaperOptionText(&data, "SPPaperSize", "A4", u"A4 %s"), u"A4 %s");
 }
 

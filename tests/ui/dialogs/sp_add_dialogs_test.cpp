@@ -302,3 +302,65 @@ TEST_F(SPAddDialogsTest, InsertsOkAddsOrRefusesAndStays) {
 }
 
 }  // namespace
+
+namespace {
+
+// The paper combo boxes of the special pages' advanced paper selection.
+class SPPaperComboTest : public SPAddDialogsTest {
+ protected:
+  // Chooses `option` in the combo box of `item` (template item 80) of a
+  // plain dialog that shows only it.
+  void Choose(const std::string& item, const std::string& feature, const std::string& option) {
+    data.layout[item] = qvtest::FakeItem(9, feature, 80);
+    Layout("DLG_D039_SPAdvancedPaperSelection", {item});
+    auto dialog = Make("DLG_D039_SPAdvancedPaperSelection");
+    ASSERT_TRUE(dialog);
+    Run(*dialog, [&](HWND window) {
+      HWND combo = GetDlgItem(window, 80);
+      const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+      const auto& options = data.features[feature].options;
+      for (LRESULT i = 0; i < count; ++i) {
+        if (static_cast<std::size_t>(i) < options.size() && options[static_cast<std::size_t>(i)].first == option)
+          plat::ChooseComboItem(combo, static_cast<int>(i));
+      }
+      plat::Click(GetDlgItem(window, IDCANCEL));
+    });
+  }
+};
+
+TEST_F(SPPaperComboTest, AFirstPaperChoiceSwitchesBothInsertersOffAndUnderBothCopies) {
+  const struct {
+    const char* item;
+    const char* feature;
+    const char* covers;
+    bool inserters_off;
+    const char* first_type;
+    const char* second_type;
+  } cases[] = {
+      {"CMB_D039_SPPaperType", "SPPaperType", "BothDifferent", true, "Thick1", "Plain"},
+      {"CMB_D039_SPPaperType", "SPPaperType", "Both", true, "Thick1", "Thick1"},
+      {"CMB_D039_SPPaperType2nd", "SPPaperType2nd", "BothDifferent", false, "Plain", "Thick1"},
+      {"CMB_D039_SPPaperType2nd", "SPPaperType2nd", "Both", false, "Thick1", "Thick1"},
+  };
+  for (const auto& c : cases) {
+    data.settings["CoverOptions"] = c.covers;
+    data.settings["SPPaperType"] = "Plain";
+    data.settings["SPPaperType2nd"] = "Plain";
+    data.settings["SPTray8Inserter"] = "On";
+    data.settings["SPTray8Inserter2nd"] = "On";
+    data.settings["OpenSPAdvancedPaperSelection"] = "Off";
+    data.settings["OpenSPAdvancedPaperSelection2nd"] = "Off";
+    Choose(c.item, c.feature, "Thick1");
+    const std::string label = std::string(c.item) + " " + c.covers;
+    EXPECT_EQ(data.settings["SPPaperType"], c.first_type) << label;
+    EXPECT_EQ(data.settings["SPPaperType2nd"], c.second_type) << label;
+    if (c.inserters_off) {
+      EXPECT_EQ(data.settings["SPTray8Inserter"], "Off") << label;
+      EXPECT_EQ(data.settings["SPTray8Inserter2nd"], "Off") << label;
+    } else {
+      EXPECT_EQ(data.settings["SPTray8Inserter2nd"], "On") << label;
+    }
+  }
+}
+
+}  // namespace
