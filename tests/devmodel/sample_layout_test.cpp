@@ -211,6 +211,9 @@ TEST_F(SampleLayout, EveryElementIsReachableAndNamesWhatExists) {
   // The poster and booklet dialog opens from the Basic tab's poster and
   // booklet button, which the sample's tab leaves out.
   Reach("DLG_D061_PosterBooklet", reached);
+  // The print margins dialog and the paper navigation wizard open from
+  // buttons the sample's tabs leave out.
+  for (const char* dialog : {"DLG_D071_PrintMargins", "DLG_D081_Navi"}) Reach(dialog, reached);
   // The special pages' dialogs open by name: the Add dialogs from the list's
   // buttons, the advanced paper selection and the custom sizes from the
   // paper choices, the special-pages dialog from the sheet.
