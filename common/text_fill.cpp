@@ -7,7 +7,7 @@ TextInsert::TextInsert(int value) {
   text.assign(digits.begin(), digits.end());
 }
 
-std::u16string FillTextInserts(const std::u16string& text, const std::vector<TextInsert>& inserts) {
+std::u16string FillTextInserts(const std::u16string& text, const std::vector<TextInsert>& inserts, InsertCodes codes) {
   std::u16string out;
   out.reserve(text.size());
   std::size_t next = 0;
@@ -21,6 +21,12 @@ std::u16string FillTextInserts(const std::u16string& text, const std::vector<Tex
     if (code == u's' || code == u'd') {
       if (next < inserts.size()) {
         out += inserts[next++].text;
+        ++i;
+        continue;
+      }
+    } else if (codes == InsertCodes::kPercentEscape) {
+      if (code == u'%') {
+        out += c;
         ++i;
         continue;
       }

@@ -18,6 +18,13 @@ struct TextInsert {
   std::u16string text;
 };
 
-std::u16string FillTextInserts(const std::u16string& text, const std::vector<TextInsert>& inserts);
+// Which placeholders a text may hold besides "%s" and "%d" (in order).
+enum class InsertCodes {
+  kNumbered,       // "%1" to "%9" take the insert of that number
+  kPercentEscape,  // "%%" stands for one "%"; numbers are plain text
+};
+
+std::u16string FillTextInserts(const std::u16string& text, const std::vector<TextInsert>& inserts,
+                               InsertCodes codes = InsertCodes::kNumbered);
 
 }  // namespace Qvpf

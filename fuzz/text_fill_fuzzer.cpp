@@ -1,5 +1,6 @@
 // libFuzzer target of the filling of description and resource texts with
-// their inserts ("%s", "%d", "%1".."%9"; texts come from outside files).
+// their inserts ("%s", "%d", "%1".."%9"; texts come from outside files), and
+// of the same filling with "%%" for "%" (the display-text formatter's).
 //
 // The input holds two parts, separated by a kPartSeparator line: the text
 // (UTF-8) and the inserts (one a line, at most 12).  The filled text may only
@@ -34,5 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t placeholders = static_cast<std::size_t>(std::count(text.begin(), text.end(), u'%'));
   if (filled.size() > text.size() + placeholders * std::max<std::size_t>(longest, 11)) __builtin_trap();
   if (inserts.empty() && filled != text) __builtin_trap();  // nothing to fill: the text as it is
+  const std::u16string formatted = Qvpf::FillTextInserts(text, inserts, Qvpf::InsertCodes::kPercentEscape);
+  if (formatted.size() > text.size() + placeholders * std::max<std::size_t>(longest, 11)) __builtin_trap();
+  if (inserts.empty() && formatted.size() > text.size()) __builtin_trap();  // "%%" only shortens
   return 0;
 }

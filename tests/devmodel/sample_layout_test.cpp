@@ -214,6 +214,14 @@ TEST_F(SampleLayout, EveryElementIsReachableAndNamesWhatExists) {
   // The print margins dialog and the paper navigation wizard open from
   // buttons the sample's tabs leave out.
   for (const char* dialog : {"DLG_D071_PrintMargins", "DLG_D081_Navi"}) Reach(dialog, reached);
+  // The special pages' dialogs open by name: the Add dialogs from the list's
+  // buttons, the advanced paper selection and the custom sizes from the
+  // paper choices, the special-pages dialog from the sheet.
+  for (const char* dialog : {"DLG_D035_AddCovers", "DLG_D036_AddInserts", "DLG_D037_AddExceptions",
+                             "DLG_D039_SPAdvancedPaperSelection", "DLG_D040_SPSpecifyPaperSize",
+                             "DLG_D040_SPSpecifyPaperSize2nd", "DLG_D045_SpecialPages"}) {
+    Reach(dialog, reached);
+  }
   EXPECT_EQ(reached, defined);
 
   std::u16string folder;

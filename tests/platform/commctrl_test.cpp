@@ -140,9 +140,9 @@ TEST_F(CommonControls, TrackbarRangePositionAndScrollCodes) {
   EXPECT_EQ(SendMessageW(bar, TBM_GETPOS, 0, 0), 75);
   plat::DragTrackbar(bar, 180);
   EXPECT_EQ(SendMessageW(bar, TBM_GETPOS, 0, 0), 180);
-  EXPECT_EQ(log_.scrolls, (std::vector<std::pair<WORD, WORD>>{
-                              {TB_PAGEDOWN, 0}, {TB_ENDTRACK, 0}, {TB_THUMBTRACK, 180}, {TB_THUMBPOSITION, 180},
-                              {TB_ENDTRACK, 0}}));
+  EXPECT_EQ(log_.scrolls,
+            (std::vector<std::pair<WORD, WORD>>{
+                {TB_PAGEDOWN, 0}, {TB_ENDTRACK, 0}, {TB_THUMBTRACK, 180}, {TB_THUMBPOSITION, 180}, {TB_ENDTRACK, 0}}));
 }
 
 TEST_F(CommonControls, UpDownDeltaPosBuddyAndRange) {
@@ -265,7 +265,8 @@ TEST_F(CommonControls, ListViewSelectionNotificationsAndImageList) {
   std::vector<UINT> changes;
   for (UINT code : log_.codes)
     if (code == LVN_ITEMCHANGING || code == LVN_ITEMCHANGED || code == NM_CLICK) changes.push_back(code);
-  EXPECT_EQ(changes, (std::vector<UINT>{LVN_ITEMCHANGING, LVN_ITEMCHANGED, LVN_ITEMCHANGING, LVN_ITEMCHANGED, NM_CLICK}));
+  EXPECT_EQ(changes,
+            (std::vector<UINT>{LVN_ITEMCHANGING, LVN_ITEMCHANGED, LVN_ITEMCHANGING, LVN_ITEMCHANGED, NM_CLICK}));
   EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2);
   EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 1);
   WCHAR text[16] = {};
@@ -296,8 +297,10 @@ TEST_F(CommonControls, TreeViewInsertSelectExpandAndDelete) {
   HTREEITEM a = insert(root, u"Draft");
   HTREEITEM b = insert(root, u"Booklet");
   EXPECT_EQ(plat::TreeItemText(tree, b), u"Booklet");
-  EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(root))), a);
-  EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(a))), b);
+  EXPECT_EQ(
+      reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(root))), a);
+  EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(a))),
+            b);
   log_.codes.clear();
   EXPECT_TRUE(SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root)));
   EXPECT_FALSE(SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root)));  // already open
@@ -344,3 +347,56 @@ TEST_F(CommonControls, WindowSubclassesChainAndComeOff) {
 }
 
 }  // namespace
+
+namespace {
+
+LRESULT CALLBACK RowTipProc(HWND w, UINT m, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+  if (m == WM_NOTIFY && reinterpret_cast<NMHDR*>(lp)->code == TTN_GETDISPINFOW) {
+    auto* info = reinterpret_cast<NMTTDISPINFOW*>(lp);
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    ScreenToClient(w, &cursor);
+    LVHITTESTINFO hit{};
+    hit.pt = cursor;
+    const int row = static_cast<int>(SendMessageW(w, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    const std::u16string text = row < 0 ? u"" : u"row " + std::u16string(1, static_cast<char16_t>(u'0' + row));
+    std::copy(text.begin(), text.end(), info->szText);
+    info->szText[text.size()] = 0;
+    return 0;
+  }
+  return DefSubclassProc(w, m, wp, lp);
+}
+
+}  // namespace
+
+TEST_F(CommonControls, AListViewsOwnToolTipAsksTheListForTheRowUnderTheCursor) {
+  HWND list = Child(WC_LISTVIEWW, LVS_REPORT, 9, RECT{0, 0, 300, 200});
+  LVCOLUMNW col{};
+  col.mask = LVCF_WIDTH;
+  col.cx = 120;
+  SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&col));
+  for (int i = 0; i < 2; ++i) {
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = i;
+    item.pszText = const_cast<LPWSTR>(u"x");
+    SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  }
+  ASSERT_TRUE(SetWindowSubclass(list, &RowTipProc, 1, 0));
+  HWND tips = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETTOOLTIPS, 0, 0));
+  ASSERT_TRUE(IsWindow(tips));
+  EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(list, LVM_GETTOOLTIPS, 0, 0)), tips) << "one tip per list";
+  RECT row{};
+  SendMessageW(list, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row));
+  POINT at{row.left + 5, (row.top + row.bottom) / 2};
+  ClientToScreen(list, &at);
+  SetCursorPos(at.x, at.y);
+  EXPECT_EQ(plat::ShowToolTip(tips, list), u"row 1");
+  POINT below{5, 190};
+  ClientToScreen(list, &below);
+  SetCursorPos(below.x, below.y);
+  EXPECT_EQ(plat::ShowToolTip(tips, list), u"");
+  RemoveWindowSubclass(list, &RowTipProc, 1);
+  DestroyWindow(list);
+  EXPECT_FALSE(IsWindow(tips)) << "the tip goes with its list";
+}

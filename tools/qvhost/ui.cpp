@@ -29,16 +29,18 @@
 //                       Apply with its messages, the settings changed
 //                       (ui_sheet.cpp)
 //   qvhost ui dialog NAME [--no-permission] [--set F=O]... [--type ITEM=TEXT]...
-//                   [--click ITEM]... [--watch] [--ok|--cancel]
+//                   [--click ITEM]... [--watch] [--ok|--cancel] [--png FILE]
 //                       a feature dialog opened through its UI command: its
 //                       controls, the user played on them, each message box,
-//                       the result and the settings changed (ui_dialog.cpp)
+//                       the result and the settings changed; --png writes the
+//                       dialog's raster (ui_dialog.cpp)
 //   qvhost ui menu NAME [--no-permission] [--choose ID]
 //                       a layout menu as a push button shows it, and the
 //                       settings a chosen line changes (ui_menu.cpp)
-//   qvhost ui special-pages ...
+//   qvhost ui special-pages [--dialog] ...
 //                       the special pages of the document settings, edited
-//                       and checked (ui_special_pages.cpp)
+//                       (with --dialog through the Add dialogs) and checked
+//                       (ui_special_pages.cpp)
 //   qvhost ui job [--ps] [--pages N] [--set F=O]... [--png DIR]
 //                       a job's document events through the plug-in on the
 //                       default devmode with the settings given (ui_job.cpp);

@@ -1,5 +1,5 @@
 // qvhost ui dialog NAME [--no-permission] [--set F=O]... [--type ITEM=TEXT]...
-// [--click ITEM]... [--watch] [--ok|--cancel]: a feature dialog of the sample printer,
+// [--click ITEM]... [--watch] [--ok|--cancel] [--png FILE]: a feature dialog of the sample printer,
 // made by the display factory and opened through the UI command that keeps
 // the settings' backup (the job-type command for the secure-print and
 // sample-print dialogs), run headless.  The dialog's controls are printed;
@@ -11,6 +11,8 @@
 // message box is printed with the string id of its caption and its text
 // (inserts filled in), then the dialog's result and the settings it changed.
 // With --watch, each click is followed by the controls whose line changed.
+// --png writes the dialog's raster (its window and every visible control, as
+// drawn after the steps, before OK or Cancel) as a PNG file.
 // Password and passcode boxes and settings are never printed in clear.
 
 #include <cstdio>
@@ -62,6 +64,7 @@ struct DialogOptions {
   bool ok = true;
   bool watch = false;
   std::vector<Step> steps;
+  std::string png;
 };
 
 bool Parse(const Args& args, DialogOptions& options) {
@@ -82,6 +85,8 @@ bool Parse(const Args& args, DialogOptions& options) {
       Step step{Step::kType, {}, {}, {}, {}};
       if (!ParseBoxEdit(args[++i], false, step.edit)) return false;
       options.steps.push_back(step);
+    } else if (word == "--png" && i + 1 < args.size()) {
+      options.png = args[++i];
     } else if (word == "--click" && i + 1 < args.size()) {
       options.steps.push_back({Step::kClick, {}, {}, {}, args[++i]});
     } else if (options.name.empty() && !word.empty() && word[0] != '-') {
@@ -200,6 +205,13 @@ void RunScript(HWND window, Qvpf::IDataMgr& data, const DialogOptions& options,
   std::size_t shown = 0;
   PrintNewBoxes(shown, ids);
   for (const Step& step : options.steps) PlayStep(window, data, controls, step, shown, ids, options.watch);
+  if (!options.png.empty()) {
+    RECT client{};
+    GetClientRect(window, &client);
+    const bool written = WritePagePng(window, options.png);
+    std::printf("    %s %s (%ld x %ld)\n", written ? "wrote" : "could not write", options.png.c_str(),
+                static_cast<long>(client.right), static_cast<long>(client.bottom));
+  }
   std::printf("    press %s\n", options.ok ? "OK" : "Cancel");
   plat::Click(GetDlgItem(window, options.ok ? IDOK : IDCANCEL));
   plat::PumpMessages();
@@ -274,7 +286,7 @@ int RunUiDialog(const Args& args) {
   if (!Parse(args, options)) {
     std::fprintf(stderr,
                  "usage: qvhost ui dialog NAME [--no-permission] [--set F=O]... [--type ITEM=TEXT]... "
-                 "[--click ITEM]... [--watch] [--ok|--cancel]\n");
+                 "[--click ITEM]... [--watch] [--ok|--cancel] [--png FILE]\n");
     return 2;
   }
   return RunOnSampleData([&](Qvpf::CDataMgr& data) { return ShowDialog(data, options); });

@@ -395,9 +395,6 @@ void PlayBoxEdit(HWND page, HWND box, Qvpf::IDataMgr& data, const BoxEdit& edit)
   if (boxes.size() == shown_before) std::printf("      no message\n");
 }
 
-namespace {
-
-// The page and every visible window inside it, drawn into one raster.
 bool WritePagePng(HWND page, const std::string& path) {
   RECT client{};
   GetClientRect(page, &client);
@@ -430,6 +427,8 @@ bool WritePagePng(HWND page, const std::string& path) {
     if (IsWindowVisible(child)) copy(child);
   return plat::gdi::WritePng(raster, path);
 }
+
+namespace {
 
 // Runs the sheet: each page made current in turn and shown, the settings
 // played on the controls of the pages that carry them, then OK.

@@ -50,5 +50,8 @@ DWORD LayoutItemId(Qvpf::IDataMgr& data, const std::string& item, const char* ki
 // Plays the user on an edit or spin box of `page`: types or steps, moves the
 // focus on, and prints the box's text and the message boxes that came up.
 void PlayBoxEdit(HWND page, HWND box, Qvpf::IDataMgr& data, const BoxEdit& edit);
+// The page or dialog and every visible window inside it, drawn into one
+// raster and written as a PNG file; false when it cannot be.
+bool WritePagePng(HWND page, const std::string& path);
 
 }  // namespace qvhost

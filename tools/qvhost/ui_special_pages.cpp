@@ -1,7 +1,7 @@
 // qvhost ui special-pages: the special pages of the sample printer's document
 // settings, edited as the special-pages tab and its Add dialogs edit them.
 //
-//   qvhost ui special-pages [--set Feature=Option]... [STEP]... [--check] [--lists]
+//   qvhost ui special-pages [--dialog] [--set Feature=Option]... [STEP]... [--check] [--lists]
 //
 // The steps run in order on the list of the document being edited:
 //   covers              the covers from "CoverOptions" and the cover settings
@@ -15,6 +15,13 @@
 // block's records are printed decoded.  --check then runs the special-pages
 // constraint checker and prints the flags that read "True"; --lists prints
 // the checker's lists of allowed values.
+//
+// With --dialog, covers, inserts and exceptions go through the Add dialogs as
+// the list's buttons open them: the dialog starts from its defaults, the
+// cover choice (the "CoverOptions" the settings hold) is made in its combo
+// box, the page list is typed into its box, then OK; each message box is
+// printed, and a dialog that stays open is cancelled.  The dialog stores the
+// block itself.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -25,12 +32,21 @@
 #include "constraints/cst_handler.h"
 #include "devmodel/device_model_mgr.h"
 #include "devmodel/dxd_loader.h"
+#include "devmodel/layout_handler.h"
 #include "platform/printcore.h"
 #include "platform/spooler.h"
 #include "settings/data_mgr.h"
+#include "platform/dialog.h"
+#include "platform/user.h"
+#include "platform/window.h"
 #include "tools/qvhost/command.h"
 #include "tools/qvhost/sample_printer.h"
+#include "tools/qvhost/ui_sheet.h"
 #include "tools/qvhost/ui_special_pages.h"
+#include "ui/dialogs/feature_dialogs.h"
+#include "ui/shell/commands/dsp_creator.h"
+#include "ui/shell/display/dsp_dlg.h"
+#include "ui/shell/sheet/system_ui_info.h"
 #include "ui/specialpages/sp_constraint_checker.h"
 #include "ui/specialpages/sp_constraint_mgr.h"
 #include "ui/specialpages/sp_display_info.h"
@@ -50,6 +66,7 @@ struct Request {
   std::vector<Step> steps;  // "--set" steps carry "Feature=Option"
   bool check = false;
   bool lists = false;
+  bool dialog = false;
 };
 
 bool ParseRequest(const Args& args, Request& request) {
@@ -70,6 +87,10 @@ bool ParseRequest(const Args& args, Request& request) {
     }
     if (word == "--lists") {
       request.lists = true;
+      continue;
+    }
+    if (word == "--dialog") {
+      request.dialog = true;
       continue;
     }
     if (word == "--set" || word == "inserts" || word == "exceptions" || word == "delete") {
@@ -150,8 +171,80 @@ void PrintRecords(Qvpf::IDataMgr& data, const Qvpf::SPCodeTables& tables) {
   }
 }
 
+// The sheet of the user, who may change the settings.
+class EditingOwner : public Qvpf::CSystemUIInfo {
+ public:
+  EditingOwner() : Qvpf::CSystemUIInfo(nullptr, nullptr, nullptr, Qvpf::kSheetKindDocument) { permission_ = true; }
+};
+
+// Opens the Add dialog of a step as the list's buttons do (edit mode, then
+// 0), plays the user on it and presses OK; 0 when it closed with OK.
+int RunDialogStep(const Step& step, CSP_ListViewDisplayInfo& model, Qvpf::IDataMgr& data) {
+  struct Target {
+    const char* dialog;
+    int mode;
+    const char* box;
+  };
+  const Target target = step.name == "covers" ? Target{"DLG_D035_AddCovers", Qvpf::kSPOpCovers, nullptr}
+                        : step.name == "inserts"
+                            ? Target{"DLG_D036_AddInserts", Qvpf::kSPOpInserts, "EDT_D036_InsertPages"}
+                            : Target{"DLG_D037_AddExceptions", Qvpf::kSPOpExceptions, "EDT_D037_ExceptionPages"};
+  Qvpf::InstallFeatureDialogs();
+  EditingOwner owner;
+  std::unique_ptr<Qvpf::CDspDlg> dialog = Qvpf::CDspCreator().CreateDialog(&owner, &data, true, target.dialog);
+  if (!dialog) {
+    std::printf("  the layout has no dialog %s\n", target.dialog);
+    return 1;
+  }
+  HWND parent = CreateWindowExW(0, u"Static", u"qvhost", WS_POPUP | WS_VISIBLE, 100, 100, 400, 200, nullptr, nullptr,
+                                nullptr, nullptr);
+  dialog->SetParentWindow(parent);
+  // The cover choice the settings hold is the one made in the dialog.
+  std::string covers;
+  if (FAILED(data.GetCurrentOption("CoverOptions", covers))) covers.clear();
+  plat::ClearMessageBoxes();
+  std::size_t shown = 0;
+  auto print_boxes = [&] {
+    const auto boxes = plat::MessageBoxes();
+    for (; shown < boxes.size(); ++shown) {
+      std::printf("    message box \"%s\": \"%s\"\n", Narrow(boxes[shown].caption).c_str(),
+                  Narrow(boxes[shown].text).c_str());
+    }
+  };
+  model.SetEditMode(target.mode);
+  plat::QueueDialogScript([&](HWND window) {
+    std::printf("  dialog %s \"%s\"\n", target.dialog, Narrow(WindowText(window)).c_str());
+    if (!target.box && !covers.empty()) {
+      HWND combo = GetDlgItem(window, static_cast<int>(LayoutItemId(data, "CMB_D035_CoverOptions", "Resource")));
+      const std::string why = combo ? SetThroughControl(window, combo, data, "CoverOptions", covers) : "no combo box";
+      std::printf("    choose CoverOptions=%s%s%s\n", covers.c_str(), why.empty() ? "" : ": ", why.c_str());
+    }
+    if (target.box) {
+      HWND box = GetDlgItem(window, static_cast<int>(LayoutItemId(data, target.box, "Resource")));
+      if (box) PlayBoxEdit(window, box, data, BoxEdit{false, target.box, step.argument});
+      shown = plat::MessageBoxes().size();
+    }
+    std::printf("    press OK\n");
+    plat::Click(GetDlgItem(window, IDOK));
+    plat::PumpMessages();
+    print_boxes();
+    if (!IsWindowVisible(window)) return;
+    std::printf("    the dialog stays open: press Cancel\n");
+    plat::Click(GetDlgItem(window, IDCANCEL));
+    plat::PumpMessages();
+    print_boxes();
+  });
+  const INT_PTR result = dialog->Open();
+  model.SetEditMode(0);
+  dialog.reset();
+  DestroyWindow(parent);
+  if (result != IDOK) return 1;
+  model.SetLastOperation(target.mode);
+  return 0;
+}
+
 // Runs one step and says what it did.
-void RunStep(const Step& step, CSP_ListViewDisplayInfo& model, Qvpf::IDataMgr& data) {
+void RunStep(const Step& step, CSP_ListViewDisplayInfo& model, Qvpf::IDataMgr& data, bool through_dialogs) {
   auto set = [&](const std::string& feature, const std::string& option) {
     if (FAILED(data.SetCurrentOption(feature, option)))
       std::fprintf(stderr, "qvhost: %s=%s is not an option of the printer\n", feature.c_str(), option.c_str());
@@ -163,7 +256,13 @@ void RunStep(const Step& step, CSP_ListViewDisplayInfo& model, Qvpf::IDataMgr& d
   }
   int result = 0;
   std::printf("\n%s%s%s:", step.name.c_str(), step.argument.empty() ? "" : " ", step.argument.c_str());
-  if (step.name == "covers") {
+  const bool dialog_step =
+      through_dialogs && (step.name == "covers" || step.name == "inserts" || step.name == "exceptions");
+  if (dialog_step) {
+    std::printf("\n");
+    result = RunDialogStep(step, model, data);
+    std::printf("%s", step.name.c_str());
+  } else if (step.name == "covers") {
     model.SetEditMode(Qvpf::kSPOpCovers);
     result = model.ApplyCovers(data);
     model.SetLastOperation(Qvpf::kSPOpCovers);
@@ -194,7 +293,8 @@ void RunStep(const Step& step, CSP_ListViewDisplayInfo& model, Qvpf::IDataMgr& d
   model.SetEditMode(0);
   std::printf(" %s (%d)\n", result == 0 ? "done" : "refused", result);
   PrintRows(model, data);
-  StoreBlock(model, data);
+  // The dialogs store the block themselves.
+  if (!dialog_step) StoreBlock(model, data);
 }
 
 void PrintCheck(Qvpf::IDataMgr& data, bool lists) {
@@ -246,10 +346,14 @@ int RunSpecialPages(const Args& args) {
         Qvpf::CResourceHandler resources(folder);
         Qvpf::CDataMgr data(&manager, handler.get(), nullptr);
         data.SetResourceHandler(&resources);
+        // The dialogs find their items through the layout.
+        Qvpf::CLayoutHandler layout;
+        layout.Initialize(description, &manager);
+        data.SetLayoutHandler(&layout);
         CSP_ListViewDisplayInfo& model = *Qvpf::GetSPDisplayInfo(Qvpf::GetSPDisplayInfoMap(), 0);
         model.LoadFromSummary(data);
         std::printf("Special pages of \"%s\"\n", Narrow(sample.printer_name).c_str());
-        for (const auto& step : request.steps) RunStep(step, model, data);
+        for (const auto& step : request.steps) RunStep(step, model, data, request.dialog);
         Qvpf::SPCodeTables tables;
         Qvpf::LoadSPOptionCodes(data, tables);
         PrintRecords(data, tables);

@@ -46,6 +46,61 @@ bool BitmapDimensions(HBITMAP bitmap, int& width, int& height) {
 
 }  // namespace
 
+bool MakeMaskedBitmap(HBITMAP picture, CBitmapCtrl::LayerBitmap& out) {
+  out = CBitmapCtrl::LayerBitmap{};
+  out.picture = picture;
+  if (!out.picture) return false;
+  if (!BitmapDimensions(out.picture, out.width, out.height)) return false;
+  out.pictureDC = CreateCompatibleDC(nullptr);
+  if (!out.pictureDC) return false;
+  SelectObject(out.pictureDC, out.picture);
+
+  // Magenta pixels become 1 in a monochrome copy.
+  HBITMAP mono = CreateBitmap(out.width, out.height, 1, 1, nullptr);
+  HDC monoDC = mono ? CreateCompatibleDC(nullptr) : nullptr;
+  if (!monoDC) {
+    if (mono) DeleteObject(mono);
+    return false;
+  }
+  HGDIOBJ previous = SelectObject(monoDC, mono);
+  const COLORREF background = SetBkColor(out.pictureDC, kTransparent);
+  BitBlt(monoDC, 0, 0, out.width, out.height, out.pictureDC, 0, 0, SRCCOPY);
+  SetBkColor(out.pictureDC, background);
+
+  // The colour mask: black where the picture is magenta, white elsewhere.
+  bool made = false;
+  out.maskDC = CreateCompatibleDC(out.pictureDC);
+  if (out.maskDC) out.mask = CreateCompatibleBitmap(out.pictureDC, out.width, out.height);
+  if (out.mask) {
+    SelectObject(out.maskDC, out.mask);
+    SetTextColor(out.maskDC, RGB(0, 0, 0));
+    SetBkColor(out.maskDC, RGB(255, 255, 255));
+    BitBlt(out.maskDC, 0, 0, out.width, out.height, monoDC, 0, 0, NOTSRCCOPY);
+    made = true;
+  }
+  SelectObject(monoDC, previous);
+  DeleteDC(monoDC);
+  DeleteObject(mono);
+  if (!made) return false;
+  // The picture's magenta turns white: ANDed over the background it leaves
+  // what the mask's OR let through.
+  BitBlt(out.pictureDC, 0, 0, out.width, out.height, out.maskDC, 0, 0, MERGEPAINT);
+  return true;
+}
+
+void FreeMaskedBitmap(CBitmapCtrl::LayerBitmap& bitmap) {
+  if (bitmap.pictureDC) DeleteDC(bitmap.pictureDC);
+  if (bitmap.maskDC) DeleteDC(bitmap.maskDC);
+  if (bitmap.picture) DeleteObject(bitmap.picture);
+  if (bitmap.mask) DeleteObject(bitmap.mask);
+  bitmap = CBitmapCtrl::LayerBitmap{};
+}
+
+void DrawMaskedBitmap(HDC dc, int x, int y, const CBitmapCtrl::LayerBitmap& bitmap) {
+  BitBlt(dc, x, y, bitmap.width, bitmap.height, bitmap.maskDC, 0, 0, SRCPAINT);
+  BitBlt(dc, x, y, bitmap.width, bitmap.height, bitmap.pictureDC, 0, 0, SRCAND);
+}
+
 CBitmapCtrl::CBitmapCtrl(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item)
     : CCtrlBase(owner_info, data_mgr, dialog, std::move(item), 3) {
   if (HDC screen = GetDC(nullptr)) {
@@ -128,53 +183,10 @@ bool CBitmapCtrl::NeedsRedraw(unsigned char flags, bool value_changed) { return 
 
 bool CBitmapCtrl::LoadLayerBitmap(HMODULE module, DWORD id, LayerBitmap& out) {
   out = LayerBitmap{};
-  out.picture = LoadBitmap(module, id);
-  if (!out.picture) return false;
-  if (!BitmapDimensions(out.picture, out.width, out.height)) return false;
-  out.pictureDC = CreateCompatibleDC(nullptr);
-  if (!out.pictureDC) return false;
-  SelectObject(out.pictureDC, out.picture);
-
-  // Magenta pixels become 1 in a monochrome copy.
-  HBITMAP mono = CreateBitmap(out.width, out.height, 1, 1, nullptr);
-  HDC monoDC = mono ? CreateCompatibleDC(nullptr) : nullptr;
-  if (!monoDC) {
-    if (mono) DeleteObject(mono);
-    return false;
-  }
-  HGDIOBJ previous = SelectObject(monoDC, mono);
-  const COLORREF background = SetBkColor(out.pictureDC, kTransparent);
-  BitBlt(monoDC, 0, 0, out.width, out.height, out.pictureDC, 0, 0, SRCCOPY);
-  SetBkColor(out.pictureDC, background);
-
-  // The colour mask: black where the picture is magenta, white elsewhere.
-  bool made = false;
-  out.maskDC = CreateCompatibleDC(out.pictureDC);
-  if (out.maskDC) out.mask = CreateCompatibleBitmap(out.pictureDC, out.width, out.height);
-  if (out.mask) {
-    SelectObject(out.maskDC, out.mask);
-    SetTextColor(out.maskDC, RGB(0, 0, 0));
-    SetBkColor(out.maskDC, RGB(255, 255, 255));
-    BitBlt(out.maskDC, 0, 0, out.width, out.height, monoDC, 0, 0, NOTSRCCOPY);
-    made = true;
-  }
-  SelectObject(monoDC, previous);
-  DeleteDC(monoDC);
-  DeleteObject(mono);
-  if (!made) return false;
-  // The picture's magenta turns white: ANDed over the background it leaves
-  // what the mask's OR let through.
-  BitBlt(out.pictureDC, 0, 0, out.width, out.height, out.maskDC, 0, 0, MERGEPAINT);
-  return true;
+  return MakeMaskedBitmap(LoadBitmap(module, id), out);
 }
 
-void CBitmapCtrl::FreeLayerBitmap(LayerBitmap& bitmap) {
-  if (bitmap.pictureDC) DeleteDC(bitmap.pictureDC);
-  if (bitmap.maskDC) DeleteDC(bitmap.maskDC);
-  if (bitmap.picture) DeleteObject(bitmap.picture);
-  if (bitmap.mask) DeleteObject(bitmap.mask);
-  bitmap = LayerBitmap{};
-}
+void CBitmapCtrl::FreeLayerBitmap(LayerBitmap& bitmap) { FreeMaskedBitmap(bitmap); }
 
 void CBitmapCtrl::SubclassWindow() {
   if (previousWindowProc || !controlWindow) return;
@@ -228,8 +240,7 @@ void CBitmapCtrl::DrawLayers(HDC dc, LayerList& list) {
       LayerBitmap picture;
       HMODULE module = GetBitmapModule(layer->bitmapId);
       if (LoadLayerBitmap(module, layer->bitmapId, picture)) {
-        BitBlt(memory, layer->x, layer->y, picture.width, picture.height, picture.maskDC, 0, 0, SRCPAINT);
-        BitBlt(memory, layer->x, layer->y, picture.width, picture.height, picture.pictureDC, 0, 0, SRCAND);
+        DrawMaskedBitmap(memory, layer->x, layer->y, picture);
         if (!mixed) {
           minWidth = ScaleX(picture.width);
           minHeight = ScaleY(picture.height);

@@ -130,6 +130,16 @@ class CActionBitmap : public CClickBitmap {
   LRESULT OnClick(CMsgInfo& message) override;
 };
 
+// A bitmap with RGB(255, 0, 255) as its transparent colour, ready to draw:
+// the picture with its magenta made white and a mask (black where it was
+// magenta), each in a memory context.  Takes `picture`; false when it is
+// null or the contexts cannot be made (what was made is in `out` for
+// FreeMaskedBitmap).
+bool MakeMaskedBitmap(HBITMAP picture, CBitmapCtrl::LayerBitmap& out);
+void FreeMaskedBitmap(CBitmapCtrl::LayerBitmap& bitmap);
+// Draws it at (x, y) with its magenta pixels leaving `dc` as it was.
+void DrawMaskedBitmap(HDC dc, int x, int y, const CBitmapCtrl::LayerBitmap& bitmap);
+
 // The control of a clickable picture item (type 21), chosen by its feature's
 // "*Action:": one of two values (kind and target) runs the action; any other
 // or none with a feature of options steps through them, else a plain

@@ -67,8 +67,10 @@ std::u16string CMenuItems_PaperSize::GetItemText(unsigned option_index) {
   int width = 0, length = 0;
   if (dataMgr->GetCurrentOptionInt("CustomPageWidth", width) != S_OK) width = 0;
   if (dataMgr->GetCurrentOptionInt("CustomPageLength", length) != S_OK) length = 0;
-  // The name holds two inserts: width and length in whole millimetres.
-  return FillTextInserts(name, {TextInsert(width / 10), TextInsert(length / 10)}).substr(0, 255);
+  // The name is a format of two inserts, width then length in whole
+  // millimetres, filled as every display-text format is ("%%" for "%").
+  return FillTextInserts(name, {TextInsert(width / 10), TextInsert(length / 10)}, InsertCodes::kPercentEscape)
+      .substr(0, 255);
 }
 
 bool CMenuItems_PaperSize::OnSelect(UINT id) {
@@ -133,6 +135,8 @@ void CMenuItems_PaperInDevice::SetFeatureNames() {
   sizeFeature = "PaperSize";
   colorFeature = "PaperColor";
   typeFeature = "PaperType";
+  widthFeature = "CustomPageWidth";
+  lengthFeature = "CustomPageLength";
 }
 
 void CMenuItems_PaperInDevice::CollectOptionsOfKind(const std::string& feature, std::vector<std::string>& out,
@@ -248,8 +252,8 @@ bool CMenuItems_PaperInDevice::IsCurrentEntry(const TrayPaper& paper) {
   }
   if (paper.size != kSpecifySize) return true;
   int width = 0, length = 0;
-  return dataMgr->GetCurrentOptionInt("CustomPageWidth", width) == S_OK &&
-         dataMgr->GetCurrentOptionInt("CustomPageLength", length) == S_OK && width == paper.width / 100 &&
+  return dataMgr->GetCurrentOptionInt(widthFeature.c_str(), width) == S_OK &&
+         dataMgr->GetCurrentOptionInt(lengthFeature.c_str(), length) == S_OK && width == paper.width / 100 &&
          length == paper.length / 100;
 }
 
@@ -268,8 +272,8 @@ bool CMenuItems_PaperInDevice::ApplyTrayPaper(const TrayPaper& paper) {
   CUICmd_SettingsBackup backup(dataMgr);
   backup.Execute();
   if (paper.size == kSpecifySize) {
-    dataMgr->SetCurrentOptionInt("CustomPageWidth", static_cast<int>(paper.width / 100));
-    dataMgr->SetCurrentOptionInt("CustomPageLength", static_cast<int>(paper.length / 100));
+    dataMgr->SetCurrentOptionInt(widthFeature.c_str(), static_cast<int>(paper.width / 100));
+    dataMgr->SetCurrentOptionInt(lengthFeature.c_str(), static_cast<int>(paper.length / 100));
   }
   const bool applied = ChangeOption(sizeFeature, paper.size) && ChangeOption(typeFeature, paper.type) &&
                        ChangeOption(colorFeature, paper.color);

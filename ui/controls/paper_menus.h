@@ -68,8 +68,9 @@ class CMenuItems_PaperInDevice : public CMenuItems {
                             const std::vector<std::string>& types, const std::vector<std::string>& colors);
   virtual bool Contains(const std::vector<std::string>& list, const std::string& value);
   virtual bool IsCurrentEntry(const TrayPaper& paper);
-  // Size, type and colour together: a refusal of any leaves all three (and
-  // the custom size) as they were.
+  // Size, type and colour together (a custom size into the width and length
+  // settings first): a refusal of any leaves all three (and the custom size)
+  // as they were.
   virtual bool ApplyTrayPaper(const TrayPaper& paper);
   virtual bool ChangeOption(const std::string& feature, const std::string& option);
   virtual bool ReadTrayPaper(DWORD tray, TrayPaper& paper);
@@ -85,6 +86,9 @@ class CMenuItems_PaperInDevice : public CMenuItems {
   std::string sizeFeature;
   std::string colorFeature;
   std::string typeFeature;
+  // The settings of a custom size (tenths of a millimetre).
+  std::string widthFeature;
+  std::string lengthFeature;
   std::vector<TrayPaper> trayPapers;
   std::u16string duplicateNames;
 };

@@ -38,16 +38,6 @@ CButton_OpenStampFont::CButton_OpenStampFont(CSystemUIInfo* owner_info, IDataMgr
                                              std::string item, std::string layout_name)
     : bases::CButton(owner_info, data_mgr, dialog, std::move(item), std::move(layout_name)) {}
 
-CButton_SP_Move::CButton_SP_Move(const BuildRequest& request)
-    : bases::CButton(request.owner, request.data, request.window, request.item, request.layout),
-      direction(request.values.direction.value_or(false)) {}
-
-CButton_SP_Move::~CButton_SP_Move() {
-  if (replacedProc && controlWindow) {
-    SetWindowLongPtrW(controlWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(replacedProc));
-  }
-}
-
 void CButton_DefaultPaperOutput::RestoreDefaults() {
   if (ResetFavoriteSelection(dataMgr)) {
     RestoreDefaultsPaperOutput();

@@ -35,6 +35,9 @@
 #include "ui/dialogcontrols/owns_handler.h"
 #include "ui/dialogcontrols/paper_summary.h"
 #include "ui/dialogcontrols/separator_controls.h"
+#include "ui/dialogcontrols/sp_dialog_controls.h"
+#include "ui/dialogcontrols/sp_list_controls.h"
+#include "ui/dialogcontrols/sp_paper_controls.h"
 #include "ui/dialogcontrols/trim_controls.h"
 #include "ui/dialogcontrols/part_services.h"
 #include "ui/dialogcontrols/poster_controls.h"
@@ -170,19 +173,6 @@ class CButton_OpenStampFont : public bases::CButton {
   GDIInfo gdiInfo;
 };
 
-// Moves the selected special pages one place up (false) or down (true).
-class CButton_SP_Move : public bases::CButton {
- public:
-  explicit CButton_SP_Move(const BuildRequest& request);
-  ~CButton_SP_Move() override;
-  bool GetDirection() const { return direction; }
-
- protected:
-  bool direction;
-  WNDPROC replacedProc = nullptr;
-  std::u16string wideText;
-};
-
 class CEditBox_ImageShiftSummary : public bases::CEditBox_Summary {
  public:
   using bases::CEditBox_Summary::CEditBox_Summary;
@@ -209,24 +199,6 @@ class CActionBitmap_BidiLink : public bases::CActionBitmap {
 };
 
 class CActionBitmap_Corporation : public bases::CActionBitmap {
- public:
-  using Base = bases::CActionBitmap;
-  using Base::Base;
-};
-
-class CActionBitmap_Covers : public bases::CActionBitmap {
- public:
-  using Base = bases::CActionBitmap;
-  using Base::Base;
-};
-
-class CActionBitmap_Exceptions : public bases::CActionBitmap {
- public:
-  using Base = bases::CActionBitmap;
-  using Base::Base;
-};
-
-class CActionBitmap_Inserts : public bases::CActionBitmap {
  public:
   using Base = bases::CActionBitmap;
   using Base::Base;
@@ -265,12 +237,6 @@ class CBitmapCtrl_Lightness : public bases::CBitmapCtrl {
 class CBitmapCtrl_OutputColor : public bases::CSelectOptionBitmap {
  public:
   using Base = bases::CSelectOptionBitmap;
-  using Base::Base;
-};
-
-class CButton_AddSPPages : public bases::CButton {
- public:
-  using Base = bases::CButton;
   using Base::Base;
 };
 
@@ -323,12 +289,6 @@ class CButton_DefaultPaperOutput : public bases::CButton {
 };
 
 class CButton_DefaultProFile : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
-class CButton_DefaultSPPaper : public bases::CButton {
  public:
   using Base = bases::CButton;
   using Base::Base;
@@ -456,54 +416,6 @@ class CButton_SPSelectPaper : public bases::CButtonSummary {
   using Base::Base;
 };
 
-class CButton_SP_AddCovers : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
-class CButton_SP_AddExceptions : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
-class CButton_SP_AddInserts : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
-class CButton_SP_Delete : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
-class CButton_SP_DeleteAll : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
-class CButton_SP_Edit : public bases::CButton_DOT {
- public:
-  using Base = bases::CButton_DOT;
-  using Base::Base;
-};
-
-class CButton_SP_Help : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
-class CButton_SP_Undo : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
 class CButton_URLOk : public OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_URLOk> {
  public:
   using Base = OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_URLOk>;
@@ -525,12 +437,6 @@ class CCheckBox_PerfectBinding : public OwnsHandler<bases::CCheckBox, ::Qvpf::CC
 class CCheckBox_TonerSave : public bases::CCheckBox {
  public:
   using Base = bases::CCheckBox;
-  using Base::Base;
-};
-
-class CComboBox_CoverOptions : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_CoverOptions> {
- public:
-  using Base = OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_CoverOptions>;
   using Base::Base;
 };
 
@@ -590,18 +496,6 @@ class CComboBox_ImageOrder : public bases::CComboBox {
   using Base = bases::CComboBox;
   using Base::Base;
   bool Initialize(CToolTip* tooltip) override;
-};
-
-class CComboBox_InsertOptions : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_InsertOptions> {
- public:
-  using Base = OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_InsertOptions>;
-  using Base::Base;
-};
-
-class CComboBox_NoChange : public bases::CComboBox {
- public:
-  using Base = bases::CComboBox;
-  using Base::Base;
 };
 
 class CComboBox_OutputColor : public bases::CComboBox {
@@ -691,18 +585,6 @@ class CEditBox_MailBoxNumber : public bases::CEditBox_Value {
 class CEditBox_MailboxPassword : public bases::CEditBoxSBCS {
  public:
   using Base = bases::CEditBoxSBCS;
-  using Base::Base;
-};
-
-class CEditBox_Pages : public OwnsHandler<bases::CEditBox, ::Qvpf::CCstHandler_InsertOptions> {
- public:
-  using Base = OwnsHandler<bases::CEditBox, ::Qvpf::CCstHandler_InsertOptions>;
-  using Base::Base;
-};
-
-class CEditBox_SPPaperSummary : public bases::CEditBox_Summary {
- public:
-  using Base = bases::CEditBox_Summary;
   using Base::Base;
 };
 
@@ -823,12 +705,6 @@ class CListBox_WaterMark : public bases::CListBox {
   using Base::Base;
 };
 
-class CListView_SP_Summary : public bases::CListView {
- public:
-  using Base = bases::CListView;
-  using Base::Base;
-};
-
 // Deletes the current user watermark after asking; greyed for a predefined one.
 class CMenuAction_DelWM : public HoldsWatermarks<bases::CMenuAction> {
  public:
@@ -852,30 +728,6 @@ class CMenuAction_NewWM : public HoldsWatermarks<bases::CMenuAction> {
   using Base::Base;
   bool OnSelect(UINT id) override;
   UINT GetMenuState() override;
-};
-
-class CMenuAction_SPNoChange : public bases::CMenuAction {
- public:
-  using Base = bases::CMenuAction;
-  using Base::Base;
-};
-
-class CMenuAction_SPTray8Inserter : public bases::CMenuAction {
- public:
-  using Base = bases::CMenuAction;
-  using Base::Base;
-};
-
-class CMenuItems_SPPaper : public bases::CMenuItems {
- public:
-  using Base = bases::CMenuItems;
-  using Base::Base;
-};
-
-class CMenuItems_SPPaperInDevice : public CMenuItems_PaperInDevice {
- public:
-  using Base = CMenuItems_PaperInDevice;
-  using Base::Base;
 };
 
 // One menu item per watermark entry, the current one checked.
@@ -970,12 +822,6 @@ class CRadioButtons_WmPosition : public bases::CRadioButtons {
   using Base = bases::CRadioButtons;
   using Base::Base;
   LRESULT OnCommand(CMsgInfo& message) override;
-};
-
-class CSelectOptionBitmap_NoChange : public bases::CSelectOptionBitmap {
- public:
-  using Base = bases::CSelectOptionBitmap;
-  using Base::Base;
 };
 
 class CSpinEditBox_Density : public bases::CSpinEditBox {

@@ -42,6 +42,8 @@ std::unique_ptr<T> Construct(const BuildRequest& r) {
   } else if constexpr (std::is_base_of_v<bases::CButtonSummary, T>) {
     const std::string& layout = v.summaryLayout.empty() || v.summaryLayout == "*" ? r.layout : v.summaryLayout;
     return std::make_unique<T>(r.owner, r.data, r.window, r.item, layout, v.summaryItem);
+  } else if constexpr (std::is_constructible_v<T, CSystemUIInfo*, IDataMgr*, HWND, std::string, std::string, bool>) {
+    return std::make_unique<T>(r.owner, r.data, r.window, r.item, r.layout, v.direction.value_or(false));
   } else if constexpr (std::is_base_of_v<bases::CButton, T>) {
     return std::make_unique<T>(r.owner, r.data, r.window, r.item, r.layout);
   } else if constexpr (std::is_constructible_v<T, CSystemUIInfo*, IDataMgr*, HWND, std::string, int, std::string>) {

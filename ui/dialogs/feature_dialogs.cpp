@@ -7,6 +7,8 @@
 #include "ui/dialogs/navi_dialog.h"
 #include "ui/dialogs/poster_dialogs.h"
 #include "ui/dialogs/separator_dialogs.h"
+#include "ui/dialogs/sp_add_dialogs.h"
+#include "ui/dialogs/sp_size_dialogs.h"
 
 namespace Qvpf {
 
@@ -17,6 +19,8 @@ void InstallFeatureDialogs() {
   InstallBookletDialogs();
   InstallPosterDialogs();
   InstallMixedSizeDialog();
+  InstallSpecialPagesDialogs();
+  InstallSpecialPagesAddDialogs();
   InstallCustomFormDialog();
   InstallNaviDialog();
 }

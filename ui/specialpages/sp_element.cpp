@@ -58,6 +58,17 @@ long long Points(long long tenths_mm) {
   return tenths_mm < 0 ? -value : value;
 }
 
+// Steps 2 to 5 of a cover's or an insert's paper text: the inserter when it
+// feeds the page and is not hidden, else the paper.
+std::u16string InserterOrPaper(IDataMgr& data, const std::string& inserter, const std::u16string& paper) {
+  if (inserter == "On" && data.GetConstraintKind("SPTray8Inserter") != kConstraintHide) {
+    return FeatureName(data, "SPTray8Inserter");
+  }
+  return paper;
+}
+
+}  // namespace
+
 bool IsTabPaper(const std::string& type) {
   return type == "Tab1" || type == "Tab2" || type == "Tab3" || type == "Tab4" || type == "Tab1Exception" ||
          type == "Tab2Exception";
@@ -69,17 +80,6 @@ std::u16string FormatTabNumberSuffix(IDataMgr& data, const std::string& type) {
   if (data.GetCurrentOptionInt("NumberInSequence", number) != S_OK) number = 0;
   return FeatureName(data, "Parentheses_Left") + Decimal(number) + FeatureName(data, "Parentheses_Right");
 }
-
-// Steps 2 to 5 of a cover's or an insert's paper text: the inserter when it
-// feeds the page and is not hidden, else the paper.
-std::u16string InserterOrPaper(IDataMgr& data, const std::string& inserter, const std::u16string& paper) {
-  if (inserter == "On" && data.GetConstraintKind("SPTray8Inserter") != kConstraintHide) {
-    return FeatureName(data, "SPTray8Inserter");
-  }
-  return paper;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // CSPElement
@@ -139,9 +139,8 @@ bool CSPElement::LessByStartPage(const CSPElement* a, const CSPElement* b) {
 }
 
 bool CSPElement::SamePaper(const CSPElement& other) const {
-  return paper_size_ == other.paper_size_ && paper_color_ == other.paper_color_ &&
-         paper_type_ == other.paper_type_ && units_ == other.units_ && custom_length_ == other.custom_length_ &&
-         custom_width_ == other.custom_width_;
+  return paper_size_ == other.paper_size_ && paper_color_ == other.paper_color_ && paper_type_ == other.paper_type_ &&
+         units_ == other.units_ && custom_length_ == other.custom_length_ && custom_width_ == other.custom_width_;
 }
 
 std::u16string CSPElement::FormatCustomSize(int width, int length, const std::string& units, IDataMgr& data) {
@@ -197,8 +196,8 @@ std::u16string CSPElement::PaperPart(IDataMgr& data) const {
 CSP_CoverElement::CSP_CoverElement(const std::string& cover_option, const std::string& paper_size,
                                    const std::string& paper_color, const std::string& paper_type,
                                    const std::string& printing_option, const std::string& tray8_inserter,
-                                   const std::string& units, int32_t custom_length, int32_t custom_width,
-                                   int32_t kind, int32_t selection_state)
+                                   const std::string& units, int32_t custom_length, int32_t custom_width, int32_t kind,
+                                   int32_t selection_state)
     : CSPElement(paper_size, paper_color, paper_type, units, custom_length, custom_width, kind, selection_state),
       cover_option_(cover_option),
       printing_option_(printing_option),
@@ -230,11 +229,9 @@ std::unique_ptr<CSPElement> CSP_CoverElement::Clone() const { return std::make_u
 
 CSP_InsertElement::CSP_InsertElement(const std::string& insert_option, const std::string& paper_size,
                                      const std::string& paper_color, const std::string& paper_type,
-                                     const std::string& tray8_inserter, const std::string& units,
-                                     int32_t sheet_count, int32_t page, int32_t custom_length, int32_t custom_width,
-                                     int32_t selection_state)
-    : CSPElement(paper_size, paper_color, paper_type, units, custom_length, custom_width, kSPInsert,
-                 selection_state),
+                                     const std::string& tray8_inserter, const std::string& units, int32_t sheet_count,
+                                     int32_t page, int32_t custom_length, int32_t custom_width, int32_t selection_state)
+    : CSPElement(paper_size, paper_color, paper_type, units, custom_length, custom_width, kSPInsert, selection_state),
       insert_option_(insert_option),
       tray8_inserter_(tray8_inserter),
       sheet_count_(sheet_count),

@@ -35,6 +35,12 @@ inline constexpr unsigned kSPStrExceptionKind = 54440;
 inline constexpr unsigned kSPStrCustomColor = 54444;
 inline constexpr unsigned kSPStrCustomType = 54445;
 
+// The tab paper types: "Tab1" to "Tab4", "Tab1Exception", "Tab2Exception".
+bool IsTabPaper(const std::string& type);
+// The tab number of a tab paper type: "NumberInSequence" between the display names of
+// "Parentheses_Left" and "Parentheses_Right"; empty for any other type.
+std::u16string FormatTabNumberSuffix(IDataMgr& data, const std::string& type);
+
 class CSPElement {
  public:
   CSPElement(const std::string& paper_size, const std::string& paper_color, const std::string& paper_type,
@@ -114,9 +120,9 @@ class CSPElement {
 class CSP_CoverElement : public CSPElement {
  public:
   CSP_CoverElement(const std::string& cover_option, const std::string& paper_size, const std::string& paper_color,
-                   const std::string& paper_type, const std::string& printing_option,
-                   const std::string& tray8_inserter, const std::string& units, int32_t custom_length,
-                   int32_t custom_width, int32_t kind, int32_t selection_state);
+                   const std::string& paper_type, const std::string& printing_option, const std::string& tray8_inserter,
+                   const std::string& units, int32_t custom_length, int32_t custom_width, int32_t kind,
+                   int32_t selection_state);
 
   std::string GetCoverOption() const override { return cover_option_; }
   std::string GetCoverPrintingOption() const override { return printing_option_; }

@@ -15,7 +15,8 @@
 //   NM_DBLCLK, NM_RCLICK, TVN_KEYDOWN, TVN_DELETEITEM;
 // - list view: LVN_ITEMCHANGING / LVN_ITEMCHANGED for each item whose state
 //   changes, LVN_INSERTITEM, LVN_DELETEITEM, LVN_DELETEALLITEMS, NM_CLICK,
-//   NM_DBLCLK, LVN_KEYDOWN;
+//   NM_DBLCLK, LVN_KEYDOWN; its own tool tip (LVM_GETTOOLTIPS, made on first
+//   request) asks the list itself for the text of the row under the cursor;
 // - tool tip: tools by window (TTF_IDISHWND) or by rectangle of a window;
 //   TOOLINFOW of 56, 64 or 72 bytes; a tool's text may be a callback
 //   (LPSTR_TEXTCALLBACKW): the tip asks its window with TTN_GETDISPINFOW when
@@ -355,6 +356,7 @@ struct TVHITTESTINFO {
 #define LVM_GETITEMRECT (LVM_FIRST + 14)
 #define LVM_HITTEST (LVM_FIRST + 18)
 #define LVM_ENSUREVISIBLE (LVM_FIRST + 19)
+#define LVM_GETTOOLTIPS (LVM_FIRST + 78)
 #define LVM_DELETECOLUMN (LVM_FIRST + 28)
 #define LVM_GETCOLUMNWIDTH (LVM_FIRST + 29)
 #define LVM_SETCOLUMNWIDTH (LVM_FIRST + 30)

@@ -30,6 +30,9 @@ struct ListViewData : ControlData {
   HIMAGELIST images[3] = {};
   HFONT font = nullptr;
   COLORREF back = CLR_NONE;
+  // The list's own tool tip, made on first request: one window tool of the
+  // list whose text the list is asked for (TTN_GETDISPINFOW).
+  HWND tips = nullptr;
 };
 
 ListViewData& Data(Window& w) { return StateOf<ListViewData>(w); }
@@ -122,7 +125,8 @@ void Fill(LvItem& item, const LVITEMW& in) {
     std::size_t sub = static_cast<std::size_t>(std::max(0, in.iSubItem));
     if (item.texts.size() <= sub) item.texts.resize(sub + 1);
     if (sub == 0) item.callback = in.pszText == LPSTR_TEXTCALLBACKW;
-    item.texts[sub] = in.pszText == LPSTR_TEXTCALLBACKW ? std::u16string() : TextArg(reinterpret_cast<LPARAM>(in.pszText));
+    item.texts[sub] =
+        in.pszText == LPSTR_TEXTCALLBACKW ? std::u16string() : TextArg(reinterpret_cast<LPARAM>(in.pszText));
   }
   if (in.iSubItem != 0) return;
   if (in.mask & LVIF_IMAGE) item.image = in.iImage;
@@ -366,6 +370,25 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wparam, LPARAM l
     }
     case LVM_ENSUREVISIBLE:
       return index >= 0 && index < n;
+    case LVM_GETTOOLTIPS: {
+      if (!d.tips || !IsWindow(d.tips)) {
+        d.tips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX, 0, 0, 0, 0, window,
+                                 nullptr, nullptr, nullptr);
+        if (!d.tips) return 0;
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = window;
+        tool.uId = reinterpret_cast<UINT_PTR>(window);
+        tool.lpszText = LPSTR_TEXTCALLBACKW;
+        SendMessageW(d.tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+      }
+      return reinterpret_cast<LRESULT>(d.tips);
+    }
+    case WM_DESTROY:
+      if (d.tips && IsWindow(d.tips)) DestroyWindow(d.tips);
+      d.tips = nullptr;
+      return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:

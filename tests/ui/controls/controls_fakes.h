@@ -5,6 +5,7 @@
 // dialog window with child windows of given ids.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <list>
 #include <map>
@@ -293,6 +294,24 @@ class FakeCstHandler : public Qvpf::ICstHandler {
 inline FakeDataMgr::FakeDataMgr() : handler_(std::make_unique<FakeCstHandler>(this)) {}
 inline FakeDataMgr::~FakeDataMgr() = default;
 inline Qvpf::ICstHandler* FakeDataMgr::GetConstraintHandler() { return handler_.get(); }
+
+// The control fakes with a binary value store (settings such as
+// "SpecialPagesSummary" or "wmLogfont").
+class FakeDataMgrWithValues : public FakeDataMgr {
+ public:
+  HRESULT GetCurrentValue(const std::string& feature, BYTE* buffer, DWORD* size) override {
+    auto it = values.find(feature);
+    if (it == values.end() || !size || *size < it->second.size()) return E_FAIL;
+    std::copy(it->second.begin(), it->second.end(), buffer);
+    *size = static_cast<DWORD>(it->second.size());
+    return S_OK;
+  }
+  HRESULT SetCurrentValue(const std::string& feature, const BYTE* data, DWORD size) override {
+    values[feature].assign(data, data + size);
+    return S_OK;
+  }
+  std::map<std::string, std::vector<BYTE>> values;
+};
 
 // A control that records the dialogs its options open.
 template <class Base>

@@ -115,6 +115,21 @@ TEST_F(PaperMenusTest, TheCustomLineRunsItsDialogOnly) {
   EXPECT_EQ(data.settings["PaperSize"], "A4");
 }
 
+TEST_F(PaperMenusTest, TheCustomLinesTextIsFilledAsAFormatAndNothingMore) {
+  const struct {
+    std::u16string format;
+    std::u16string text;
+  } cases[] = {
+      {u"Custom %s x %s mm (100%%)", u"Custom 210 x 297 mm (100%)"},
+      {u"%s, %s, %s, %n %1", u"210, 297, %s, %n %1"},
+  };
+  for (const auto& c : cases) {
+    data.features["PaperSize"].options.back().second = c.format;
+    auto menu = Build<Qvpf::CMenuItems_PaperSize>("MI_PaperSize");
+    EXPECT_EQ(LinesOf(*menu).back().text, c.text);
+  }
+}
+
 TEST_F(PaperMenusTest, TrayLinesDescribeTheirPaper) {
   data.settings["PaperDirection_Tray3"] = "Odd";
   auto menu = Build<Qvpf::CMenuItems_InputBin>("MI_InputBin");

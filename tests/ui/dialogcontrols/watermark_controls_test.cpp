@@ -18,22 +18,7 @@
 
 namespace {
 
-// The control fakes with a binary value store ("wmLogfont").
-class WatermarkControlsData : public qvtest::FakeDataMgr {
- public:
-  HRESULT GetCurrentValue(const std::string& feature, BYTE* buffer, DWORD* size) override {
-    auto it = values.find(feature);
-    if (it == values.end() || !size || *size < it->second.size()) return E_FAIL;
-    std::memcpy(buffer, it->second.data(), it->second.size());
-    *size = static_cast<DWORD>(it->second.size());
-    return S_OK;
-  }
-  HRESULT SetCurrentValue(const std::string& feature, const BYTE* data, DWORD size) override {
-    values[feature].assign(data, data + size);
-    return S_OK;
-  }
-  std::map<std::string, std::vector<BYTE>> values;
-};
+using WatermarkControlsData = qvtest::FakeDataMgrWithValues;
 
 LOGFONTW Font(LONG height, const std::u16string& face) {
   LOGFONTW font{};

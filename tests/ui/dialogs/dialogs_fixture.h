@@ -49,7 +49,8 @@ inline constexpr char kDialogTemplates[] = R"({
   }
 })";
 
-class DialogsTest : public ::testing::Test {
+template <class Data>
+class DialogsTestOf : public ::testing::Test {
  protected:
   void SetUp() override {
     auto file = plat::ResourceFile::Parse(kDialogTemplates);
@@ -80,8 +81,10 @@ class DialogsTest : public ::testing::Test {
     return out;
   }
 
-  FakeDataMgr data;
+  Data data;
   FakeOwner owner;
 };
+
+class DialogsTest : public DialogsTestOf<FakeDataMgr> {};
 
 }  // namespace qvtest

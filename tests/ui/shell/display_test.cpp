@@ -96,7 +96,6 @@ TEST(DisplayFactory, MakesTheClassOfTheNameElseTheGenericDisplayOfTheLayoutType)
       {kTab, "tab_t013_basic", typeid(Qvpf::CDspTab)},  // letter case counts
       {kTab, "TAB_Y", typeid(void)},
       {kTab, "NOT_IN_LAYOUT", typeid(void)},
-      {kDialog, "D032_InstallableOptions", typeid(Qvpf::CDlgSpecifyPaperSize)},
       {kDialog, "DLG_D032_InstallableOptions", typeid(Qvpf::CDspDlg)},
       {kDialog, "DLG_D029_About_KVJ", typeid(Qvpf::CDlgAbout)},
       {kDialog, "DLG_SHEET", typeid(Qvpf::CDspPropSheet)},

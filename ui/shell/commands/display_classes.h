@@ -95,13 +95,6 @@ QV_FLAGGED_DIALOG(CDlgAdvancedTraySelection, "IsOpenAdvancedTraySelection")
     using Base::Base;                 \
   };
 QV_PLAIN_DISPLAY(CDlgAbout, CDspDlg)
-QV_PLAIN_DISPLAY(CDlgAddCovers, CDspDlg)
-QV_PLAIN_DISPLAY(CDlgAddInserts, CDspDlg)
-QV_PLAIN_DISPLAY(CDlgAddExceptions, CDspDlg)
-QV_PLAIN_DISPLAY(CDlgSpecifyPaperSize, CDspDlg)
-QV_PLAIN_DISPLAY(CDlgSepcialPage, CDspDlg)
-QV_PLAIN_DISPLAY(CDlgSPSpecifyPaperSize, CDspDlg)
-QV_PLAIN_DISPLAY(CDlgSPSpecifyPaperSize2nd, CDspDlg)
 QV_PLAIN_DISPLAY(CDlgProFileSettings, CDspPropPage)
 QV_PLAIN_DISPLAY(CDlgBodyFinishingSettings, CDspPropPage)
 #undef QV_PLAIN_DISPLAY

@@ -43,15 +43,6 @@ const std::unordered_map<std::string, Maker<CDspDlg>>& DialogTable() {
       {"DLG_D029_About", MakeDisplay<CDspDlg, CDlgAbout>()},
       {"DLG_D029_About_QV", MakeDisplay<CDspDlg, CDlgAbout>()},
       {"DLG_D029_About_KVJ", MakeDisplay<CDspDlg, CDlgAbout>()},
-      {"DLG_D035_AddCovers", MakeDisplay<CDspDlg, CDlgAddCovers>()},
-      {"DLG_D036_AddInserts", MakeDisplay<CDspDlg, CDlgAddInserts>()},
-      {"DLG_D037_AddExceptions", MakeDisplay<CDspDlg, CDlgAddExceptions>()},
-      {"DLG_D034_SpecifyPaperSize", MakeDisplay<CDspDlg, CDlgSpecifyPaperSize>()},
-      // Written without the "DLG_" prefix that every other dialog carries.
-      {"D032_InstallableOptions", MakeDisplay<CDspDlg, CDlgSpecifyPaperSize>()},
-      {"DLG_D045_SpecialPages", MakeDisplay<CDspDlg, CDlgSepcialPage>()},
-      {"DLG_D040_SPSpecifyPaperSize", MakeDisplay<CDspDlg, CDlgSPSpecifyPaperSize>()},
-      {"DLG_D040_SPSpecifyPaperSize2nd", MakeDisplay<CDspDlg, CDlgSPSpecifyPaperSize2nd>()},
   };
   return *table;
 }

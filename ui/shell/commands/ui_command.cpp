@@ -386,7 +386,7 @@ void CUICmd_Default::CollectItemFeatures(const std::string& item, FeatureList& f
   }
 }
 
-void CUICmd_Default::CollectFeatures(FeatureList& features) {
+void CUICmd_Default::CollectLayoutFeatures(FeatureList& features) {
   FeatureList items;
   CollectLayoutItems(layout_name_, items);
   for (const std::string& item : items) {
@@ -396,6 +396,10 @@ void CUICmd_Default::CollectFeatures(FeatureList& features) {
       // A name the layout does not know adds nothing.
     }
   }
+}
+
+void CUICmd_Default::CollectFeatures(FeatureList& features) {
+  CollectLayoutFeatures(features);
   FilterBySheetKind(features);
   KeepStoredFeatures(features);
   RemoveHeaderFooterFeatures(features);

@@ -189,6 +189,9 @@ class CUICmd_Default : public CUICmd_DefaultBase {
   virtual void CollectItemFeatures(const std::string& item, FeatureList& features);
   virtual int CollectChangedFeatures(const FeatureList& features, FeatureList& changed);
   virtual void CollectFeatures(FeatureList& features);
+  // The features of the layout's items and of the layouts under it, before
+  // any filter.
+  void CollectLayoutFeatures(FeatureList& features);
 
  protected:
   std::string layout_name_;
