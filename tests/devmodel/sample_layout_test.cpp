@@ -219,6 +219,9 @@ TEST_F(SampleLayout, EveryElementIsReachableAndNamesWhatExists) {
                              "DLG_D040_SPSpecifyPaperSize2nd", "DLG_D045_SpecialPages"}) {
     Reach(dialog, reached);
   }
+  // The print margins dialog and the paper navigation wizard open from
+  // buttons the sample's tabs leave out.
+  for (const char* dialog : {"DLG_D071_PrintMargins", "DLG_D081_Navi"}) Reach(dialog, reached);
   EXPECT_EQ(reached, defined);
 
   std::u16string folder;

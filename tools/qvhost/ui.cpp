@@ -29,7 +29,7 @@
 //                       Apply with its messages, the settings changed
 //                       (ui_sheet.cpp)
 //   qvhost ui dialog NAME [--no-permission] [--set F=O]... [--type ITEM=TEXT]...
-//                   [--click ITEM]... [--ok|--cancel]
+//                   [--click ITEM]... [--watch] [--ok|--cancel]
 //                       a feature dialog opened through its UI command: its
 //                       controls, the user played on them, each message box,
 //                       the result and the settings changed (ui_dialog.cpp)
@@ -42,7 +42,12 @@
 //                       (ui_special_pages.cpp)
 //   qvhost ui job [--ps] [--pages N] [--set F=O]... [--png DIR]
 //                       a job's document events through the plug-in on the
-//                       default devmode with the settings given (ui_job.cpp)
+//                       default devmode with the settings given (ui_job.cpp);
+//                       under --ps each page's injection texts by point
+//   qvhost ui coversheet [--pclxl] [--letter] [--out FILE] [--png FILE]
+//                       the fax cover sheet of a sample information block as
+//                       a PostScript or PCL XL page, or its layout through the
+//                       screen back end as a PNG (ui_coversheet.cpp)
 //   qvhost ui preview [--mixed] [--set F=O]... [--png FILE]
 //                       the finishing preview's layers, tips and finisher
 //                       pictures, and its picture as a PNG; with --mixed the
@@ -88,6 +93,7 @@
 #include "tools/qvhost/command.h"
 #include "ui/devcaps/devcaps_handler.h"
 #include "tools/qvhost/sample_printer.h"
+#include "tools/qvhost/ui_coversheet.h"
 #include "tools/qvhost/ui_devconfig.h"
 #include "tools/qvhost/ui_devmode.h"
 #include "tools/qvhost/ui_favorites.h"
@@ -104,6 +110,7 @@ int RunUiPreview(const Args& args);
 int RunUiControls(const Args& args);
 int RunUiPosterCheck(const Args& args);
 int RunUiSummary(const Args& args);
+int RunUiForms(const Args& args);
 
 namespace {
 
@@ -522,11 +529,13 @@ int Run(const Args& args) {
   if (!args.empty() && args[0] == "controls") return RunUiControls(args);
   if (!args.empty() && args[0] == "poster-check") return RunUiPosterCheck(args);
   if (!args.empty() && args[0] == "summary") return RunUiSummary(args);
+  if (!args.empty() && args[0] == "forms") return RunUiForms(args);
   // The special pages run in the host's process, over the framework.
   if (!args.empty() && args[0] == "special-pages") return RunSpecialPages(args);
   // The watermarks run in the host's process, over the framework.
   if (!args.empty() && args[0] == "watermarks") return RunWatermarks(args);
   if (!args.empty() && args[0] == "watermark") return RunWatermark(args);
+  if (!args.empty() && args[0] == "coversheet") return RunCoverSheet(args);
   const bool devcaps = !args.empty() && args[0] == "devcaps";
   const bool job = !args.empty() && args[0] == "job";
   DevcapsOptions options;
@@ -540,7 +549,8 @@ int Run(const Args& args) {
                  "usage: qvhost ui devmode|ticket|devcaps [--ps] [--paper N] [--refresh] [INDEX...]|favourites "
                  "[...]|sheet|menu NAME [...]|dialog NAME [...]|controls [LAYOUT]|special-pages ...|job [--ps] "
                  "[--pages N] [--set F=O]... [--png DIR]|preview [...]|watermarks [...]|watermark [...]|poster-check "
-                 "[--set F=O]...|summary [--set F=O]...\n");
+                 "[--set F=O]...|summary [--set F=O]...|coversheet [--pclxl] [--out FILE] [--png FILE]|forms [list | "
+                 "save NAME W L [--shared] | delete NAME]... [--png FILE]\n");
     return 2;
   }
   CoInitialize(nullptr);
@@ -564,7 +574,7 @@ int Run(const Args& args) {
 
 Command ui("ui",
            "loads the user-interface plug-in: devmode | ticket | devcaps | favourites | sheet | menu | dialog | "
-           "special-pages | controls | job | preview | watermarks | watermark | poster-check | summary",
+           "special-pages | controls | job | preview | watermarks | watermark | poster-check | summary | coversheet",
            Run);
 
 }  // namespace

@@ -2,16 +2,15 @@
 
 #include <cstring>
 
-#include "common/resource_handler.h"
 #include "constraints/cst_numbered_messages.h"
 #include "ddm/hvb_handler.h"
 #include "devmodel/hvb_info.h"
-#include "devmodel/layout_handler.h"
 #include "platform/gdi.h"
 #include "platform/window.h"
 #include "settings/data_mgr.h"
 #include "settings/private_devmode.h"
 #include "settings/rule_helpers.h"
+#include "ui/docevent/doc_event_data.h"
 #include "ui/docevent/render_send_data.h"
 #include "ui/docevent/watermark_stamp.h"
 
@@ -107,18 +106,8 @@ bool CDocEventPCLPLW::IsStampingUnreachable() {
 }
 
 void CDocEventPCLPLW::ShowUnreachableMessage() {
-  std::u16string folder;
-  if (description_) description_->GetSourceFolder(folder);
-  CResourceHandler resources(folder);
-  CLayoutHandler layout;
-  try {
-    layout.Initialize(description_, &manager_);
-  } catch (const std::invalid_argument&) {
-  }
-  CDataMgr data;
-  data.SetDeviceModelMgr(&manager_);
-  data.SetLayoutHandler(&layout);
-  data.SetResourceHandler(&resources);
+  CDocEventData scope(description_, manager_);
+  CDataMgr& data = scope.data();
   std::u16string library;
   data.GetResourceDllName(u"String", library);
   HWND parent = GetActiveWindow();

@@ -43,8 +43,6 @@ const std::unordered_map<std::string, Maker<CDspDlg>>& DialogTable() {
       {"DLG_D029_About", MakeDisplay<CDspDlg, CDlgAbout>()},
       {"DLG_D029_About_QV", MakeDisplay<CDspDlg, CDlgAbout>()},
       {"DLG_D029_About_KVJ", MakeDisplay<CDspDlg, CDlgAbout>()},
-      {"DLG_D052_CustomForm", MakeDisplay<CDspDlg, CDlgCustomForm>()},
-      {"DLG_D081_Navi", MakeDisplay<CDspDlg, CDlgNavi>()},
   };
   return *table;
 }
