@@ -3,7 +3,7 @@
 #include <climits>
 #include <vector>
 
-#include "common/code_page_conversion.h"
+#include "platform/layer.h"
 #include "ui/specialpages/sp_display_info.h"
 
 namespace Qvpf {
@@ -33,7 +33,8 @@ int CheckPageList(const std::u16string& text, int min_page, int max_page, const 
     }
     if (huge || page < min_page || page > max_page) return kPageListOutOfRange;
   }
-  const std::string narrow = WideToUtf8(text);
+  // Every character goes to the parser, a NUL among them.
+  const std::string narrow = plat::ToUtf8(text);
   std::size_t start = 0;
   while (start <= narrow.size()) {
     std::size_t comma = narrow.find(',', start);

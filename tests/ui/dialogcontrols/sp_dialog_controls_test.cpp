@@ -67,6 +67,8 @@ TEST(SPPageListCheck, TheTextRulesComeBeforeEveryOtherCheck) {
   EXPECT_EQ(CheckPageList(u"99", 1, 20, refuse), 1) << "refused before the range check";
   EXPECT_EQ(CheckPageList(u"", 1, 20, refuse), 0) << "the empty list is never checked";
   EXPECT_EQ(CheckPageList(u"99", 1, 20, accept), 3);
+  // Nothing after a NUL goes unread.
+  EXPECT_EQ(CheckPageList(std::u16string(u"52-\0\0x", 6), 1, 99, accept), 1);
 }
 
 class SPPageBoxTest : public qvtest::ControlsTest {
