@@ -2,11 +2,9 @@
 
 #include <cstring>
 
-#include "common/resource_handler.h"
 #include "constraints/cst_numbered_messages.h"
 #include "ddm/hvb_handler.h"
 #include "devmodel/hvb_info.h"
-#include "devmodel/layout_handler.h"
 #include "platform/gdi.h"
 #include "platform/window.h"
 #include "settings/data_mgr.h"
@@ -14,6 +12,7 @@
 #include "settings/rule_helpers.h"
 #include "ui/docevent/render_send_data.h"
 #include "ui/docevent/watermark_stamp.h"
+#include "ui/shell/sheet/model_data_context.h"
 
 namespace Qvpf {
 
@@ -107,23 +106,8 @@ bool CDocEventPCLPLW::IsStampingUnreachable() {
 }
 
 void CDocEventPCLPLW::ShowUnreachableMessage() {
-  std::u16string folder;
-  if (description_) description_->GetSourceFolder(folder);
-  CResourceHandler resources(folder);
-  CLayoutHandler layout;
-  try {
-    layout.Initialize(description_, &manager_);
-  } catch (const std::invalid_argument&) {
-  }
-  CDataMgr data;
-  data.SetDeviceModelMgr(&manager_);
-  data.SetLayoutHandler(&layout);
-  data.SetResourceHandler(&resources);
-  std::u16string library;
-  data.GetResourceDllName(u"String", library);
-  HWND parent = GetActiveWindow();
-  if (!parent) parent = GetForegroundWindow();
-  CCstMessage_111(&data, library, parent).Show();
+  CModelDataContext context(description_, &manager_);
+  CCstMessage_111(context.data(), context.string_library(), context.parent()).Show();
 }
 
 INT CDocEventPCLPLW::OnResetDCPost(ULONG in_size, PVOID in, ULONG out_size, PVOID out) {
