@@ -17,6 +17,7 @@
 #include "devmodel/device_model_mgr.h"
 #include "jobheader/job_owner_info.h"
 #include "platform/wintypes.h"
+#include "ui/shell/sheet/job_owner_services.h"
 
 struct IUnknown;
 
@@ -173,13 +174,5 @@ class CDocEvent {
   bool render_settings_fetched_ = false;
   std::unique_ptr<AppSettingsSession> app_settings_;
 };
-
-// A device-description capability: "*" + name + ":" reads exactly "True".
-bool IsCapabilitySupported(IDeviceModelMgr* manager, const std::string& name);
-
-// Entry 10 of the job-owner block: the job client identifier, when
-// "JobMon_IF_Version" reads 256 or more and the identifier is not switched
-// off for the driver.
-void StoreJobClientId(HANDLE printer, IDeviceModelMgr* manager, CJobOwnerInfo& job_owner);
 
 }  // namespace Qvpf
