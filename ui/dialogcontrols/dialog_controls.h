@@ -171,6 +171,11 @@ class CButton_OpenHalvionSettings : public bases::CButton {
                               std::string layout_name);
   ~CButton_OpenHalvionSettings() override;
   CHvbHandler* GetHvbHandler() const { return hvb.get(); }
+  // Hidden while the hidden-watermark interaction is not enabled.
+  void SetDisplayState(DisplayState state, HWND window) override;
+  // The hidden-watermark library's own settings; the page refreshes when
+  // they were taken over.
+  LRESULT OnCommand(CMsgInfo& message) override;
 
  protected:
   std::unique_ptr<CHvbHandler> hvb;
@@ -466,7 +471,6 @@ class CButton_GetprinterInfomation : public bases::CButton {
   using Base::Base;
 };
 
-
 class CButton_NaviBack : public bases::CButton {
  public:
   using Base = bases::CButton;
@@ -506,10 +510,13 @@ class CButton_OpenLoadSetting : public OwnsHandler<bases::CButton, ::Qvpf::CCstH
   using Base::Base;
 };
 
+// Registers a form file (form_register.h); the page refreshes when the
+// form's name became "FormOverlayName".
 class CButton_OpenRegisterForm : public bases::CButton {
  public:
   using Base = bases::CButton;
   using Base::Base;
+  LRESULT OnCommand(CMsgInfo& message) override;
 };
 
 class CButton_OpenSaveSetting : public bases::CButton {
@@ -517,7 +524,6 @@ class CButton_OpenSaveSetting : public bases::CButton {
   using Base = bases::CButton;
   using Base::Base;
 };
-
 
 // The file dialog for "wmBitmap".
 class CButton_OpenSelectBitmap : public bases::CButton {
@@ -617,7 +623,6 @@ class CCheckBox_AddCustomForm : public OwnsHandler<HoldsForm<bases::CCheckBox>, 
   using Base::Base;
 };
 
-
 class CCheckBox_HFFontBoldItalic : public bases::CCheckBox {
  public:
   using Base = bases::CCheckBox;
@@ -641,8 +646,6 @@ class CCheckBox_TonerSave : public bases::CCheckBox {
   using Base = bases::CCheckBox;
   using Base::Base;
 };
-
-
 
 class CComboBox_CoverOptions : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_CoverOptions> {
  public:
@@ -714,7 +717,6 @@ class CComboBox_InsertOptions : public OwnsHandler<bases::CComboBox, ::Qvpf::CCs
   using Base::Base;
 };
 
-
 class CComboBox_MarginsPaperSize : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_PrintMarginsPaperSize> {
  public:
   using Base = OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_PrintMarginsPaperSize>;
@@ -738,8 +740,6 @@ class CComboBox_OutputMethod : public bases::CComboBox {
   using Base = bases::CComboBox;
   using Base::Base;
 };
-
-
 
 class CComboBox_PaperType_CustomForm : public bases::CComboBox {
  public:
@@ -788,7 +788,6 @@ class CEditBox_AppZoomValue : public bases::CEditBox_Value {
   using Base = bases::CEditBox_Value;
   using Base::Base;
 };
-
 
 class CEditBox_CustomFormName : public bases::CEditBoxMBCS {
  public:
@@ -912,14 +911,12 @@ class CEdit_ADCResult : public bases::CEditBox {
   using Base::Base;
 };
 
-
 class CIconicComboBox_ImageOrder : public bases::CIconicComboBox {
  public:
   using Base = bases::CIconicComboBox;
   using Base::Base;
   bool Initialize(CToolTip* tooltip) override;
 };
-
 
 class CListBox_DualColorHue : public bases::CIconicListBox {
  public:
@@ -1089,7 +1086,6 @@ class CRadioButtons_PageLayout : public bases::CRadioButtons {
   bool Initialize(CToolTip* tooltip) override;
 };
 
-
 class CRadioButtons_PrintPositionUnits
     : public OwnsHandler<bases::CRadioButtons_Units, ::Qvpf::CCstHandler_PrintPositionUnits> {
  public:
@@ -1124,8 +1120,6 @@ class CSelectOptionBitmap_NoChange : public bases::CSelectOptionBitmap {
   using Base = bases::CSelectOptionBitmap;
   using Base::Base;
 };
-
-
 
 class CSpinEditBox_Decimal_CustomForm
     : public OwnsHandler<HoldsForm<bases::CSpinEditBox_Decimal>, ::Qvpf::CCstHandler_Decimal_CustomForm> {
@@ -1191,7 +1185,6 @@ class CSpinEditBox_PerfectBinding : public bases::CSpinEditBox_Decimal {
   using Base::Base;
 };
 
-
 class CSpinEditBox_TabMarginShiftValue
     : public OwnsHandler<bases::CSpinEditBox_Decimal, ::Qvpf::CCstHandler_TabMarginShift> {
  public:
@@ -1212,7 +1205,6 @@ class CStaticText_BookletFinishingUnits
   using Base = OwnsHandler<bases::CStaticText_Units, ::Qvpf::CCstHandler_BookletFinishingUnitsText>;
   using Base::Base;
 };
-
 
 class CStaticText_Favorites : public bases::CStaticTextTitle {
  public:
