@@ -17,6 +17,7 @@
 #include "devmodel/device_model_mgr.h"
 #include "jobheader/job_owner_info.h"
 #include "platform/wintypes.h"
+#include "ui/shell/sheet/account_tool.h"
 #include "ui/shell/sheet/job_owner_services.h"
 
 struct IUnknown;
@@ -24,6 +25,7 @@ struct IUnknown;
 namespace Qvpf {
 
 class AppSettingsSession;
+class IDataMgr;
 class CRenderSendData;
 
 // The private escapes between the two plug-ins (ExtEscape codes on the job's
@@ -142,14 +144,32 @@ class CDocEvent {
   // The 16-bit offset word at `at` bytes into the driver-extra part, 0 when
   // dmDriverExtra is below `minimum`.
   WORD OffsetWordAt(std::size_t at, WORD minimum) const;
-  // The job-type steps of STARTDOC and the completion of STARTDOCPOST, filled
-  // by the job-type and completion code; here they let the job go on.
-  virtual INT RunJobTypeChecks() { return 1; }
-  virtual INT RunAccountingTool() { return 1; }
+  // The job-type steps of STARTDOC (doc_event_job_type.cpp): the print type
+  // and the fax, secure-print and accounting prompts, then the entries the
+  // type needs; 1 or -1.
+  virtual INT RunAccountingTool();
+  virtual INT RunJobTypeChecks();
+  // The completion of STARTDOCPOST before the render data (doc_event_completion.cpp).
   virtual INT CompleteJob() { return 1; }
   // Whether the job is a form print on a shared network printer.
   virtual bool IsSharedFormPrint() { return false; }
 
+ public:
+  // The steps of the job-type checks, for the tests.
+  bool ResolvePrintType(std::string& type);
+  void SetPrintType();
+  bool TakeOneTimeFaxFile();
+  bool PrepareFaxJob(IDataMgr* data, HWND parent, bool& cancelled);
+  static bool NeedsSecurePrintUserId(IDataMgr* data, const std::string& type);
+  bool CheckSecurePrintEntries(IDataMgr* data, const std::u16string& library, HWND parent);
+  // The parent of the prompts: none for a 32-bit application's window while
+  // the plug-in runs in splwow64.
+  HWND JobTypeParentWindow(HWND parent);
+  bool accounting_tool_used() const { return accounting_tool_used_; }
+  const AccountToolDetails& tool_details() const { return tool_details_; }
+  bool print_type_enforced() const { return print_type_enforced_; }
+
+ protected:
   BYTE* private_devmode_ = nullptr;
   std::unique_ptr<BYTE[]> devmode_;
   DWORD devmode_size_ = 0;
@@ -167,6 +187,7 @@ class CDocEvent {
   int driver_kind_;
   CJobOwnerInfo job_owner_;
   bool accounting_tool_used_ = false;
+  AccountToolDetails tool_details_{};
   std::vector<BYTE> fax_cover_sheet_;
   DWORD job_id_ = 0;
   bool settings_bound_ = false;

@@ -52,8 +52,9 @@ inline std::string DocEventDescription(const std::string& pdl = "PCL", const std
 
 class DocEventTest : public ::testing::Test {
  protected:
-  void Install(const std::string& description = DocEventDescription()) {
-    printer_ = std::make_unique<InstalledPrinter>(description);
+  void Install(const std::string& description = DocEventDescription(), const std::string& cfg = {},
+               const std::vector<std::u16string>& extra_files = {}) {
+    printer_ = std::make_unique<InstalledPrinter>(description, cfg, extra_files);
     devmode = BuildWholeDevmode(printer(), printer_->core(), printer_->description());
     ASSERT_FALSE(devmode.empty());
     side = std::make_shared<ScriptedRenderSide>();
