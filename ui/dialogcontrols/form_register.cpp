@@ -21,7 +21,7 @@ namespace Qvpf {
 namespace {
 
 constexpr DWORD kEntryDocument = 2, kEntryServer = 4, kEntryPrinter = 7, kEntryNup = 8, kEntryFormName = 11,
-                kEntryAccount = 16, kEntryJobType = 17;
+                kEntryJobType = 17;
 
 std::u16string String(IDataMgr* data_mgr, UINT id) {
   std::u16string library, text;
@@ -35,13 +35,6 @@ std::u16string FeatureDisplayName(IDataMgr* data_mgr, const char* feature) {
   std::u16string name;
   if (data_mgr) data_mgr->GetFeatureDisplayNameW(feature, name);
   return name;
-}
-
-void PutField(BYTE* blob, const AccountField& field, const WCHAR* text, std::size_t capacity) {
-  std::memset(blob + field.offset, 0, field.units * 2);
-  std::size_t n = 0;
-  while (n < capacity && n + 1 < field.units && text && text[n]) ++n;
-  std::memcpy(blob + field.offset, text, n * 2);
 }
 
 }  // namespace
@@ -135,18 +128,7 @@ void CFormPrinter::FillJobOwnerInfo(CUICmd_RegisterForm& command, IDeviceModelMg
   owner.SetDeviceModel(manager);
   owner.SetUtf8Mode(IsPjlUtf8Setting(manager));
   if (!owner.HasBuffer()) owner.InitBuffer();
-  const bool blob = owner.GetType(kEntryAccount) == kJoiTypeRecord;
-  BYTE account[kAccountRecordSize] = {};
-  if (blob) {
-    owner.GetAccountBlob(account);
-    if (command.tool_used) {
-      DWORD flags = 0;
-      std::memcpy(&flags, account, 4);
-      flags |= kAccFlagOutsideTool;
-      std::memcpy(account, &flags, 4);
-    }
-    owner.SetBytes(kEntryAccount, account, sizeof account);
-  }
+  if (command.tool_used) MarkAccountFromTool(owner);
   PrinterInfoHolder info(manager->GetPrinterHandle(), 2);
   if (!info.Load()) return;
   const auto* printer = info.As<PRINTER_INFO_2W>();
@@ -161,17 +143,7 @@ void CFormPrinter::FillJobOwnerInfo(CUICmd_RegisterForm& command, IDeviceModelMg
     const WORD one = 1;
     owner.SetBytes(kEntryNup, &one, sizeof one);
   }
-  if (command.tool_used && blob) {
-    owner.GetAccountBlob(account);
-    const AccountToolDetails& tool = command.tool_details;
-    PutField(account, kAccJobOwnerName, tool.user_id, std::size(tool.user_id));
-    PutField(account, kAccAccountId, tool.account_id, std::size(tool.account_id));
-    PutField(account, kAccJobOwnerPassword, tool.password, std::size(tool.password));
-    PutField(account, kAccDomainId, tool.domain, std::size(tool.domain));
-    PutField(account, kAccBillingId, nullptr, 0);
-    PutField(account, kAccBillingPassword, nullptr, 0);
-    owner.SetBytes(kEntryAccount, account, sizeof account);
-  }
+  if (command.tool_used) PutToolDetailsInAccount(owner, command.tool_details);
 }
 
 bool CFormPrinter::WriteAll(const void* data, DWORD size) {

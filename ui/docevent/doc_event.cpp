@@ -264,8 +264,10 @@ INT CDocEvent::OnStartDocPost(ULONG in_size, PVOID in, ULONG, PVOID) {
     if (CompleteJob() == -1) return -1;
     StoreJobClientId(printer_, &manager_, job_owner_);
     if (SendRenderData() == -1) return -1;
+    if (IsOption("LaunchWebBrowser", "On")) LaunchAccountWebPage();
   }
   doc_started_ = true;
+  if (create_job_type == 0 && FinishStartedJob() == -1) return -1;
   return 1;
 }
 

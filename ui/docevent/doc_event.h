@@ -149,10 +149,16 @@ class CDocEvent {
   // type needs; 1 or -1.
   virtual INT RunAccountingTool();
   virtual INT RunJobTypeChecks();
-  // The completion of STARTDOCPOST before the render data (doc_event_completion.cpp).
-  virtual INT CompleteJob() { return 1; }
-  // Whether the job is a form print on a shared network printer.
-  virtual bool IsSharedFormPrint() { return false; }
+  // The completion of STARTDOCPOST before the render data
+  // (doc_event_completion.cpp): the form confirmation, the job-owner block
+  // and the job-monitor report; 1 or -1.
+  virtual INT CompleteJob();
+  // After the render data, once the document counts as started: the
+  // customer-specific name checks; 1 or -1.
+  virtual INT FinishStartedJob();
+  // A form print in step with the rendering side on a printer both shared
+  // and on the network.
+  virtual bool IsSharedFormPrint();
 
  public:
   // The steps of the job-type checks, for the tests.
@@ -165,6 +171,19 @@ class CDocEvent {
   // The parent of the prompts: none for a 32-bit application's window while
   // the plug-in runs in splwow64.
   HWND JobTypeParentWindow(HWND parent);
+  // The completion steps.
+  bool ConfirmFormOnSharedPrinter();
+  void CompleteJobOwnerBlock(DWORD job_id);
+  void SetOutputDestination();
+  void ApplyDefaultMailboxBin();
+  bool IsJobMonitorApplicable();
+  void ReportJobToMonitor();
+  bool LaunchAccountWebPage();
+  bool CheckCustomerName(const char* setting);
+  void SetToolAnswers(const AccountToolDetails& details) {
+    tool_details_ = details;
+    accounting_tool_used_ = true;
+  }
   bool accounting_tool_used() const { return accounting_tool_used_; }
   const AccountToolDetails& tool_details() const { return tool_details_; }
   bool print_type_enforced() const { return print_type_enforced_; }

@@ -23,11 +23,7 @@ namespace {
 
 using qvtest::DocEventPick;
 using qvtest::FeatureText;
-
-std::string Text(const char* keyword, const char* value = "") {
-  return FeatureText(keyword, {"*OEMDataType: OEMDM_MUST", "*InputType: Text", "*DataType: STR(64)",
-                               std::string("*DefaultOption: \"") + value + "\""});
-}
+inline std::string Text(const char* keyword, const char* value = "") { return qvtest::DocEventText(keyword, value); }
 
 std::string JobTypeDescription() {
   return qvtest::StringLibraryLines() + "*CapSupport_JOBWAT: True\n" +
@@ -60,12 +56,6 @@ class JobTypeTest : public qvtest::DocEventTest {
     const DOCINFOW* pointer = &doc;
     start_doc_result = Event(DOCUMENTEVENT_STARTDOC, sizeof pointer, &pointer);
     last_error = GetLastError();
-  }
-  // Ends the case's printer so that the next case installs its own.
-  void Next() {
-    TearDown();
-    dc = nullptr;
-    plat::spooler::RemovePrinter(PrinterName());
   }
   std::string PrintType() { return Handler()->job_owner().GetString(17); }
   std::vector<std::u16string> Captions() {
