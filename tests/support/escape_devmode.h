@@ -14,12 +14,10 @@
 
 namespace qvtest {
 
-inline std::vector<BYTE> BuildWholeDevmode(HANDLE printer, IPrintCoreHelperUni* core,
-                                           Qvpf::CDeviceDescription_PlugIn* description) {
-  Qvpf::CDeviceModelMgr manager;
-  manager.SetPrinterHandle(printer);
-  manager.SetDescription(description);
-  manager.SetUniCoreHelper(core);
+// The core's DEVMODE with the section behind it; the core records the
+// section's offset at `offset_at` bytes into its driver-extra part.
+inline std::vector<BYTE> BuildWholeDevmodeOf(HANDLE printer, IUnknown* core, Qvpf::CDeviceModelMgr& manager,
+                                             std::size_t offset_at) {
   if (manager.Initialize(true) != S_OK) return {};
   std::vector<BYTE> devmode = plat::CoreHelperControlOf(core)->MakeDevmode(0);
   Qvpf::CDevmodeHandler handler(printer, Qvpf::kDevmodeHandlerSideOther);
@@ -35,9 +33,28 @@ inline std::vector<BYTE> BuildWholeDevmode(HANDLE printer, IPrintCoreHelperUni* 
   auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
   const WORD offset = dm->dmDriverExtra;
   dm->dmDriverExtra = static_cast<WORD>(dm->dmDriverExtra + section_size);
-  std::memcpy(devmode.data() + dm->dmSize + 8, &offset, 2);
+  std::memcpy(devmode.data() + dm->dmSize + offset_at, &offset, 2);
   devmode.insert(devmode.end(), section.begin(), section.end());
   return devmode;
+}
+
+inline std::vector<BYTE> BuildWholeDevmode(HANDLE printer, IPrintCoreHelperUni* core,
+                                           Qvpf::CDeviceDescription_PlugIn* description) {
+  Qvpf::CDeviceModelMgr manager;
+  manager.SetPrinterHandle(printer);
+  manager.SetDescription(description);
+  manager.SetUniCoreHelper(core);
+  return BuildWholeDevmodeOf(printer, static_cast<IUnknown*>(static_cast<IPrintCoreHelper*>(core)), manager, 8);
+}
+
+// The same under the PostScript core (the offset 114 bytes in).
+inline std::vector<BYTE> BuildWholePsDevmode(HANDLE printer, IPrintCoreHelperPS* core,
+                                             Qvpf::CDeviceDescription_PlugIn* description) {
+  Qvpf::CDeviceModelMgr manager;
+  manager.SetPrinterHandle(printer);
+  manager.SetDescription(description);
+  manager.SetPsCoreHelper(core);
+  return BuildWholeDevmodeOf(printer, static_cast<IUnknown*>(static_cast<IPrintCoreHelper*>(core)), manager, 114);
 }
 
 }  // namespace qvtest

@@ -41,7 +41,12 @@
 //                       and checked (ui_special_pages.cpp)
 //   qvhost ui job [--ps] [--pages N] [--set F=O]... [--png DIR]
 //                       a job's document events through the plug-in on the
-//                       default devmode with the settings given (ui_job.cpp)
+//                       default devmode with the settings given (ui_job.cpp);
+//                       under --ps each page's injection texts by point
+//   qvhost ui coversheet [--pclxl] [--letter] [--out FILE] [--png FILE]
+//                       the fax cover sheet of a sample information block as
+//                       a PostScript or PCL XL page, or its layout through the
+//                       screen back end as a PNG (ui_coversheet.cpp)
 //   qvhost ui preview [--mixed] [--set F=O]... [--png FILE]
 //                       the finishing preview's layers, tips and finisher
 //                       pictures, and its picture as a PNG; with --mixed the
@@ -87,6 +92,7 @@
 #include "tools/qvhost/command.h"
 #include "ui/devcaps/devcaps_handler.h"
 #include "tools/qvhost/sample_printer.h"
+#include "tools/qvhost/ui_coversheet.h"
 #include "tools/qvhost/ui_devconfig.h"
 #include "tools/qvhost/ui_devmode.h"
 #include "tools/qvhost/ui_favorites.h"
@@ -526,6 +532,7 @@ int Run(const Args& args) {
   // The watermarks run in the host's process, over the framework.
   if (!args.empty() && args[0] == "watermarks") return RunWatermarks(args);
   if (!args.empty() && args[0] == "watermark") return RunWatermark(args);
+  if (!args.empty() && args[0] == "coversheet") return RunCoverSheet(args);
   const bool devcaps = !args.empty() && args[0] == "devcaps";
   const bool job = !args.empty() && args[0] == "job";
   DevcapsOptions options;
@@ -539,7 +546,7 @@ int Run(const Args& args) {
                  "usage: qvhost ui devmode|ticket|devcaps [--ps] [--paper N] [--refresh] [INDEX...]|favourites "
                  "[...]|sheet|menu NAME [...]|dialog NAME [...]|controls [LAYOUT]|special-pages ...|job [--ps] "
                  "[--pages N] [--set F=O]... [--png DIR]|preview [...]|watermarks [...]|watermark [...]|poster-check "
-                 "[--set F=O]...|summary [--set F=O]...\n");
+                 "[--set F=O]...|summary [--set F=O]...|coversheet [--pclxl] [--out FILE] [--png FILE]\n");
     return 2;
   }
   CoInitialize(nullptr);
@@ -563,7 +570,7 @@ int Run(const Args& args) {
 
 Command ui("ui",
            "loads the user-interface plug-in: devmode | ticket | devcaps | favourites | sheet | menu | dialog | "
-           "special-pages | controls | job | preview | watermarks | watermark | poster-check | summary",
+           "special-pages | controls | job | preview | watermarks | watermark | poster-check | summary | coversheet",
            Run);
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/gdi.h"
 #include "platform/spooler.h"
 #include "tests/support/doc_event_harness.h"
+#include "ui/docevent/doc_event_ps.h"
 #include "ui/docevent/render_send_data.h"
 #include "ui/docevent/stamp_layout.h"
 
@@ -65,6 +66,58 @@ void PrintRenderData(const std::vector<BYTE>& buffer) {
   }
 }
 
+// A PostScript injection record: its point, page and text, the text's first
+// lines.
+void PrintInjection(const std::vector<BYTE>& record) {
+  if (record.size() != Qvpf::kPsInjectionRecordSize) {
+    std::printf("    injection record of %zu bytes\n", record.size());
+    return;
+  }
+  std::int32_t continuation = 0;
+  WORD point = 0;
+  WORD page = 0;
+  std::memcpy(&continuation, record.data(), 4);
+  std::memcpy(&point, record.data() + 8, 2);
+  std::memcpy(&page, record.data() + 10, 2);
+  const char* text = reinterpret_cast<const char*>(record.data() + Qvpf::kPsInjectionHeaderSize);
+  const std::string body(text, strnlen(text, Qvpf::kPsInjectionTextArea));
+  std::printf("    inject at %u, page %u%s: %zu bytes\n", static_cast<unsigned>(point), static_cast<unsigned>(page),
+              continuation ? " (continued)" : "", body.size());
+  constexpr std::size_t kShownLines = 12;
+  std::size_t lines = 0;
+  std::size_t at = 0;
+  while (at < body.size()) {
+    std::size_t end = body.find("\r\n", at);
+    if (end == std::string::npos) end = body.size();
+    // Long lines (path data) are cut.
+    constexpr std::size_t kShownWidth = 100;
+    const std::string line = body.substr(at, end - at);
+    if (lines < kShownLines)
+      std::printf("      | %s%s\n", line.substr(0, kShownWidth).c_str(), line.size() > kShownWidth ? " ..." : "");
+    ++lines;
+    at = end + 2;
+  }
+  if (lines > kShownLines) std::printf("      | ... (%zu more lines)\n", lines - kShownLines);
+}
+
+// The fields the PostScript core fills in its DEVMODE and the stand-in core
+// leaves 0: the resolution and the paper's size (A4 or Letter).
+void FillPostScriptFields(std::vector<BYTE>& devmode) {
+  if (devmode.size() < sizeof(DEVMODEW)) return;
+  auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
+  if (dm->dmPrintQuality <= 0) {
+    dm->dmPrintQuality = 600;
+    dm->dmFields |= DM_PRINTQUALITY;
+  }
+  if (dm->dmPaperWidth <= 0 || dm->dmPaperLength <= 0) {
+    const bool letter = dm->dmPaperSize == DMPAPER_LETTER;
+    dm->dmPaperWidth = letter ? 2159 : 2100;
+    dm->dmPaperLength = letter ? 2794 : 2970;
+  }
+  std::printf("PostScript DEVMODE: %d dpi, paper %d x %d tenths of a millimetre\n", dm->dmPrintQuality,
+              dm->dmPaperWidth, dm->dmPaperLength);
+}
+
 }  // namespace
 
 bool ParseJobOptions(const Args& args, JobOptions& options) {
@@ -98,10 +151,17 @@ bool ParseJobOptions(const Args& args, JobOptions& options) {
 
 int RunUiJob(IPrintOemUI2* ui, HANDLE printer, const std::u16string& printer_name, std::vector<BYTE> devmode,
              const JobOptions& options) {
+  if (options.postscript) FillPostScriptFields(devmode);
   auto side = std::make_shared<qvtest::ScriptedRenderSide>();
   side->devmode = devmode;
   side->page_info = std::vector<BYTE>(44, 0);
   side->pesc_status = std::vector<BYTE>(12, 0);
+  // The rendering side of the PostScript driver answers its language with
+  // its settings (the sample keeps "PDLKind" for the job only).
+  if (options.postscript) {
+    static const char kLanguage[] = "PDLKind\0PS\0";
+    side->settings.assign(kLanguage, kLanguage + sizeof kLanguage);
+  }
   plat::gdi::SetPrintHook(side);
   auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
   HDC dc = CreateDCW(u"WINSPOOL", printer_name.c_str(), nullptr, dm);
@@ -122,6 +182,7 @@ int RunUiJob(IPrintOemUI2* ui, HANDLE printer, const std::u16string& printer_nam
       const qvtest::LoggedEscape& e = side->log[shown];
       std::printf("  escape 0x%X in %zu out %zu -> %d\n", static_cast<unsigned>(e.code), e.input.size(), e.output_size,
                   e.result);
+      if (e.code == Qvpf::kEscPsInjection) PrintInjection(e.input);
     }
     for (; shown_data < side->render_data.size(); ++shown_data) PrintRenderData(side->render_data[shown_data].buffer);
     return result;

@@ -32,6 +32,7 @@ CDocEvent::~CDocEvent() {
   // The session goes before the manager it may point into.
   app_settings_.reset();
   job_owner_.Release();
+  FreePcFaxCoverSheetInfo(&fax_cover_sheet_);
 }
 
 INT CDocEvent::Dispatch(INT event, HDC dc, ULONG in_size, PVOID in, ULONG out_size, PVOID out, IUnknown* core_helper) {

@@ -17,6 +17,7 @@
 #include "devmodel/device_model_mgr.h"
 #include "jobheader/job_owner_info.h"
 #include "platform/wintypes.h"
+#include "ui/docevent/pc_fax_cover_sheet_info.h"
 #include "ui/shell/sheet/account_tool.h"
 #include "ui/shell/sheet/job_owner_services.h"
 
@@ -124,10 +125,11 @@ class CDocEvent {
   bool render_settings_fetched() const { return render_settings_fetched_; }
   DWORD job_id() const { return job_id_; }
   bool settings_bound() const { return settings_bound_; }
-  // The fax cover-sheet information block (its first 32-bit field: a cover
-  // sheet is wanted); set by the fax job's preparation, kept across documents.
-  void SetFaxCoverSheetInfo(std::vector<BYTE> block) { fax_cover_sheet_ = std::move(block); }
-  const std::vector<BYTE>& fax_cover_sheet() const { return fax_cover_sheet_; }
+  // The fax cover-sheet information block, owned by the handler through this
+  // holder (CopyPcFaxCoverSheetInfo fills it); set by the fax job's
+  // preparation, kept across documents, freed with the handler.
+  PcFaxCoverSheetInfo** fax_cover_sheet_holder() { return &fax_cover_sheet_; }
+  const PcFaxCoverSheetInfo* fax_cover_sheet() const { return fax_cover_sheet_; }
 
   // ExtEscape on the event's device context.
   int Escape(int code, const void* in, int in_size, void* out, int out_size);
@@ -207,7 +209,7 @@ class CDocEvent {
   CJobOwnerInfo job_owner_;
   bool accounting_tool_used_ = false;
   AccountToolDetails tool_details_{};
-  std::vector<BYTE> fax_cover_sheet_;
+  PcFaxCoverSheetInfo* fax_cover_sheet_ = nullptr;
   DWORD job_id_ = 0;
   bool settings_bound_ = false;
   bool settings_saved_ = false;  // the settings went to the document events' store

@@ -113,12 +113,15 @@ bool CDocEvent::PrepareFaxJob(IDataMgr* data, HWND parent, bool& cancelled) {
   CPcFaxHandlerProxy proxy(&info, data);
   std::string text;
   const bool cover_sheet = IsCapabilitySupported(&manager_, "CapSupport_ENABLE_FAX_COVER_SHEET");
+  const PcFaxCoverSheetSink keep = [this](const void* answer) {
+    CopyPcFaxCoverSheetInfo(&fax_cover_sheet_, static_cast<const PcFaxCoverSheetInfo*>(answer));
+  };
   int result = 0;
   if (proxy.binding().StartDocFaxEx3) {
-    result = proxy.RunStartDocFaxEx3(parent, text, fax_cover_sheet_, cancelled, cover_sheet,
-                                     NeedsUserDetailsDialog(&manager_, "Form"));
+    result =
+        proxy.RunStartDocFaxEx3(parent, text, keep, cancelled, cover_sheet, NeedsUserDetailsDialog(&manager_, "Form"));
   } else if (cover_sheet) {
-    result = proxy.RunStartDocFaxEx(parent, text, fax_cover_sheet_, cancelled);
+    result = proxy.RunStartDocFaxEx(parent, text, keep, cancelled);
   } else {
     result = proxy.RunStartDocFax(parent, text, cancelled);
   }

@@ -10,6 +10,7 @@
 #include "settings/data_mgr.h"
 #include "settings/private_devmode.h"
 #include "settings/rule_helpers.h"
+#include "ui/docevent/doc_event_data.h"
 #include "ui/docevent/render_send_data.h"
 #include "ui/docevent/watermark_stamp.h"
 #include "ui/shell/sheet/model_data_context.h"

@@ -14,6 +14,8 @@
 #include "settings/log_enabler.h"
 #include "settings/private_devmode.h"
 #include "ui/docevent/doc_event.h"
+#include "ui/docevent/doc_event_data.h"
+#include "ui/docevent/job_generators.h"
 #include "ui/shell/sheet/host_context.h"
 
 namespace Qvpf {
@@ -178,16 +180,14 @@ bool CDocEvent::CollectDeviceSettings(std::vector<BYTE>& list) {
 }
 
 INT CDocEvent::PutFaxCoverSheet(CRenderSendData& data) {
-  DWORD wanted = 0;
-  if (fax_cover_sheet_.size() >= 4) std::memcpy(&wanted, fax_cover_sheet_.data(), 4);
-  if (wanted == 0) return -1;
-  // The cover-sheet page is rendered by the job generators; until they are
-  // there the block holds an empty stream buffer: used 0, capacity 1024.
-  constexpr DWORD kEmptyCapacity = 1024;
-  std::vector<BYTE> stream(kEmptyCapacity + 12, 0);
-  const DWORD header[2] = {0, kEmptyCapacity};
-  std::memcpy(stream.data(), header, sizeof header);
-  data.AddBlock(kRenderTagCoverSheet, static_cast<DWORD>(stream.size()), stream.data());
+  if (!fax_cover_sheet_ || fax_cover_sheet_->wanted == 0) return -1;
+  CDocEventData scope(description_, manager_);
+  CFaxCoverSheetJobGenerator<CDeviceModelMgr> generator;
+  StreamBuffer* page = generator.Generate(&scope.data(), printer_, &fax_cover_sheet_, devmode());
+  // The block carries the buffer as it lies in memory, an empty one too.
+  if (!page && !CreateStreamBuffer(&page)) return 1;
+  data.AddBlock(kRenderTagCoverSheet, static_cast<DWORD>(StreamBufferBlockSize(page)), page);
+  FreeStreamBuffer(&page);
   return 1;
 }
 

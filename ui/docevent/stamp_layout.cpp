@@ -24,21 +24,11 @@ std::uint16_t CeilCount(float a, float b) {
   return Truncate16(q);
 }
 
-// An option stored in the devmode for a feature.
-bool DevmodeOption(IDeviceModelMgr* manager, const DEVMODEW* devmode, const char* feature, std::string& option) {
-  if (!manager || !devmode) return false;
-  const char* answer = nullptr;
-  const DWORD size = static_cast<DWORD>(devmode->dmSize) + devmode->dmDriverExtra;
-  if (manager->GetOptionFromDevmode(devmode, size, feature, &answer) != S_OK || !answer) return false;
-  option = answer;
-  return true;
-}
-
 // The four "ImageableArea" values of the job's paper, as the manager lists
 // them (bottom, top, right, left).
 bool PaperArea(IDeviceModelMgr* manager, const DEVMODEW* devmode, double values[4]) {
   std::string paper;
-  if (!DevmodeOption(manager, devmode, "PaperSize", paper) || paper.empty()) return false;
+  if (!ReadDevmodeOption(manager, devmode, "PaperSize", paper) || paper.empty()) return false;
   std::vector<std::string> texts;
   if (manager->GetOptionAttributeValues("PaperSize", paper.c_str(), "ImageableArea", texts) != S_OK || texts.size() < 4)
     return false;
@@ -77,7 +67,7 @@ bool GetWatermarkOffset(const StampContext& context, StampSize extent, StampPoin
   double width = (area[2] - area[3]) / 100;
   double height = (area[0] - area[1]) / 100;
   std::string orientation;
-  if (!DevmodeOption(context.deviceModel, context.devmode, "Orientation", orientation)) return false;
+  if (!ReadDevmodeOption(context.deviceModel, context.devmode, "Orientation", orientation)) return false;
   if (orientation == "Landscape") std::swap(width, height);
   if (!(width > 0) || !(height > 0)) return false;
   int horizontal = 0;
@@ -91,6 +81,15 @@ bool GetWatermarkOffset(const StampContext& context, StampSize extent, StampPoin
   }
   offset.x = static_cast<float>(horizontal * static_cast<double>(extent.width) / width);
   offset.y = static_cast<float>(vertical * static_cast<double>(extent.height) / height);
+  return true;
+}
+
+bool ReadDevmodeOption(IDeviceModelMgr* manager, const DEVMODEW* devmode, const char* feature, std::string& option) {
+  if (!manager || !devmode) return false;
+  const char* answer = nullptr;
+  const DWORD size = static_cast<DWORD>(devmode->dmSize) + devmode->dmDriverExtra;
+  if (manager->GetOptionFromDevmode(devmode, size, feature, &answer) != S_OK || !answer) return false;
+  option = answer;
   return true;
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/gdi.h"
 #include "platform/wintypes.h"
@@ -105,5 +106,8 @@ bool GetWatermarkOffset(const StampContext& context, StampSize extent, StampPoin
 
 // The imageable area of the job's paper: left, top, right, bottom.
 bool GetImageableArea(IDeviceModelMgr* manager, const DEVMODEW* devmode, std::int32_t area[4]);
+// The option the DEVMODE (with its driver-extra part) stores for a feature;
+// false without a manager or DEVMODE, or when it cannot be read.
+bool ReadDevmodeOption(IDeviceModelMgr* manager, const DEVMODEW* devmode, const char* feature, std::string& option);
 
 }  // namespace Qvpf

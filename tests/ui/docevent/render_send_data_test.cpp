@@ -130,9 +130,9 @@ TEST_F(RenderDataTest, APclJobSendsItsBlocksByTheDirectEscape) {
 TEST_F(RenderDataTest, AWantedCoverSheetWithoutItsPageIsAnEmptyStreamBuffer) {
   Install();
   CreateDc();
-  std::vector<BYTE> cover(72, 0);
-  cover[0] = 1;
-  Handler()->SetFaxCoverSheetInfo(cover);
+  Qvpf::PcFaxCoverSheetContent cover;
+  cover.wanted = 1;
+  ASSERT_TRUE(Qvpf::BuildPcFaxCoverSheetInfo(Handler()->fax_cover_sheet_holder(), cover));
   ASSERT_EQ(StartDoc(), 1);
   const auto blocks = Sent();
   const Qvpf::RenderDataBlock* sheet = Find(blocks, 0x2003);
@@ -141,8 +141,8 @@ TEST_F(RenderDataTest, AWantedCoverSheetWithoutItsPageIsAnEmptyStreamBuffer) {
   EXPECT_EQ(sheet->data[0], 0);
   EXPECT_EQ(sheet->data[4] | sheet->data[5] << 8, 1024);
   // Not wanted: no block.
-  cover[0] = 0;
-  Handler()->SetFaxCoverSheetInfo(cover);
+  cover.wanted = 0;
+  ASSERT_TRUE(Qvpf::BuildPcFaxCoverSheetInfo(Handler()->fax_cover_sheet_holder(), cover));
   side->render_data.clear();
   ASSERT_EQ(StartDoc(u"Second"), 1);
   EXPECT_EQ(Find(Sent(), 0x2003), nullptr);

@@ -22,6 +22,31 @@ class PcFaxProxyTest : public qvtest::PcFaxTest {};
 
 std::u16string Wide(const WCHAR* text) { return text ? std::u16string(text) : std::u16string(u"<null>"); }
 
+// What the sink was handed: the head's bytes and its eight texts, read while
+// the library's memory was valid (the address list up to its empty text,
+// joined by "|").
+struct Captured {
+  int calls = 0;
+  BYTE head[8] = {};
+  std::u16string texts[8];
+  Qvpf::PcFaxCoverSheetSink Sink() {
+    return [this](const void* answer) {
+      ++calls;
+      const auto* bytes = static_cast<const BYTE*>(answer);
+      std::memcpy(head, bytes, 8);
+      for (std::size_t i = 0; i < 8; ++i) {
+        const WCHAR* text = nullptr;
+        std::memcpy(&text, bytes + 8 + i * sizeof text, sizeof text);
+        texts[i] = Wide(text);
+        if (i == 0 && text) {
+          texts[0].clear();
+          for (const WCHAR* p = text; *p; p += std::u16string(p).size() + 1) texts[0] += std::u16string(p) + u"|";
+        }
+      }
+    };
+  }
+};
+
 TEST_F(PcFaxProxyTest, APostScriptUtf8AddressbookLetterJobPassesItsFlagsAndTheDataKey) {
   InstallFax();
   qvtest::SetLocale(1, 1);  // the default paper becomes Letter
@@ -37,9 +62,9 @@ TEST_F(PcFaxProxyTest, APostScriptUtf8AddressbookLetterJobPassesItsFlagsAndTheDa
 
   fax->text = "0312345678";
   std::string text;
-  Qvpf::PcFaxCoverSheetHolder holder;
+  Captured captured;
   bool cancelled = false;
-  EXPECT_EQ(proxy.RunStartDocFaxEx3(nullptr, text, holder, cancelled, false), 1);
+  EXPECT_EQ(proxy.RunStartDocFaxEx3(nullptr, text, captured.Sink(), cancelled, false), 1);
   EXPECT_EQ(text, "0312345678");
   EXPECT_FALSE(cancelled);
   EXPECT_EQ(fax->flags, 0x38003Cu);
@@ -52,7 +77,7 @@ TEST_F(PcFaxProxyTest, APostScriptUtf8AddressbookLetterJobPassesItsFlagsAndTheDa
   EXPECT_EQ(std::u16string(fax->add_reso_dll), u"");
   EXPECT_TRUE(fax->layout_library_given);
   EXPECT_EQ(fax->form_account_prompt, 0);
-  EXPECT_TRUE(holder.empty());
+  EXPECT_EQ(captured.calls, 0);
   // The help file went to the library first; the data folder was made and
   // written as the key's default value.
   EXPECT_EQ(fax->help_calls, 1);
@@ -77,14 +102,13 @@ TEST_F(PcFaxProxyTest, TheAddressMaximumCountsOnlyAbove2000) {
     ASSERT_EQ(context->data()->SetCurrentOption("PhonebookAddressMax", c.value), S_OK) << c.value;
     EXPECT_EQ(proxy.GetPhonebookAddressMax(), c.passed) << c.value;
     std::string text;
-    Qvpf::PcFaxCoverSheetHolder holder;
     bool cancelled = false;
-    proxy.RunStartDocFaxEx3(nullptr, text, holder, cancelled, true);
+    proxy.RunStartDocFaxEx3(nullptr, text, nullptr, cancelled, true);
     EXPECT_EQ(fax->address_max, c.passed) << c.value;
   }
 }
 
-TEST_F(PcFaxProxyTest, TheCoverSheetAnswerIsCopiedIntoOneBlockThatReplacesTheHoldersOld) {
+TEST_F(PcFaxProxyTest, TheCoverSheetAnswerGoesToTheSinkBeforeTheLibraryFreesIt) {
   InstallFax();
   CPrintingUIInfo info(printer());
   CPcFaxHandlerProxy proxy(&info, context->data());
@@ -95,33 +119,25 @@ TEST_F(PcFaxProxyTest, TheCoverSheetAnswerIsCopiedIntoOneBlockThatReplacesTheHol
   fax->paper = 1;
   fax->recipient_mode = 1;
   fax->sender = 1;
-  Qvpf::PcFaxCoverSheetHolder holder(100, 0xEE);
+  Captured captured;
   std::string text;
   bool cancelled = false;
-  ASSERT_EQ(proxy.RunStartDocFaxEx3(nullptr, text, holder, cancelled, true), 1);
+  ASSERT_EQ(proxy.RunStartDocFaxEx3(nullptr, text, captured.Sink(), cancelled, true), 1);
   EXPECT_TRUE(fax->answer_given);
   EXPECT_EQ(fax->free_calls, 1);
   EXPECT_FALSE(fax->free_answer_null);
-  // 72 + (5 + 5 + 1) + 7 + 6 characters of two bytes.
-  ASSERT_EQ(holder.size(), 72u + 2u * (11u + 7u + 6u));
+  ASSERT_EQ(captured.calls, 1);
   std::int32_t wanted = 0;
-  std::memcpy(&wanted, holder.data(), 4);
+  std::memcpy(&wanted, captured.head, 4);
   EXPECT_EQ(wanted, 1);
-  EXPECT_EQ(holder[4], 1);
-  EXPECT_EQ(holder[5], 1);
-  EXPECT_EQ(holder[6], 1);
-  EXPECT_EQ(holder[7], 0);  // the stand-in wrote 0x5A there
-  const WCHAR* list = Qvpf::CoverSheetText(holder, 0);
-  ASSERT_NE(list, nullptr);
-  EXPECT_EQ(reinterpret_cast<const BYTE*>(list), holder.data() + 72);
-  EXPECT_EQ(std::u16string(list), u"0311");
-  EXPECT_EQ(std::u16string(list + 5), u"0322");
-  EXPECT_EQ(list[10], 0);
-  EXPECT_EQ(Qvpf::CoverSheetText(holder, 1), nullptr);
-  EXPECT_EQ(Wide(Qvpf::CoverSheetText(holder, 2)), u"Urgent");
-  EXPECT_EQ(Wide(Qvpf::CoverSheetText(holder, 3)), u"Sales");
-  EXPECT_EQ(reinterpret_cast<const BYTE*>(Qvpf::CoverSheetText(holder, 3)), holder.data() + 72 + 2 * 18);
-  for (std::size_t i = 4; i < 8; ++i) EXPECT_EQ(Qvpf::CoverSheetText(holder, i), nullptr) << i;
+  EXPECT_EQ(captured.head[4], 1);
+  EXPECT_EQ(captured.head[5], 1);
+  EXPECT_EQ(captured.head[6], 1);
+  EXPECT_EQ(captured.texts[0], u"0311|0322|");
+  EXPECT_EQ(captured.texts[1], u"<null>");
+  EXPECT_EQ(captured.texts[2], u"Urgent");
+  EXPECT_EQ(captured.texts[3], u"Sales");
+  for (std::size_t i = 4; i < 8; ++i) EXPECT_EQ(captured.texts[i], u"<null>") << i;
 }
 
 TEST_F(PcFaxProxyTest, ResultsOtherThanOneLeaveTheTextAndOnlyZeroMarksACancel) {
@@ -131,15 +147,15 @@ TEST_F(PcFaxProxyTest, ResultsOtherThanOneLeaveTheTextAndOnlyZeroMarksACancel) {
   for (int result : {0, 2, -1}) {
     fax->start_result = result;
     std::string text = "before";
-    Qvpf::PcFaxCoverSheetHolder holder;
+    Captured captured;
     bool cancelled = false;
     EXPECT_EQ(proxy.RunStartDocFax(nullptr, text, cancelled), result);
     EXPECT_EQ(text, "before");
     EXPECT_EQ(cancelled, result == 0) << result;
     cancelled = false;
-    EXPECT_EQ(proxy.RunStartDocFaxEx3(nullptr, text, holder, cancelled, true), result);
+    EXPECT_EQ(proxy.RunStartDocFaxEx3(nullptr, text, captured.Sink(), cancelled, true), result);
     EXPECT_EQ(cancelled, result == 0) << result;
-    EXPECT_TRUE(holder.empty());
+    EXPECT_EQ(captured.calls, 0);
   }
   EXPECT_EQ(fax->free_calls, 0);
 }
@@ -163,15 +179,15 @@ TEST_F(PcFaxProxyTest, WithoutTheThirdFunctionTheCoverSheetFunctionServes) {
   EXPECT_EQ(proxy.binding().StartDocFaxEx3, nullptr);
   fax->comment = u"Note";
   std::string text;
-  Qvpf::PcFaxCoverSheetHolder holder;
+  Captured captured;
   bool cancelled = false;
-  EXPECT_EQ(proxy.RunStartDocFaxEx3(nullptr, text, holder, cancelled, true), 0);
+  EXPECT_EQ(proxy.RunStartDocFaxEx3(nullptr, text, captured.Sink(), cancelled, true), 0);
   EXPECT_FALSE(cancelled);
   fax->text = "0399";
-  EXPECT_EQ(proxy.RunStartDocFaxEx(nullptr, text, holder, cancelled), 1);
+  EXPECT_EQ(proxy.RunStartDocFaxEx(nullptr, text, captured.Sink(), cancelled), 1);
   EXPECT_EQ(text, "0399");
   EXPECT_EQ(fax->flags, 0x100024u);
-  EXPECT_EQ(Wide(Qvpf::CoverSheetText(holder, 2)), u"Note");
+  EXPECT_EQ(captured.texts[2], u"Note");
 }
 
 TEST_F(PcFaxProxyTest, TheLayoutLibraryIsTheFirstOfItsList) {

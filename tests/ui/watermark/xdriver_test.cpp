@@ -17,6 +17,7 @@
 #include "platform/gdi.h"
 #include "platform/paths.h"
 #include "support/description_test_util.h"
+#include "support/ghostscript_util.h"
 #include "support/gdi_surface.h"
 #include "support/pclxl/pclxl_decoder.h"
 #include "ui/watermark/bmp_fixture.h"
@@ -428,40 +429,11 @@ TEST(CXDriverDisp, FillsStrokesAndStretchesOnTheContext) {
 }
 
 // Ghostscript runs the fragments in a page.
-struct Ppm {
-  int width = 0, height = 0;
-  std::string pixels;
-  std::vector<int> At(int x, int y) const {
-    const std::size_t i = 3 * (std::size_t(y) * std::size_t(width) + std::size_t(x));
-    return {static_cast<unsigned char>(pixels[i]), static_cast<unsigned char>(pixels[i + 1]),
-            static_cast<unsigned char>(pixels[i + 2])};
-  }
-};
-
-bool ReadPpm(const std::string& path, Ppm& ppm) {
-  std::ifstream in(path, std::ios::binary);
-  // "P6", width, height and 255, with "#" comment lines between them.
-  std::string magic;
-  int max = 0;
-  auto number = [&in](int& value) {
-    while (in >> std::ws && in.peek() == '#') in.ignore(1 << 20, '\n');
-    in >> value;
-  };
-  in >> magic;
-  number(ppm.width);
-  number(ppm.height);
-  number(max);
-  in.get();
-  if (magic != "P6" || max != 255 || ppm.width <= 0 || ppm.height <= 0) return false;
-  ppm.pixels.resize(3 * std::size_t(ppm.width) * std::size_t(ppm.height));
-  in.read(ppm.pixels.data(), static_cast<std::streamsize>(ppm.pixels.size()));
-  return bool(in);
-}
+using qvtest::Ppm;
+using qvtest::ReadPpm;
 
 TEST(Ghostscript, RunsTheFillAndTheImageFragmentsInAPage) {
-  if (std::system("command -v gs >/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "Ghostscript (Debian package ghostscript, installed by scripts/setup-deps.sh) is not installed";
-  }
+  if (!qvtest::HasGhostscript()) GTEST_SKIP() << qvtest::kNoGhostscript;
   Attached<CXDriverPS> ps;
   const PathPointList triangle = Triangle();
   const BrushDescription red{kBrushSolid, RGB(255, 0, 0), -1};
@@ -478,15 +450,10 @@ TEST(Ghostscript, RunsTheFillAndTheImageFragmentsInAPage) {
 
   const std::string folder = plat::MapPath(u"C:\\gs");
   plat::MakeDirectories(folder);
-  const std::string page = folder + "/page.ps", out = folder + "/page.ppm", log = folder + "/gs.log";
+  const std::string page = folder + "/page.ps", out = folder + "/page.ppm";
   std::ofstream(page, std::ios::binary) << "%!PS\n" << ps.Out() << "showpage\n";
-  const std::string command =
-      "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 -dDEVICEWIDTHPOINTS=100 "
-      "-dDEVICEHEIGHTPOINTS=100 -dFIXEDMEDIA -sOutputFile='" +
-      out + "' '" + page + "' > '" + log + "' 2>&1";
-  const int status = std::system(command.c_str());
-  std::ifstream log_in(log);
-  const std::string messages((std::istreambuf_iterator<char>(log_in)), {});
+  std::string messages;
+  const int status = qvtest::RunGhostscript(page, out, 100, 100, 72, messages);
   ASSERT_EQ(status, 0) << messages;
   EXPECT_EQ(messages.find("Error"), std::string::npos) << messages;
   Ppm ppm;

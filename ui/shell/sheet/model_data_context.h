@@ -24,6 +24,7 @@ class CModelDataContext {
   CModelDataContext& operator=(const CModelDataContext&) = delete;
 
   IDataMgr* data() { return &data_; }
+  CDataMgr& data_mgr() { return data_; }
   const std::u16string& string_library() const { return string_library_; }
   HWND parent() const { return parent_; }
   void set_parent(HWND parent) { parent_ = parent; }

@@ -63,24 +63,6 @@ T Resolve(HMODULE module, const char* name) {
   return reinterpret_cast<T>(GetProcAddress(module, name));
 }
 
-std::size_t WideLength(const WCHAR* text) {
-  std::size_t n = 0;
-  while (text[n]) ++n;
-  return n;
-}
-
-// Characters of a text pointer, terminators included; the address list (the
-// first text) counts its whole sequence up to the final empty string.
-std::size_t TextUnits(const WCHAR* text, bool list) {
-  if (!list) return WideLength(text) + 1;
-  std::size_t n = 0;
-  for (;;) {
-    const std::size_t length = WideLength(text + n);
-    n += length + 1;
-    if (length == 0) return n;
-  }
-}
-
 }  // namespace
 
 CPcFaxHandlerProxy::CPcFaxHandlerProxy(CPrintingUIInfo* info, IDataMgr* data_mgr)
@@ -210,7 +192,7 @@ int CPcFaxHandlerProxy::RunStartDocFax(HWND owner, std::string& text, bool& canc
   return result;
 }
 
-int CPcFaxHandlerProxy::RunStartDocFaxEx(HWND owner, std::string& text, PcFaxCoverSheetHolder& holder,
+int CPcFaxHandlerProxy::RunStartDocFaxEx(HWND owner, std::string& text, const PcFaxCoverSheetSink& sink,
                                          bool& cancelled) {
   if (PrepareHelp() == 0) return 0;
   std::vector<BYTE> answer(kFaxCoverSheetHeadSize, 0);
@@ -221,15 +203,15 @@ int CPcFaxHandlerProxy::RunStartDocFaxEx(HWND owner, std::string& text, PcFaxCov
                                              info_ ? info_->Printer() : nullptr, answer.data());
   if (result == 0) cancelled = true;
   if (result == 1) {
-    CopyCoverSheetInfo(holder, answer.data());
+    if (sink) sink(answer.data());
     if (binding_->FreeAllocatedMemory_Fax) binding_->FreeAllocatedMemory_Fax(answer.data());
     text = TextOf(buffer);
   }
   return result;
 }
 
-int CPcFaxHandlerProxy::RunStartDocFaxEx3(HWND owner, std::string& text, PcFaxCoverSheetHolder& holder, bool& cancelled,
-                                          bool want_cover_sheet, bool form_account_prompt) {
+int CPcFaxHandlerProxy::RunStartDocFaxEx3(HWND owner, std::string& text, const PcFaxCoverSheetSink& sink,
+                                          bool& cancelled, bool want_cover_sheet, bool form_account_prompt) {
   if (PrepareHelp() == 0) return 0;
   std::vector<BYTE> answer(want_cover_sheet ? kFaxCoverSheetHeadSize : 0, 0);
   void* answer_pointer = want_cover_sheet ? answer.data() : nullptr;
@@ -248,7 +230,7 @@ int CPcFaxHandlerProxy::RunStartDocFaxEx3(HWND owner, std::string& text, PcFaxCo
                                       GetPhonebookAddressMax());
     if (result == 0) cancelled = true;
     if (result == 1) {
-      CopyCoverSheetInfo(holder, answer_pointer);
+      if (sink && answer_pointer) sink(answer_pointer);
       if (binding_->FreeAllocatedMemory_Fax) binding_->FreeAllocatedMemory_Fax(answer_pointer);
       text = TextOf(buffer);
     }
@@ -268,43 +250,6 @@ bool CPcFaxHandlerProxy::ShowPhonebook(HWND owner) {
   if (!show) return false;
   show(owner, key.c_str(), flags);
   return true;
-}
-
-void CopyCoverSheetInfo(PcFaxCoverSheetHolder& holder, const void* answer) {
-  if (!answer) return;
-  holder.clear();
-  const auto* head = static_cast<const BYTE*>(answer);
-  const WCHAR* texts[kFaxCoverSheetTextCount] = {};
-  std::memcpy(texts, head + kFaxCoverSheetFirstText, sizeof texts);
-  std::size_t units[kFaxCoverSheetTextCount] = {};
-  std::size_t size = kFaxCoverSheetHeadSize;
-  for (std::size_t i = 0; i < kFaxCoverSheetTextCount; ++i) {
-    if (texts[i]) units[i] = TextUnits(texts[i], i == 0);
-    size += units[i] * sizeof(WCHAR);
-  }
-  PcFaxCoverSheetHolder block(size, 0);
-  std::memcpy(block.data(), head, 4);
-  block[4] = head[4];
-  block[5] = head[5];
-  block[6] = head[6];
-  std::size_t at = kFaxCoverSheetHeadSize;
-  for (std::size_t i = 0; i < kFaxCoverSheetTextCount; ++i) {
-    WCHAR* copy = nullptr;
-    if (texts[i]) {
-      copy = reinterpret_cast<WCHAR*>(block.data() + at);
-      std::memcpy(copy, texts[i], units[i] * sizeof(WCHAR));
-      at += units[i] * sizeof(WCHAR);
-    }
-    std::memcpy(block.data() + kFaxCoverSheetFirstText + i * sizeof(WCHAR*), &copy, sizeof copy);
-  }
-  holder = std::move(block);
-}
-
-const WCHAR* CoverSheetText(const PcFaxCoverSheetHolder& holder, std::size_t index) {
-  if (holder.size() < kFaxCoverSheetHeadSize || index >= kFaxCoverSheetTextCount) return nullptr;
-  const WCHAR* text = nullptr;
-  std::memcpy(&text, holder.data() + kFaxCoverSheetFirstText + index * sizeof(WCHAR*), sizeof text);
-  return text;
 }
 
 }  // namespace Qvpf

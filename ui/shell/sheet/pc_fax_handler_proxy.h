@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,10 +76,10 @@ struct PcFaxLibraryBinding {
   PfnFreeAllocatedMemoryFax FreeAllocatedMemory_Fax = nullptr;
 };
 
-// The handler's cover-sheet block: the 72-byte head followed by the texts its
-// pointers point to (empty: none).  The holder owns it; its buffer does not
-// move while the vector is only moved.
-using PcFaxCoverSheetHolder = std::vector<BYTE>;
+// What takes the library's cover-sheet answer (the 72-byte head whose text
+// pointers point into the library's memory, valid during the call): the
+// document-event handler copies it into its own block.
+using PcFaxCoverSheetSink = std::function<void(const void* answer)>;
 
 class CPcFaxHandlerProxy {
  public:
@@ -94,8 +95,8 @@ class CPcFaxHandlerProxy {
   std::int32_t GetPhonebookAddressMax();
 
   int RunStartDocFax(HWND owner, std::string& text, bool& cancelled);
-  int RunStartDocFaxEx(HWND owner, std::string& text, PcFaxCoverSheetHolder& holder, bool& cancelled);
-  int RunStartDocFaxEx3(HWND owner, std::string& text, PcFaxCoverSheetHolder& holder, bool& cancelled,
+  int RunStartDocFaxEx(HWND owner, std::string& text, const PcFaxCoverSheetSink& sink, bool& cancelled);
+  int RunStartDocFaxEx3(HWND owner, std::string& text, const PcFaxCoverSheetSink& sink, bool& cancelled,
                         bool want_cover_sheet, bool form_account_prompt = false);
   // The phone-book button: uiPhonebookEx for the flag 0x1000000, else
   // uiPhonebook; only after PrepareHelp succeeded and with a data key.
@@ -113,11 +114,5 @@ class CPcFaxHandlerProxy {
   IDataMgr* data_mgr_;
   std::unique_ptr<PcFaxLibraryBinding> binding_;
 };
-
-// Copies the library's 72-byte answer with the texts it points to into one
-// block that the holder owns from then on; no answer changes nothing.
-void CopyCoverSheetInfo(PcFaxCoverSheetHolder& holder, const void* answer);
-// The text pointer `index` (0 to 7) of a cover-sheet block, null when unset.
-const WCHAR* CoverSheetText(const PcFaxCoverSheetHolder& holder, std::size_t index);
 
 }  // namespace Qvpf
