@@ -15,6 +15,7 @@
 #include "platform/user.h"
 #include "support/description_test_util.h"
 #include "support/installed_manager_util.h"
+#include "ui/dialogcontrols/dialog_controls.h"
 #include "ui/shell/sheet/model_data_context.h"
 
 namespace {
@@ -228,6 +229,23 @@ TEST_F(FormTest, TheButtonRegistersTheChosenFormAndNamesItAfterTheMessagesOk) {
   plat::QueueCommonDialogAnswers({plat::CommonDialogAnswer{}});
   EXPECT_FALSE(Qvpf::RegisterForm(data(), nullptr, nullptr));
   EXPECT_EQ(Jobs().size(), jobs);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FormTest, TheHiddenWatermarkButtonIsHiddenWithoutTheInteraction) {
+  HWND window = CreateWindowExW(0, u"Button", u"Settings", WS_POPUP | WS_VISIBLE, 0, 0, 80, 20, nullptr, nullptr,
+                                nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  Qvpf::CButton_OpenHalvionSettings button(nullptr, data(), nullptr, "BTN_T014_OpenHalvionSettings", "");
+  for (Qvpf::DisplayState state : {Qvpf::kStateNormal, Qvpf::kStateDimmed, Qvpf::kStateHidden}) {
+    ShowWindow(window, SW_SHOW);
+    button.SetDisplayState(state, window);
+    EXPECT_FALSE(IsWindowVisible(window)) << state;
+  }
+  DestroyWindow(window);
 }
 
 }  // namespace
