@@ -14,6 +14,7 @@
 //   memory context.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -22,11 +23,15 @@
 #include "bench_support.h"
 #include "devmodel/dxd_loader.h"
 #include "platform/gdi.h"
+#include "platform/layer.h"
+#include "platform/paths.h"
 #include "platform/printcore.h"
 #include "platform/spooler.h"
+#include "settings/private_devmode.h"
 #include "tests/support/doc_event_harness.h"
 #include "tests/support/escape_devmode.h"
 #include "tests/support/sample_driver.h"
+#include "ui/docevent/doc_event.h"
 #include "ui/docevent/doc_event_data.h"
 #include "ui/docevent/doc_event_entry.h"
 #include "ui/docevent/job_generators.h"
@@ -38,14 +43,20 @@ namespace {
 
 struct SamplePs {
   SamplePs() {
+    plat::SetDriveRoot((std::filesystem::temp_directory_path() / "qv-doc-event-ps-bench").string());
+    plat::ResetAll();
     Qvpf::CDXDSingleton::GetInstance()->Reset();
-    if (!qvtest::InstallSampleDriver(qvtest::SampleDriverFiles())) return;
+    failure = "the sample driver does not install";
+    if (!qvtest::InstallSampleDriver(qvtest::SampleDriverFiles(), u"IP_192.0.2.10")) return;
     std::u16string name = qvtest::kSamplePrinterName;
+    failure = "the sample printer does not open";
     if (!OpenPrinterW(name.data(), &printer, nullptr)) return;
+    failure = "the PostScript core does not load the sample's PPD";
     std::ifstream in(qvtest::SampleDriverFolder() + "/qvsample.ppd", std::ios::binary);
     const std::string ppd((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     core = plat::CreatePsCoreHelperFromText(ppd, nullptr);
     if (!core) return;
+    failure = "the sample's DEVMODE cannot be built";
     description = Qvpf::CDXDSingleton::GetInstance()->GetDescription(printer);
     devmode = qvtest::BuildWholePsDevmode(printer, core, description);
     if (devmode.empty()) return;
@@ -77,6 +88,7 @@ struct SamplePs {
   }
 
   bool ready = false;
+  const char* failure = nullptr;
   HANDLE printer = nullptr;
   IPrintCoreHelperPS* core = nullptr;
   Qvpf::CDeviceDescription_PlugIn* description = nullptr;
@@ -87,7 +99,7 @@ struct SamplePs {
 void BM_PostScriptStartPage(benchmark::State& state) {
   SamplePs sample;
   if (!sample.ready) {
-    state.SkipWithError("the sample printer does not come up");
+    state.SkipWithError(sample.failure);
     return;
   }
   sample.Set("wmName", "Bench");
@@ -148,7 +160,7 @@ BENCHMARK(BM_PostScriptStartPage)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchma
 void BM_CoverSheetPage(benchmark::State& state) {
   SamplePs sample;
   if (!sample.ready) {
-    state.SkipWithError("the sample printer does not come up");
+    state.SkipWithError(sample.failure);
     return;
   }
   Qvpf::CDeviceModelMgr manager;

@@ -29,7 +29,7 @@
 //                       Apply with its messages, the settings changed
 //                       (ui_sheet.cpp)
 //   qvhost ui dialog NAME [--no-permission] [--set F=O]... [--type ITEM=TEXT]...
-//                   [--click ITEM]... [--ok|--cancel]
+//                   [--click ITEM]... [--watch] [--ok|--cancel]
 //                       a feature dialog opened through its UI command: its
 //                       controls, the user played on them, each message box,
 //                       the result and the settings changed (ui_dialog.cpp)
@@ -115,6 +115,7 @@ int RunUiControls(const Args& args);
 int RunUiPosterCheck(const Args& args);
 int RunUiRegisterForm(const Args& args);
 int RunUiSummary(const Args& args);
+int RunUiForms(const Args& args);
 
 namespace {
 
@@ -533,6 +534,7 @@ int Run(const Args& args) {
   if (!args.empty() && args[0] == "controls") return RunUiControls(args);
   if (!args.empty() && args[0] == "poster-check") return RunUiPosterCheck(args);
   if (!args.empty() && args[0] == "summary") return RunUiSummary(args);
+  if (!args.empty() && args[0] == "forms") return RunUiForms(args);
   // The special pages run in the host's process, over the framework.
   if (!args.empty() && args[0] == "special-pages") return RunSpecialPages(args);
   // The watermarks run in the host's process, over the framework.
@@ -550,14 +552,14 @@ int Run(const Args& args) {
     options.postscript = job_options.postscript;
   } else if ((!devcaps && (args.size() != 1 || (args[0] != "devmode" && args[0] != "ticket"))) ||
              (devcaps && !ParseDevcaps(args, options))) {
-    std::fprintf(
-        stderr,
-        "usage: qvhost ui devmode|ticket|devcaps [--ps] [--paper N] [--refresh] [INDEX...]|favourites "
-        "[...]|sheet|menu NAME [...]|dialog NAME [...]|controls [LAYOUT]|special-pages ...|job [--ps] "
-        "[--pages N] [--set F=O]... [--answer OK|Cancel]... [--png DIR]|preview [...]|watermarks [...]|watermark "
-        "[...]|poster-check "
-        "[--set F=O]...|summary [--set F=O]...|coversheet [--pclxl] [--out FILE] [--png FILE]|register-form FILE "
-        "[--answer OK|Cancel]\n");
+    std::fprintf(stderr,
+                 "usage: qvhost ui devmode|ticket|devcaps [--ps] [--paper N] [--refresh] [INDEX...]|favourites "
+                 "[...]|sheet|menu NAME [...]|dialog NAME [...]|controls [LAYOUT]|special-pages ...|job [--ps] "
+                 "[--pages N] [--set F=O]... [--answer OK|Cancel]... [--png DIR]|preview [...]|watermarks [...]|"
+                 "watermark [...]|poster-check [--set F=O]...|summary [--set F=O]...|coversheet [--pclxl] [--out FILE] "
+                 "[--png FILE]|forms [list | save NAME W L [--shared] | delete NAME]... [--png FILE]|register-form "
+                 "FILE [--answer OK|Cancel]
+");
     return 2;
   }
   CoInitialize(nullptr);

@@ -23,11 +23,15 @@
 #include "ui/dialogcontrols/booklet_controls.h"
 #include "ui/dialogcontrols/basic_tab_controls.h"
 #include "ui/dialogcontrols/catalogue.h"
+#include "ui/dialogcontrols/custom_form_controls.h"
+#include "ui/dialogcontrols/custom_form_entries.h"
 #include "ui/dialogcontrols/dialog_handlers.h"
 #include "ui/dialogcontrols/generic_bases.h"
 #include "ui/dialogcontrols/job_type_controls.h"
+#include "ui/dialogcontrols/margin_controls.h"
 #include "ui/dialogcontrols/mixed_size_controls.h"
 #include "ui/dialogcontrols/mixed_size_layers.h"
+#include "ui/dialogcontrols/navi_controls.h"
 #include "ui/dialogcontrols/owns_handler.h"
 #include "ui/dialogcontrols/paper_summary.h"
 #include "ui/dialogcontrols/separator_controls.h"
@@ -90,38 +94,7 @@ class HoldsWatermarks : public Base {
   CWaterMarkList* watermarks = nullptr;
 };
 
-// A control that holds the process-wide form list.
-template <class Base>
-class HoldsForm : public Base {
- public:
-  using Base::Base;
-  void SetForm(CForm* value) { form = value; }
-  CForm* GetForm() const { return form; }
-
- protected:
-  CForm* form = nullptr;
-};
-
 // --- Classes with constructors or members of their own ---------------------
-
-class CBitmapCtrl_StatusStep : public bases::CBitmapCtrl {
- public:
-  CBitmapCtrl_StatusStep(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item);
-  int GetStep() const { return step; }
-
- protected:
-  int step = 0;
-};
-
-class CStaticText_StatusStep : public bases::CStaticText {
- public:
-  CStaticText_StatusStep(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item,
-                         std::string layout_name);
-  int GetStep() const { return step; }
-
- protected:
-  int step = 0;
-};
 
 class CStaticText_VersionInfo : public bases::CStaticText {
  public:
@@ -224,33 +197,12 @@ class CEditBox_ImageShiftSummary : public bases::CEditBox_Summary {
   int decimalPlaces = 1;
 };
 
-class CListView_FormList : public bases::CListView {
- public:
-  using bases::CListView::CListView;
-  std::size_t FormCount() const { return forms.size(); }
-
- protected:
-  std::vector<std::u16string> forms;
-};
-
 // The application zoom's slider: its tick frequency starts at the
 // catalogue's value and gives way to the feature's "*Frequency:".
 class CSliderCtrl_AppZoomValue : public bases::CSliderCtrl {
  public:
   using bases::CSliderCtrl::CSliderCtrl;
   void SetInitialFrequency(int value) { frequency = value; }
-};
-
-// The margin boxes: the orientation word names the pair of margins a box
-// belongs to.
-class CSpinEditBox_PrintMargins : public bases::CSpinEditBox_Decimal {
- public:
-  using bases::CSpinEditBox_Decimal::CSpinEditBox_Decimal;
-  void SetOrientationWord(std::string word) { orientationWord = std::move(word); }
-  const std::string& GetOrientationWord() const { return orientationWord; }
-
- protected:
-  std::string orientationWord;
 };
 
 // --- Classes that add nothing yet -------------------------------------------
@@ -285,12 +237,6 @@ class CActionBitmap_Inserts : public bases::CActionBitmap {
   using Base::Base;
 };
 
-class CBitmapCtrl_CustomFormPreview : public bases::CBitmapCtrl {
- public:
-  using Base = bases::CBitmapCtrl;
-  using Base::Base;
-};
-
 class CBitmapCtrl_PerfectBinding : public bases::CBitmapCtrl {
  public:
   using Base = bases::CBitmapCtrl;
@@ -321,12 +267,6 @@ class CBitmapCtrl_Lightness : public bases::CBitmapCtrl {
   using Base::Base;
 };
 
-class CBitmapCtrl_MediaType : public bases::CBitmapCtrl {
- public:
-  using Base = bases::CBitmapCtrl;
-  using Base::Base;
-};
-
 class CBitmapCtrl_OutputColor : public bases::CSelectOptionBitmap {
  public:
   using Base = bases::CSelectOptionBitmap;
@@ -352,21 +292,6 @@ class CButton_BrowseForm : public bases::CButton {
 };
 
 class CButton_BrowseProFile : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
-class CButton_CustomFormCancel : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-
- protected:
-  std::u16string wideText;
-};
-
-class CButton_CustomFormOK : public bases::CButton {
  public:
   using Base = bases::CButton;
   using Base::Base;
@@ -435,12 +360,6 @@ class CButton_DelWM : public HoldsWatermarks<bases::CButton> {
   using Base::Base;
 };
 
-class CButton_DeleteCustomForm : public OwnsHandler<HoldsForm<bases::CButton>, ::Qvpf::CCstHandler_DeleteCustomForm> {
- public:
-  using Base = OwnsHandler<HoldsForm<bases::CButton>, ::Qvpf::CCstHandler_DeleteCustomForm>;
-  using Base::Base;
-};
-
 class CButton_EditWM : public bases::CButton {
  public:
   using Base = bases::CButton;
@@ -466,18 +385,6 @@ class CButton_FaxExeTool : public bases::CButton_DOT {
 };
 
 class CButton_GetprinterInfomation : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
-class CButton_NaviBack : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
-class CButton_NaviNext : public bases::CButton {
  public:
   using Base = bases::CButton;
   using Base::Base;
@@ -605,21 +512,9 @@ class CButton_SP_Undo : public bases::CButton {
   using Base::Base;
 };
 
-class CButton_SaveCustomForm : public HoldsForm<bases::CButton> {
- public:
-  using Base = HoldsForm<bases::CButton>;
-  using Base::Base;
-};
-
 class CButton_URLOk : public OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_URLOk> {
  public:
   using Base = OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_URLOk>;
-  using Base::Base;
-};
-
-class CCheckBox_AddCustomForm : public OwnsHandler<HoldsForm<bases::CCheckBox>, ::Qvpf::CCstHandler_AddCustomForm> {
- public:
-  using Base = OwnsHandler<HoldsForm<bases::CCheckBox>, ::Qvpf::CCstHandler_AddCustomForm>;
   using Base::Base;
 };
 
@@ -632,12 +527,6 @@ class CCheckBox_HFFontBoldItalic : public bases::CCheckBox {
 class CCheckBox_PerfectBinding : public OwnsHandler<bases::CCheckBox, ::Qvpf::CCstHandler_EnablePerfectBinding> {
  public:
   using Base = OwnsHandler<bases::CCheckBox, ::Qvpf::CCstHandler_EnablePerfectBinding>;
-  using Base::Base;
-};
-
-class CCheckBox_ShareCustomForm : public OwnsHandler<HoldsForm<bases::CCheckBox>, ::Qvpf::CCstHandler_ShareCustomForm> {
- public:
-  using Base = OwnsHandler<HoldsForm<bases::CCheckBox>, ::Qvpf::CCstHandler_ShareCustomForm>;
   using Base::Base;
 };
 
@@ -717,12 +606,6 @@ class CComboBox_InsertOptions : public OwnsHandler<bases::CComboBox, ::Qvpf::CCs
   using Base::Base;
 };
 
-class CComboBox_MarginsPaperSize : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_PrintMarginsPaperSize> {
- public:
-  using Base = OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_PrintMarginsPaperSize>;
-  using Base::Base;
-};
-
 class CComboBox_NoChange : public bases::CComboBox {
  public:
   using Base = bases::CComboBox;
@@ -736,12 +619,6 @@ class CComboBox_OutputColor : public bases::CComboBox {
 };
 
 class CComboBox_OutputMethod : public bases::CComboBox {
- public:
-  using Base = bases::CComboBox;
-  using Base::Base;
-};
-
-class CComboBox_PaperType_CustomForm : public bases::CComboBox {
  public:
   using Base = bases::CComboBox;
   using Base::Base;
@@ -786,12 +663,6 @@ class CComboBox_TonerSave : public bases::CComboBox {
 class CEditBox_AppZoomValue : public bases::CEditBox_Value {
  public:
   using Base = bases::CEditBox_Value;
-  using Base::Base;
-};
-
-class CEditBox_CustomFormName : public bases::CEditBoxMBCS {
- public:
-  using Base = bases::CEditBoxMBCS;
   using Base::Base;
 };
 
@@ -939,12 +810,6 @@ class CListBox_HFPrintedItems : public bases::CListBox {
 class CListBox_ImageType : public bases::CIconicListBox {
  public:
   using Base = bases::CIconicListBox;
-  using Base::Base;
-};
-
-class CListBox_MarginsEntry : public bases::CListBox {
- public:
-  using Base = bases::CListBox;
   using Base::Base;
 };
 
@@ -1121,16 +986,6 @@ class CSelectOptionBitmap_NoChange : public bases::CSelectOptionBitmap {
   using Base::Base;
 };
 
-class CSpinEditBox_Decimal_CustomForm
-    : public OwnsHandler<HoldsForm<bases::CSpinEditBox_Decimal>, ::Qvpf::CCstHandler_Decimal_CustomForm> {
- public:
-  using Base = OwnsHandler<HoldsForm<bases::CSpinEditBox_Decimal>, ::Qvpf::CCstHandler_Decimal_CustomForm>;
-  using Base::Base;
-
- protected:
-  std::u16string wideText;
-};
-
 class CSpinEditBox_Density : public bases::CSpinEditBox {
  public:
   using Base = bases::CSpinEditBox;
@@ -1152,30 +1007,6 @@ class CSpinEditBox_FinishingSizeLength : public CSpinEditBox_FinishingSize {
 class CSpinEditBox_FinishingSizeWidth : public CSpinEditBox_FinishingSize {
  public:
   using Base = CSpinEditBox_FinishingSize;
-  using Base::Base;
-};
-
-class CSpinEditBox_MarginBottom : public CSpinEditBox_PrintMargins {
- public:
-  using Base = CSpinEditBox_PrintMargins;
-  using Base::Base;
-};
-
-class CSpinEditBox_MarginLeft : public CSpinEditBox_PrintMargins {
- public:
-  using Base = CSpinEditBox_PrintMargins;
-  using Base::Base;
-};
-
-class CSpinEditBox_MarginRight : public CSpinEditBox_PrintMargins {
- public:
-  using Base = CSpinEditBox_PrintMargins;
-  using Base::Base;
-};
-
-class CSpinEditBox_MarginTop : public CSpinEditBox_PrintMargins {
- public:
-  using Base = CSpinEditBox_PrintMargins;
   using Base::Base;
 };
 
@@ -1212,27 +1043,6 @@ class CStaticText_Favorites : public bases::CStaticTextTitle {
   using Base::Base;
 };
 
-class CStaticText_FormInfo : public bases::CStaticText {
- public:
-  using Base = bases::CStaticText;
-  using Base::Base;
-
- protected:
-  std::u16string wideText;
-};
-
-class CStaticText_FormSizeInfo : public HoldsForm<bases::CStaticText> {
- public:
-  using Base = HoldsForm<bases::CStaticText>;
-  using Base::Base;
-};
-
-class CStaticText_GuidanceText : public bases::CStaticText {
- public:
-  using Base = bases::CStaticText;
-  using Base::Base;
-};
-
 class CStaticText_PrintPositionUnits
     : public OwnsHandler<bases::CStaticText_Units, ::Qvpf::CCstHandler_PrintPositionUnits> {
  public:
@@ -1241,12 +1051,6 @@ class CStaticText_PrintPositionUnits
 };
 
 class CStaticText_ProductName : public bases::CStaticText {
- public:
-  using Base = bases::CStaticText;
-  using Base::Base;
-};
-
-class CStaticText_StatusText : public bases::CStaticText {
  public:
   using Base = bases::CStaticText;
   using Base::Base;

@@ -29,10 +29,6 @@ class CCstHandler_Dialog : public CCstHandler_Override {
   IDataMgr* dataMgr;
 };
 
-class CCstHandler_AddCustomForm : public CCstHandler_Dialog {
- public:
-  using CCstHandler_Dialog::CCstHandler_Dialog;
-};
 class CCstHandler_CoverOptions : public CCstHandler_Dialog {
  public:
   using CCstHandler_Dialog::CCstHandler_Dialog;
@@ -42,14 +38,6 @@ class CCstHandler_CreepSettingUnits : public CCstHandler_Dialog {
   using CCstHandler_Dialog::CCstHandler_Dialog;
 };
 class CCstHandler_CutMethod : public CCstHandler_Dialog {
- public:
-  using CCstHandler_Dialog::CCstHandler_Dialog;
-};
-class CCstHandler_Decimal_CustomForm : public CCstHandler_Dialog {
- public:
-  using CCstHandler_Dialog::CCstHandler_Dialog;
-};
-class CCstHandler_DeleteCustomForm : public CCstHandler_Dialog {
  public:
   using CCstHandler_Dialog::CCstHandler_Dialog;
 };
@@ -73,10 +61,6 @@ class CCstHandler_OpenLoadSetting : public CCstHandler_Dialog {
  public:
   using CCstHandler_Dialog::CCstHandler_Dialog;
 };
-class CCstHandler_PrintMarginsPaperSize : public CCstHandler_Dialog {
- public:
-  using CCstHandler_Dialog::CCstHandler_Dialog;
-};
 class CCstHandler_PrintPositionUnits : public CCstHandler_Dialog {
  public:
   using CCstHandler_Dialog::CCstHandler_Dialog;
@@ -86,10 +70,6 @@ class CCstHandler_ProFile_ComboBox : public CCstHandler_Dialog {
   using CCstHandler_Dialog::CCstHandler_Dialog;
 };
 class CCstHandler_ProFile_RadioButtons : public CCstHandler_Dialog {
- public:
-  using CCstHandler_Dialog::CCstHandler_Dialog;
-};
-class CCstHandler_ShareCustomForm : public CCstHandler_Dialog {
  public:
   using CCstHandler_Dialog::CCstHandler_Dialog;
 };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "support/fake_model.h"
 #include "support/ghostscript_util.h"
 #include "ui/docevent/doc_event_entry.h"
 #include "ui/docevent/doc_event_ps.h"
@@ -317,6 +318,34 @@ TEST_F(Placement, ImageRotationTurnsPagesOfItsOrientationAndMirroringFlips) {
   EXPECT_EQ(Background(0).find("-1 1 scale"), std::string::npos);
 }
 
+TEST_F(Placement, ABookletOnAnotherPaperIsPlacedScaled) {
+  SelectTextWatermark();
+  Set("BookletLayout", "On");
+  // A4 pages on Tabloid sheets (no booklet pair of the device: the output
+  // paper is the sheet).
+  Temporary("BookletOutputPaperSize", "Tabloid");
+  const Qvpf::PostScriptWatermarkContext c = Context(0);
+  ASSERT_TRUE(Qvpf::IsOutputPaperDifferent(c));
+  // 11 x 17 inches over A4: more than the page, less than one and a half.
+  EXPECT_GT(Qvpf::GetFitScalePercent(c), 100u);
+  EXPECT_LT(Qvpf::GetFitScalePercent(c), 150u);
+  const std::string scaled = Foreground(0);
+  EXPECT_EQ(scaled.find("initclip"), std::string::npos) << scaled;
+  EXPECT_TRUE(std::regex_search(scaled, std::regex("^gsave\r\n-[0-9]+ -[0-9]+ [0-9]+ [0-9]+ rectclip\r\n-[0-9]+ "
+                                                   "-[0-9]+ translate\r\nDrawWatermark\r\n\r\ngrestore\r\n$")))
+      << scaled;
+  // The document's own paper: the single-page placement.
+  Set("BookletLayout", "Off");
+  EXPECT_FALSE(Qvpf::IsOutputPaperDifferent(Context(0)));
+  const std::string same = Foreground(0);
+  EXPECT_EQ(same.rfind("gsave\r\ninitclip\r\n", 0), 0u) << same;
+  // At more than one page a sheet the paper never counts as another.
+  Set("BookletLayout", "On");
+  Temporary("BookletOutputPaperSize", "Tabloid");
+  Temporary("MultipleUp", "2Up");
+  EXPECT_FALSE(Qvpf::IsOutputPaperDifferent(Context(0)));
+}
+
 TEST_F(Placement, NothingWithoutAResolutionOrAWatermark) {
   Qvpf::PostScriptWatermarkContext c = Context(0);
   std::string text;
@@ -331,6 +360,33 @@ TEST_F(Placement, NothingWithoutAResolutionOrAWatermark) {
   c.resolution = 600;
   Qvpf::BuildShowPageWatermark(c, text);
   EXPECT_NE(text, "");
+}
+
+// The watermark generator on the sample printer's print context.
+using WatermarkGenerator = SamplePsPrinter;
+
+TEST_F(WatermarkGenerator, TextAndTimeStampMarksAreDrawnAsTextOfTheBackEnd) {
+  const std::int32_t paper[2] = {210000, 297000};
+  const std::int32_t area[4] = {4000, 5000, 206000, 292000};
+  Qvpf::CWMJobGenerator<Qvpf::CDeviceModelMgr> generator;
+  for (const char* type : {"Text", "TimeStamp"}) {
+    SelectTextWatermark(type);
+    Manager().SetOptionString("PDLKind", "PS");
+    const std::string text = generator.Generate(&Manager(), paper, area, printer(), dm());
+    EXPECT_GT(Count(text, "fill\r\n"), 0u) << type;
+    EXPECT_EQ(text.find("/wmstrarray"), std::string::npos) << type;  // no bitmap's image
+  }
+  // PCL XL output is cut at its first zero byte: the text callers take.
+  SelectTextWatermark();
+  Manager().SetOptionString("PDLKind", "PCL");
+  const std::string pcl = generator.Generate(&Manager(), paper, area, printer(), dm());
+  EXPECT_EQ(pcl.find('\0'), std::string::npos);
+  EXPECT_LT(pcl.size(), 8u);
+  // No printer, or a model of another class: nothing.
+  EXPECT_EQ(generator.Generate(&Manager(), paper, area, nullptr, dm()), "");
+  Qvpf::test::FakeModel other;
+  other.current_["PDLKind"] = "PS";
+  EXPECT_EQ(generator.Generate(&other, paper, area, printer(), dm()), "");
 }
 
 }  // namespace
