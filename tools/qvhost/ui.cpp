@@ -558,8 +558,7 @@ int Run(const Args& args) {
                  "[--pages N] [--set F=O]... [--answer OK|Cancel]... [--png DIR]|preview [...]|watermarks [...]|"
                  "watermark [...]|poster-check [--set F=O]...|summary [--set F=O]...|coversheet [--pclxl] [--out FILE] "
                  "[--png FILE]|forms [list | save NAME W L [--shared] | delete NAME]... [--png FILE]|register-form "
-                 "FILE [--answer OK|Cancel]
-");
+                 "FILE [--answer OK|Cancel]\n");
     return 2;
   }
   CoInitialize(nullptr);
