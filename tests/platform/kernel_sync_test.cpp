@@ -342,3 +342,25 @@ TEST(Waits, ResetDropsNamesAndHandles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProcessTest, OnlyThisProcessOpensAndIsWow64ProcessAnswersWhatTheTestSet) {
+  HANDLE self = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, GetCurrentProcessId());
+  ASSERT_NE(self, nullptr);
+  EXPECT_EQ(plat::OpenProcessHandleCount(), 1u);
+  BOOL wow64 = TRUE;
+  ASSERT_TRUE(IsWow64Process(self, &wow64));
+  EXPECT_FALSE(wow64);
+  plat::SetWow64Process(true);
+  ASSERT_TRUE(IsWow64Process(self, &wow64));
+  EXPECT_TRUE(wow64);
+  EXPECT_TRUE(CloseHandle(self));
+  EXPECT_EQ(plat::OpenProcessHandleCount(), 0u);
+  EXPECT_EQ(plat::OpenProcessAccesses(), std::vector<DWORD>{PROCESS_QUERY_LIMITED_INFORMATION});
+  EXPECT_EQ(OpenProcess(PROCESS_ALL_ACCESS, FALSE, GetCurrentProcessId() + 1), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_FALSE(IsWow64Process(nullptr, &wow64));
+}
+
+}  // namespace

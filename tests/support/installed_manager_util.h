@@ -239,7 +239,10 @@ inline void SetLocale(int measurement, int country = 1) {
 // process-wide description loaded for it.
 class InstalledPrinter {
  public:
-  InstalledPrinter(const std::string& description, const std::string& cfg = {}) {
+  // `extra_files`: more dependent files, which the caller wrote into the
+  // driver folder.
+  InstalledPrinter(const std::string& description, const std::string& cfg = {},
+                   const std::vector<std::u16string>& extra_files = {}) {
     Qvpf::CDXDSingleton::GetInstance()->Reset();
     const std::u16string folder = plat::spooler::DriverFolder() + u"\\";
     WriteWindowsFile(folder + u"main.dxd", description);
@@ -248,6 +251,7 @@ class InstalledPrinter {
       WriteWindowsFile(folder + u"custom.cfg", cfg);
       files.push_back(u"custom.cfg");
     }
+    files.insert(files.end(), extra_files.begin(), extra_files.end());
     handle_ = InstallDriverPrinter(u"QV Final Solutions", u"QV Final Solutions printer", std::move(files));
     description_ = Qvpf::CDXDSingleton::GetInstance()->GetDescription(handle_);
     EXPECT_NE(description_, nullptr);

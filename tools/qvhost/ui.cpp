@@ -41,14 +41,19 @@
 //                       the special pages of the document settings, edited
 //                       (with --dialog through the Add dialogs) and checked
 //                       (ui_special_pages.cpp)
-//   qvhost ui job [--ps] [--pages N] [--set F=O]... [--png DIR]
+//   qvhost ui job [--ps] [--pages N] [--set F=O]... [--answer OK|Cancel]... [--png DIR]
 //                       a job's document events through the plug-in on the
-//                       default devmode with the settings given (ui_job.cpp);
+//                       default devmode with the settings given, the prompts
+//                       answered in order (ui_job.cpp);
 //                       under --ps each page's injection texts by point
 //   qvhost ui coversheet [--pclxl] [--letter] [--out FILE] [--png FILE]
 //                       the fax cover sheet of a sample information block as
 //                       a PostScript or PCL XL page, or its layout through the
 //                       screen back end as a PNG (ui_coversheet.cpp)
+//   qvhost ui register-form FILE [--answer OK|Cancel]
+//                       a form file registered through the form tab's
+//                       button: the spooled job, the messages and
+//                       "FormOverlayName" (ui_register_form.cpp)
 //   qvhost ui preview [--mixed] [--set F=O]... [--png FILE]
 //                       the finishing preview's layers, tips and finisher
 //                       pictures, and its picture as a PNG; with --mixed the
@@ -110,6 +115,7 @@ int RunUiDialog(const Args& args);
 int RunUiPreview(const Args& args);
 int RunUiControls(const Args& args);
 int RunUiPosterCheck(const Args& args);
+int RunUiRegisterForm(const Args& args);
 int RunUiSummary(const Args& args);
 int RunUiForms(const Args& args);
 
@@ -537,6 +543,8 @@ int Run(const Args& args) {
   if (!args.empty() && args[0] == "watermarks") return RunWatermarks(args);
   if (!args.empty() && args[0] == "watermark") return RunWatermark(args);
   if (!args.empty() && args[0] == "coversheet") return RunCoverSheet(args);
+  // Form registration runs in the host's process, over the framework.
+  if (!args.empty() && args[0] == "register-form") return RunUiRegisterForm(args);
   const bool devcaps = !args.empty() && args[0] == "devcaps";
   const bool job = !args.empty() && args[0] == "job";
   DevcapsOptions options;
@@ -549,9 +557,10 @@ int Run(const Args& args) {
     std::fprintf(stderr,
                  "usage: qvhost ui devmode|ticket|devcaps [--ps] [--paper N] [--refresh] [INDEX...]|favourites "
                  "[...]|sheet|menu NAME [...]|dialog NAME [...]|controls [LAYOUT]|special-pages ...|job [--ps] "
-                 "[--pages N] [--set F=O]... [--png DIR]|preview [...]|watermarks [...]|watermark [...]|poster-check "
-                 "[--set F=O]...|summary [--set F=O]...|coversheet [--pclxl] [--out FILE] [--png FILE]|forms [list | "
-                 "save NAME W L [--shared] | delete NAME]... [--png FILE]\n");
+                 "[--pages N] [--set F=O]... [--answer OK|Cancel]... [--png DIR]|preview [...]|watermarks [...]|"
+                 "watermark [...]|poster-check [--set F=O]...|summary [--set F=O]...|coversheet [--pclxl] [--out FILE] "
+                 "[--png FILE]|forms [list | save NAME W L [--shared] | delete NAME]... [--png FILE]|register-form "
+                 "FILE [--answer OK|Cancel]\n");
     return 2;
   }
   CoInitialize(nullptr);

@@ -7,8 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "common/code_page_conversion.h"
 #include "platform/gdi.h"
 #include "platform/spooler.h"
+#include "platform/user.h"
 #include "tests/support/doc_event_harness.h"
 #include "ui/docevent/doc_event_ps.h"
 #include "ui/docevent/render_send_data.h"
@@ -133,6 +135,13 @@ bool ParseJobOptions(const Args& args, JobOptions& options) {
       }
     } else if (arg == "--png" && i + 1 < args.size()) {
       options.png_folder = args[++i];
+    } else if (arg == "--answer" && i + 1 < args.size()) {
+      const std::string& answer = args[++i];
+      if (answer != "OK" && answer != "Cancel") {
+        std::fprintf(stderr, "qvhost ui job: --answer takes OK or Cancel\n");
+        return false;
+      }
+      options.answers.push_back(answer == "OK" ? IDOK : IDCANCEL);
     } else if (arg == "--set" && i + 1 < args.size()) {
       const std::string& pair = args[++i];
       const std::size_t equals = pair.find('=');
@@ -173,6 +182,9 @@ int RunUiJob(IPrintOemUI2* ui, HANDLE printer, const std::u16string& printer_nam
   int failures = 0;
   std::size_t shown = 0;
   std::size_t shown_data = 0;
+  plat::ClearMessageBoxes();
+  plat::QueueMessageBoxAnswers(options.answers);
+  std::size_t shown_boxes = 0;
   auto event = [&](int code, ULONG in_size, PVOID in, ULONG out_size = 0, PVOID out = nullptr) {
     INT result = 0;
     ui->DocumentEvent(printer, dc, code, in_size, in, out_size, out, &result);
@@ -185,6 +197,17 @@ int RunUiJob(IPrintOemUI2* ui, HANDLE printer, const std::u16string& printer_nam
       if (e.code == Qvpf::kEscPsInjection) PrintInjection(e.input);
     }
     for (; shown_data < side->render_data.size(); ++shown_data) PrintRenderData(side->render_data[shown_data].buffer);
+    const std::vector<plat::MessageBoxRecord> boxes = plat::MessageBoxes();
+    for (; shown_boxes < boxes.size(); ++shown_boxes) {
+      const plat::MessageBoxRecord& box = boxes[shown_boxes];
+      std::printf("  message \"%s\": \"%s\" -> %s\n", Qvpf::WideToUtf8(box.caption).c_str(),
+                  Qvpf::WideToUtf8(box.text).c_str(),
+                  box.answer == IDOK       ? "OK"
+                  : box.answer == IDCANCEL ? "Cancel"
+                                           : "other");
+    }
+    if (code == DOCUMENTEVENT_STARTDOC && result < 0)
+      std::printf("  last error %u\n", static_cast<unsigned>(GetLastError()));
     return result;
   };
 

@@ -17,6 +17,7 @@ struct JobOptions {
   int pages = 1;
   std::vector<std::pair<std::string, std::string>> settings;  // --set F=O
   std::string png_folder;                                     // --png DIR
+  std::vector<int> answers;                                   // --answer OK|Cancel: the prompts' answers, in order
 };
 
 // False (with a message) for an unknown argument; args[0] is "job".
@@ -27,7 +28,9 @@ bool ParseJobOptions(const Args& args, JobOptions& options);
 // event and the render data decoded.  With a PNG folder the rendering side
 // asks for the watermark and the header and footer on every page (its page
 // areas the whole page), and each page is written as DIR/page<N>.png with
-// the stamps drawn into it.  0 when every event succeeded.
+// the stamps drawn into it.  The message boxes the events show (the job-type
+// prompts) answer the --answer list in order and are printed after the
+// event that showed them.  0 when every event succeeded.
 int RunUiJob(IPrintOemUI2* ui, HANDLE printer, const std::u16string& printer_name, std::vector<BYTE> devmode,
              const JobOptions& options);
 

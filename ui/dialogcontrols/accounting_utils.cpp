@@ -14,17 +14,6 @@ namespace {
 constexpr UINT kNoLoginNameString = 13076;
 }  // namespace
 
-bool IsSecurePrintUserIDFromLoginName(IDataMgr* data_mgr) {
-  if (!data_mgr) return false;
-  std::string specify, accounting, oem;
-  if (data_mgr->GetCurrentOption("SpecifySecurePrintUserID", specify) != S_OK) return false;
-  const bool have_accounting = data_mgr->GetCurrentOption("pfsst_AccountingType", accounting) == S_OK;
-  const bool have_oem = data_mgr->GetCurrentOption("pfsst_OEM", oem) == S_OK;
-  if (!have_accounting && !have_oem) return false;
-  if (specify != "LoginName") return false;
-  return (have_accounting && accounting == "Simple") || (have_oem && oem == "Morvel");
-}
-
 std::u16string CutToAnsiBytes(const std::u16string& text, std::size_t limit) {
   const std::string bytes = WideToAnsi(text);
   std::size_t kept = 0;

@@ -4,16 +4,11 @@
 
 #include <string>
 
-#include "ui/shell/display/page_services.h"  // GetMinDigitPasscode
+#include "ui/shell/display/page_services.h"  // GetMinDigitPasscode, IsSecurePrintUserIDFromLoginName
 
 namespace Qvpf {
 
 class IDataMgr;
-
-// The secure-print user ID is the login name: "SpecifySecurePrintUserID" is
-// "LoginName" and "pfsst_AccountingType" is "Simple" or "pfsst_OEM" is
-// "Morvel" (at least one of the two must be readable).
-bool IsSecurePrintUserIDFromLoginName(IDataMgr* data_mgr);
 
 // The login name of the calling user as a user ID, cut to the "*MaxLength:"
 // of "SecurePrintUserID": UTF-16 units without splitting a character when the

@@ -1,4 +1,5 @@
 #include "ui/dialogcontrols/dialog_controls.h"
+#include "ui/dialogcontrols/form_register.h"
 
 #include "ddm/hvb_handler.h"
 #include "settings/data_mgr.h"
@@ -33,6 +34,22 @@ CButton_OpenHalvionSettings::CButton_OpenHalvionSettings(CSystemUIInfo* owner_in
 }
 
 CButton_OpenHalvionSettings::~CButton_OpenHalvionSettings() = default;
+
+void CButton_OpenHalvionSettings::SetDisplayState(DisplayState state, HWND window) {
+  if (state != kStateHidden && (!hvb || !hvb->IsInteractionEnabled())) state = kStateHidden;
+  bases::CButton::SetDisplayState(state, window);
+}
+
+LRESULT CButton_OpenHalvionSettings::OnCommand(CMsgInfo& message) {
+  if (hvb && hvb->ExchangeSettings(dialogWindow) == 1) message.PostRefresh();
+  return 1;
+}
+
+LRESULT CButton_OpenRegisterForm::OnCommand(CMsgInfo& message) {
+  if (RegisterForm(dataMgr, dialogWindow, dialogWindow)) message.PostRefresh();
+  if (controlWindow) SetFocus(controlWindow);
+  return 1;
+}
 
 CButton_OpenStampFont::CButton_OpenStampFont(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog,
                                              std::string item, std::string layout_name)

@@ -147,6 +147,11 @@ class CButton_OpenHalvionSettings : public bases::CButton {
                               std::string layout_name);
   ~CButton_OpenHalvionSettings() override;
   CHvbHandler* GetHvbHandler() const { return hvb.get(); }
+  // Hidden while the hidden-watermark interaction is not enabled.
+  void SetDisplayState(DisplayState state, HWND window) override;
+  // The hidden-watermark library's own settings; the page refreshes when
+  // they were taken over.
+  LRESULT OnCommand(CMsgInfo& message) override;
 
  protected:
   std::unique_ptr<CHvbHandler> hvb;
@@ -372,10 +377,13 @@ class CButton_OpenLoadSetting : public OwnsHandler<bases::CButton, ::Qvpf::CCstH
   using Base::Base;
 };
 
+// Registers a form file (form_register.h); the page refreshes when the
+// form's name became "FormOverlayName".
 class CButton_OpenRegisterForm : public bases::CButton {
  public:
   using Base = bases::CButton;
   using Base::Base;
+  LRESULT OnCommand(CMsgInfo& message) override;
 };
 
 class CButton_OpenSaveSetting : public bases::CButton {

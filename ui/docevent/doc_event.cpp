@@ -265,8 +265,10 @@ INT CDocEvent::OnStartDocPost(ULONG in_size, PVOID in, ULONG, PVOID) {
     if (CompleteJob() == -1) return -1;
     StoreJobClientId(printer_, &manager_, job_owner_);
     if (SendRenderData() == -1) return -1;
+    if (IsOption("LaunchWebBrowser", "On")) LaunchAccountWebPage();
   }
   doc_started_ = true;
+  if (create_job_type == 0 && FinishStartedJob() == -1) return -1;
   return 1;
 }
 
@@ -298,20 +300,5 @@ INT CDocEvent::OnAbortDoc(ULONG, PVOID, ULONG, PVOID) { return 0; }
 INT CDocEvent::OnEndDoc(ULONG, PVOID, ULONG, PVOID) { return 0; }
 INT CDocEvent::OnEndDocPost(ULONG, PVOID, ULONG, PVOID) { return 0; }
 INT CDocEvent::OnDeleteDC(ULONG, PVOID, ULONG, PVOID) { return 0; }
-
-bool IsCapabilitySupported(IDeviceModelMgr* manager, const std::string& name) {
-  std::string value;
-  return manager && manager->GetGlobalAttributeString("*" + name + ":", value) == S_OK && value == "True";
-}
-
-void StoreJobClientId(HANDLE printer, IDeviceModelMgr* manager, CJobOwnerInfo& job_owner) {
-  std::string version;
-  if (!manager || manager->GetOptionString("JobMon_IF_Version", version) != S_OK) return;
-  if (StringToUInt(version) < 256) return;
-  const std::u16string key = GetDriverRegistryKeyPath(printer);
-  WCHAR id[JCID::kJobClientIdSize] = {};
-  if (JCID::GetJobClientId(id, JCID::kJobClientIdSize, key.c_str()) != JCID::kJcidOk) return;
-  job_owner.SetWideString(kJoiJobClientId, id);
-}
 
 }  // namespace Qvpf

@@ -18,12 +18,15 @@
 #include "jobheader/job_owner_info.h"
 #include "platform/wintypes.h"
 #include "ui/docevent/pc_fax_cover_sheet_info.h"
+#include "ui/shell/sheet/account_tool.h"
+#include "ui/shell/sheet/job_owner_services.h"
 
 struct IUnknown;
 
 namespace Qvpf {
 
 class AppSettingsSession;
+class IDataMgr;
 class CRenderSendData;
 
 // The private escapes between the two plug-ins (ExtEscape codes on the job's
@@ -143,14 +146,51 @@ class CDocEvent {
   // The 16-bit offset word at `at` bytes into the driver-extra part, 0 when
   // dmDriverExtra is below `minimum`.
   WORD OffsetWordAt(std::size_t at, WORD minimum) const;
-  // The job-type steps of STARTDOC and the completion of STARTDOCPOST, filled
-  // by the job-type and completion code; here they let the job go on.
-  virtual INT RunJobTypeChecks() { return 1; }
-  virtual INT RunAccountingTool() { return 1; }
-  virtual INT CompleteJob() { return 1; }
-  // Whether the job is a form print on a shared network printer.
-  virtual bool IsSharedFormPrint() { return false; }
+  // The job-type steps of STARTDOC (doc_event_job_type.cpp): the print type
+  // and the fax, secure-print and accounting prompts, then the entries the
+  // type needs; 1 or -1.
+  virtual INT RunAccountingTool();
+  virtual INT RunJobTypeChecks();
+  // The completion of STARTDOCPOST before the render data
+  // (doc_event_completion.cpp): the form confirmation, the job-owner block
+  // and the job-monitor report; 1 or -1.
+  virtual INT CompleteJob();
+  // After the render data, once the document counts as started: the
+  // customer-specific name checks; 1 or -1.
+  virtual INT FinishStartedJob();
+  // A form print in step with the rendering side on a printer both shared
+  // and on the network.
+  virtual bool IsSharedFormPrint();
 
+ public:
+  // The steps of the job-type checks, for the tests.
+  bool ResolvePrintType(std::string& type);
+  void SetPrintType();
+  bool TakeOneTimeFaxFile();
+  bool PrepareFaxJob(IDataMgr* data, HWND parent, bool& cancelled);
+  static bool NeedsSecurePrintUserId(IDataMgr* data, const std::string& type);
+  bool CheckSecurePrintEntries(IDataMgr* data, const std::u16string& library, HWND parent);
+  // The parent of the prompts: none for a 32-bit application's window while
+  // the plug-in runs in splwow64.
+  HWND JobTypeParentWindow(HWND parent);
+  // The completion steps.
+  bool ConfirmFormOnSharedPrinter();
+  void CompleteJobOwnerBlock(DWORD job_id);
+  void SetOutputDestination();
+  void ApplyDefaultMailboxBin();
+  bool IsJobMonitorApplicable();
+  void ReportJobToMonitor();
+  bool LaunchAccountWebPage();
+  bool CheckCustomerName(const char* setting);
+  void SetToolAnswers(const AccountToolDetails& details) {
+    tool_details_ = details;
+    accounting_tool_used_ = true;
+  }
+  bool accounting_tool_used() const { return accounting_tool_used_; }
+  const AccountToolDetails& tool_details() const { return tool_details_; }
+  bool print_type_enforced() const { return print_type_enforced_; }
+
+ protected:
   BYTE* private_devmode_ = nullptr;
   std::unique_ptr<BYTE[]> devmode_;
   DWORD devmode_size_ = 0;
@@ -168,6 +208,7 @@ class CDocEvent {
   int driver_kind_;
   CJobOwnerInfo job_owner_;
   bool accounting_tool_used_ = false;
+  AccountToolDetails tool_details_{};
   PcFaxCoverSheetInfo* fax_cover_sheet_ = nullptr;
   DWORD job_id_ = 0;
   bool settings_bound_ = false;
@@ -175,13 +216,5 @@ class CDocEvent {
   bool render_settings_fetched_ = false;
   std::unique_ptr<AppSettingsSession> app_settings_;
 };
-
-// A device-description capability: "*" + name + ":" reads exactly "True".
-bool IsCapabilitySupported(IDeviceModelMgr* manager, const std::string& name);
-
-// Entry 10 of the job-owner block: the job client identifier, when
-// "JobMon_IF_Version" reads 256 or more and the identifier is not switched
-// off for the driver.
-void StoreJobClientId(HANDLE printer, IDeviceModelMgr* manager, CJobOwnerInfo& job_owner);
 
 }  // namespace Qvpf

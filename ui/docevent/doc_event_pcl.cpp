@@ -13,6 +13,7 @@
 #include "ui/docevent/doc_event_data.h"
 #include "ui/docevent/render_send_data.h"
 #include "ui/docevent/watermark_stamp.h"
+#include "ui/shell/sheet/model_data_context.h"
 
 namespace Qvpf {
 
@@ -106,13 +107,8 @@ bool CDocEventPCLPLW::IsStampingUnreachable() {
 }
 
 void CDocEventPCLPLW::ShowUnreachableMessage() {
-  CDocEventData scope(description_, manager_);
-  CDataMgr& data = scope.data();
-  std::u16string library;
-  data.GetResourceDllName(u"String", library);
-  HWND parent = GetActiveWindow();
-  if (!parent) parent = GetForegroundWindow();
-  CCstMessage_111(&data, library, parent).Show();
+  CModelDataContext context(description_, &manager_);
+  CCstMessage_111(context.data(), context.string_library(), context.parent()).Show();
 }
 
 INT CDocEventPCLPLW::OnResetDCPost(ULONG in_size, PVOID in, ULONG out_size, PVOID out) {

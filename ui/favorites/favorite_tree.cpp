@@ -284,12 +284,10 @@ std::unique_ptr<CNodeItem_Favorite> CFavNodeCreator::CreateNodeByName(HWND dialo
     if (dataMgr->GetCurrentOptionW("wmName", watermark) != S_OK || watermark.empty()) return nullptr;
   }
   if (r.item == "ND_T007_UseJobWatcher_Favorite" && r.feature == "UseJobWatcher") {
-    JobMonitorRecord record;
-    InitJobMonitorRecord(record);
-    COrnlibBinder* binder = OrnlibLoader_Init(1);
+    // The item is offered only while the job-monitor library can be started.
+    OrnlibDll* binder = OrnlibLoader_Init();
     const bool loaded = binder != nullptr;
-    OrnlibLoader_Uninit(binder);
-    ResetJobMonitorRecord(record);
+    if (binder) OrnlibLoader_Uninit(binder);
     if (!loaded) return nullptr;
   }
   if (r.item == "ND_T007_CheckBufferSize_Favorite" && r.feature == "CheckBufferSize" && IsOsVistaOrLater()) {

@@ -167,6 +167,20 @@ using LPCHOOSEFONTW = CHOOSEFONTW*;
 #define FNERR_BUFFERTOOSMALL 0x3003
 #define CCERR_CHOOSECOLORCODES 0x5000
 
+// The explorer dialog's notifications to its hook (WM_NOTIFY with an OFNOTIFYW).
+#define CDN_FIRST (0U - 601U)
+#define CDN_INITDONE (CDN_FIRST - 0x0000)
+struct OFNOTIFYW {
+  NMHDR hdr;
+  LPOPENFILENAMEW lpOFN;
+  LPWSTR pszFile;
+};
+
+// With OFN_EXPLORER and OFN_ENABLEHOOK, GetOpenFileNameW and GetSaveFileNameW
+// make the dialog window (its OK button is control 1, "Open" or "Save") with
+// the hook's child window in it, call the hook with WM_INITDIALOG (the
+// OPENFILENAMEW as lParam) and then WM_NOTIFY CDN_INITDONE, before the
+// answer; the OK button's text at that point is kept in the record.
 extern "C" {
 BOOL GetOpenFileNameW(LPOPENFILENAMEW open);
 BOOL GetSaveFileNameW(LPOPENFILENAMEW save);
@@ -188,16 +202,18 @@ struct CommonDialogRecord {
   std::vector<std::pair<std::u16string, std::u16string>> filters;  // (description, pattern)
   DWORD filter_index = 0;
   std::u16string default_extension;
-  COLORREF colour = 0;                 // the colour given (colour and font dialogs)
+  COLORREF colour = 0;                   // the colour given (colour and font dialogs)
   std::vector<COLORREF> custom_colours;  // the 16 custom colours given
-  LOGFONTW font{};                     // with CF_INITTOLOGFONTSTRUCT
-  int size_min = 0, size_max = 0;      // with CF_LIMITSIZE
-  bool chosen = false;                 // the answer was OK
+  LOGFONTW font{};                       // with CF_INITTOLOGFONTSTRUCT
+  int size_min = 0, size_max = 0;        // with CF_LIMITSIZE
+  bool chosen = false;                   // the answer was OK
+  bool hooked = false;                   // the hook was called (OFN_EXPLORER | OFN_ENABLEHOOK)
+  std::u16string ok_button_text;         // the OK button's text after the hook's start
 };
 
 struct CommonDialogAnswer {
   bool ok = false;
-  std::u16string path;  // open and save: the full path chosen
+  std::u16string path;     // open and save: the full path chosen
   DWORD filter_index = 0;  // 0 keeps the one asked for
   COLORREF colour = 0;
   std::vector<COLORREF> custom_colours;  // empty keeps them

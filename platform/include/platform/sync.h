@@ -10,11 +10,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/kernel.h"
 #include "platform/wintypes.h"
 
 #define INFINITE 0xFFFFFFFFu
+#define PROCESS_QUERY_LIMITED_INFORMATION 0x1000u
+#define PROCESS_QUERY_INFORMATION 0x0400u
+#define PROCESS_ALL_ACCESS 0x001FFFFFu
 #define WAIT_OBJECT_0 0x00000000u
 #define WAIT_ABANDONED 0x00000080u
 #define WAIT_ABANDONED_0 0x00000080u
@@ -149,6 +153,15 @@ void Sleep(DWORD milliseconds);
 BOOL SwitchToThread();
 
 // ---------------------------------------------------------------------------
+// Processes.  The only process is this one (the window stand-ins report it
+// for every window): OpenProcess of its id gives a handle of the requested
+// access, any other id fails with ERROR_INVALID_PARAMETER.  IsWow64Process
+// answers what plat::SetWow64Process set (false after a reset).
+// ---------------------------------------------------------------------------
+HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD process_id);
+BOOL IsWow64Process(HANDLE process, BOOL* wow64);
+
+// ---------------------------------------------------------------------------
 // Waits.  The objects are events, mutexes, semaphores and threads.  A time-out
 // gives WAIT_TIMEOUT; a handle that is not one of these gives WAIT_FAILED with
 // ERROR_INVALID_HANDLE; more than MAXIMUM_WAIT_OBJECTS or none gives
@@ -173,5 +186,11 @@ bool WaitForAllThreads(DWORD milliseconds);
 std::size_t TlsSlotsInUse();
 // Whether a named event, mutex or semaphore exists (has an open handle).
 bool NamedObjectExists(std::u16string_view name);
+// What IsWow64Process answers for this process.
+void SetWow64Process(bool wow64);
+// The access of each OpenProcess since the last reset, and the process
+// handles open now.
+std::vector<DWORD> OpenProcessAccesses();
+std::size_t OpenProcessHandleCount();
 
 }  // namespace plat

@@ -8,6 +8,8 @@
 #include "platform/commdlg.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
+#include "platform/user.h"
+#include "platform/window.h"
 
 namespace plat {
 namespace {
@@ -67,6 +69,37 @@ BOOL Fail(CommonDialogRecord* record, DWORD error) {
   return FALSE;
 }
 
+// The explorer dialog with its hook: the dialog window, its OK button
+// (control 1) and the hook's child window; the hook sees WM_INITDIALOG and
+// CDN_INITDONE, then the windows go.
+void RunFileDialogHook(LPOPENFILENAMEW ofn, const char16_t* kind, CommonDialogRecord& record) {
+  if (!(ofn->Flags & OFN_EXPLORER) || !(ofn->Flags & OFN_ENABLEHOOK) || !ofn->lpfnHook) return;
+  HWND dialog = CreateWindowExW(0, u"#32770", record.title.c_str(), WS_POPUP, 0, 0, 400, 300, ofn->hwndOwner, nullptr,
+                                nullptr, nullptr);
+  if (!dialog) return;
+  const char16_t* ok_text = std::u16string_view(kind) == u"save" ? u"Save" : u"Open";
+  HWND ok = CreateWindowExW(0, u"Button", ok_text, WS_CHILD | WS_VISIBLE, 300, 260, 80, 24, dialog,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)), nullptr, nullptr);
+  HWND hook = CreateWindowExW(0, u"#32770", u"", WS_CHILD, 0, 0, 10, 10, dialog, nullptr, nullptr, nullptr);
+  if (hook) {
+    record.hooked = true;
+    ofn->lpfnHook(hook, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(ofn));
+    OFNOTIFYW notify{};
+    notify.hdr.hwndFrom = dialog;
+    notify.hdr.idFrom = 0;
+    notify.hdr.code = CDN_INITDONE;
+    notify.lpOFN = ofn;
+    notify.pszFile = ofn->lpstrFile;
+    ofn->lpfnHook(hook, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
+  }
+  if (ok) {
+    WCHAR text[260] = {};
+    GetWindowTextW(ok, text, 260);
+    record.ok_button_text = text;
+  }
+  DestroyWindow(dialog);
+}
+
 BOOL FileDialog(LPOPENFILENAMEW ofn, const char16_t* kind) {
   t_error = 0;
   if (!ofn || (ofn->lStructSize != sizeof(OPENFILENAMEW) && ofn->lStructSize != OPENFILENAME_SIZE_VERSION_400W))
@@ -89,6 +122,7 @@ BOOL FileDialog(LPOPENFILENAMEW ofn, const char16_t* kind) {
     r.filters.emplace_back(description, pattern);
   }
   if (!ofn->lpstrFile || ofn->nMaxFile == 0) return Fail(&r, CDERR_INITIALIZATION);
+  RunFileDialogHook(ofn, kind, r);
   CommonDialogAnswer a = Ask(r);
   if (a.error) return Fail(&r, a.error);
   if (!a.ok) return Fail(&r, 0);
@@ -179,7 +213,7 @@ BOOL ChooseFontW(LPCHOOSEFONTW f) {
   f->iPointSize = a.point_size * 10;
   f->rgbColors = a.colour & 0x00FFFFFF;
   f->nFontType = static_cast<WORD>((f->Flags & CF_PRINTERFONTS) && !(f->Flags & CF_SCREENFONTS) ? PRINTER_FONTTYPE
-                                                                                                 : SCREEN_FONTTYPE);
+                                                                                                : SCREEN_FONTTYPE);
   r.chosen = true;
   Record(r);
   return TRUE;

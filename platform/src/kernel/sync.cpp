@@ -152,6 +152,32 @@ std::u16string NormalName(std::u16string_view name) {
   return std::u16string(name);
 }
 
+// The process handles of OpenProcess, and what IsWow64Process answers.
+class ProcessObject : public KernelObject {
+ public:
+  explicit ProcessObject(DWORD granted) : access(granted) { ++Live(); }
+  ~ProcessObject() override { --Live(); }
+  static std::atomic<std::size_t>& Live() {
+    static std::atomic<std::size_t> live{0};
+    return live;
+  }
+  const DWORD access;
+};
+std::atomic<bool> g_wow64{false};
+std::mutex& ProcessesMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::vector<DWORD>& ProcessAccesses() {
+  static std::vector<DWORD> accesses;
+  return accesses;
+}
+ResetRegistration reset_processes("processes", ResetRank::kSync, [] {
+  g_wow64.store(false);
+  std::lock_guard<std::mutex> lock(ProcessesMutex());
+  ProcessAccesses().clear();
+});
+
 ResetRegistration reset_sync("sync", ResetRank::kSync, [] {
   std::lock_guard<std::mutex> lock(DispatcherMutex());
   Names().clear();
@@ -614,9 +640,37 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all, 
   return Wait(objects, wait_all != FALSE, milliseconds);
 }
 
+HANDLE OpenProcess(DWORD access, BOOL, DWORD process_id) {
+  if (process_id != static_cast<DWORD>(::getpid())) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::lock_guard<std::mutex> lock(ProcessesMutex());
+  ProcessAccesses().push_back(access);
+  return plat::InsertHandle(std::make_shared<ProcessObject>(access));
+}
+
+BOOL IsWow64Process(HANDLE process, BOOL* wow64) {
+  if (!wow64 || (process != GetCurrentProcess() && !plat::LookupHandleAs<ProcessObject>(process))) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  *wow64 = g_wow64.load() ? TRUE : FALSE;
+  return TRUE;
+}
+
 DWORD GetCurrentThreadId() { return CurrentTid(); }
 DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
 HANDLE GetCurrentThread() { return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-2)); }
 HANDLE GetCurrentProcess() { return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1)); }
 
 }  // extern "C"
+
+namespace plat {
+void SetWow64Process(bool wow64) { g_wow64.store(wow64); }
+std::vector<DWORD> OpenProcessAccesses() {
+  std::lock_guard<std::mutex> lock(ProcessesMutex());
+  return ProcessAccesses();
+}
+std::size_t OpenProcessHandleCount() { return ProcessObject::Live().load(); }
+}  // namespace plat

@@ -28,6 +28,12 @@ inline std::string DocEventPick(const std::string& keyword, const std::vector<st
   return FeatureText(keyword, {"*OEMDataType: " + type, "*DefaultOption: " + options.front()}, options);
 }
 
+// A text setting with its default value.
+inline std::string DocEventText(const char* keyword, const char* value = "") {
+  return FeatureText(keyword, {"*OEMDataType: OEMDM_MUST", "*InputType: Text", "*DataType: STR(64)",
+                               std::string("*DefaultOption: \"") + value + "\""});
+}
+
 // The description; `more` adds lines, `pdl` is the default "PDLKind".
 inline std::string DocEventDescription(const std::string& pdl = "PCL", const std::string& more = {}) {
   std::vector<std::string> pdls = {pdl};
@@ -52,8 +58,9 @@ inline std::string DocEventDescription(const std::string& pdl = "PCL", const std
 
 class DocEventTest : public ::testing::Test {
  protected:
-  void Install(const std::string& description = DocEventDescription()) {
-    printer_ = std::make_unique<InstalledPrinter>(description);
+  void Install(const std::string& description = DocEventDescription(), const std::string& cfg = {},
+               const std::vector<std::u16string>& extra_files = {}) {
+    printer_ = std::make_unique<InstalledPrinter>(description, cfg, extra_files);
     devmode = BuildWholeDevmode(printer(), printer_->core(), printer_->description());
     ASSERT_FALSE(devmode.empty());
     side = std::make_shared<ScriptedRenderSide>();
@@ -68,6 +75,13 @@ class DocEventTest : public ::testing::Test {
     if (dc) DeleteDC(dc);
     plat::gdi::SetPrintHook(nullptr);
     printer_.reset();
+  }
+
+  // Ends a table case's printer so that the next case installs its own.
+  void Next() {
+    TearDown();
+    dc = nullptr;
+    plat::spooler::RemovePrinter(PrinterName());
   }
 
   HANDLE printer() const { return printer_->handle(); }

@@ -61,6 +61,11 @@ class CMargins {
 // "MinDigitPasscode" "0" to "12" as a number; anything else 0.
 int GetMinDigitPasscode(IDataMgr* data_mgr);
 
+// The secure-print user ID is the login name: "SpecifySecurePrintUserID" is
+// "LoginName" and "pfsst_AccountingType" is "Simple" or "pfsst_OEM" is
+// "Morvel" (at least one of the two must be readable).
+bool IsSecurePrintUserIDFromLoginName(IDataMgr* data_mgr);
+
 // True when the process is no protected browser process ("IsIEProtectedProcess"
 // not "True") and the feature set's tray-information switch is "On".
 bool IsBidiCommunicationOn(IDataMgr* data_mgr);
