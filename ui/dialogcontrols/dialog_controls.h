@@ -30,7 +30,9 @@
 #include "ui/dialogcontrols/mixed_size_layers.h"
 #include "ui/dialogcontrols/owns_handler.h"
 #include "ui/dialogcontrols/paper_summary.h"
+#include "ui/dialogcontrols/perfect_binding_controls.h"
 #include "ui/dialogcontrols/separator_controls.h"
+#include "ui/dialogcontrols/tab_margin_controls.h"
 #include "ui/dialogcontrols/trim_controls.h"
 #include "ui/dialogcontrols/part_services.h"
 #include "ui/dialogcontrols/poster_controls.h"
@@ -281,12 +283,6 @@ class CActionBitmap_Inserts : public bases::CActionBitmap {
 };
 
 class CBitmapCtrl_CustomFormPreview : public bases::CBitmapCtrl {
- public:
-  using Base = bases::CBitmapCtrl;
-  using Base::Base;
-};
-
-class CBitmapCtrl_PerfectBinding : public bases::CBitmapCtrl {
  public:
   using Base = bases::CBitmapCtrl;
   using Base::Base;
@@ -650,12 +646,6 @@ class CComboBox_CoverOptions : public OwnsHandler<bases::CComboBox, ::Qvpf::CCst
   using Base::Base;
 };
 
-class CComboBox_CreepPaperType : public bases::CComboBox {
- public:
-  using Base = bases::CComboBox;
-  using Base::Base;
-};
-
 class CComboBox_HFFont : public bases::CComboBox {
  public:
   using Base = bases::CComboBox;
@@ -747,12 +737,6 @@ class CComboBox_PaperType_CustomForm : public bases::CComboBox {
   using Base::Base;
 };
 
-class CComboBox_PerfectBindingPaperSize : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_CutMethod> {
- public:
-  using Base = OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_CutMethod>;
-  using Base::Base;
-};
-
 class CComboBox_ProFile : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_ProFile_ComboBox> {
  public:
   using Base = OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_ProFile_ComboBox>;
@@ -766,12 +750,6 @@ class CComboBox_RGBColorCorrection : public bases::CComboBox {
 };
 
 class CComboBox_SettingsToChange : public bases::CComboBox {
- public:
-  using Base = bases::CComboBox;
-  using Base::Base;
-};
-
-class CComboBox_TabMarginShift : public bases::CComboBox {
  public:
   using Base = bases::CComboBox;
   using Base::Base;
@@ -1063,13 +1041,6 @@ class CRadioButtons_BookletFinishingUnits
   using Base::Base;
 };
 
-class CRadioButtons_CreepSettingUnits
-    : public OwnsHandler<bases::CRadioButtons_Units, ::Qvpf::CCstHandler_CreepSettingUnits> {
- public:
-  using Base = OwnsHandler<bases::CRadioButtons_Units, ::Qvpf::CCstHandler_CreepSettingUnits>;
-  using Base::Base;
-};
-
 class CRadioButtons_Divide : public OwnsHandler<bases::CRadioButtons, ::Qvpf::CCstHandler_Divide> {
  public:
   using Base = OwnsHandler<bases::CRadioButtons, ::Qvpf::CCstHandler_Divide>;
@@ -1101,13 +1072,6 @@ class CRadioButtons_ProFileSettings
     : public OwnsHandler<bases::CRadioButtons, ::Qvpf::CCstHandler_ProFile_RadioButtons> {
  public:
   using Base = OwnsHandler<bases::CRadioButtons, ::Qvpf::CCstHandler_ProFile_RadioButtons>;
-  using Base::Base;
-};
-
-class CRadioButtons_TabMarginShiftUnits
-    : public OwnsHandler<bases::CRadioButtons_Units, ::Qvpf::CCstHandler_TabMarginShift> {
- public:
-  using Base = OwnsHandler<bases::CRadioButtons_Units, ::Qvpf::CCstHandler_TabMarginShift>;
   using Base::Base;
 };
 
@@ -1143,24 +1107,6 @@ class CSpinEditBox_Density : public bases::CSpinEditBox {
   using Base::Base;
 };
 
-class CSpinEditBox_FinishingSize : public bases::CSpinEditBox_Decimal {
- public:
-  using Base = bases::CSpinEditBox_Decimal;
-  using Base::Base;
-};
-
-class CSpinEditBox_FinishingSizeLength : public CSpinEditBox_FinishingSize {
- public:
-  using Base = CSpinEditBox_FinishingSize;
-  using Base::Base;
-};
-
-class CSpinEditBox_FinishingSizeWidth : public CSpinEditBox_FinishingSize {
- public:
-  using Base = CSpinEditBox_FinishingSize;
-  using Base::Base;
-};
-
 class CSpinEditBox_MarginBottom : public CSpinEditBox_PrintMargins {
  public:
   using Base = CSpinEditBox_PrintMargins;
@@ -1185,19 +1131,6 @@ class CSpinEditBox_MarginTop : public CSpinEditBox_PrintMargins {
   using Base::Base;
 };
 
-class CSpinEditBox_PerfectBinding : public bases::CSpinEditBox_Decimal {
- public:
-  using Base = bases::CSpinEditBox_Decimal;
-  using Base::Base;
-};
-
-
-class CSpinEditBox_TabMarginShiftValue
-    : public OwnsHandler<bases::CSpinEditBox_Decimal, ::Qvpf::CCstHandler_TabMarginShift> {
- public:
-  using Base = OwnsHandler<bases::CSpinEditBox_Decimal, ::Qvpf::CCstHandler_TabMarginShift>;
-  using Base::Base;
-};
 
 class CStaticText_BookletCreationUnits
     : public OwnsHandler<bases::CStaticText_Units, ::Qvpf::CCstHandler_BookletCreationUnitsText> {
@@ -1260,13 +1193,6 @@ class CStaticText_StatusText : public bases::CStaticText {
   using Base::Base;
 };
 
-class CStaticText_TabMarginShiftUnitsText
-    : public OwnsHandler<bases::CStaticText_Units, ::Qvpf::CCstHandler_TabMarginShift> {
- public:
-  using Base = OwnsHandler<bases::CStaticText_Units, ::Qvpf::CCstHandler_TabMarginShift>;
-  using Base::Base;
-};
-
 class CStaticText_ZoomInfo_AdvancePaperSelection : public bases::CStaticText {
  public:
   using Base = bases::CStaticText;
@@ -1279,24 +1205,3 @@ std::unique_ptr<CButton_PrinterStatus> CreatePrinterStatusButton(CSystemUIInfo* 
                                                                  const std::string& layout_name);
 
 }  // namespace Qvpf
-
-// Three classes of the perfect-binding and creep pages live outside the
-// namespace.
-
-class CBitmapCtrl_CutMethod : public ::Qvpf::CBitmapCtrl_PerfectBinding {
- public:
-  using Base = ::Qvpf::CBitmapCtrl_PerfectBinding;
-  using Base::Base;
-};
-
-class CComboBox_CutMethod : public ::Qvpf::OwnsHandler<::Qvpf::bases::CComboBox, ::Qvpf::CCstHandler_CutMethod> {
- public:
-  using Base = ::Qvpf::OwnsHandler<::Qvpf::bases::CComboBox, ::Qvpf::CCstHandler_CutMethod>;
-  using Base::Base;
-};
-
-class CSpinEditBox_CreepMarginSize : public ::Qvpf::bases::CSpinEditBox_Decimal {
- public:
-  using Base = ::Qvpf::bases::CSpinEditBox_Decimal;
-  using Base::Base;
-};

@@ -37,14 +37,6 @@ class CCstHandler_CoverOptions : public CCstHandler_Dialog {
  public:
   using CCstHandler_Dialog::CCstHandler_Dialog;
 };
-class CCstHandler_CreepSettingUnits : public CCstHandler_Dialog {
- public:
-  using CCstHandler_Dialog::CCstHandler_Dialog;
-};
-class CCstHandler_CutMethod : public CCstHandler_Dialog {
- public:
-  using CCstHandler_Dialog::CCstHandler_Dialog;
-};
 class CCstHandler_Decimal_CustomForm : public CCstHandler_Dialog {
  public:
   using CCstHandler_Dialog::CCstHandler_Dialog;
@@ -90,10 +82,6 @@ class CCstHandler_ProFile_RadioButtons : public CCstHandler_Dialog {
   using CCstHandler_Dialog::CCstHandler_Dialog;
 };
 class CCstHandler_ShareCustomForm : public CCstHandler_Dialog {
- public:
-  using CCstHandler_Dialog::CCstHandler_Dialog;
-};
-class CCstHandler_TabMarginShift : public CCstHandler_Dialog {
  public:
   using CCstHandler_Dialog::CCstHandler_Dialog;
 };
