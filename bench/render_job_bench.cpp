@@ -4,7 +4,10 @@
 // the harness's stub plug-in (which writes one rectangle per filled path
 // straight to the spooler: the harness's and spooler's own share).  Memory:
 // the heap and local blocks a job of N pages holds at its peak beyond a
-// job of one page, per added page, beside a limit.
+// job of one page, per added page, beside a limit.  Images: a page holding
+// one 24-bit picture copied onto it, its data lossless (delta row) or JPEG,
+// pages per second and the job's peak memory beside libjpeg's own encoding
+// of the same pixels (time, size).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,7 +19,10 @@
 #include "platform/layer.h"
 #include "platform/memory.h"
 #include "platform/spooler.h"
+#include "render/core/page/rm_image_context.h"
+#include "render/entry/oem_pdev.h"
 #include "render/entry/oem_uni3.h"
+#include "tests/support/jpeg_peer.h"
 #include "tests/support/render_harness/render_harness.h"
 #include "tests/support/render_harness/stub_render_plugin.h"
 #include "tests/support/sample_driver.h"
@@ -110,6 +116,76 @@ void BM_VectorPages(benchmark::State& state) {
   if (failed) state.SkipWithError("a job failed");
 }
 BENCHMARK(BM_VectorPages)->Arg(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+constexpr LONG kPictureWidth = 1200;
+constexpr LONG kPictureHeight = 800;
+
+// A photograph-like picture: smooth gradients with a little texture.
+Surface Picture() {
+  Surface s = Surface::Bitmap(kPictureWidth, kPictureHeight, BMF_24BPP);
+  for (LONG y = 0; y < kPictureHeight; ++y)
+    for (LONG x = 0; x < kPictureWidth; ++x) {
+      const ULONG r = static_cast<ULONG>(x * 255 / kPictureWidth), g = static_cast<ULONG>(y * 255 / kPictureHeight);
+      const ULONG b = static_cast<ULONG>((x * 7 + y * 13) % 64 + 96);
+      s.SetPixel(x, y, r << 16 | g << 8 | b);
+    }
+  return s;
+}
+
+// One job of one image page with the document's image mode forced to
+// `mode`; the spooled bytes, or empty when a step failed.
+std::vector<BYTE> ImageJob(const Surface& picture, BYTE mode) {
+  render::CoreDriverHarness harness(DllGetClassObject, Spec());
+  if (!harness.Load() || !harness.EnablePDEV() || !harness.StartDoc()) return {};
+  auto* object = static_cast<Qvpf::COemPDEVUni*>(harness.devobj()->pdevOEM);
+  RmPDEV* pdev = object ? object->GetRenderPdev() : nullptr;
+  if (!pdev || !pdev->image) return {};
+  pdev->image->file.image_mode = mode;
+  if (!harness.StartPage()) return {};
+  const RECTL destination{400, 400, 400 + kPictureWidth, 400 + kPictureHeight};
+  if (!harness.CopyBits(picture, destination, {0, 0}, Clip::Trivial(), Xlate::Trivial())) return {};
+  if (!harness.SendPage() || !harness.EndDoc()) return {};
+  return harness.Spooled();
+}
+
+void BM_ImagePage(benchmark::State& state) {
+  const BYTE mode = state.range(0) == 0 ? kRmImageModeLossless : kRmImageModeJpeg;
+  Qvpf::RenderProcessDetach();
+  Install();
+  Qvpf::RenderProcessAttach(nullptr);
+  const Surface picture = Picture();
+  std::vector<BYTE> rgb(static_cast<std::size_t>(kPictureWidth) * kPictureHeight * 3);
+  for (LONG y = 0; y < kPictureHeight; ++y)
+    for (LONG x = 0; x < kPictureWidth; ++x) {
+      const ULONG c = picture.Pixel(x, y);
+      BYTE* p = rgb.data() + (static_cast<std::size_t>(y) * kPictureWidth + x) * 3;
+      p[0] = static_cast<BYTE>(c >> 16);
+      p[1] = static_cast<BYTE>(c >> 8);
+      p[2] = static_cast<BYTE>(c);
+    }
+  std::vector<BYTE> job, peer;
+  const qvbench::MeanSeconds mean = qvbench::SideBySide(
+      state, "libjpeg_encode", [&] { job = ImageJob(picture, mode); },
+      [&] { peer = qvtest::LibjpegEncode(rgb, kPictureWidth, kPictureHeight, 3); });
+  if (job.empty()) {
+    state.SkipWithError("the job failed");
+    return;
+  }
+  if (mean.ours > 0) state.counters["pages_per_s"] = 1 / mean.ours;
+  state.counters["job_bytes"] = static_cast<double>(job.size());
+  state.counters["libjpeg_bytes"] = static_cast<double>(peer.size());
+  const std::size_t base = plat::LocalBytesInUse();
+  plat::TakeLocalPeakBytes();
+  qvbench::BeginHeapCount();
+  const bool ok = !ImageJob(picture, mode).empty();
+  const std::size_t heap = qvbench::EndHeapCount();
+  const std::size_t peak = plat::TakeLocalPeakBytes() - std::min(base, plat::LocalBytesInUse()) + heap;
+  state.counters["job_peak_KB"] = static_cast<double>(peak) / 1024.0;
+  state.counters["picture_KB"] = static_cast<double>(rgb.size()) / 1024.0;
+  if (!ok) state.SkipWithError("the job failed");
+}
+// 0 lossless, 1 JPEG.
+BENCHMARK(BM_ImagePage)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

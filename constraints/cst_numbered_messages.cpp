@@ -311,6 +311,15 @@ int CCstMessage_48::Show() {
   return message->Show();
 }
 
+int CCstMessage_86::ShowFor(const std::string& feature, const std::u16string& text, const std::u16string& limit) {
+  std::u16string feature_text;
+  GetFeatureDisplayText(feature, feature_text);
+  std::unique_ptr<CMessage> message = NewMessage(kWarning);
+  message->LoadCaption(4097);
+  message->AddLine(4098, {feature_text, text, limit});
+  return message->Show();
+}
+
 bool CCstMessage_99::ShowConflict(const std::string&, const std::string&, const FeatureOptionPairs&) {
   std::unique_ptr<CMessage> message = NewMessage(kOkCancel);
   message->LoadCaption(4079);

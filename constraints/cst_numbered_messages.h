@@ -199,6 +199,14 @@ class CCstMessage_97 : public CCstMessage_Numbered {
   int ShowFor(UINT caption, UINT text, const std::u16string& insert);
 };
 
+// 86: a size entry's refused value, with the feature, the text typed and
+// the limit it is pulled to.
+class CCstMessage_86 : public CCstMessage {
+ public:
+  using CCstMessage::CCstMessage;
+  int ShowFor(const std::string& feature, const std::u16string& text, const std::u16string& limit);
+};
+
 // 05: a text with the limits of the feature given; 98: a text.
 class CCstMessage_05 : public CCstMessage_Numbered {
  public:

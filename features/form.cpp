@@ -164,6 +164,9 @@ bool CForm::UpdateForm(const FormInfo& form) {
 }
 
 bool CForm::DeleteForm(const FormInfo& form) {
+  // A form without a name is none: the personal store would delete the key
+  // of all forms, the shared one a form it never listed.
+  if (form.FormName.empty()) return false;
   CCriticalSectionLock hold(FormsLock());
   CAbstractForm* store = StoreFor(form);
   return store && store->DeleteForm(form);

@@ -262,7 +262,8 @@ class CForm {
   CForm& operator=(const CForm&) = delete;
   virtual ~CForm();
 
-  // The store of the form's type does it; false when no store takes the type.
+  // The store of the form's type does it; false when no store takes the type
+  // (and DeleteForm for a form without a name).
   virtual bool AddForm(const FormInfo& form);
   virtual bool UpdateForm(const FormInfo& form);
   virtual bool DeleteForm(const FormInfo& form);

@@ -17,6 +17,7 @@ packages=(
   libxml2-dev
   ghostscript
   libjpeg62-turbo-dev libjpeg-turbo-progs liblcms2-dev
+  python3-fonttools
 )
 
 missing=()

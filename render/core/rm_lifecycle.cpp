@@ -7,8 +7,10 @@
 #include "platform/memory.h"
 #include "render/core/rm_base.h"
 #include "render/core/rm_bridge.h"
+#include "render/core/colour/rm_colour_match.h"
 #include "render/core/job/rm_escape.h"
 #include "render/core/job/rm_job_attributes.h"
+#include "render/core/page/rm_image_context.h"
 #include "render/core/page/rm_page_frame.h"
 #include "render/core/rm_devdata.h"
 #include "render/core/rm_devfonts.h"
@@ -200,6 +202,8 @@ int RmInitPrivateEscapeState(RmPDEV* pdev) {
   state.applied = 0;
   state.blt_current = state.blt_counter = 0;
   state.blt_total = state.blt_received = 0;
+  state.blt_open = state.blt_written = 0;
+  state.blt_rotation = 0;
   return 0;
 }
 
@@ -309,8 +313,23 @@ int RmResetPDEV(RmPDEV* old_pdev, RmPDEV* new_pdev) {
     new_pdev->fax_device = old_pdev->fax_device;
     new_pdev->stream = old_pdev->stream;
     old_pdev->stream = nullptr;
+    // The fonts in the printer go with the stream.
+    new_pdev->text = old_pdev->text;
+    new_pdev->fonts = old_pdev->fonts;
+    old_pdev->fonts = RmDownloadedFontList{};
     new_pdev->job_info = old_pdev->job_info;
     old_pdev->job_info = nullptr;
+    // The colour matching and the image context with its pending images
+    // move too; the flush of pending images follows the images.
+    RmColorMatchDestroy(&new_pdev->color_match);
+    new_pdev->color_match = old_pdev->color_match;
+    old_pdev->color_match = nullptr;
+    RmFreeImageWorkFile(new_pdev);
+    new_pdev->image = old_pdev->image;
+    old_pdev->image = nullptr;
+    new_pdev->no_image_compression = old_pdev->no_image_compression;
+    new_pdev->draw.services.flush_pending_images = old_pdev->draw.services.flush_pending_images;
+    old_pdev->draw.services.flush_pending_images = nullptr;
     // The page frame's state (layout, job and page state, stamp modes) and
     // the header and footer of the job.
     new_pdev->page = old_pdev->page;
@@ -360,9 +379,12 @@ int RmGetSurfaceSize(HANDLE engine, HANDLE printer, IRmPluginPdev* plugin, DWORD
 
 void RmDisablePDEV(RmPDEV* pdev) {
   if (!pdev) return;
+  RmForgetDownloadedFonts(pdev);
   if (pdev->font_subst) RmFree(pdev->font_subst);
   pdev->font_subst = nullptr;
   RmFreeEscapeData(pdev);
+  RmColorMatchDestroy(&pdev->color_match);
+  RmFreeImageWorkFile(pdev);
   RmFreeFormRecords(pdev);
   if (pdev->profile) RmCloseProfile(pdev->profile);
   pdev->profile = nullptr;

@@ -8,6 +8,7 @@
 #include "render/core/graphics/rm_gstate_cache.h"
 #include "render/core/job/rm_job_attributes.h"
 #include "render/core/page/rm_page_state.h"
+#include "render/core/text/rm_text_state.h"
 
 class IRmPluginPdev;
 struct RmProfile;
@@ -133,6 +134,11 @@ struct RmPrivateEscapeState {
   WORD blt_counter;
   DWORD blt_total;
   DWORD blt_received;
+  // The direct blit's image in the page stream: open from its ReadImage to
+  // its EndImage, the data bytes written and the image's rotation.
+  DWORD blt_open;
+  DWORD blt_written;
+  WORD blt_rotation;
   DWORD hvb_size;
   BYTE* hvb_block;          // the PDEV's private heap
   DWORD owner_locked;       // the job settings lock the job-owner data
@@ -227,10 +233,18 @@ struct RmPDEV {
   RmHeaderFooterData header_footer;
   // The page frame: sheets, pages, their layout and the page transform.
   RmPageState page;
-  // Images: the job's image context (its JPEG work file and compression mode).
+  // Images: the job's image context (its JPEG work file and compression mode,
+  // the pending images), made at the job start; with the no-compression
+  // flag set the document's images go out uncompressed whatever setting 330
+  // says.
   RmImageContext* image;
+  DWORD no_image_compression;
   // The job's colour-matching context (none: colours pass unchanged).
   RmColorMatch* color_match;
+  // Text: the character attributes the page stream holds and the fonts
+  // downloaded on this page.
+  RmTextStateCache text;
+  RmDownloadedFontList fonts;
   DWORD signature_end;
 };
 

@@ -3,16 +3,19 @@
 #include <array>
 
 #include "platform/kernel.h"
+#include "render/core/graphics/rm_bitblt.h"
 #include "render/core/graphics/rm_draw_path.h"
+#include "render/core/graphics/rm_mask_blits.h"
 #include "render/core/page/rm_page_frame.h"
 #include "render/core/rm_devfonts.h"
 #include "render/core/rm_lifecycle.h"
 #include "render/core/rm_trace.h"
 #include "render/core/text/rm_devfont.h"
+#include "render/core/text/rm_font_list.h"
+#include "render/core/text/rm_text_out.h"
 #include "render/entry/oem_escape.h"
 #include "render/entry/oem_hvb_library.h"
 #include "render/entry/oem_pdev.h"
-#include "render/entry/pending_render_calls.h"
 #include "render/entry/rm_document.h"
 
 namespace Qvpf {
@@ -142,7 +145,7 @@ BOOL DrvCopyBits(SURFOBJ* destination, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ*
   } else if (destination->iType == STYPE_DEVICE) {
     RECTL source_rect = *destination_rect;
     CoreSurface core(destination);
-    result = pending::RmBitBlt(core.get(), source, nullptr, clip, xlate, destination_rect, &source_rect, source_point,
+    result = RmBitBlt(core.get(), source, nullptr, clip, xlate, destination_rect, &source_rect, source_point,
                                nullptr, nullptr, nullptr, 0xCCCC, 0, nullptr, 0);
   } else {
     result = Refuse();
@@ -159,7 +162,7 @@ BOOL DrvBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, X
   } else {
     RECTL source_rect = *target_rect;
     CoreSurface core(target);
-    result = pending::RmBitBlt(core.get(), source, mask, clip, xlate, target_rect, &source_rect, source_point,
+    result = RmBitBlt(core.get(), source, mask, clip, xlate, target_rect, &source_rect, source_point,
                                mask_point, brush, brush_origin, rop4, 2, nullptr, 0);
   }
   return TraceResult("DrvBitBlt", result);
@@ -178,7 +181,7 @@ BOOL Stretch(const char* name, SURFOBJ* destination, SURFOBJ* source, SURFOBJ* m
     result = Refuse();
   } else {
     CoreSurface core(destination);
-    result = pending::RmBitBlt(core.get(), source, mask, clip, xlate, destination_rect, source_rect,
+    result = RmBitBlt(core.get(), source, mask, clip, xlate, destination_rect, source_rect,
                                reinterpret_cast<POINTL*>(source_rect), mask_point, brush, brush_origin, rop4, kind,
                                adjustment, mode);
   }
@@ -204,7 +207,7 @@ BOOL DrvStretchBltROP(SURFOBJ* destination, SURFOBJ* source, SURFOBJ* mask, CLIP
 BOOL DrvRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask, XLATEOBJ* xlate, ULONG hatch) {
   RmTraceIn("DrvRealizeBrush");
   CoreSurface core(target);
-  return TraceResult("DrvRealizeBrush", pending::RmRealizeBrush(brush, core.get(), pattern, mask, xlate, hatch));
+  return TraceResult("DrvRealizeBrush", RmRealizeBrush(brush, core.get(), pattern, mask, xlate, hatch));
 }
 
 BOOL DrvAlphaBlend(SURFOBJ* destination, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* destination_rect,
@@ -212,7 +215,7 @@ BOOL DrvAlphaBlend(SURFOBJ* destination, SURFOBJ* source, CLIPOBJ* clip, XLATEOB
   RmTraceIn("DrvAlphaBlend");
   CoreSurface core(destination);
   TraceResult("DrvAlphaBlend",
-              pending::RmAlphaBlend(core.get(), source, clip, xlate, destination_rect, source_rect, blend));
+              RmAlphaBlend(core.get(), source, clip, xlate, destination_rect, source_rect, blend));
   return TRUE;
 }
 
@@ -220,7 +223,7 @@ BOOL DrvTransparentBlt(SURFOBJ* destination, SURFOBJ* source, CLIPOBJ* clip, XLA
                        RECTL* source_rect, ULONG transparent, ULONG reserved) {
   RmTraceIn("DrvTransparentBlt");
   CoreSurface core(destination);
-  TraceResult("DrvTransparentBlt", pending::RmTransparentBlt(core.get(), source, clip, xlate, destination_rect,
+  TraceResult("DrvTransparentBlt", RmTransparentBlt(core.get(), source, clip, xlate, destination_rect,
                                                              source_rect, transparent, reserved));
   return TRUE;
 }
@@ -272,8 +275,8 @@ BOOL DrvTextOut(SURFOBJ* surface, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RE
                 BRUSHOBJ* foreground, BRUSHOBJ* opaque, POINTL* origin, MIX mix) {
   RmTraceIn("DrvTextOut");
   CoreSurface core(surface);
-  return TraceResult("DrvTextOut", pending::RmTextOut(core.get(), text, font, clip, extra, opaque_rect, foreground,
-                                                      opaque, origin, mix));
+  return TraceResult("DrvTextOut",
+                     RmTextOut(core.get(), text, font, clip, extra, opaque_rect, foreground, opaque, origin, mix));
 }
 
 // --- Fonts ------------------------------------------------------------------------
@@ -392,7 +395,7 @@ BOOL DrvEndDoc(SURFOBJ* surface, FLONG flags) {
   RmTraceIn("DrvEndDoc");
   BOOL result = FALSE;
   if (RmPDEV* pdev = RenderPdevOfSurface(surface)) {
-    pending::RmRemoveDownloadedFonts(pdev);
+    RmRemoveDownloadedFonts(pdev);
     if (flags & ED_ABORTDOC)
       RmAbortJob(pdev);
     else if (pdev->flags & kRmPdevPageStarted)

@@ -5,12 +5,13 @@
 #include "platform/kernel.h"
 #include "render/core/job/rm_job_frame.h"
 #include "render/core/job/rm_job_info.h"
+#include "render/core/page/rm_image_context.h"
 #include "render/core/page/rm_page_frame.h"
 #include "render/core/rm_settings.h"
 #include "render/core/rm_trace.h"
 #include "render/core/stream/rm_stream.h"
 #include "render/entry/oem_hooks.h"
-#include "render/entry/pending_render_calls.h"
+#include "render/core/text/rm_font_list.h"
 #include "render/core/job/rm_escape.h"
 #include "render/entry/oem_pdev.h"
 
@@ -44,6 +45,7 @@ int RmStartJob(RmPDEV* pdev, const WCHAR* document_name) {
   if (n) std::memcpy(pdev->document_name, document_name, n * sizeof(WCHAR));
   pdev->document_name[n] = 0;
   if (RmJobInfoCreate(pdev) != 0) result = -1;
+  if (result == 0 && RmCreateImageWorkFile(pdev) != 0) result = -1;
   if (result != 0 || !pdev->stream) return -1;
   return RmStreamAttachPrinter(pdev->stream, pdev->printer);
 }
@@ -58,7 +60,7 @@ BOOL RmStartPage(SURFOBJ* surface) {
     RmTraceSettings(kRmTraceAtStartPage, "<INPUT  DEVMODE>", pdev);
     // A page that starts before the job stream opens has no fonts to keep.
     if (!(pdev->flags & kRmPdevInPage) && (!Has(pdev, kRmJobStarted) || !Has(pdev, kRmJobStreamOpen)))
-      pending::RmRemoveDownloadedFonts(pdev);
+      RmForgetDownloadedFonts(pdev);
     RmBeginPageSetup(pdev);
     result = TRUE;
   }
@@ -75,7 +77,7 @@ BOOL RmSendPage(SURFOBJ* surface) {
     SetLastError(ERROR_INVALID_PARAMETER);
   } else {
     bool ok = true;
-    pending::RmRemoveDownloadedFonts(pdev);
+    RmRemoveDownloadedFonts(pdev);
     // A page that received no drawing was never started in the stream: it
     // ends without output.
     if (!Aborted(pdev) && Has(pdev, kRmJobStarted) && Has(pdev, kRmJobLogicalPageOpen)) {

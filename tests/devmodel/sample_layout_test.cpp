@@ -211,6 +211,9 @@ TEST_F(SampleLayout, EveryElementIsReachableAndNamesWhatExists) {
   // The poster and booklet dialog opens from the Basic tab's poster and
   // booklet button, which the sample's tab leaves out.
   Reach("DLG_D061_PosterBooklet", reached);
+  // The print margins dialog and the paper navigation wizard open from
+  // buttons the sample's tabs leave out.
+  for (const char* dialog : {"DLG_D071_PrintMargins", "DLG_D081_Navi"}) Reach(dialog, reached);
   EXPECT_EQ(reached, defined);
 
   std::u16string folder;

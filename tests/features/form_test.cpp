@@ -161,6 +161,19 @@ class Forms : public ::testing::Test {
 // ---------------------------------------------------------------------------
 // Local forms
 // ---------------------------------------------------------------------------
+TEST_F(Forms, AFormWithoutANameIsDeletedFromNeitherStore) {
+  CForm* forms = Forms_();
+  ASSERT_TRUE(forms->AddForm(LocalForm(u"Kept", 100000, 100000)));
+  AddSpoolerForm(u"Shared", FORM_USER);
+  forms->Reload();
+  const std::size_t spooled = BuiltinCount();
+  EXPECT_FALSE(forms->DeleteForm(LocalForm(u"", 1, 1)));
+  EXPECT_FALSE(forms->DeleteForm(CommonForm(u"", 1, 1)));
+  EXPECT_TRUE(reg::KeyExists(std::u16string(kCustomForms) + u"\\004b006500700074"));
+  EXPECT_EQ(BuiltinCount(), spooled);
+  EXPECT_EQ(forms->GetLocalFormCount(), 1u);
+}
+
 TEST_F(Forms, ALocalFormIsStoredUnderItsHexNameAndListedAsQVL_1) {
   CForm* forms = Forms_();
   ASSERT_TRUE(forms->AddForm(LocalForm(u"Ab", 100000, 150000, 2)));

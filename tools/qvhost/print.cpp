@@ -1,7 +1,7 @@
 // qvhost print [--output FILE] [--list]: a sample job on the sample printer
 // through the rendering plug-in "qvrender" as the Unidrv core drives it
-// (DllGetClassObject, EnablePDEV, StartDoc, pages of vector drawing through
-// the hooked entry points, EndDoc).  The spooled job is written to FILE as
+// (DllGetClassObject, EnablePDEV, StartDoc, two pages of vector drawing and
+// a page of images through the hooked entry points, EndDoc).  The spooled job is written to FILE as
 // it would reach the printer, and its path printed; --list prints the
 // stream decoded: the PJL block, then one operator a line.
 #include <cstdio>
@@ -59,6 +59,33 @@ void ShapesPage(render::CoreDriverHarness& h) {
   h.StrokePath(curve, Clip::Trivial(), Xform(), Brush::Solid(0xFF0000), CosmeticLine(3));
 }
 
+// A 24-bit picture of w x h: red grows to the right, green downwards.
+Surface Gradient(LONG w, LONG h) {
+  Surface s = Surface::Bitmap(w, h, BMF_24BPP);
+  for (LONG y = 0; y < h; ++y)
+    for (LONG x = 0; x < w; ++x)
+      s.SetPixel(x, y, static_cast<ULONG>((x * 255 / (w - 1)) << 16 | (y * 255 / (h - 1)) << 8 | 0x60));
+  return s;
+}
+
+// Page 3: images: a picture copied as it is and stretched to twice its
+// size, a black-and-white picture of a palette, and a rectangle filled with
+// a pattern brush.
+void ImagePage(render::CoreDriverHarness& h) {
+  Surface picture = Gradient(256, 128);
+  h.CopyBits(picture, {600, 800, 856, 928}, {0, 0}, Clip::Trivial(), Xlate::Trivial());
+  h.StretchBlt(picture, {600, 1200, 1112, 1456}, {0, 0, 256, 128}, Clip::Trivial(), Xlate::Trivial());
+  Surface checks = Surface::Bitmap(64, 64, BMF_8BPP);
+  for (LONG y = 0; y < 64; ++y)
+    for (LONG x = 0; x < 64; ++x) checks.SetPixel(x, y, ((x / 8 + y / 8) % 2) ? 1 : 0);
+  h.BitBlt(checks, {600, 1700, 856, 1956}, {0, 0}, Clip::Trivial(), Xlate::Table({0x000000, 0xFFFFFF}));
+  Surface pattern = Surface::Bitmap(8, 8, BMF_24BPP);
+  for (LONG y = 0; y < 8; ++y)
+    for (LONG x = 0; x < 8; ++x) pattern.SetPixel(x, y, (x + y) % 4 == 0 ? 0x0000C0 : 0xF0F0F0);
+  const Brush brush = h.PatternBrush(pattern, Xlate::Trivial(), HS_DDI_MAX);
+  h.BitBlt(Surface(), {1000, 1700, 1600, 2300}, {0, 0}, Clip::Trivial(), Xlate::Trivial(), 0xF0F0, &brush);
+}
+
 int Print(const qvhost::Args& args) {
   std::string output;
   bool list = false;
@@ -90,7 +117,7 @@ int Print(const qvhost::Args& args) {
   spec.width = 4960;
   spec.height = 7016;
   render::CoreDriverHarness harness(module.get_class_object(), spec);
-  const render::JobResult job = harness.Run({GridPage, ShapesPage});
+  const render::JobResult job = harness.Run({GridPage, ShapesPage, ImagePage});
   if (!job.ok) {
     std::fprintf(stderr, "qvhost print: %s\n", job.error.c_str());
     return 1;

@@ -29,7 +29,7 @@
 //                       Apply with its messages, the settings changed
 //                       (ui_sheet.cpp)
 //   qvhost ui dialog NAME [--no-permission] [--set F=O]... [--type ITEM=TEXT]...
-//                   [--click ITEM]... [--ok|--cancel]
+//                   [--click ITEM]... [--watch] [--ok|--cancel]
 //                       a feature dialog opened through its UI command: its
 //                       controls, the user played on them, each message box,
 //                       the result and the settings changed (ui_dialog.cpp)
@@ -109,6 +109,7 @@ int RunUiPreview(const Args& args);
 int RunUiControls(const Args& args);
 int RunUiPosterCheck(const Args& args);
 int RunUiSummary(const Args& args);
+int RunUiForms(const Args& args);
 
 namespace {
 
@@ -527,6 +528,7 @@ int Run(const Args& args) {
   if (!args.empty() && args[0] == "controls") return RunUiControls(args);
   if (!args.empty() && args[0] == "poster-check") return RunUiPosterCheck(args);
   if (!args.empty() && args[0] == "summary") return RunUiSummary(args);
+  if (!args.empty() && args[0] == "forms") return RunUiForms(args);
   // The special pages run in the host's process, over the framework.
   if (!args.empty() && args[0] == "special-pages") return RunSpecialPages(args);
   // The watermarks run in the host's process, over the framework.
@@ -546,7 +548,8 @@ int Run(const Args& args) {
                  "usage: qvhost ui devmode|ticket|devcaps [--ps] [--paper N] [--refresh] [INDEX...]|favourites "
                  "[...]|sheet|menu NAME [...]|dialog NAME [...]|controls [LAYOUT]|special-pages ...|job [--ps] "
                  "[--pages N] [--set F=O]... [--png DIR]|preview [...]|watermarks [...]|watermark [...]|poster-check "
-                 "[--set F=O]...|summary [--set F=O]...|coversheet [--pclxl] [--out FILE] [--png FILE]\n");
+                 "[--set F=O]...|summary [--set F=O]...|coversheet [--pclxl] [--out FILE] [--png FILE]|forms [list | "
+                 "save NAME W L [--shared] | delete NAME]... [--png FILE]\n");
     return 2;
   }
   CoInitialize(nullptr);

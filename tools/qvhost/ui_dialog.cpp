@@ -1,5 +1,5 @@
 // qvhost ui dialog NAME [--no-permission] [--set F=O]... [--type ITEM=TEXT]...
-// [--click ITEM]... [--ok|--cancel]: a feature dialog of the sample printer,
+// [--click ITEM]... [--watch] [--ok|--cancel]: a feature dialog of the sample printer,
 // made by the display factory and opened through the UI command that keeps
 // the settings' backup (the job-type command for the secure-print and
 // sample-print dialogs), run headless.  The dialog's controls are printed;
@@ -10,6 +10,7 @@
 // dialog that stays open after OK is printed again and cancelled.  Every
 // message box is printed with the string id of its caption and its text
 // (inserts filled in), then the dialog's result and the settings it changed.
+// With --watch, each click is followed by the controls whose line changed.
 // Password and passcode boxes and settings are never printed in clear.
 
 #include <cstdio>
@@ -59,6 +60,7 @@ struct DialogOptions {
   std::string name;
   bool permission = true;
   bool ok = true;
+  bool watch = false;
   std::vector<Step> steps;
 };
 
@@ -67,6 +69,8 @@ bool Parse(const Args& args, DialogOptions& options) {
     const std::string& word = args[i];
     if (word == "--ok" || word == "--cancel") {
       options.ok = word == "--ok";
+    } else if (word == "--watch") {
+      options.watch = true;
     } else if (word == "--no-permission") {
       options.permission = false;
     } else if (word == "--set" && i + 1 < args.size()) {
@@ -147,7 +151,7 @@ void PrintNewBoxes(std::size_t& shown, const StringIds& ids) {
 }
 
 void PlayStep(HWND window, Qvpf::IDataMgr& data, const std::multimap<std::string, DWORD>& controls, const Step& step,
-              std::size_t& shown, const StringIds& ids) {
+              std::size_t& shown, const StringIds& ids, bool watch) {
   if (step.kind == Step::kSet) {
     auto it = controls.find(step.feature);
     HWND control = it == controls.end() ? nullptr : GetDlgItem(window, static_cast<int>(it->second));
@@ -176,8 +180,15 @@ void PlayStep(HWND window, Qvpf::IDataMgr& data, const std::multimap<std::string
       return;
     }
     std::printf("    click %s\n", step.item.c_str());
+    const std::vector<std::string> before = ControlLines(window);
     plat::Click(button);
     plat::PumpMessages();
+    if (watch) {
+      const std::vector<std::string> after = ControlLines(window);
+      for (std::size_t i = 0; i < after.size(); ++i) {
+        if (i >= before.size() || before[i] != after[i]) std::printf("      now:%s\n", after[i].c_str() + 3);
+      }
+    }
   }
   PrintNewBoxes(shown, ids);
 }
@@ -188,7 +199,7 @@ void RunScript(HWND window, Qvpf::IDataMgr& data, const DialogOptions& options,
   PrintControls(window);
   std::size_t shown = 0;
   PrintNewBoxes(shown, ids);
-  for (const Step& step : options.steps) PlayStep(window, data, controls, step, shown, ids);
+  for (const Step& step : options.steps) PlayStep(window, data, controls, step, shown, ids, options.watch);
   std::printf("    press %s\n", options.ok ? "OK" : "Cancel");
   plat::Click(GetDlgItem(window, options.ok ? IDOK : IDCANCEL));
   plat::PumpMessages();
@@ -263,7 +274,7 @@ int RunUiDialog(const Args& args) {
   if (!Parse(args, options)) {
     std::fprintf(stderr,
                  "usage: qvhost ui dialog NAME [--no-permission] [--set F=O]... [--type ITEM=TEXT]... "
-                 "[--click ITEM]... [--ok|--cancel]\n");
+                 "[--click ITEM]... [--watch] [--ok|--cancel]\n");
     return 2;
   }
   return RunOnSampleData([&](Qvpf::CDataMgr& data) { return ShowDialog(data, options); });

@@ -156,7 +156,8 @@ std::u16string ComboText(HWND combo, LRESULT index) {
   return text;
 }
 
-void PrintControls(HWND page) {
+std::vector<std::string> ControlLines(HWND page) {
+  std::vector<std::string> lines;
   for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     // Labels without an id carry the template's -1 (0xFFFF).
     const int id = GetDlgCtrlID(child) == 0xFFFF ? -1 : GetDlgCtrlID(child);
@@ -182,8 +183,13 @@ void PrintControls(HWND page) {
     }
     if (!IsWindowVisible(child)) line += "  (hidden)";
     if (!IsWindowEnabled(child)) line += "  (disabled)";
-    std::printf("%s\n", line.c_str());
+    lines.push_back(line);
   }
+  return lines;
+}
+
+void PrintControls(HWND page) {
+  for (const std::string& line : ControlLines(page)) std::printf("%s\n", line.c_str());
 }
 
 std::multimap<std::string, DWORD> ControlsByFeature(Qvpf::IDataMgr& data, const char* sheet) {
@@ -229,6 +235,23 @@ std::string SetThroughControl(HWND page, HWND control, Qvpf::IDataMgr& data, con
         plat::ChooseComboItem(control, static_cast<int>(i));
         return {};
       }
+    }
+    return "the list offers no \"" + Narrow(name) + "\"";
+  }
+  if (IsClass(control, u"ListBox")) {
+    // The line of the option, chosen as a click on it does.
+    const LRESULT count = SendMessageW(control, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      std::u16string line(static_cast<std::size_t>(std::max<LRESULT>(SendMessageW(control, LB_GETTEXTLEN, i, 0), 0)),
+                          u'\0');
+      SendMessageW(control, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line.data()));
+      if (Qvpf::RemoveAccelerator(line) != name) continue;
+      SetFocus(control);
+      SendMessageW(control, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+      SendMessageW(page, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), LBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(control));
+      plat::PumpMessages();
+      return {};
     }
     return "the list offers no \"" + Narrow(name) + "\"";
   }

@@ -36,6 +36,8 @@ std::u16string ComboText(HWND combo, LRESULT index);
 // One line per direct child of a page or dialog: class, id, text (masked in
 // password boxes), state and value.
 void PrintControls(HWND page);
+// The lines PrintControls prints, one per child window.
+std::vector<std::string> ControlLines(HWND page);
 // The layout items of the sheet's tabs and pages, by feature: the control
 // id of each item bound to the feature.
 std::multimap<std::string, DWORD> ControlsByFeature(Qvpf::IDataMgr& data, const char* sheet);

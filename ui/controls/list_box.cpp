@@ -173,10 +173,12 @@ void CListBox::DrawItemText(const DRAWITEMSTRUCT& item) {
   const int mode = SetBkMode(item.hDC, TRANSPARENT);
   RECT rect = item.rcItem;
   rect.left += GetSystemMetrics(SM_CXSMICON) + 1;
-  const std::u16string text = dspInfo->GetOptionDisplayName(OptionOfLine(item.itemID));
+  const std::u16string text = GetLineText(item.itemID);
   DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &rect, DT_SINGLELINE | DT_VCENTER);
   SetBkMode(item.hDC, mode);
 }
+
+std::u16string CListBox::GetLineText(UINT line) { return dspInfo->GetOptionDisplayName(OptionOfLine(line)); }
 
 unsigned char CListView::GetDisplayFlags() {
   if (!dspInfo) return 0;

@@ -52,6 +52,8 @@ class CListBox : public CCtrlBase {
  protected:
   // The option of a list line.
   unsigned OptionOfLine(UINT line) const;
+  // The text DrawItemText writes for a list line: its option's display name.
+  virtual std::u16string GetLineText(UINT line);
   HICON WarningIcon();
   HICON MarkIcon();
 

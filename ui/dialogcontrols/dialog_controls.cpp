@@ -1,7 +1,5 @@
 #include "ui/dialogcontrols/dialog_controls.h"
 
-#include <cctype>
-
 #include "ddm/hvb_handler.h"
 #include "settings/data_mgr.h"
 #include "ui/shell/commands/ui_cmd_favorite.h"
@@ -15,28 +13,7 @@ std::string CurrentOption(IDataMgr* data_mgr, const char* feature) {
   return value;
 }
 
-// The step number at the end of a "..._Step<n>" item name; 0 for none.
-int StepOfItem(const std::string& item) {
-  const std::size_t at = item.rfind("_Step");
-  if (at == std::string::npos || at + 5 >= item.size()) return 0;
-  int step = 0;
-  for (std::size_t i = at + 5; i < item.size(); ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(item[i]))) return 0;
-    step = step * 10 + (item[i] - '0');
-    if (step > 1000) return 0;
-  }
-  return step;
-}
-
 }  // namespace
-
-CBitmapCtrl_StatusStep::CBitmapCtrl_StatusStep(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog,
-                                               std::string item)
-    : bases::CBitmapCtrl(owner_info, data_mgr, dialog, item), step(StepOfItem(item)) {}
-
-CStaticText_StatusStep::CStaticText_StatusStep(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog,
-                                               std::string item, std::string layout_name)
-    : bases::CStaticText(owner_info, data_mgr, dialog, item, 0, std::move(layout_name)), step(StepOfItem(item)) {}
 
 CStaticText_VersionInfo::CStaticText_VersionInfo(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog,
                                                  std::string item, std::string layout_name)

@@ -23,11 +23,15 @@
 #include "ui/dialogcontrols/booklet_controls.h"
 #include "ui/dialogcontrols/basic_tab_controls.h"
 #include "ui/dialogcontrols/catalogue.h"
+#include "ui/dialogcontrols/custom_form_controls.h"
+#include "ui/dialogcontrols/custom_form_entries.h"
 #include "ui/dialogcontrols/dialog_handlers.h"
 #include "ui/dialogcontrols/generic_bases.h"
 #include "ui/dialogcontrols/job_type_controls.h"
+#include "ui/dialogcontrols/margin_controls.h"
 #include "ui/dialogcontrols/mixed_size_controls.h"
 #include "ui/dialogcontrols/mixed_size_layers.h"
+#include "ui/dialogcontrols/navi_controls.h"
 #include "ui/dialogcontrols/owns_handler.h"
 #include "ui/dialogcontrols/paper_summary.h"
 #include "ui/dialogcontrols/perfect_binding_controls.h"
@@ -92,38 +96,7 @@ class HoldsWatermarks : public Base {
   CWaterMarkList* watermarks = nullptr;
 };
 
-// A control that holds the process-wide form list.
-template <class Base>
-class HoldsForm : public Base {
- public:
-  using Base::Base;
-  void SetForm(CForm* value) { form = value; }
-  CForm* GetForm() const { return form; }
-
- protected:
-  CForm* form = nullptr;
-};
-
 // --- Classes with constructors or members of their own ---------------------
-
-class CBitmapCtrl_StatusStep : public bases::CBitmapCtrl {
- public:
-  CBitmapCtrl_StatusStep(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item);
-  int GetStep() const { return step; }
-
- protected:
-  int step = 0;
-};
-
-class CStaticText_StatusStep : public bases::CStaticText {
- public:
-  CStaticText_StatusStep(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item,
-                         std::string layout_name);
-  int GetStep() const { return step; }
-
- protected:
-  int step = 0;
-};
 
 class CStaticText_VersionInfo : public bases::CStaticText {
  public:
@@ -221,33 +194,12 @@ class CEditBox_ImageShiftSummary : public bases::CEditBox_Summary {
   int decimalPlaces = 1;
 };
 
-class CListView_FormList : public bases::CListView {
- public:
-  using bases::CListView::CListView;
-  std::size_t FormCount() const { return forms.size(); }
-
- protected:
-  std::vector<std::u16string> forms;
-};
-
 // The application zoom's slider: its tick frequency starts at the
 // catalogue's value and gives way to the feature's "*Frequency:".
 class CSliderCtrl_AppZoomValue : public bases::CSliderCtrl {
  public:
   using bases::CSliderCtrl::CSliderCtrl;
   void SetInitialFrequency(int value) { frequency = value; }
-};
-
-// The margin boxes: the orientation word names the pair of margins a box
-// belongs to.
-class CSpinEditBox_PrintMargins : public bases::CSpinEditBox_Decimal {
- public:
-  using bases::CSpinEditBox_Decimal::CSpinEditBox_Decimal;
-  void SetOrientationWord(std::string word) { orientationWord = std::move(word); }
-  const std::string& GetOrientationWord() const { return orientationWord; }
-
- protected:
-  std::string orientationWord;
 };
 
 // --- Classes that add nothing yet -------------------------------------------
@@ -282,12 +234,6 @@ class CActionBitmap_Inserts : public bases::CActionBitmap {
   using Base::Base;
 };
 
-class CBitmapCtrl_CustomFormPreview : public bases::CBitmapCtrl {
- public:
-  using Base = bases::CBitmapCtrl;
-  using Base::Base;
-};
-
 class CBitmapCtrl_Favorites : public bases::CBitmapCtrl {
  public:
   using Base = bases::CBitmapCtrl;
@@ -307,12 +253,6 @@ class CBitmapCtrl_Indicator : public bases::CBitmapCtrl {
 };
 
 class CBitmapCtrl_Lightness : public bases::CBitmapCtrl {
- public:
-  using Base = bases::CBitmapCtrl;
-  using Base::Base;
-};
-
-class CBitmapCtrl_MediaType : public bases::CBitmapCtrl {
  public:
   using Base = bases::CBitmapCtrl;
   using Base::Base;
@@ -343,21 +283,6 @@ class CButton_BrowseForm : public bases::CButton {
 };
 
 class CButton_BrowseProFile : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
-class CButton_CustomFormCancel : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-
- protected:
-  std::u16string wideText;
-};
-
-class CButton_CustomFormOK : public bases::CButton {
  public:
   using Base = bases::CButton;
   using Base::Base;
@@ -426,12 +351,6 @@ class CButton_DelWM : public HoldsWatermarks<bases::CButton> {
   using Base::Base;
 };
 
-class CButton_DeleteCustomForm : public OwnsHandler<HoldsForm<bases::CButton>, ::Qvpf::CCstHandler_DeleteCustomForm> {
- public:
-  using Base = OwnsHandler<HoldsForm<bases::CButton>, ::Qvpf::CCstHandler_DeleteCustomForm>;
-  using Base::Base;
-};
-
 class CButton_EditWM : public bases::CButton {
  public:
   using Base = bases::CButton;
@@ -457,19 +376,6 @@ class CButton_FaxExeTool : public bases::CButton_DOT {
 };
 
 class CButton_GetprinterInfomation : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
-
-class CButton_NaviBack : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
-class CButton_NaviNext : public bases::CButton {
  public:
   using Base = bases::CButton;
   using Base::Base;
@@ -513,7 +419,6 @@ class CButton_OpenSaveSetting : public bases::CButton {
   using Base = bases::CButton;
   using Base::Base;
 };
-
 
 // The file dialog for "wmBitmap".
 class CButton_OpenSelectBitmap : public bases::CButton {
@@ -595,24 +500,11 @@ class CButton_SP_Undo : public bases::CButton {
   using Base::Base;
 };
 
-class CButton_SaveCustomForm : public HoldsForm<bases::CButton> {
- public:
-  using Base = HoldsForm<bases::CButton>;
-  using Base::Base;
-};
-
 class CButton_URLOk : public OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_URLOk> {
  public:
   using Base = OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_URLOk>;
   using Base::Base;
 };
-
-class CCheckBox_AddCustomForm : public OwnsHandler<HoldsForm<bases::CCheckBox>, ::Qvpf::CCstHandler_AddCustomForm> {
- public:
-  using Base = OwnsHandler<HoldsForm<bases::CCheckBox>, ::Qvpf::CCstHandler_AddCustomForm>;
-  using Base::Base;
-};
-
 
 class CCheckBox_HFFontBoldItalic : public bases::CCheckBox {
  public:
@@ -626,19 +518,11 @@ class CCheckBox_PerfectBinding : public OwnsHandler<bases::CCheckBox, ::Qvpf::CC
   using Base::Base;
 };
 
-class CCheckBox_ShareCustomForm : public OwnsHandler<HoldsForm<bases::CCheckBox>, ::Qvpf::CCstHandler_ShareCustomForm> {
- public:
-  using Base = OwnsHandler<HoldsForm<bases::CCheckBox>, ::Qvpf::CCstHandler_ShareCustomForm>;
-  using Base::Base;
-};
-
 class CCheckBox_TonerSave : public bases::CCheckBox {
  public:
   using Base = bases::CCheckBox;
   using Base::Base;
 };
-
-
 
 class CComboBox_CoverOptions : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_CoverOptions> {
  public:
@@ -704,13 +588,6 @@ class CComboBox_InsertOptions : public OwnsHandler<bases::CComboBox, ::Qvpf::CCs
   using Base::Base;
 };
 
-
-class CComboBox_MarginsPaperSize : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_PrintMarginsPaperSize> {
- public:
-  using Base = OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_PrintMarginsPaperSize>;
-  using Base::Base;
-};
-
 class CComboBox_NoChange : public bases::CComboBox {
  public:
   using Base = bases::CComboBox;
@@ -724,14 +601,6 @@ class CComboBox_OutputColor : public bases::CComboBox {
 };
 
 class CComboBox_OutputMethod : public bases::CComboBox {
- public:
-  using Base = bases::CComboBox;
-  using Base::Base;
-};
-
-
-
-class CComboBox_PaperType_CustomForm : public bases::CComboBox {
  public:
   using Base = bases::CComboBox;
   using Base::Base;
@@ -764,13 +633,6 @@ class CComboBox_TonerSave : public bases::CComboBox {
 class CEditBox_AppZoomValue : public bases::CEditBox_Value {
  public:
   using Base = bases::CEditBox_Value;
-  using Base::Base;
-};
-
-
-class CEditBox_CustomFormName : public bases::CEditBoxMBCS {
- public:
-  using Base = bases::CEditBoxMBCS;
   using Base::Base;
 };
 
@@ -890,14 +752,12 @@ class CEdit_ADCResult : public bases::CEditBox {
   using Base::Base;
 };
 
-
 class CIconicComboBox_ImageOrder : public bases::CIconicComboBox {
  public:
   using Base = bases::CIconicComboBox;
   using Base::Base;
   bool Initialize(CToolTip* tooltip) override;
 };
-
 
 class CListBox_DualColorHue : public bases::CIconicListBox {
  public:
@@ -920,12 +780,6 @@ class CListBox_HFPrintedItems : public bases::CListBox {
 class CListBox_ImageType : public bases::CIconicListBox {
  public:
   using Base = bases::CIconicListBox;
-  using Base::Base;
-};
-
-class CListBox_MarginsEntry : public bases::CListBox {
- public:
-  using Base = bases::CListBox;
   using Base::Base;
 };
 
@@ -1060,7 +914,6 @@ class CRadioButtons_PageLayout : public bases::CRadioButtons {
   bool Initialize(CToolTip* tooltip) override;
 };
 
-
 class CRadioButtons_PrintPositionUnits
     : public OwnsHandler<bases::CRadioButtons_Units, ::Qvpf::CCstHandler_PrintPositionUnits> {
  public:
@@ -1089,48 +942,11 @@ class CSelectOptionBitmap_NoChange : public bases::CSelectOptionBitmap {
   using Base::Base;
 };
 
-
-
-class CSpinEditBox_Decimal_CustomForm
-    : public OwnsHandler<HoldsForm<bases::CSpinEditBox_Decimal>, ::Qvpf::CCstHandler_Decimal_CustomForm> {
- public:
-  using Base = OwnsHandler<HoldsForm<bases::CSpinEditBox_Decimal>, ::Qvpf::CCstHandler_Decimal_CustomForm>;
-  using Base::Base;
-
- protected:
-  std::u16string wideText;
-};
-
 class CSpinEditBox_Density : public bases::CSpinEditBox {
  public:
   using Base = bases::CSpinEditBox;
   using Base::Base;
 };
-
-class CSpinEditBox_MarginBottom : public CSpinEditBox_PrintMargins {
- public:
-  using Base = CSpinEditBox_PrintMargins;
-  using Base::Base;
-};
-
-class CSpinEditBox_MarginLeft : public CSpinEditBox_PrintMargins {
- public:
-  using Base = CSpinEditBox_PrintMargins;
-  using Base::Base;
-};
-
-class CSpinEditBox_MarginRight : public CSpinEditBox_PrintMargins {
- public:
-  using Base = CSpinEditBox_PrintMargins;
-  using Base::Base;
-};
-
-class CSpinEditBox_MarginTop : public CSpinEditBox_PrintMargins {
- public:
-  using Base = CSpinEditBox_PrintMargins;
-  using Base::Base;
-};
-
 
 class CStaticText_BookletCreationUnits
     : public OwnsHandler<bases::CStaticText_Units, ::Qvpf::CCstHandler_BookletCreationUnitsText> {
@@ -1146,31 +962,9 @@ class CStaticText_BookletFinishingUnits
   using Base::Base;
 };
 
-
 class CStaticText_Favorites : public bases::CStaticTextTitle {
  public:
   using Base = bases::CStaticTextTitle;
-  using Base::Base;
-};
-
-class CStaticText_FormInfo : public bases::CStaticText {
- public:
-  using Base = bases::CStaticText;
-  using Base::Base;
-
- protected:
-  std::u16string wideText;
-};
-
-class CStaticText_FormSizeInfo : public HoldsForm<bases::CStaticText> {
- public:
-  using Base = HoldsForm<bases::CStaticText>;
-  using Base::Base;
-};
-
-class CStaticText_GuidanceText : public bases::CStaticText {
- public:
-  using Base = bases::CStaticText;
   using Base::Base;
 };
 
@@ -1182,12 +976,6 @@ class CStaticText_PrintPositionUnits
 };
 
 class CStaticText_ProductName : public bases::CStaticText {
- public:
-  using Base = bases::CStaticText;
-  using Base::Base;
-};
-
-class CStaticText_StatusText : public bases::CStaticText {
  public:
   using Base = bases::CStaticText;
   using Base::Base;

@@ -1,8 +1,10 @@
 #include "ui/dialogs/feature_dialogs.h"
 
 #include "ui/dialogs/booklet_dialogs.h"
+#include "ui/dialogs/custom_form_dialog.h"
 #include "ui/dialogs/job_type_dialogs.h"
 #include "ui/dialogs/mixed_size_dialog.h"
+#include "ui/dialogs/navi_dialog.h"
 #include "ui/dialogs/poster_dialogs.h"
 #include "ui/dialogs/separator_dialogs.h"
 
@@ -15,6 +17,8 @@ void InstallFeatureDialogs() {
   InstallBookletDialogs();
   InstallPosterDialogs();
   InstallMixedSizeDialog();
+  InstallCustomFormDialog();
+  InstallNaviDialog();
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "platform/codepage.h"
 #include "platform/kernel.h"
 #include "platform/winddi.h"
+#include "render/core/graphics/rm_direct_blt.h"
 #include "render/core/graphics/rm_draw_state.h"
 #include "render/core/graphics/rm_private_gate.h"
 #include "render/core/page/rm_layout.h"
@@ -826,6 +827,8 @@ LONG RmEscapePdev(RmPDEV* pdev, ULONG escape, ULONG input_size, const void* inpu
       return GetTechnology(pdev, output_size, output);
     case kRmEscPrivateGate:
       return RmPrivateGateEscape(pdev, input_size, input, output_size, output);
+    case kRmEscDirectBlt:
+      return RmDirectBltEscape(pdev, input, input_size, 0);
     case kRmEscSetCopyCount:
       return RmSetCopyCountEscape(pdev, input_size, input, output_size, output);
     case kRmEscPassThrough:
@@ -857,8 +860,8 @@ LONG RmEscapePdev(RmPDEV* pdev, ULONG escape, ULONG input_size, const void* inpu
     case kRmEscGetHeaderFooter:
       return GetHeaderFooter(pdev, output_size, output);
     default:
-      // The direct blit is not offered by this core; the stamp and header
-      // modes and the paper offset are answered in front of it, by the plug-in.
+      // The stamp and header modes and the paper offset are answered in
+      // front of the core, by the plug-in.
       return 0;
   }
 }

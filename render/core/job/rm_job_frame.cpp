@@ -10,8 +10,10 @@
 #include "platform/spooler.h"
 #include "platform/sysinfo.h"
 #include "platform/timeapi.h"
+#include "render/core/colour/rm_colour_match.h"
 #include "render/core/job/rm_escape.h"
 #include "render/core/job/rm_job_info.h"
+#include "render/core/page/rm_image_context.h"
 #include "render/core/pclxl_codes.h"
 #include "render/core/rm_base.h"
 #include "render/core/rm_bridge.h"
@@ -276,5 +278,7 @@ int RmFreeJobState(RmPDEV* pdev) {
   if (!RmIsValidPdev(pdev)) return -1;
   RmJobInfoFree(pdev);
   RmFreeEscapeData(pdev);
+  RmColorMatchDestroy(&pdev->color_match);
+  RmFreeImageWorkFile(pdev);
   return 0;
 }

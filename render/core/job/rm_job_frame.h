@@ -34,5 +34,7 @@ DWORD RmGetDevicePdlVersion(RmPDEV* pdev, const DEVMODEW* devmode, const BYTE* p
 // Resets the page's graphics-state cache when forced or for jobs with a
 // form overlay.
 int RmResetPageState(RmPDEV* pdev, int force);
-// Releases what the job holds (the job-information collector).
+// Releases what the job holds: the job-information collector, the
+// hidden-watermark block, the colour-matching context and the image context
+// with its pending images.
 int RmFreeJobState(RmPDEV* pdev);

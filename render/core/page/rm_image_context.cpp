@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "render/core/graphics/rm_direct_blt.h"
 #include "render/core/rm_base.h"
 #include "render/core/rm_settings.h"
 
@@ -22,9 +23,11 @@ int RmCreateImageWorkFile(RmPDEV* pdev) {
   if (!context) return -1;
   RmWorkFileInit(&context->file, 0, RmGetResourceModule());
   context->file.image_mode =
-      RmImageModeFromSetting(RmQuerySetting(pdev, kSettingImageCompression, kRmTypeShort, sizeof(SHORT)));
+      pdev->no_image_compression
+          ? kRmImageModeNone
+          : RmImageModeFromSetting(RmQuerySetting(pdev, kSettingImageCompression, kRmTypeShort, sizeof(SHORT)));
   pdev->image = context;
-  pdev->draw.services.flush_pending_images = RmFlushPendingImages;
+  pdev->draw.services.flush_pending_images = RmFlushBeforeDrawing;
   return 0;
 }
 
@@ -33,10 +36,15 @@ void RmFreeImageWorkFile(RmPDEV* pdev) {
   RmWorkFileDelete(&pdev->image->file);
   RmFreeRotationBuffer(&pdev->image->rotation);
   RmPendingImageClear(&pdev->image->pending);
-  if (pdev->draw.services.flush_pending_images == RmFlushPendingImages)
+  if (pdev->draw.services.flush_pending_images == RmFlushBeforeDrawing)
     pdev->draw.services.flush_pending_images = nullptr;
   delete pdev->image;
   pdev->image = nullptr;
+}
+
+int RmFlushBeforeDrawing(RmPDEV* pdev, int kind) {
+  const int closed = RmCloseDirectBltImage(pdev);
+  return RmFlushPendingImages(pdev, kind) != 0 || closed != 0 ? -1 : 0;
 }
 
 BYTE RmImageMode(const RmPDEV* pdev) { return pdev && pdev->image ? pdev->image->file.image_mode : kRmImageModeNone; }

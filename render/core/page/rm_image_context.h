@@ -30,9 +30,13 @@ struct RmImageContext {
 BYTE RmImageModeFromSetting(std::uintptr_t value);
 // Makes the PDEV's image context (an earlier one is freed first): the work
 // file reset without clean-up, with the string module, the mode from
-// setting 330 and the empty pending-image list, whose flush drawing calls
-// from now on.  0, or -1 when memory is short.
+// setting 330 (none under the PDEV's no-compression flag) and the empty
+// pending-image list, whose flush drawing calls from now on.  0, or -1 when
+// memory is short.
 int RmCreateImageWorkFile(RmPDEV* pdev);
+// What drawing calls before it writes: a direct-blit image left open is
+// closed, then the pending images are written.  0 or -1.
+int RmFlushBeforeDrawing(RmPDEV* pdev, int kind);
 // Deletes the work file, drops the pending images and frees the context.
 void RmFreeImageWorkFile(RmPDEV* pdev);
 // The document's image mode: 1 without an image context.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "render/core/colour/rm_colour_match.h"
 #include "render/core/forms/rm_form_overlay.h"
 #include "render/core/graphics/rm_transform.h"
 #include "render/core/job/rm_escape.h"
@@ -13,6 +14,7 @@
 #include "render/core/page/rm_stored_pages.h"
 #include "render/core/pclxl_codes.h"
 #include "render/core/rm_devdata.h"
+#include "render/core/rm_base.h"
 #include "render/core/rm_paper_forms.h"
 #include "render/core/rm_pdev.h"
 #include "render/core/rm_settings.h"
@@ -382,7 +384,11 @@ int RmEndLogicalPage(RmPDEV* pdev) {
     if (RmBeginPageOutput(pdev) != 0) return -1;
     if (!content) Clear(pdev, kRmJobPageContent);
   }
-  int result = Stamp(pdev, u"EndPage of Logical");
+  // What the page still holds back (images of an open group, an open
+  // direct-blit image) goes out before the page ends.
+  const RmPageServices& services = pdev->draw.services;
+  int result = services.flush_pending_images ? services.flush_pending_images(pdev, 0) : 0;
+  result |= Stamp(pdev, u"EndPage of Logical");
   Clear(pdev, kRmJobLogicalPageOpen | kRmJobLayoutRefresh);
   if (!page.suppress_cell_advance) {
     if (page.logical_pages == -1)
@@ -550,5 +556,9 @@ int RmSetupJobLayout(RmPDEV* pdev, const DEVMODEW* devmode, const BYTE* private_
   p.nup_order = l.nup_order;
   p.orientation = l.orientation == 1 ? 2 : 1;
   p.counts_logical_pages = 1;
+  // The job's colour matching, once per job (a PDEV reset carries it).
+  if (!pdev->color_match &&
+      RmColorMatchCreate(&pdev->color_match, pdev, nullptr, RmGetResourceModule(), nullptr) != 0)
+    return -1;
   return 0;
 }

@@ -435,5 +435,6 @@ int RmResetGraphicsState(RmPDEV* pdev) {
   cache.pattern_tx_mode = 255;
   cache.source_tx_mode = 255;
   cache.rop3 = 0xFFFF;
+  RmResetTextState(&pdev->text);
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "platform/user.h"
 #include "render/core/rm_base.h"
+#include "render/core/graphics/rm_bitblt.h"
 #include "render/core/graphics/rm_brush.h"
 #include "render/core/graphics/rm_draw_state.h"
 #include "render/core/graphics/rm_image_colour.h"
@@ -455,6 +456,29 @@ TEST_F(RmPendingImagesTest, AGroupOfOneWidthIsConvertedByTheEngineAtTheNextGroup
   ASSERT_EQ(RmFlushPendingImages(&pdev_, 0), 0);
   EXPECT_EQ(pdev_.image->pending.count, 0u);
   EXPECT_EQ(All(Ops(), pclxl::op::kReadImage).size(), 1u);
+}
+
+// The blit entry chooses the group: two 24-bit copies of one width wait
+// together, a third of another width ends the group (the engine sees it).
+TEST_F(RmPendingImagesTest, CopyBitsOfOneWidthFormAGroup) {
+  Start();
+  plat::ddi::Surface device = plat::ddi::Surface::Device(100, 100, reinterpret_cast<DHPDEV>(&pdev_));
+  plat::ddi::Surface first = Flat(4, 2, 0x102030), second = Flat(4, 3, 0x405060), third = Flat(5, 2, 0x708090);
+  plat::ddi::Xlate trivial = plat::ddi::Xlate::Trivial();
+  auto copy = [&](plat::ddi::Surface& source, RECTL destination) {
+    RECTL source_rect = destination;
+    POINTL point{0, 0};
+    return RmBitBlt(device.get(), source.get(), nullptr, nullptr, trivial.get(), &destination, &source_rect, &point,
+                    nullptr, nullptr, nullptr, 0xCCCC, kRmBltCopyBits, nullptr, 0);
+  };
+  ASSERT_EQ(copy(first, {0, 0, 4, 2}), TRUE);
+  ASSERT_EQ(copy(second, {0, 2, 4, 5}), TRUE);
+  EXPECT_EQ(pdev_.image->pending.count, 2u);
+  ASSERT_EQ(copy(third, {0, 5, 5, 7}), TRUE);
+  EXPECT_EQ(EngineLog(), "Load(engine.dat) Begin(2,1) Param(4x2) Param(4x3) End Convert(4x2) Convert(4x3) Delete");
+  EXPECT_EQ(pdev_.image->pending.count, 1u);
+  EXPECT_EQ(All(Ops(), pclxl::op::kBeginImage).size(), 2u);
+  ASSERT_EQ(RmFlushPendingImages(&pdev_, 0), 0);
 }
 
 TEST_F(RmPendingImagesTest, AComplexClipIsKeptWithTheImage) {

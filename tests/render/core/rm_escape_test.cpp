@@ -192,6 +192,12 @@ TEST_F(EscapeTest, PrivateGateSwitchesAndAnswersTheTable) {
       EXPECT_EQ(flags, c.flags) << std::hex << c.id;
     }
   }
+  // Entries 7 and 8 answer their own escape codes.
+  for (const auto& [id, code] : {std::pair<WORD, WORD>{0x1106, 0x1076}, {0x1107, 0x1077}}) {
+    BYTE out[18] = {};
+    ASSERT_EQ(Esc(kRmEscPrivateGate, Layout(3, id), 18, out), 1);
+    EXPECT_EQ(out[4] | out[5] << 8, code) << std::hex << id;
+  }
   // The job-owner escapes need this driver's PCL family.
   plugin_.values["PDLKind"] = "PS";
   BYTE out[18] = {};

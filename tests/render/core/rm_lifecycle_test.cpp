@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/kernel.h"
+#include "render/core/colour/rm_colour_match.h"
+#include "render/core/page/rm_image_context.h"
 #include "render/core/rm_settings.h"
 #include "rm_test_util.h"
 
@@ -185,6 +187,43 @@ TEST_F(RmLifecycleTest, ResetCarriesTheRunningJobsRecordsAndMovesWhatItOwns) {
   EXPECT_EQ(fresh.document_name[0], u'D');
   fresh.stream = nullptr;
   fresh.job_info = nullptr;
+}
+
+// The job's colour matching and its image context with the pending images
+// move to the new PDEV, which flushes them from then on.
+TEST_F(RmLifecycleTest, ResetMovesTheColourMatchingAndThePendingImages) {
+  RmDdmInitCache(&pdev, false);
+  ASSERT_EQ(RmCreateImageWorkFile(&pdev), 0);
+  RmPDEV fresh = MakePdev(&plugin);
+  pdev.flags = kRmPdevDocumentOpen;
+  ASSERT_EQ(RmColorMatchCreate(&pdev.color_match, &pdev, nullptr, nullptr, nullptr), 0);
+  RmColorMatch* colour = pdev.color_match;
+  RmImageContext* image = pdev.image;
+  pdev.no_image_compression = 1;
+  ASSERT_EQ(RmResetPDEV(&pdev, &fresh), 1);
+  EXPECT_EQ(fresh.color_match, colour);
+  EXPECT_EQ(fresh.image, image);
+  EXPECT_EQ(fresh.no_image_compression, 1u);
+  EXPECT_NE(fresh.draw.services.flush_pending_images, nullptr);
+  EXPECT_EQ(pdev.color_match, nullptr);
+  EXPECT_EQ(pdev.image, nullptr);
+  EXPECT_EQ(pdev.draw.services.flush_pending_images, nullptr);
+  RmColorMatchDestroy(&fresh.color_match);
+  RmFreeImageWorkFile(&fresh);
+  EXPECT_EQ(fresh.draw.services.flush_pending_images, nullptr);
+}
+
+// Setting 330 picks the document's image compression, unless the PDEV's
+// no-compression flag is set.
+TEST_F(RmLifecycleTest, NoCompressionFlagOverridesSetting330) {
+  manager.ints[330] = 2;
+  RmDdmInitCache(&pdev, false);
+  ASSERT_EQ(RmCreateImageWorkFile(&pdev), 0);
+  EXPECT_EQ(RmImageMode(&pdev), kRmImageModeJpeg);
+  pdev.no_image_compression = 1;
+  ASSERT_EQ(RmCreateImageWorkFile(&pdev), 0);
+  EXPECT_EQ(RmImageMode(&pdev), kRmImageModeNone);
+  RmFreeImageWorkFile(&pdev);
 }
 
 // The page frame's state, the stamp modes and the header and footer go with

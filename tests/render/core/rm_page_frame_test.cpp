@@ -59,6 +59,26 @@ TEST_F(RmPageFrameTest, OnePageJob) {
   EXPECT_NE(std::search(bytes.begin(), bytes.end(), size.begin(), size.end()), bytes.end());
 }
 
+// What drawing held back (pending images, an open direct-blit image) is
+// written when the page ends, with the grouping ended.
+int g_flush_kind = -1;
+int g_flushes = 0;
+int CountFlush(RmPDEV*, int kind) {
+  ++g_flushes;
+  g_flush_kind = kind;
+  return 0;
+}
+
+TEST_F(RmPageFrameTest, ThePageEndFlushesWhatDrawingHeldBack) {
+  g_flushes = 0;
+  ASSERT_EQ(RmBeginPageOutput(&pdev_), 0);
+  pdev_.draw.services.flush_pending_images = CountFlush;
+  ASSERT_EQ(RmEndLogicalPage(&pdev_), 0);
+  EXPECT_EQ(g_flushes, 1);
+  EXPECT_EQ(g_flush_kind, 0);
+  pdev_.draw.services.flush_pending_images = nullptr;
+}
+
 TEST_F(RmPageFrameTest, SixPagesFourUpMakeTwoSheets) {
   Set(295, 4);
   for (int i = 0; i < 6; ++i) Page();

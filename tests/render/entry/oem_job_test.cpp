@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/spooler.h"
+#include "render/core/text/rm_font_list.h"
 #include "render/entry/oem_pdev.h"
 #include "render/entry/oem_uni3.h"
 #include "support/forms_printer_util.h"
@@ -67,6 +69,36 @@ bool Has(const std::vector<std::string>& list, const std::string& text) {
   return std::find(list.begin(), list.end(), text) != list.end();
 }
 
+// A picture copied onto the page goes through the job's image context
+// (made at the document start) and colour matching (made when the stream
+// opens); both are gone after the document.
+TEST_F(RenderJobTest, AnImagePageUsesTheJobsImageAndColourContexts) {
+  CoreDriverHarness harness(DllGetClassObject, spec_);
+  ASSERT_TRUE(harness.Load() && harness.EnablePDEV() && harness.StartDoc()) << harness.Error();
+  auto* object = static_cast<Qvpf::COemPDEVUni*>(harness.devobj()->pdevOEM);
+  RmPDEV* pdev = object->GetRenderPdev();
+  ASSERT_NE(pdev, nullptr);
+  EXPECT_NE(pdev->image, nullptr);
+  EXPECT_EQ(pdev->color_match, nullptr);
+  ASSERT_TRUE(harness.StartPage()) << harness.Error();
+  Surface picture = Surface::Bitmap(64, 32, BMF_24BPP);
+  for (LONG y = 0; y < 32; ++y)
+    for (LONG x = 0; x < 64; ++x) picture.SetPixel(x, y, static_cast<ULONG>(x * 4 << 16 | y * 8 << 8 | 0x40));
+  EXPECT_TRUE(harness.CopyBits(picture, {300, 400, 364, 432}, {0, 0}, Clip::Trivial(), Xlate::Trivial()));
+  EXPECT_NE(pdev->color_match, nullptr);
+  ASSERT_TRUE(harness.SendPage() && harness.EndDoc()) << harness.Error();
+  EXPECT_EQ(pdev->image, nullptr);
+  EXPECT_EQ(pdev->color_match, nullptr);
+  const auto decoded = pclxl::Decode(harness.Spooled());
+  ASSERT_TRUE(decoded.ok) << decoded.error;
+  EXPECT_EQ(decoded.pages, 1);
+  const auto begins = decoded.All(pclxl::op::kBeginImage);
+  ASSERT_EQ(begins.size(), 1u);
+  EXPECT_EQ(begins[0]->Find(pclxl::attr::kSourceWidth)->Int(), 64);
+  EXPECT_EQ(begins[0]->Find(pclxl::attr::kDestinationSize)->numbers, (std::vector<double>{64, 32}));
+  EXPECT_EQ(decoded.All(pclxl::op::kEndImage).size(), 1u);
+}
+
 TEST_F(RenderJobTest, PagesWithoutDrawingWriteNothingAndTheHeaderWaitsForTheFirstDrawing) {
   {
     CoreDriverHarness harness(DllGetClassObject, spec_);
@@ -103,6 +135,60 @@ TEST_F(RenderJobTest, AFailedDocumentDoesNotSilenceTheNextOne) {
   DrawRectangle(harness);
   ASSERT_TRUE(harness.SendPage() && harness.EndDoc()) << harness.Error();
   EXPECT_EQ(pclxl::Decode(harness.Spooled()).pages, 1);
+}
+
+TEST_F(RenderJobTest, TextPagesInTheSamplesResidentFont) {
+  // The sample substitutes its resident font for TrueType fonts (TrueType
+  // option 3, the table's "QV Sans"): text without any download.
+  Font sans = Font::Load(DejaVuFile(), 60);
+  Font serif = Font::Load(DejaVuFile("DejaVuSerif.ttf"), 40);
+  auto page = [&](CoreDriverHarness& h) {
+    EXPECT_TRUE(h.TextOut(GlyphRun(sans, {u"Hello, text", {300, 400}}), sans, Clip::Trivial(), Brush::Solid(0)));
+    EXPECT_TRUE(h.TextOut(GlyphRun(serif, {u"second line", {300, 500}}), serif, Clip::Trivial(), Brush::Solid(0)));
+  };
+  CoreDriverHarness harness(DllGetClassObject, spec_);
+  const JobResult job = harness.Run({page, page});
+  ASSERT_TRUE(job.ok) << job.error;
+  ASSERT_TRUE(job.decoded.ok) << job.decoded.error;
+  EXPECT_EQ(job.decoded.pages, 2);
+  const auto texts = job.decoded.All(pclxl::op::kText);
+  ASSERT_EQ(texts.size(), 4u);
+  // The characters themselves are the text data of a device font.
+  EXPECT_EQ(texts[0]->Find(pclxl::attr::kTextData)->Text(), "Hello, text");
+  std::vector<std::string> fonts;
+  for (const auto* o : job.decoded.All(pclxl::op::kSetFont)) fonts.push_back(o->Find(pclxl::attr::kFontName)->Text());
+  EXPECT_EQ(fonts, std::vector<std::string>(4, "QV Sans         "));
+  EXPECT_EQ(job.decoded.All(pclxl::op::kBeginFontHeader).size(), 0u);
+}
+
+TEST_F(RenderJobTest, FontsDownloadedOnAPageAreRemovedAtItsEnd) {
+  CoreDriverHarness harness(DllGetClassObject, spec_);
+  ASSERT_TRUE(harness.Load() && harness.EnablePDEV() && harness.StartDoc()) << harness.Error();
+  RmPDEV* pdev = static_cast<Qvpf::COemPDEVUni*>(harness.devobj()->pdevOEM)->GetRenderPdev();
+  for (int page = 0; page < 2; ++page) {
+    ASSERT_TRUE(harness.StartPage()) << harness.Error();
+    DrawRectangle(harness);
+    RmRunFont run{};
+    run.symbol_set = 309;
+    for (const char* name : {"One:BM", "Two:BM"}) {
+      std::strcpy(run.font_name, name);
+      ASSERT_EQ(RmEnsureDownloadedFont(pdev, nullptr, nullptr, 1, kRmFontBitmap, &run, nullptr), 0);
+    }
+    ASSERT_TRUE(harness.SendPage()) << harness.Error();
+    EXPECT_EQ(pdev->fonts.count, 0);
+  }
+  ASSERT_TRUE(harness.EndDoc()) << harness.Error();
+  const auto decoded = pclxl::Decode(harness.Spooled());
+  ASSERT_TRUE(decoded.ok) << decoded.error;
+  EXPECT_EQ(decoded.pages, 2);
+  // Each page sends both fonts again and removes them before it ends.
+  std::string sequence;
+  for (const auto& o : decoded.operations)
+    if (o.code == pclxl::op::kBeginFontHeader || o.code == pclxl::op::kRemoveFont || o.code == pclxl::op::kEndPage)
+      sequence += o.Name() + "(" + (o.Has(pclxl::attr::kFontName) ? o.Find(pclxl::attr::kFontName)->Text() : "") + ") ";
+  const std::string page =
+      "BeginFontHeader(One:BM) BeginFontHeader(Two:BM) RemoveFont(One:BM) RemoveFont(Two:BM) EndPage() ";
+  EXPECT_EQ(sequence, page + page);
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 
 #include <mutex>
 
-#include "devmodel/idevice_model_mgr.h"
-#include "features/form.h"
 #include "platform/layer.h"
 #include "platform/user.h"
 #include "settings/data_mgr.h"
@@ -69,12 +67,6 @@ CFlaggedDlg::~CFlaggedDlg() { SetFlag(data_mgr_, flag_, false); }
 LRESULT CFlaggedDlg::OnInitDialog(CMsgInfo& message) {
   SetFlag(data_mgr_, flag_, true);
   return CDspDlg::OnInitDialog(message);
-}
-
-CDlgCustomForm::CDlgCustomForm(CSystemUIInfo* owner, IDataMgr* data_mgr, std::string name, bool editable)
-    : CDspDlg(owner, data_mgr, std::move(name), editable) {
-  IDeviceModelMgr* manager = data_mgr_ ? data_mgr_->GetDeviceModelMgr() : nullptr;
-  if (manager) forms_ = CForm::GetInstance(manager);
 }
 
 }  // namespace Qvpf

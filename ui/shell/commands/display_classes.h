@@ -13,8 +13,6 @@
 
 namespace Qvpf {
 
-class CForm;
-
 // What the special-pages tab runs when it is activated and left: the
 // special-pages layer's constraint update, list load and rule check, unless
 // a test sets others (a reset brings them back).
@@ -107,20 +105,5 @@ QV_PLAIN_DISPLAY(CDlgSPSpecifyPaperSize2nd, CDspDlg)
 QV_PLAIN_DISPLAY(CDlgProFileSettings, CDspPropPage)
 QV_PLAIN_DISPLAY(CDlgBodyFinishingSettings, CDspPropPage)
 #undef QV_PLAIN_DISPLAY
-
-class CDlgNavi : public CNoToolTips<CDspDlg> {
- public:
-  using CNoToolTips<CDspDlg>::CNoToolTips;
-};
-
-// The custom-form dialog keeps the process-wide form list.
-class CDlgCustomForm : public CDspDlg {
- public:
-  CDlgCustomForm(CSystemUIInfo* owner, IDataMgr* data_mgr, std::string name, bool editable);
-  CForm* Forms() const { return forms_; }
-
- private:
-  CForm* forms_ = nullptr;
-};
 
 }  // namespace Qvpf

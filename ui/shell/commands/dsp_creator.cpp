@@ -52,8 +52,6 @@ const std::unordered_map<std::string, Maker<CDspDlg>>& DialogTable() {
       {"DLG_D045_SpecialPages", MakeDisplay<CDspDlg, CDlgSepcialPage>()},
       {"DLG_D040_SPSpecifyPaperSize", MakeDisplay<CDspDlg, CDlgSPSpecifyPaperSize>()},
       {"DLG_D040_SPSpecifyPaperSize2nd", MakeDisplay<CDspDlg, CDlgSPSpecifyPaperSize2nd>()},
-      {"DLG_D052_CustomForm", MakeDisplay<CDspDlg, CDlgCustomForm>()},
-      {"DLG_D081_Navi", MakeDisplay<CDspDlg, CDlgNavi>()},
   };
   return *table;
 }

@@ -12,8 +12,6 @@
 namespace Qvpf {
 namespace {
 
-std::string EntryName(int entry, const char* part) { return "MarginsEntry" + std::to_string(entry) + part; }
-
 constexpr UINT kEditionOffsetString = 352501;
 
 // The leading decimal number of a text (blanks before it and a sign
@@ -35,38 +33,65 @@ int LeadingNumber(const std::u16string& text) {
 
 }  // namespace
 
-std::string CMargins::GetPaperSize(int entry) {
-  std::string paper;
-  if (!data_mgr_ || data_mgr_->GetCurrentOption(EntryName(entry, "_PaperSize"), paper) != S_OK) return "NotDefined";
-  return paper;
+std::string MarginBaseName(int entry) {
+  return entry > 6 ? std::string("Margins") : "MarginsEntry" + std::to_string(entry);
 }
 
-bool CMargins::GetMargins(int entry, long& left, long& top, long& right, long& bottom) {
-  struct Side {
-    const char* part;
-    long* value;
-  };
-  const Side sides[] = {{"_Left", &left}, {"_Top", &top}, {"_Right", &right}, {"_Bottom", &bottom}};
-  for (const Side& side : sides) {
-    std::string text;
-    LONG value = 0;
-    if (!data_mgr_ || data_mgr_->GetCurrentOption(EntryName(entry, side.part), text) != S_OK ||
-        !ParseSignedDecimal(text, &value)) {
-      return false;
+std::vector<std::pair<std::string, std::string>> ReadMarginDefaults(IDataMgr* data_mgr, const std::string& base) {
+  std::vector<std::pair<std::string, std::string>> out;
+  if (!data_mgr) return out;
+  for (const char* side : {"_Left", "_Right", "_Top", "_Bottom"}) {
+    std::vector<std::string> defaults;
+    const std::string feature = base + side;
+    if (data_mgr->GetFeatureAttribute(feature, "DefaultOption", defaults) == S_OK && !defaults.empty()) {
+      out.emplace_back(feature, defaults.front());
     }
-    *side.value = value;
   }
+  return out;
+}
+
+CMargins::CMargins(IDataMgr* data_mgr) : dataManager_(data_mgr) {
+  static constexpr const char* kSides[] = {"_Left", "_Top", "_Right", "_Bottom"};
+  for (int entry = 1; entry <= kOtherSizes; ++entry) {
+    Entry& out = entries_[entry];
+    const std::string base = MarginBaseName(entry);
+    if (entry == kOtherSizes) {
+      out.paperSize = "dummy";
+    } else if (!data_mgr || data_mgr->GetCurrentOption(base + "_PaperSize", out.paperSize) != S_OK) {
+      out.paperSize = "NotDefined";
+    }
+    out.readable = data_mgr != nullptr;
+    for (int side = 0; side < 4 && out.readable; ++side) {
+      std::string text;
+      LONG value = 0;
+      if (data_mgr->GetCurrentOption(base + kSides[side], text) != S_OK || !ParseSignedDecimal(text, &value)) {
+        out.readable = false;
+      } else {
+        out.margins[side] = value;
+      }
+    }
+  }
+}
+
+std::string CMargins::GetPaperSize(int entry) const {
+  auto it = entries_.find(entry);
+  return it == entries_.end() ? std::string("NotDefined") : it->second.paperSize;
+}
+
+bool CMargins::GetMargins(int entry, long& left, long& top, long& right, long& bottom) const {
+  auto it = entries_.find(entry);
+  if (it == entries_.end() || !it->second.readable) return false;
+  left = it->second.margins[0];
+  top = it->second.margins[1];
+  right = it->second.margins[2];
+  bottom = it->second.margins[3];
   return true;
 }
 
 void CMargins::SetDefault(int entry) {
-  if (!data_mgr_) return;
-  for (const char* part : {"_Left", "_Right", "_Top", "_Bottom"}) {
-    std::vector<std::string> defaults;
-    const std::string feature = EntryName(entry, part);
-    if (data_mgr_->GetFeatureAttribute(feature, "DefaultOption", defaults) == S_OK && !defaults.empty()) {
-      data_mgr_->SetCurrentOption(feature, defaults.front());
-    }
+  if (!dataManager_ || entry < 1 || entry > kOtherSizes) return;
+  for (const auto& [feature, option] : ReadMarginDefaults(dataManager_, MarginBaseName(entry))) {
+    dataManager_->SetCurrentOption(feature, option);
   }
 }
 
