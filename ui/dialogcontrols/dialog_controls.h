@@ -34,10 +34,12 @@
 #include "ui/dialogcontrols/navi_controls.h"
 #include "ui/dialogcontrols/owns_handler.h"
 #include "ui/dialogcontrols/paper_summary.h"
+#include "ui/dialogcontrols/perfect_binding_controls.h"
 #include "ui/dialogcontrols/separator_controls.h"
 #include "ui/dialogcontrols/sp_dialog_controls.h"
 #include "ui/dialogcontrols/sp_list_controls.h"
 #include "ui/dialogcontrols/sp_paper_controls.h"
+#include "ui/dialogcontrols/tab_margin_controls.h"
 #include "ui/dialogcontrols/trim_controls.h"
 #include "ui/dialogcontrols/part_services.h"
 #include "ui/dialogcontrols/poster_controls.h"
@@ -206,12 +208,6 @@ class CActionBitmap_BidiLink : public bases::CActionBitmap {
 class CActionBitmap_Corporation : public bases::CActionBitmap {
  public:
   using Base = bases::CActionBitmap;
-  using Base::Base;
-};
-
-class CBitmapCtrl_PerfectBinding : public bases::CBitmapCtrl {
- public:
-  using Base = bases::CBitmapCtrl;
   using Base::Base;
 };
 
@@ -448,12 +444,6 @@ class CCheckBox_TonerSave : public bases::CCheckBox {
   using Base::Base;
 };
 
-class CComboBox_CreepPaperType : public bases::CComboBox {
- public:
-  using Base = bases::CComboBox;
-  using Base::Base;
-};
-
 class CComboBox_HFFont : public bases::CComboBox {
  public:
   using Base = bases::CComboBox;
@@ -518,12 +508,6 @@ class CComboBox_OutputMethod : public bases::CComboBox {
   using Base::Base;
 };
 
-class CComboBox_PerfectBindingPaperSize : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_CutMethod> {
- public:
-  using Base = OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_CutMethod>;
-  using Base::Base;
-};
-
 class CComboBox_ProFile : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_ProFile_ComboBox> {
  public:
   using Base = OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_ProFile_ComboBox>;
@@ -537,12 +521,6 @@ class CComboBox_RGBColorCorrection : public bases::CComboBox {
 };
 
 class CComboBox_SettingsToChange : public bases::CComboBox {
- public:
-  using Base = bases::CComboBox;
-  using Base::Base;
-};
-
-class CComboBox_TabMarginShift : public bases::CComboBox {
  public:
   using Base = bases::CComboBox;
   using Base::Base;
@@ -777,13 +755,6 @@ class CRadioButtons_BookletFinishingUnits
   using Base::Base;
 };
 
-class CRadioButtons_CreepSettingUnits
-    : public OwnsHandler<bases::CRadioButtons_Units, ::Qvpf::CCstHandler_CreepSettingUnits> {
- public:
-  using Base = OwnsHandler<bases::CRadioButtons_Units, ::Qvpf::CCstHandler_CreepSettingUnits>;
-  using Base::Base;
-};
-
 class CRadioButtons_Divide : public OwnsHandler<bases::CRadioButtons, ::Qvpf::CCstHandler_Divide> {
  public:
   using Base = OwnsHandler<bases::CRadioButtons, ::Qvpf::CCstHandler_Divide>;
@@ -817,13 +788,6 @@ class CRadioButtons_ProFileSettings
   using Base::Base;
 };
 
-class CRadioButtons_TabMarginShiftUnits
-    : public OwnsHandler<bases::CRadioButtons_Units, ::Qvpf::CCstHandler_TabMarginShift> {
- public:
-  using Base = OwnsHandler<bases::CRadioButtons_Units, ::Qvpf::CCstHandler_TabMarginShift>;
-  using Base::Base;
-};
-
 // Another position zeroes both offsets.
 class CRadioButtons_WmPosition : public bases::CRadioButtons {
  public:
@@ -835,37 +799,6 @@ class CRadioButtons_WmPosition : public bases::CRadioButtons {
 class CSpinEditBox_Density : public bases::CSpinEditBox {
  public:
   using Base = bases::CSpinEditBox;
-  using Base::Base;
-};
-
-class CSpinEditBox_FinishingSize : public bases::CSpinEditBox_Decimal {
- public:
-  using Base = bases::CSpinEditBox_Decimal;
-  using Base::Base;
-};
-
-class CSpinEditBox_FinishingSizeLength : public CSpinEditBox_FinishingSize {
- public:
-  using Base = CSpinEditBox_FinishingSize;
-  using Base::Base;
-};
-
-class CSpinEditBox_FinishingSizeWidth : public CSpinEditBox_FinishingSize {
- public:
-  using Base = CSpinEditBox_FinishingSize;
-  using Base::Base;
-};
-
-class CSpinEditBox_PerfectBinding : public bases::CSpinEditBox_Decimal {
- public:
-  using Base = bases::CSpinEditBox_Decimal;
-  using Base::Base;
-};
-
-class CSpinEditBox_TabMarginShiftValue
-    : public OwnsHandler<bases::CSpinEditBox_Decimal, ::Qvpf::CCstHandler_TabMarginShift> {
- public:
-  using Base = OwnsHandler<bases::CSpinEditBox_Decimal, ::Qvpf::CCstHandler_TabMarginShift>;
   using Base::Base;
 };
 
@@ -902,13 +835,6 @@ class CStaticText_ProductName : public bases::CStaticText {
   using Base::Base;
 };
 
-class CStaticText_TabMarginShiftUnitsText
-    : public OwnsHandler<bases::CStaticText_Units, ::Qvpf::CCstHandler_TabMarginShift> {
- public:
-  using Base = OwnsHandler<bases::CStaticText_Units, ::Qvpf::CCstHandler_TabMarginShift>;
-  using Base::Base;
-};
-
 class CStaticText_ZoomInfo_AdvancePaperSelection : public bases::CStaticText {
  public:
   using Base = bases::CStaticText;
@@ -921,24 +847,3 @@ std::unique_ptr<CButton_PrinterStatus> CreatePrinterStatusButton(CSystemUIInfo* 
                                                                  const std::string& layout_name);
 
 }  // namespace Qvpf
-
-// Three classes of the perfect-binding and creep pages live outside the
-// namespace.
-
-class CBitmapCtrl_CutMethod : public ::Qvpf::CBitmapCtrl_PerfectBinding {
- public:
-  using Base = ::Qvpf::CBitmapCtrl_PerfectBinding;
-  using Base::Base;
-};
-
-class CComboBox_CutMethod : public ::Qvpf::OwnsHandler<::Qvpf::bases::CComboBox, ::Qvpf::CCstHandler_CutMethod> {
- public:
-  using Base = ::Qvpf::OwnsHandler<::Qvpf::bases::CComboBox, ::Qvpf::CCstHandler_CutMethod>;
-  using Base::Base;
-};
-
-class CSpinEditBox_CreepMarginSize : public ::Qvpf::bases::CSpinEditBox_Decimal {
- public:
-  using Base = ::Qvpf::bases::CSpinEditBox_Decimal;
-  using Base::Base;
-};

@@ -29,14 +29,6 @@ class CCstHandler_Dialog : public CCstHandler_Override {
   IDataMgr* dataMgr;
 };
 
-class CCstHandler_CreepSettingUnits : public CCstHandler_Dialog {
- public:
-  using CCstHandler_Dialog::CCstHandler_Dialog;
-};
-class CCstHandler_CutMethod : public CCstHandler_Dialog {
- public:
-  using CCstHandler_Dialog::CCstHandler_Dialog;
-};
 class CCstHandler_EmailAddressOk : public CCstHandler_Dialog {
  public:
   using CCstHandler_Dialog::CCstHandler_Dialog;
@@ -62,10 +54,6 @@ class CCstHandler_ProFile_ComboBox : public CCstHandler_Dialog {
   using CCstHandler_Dialog::CCstHandler_Dialog;
 };
 class CCstHandler_ProFile_RadioButtons : public CCstHandler_Dialog {
- public:
-  using CCstHandler_Dialog::CCstHandler_Dialog;
-};
-class CCstHandler_TabMarginShift : public CCstHandler_Dialog {
  public:
   using CCstHandler_Dialog::CCstHandler_Dialog;
 };
