@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_sample_printer.h"
 #include "bench/bench_support.h"
 #include "devmodel/device_model_mgr.h"
 #include "devmodel/dxd_loader.h"
@@ -30,20 +31,10 @@ const std::string kUel = "\x1b%-12345X";
 
 struct FormBench {
   FormBench() {
-    namespace fs = std::filesystem;
-    plat::SetDriveRoot((fs::temp_directory_path() / "qv-form-register-bench").string());
-    if (!qvtest::InstallSampleDriver(qvtest::SampleDriverFiles(), u"IP_192.0.2.10") ||
-        !OpenPrinterW(const_cast<LPWSTR>(qvtest::kSamplePrinterName), &printer, nullptr))
-      throw std::runtime_error("the sample printer does not install");
-    description = Qvpf::CDXDSingleton::GetInstance()->GetDescription(printer);
-    std::u16string folder;
-    description->GetSourceFolder(folder);
-    std::string error;
-    core = plat::CreateUniCoreHelper(folder + u"qvsample_unidrv.json", &error);
-    if (core) manager.SetUniCoreHelper(core);
-    manager.SetDescription(description);
-    manager.SetPrinterHandle(printer);
-    if (FAILED(manager.Initialize(true))) throw std::runtime_error("the manager does not initialise");
+    const qvbench::SamplePrinterModel model = qvbench::SetUpSamplePrinter("qv-form-register-bench", manager);
+    printer = model.printer;
+    description = model.description;
+    core = model.core;
     context = std::make_unique<Qvpf::CModelDataContext>(description, &manager);
     SHCreateDirectoryExW(nullptr, kFolder, nullptr);
   }

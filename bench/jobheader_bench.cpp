@@ -20,6 +20,7 @@
 #include "platform/paths.h"
 #include "platform/printcore.h"
 #include "platform/spooler.h"
+#include "bench/bench_sample_printer.h"
 #include "tests/support/sample_driver.h"
 
 namespace {
@@ -40,21 +41,10 @@ class PdlManager : public Qvpf::CDeviceModelMgr {
 
 struct SamplePrinter {
   SamplePrinter() {
-    namespace fs = std::filesystem;
-    plat::SetDriveRoot((fs::temp_directory_path() / "qv-jobheader-bench").string());
-    if (!qvtest::InstallSampleDriver(qvtest::SampleDriverFiles(), u"IP_192.0.2.10") ||
-        !OpenPrinterW(const_cast<LPWSTR>(qvtest::kSamplePrinterName), &printer, nullptr)) {
-      throw std::runtime_error("the sample printer does not install");
-    }
-    description = Qvpf::CDXDSingleton::GetInstance()->GetDescription(printer);
-    std::u16string folder;
-    description->GetSourceFolder(folder);
-    std::string error;
-    core = plat::CreateUniCoreHelper(folder + u"qvsample_unidrv.json", &error);
-    if (core) manager.SetUniCoreHelper(core);
-    manager.SetDescription(description);
-    manager.SetPrinterHandle(printer);
-    if (FAILED(manager.Initialize(true))) throw std::runtime_error("the manager does not initialise");
+    const qvbench::SamplePrinterModel model = qvbench::SetUpSamplePrinter("qv-jobheader-bench", manager);
+    printer = model.printer;
+    description = model.description;
+    core = model.core;
     info.SetDeviceModel(&manager);
     info.SetString(Qvpf::kJoiDocumentName, "Quarterly report.docx");
     info.FillFromSettings();

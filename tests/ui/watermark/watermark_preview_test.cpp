@@ -11,6 +11,7 @@
 #include "platform/gdi.h"
 #include "platform/window.h"
 #include "tests/ui/controls/controls_fakes.h"
+#include "tests/ui/watermark/preview_data.h"
 #include "ui/watermark/bmp_fixture.h"
 #include "ui/watermark/watermark_fixture.h"
 
@@ -18,24 +19,7 @@ namespace {
 
 using Qvpf::CBitmapCtrl_WatermarkPreview;
 
-// The control fakes' settings, falling back to the watermark model for what
-// they do not hold, so that the preview and the watermark record agree.
-class PreviewData : public qvtest::FakeDataMgr {
- public:
-  explicit PreviewData(Qvpf::IDeviceModelMgr* model) : model_(model) {}
-  HRESULT GetCurrentOption(const std::string& feature, std::string& option) override {
-    if (settings.count(feature)) return FakeDataMgr::GetCurrentOption(feature, option);
-    return model_->GetOptionString(feature, option);
-  }
-  HRESULT SetCurrentOption(const std::string& feature, const std::string& option) override {
-    model_->SetOptionString(feature, option);
-    return FakeDataMgr::SetCurrentOption(feature, option);
-  }
-  Qvpf::IDeviceModelMgr* GetDeviceModelMgr() override { return model_; }
-
- private:
-  Qvpf::IDeviceModelMgr* model_;
-};
+using qvtest::PreviewData;
 
 constexpr int kPreviewId = 10;
 constexpr int kClientWidth = 200;
