@@ -13,6 +13,7 @@
 #include "features/feature_computed_default.h"
 #include "features/preconfig_info.h"
 #include "platform/kernel.h"
+#include "platform/layer.h"
 #include "platform/security.h"
 #include "platform/sync.h"
 #include "platform/user.h"
@@ -31,12 +32,6 @@ namespace Qvpf {
 namespace {
 
 constexpr DWORD kEntryJobType = 17, kEntryPjlLines = 22, kEntryFax1 = 23, kEntryFax2 = 24;
-
-std::u16string Lower(std::u16string text) {
-  for (char16_t& c : text)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  return text;
-}
 
 // The folder part of a path, with its last backslash.
 std::u16string FolderOf(const std::u16string& path) {
@@ -80,7 +75,6 @@ bool CDocEvent::TakeOneTimeFaxFile() {
   // Only a regular file of a drive path: no device, pipe, UNC or "\\?\" path
   // (the setting travels in devmodes).
   if (name.size() < 3 || name[1] != u':' || name[2] != u'\\') return false;
-  if (Lower(name).find(u"\\\\.\\pipe\\") == 0) return false;
   const DWORD attributes = GetFileAttributesW(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES ||
       (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)))
@@ -103,7 +97,7 @@ bool CDocEvent::TakeOneTimeFaxFile() {
   std::u16string temp;
   if (taken && FindTempFolder(temp) && !temp.empty()) {
     if (temp.back() != u'\\') temp += u'\\';
-    if (Lower(FolderOf(name)) == Lower(temp)) DeleteFileW(name.c_str());
+    if (plat::EqualsNoCase(FolderOf(name), temp)) DeleteFileW(name.c_str());
   }
   return taken;
 }
