@@ -17,7 +17,8 @@ constexpr int kTemplateShiftAmount = 127;  // 12.7 mm
 // The current "TabMarginShift" option's amount, when it names one.
 bool CurrentShiftAmount(IDataMgr* data_mgr, int& amount) {
   std::string shift;
-  return data_mgr && data_mgr->GetCurrentOption("TabMarginShift", shift) == S_OK && TabMarginShiftAmount(shift, amount);
+  return data_mgr && data_mgr->GetCurrentOption("TabMarginShift", shift) == S_OK &&
+         TabMarginShiftAmount(shift, amount);
 }
 
 }  // namespace

@@ -20,18 +20,19 @@ namespace {
 
 // The fine adjustments in the order they are reset.
 const std::vector<std::string> kAdjustments = {
-    "EnableFinishingSizeShift",      "FinishingSizeShift_HeadTail", "FinishingSizeShift_Fore",
-    "EnableImagePositionShift",      "ImagePositionShift_Height",   "ImagePositionShift_Width",
-    "EnableTrimAngleShift_HeadTail", "EnableTrimAngleShift_Fore",   "TrimAngleShift_Head",
-    "TrimAngleShift_Tail",           "TrimAngleShift_Fore",         "EnableTrimPositionShift",
-    "TrimPositionShift_HeadTail",    "EnableCoverPositionShift",    "CoverPositionShift_Vertical",
+    "EnableFinishingSizeShift", "FinishingSizeShift_HeadTail",  "FinishingSizeShift_Fore",
+    "EnableImagePositionShift", "ImagePositionShift_Height",    "ImagePositionShift_Width",
+    "EnableTrimAngleShift_HeadTail", "EnableTrimAngleShift_Fore", "TrimAngleShift_Head",
+    "TrimAngleShift_Tail",      "TrimAngleShift_Fore",          "EnableTrimPositionShift",
+    "TrimPositionShift_HeadTail", "EnableCoverPositionShift",   "CoverPositionShift_Vertical",
     "CoverPositionShift_Horizontal"};
 
 // A wrapped engine whose check and search succeed (or fail) as scripted.
 class ScriptedEngine : public qvtest::FakeCstHandler {
  public:
   using qvtest::FakeCstHandler::FakeCstHandler;
-  bool CheckChange(DEVMODEW*, DWORD, const std::string&, const std::string&, Qvpf::CWhyCstInfo& why, bool) override {
+  bool CheckChange(DEVMODEW*, DWORD, const std::string&, const std::string&, Qvpf::CWhyCstInfo& why,
+                   bool) override {
     why.SetKind(kind);
     return succeeds;
   }
@@ -55,14 +56,10 @@ class PerfectBindingTest : public qvtest::ControlsTestOf<PaperDataMgr> {
  protected:
   void SetUp() override {
     ControlsTestOf::SetUp();
-    data.settings = {{"CutMethod", "FACE"},
-                     {"FinishingSize", "A5"},
-                     {"CenterPaperSize", "BodyPaperSize"},
-                     {"FinishingSizeWidth", "1000"},
-                     {"FinishingSizeLength", "1000"},
-                     {"PerfectBindingUnits", "Millimeter"},
-                     {"Units", "Inches"},
-                     {"DecimalComma", "."}};
+    data.settings = {{"CutMethod", "FACE"},          {"FinishingSize", "A5"},
+                     {"CenterPaperSize", "BodyPaperSize"}, {"FinishingSizeWidth", "1000"},
+                     {"FinishingSizeLength", "1000"}, {"PerfectBindingUnits", "Millimeter"},
+                     {"Units", "Inches"},            {"DecimalComma", "."}};
     for (const auto& adjustment : kAdjustments) {
       data.features[adjustment].attributes["DefaultOption"] = {adjustment.rfind("Enable", 0) == 0 ? "Off" : "0"};
     }
@@ -263,8 +260,8 @@ TEST_F(PerfectBindingTest, ThePictureFollowsBindingAndCutMethod) {
                                  {c.finishing_size.first, c.finishing_size.second});
       }
     }
-    EXPECT_EQ(picture.GetBitmapId(), c.picture)
-        << (c.binding ? c.binding : "-") << " " << (c.cut ? c.cut : "-") << " " << (c.finishing ? c.finishing : "");
+    EXPECT_EQ(picture.GetBitmapId(), c.picture) << (c.binding ? c.binding : "-") << " " << (c.cut ? c.cut : "-")
+                                                << " " << (c.finishing ? c.finishing : "");
   }
   EXPECT_EQ(picture.GetBitmapIdFor(3, 0), 28469);
   EXPECT_EQ(picture.GetBitmapIdFor(1, 3), 28469);

@@ -83,7 +83,7 @@ TEST_F(TabMarginShiftTest, ATemplateSetsItsAmountAndUnitAndDimsTheOthers) {
   auto value = Open<Qvpf::CSpinEditBox_TabMarginShiftValue>("SPN_D046_TabMarginShiftValue", 1, 10, true);
   auto units = Open<Qvpf::CRadioButtons_TabMarginShiftUnits>("RBN_D046_Units");
   auto label = Open<Qvpf::CStaticText_TabMarginShiftUnitsText>("TXT_D046_TabMarginShiftUnit", 0,
-                                                               std::string("DLG_D046_TabMarginShift"));
+                                                                std::string("DLG_D046_TabMarginShift"));
   const struct {
     int row;
     const char* units_before;
@@ -93,8 +93,10 @@ TEST_F(TabMarginShiftTest, ATemplateSetsItsAmountAndUnitAndDimsTheOthers) {
     bool enabled;
   } cases[] = {
       // 12.7 mm is 0.50 inch, shown with two decimals in inches.
-      {1, "Millimeter", "127", "Inches", u"0.50", false},  {2, "Inches", "127", "Millimeter", u"12.7", false},
-      {0, "Inches", "0", "Inches", u"0.00", false},        {3, "Inches", "50", "Inches", u"0.20", true},
+      {1, "Millimeter", "127", "Inches", u"0.50", false},
+      {2, "Inches", "127", "Millimeter", u"12.7", false},
+      {0, "Inches", "0", "Inches", u"0.00", false},
+      {3, "Inches", "50", "Inches", u"0.20", true},
       {3, "Millimeter", "50", "Millimeter", u"5.0", true},
   };
   for (const auto& c : cases) {
@@ -105,13 +107,14 @@ TEST_F(TabMarginShiftTest, ATemplateSetsItsAmountAndUnitAndDimsTheOthers) {
     EXPECT_TRUE(Choose(*box, c.row)) << c.row;
     EXPECT_EQ(data.settings["TabMarginShiftValue"], c.amount) << c.row;
     SetFocus(nullptr);
-    for (Qvpf::CCtrlBase* control :
-         std::initializer_list<Qvpf::CCtrlBase*>{box.get(), units.get(), value.get(), label.get()}) {
+    for (Qvpf::CCtrlBase* control : std::initializer_list<Qvpf::CCtrlBase*>{box.get(), units.get(), value.get(),
+                                                                           label.get()}) {
       control->Update(refresh);
     }
     EXPECT_EQ(data.settings["Units"], c.units) << c.row;
     EXPECT_EQ(plat::WindowText(GetDlgItem(dialog, 60)), c.shown) << c.row;
-    EXPECT_EQ(IsDlgButtonChecked(dialog, std::string(c.units) == "Inches" ? 41 : 40), static_cast<UINT>(BST_CHECKED))
+    EXPECT_EQ(IsDlgButtonChecked(dialog, std::string(c.units) == "Inches" ? 41 : 40),
+              static_cast<UINT>(BST_CHECKED))
         << c.row;
     for (int id : {60, 40, 41, 43, 10}) EXPECT_EQ(Enabled(id), c.enabled) << c.row << " item " << id;
   }
