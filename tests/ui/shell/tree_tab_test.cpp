@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -277,9 +279,11 @@ TEST(TreeTab, TheSampleAdvancedTabRunsOnTheService) {
     ASSERT_EQ(session.result, S_OK);
     plat::ComPropSheetHost& host = session.host;
     const auto pages = host.Pages();
-    ASSERT_FALSE(pages.empty());
-    ASSERT_TRUE(pages.back().item_tree);
-    const COMPROPSHEETUI* tree = pages.back().ui;
+    // The advanced tab, the one item tree of the document sheet.
+    const auto advanced =
+        std::find_if(pages.begin(), pages.end(), [](const auto& page) { return page.item_tree; });
+    ASSERT_NE(advanced, pages.end());
+    const COMPROPSHEETUI* tree = advanced->ui;
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(tree->cbSize, 128);
     EXPECT_EQ(tree->Flags, CPSUIF_UPDATE_PERMISSION | CPSUIF_ABOUT_CALLBACK);
