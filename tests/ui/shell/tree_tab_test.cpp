@@ -301,7 +301,7 @@ TEST(TreeTab, TheSampleAdvancedTabRunsOnTheService) {
     bool ran = false;
     plat::QueueDialogScript([&](HWND sheet) {
       ran = true;
-      SendMessageW(sheet, PSM_SETCURSEL, pages.size() - 1, 0);
+      SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(advanced - pages.begin()), 0);
       HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
       HWND view = plat::PageTreeView(page);
       ASSERT_NE(view, nullptr);
