@@ -89,9 +89,12 @@ class CCstHandler_ProFile_ComboBox : public CCstHandler_ProFile {
   using CCstHandler_ProFile::CCstHandler_ProFile;
   void CheckSides(const std::string& feature, const std::string& option, int codes[2]) override;
 };
+// Dims the URL dialog's OK button while no address ("SpecifyURL") is
+// entered.
 class CCstHandler_URLOk : public CCstHandler_Dialog {
  public:
   using CCstHandler_Dialog::CCstHandler_Dialog;
+  int GetConstraintKind(const char* feature) override;
 };
 
 // --- Booklet creation ---------------------------------------------------------
