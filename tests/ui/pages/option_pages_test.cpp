@@ -6,10 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "common/user_registry.h"
 #include "platform/dialog.h"
 #include "platform/prsht.h"
+#include "platform/shell.h"
 #include "platform/user.h"
 #include "tests/ui/controls/controls_fakes.h"
+#include "tests/ui/pages/page_window.h"
+#include "tests/ui/pages/pages_fixture.h"
+#include "ui/dialogcontrols/dialog_controls.h"
 #include "ui/pages/perfect_binding_pages.h"
 #include "ui/pages/profile_page.h"
 #include "ui/pages/sheet_tabs.h"
@@ -42,16 +47,7 @@ class PageDataMgr : public qvtest::FakeDataMgr {
   std::vector<BYTE> summary;
 };
 
-HWND NewPageWindow() {
-  WNDCLASSEXW page_class{};
-  page_class.cbSize = sizeof page_class;
-  page_class.lpfnWndProc = &DefWindowProcW;
-  page_class.cbWndExtra = DLGWINDOWEXTRA;
-  page_class.lpszClassName = u"QvOptionPage";
-  RegisterClassExW(&page_class);
-  return CreateWindowExW(0, u"QvOptionPage", u"page", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr,
-                         nullptr);
-}
+using qvtest::NewPageWindow;
 
 class OptionPages : public ::testing::Test {
  protected:
@@ -241,6 +237,28 @@ TEST_F(OptionPages, TheProfilePageDropsAFileGoneSinceOnlyWhenFilesAreInEffect) {
     EXPECT_EQ(plat::MessageBoxes()[0].caption, u"C4087");
     EXPECT_EQ(plat::MessageBoxes()[0].text, u"T4088 deleted.icc");
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StatusLinks, TheLinkPictureStartsTheStatusProgramUnattended) {
+  qvtest::PagesPrinter printer;
+  HWND window = NewPageWindow();
+  Qvpf::CActionBitmap_BidiLink picture(nullptr, &printer.data, window, "BMP_T003_BidiLink");
+  const std::size_t before = plat::ShellExecuteCalls().size();
+  Qvpf::CMsgInfo click(WM_LBUTTONDOWN, 0, 0, window);
+  EXPECT_EQ(picture.OnClick(click), 1);
+  const auto calls = plat::ShellExecuteCalls();
+  ASSERT_EQ(calls.size(), before + 1);
+  EXPECT_EQ(calls.back().parameters, u"\"QV Feature Test printer\" -u");
+  ASSERT_GE(calls.back().file.size(), 11u);
+  EXPECT_EQ(calls.back().file.substr(calls.back().file.size() - 11), u"\\qvbidi.exe");
+  // Started unattended: the hand-over values are not written.
+  std::u16string address;
+  EXPECT_FALSE(Qvpf::GetUserRegString(printer.printer(), u"Printer Bidi", u"DeviceAddress", address));
+  DestroyWindow(window);
 }
 
 }  // namespace
