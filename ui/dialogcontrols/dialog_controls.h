@@ -25,14 +25,17 @@
 #include "ui/dialogcontrols/catalogue.h"
 #include "ui/dialogcontrols/custom_form_controls.h"
 #include "ui/dialogcontrols/custom_form_entries.h"
+#include "ui/dialogcontrols/density_controls.h"
 #include "ui/dialogcontrols/dialog_handlers.h"
 #include "ui/dialogcontrols/generic_bases.h"
+#include "ui/dialogcontrols/graphics_controls.h"
 #include "ui/dialogcontrols/job_type_controls.h"
 #include "ui/dialogcontrols/margin_controls.h"
 #include "ui/dialogcontrols/mixed_size_controls.h"
 #include "ui/dialogcontrols/mixed_size_layers.h"
 #include "ui/dialogcontrols/navi_controls.h"
 #include "ui/dialogcontrols/owns_handler.h"
+#include "ui/dialogcontrols/paper_zoom_controls.h"
 #include "ui/dialogcontrols/paper_summary.h"
 #include "ui/dialogcontrols/perfect_binding_controls.h"
 #include "ui/dialogcontrols/separator_controls.h"
@@ -129,15 +132,6 @@ class CBitmapCtrl_NupBooklet : public bases::CBitmapCtrl {
   std::map<std::string, int> posterMap;
 };
 
-class CBitmapCtrl_ImageTypePreview : public bases::CBitmapCtrl {
- public:
-  using bases::CBitmapCtrl::CBitmapCtrl;
-
- protected:
-  std::map<std::string, int> previewKeys;
-  std::map<std::string, unsigned> optionBits;
-};
-
 class CButton_PrinterStatus : public bases::CButton {
  public:
   using bases::CButton::CButton;
@@ -180,23 +174,6 @@ class CButton_OpenStampFont : public bases::CButton {
   GDIInfo gdiInfo;
 };
 
-class CEditBox_ImageShiftSummary : public bases::CEditBox_Summary {
- public:
-  using bases::CEditBox_Summary::CEditBox_Summary;
-  int GetDecimalPlaces() const { return decimalPlaces; }
-
- protected:
-  int decimalPlaces = 1;
-};
-
-// The application zoom's slider: its tick frequency starts at the
-// catalogue's value and gives way to the feature's "*Frequency:".
-class CSliderCtrl_AppZoomValue : public bases::CSliderCtrl {
- public:
-  using bases::CSliderCtrl::CSliderCtrl;
-  void SetInitialFrequency(int value) { frequency = value; }
-};
-
 // --- Classes that add nothing yet -------------------------------------------
 
 class CActionBitmap_BidiLink : public bases::CActionBitmap {
@@ -218,12 +195,6 @@ class CBitmapCtrl_Favorites : public bases::CBitmapCtrl {
 };
 
 class CBitmapCtrl_ImageSettingsPreview : public bases::CBitmapCtrl {
- public:
-  using Base = bases::CBitmapCtrl;
-  using Base::Base;
-};
-
-class CBitmapCtrl_Indicator : public bases::CBitmapCtrl {
  public:
   using Base = bases::CBitmapCtrl;
   using Base::Base;
@@ -254,12 +225,6 @@ class CButton_BrowseForm : public bases::CButton {
 };
 
 class CButton_BrowseProFile : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
-class CButton_DefaultColor : public bases::CButton {
  public:
   using Base = bases::CButton;
   using Base::Base;
@@ -438,12 +403,6 @@ class CCheckBox_PerfectBinding : public OwnsHandler<bases::CCheckBox, ::Qvpf::CC
   using Base::Base;
 };
 
-class CCheckBox_TonerSave : public bases::CCheckBox {
- public:
-  using Base = bases::CCheckBox;
-  using Base::Base;
-};
-
 class CComboBox_HFFont : public bases::CComboBox {
  public:
   using Base = bases::CComboBox;
@@ -514,27 +473,9 @@ class CComboBox_ProFile : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandl
   using Base::Base;
 };
 
-class CComboBox_RGBColorCorrection : public bases::CComboBox {
- public:
-  using Base = bases::CComboBox;
-  using Base::Base;
-};
-
 class CComboBox_SettingsToChange : public bases::CComboBox {
  public:
   using Base = bases::CComboBox;
-  using Base::Base;
-};
-
-class CComboBox_TonerSave : public bases::CComboBox {
- public:
-  using Base = bases::CComboBox;
-  using Base::Base;
-};
-
-class CEditBox_AppZoomValue : public bases::CEditBox_Value {
- public:
-  using Base = bases::CEditBox_Value;
   using Base::Base;
 };
 
@@ -652,12 +593,6 @@ class CIconicComboBox_ImageOrder : public bases::CIconicComboBox {
 class CListBox_DualColorHue : public bases::CIconicListBox {
  public:
   using Base = bases::CIconicListBox;
-  using Base::Base;
-};
-
-class CListBox_GraphicsMode : public OwnsHandler<bases::CListBox, ::Qvpf::CCstHandler_GraphicsMode> {
- public:
-  using Base = OwnsHandler<bases::CListBox, ::Qvpf::CCstHandler_GraphicsMode>;
   using Base::Base;
 };
 
@@ -796,12 +731,6 @@ class CRadioButtons_WmPosition : public bases::CRadioButtons {
   LRESULT OnCommand(CMsgInfo& message) override;
 };
 
-class CSpinEditBox_Density : public bases::CSpinEditBox {
- public:
-  using Base = bases::CSpinEditBox;
-  using Base::Base;
-};
-
 class CStaticText_BookletCreationUnits
     : public OwnsHandler<bases::CStaticText_Units, ::Qvpf::CCstHandler_BookletCreationUnitsText> {
  public:
@@ -830,12 +759,6 @@ class CStaticText_PrintPositionUnits
 };
 
 class CStaticText_ProductName : public bases::CStaticText {
- public:
-  using Base = bases::CStaticText;
-  using Base::Base;
-};
-
-class CStaticText_ZoomInfo_AdvancePaperSelection : public bases::CStaticText {
  public:
   using Base = bases::CStaticText;
   using Base::Base;
