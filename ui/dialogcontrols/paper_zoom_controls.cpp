@@ -159,4 +159,10 @@ void CComboBox_RGBColorCorrection::ApplyDisplayState() {
   Base::ApplyDisplayState();
 }
 
+LRESULT CComboBox_RGBColorCorrection::Update(CMsgInfo& message) {
+  const LRESULT result = Base::Update(message);
+  if (HasDspInfo()) ApplyDisplayState();
+  return result;
+}
+
 }  // namespace Qvpf

@@ -80,6 +80,9 @@ class CComboBox_RGBColorCorrection : public bases::CComboBox {
   using Base::Base;
   // Shown and disabled while "GraphicsMode" is "General".
   void ApplyDisplayState() override;
+  // The state is applied at every refresh: it follows the graphics mode,
+  // which is not the combo's own feature.
+  LRESULT Update(CMsgInfo& message) override;
 };
 
 }  // namespace Qvpf

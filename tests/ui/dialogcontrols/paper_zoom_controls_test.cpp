@@ -253,7 +253,6 @@ TEST_F(PaperZoomTest, GeneralModeShowsTheColourCorrectionCombosDisabled) {
     data.settings["GraphicsMode"] = c.mode;
     data.features["RGBColorCorrection"].kind = c.rule;
     box.Update(refresh);
-    box.ApplyDisplayState();
     for (int id : {80, 30}) {
       EXPECT_EQ((GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & WS_VISIBLE) != 0, c.shown)
           << c.mode << " " << c.rule << " " << id;
