@@ -14,8 +14,7 @@
 #include "platform/gdi.h"
 #include "platform/user.h"
 #include "platform/window.h"
-#include "tests/ui/controls/controls_fixture.h"
-#include "ui/dialogcontrols/dialog_factory.h"
+#include "tests/ui/dialogcontrols/dialog_controls_fixture.h"
 #include "ui/shell/display/msg_info.h"
 
 namespace {
@@ -32,12 +31,12 @@ constexpr int kCell = 12;
 constexpr std::uint32_t kWhitePixel = 0xFFFFFF;
 constexpr std::uint32_t kBlackPixel = 0x000000;
 
-class IndicatorTest : public qvtest::ControlsTest {
+class IndicatorTest : public qvtest::DialogControlsTest {
  protected:
   void SetUp() override {
-    qvtest::ControlsTest::SetUp();
+    qvtest::DialogControlsTest::SetUp();
     ASSERT_TRUE(plat::SetScreenDpi(96));
-    indicator = Child(u"Static", kIndicatorId, kLeft, kTop, 7 * kCell + 10, 3 * kCell + 10);
+    indicator = Child(u"Static", kIndicatorId, 0, {kLeft, kTop, kLeft + 7 * kCell + 10, kTop + 3 * kCell + 10});
     ASSERT_TRUE(indicator);
     data.layout["BMP_D023_INDICATOR"] = FakeItem(20, "TargetColor", kIndicatorId);
     data.features["TargetColor"].options = {
@@ -48,13 +47,11 @@ class IndicatorTest : public qvtest::ControlsTest {
       const int row = cell / 7;
       const int column = cell % 7;
       const int id = kCellIdBase + cell;
-      ASSERT_TRUE(Child(u"Static", id, kLeft + 5 + column * kCell, kTop + 5 + row * kCell, kCell, kCell));
+      const int x = kLeft + 5 + column * kCell;
+      const int y = kTop + 5 + row * kCell;
+      ASSERT_TRUE(Child(u"Static", id, 0, {x, y, x + kCell, y + kCell}));
       data.layout[Qvpf::kIndicatorCellNames[static_cast<std::size_t>(cell)]] = FakeItem(20, "", id);
     }
-  }
-  HWND Child(const char16_t* cls, int id, int x, int y, int w, int h) {
-    return CreateWindowExW(0, cls, u"", WS_CHILD | WS_VISIBLE, x, y, w, h, dialog,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
   }
   std::unique_ptr<Qvpf::CBitmapCtrl_Indicator> Open() {
     auto control = std::make_unique<Qvpf::CBitmapCtrl_Indicator>(&owner, &data, dialog, "BMP_D023_INDICATOR");
@@ -86,7 +83,6 @@ class IndicatorTest : public qvtest::ControlsTest {
   void Paint() { SendMessageW(indicator, WM_PAINT, 0, 0); }
 
   HWND indicator = nullptr;
-  Qvpf::CMsgInfo refresh{WM_APP + 1, 0, 0, nullptr};
 };
 
 TEST_F(IndicatorTest, EachRowIsFilledUpToItsLevelInItsShade) {
@@ -228,22 +224,6 @@ TEST_F(DensitySpinTest, ARefusedValueShowsTheNameAndTheRange) {
   box.ShowValueMessage();
   ASSERT_EQ(plat::MessageBoxes().size(), 1u);
   EXPECT_EQ(plat::MessageBoxes()[0].text, u"Low takes -30 to 30.");
-}
-
-TEST_F(DensitySpinTest, TheFactoryBuildsTheIndicatorAndTheDensityBoxes) {
-  for (const char* item : {"SPN_D023_LowDensity", "SPN_D023_MiddleDensity", "SPN_D023_HighDensity",
-                           "SPN_D049_Lightness", "SPN_D049_Contrast", "SPN_D049_Saturation", "SPN_T017_Lightness",
-                           "SPN_T017_Contrast", "SPN_T017_Saturation", "BMP_D023_INDICATOR"}) {
-    data.layout[item] = FakeItem(5, "", 0);
-    const std::string name = item;
-    const std::string layout = "DLG_D023_TonerDensity";
-    const Qvpf::ControlRequest request{&owner, &data, name, dialog, layout, nullptr};
-    auto control = Qvpf::CreateSpecificControl(request);
-    ASSERT_TRUE(control) << item;
-    EXPECT_EQ(Qvpf::ControlClassName(*control),
-              name == "BMP_D023_INDICATOR" ? "CBitmapCtrl_Indicator" : "CSpinEditBox_Density")
-        << item;
-  }
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "platform/controls.h"
 #include "platform/user.h"
 #include "platform/window.h"
-#include "tests/ui/controls/controls_fixture.h"
+#include "tests/ui/dialogcontrols/dialog_controls_fixture.h"
 #include "ui/dialogcontrols/dialog_factory.h"
 #include "ui/shell/display/msg_info.h"
 
@@ -25,26 +25,7 @@ namespace {
 
 using qvtest::FakeItem;
 
-class GraphicsControlsTest : public qvtest::ControlsTest {
- protected:
-  template <class Control, class... Args>
-  std::unique_ptr<Control> Open(const std::string& item, Args... args) {
-    auto control = std::make_unique<Control>(&owner, &data, dialog, item, args...);
-    EXPECT_TRUE(control->Initialize(nullptr)) << item;
-    Qvpf::CMsgInfo init(WM_INITDIALOG, 0, 0, dialog);
-    control->OnInitDialog(init);
-    return control;
-  }
-  HWND Child(const char16_t* cls, int id, DWORD style = 0) {
-    return CreateWindowExW(0, cls, u"", WS_CHILD | WS_VISIBLE | style, 10, 10, 60, 20, dialog,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
-  }
-  // The window's own visibility (the test's dialog itself is not shown).
-  bool Shown(int id) { return (GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & WS_VISIBLE) != 0; }
-  bool Enabled(int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
-
-  Qvpf::CMsgInfo refresh{WM_APP + 1, 0, 0, nullptr};
-};
+using GraphicsControlsTest = qvtest::DialogControlsTest;
 
 // --- Image shift summary --------------------------------------------------------
 
@@ -61,7 +42,7 @@ class ImageShiftSummaryTest : public GraphicsControlsTest {
     data.settings["SpecifyPrintPosition"] = "On";
     data.settings["PrintPosition"] = "Adjust";
   }
-  std::u16string Shown(const char* units, int left_right, int up_down) {
+  std::u16string Summary(const char* units, int left_right, int up_down) {
     data.features["Units"].attributes["DefaultOption"] = {units};
     data.settings["LeftRightShift"] = std::to_string(left_right);
     data.settings["UpDownShift"] = std::to_string(up_down);
@@ -98,7 +79,7 @@ TEST_F(ImageShiftSummaryTest, ShowsBothShiftsInTheUnitsOfTheDescription) {
       {"inches", 25, 0, u"X:2.5mm, Y:0.0mm"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Shown(c.units, c.left_right, c.up_down), first + c.shifts) << c.units << " " << c.left_right;
+    EXPECT_EQ(Summary(c.units, c.left_right, c.up_down), first + c.shifts) << c.units << " " << c.left_right;
   }
   // Without the units feature's default: millimetres.
   data.features.erase("Units");
@@ -110,12 +91,12 @@ TEST_F(ImageShiftSummaryTest, ShowsBothShiftsInTheUnitsOfTheDescription) {
 TEST_F(ImageShiftSummaryTest, LinesAreLeftOutWithoutTheirSettings) {
   box = Open<Qvpf::CEditBox_ImageShiftSummary>("EDT_T005_ImageShiftSummary");
   data.settings.erase("SpecifyPrintPosition");
-  EXPECT_EQ(Shown("Millimeter", 25, -10), u"Shift: X:2.5mm, Y:-1.0mm");
+  EXPECT_EQ(Summary("Millimeter", 25, -10), u"Shift: X:2.5mm, Y:-1.0mm");
   data.settings["SpecifyPrintPosition"] = "Off";
   data.settings["PrintPosition"] = "Center";
-  EXPECT_EQ(Shown("Millimeter", 25, -10), u"Print Position: Off\r\n");
+  EXPECT_EQ(Summary("Millimeter", 25, -10), u"Print Position: Off\r\n");
   data.settings.erase("SpecifyPrintPosition");
-  EXPECT_EQ(Shown("Millimeter", 25, -10), u"");
+  EXPECT_EQ(Summary("Millimeter", 25, -10), u"");
   // An unreadable shift counts as 0.
   data.settings["PrintPosition"] = "Adjust";
   data.settings.erase("UpDownShift");
@@ -212,7 +193,7 @@ TEST_F(GraphicsControlsTest, TheZoomSliderStateReachesItsCompanionItems) {
 // --- Toner save -------------------------------------------------------------------
 
 TEST_F(GraphicsControlsTest, TheTonerSaveTitleFollowsTheControlItIsBoundTo) {
-  HWND combo = Child(u"ComboBox", 80, CBS_DROPDOWNLIST);
+  HWND combo = Child(u"ComboBox", 80, CBS_DROPDOWNLIST, {130, 60, 250, 260});
   ASSERT_TRUE(combo);
   data.features["TonerSave"].options = {{"Off", u"Off"}, {"On", u"On"}};
   data.features["TonerSaveLevel"].options = {{"Off", u"Off"}, {"Low", u"Low"}};
@@ -419,7 +400,7 @@ TEST_F(GraphicsControlsTest, ColourDefaultsEmptyBothProfilesFirst) {
 
 // --- The factory ------------------------------------------------------------------
 
-TEST_F(GraphicsControlsTest, TheFactoryBuildsTheGraphicsAndColourClasses) {
+TEST_F(GraphicsControlsTest, TheFactoryBuildsTheseClassesByItemName) {
   data.settings["PDLKind"] = "PS";
   const struct {
     const char* item;
@@ -435,11 +416,31 @@ TEST_F(GraphicsControlsTest, TheFactoryBuildsTheGraphicsAndColourClasses) {
       {"LST_T009_RGBColorCorrection", "CListBox_GraphicsMode"},
       {"LST_T009_CMYKColorCorrection", "CListBox_GraphicsMode"},
       {"BTN_T011_Defaults", "CButton_DefaultColor"},
+      {"CMB_D007_PaperSize", "CComboBox_PaperSize"},
+      {"CMB_D081_PaperSize", "CComboBox_PaperSize"},
+      {"TXT_D007_ZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection"},
+      {"TXT_T020_ZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection"},
+      {"TXT_T013_PaperSizeZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection"},
+      {"TXT_T016_PaperSizeZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection"},
+      {"TXT_D060_PaperSizeZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection"},
+      {"TXT_D061_PaperSizeZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection"},
+      {"CMB_D022_RGBColorCorrection", "CComboBox_RGBColorCorrection"},
+      {"CMB_D022_CMYKColorCorrection", "CComboBox_RGBColorCorrection"},
+      {"BMP_D023_INDICATOR", "CBitmapCtrl_Indicator"},
+      {"SPN_D023_LowDensity", "CSpinEditBox_Density"},
+      {"SPN_D023_MiddleDensity", "CSpinEditBox_Density"},
+      {"SPN_D023_HighDensity", "CSpinEditBox_Density"},
+      {"SPN_D049_Lightness", "CSpinEditBox_Density"},
+      {"SPN_D049_Contrast", "CSpinEditBox_Density"},
+      {"SPN_D049_Saturation", "CSpinEditBox_Density"},
+      {"SPN_T017_Lightness", "CSpinEditBox_Density"},
+      {"SPN_T017_Contrast", "CSpinEditBox_Density"},
+      {"SPN_T017_Saturation", "CSpinEditBox_Density"},
   };
+  const std::string layout = "TAB_T005_Graphics";
   for (const auto& c : cases) {
     data.layout[c.item] = FakeItem(5, "", 0);
     const std::string item = c.item;
-    const std::string layout = "TAB_T005_Graphics";
     const Qvpf::ControlRequest request{&owner, &data, item, dialog, layout, nullptr};
     auto control = Qvpf::CreateSpecificControl(request);
     ASSERT_TRUE(control) << c.item;

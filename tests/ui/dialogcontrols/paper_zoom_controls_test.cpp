@@ -16,7 +16,7 @@
 #include "platform/commctrl.h"
 #include "platform/controls.h"
 #include "platform/window.h"
-#include "tests/ui/controls/controls_fixture.h"
+#include "tests/ui/dialogcontrols/dialog_controls_fixture.h"
 #include "ui/dialogcontrols/basic_tab_controls.h"
 #include "ui/shell/display/msg_info.h"
 
@@ -24,16 +24,14 @@ namespace {
 
 using qvtest::FakeItem;
 
-class PaperZoomTest : public qvtest::ControlsTest {
+class PaperZoomTest : public qvtest::DialogControlsTest {
  protected:
   void SetUp() override {
-    qvtest::ControlsTest::SetUp();
-    combo = CreateWindowExW(0, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, 130, 60, 120,
-                            200, dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(80)), nullptr, nullptr);
+    qvtest::DialogControlsTest::SetUp();
+    combo = Child(u"ComboBox", 80, WS_VSCROLL | CBS_DROPDOWNLIST, {130, 60, 250, 260});
     ASSERT_TRUE(combo);
   }
   HWND combo = nullptr;
-  Qvpf::CMsgInfo refresh{WM_APP + 1, 0, 0, nullptr};
 };
 
 // --- The custom size's entry ------------------------------------------------------
@@ -97,7 +95,7 @@ TEST_F(PaperZoomTest, ThePaperSizeComboListsTheFilledEntry) {
   data.layout["CMB_D081_PaperSize"] = FakeItem(9, "NoSuchFeature", 80);
   Qvpf::CComboBox_PaperSize missing(&owner, &data, dialog, "CMB_D081_PaperSize");
   EXPECT_FALSE(missing.Initialize(nullptr));
-  EXPECT_EQ(GetWindowLongW(combo, GWL_STYLE) & WS_VISIBLE, 0);
+  EXPECT_FALSE(Shown(80));
 }
 
 // --- Zoom information -------------------------------------------------------------
@@ -254,9 +252,8 @@ TEST_F(PaperZoomTest, GeneralModeShowsTheColourCorrectionCombosDisabled) {
     data.features["RGBColorCorrection"].kind = c.rule;
     box.Update(refresh);
     for (int id : {80, 30}) {
-      EXPECT_EQ((GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & WS_VISIBLE) != 0, c.shown)
-          << c.mode << " " << c.rule << " " << id;
-      EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE, c.enabled) << c.mode << " " << c.rule << " " << id;
+      EXPECT_EQ(Shown(id), c.shown) << c.mode << " " << c.rule << " " << id;
+      EXPECT_EQ(Enabled(id), c.enabled) << c.mode << " " << c.rule << " " << id;
     }
   }
 }
