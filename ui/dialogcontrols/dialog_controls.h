@@ -26,10 +26,12 @@
 #include "ui/dialogcontrols/catalogue.h"
 #include "ui/dialogcontrols/custom_form_controls.h"
 #include "ui/dialogcontrols/custom_form_entries.h"
+#include "ui/dialogcontrols/density_controls.h"
 #include "ui/dialogcontrols/dialog_handlers.h"
 #include "ui/dialogcontrols/fax_tool_button.h"
 #include "ui/dialogcontrols/font_size_controls.h"
 #include "ui/dialogcontrols/generic_bases.h"
+#include "ui/dialogcontrols/graphics_controls.h"
 #include "ui/dialogcontrols/job_type_controls.h"
 #include "ui/dialogcontrols/margin_controls.h"
 #include "ui/dialogcontrols/mixed_size_controls.h"
@@ -37,6 +39,7 @@
 #include "ui/dialogcontrols/navi_controls.h"
 #include "ui/dialogcontrols/option_controls.h"
 #include "ui/dialogcontrols/owns_handler.h"
+#include "ui/dialogcontrols/paper_zoom_controls.h"
 #include "ui/dialogcontrols/paper_summary.h"
 #include "ui/dialogcontrols/perfect_binding_controls.h"
 #include "ui/dialogcontrols/separator_controls.h"
@@ -134,15 +137,6 @@ class CBitmapCtrl_NupBooklet : public bases::CBitmapCtrl {
   std::map<std::string, int> posterMap;
 };
 
-class CBitmapCtrl_ImageTypePreview : public bases::CBitmapCtrl {
- public:
-  using bases::CBitmapCtrl::CBitmapCtrl;
-
- protected:
-  std::map<std::string, int> previewKeys;
-  std::map<std::string, unsigned> optionBits;
-};
-
 // The address of the printer's own web page for a device address: plain
 // HTTP to an IPv4 literal, an IPv6 literal in brackets or a host name, then
 // "/"; empty for any other text (nothing is opened for it).
@@ -196,23 +190,6 @@ class CButton_OpenStampFont : public bases::CButton {
   GDIInfo gdiInfo;
 };
 
-class CEditBox_ImageShiftSummary : public bases::CEditBox_Summary {
- public:
-  using bases::CEditBox_Summary::CEditBox_Summary;
-  int GetDecimalPlaces() const { return decimalPlaces; }
-
- protected:
-  int decimalPlaces = 1;
-};
-
-// The application zoom's slider: its tick frequency starts at the
-// catalogue's value and gives way to the feature's "*Frequency:".
-class CSliderCtrl_AppZoomValue : public bases::CSliderCtrl {
- public:
-  using bases::CSliderCtrl::CSliderCtrl;
-  void SetInitialFrequency(int value) { frequency = value; }
-};
-
 // --- Classes that add nothing yet -------------------------------------------
 
 // Shown while the per-user printer value "BidiLink" (subkey "Printer Bidi")
@@ -264,12 +241,6 @@ class CBitmapCtrl_ImageSettingsPreview : public bases::CBitmapCtrl {
   using Base::Base;
 };
 
-class CBitmapCtrl_Indicator : public bases::CBitmapCtrl {
- public:
-  using Base = bases::CBitmapCtrl;
-  using Base::Base;
-};
-
 class CBitmapCtrl_Lightness : public bases::CBitmapCtrl {
  public:
   using Base = bases::CBitmapCtrl;
@@ -302,14 +273,6 @@ class CButton_BrowseProFile : public bases::CButton {
   LRESULT OnCommand(CMsgInfo& message) override;
   std::u16string GetDisplayText() override;
   virtual void Browse();
-};
-
-// The colour tab's Defaults: both profile files emptied first.
-class CButton_DefaultColor : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-  void RestoreDefaults() override;
 };
 
 // The layout and watermark tab's Defaults: on PostScript and PCL the
@@ -488,12 +451,6 @@ class CCstMessageCreator_EnablePerfectBinding : public CCstMessageCreator {
   std::unique_ptr<CCstMessage> CreateMessage(int kind, const std::string& name) override;
 };
 
-class CCheckBox_TonerSave : public bases::CCheckBox {
- public:
-  using Base = bases::CCheckBox;
-  using Base::Base;
-};
-
 class CComboBox_HFFont : public bases::CComboBox {
  public:
   using Base = bases::CComboBox;
@@ -569,24 +526,6 @@ class CComboBox_ProFile : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandl
   void GetCurrentOptionDisplayName(std::u16string& name) override;
   // The name of the file the box's feature names; empty without one.
   std::u16string GetFileName();
-};
-
-class CComboBox_RGBColorCorrection : public bases::CComboBox {
- public:
-  using Base = bases::CComboBox;
-  using Base::Base;
-};
-
-class CComboBox_TonerSave : public bases::CComboBox {
- public:
-  using Base = bases::CComboBox;
-  using Base::Base;
-};
-
-class CEditBox_AppZoomValue : public bases::CEditBox_Value {
- public:
-  using Base = bases::CEditBox_Value;
-  using Base::Base;
 };
 
 class CEditBox_EmailAddress : public bases::CEditBoxSBCS {
@@ -685,12 +624,6 @@ class CIconicComboBox_ImageOrder : public bases::CIconicComboBox {
 class CListBox_DualColorHue : public bases::CIconicListBox {
  public:
   using Base = bases::CIconicListBox;
-  using Base::Base;
-};
-
-class CListBox_GraphicsMode : public OwnsHandler<bases::CListBox, ::Qvpf::CCstHandler_GraphicsMode> {
- public:
-  using Base = OwnsHandler<bases::CListBox, ::Qvpf::CCstHandler_GraphicsMode>;
   using Base::Base;
 };
 
@@ -834,12 +767,6 @@ class CRadioButtons_WmPosition : public bases::CRadioButtons {
   LRESULT OnCommand(CMsgInfo& message) override;
 };
 
-class CSpinEditBox_Density : public bases::CSpinEditBox {
- public:
-  using Base = bases::CSpinEditBox;
-  using Base::Base;
-};
-
 class CStaticText_BookletCreationUnits
     : public OwnsHandler<bases::CStaticText_Units, ::Qvpf::CCstHandler_BookletCreationUnitsText> {
  public:
@@ -864,12 +791,6 @@ class CStaticText_PrintPositionUnits
     : public OwnsHandler<bases::CStaticText_Units, ::Qvpf::CCstHandler_PrintPositionUnits> {
  public:
   using Base = OwnsHandler<bases::CStaticText_Units, ::Qvpf::CCstHandler_PrintPositionUnits>;
-  using Base::Base;
-};
-
-class CStaticText_ZoomInfo_AdvancePaperSelection : public bases::CStaticText {
- public:
-  using Base = bases::CStaticText;
   using Base::Base;
 };
 

@@ -45,10 +45,6 @@ class CCstHandler_EnablePerfectBinding : public CCstHandler_Dialog {
 };
 // The duplex rule above, on a check's result.
 bool IsPerfectBindingDuplexConflict(const CWhyCstInfo& why);
-class CCstHandler_GraphicsMode : public CCstHandler_Dialog {
- public:
-  using CCstHandler_Dialog::CCstHandler_Dialog;
-};
 // Dimmed out while the printer's user has no stored favourite.
 class CCstHandler_OpenLoadSetting : public CCstHandler_Dialog {
  public:

@@ -282,9 +282,4 @@ void CButton_DefaultProFile::RestoreDefaults() {
   Base::RestoreDefaults();
 }
 
-void CButton_DefaultColor::RestoreDefaults() {
-  ClearProfilePaths(dataMgr);
-  Base::RestoreDefaults();
-}
-
 }  // namespace Qvpf
