@@ -184,7 +184,7 @@ int Print(const qvhost::Args& args) {
       const qvtest::pclxl::Value* font = op.Find(qvtest::pclxl::attr::kFontName);
       if (op.code == qvtest::pclxl::op::kComment && text)
         std::printf("  Comment %s\n", text->Text().c_str());
-      else if (op.code == qvtest::pclxl::op::kText && characters && characters->base == qvtest::pclxl::Base::kUByte)
+      else if (op.code == qvtest::pclxl::op::kText && characters && characters->shape == qvtest::pclxl::Shape::kArray)
         std::printf("  Text \"%s\"\n", characters->Text().c_str());
       else if (op.code == qvtest::pclxl::op::kSetFont && font)
         std::printf("  SetFont \"%s\"\n", font->Text().c_str());

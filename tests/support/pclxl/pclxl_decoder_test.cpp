@@ -94,9 +94,12 @@ TEST(PclXlDecoderTest, TakesRawBlocksOnlyWhereTheWriterPutThem) {
   EXPECT_FALSE(Decode(job).ok);
   options.raw_blocks = {{at + 1, raw.size() - 1}};
   EXPECT_FALSE(Decode(job, options).ok);
-  // Outside a page a raw block is never taken.
+  // Outside a page a raw block is never taken: the bytes there are read as
+  // operators.
   options.raw_blocks = {{kHeader.size(), 2}};
-  EXPECT_FALSE(Decode(Job({}), options).ok);
+  const Decoded outside = Decode(Job({}), options);
+  ASSERT_TRUE(outside.ok) << outside.error;
+  EXPECT_TRUE(outside.All(kRawBlock).empty());
   // A block that runs past the input is refused.
   options.raw_blocks = {{at, raw.size() + 100}};
   EXPECT_FALSE(Decode(job, options).ok);
