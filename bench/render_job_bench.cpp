@@ -7,7 +7,10 @@
 // job of one page, per added page, beside a limit.  Images: a page holding
 // one 24-bit picture copied onto it, its data lossless (delta row) or JPEG,
 // pages per second and the job's peak memory beside libjpeg's own encoding
-// of the same pixels (time, size).
+// of the same pixels (time, size).  Text and vector: the vector page with
+// forty lines of text in two TrueType faces (printed in the sample's
+// resident fonts), pages per second and bytes per page, beside the same job
+// of vector pages alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -116,6 +119,47 @@ void BM_VectorPages(benchmark::State& state) {
   if (failed) state.SkipWithError("a job failed");
 }
 BENCHMARK(BM_VectorPages)->Arg(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The vector page with forty lines of text over it.
+void TextAndVectorPage(render::CoreDriverHarness& h) {
+  static const Font sans = Font::Load(DejaVuFile(), 60);
+  static const Font serif = Font::Load(DejaVuFile("DejaVuSerif.ttf"), 40);
+  VectorPage(h);
+  for (int line = 0; line < 40; ++line) {
+    const Font& font = line % 2 ? serif : sans;
+    h.TextOut(GlyphRun(font, {u"Text beside vector drawing, line of the benchmark page", {500, 700 + 160 * line}}),
+              font, Clip::Trivial(), Brush::Solid(0));
+  }
+}
+
+void BM_TextAndVectorPages(benchmark::State& state) {
+  const int pages = static_cast<int>(state.range(0));
+  Qvpf::RenderProcessDetach();
+  Install();
+  Qvpf::RenderProcessAttach(nullptr);
+  bool failed = false;
+  std::size_t bytes = 0;
+  const auto job = [&](void (*page)(render::CoreDriverHarness&)) {
+    render::CoreDriverHarness harness(DllGetClassObject, Spec());
+    const render::JobResult result = harness.Run(
+        std::vector<std::function<void(render::CoreDriverHarness&)>>(static_cast<std::size_t>(pages), page));
+    failed |= !result.ok || result.decoded.pages != pages ||
+              (page == TextAndVectorPage && result.decoded.All(qvtest::pclxl::op::kText).empty());
+    return result.bytes.size();
+  };
+  std::size_t peer_bytes = 0;
+  const qvbench::MeanSeconds mean = qvbench::SideBySide(
+      state, "vector_pages", [&] { bytes = job(TextAndVectorPage); }, [&] { peer_bytes = job(VectorPage); });
+  if (failed) {
+    state.SkipWithError("a job failed");
+    return;
+  }
+  if (mean.ours > 0) state.counters["pages_per_s"] = pages / mean.ours;
+  if (mean.peer > 0) state.counters["vector_pages_per_s"] = pages / mean.peer;
+  state.counters["bytes_per_page"] = static_cast<double>(bytes) / pages;
+  state.counters["vector_bytes_per_page"] = static_cast<double>(peer_bytes) / pages;
+}
+BENCHMARK(BM_TextAndVectorPages)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 constexpr LONG kPictureWidth = 1200;
 constexpr LONG kPictureHeight = 800;

@@ -81,6 +81,9 @@ class IRmPluginPdev {
   // The extra page-stream block that the session opening writes once; the
   // document forgets it when taken.
   virtual bool TakeSessionBlock(std::vector<BYTE>* /*block*/) { return false; }
+  // The fax destination table of the running document (a direct-fax job);
+  // false when the document carries none.
+  virtual bool GetFaxDestinationTable(std::vector<BYTE>* /*table*/) { return false; }
   // The row of a device-font name table (`records` rows of 96 UTF-16
   // characters) whose key (at character 64) is the font record's name.
   virtual const WCHAR* FindDeviceFont(const WCHAR* /*table*/, DWORD /*records*/, const char* /*name*/) {

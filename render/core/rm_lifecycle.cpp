@@ -10,6 +10,7 @@
 #include "render/core/colour/rm_colour_match.h"
 #include "render/core/job/rm_escape.h"
 #include "render/core/job/rm_job_attributes.h"
+#include "render/core/job/rm_text_page_block.h"
 #include "render/core/page/rm_image_context.h"
 #include "render/core/page/rm_page_frame.h"
 #include "render/core/rm_devdata.h"
@@ -311,6 +312,11 @@ int RmResetPDEV(RmPDEV* old_pdev, RmPDEV* new_pdev) {
     old_pdev->private_escapes.hvb_block = nullptr;
     old_pdev->private_escapes.hvb_size = 0;
     new_pdev->fax_device = old_pdev->fax_device;
+    RmFreeFaxDestinations(new_pdev);
+    new_pdev->fax_destinations = old_pdev->fax_destinations;
+    new_pdev->fax_destinations_size = old_pdev->fax_destinations_size;
+    old_pdev->fax_destinations = nullptr;
+    old_pdev->fax_destinations_size = 0;
     new_pdev->stream = old_pdev->stream;
     old_pdev->stream = nullptr;
     // The fonts in the printer go with the stream.
@@ -385,6 +391,7 @@ void RmDisablePDEV(RmPDEV* pdev) {
   RmFreeEscapeData(pdev);
   RmColorMatchDestroy(&pdev->color_match);
   RmFreeImageWorkFile(pdev);
+  RmFreeFaxDestinations(pdev);
   RmFreeFormRecords(pdev);
   if (pdev->profile) RmCloseProfile(pdev->profile);
   pdev->profile = nullptr;

@@ -207,6 +207,9 @@ struct RmPDEV {
   DWORD margins_specified;
   DWORD output_color_preconfigured;
   DWORD fax_device;
+  // The job's fax destination table (RmAlloc; render/core/job/rm_text_page_block.h).
+  BYTE* fax_destinations;
+  DWORD fax_destinations_size;
   DWORD job_info_carried;
   WORD resident_fonts;
   // The job's output: its stream, the cached graphics state of the page

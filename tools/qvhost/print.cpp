@@ -1,7 +1,8 @@
 // qvhost print [--output FILE] [--list]: a sample job on the sample printer
 // through the rendering plug-in "qvrender" as the Unidrv core drives it
-// (DllGetClassObject, EnablePDEV, StartDoc, two pages of vector drawing and
-// a page of images through the hooked entry points, EndDoc).  The spooled job is written to FILE as
+// (DllGetClassObject, EnablePDEV, StartDoc, two pages of vector drawing, a
+// page of images and a page of text beside vector drawing through the
+// hooked entry points, EndDoc).  The spooled job is written to FILE as
 // it would reach the printer, and its path printed; --list prints the
 // stream decoded: the PJL block, then one operator a line.
 #include <cstdio>
@@ -86,6 +87,28 @@ void ImagePage(render::CoreDriverHarness& h) {
   h.BitBlt(Surface(), {1000, 1700, 1600, 2300}, {0, 0}, Clip::Trivial(), Xlate::Trivial(), 0xF0F0, &brush);
 }
 
+// Page 4: text in two TrueType faces and sizes (the sample prints them in
+// its resident fonts) between a heading bar and a frame.
+void TextPage(render::CoreDriverHarness& h) {
+  const Font sans = Font::Load(DejaVuFile(), 100);
+  const Font serif = Font::Load(DejaVuFile("DejaVuSerif.ttf"), 50);
+  Path bar;
+  bar.Rectangle(400, 500, 4400, 560);
+  h.FillPath(bar, Clip::Trivial(), Brush::Solid(0x404040));
+  h.TextOut(GlyphRun(sans, {u"qvhost text page", {600, 800}}), sans, Clip::Trivial(), Brush::Solid(0));
+  const char16_t* lines[] = {u"The quick brown fox jumps over the lazy dog.",
+                             u"Pack my box with five dozen liquor jugs.",
+                             u"0123456789 !\"#$%&'()*+,-./:;<=>?@[]^_{|}~"};
+  LONG y = 1100;
+  for (const char16_t* line : lines) {
+    h.TextOut(GlyphRun(serif, {line, {600, y}}), serif, Clip::Trivial(), Brush::Solid(0));
+    y += 120;
+  }
+  Path frame;
+  frame.Rectangle(400, 600, 4400, 1600);
+  h.StrokePath(frame, Clip::Trivial(), Xform(), Brush::Solid(0), CosmeticLine(2));
+}
+
 int Print(const qvhost::Args& args) {
   std::string output;
   bool list = false;
@@ -117,7 +140,7 @@ int Print(const qvhost::Args& args) {
   spec.width = 4960;
   spec.height = 7016;
   render::CoreDriverHarness harness(module.get_class_object(), spec);
-  const render::JobResult job = harness.Run({GridPage, ShapesPage, ImagePage});
+  const render::JobResult job = harness.Run({GridPage, ShapesPage, ImagePage, TextPage});
   if (!job.ok) {
     std::fprintf(stderr, "qvhost print: %s\n", job.error.c_str());
     return 1;
@@ -157,8 +180,14 @@ int Print(const qvhost::Args& args) {
     std::printf("Stream header: %s\n", job.decoded.header.c_str());
     for (const auto& op : job.decoded.operations) {
       const qvtest::pclxl::Value* text = op.Find(qvtest::pclxl::attr::kCommentData);
+      const qvtest::pclxl::Value* characters = op.Find(qvtest::pclxl::attr::kTextData);
+      const qvtest::pclxl::Value* font = op.Find(qvtest::pclxl::attr::kFontName);
       if (op.code == qvtest::pclxl::op::kComment && text)
         std::printf("  Comment %s\n", text->Text().c_str());
+      else if (op.code == qvtest::pclxl::op::kText && characters && characters->shape == qvtest::pclxl::Shape::kArray)
+        std::printf("  Text \"%s\"\n", characters->Text().c_str());
+      else if (op.code == qvtest::pclxl::op::kSetFont && font)
+        std::printf("  SetFont \"%s\"\n", font->Text().c_str());
       else
         std::printf("  %s\n", op.ToString().c_str());
     }

@@ -13,6 +13,7 @@
 #include "render/core/colour/rm_colour_match.h"
 #include "render/core/job/rm_escape.h"
 #include "render/core/job/rm_job_info.h"
+#include "render/core/job/rm_text_page_block.h"
 #include "render/core/page/rm_image_context.h"
 #include "render/core/pclxl_codes.h"
 #include "render/core/rm_base.h"
@@ -280,5 +281,6 @@ int RmFreeJobState(RmPDEV* pdev) {
   RmFreeEscapeData(pdev);
   RmColorMatchDestroy(&pdev->color_match);
   RmFreeImageWorkFile(pdev);
+  RmFreeFaxDestinations(pdev);
   return 0;
 }

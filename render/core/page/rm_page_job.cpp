@@ -1,11 +1,14 @@
 // The page life of a job as the PDEV's entry points drive it: the stream
 // opened at the first physical page, pages opened at their first drawing,
 // and the job's end.
+#include <vector>
+
 #include "devmodel/idevice_model_mgr.h"
 #include "platform/kernel.h"
 #include "render/core/job/rm_hvb_output.h"
 #include "render/core/job/rm_job_frame.h"
 #include "render/core/job/rm_job_info.h"
+#include "render/core/job/rm_text_page_block.h"
 #include "render/core/page/rm_layout.h"
 #include "render/core/page/rm_page_frame.h"
 #include "render/core/page/rm_paper_geometry.h"
@@ -65,8 +68,15 @@ int RmOpenJobStream(RmPDEV* pdev) {
   if (result == 0) {
     RmResetPageState(pdev, 1);
     RmResetPageTransform(pdev);
-    const JobAttributes& a = pdev->job_attributes;
-    if (!a.form_registration) {
+    JobAttributes& a = pdev->job_attributes;
+    if (pdev->fax_device) {
+      // A direct-fax job keeps its pages: they are sent once per destination
+      // at the job end.
+      a.keep_pages = 1;
+      std::vector<BYTE> table;
+      if (pdev->plugin && pdev->plugin->GetFaxDestinationTable(&table) && !table.empty())
+        result |= RmSetFaxDestinations(pdev, table.data(), static_cast<DWORD>(table.size()));
+    } else if (!a.form_registration) {
       if (!a.deferred_job_start) result |= RmBeginJobStream(pdev);
       if (result == 0 && a.interposer_mode == 2 && !a.keep_pages)
         result |= RmWriteSeparatorOrBlank(pdev, a.cover_tray, kRmBlankForCover);
@@ -97,8 +107,8 @@ int RmBeginPageOutput(RmPDEV* pdev) {
   // A page stored until its colour is known goes out once the colour is
   // decided; the rest of it is written directly.
   const RmPageState& page = pdev->page;
-  if (page.store_kind == kRmStoreForColor && (page.storing & (kRmStoreActive | kRmStorePage)) ==
-                                                 (kRmStoreActive | kRmStorePage)) {
+  if (page.store_kind == kRmStoreForColor &&
+      (page.storing & (kRmStoreActive | kRmStorePage)) == (kRmStoreActive | kRmStorePage)) {
     const RmPageColour& colour = pdev->draw.colour;
     if (colour.state != 0 && !colour.set.collecting && RmFlushStoredPage(pdev) != 0) return Fail(pdev);
   }
@@ -144,8 +154,12 @@ int RmEndJob(RmPDEV* pdev) {
   if (a.duplex == 2 && page.side_index == 1 && !a.booklet && (a.reverse_order || a.driver_collation) &&
       RmTrayAllowsPaperType(pdev, page.tray))
     result |= RmSkipDuplexBackFace(pdev, 1);
-  // Direct-fax transmissions are not offered: the job cannot end well.
-  if (pdev->fax_device) return Fail(pdev);
+  if (pdev->fax_device) {
+    result |= RmPrintTransmissions(pdev);
+    result |= RmEndPageStore(pdev);
+    if (pdev->stream) result |= RmStreamFlush(pdev->stream);
+    return result != 0 ? Fail(pdev) : 0;
+  }
   if (a.form_registration) {
     result |= RmEndFormJob(pdev);
     result |= RmEndPageStore(pdev);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/layer.h"
 #include "platform/spooler.h"
 #include "render/core/forms/rm_form_overlay.h"
 #include "render/core/graphics/rm_image_colour.h"
@@ -131,9 +132,7 @@ bool Kept(const RmPDEV* pdev) {
   return a.keep_pages || a.form_registration;
 }
 
-bool PageColourControl(const RmPDEV* pdev) {
-  return pdev->private_escapes.enabled && pdev->private_escapes.word;
-}
+bool PageColourControl(const RmPDEV* pdev) { return pdev->private_escapes.enabled && pdev->private_escapes.word; }
 
 int StartStore(RmPDEV* pdev, DWORD kinds, DWORD kind, WORD growth, DWORD color_value) {
   const RmPageState& page = pdev->page;
@@ -173,13 +172,12 @@ int RmBeginPageStore(RmPDEV* pdev, WORD first_page, WORD growth_step) {
   return 0;
 }
 
-int RmBeginStoredPage(RmPDEV* pdev, WORD page, DWORD color_parameter, DWORD kinds, DWORD color_mode,
-                      WORD max_colors, DWORD color_value) {
+int RmBeginStoredPage(RmPDEV* pdev, WORD page, DWORD color_parameter, DWORD kinds, DWORD color_mode, WORD max_colors,
+                      DWORD color_value) {
   if (!RmIsValidPdev(pdev) || !Active(pdev) || PageStored(pdev)) return -1;
   if ((kinds & ~kKindsMask) != 0 || (kinds & kKindsMask) == 0 || max_colors > 15) return -1;
   pdev->page.storing = kinds | kRmStoreActive | kRmStorePage;
-  ResetColourSet(&pdev->draw.colour.set, static_cast<LONG>(color_mode), max_colors,
-                 static_cast<LONG>(color_parameter));
+  ResetColourSet(&pdev->draw.colour.set, static_cast<LONG>(color_mode), max_colors, static_cast<LONG>(color_parameter));
   pdev->page.stored_color_value = color_value;
   if (RmStreamOpenPage(pdev->stream, page) != 0) {
     pdev->page.storing = kRmStoreActive;
@@ -261,8 +259,25 @@ int RmGetStoredPageColor(RmPDEV* pdev, RmColourSet* set, DWORD* value, WORD page
   return 0;
 }
 
+namespace {
+RmRawBlockObserver g_raw_observer = nullptr;
+void* g_raw_context = nullptr;
+plat::ResetRegistration g_raw_reset("Render.RawBlockObserver", plat::ResetRank::kCachedAnswers, [] {
+  g_raw_observer = nullptr;
+  g_raw_context = nullptr;
+});
+}  // namespace
+
+void RmSetRawBlockObserver(RmRawBlockObserver observer, void* context) {
+  g_raw_observer = observer;
+  g_raw_context = context;
+}
+
 int RmStreamWriteRaw(RmPDEV* pdev, DWORD count, const void* bytes) {
   if (!RmIsValidPdev(pdev) || !pdev->stream || pdev->stream->mode == kRmStreamClosed) return -1;
+  const RmOutputStream& stream = *pdev->stream;
+  if (g_raw_observer && count > 0 && stream.mode == kRmStreamPrinter)
+    g_raw_observer(stream.printer, stream.target_offset + stream.fill, count, g_raw_context);
   return RmStreamWrite(pdev->stream, count, bytes);
 }
 
@@ -412,7 +427,7 @@ int ReplayLayoutEntry(RmPDEV* pdev, const RmEntryHeader& header, DWORD flags, co
   BYTE data[kRmLayoutEntrySize] = {};
   if (RmStreamReadPageBytes(pdev->stream, kRmLayoutEntrySize, data) != kRmLayoutEntrySize) return -1;
   if (!(flags & kRmReplayLayout)) return 0;
-  RmMatrix stored{GetFloat(data), GetFloat(data + 4), GetFloat(data + 8),
+  RmMatrix stored{GetFloat(data),      GetFloat(data + 4),  GetFloat(data + 8),
                   GetFloat(data + 12), GetFloat(data + 16), GetFloat(data + 20)};
   RmMatrix result = stored;
   if (placements) {
@@ -474,9 +489,7 @@ int RmReplayPageRecord(RmPDEV* pdev, WORD page, DWORD flags, BYTE color_class, c
         step = ReplayLayoutEntry(pdev, header, flags, placements);
         break;
       case kRmEntryClipToPage:
-        step = header.length != 0 ? -1
-               : (flags & kRmReplayClip) ? RmStreamPutByte(pdev, rmxl::op::kSetClipToPage)
-                                          : 0;
+        step = header.length != 0 ? -1 : (flags & kRmReplayClip) ? RmStreamPutByte(pdev, rmxl::op::kSetClipToPage) : 0;
         break;
       default:
         step = -1;
@@ -507,8 +520,8 @@ int RmFlushStoredPage(RmPDEV* pdev) {
   if (pdev->stream->stored_page_count != 0) return 0;
   const WORD page = NextStoredPage(pdev);
   int result = RmEndStoredPage(pdev, page);
-  result |= RmReplayStoredPage(pdev, page, kRmReplayPageBegin, nullptr, kRmNoPage,
-                               pdev->job_attributes.color_mode, kRmNoPage);
+  result |= RmReplayStoredPage(pdev, page, kRmReplayPageBegin, nullptr, kRmNoPage, pdev->job_attributes.color_mode,
+                               kRmNoPage);
   result |= RmEndPageStore(pdev);
   return result ? -1 : 0;
 }
@@ -525,8 +538,8 @@ int RmReplayAllPages(RmPDEV* pdev) {
     if (poster)
       result |= RmPrintPosterTiles(pdev, page);
     else
-      result |= RmReplayStoredPage(pdev, page, kRmReplayPageBegin, nullptr, kRmNoPage,
-                                   pdev->job_attributes.color_mode, kRmNoPage);
+      result |= RmReplayStoredPage(pdev, page, kRmReplayPageBegin, nullptr, kRmNoPage, pdev->job_attributes.color_mode,
+                                   kRmNoPage);
   }
   return result ? -1 : 0;
 }
@@ -730,8 +743,8 @@ int RmEndBookletPage(RmPDEV* pdev) {
       pdev->stream->stored_page_count >= SubsetPages(pdev, p.booklet_subsets_done)) {
     const DWORD cover = p.booklet_cover;
     if (p.booklet_subsets_done > 0) p.booklet_cover = 0;  // only the first subset has the cover
-    result |= RmImposeBookletSubset(pdev, 0, pdev->stream->stored_page_count - 1,
-                                    static_cast<int>(a.booklet_threshold) - 1);
+    result |=
+        RmImposeBookletSubset(pdev, 0, pdev->stream->stored_page_count - 1, static_cast<int>(a.booklet_threshold) - 1);
     p.booklet_cover = cover;
     result |= RmEndPageStore(pdev);
     ++p.booklet_subsets_done;
@@ -763,11 +776,6 @@ int RmEndFormJob(RmPDEV* pdev) {
   return result ? -1 : 0;
 }
 
-int RmPrintTransmissions(RmPDEV* pdev) {
-  (void)pdev;
-  return -1;
-}
-
 int RmOpenFileStream(RmPDEV* pdev, const WCHAR* document_name, HANDLE* printer) {
   if (!RmIsValidPdev(pdev) || !pdev->stream || !printer) return -1;
   *printer = RmOpenRawPrinterJob(pdev->printer, nullptr, document_name, nullptr);
@@ -775,6 +783,8 @@ int RmOpenFileStream(RmPDEV* pdev, const WCHAR* document_name, HANDLE* printer) 
   RmStreamFlush(pdev->stream);
   pdev->stream->printer = *printer;
   pdev->stream->mode = kRmStreamPrinter;
+  pdev->stream->saved_target_offset = pdev->stream->target_offset;
+  pdev->stream->target_offset = 0;
   return 0;
 }
 
@@ -785,6 +795,7 @@ int RmClosePrinterStream(RmPDEV* pdev, HANDLE printer) {
     if (!EndPagePrinter(printer)) result = -1;
     if (!EndDocPrinter(printer)) result = -1;
     if (!ClosePrinter(printer)) result = -1;
+    pdev->stream->target_offset = pdev->stream->saved_target_offset;
   }
   pdev->stream->printer = pdev->printer;
   return result ? -1 : 0;

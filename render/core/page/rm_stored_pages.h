@@ -48,8 +48,8 @@ inline constexpr int kRmNoPage = -1;
 // --- Storing ---------------------------------------------------------------
 int RmOpenPrinterStream(RmPDEV* pdev, HANDLE printer);
 int RmBeginPageStore(RmPDEV* pdev, WORD first_page, WORD growth_step);
-int RmBeginStoredPage(RmPDEV* pdev, WORD page, DWORD color_parameter, DWORD kinds, DWORD color_mode,
-                      WORD max_colors, DWORD color_value);
+int RmBeginStoredPage(RmPDEV* pdev, WORD page, DWORD color_parameter, DWORD kinds, DWORD color_mode, WORD max_colors,
+                      DWORD color_value);
 int RmEndStoredPage(RmPDEV* pdev, WORD page);
 int RmEndPageStore(RmPDEV* pdev);
 int RmSetStoredPageLayout(RmPDEV* pdev, const RmPaperLayout* block, DWORD orientation, WORD page);
@@ -57,8 +57,14 @@ int RmGetStoredPageLayout(RmPDEV* pdev, RmPaperLayout* block, DWORD* orientation
 // The page's colour set and value as the drawing left them.
 int RmSetStoredPageColor(RmPDEV* pdev, WORD page);
 int RmGetStoredPageColor(RmPDEV* pdev, struct RmColourSet* set, DWORD* value, WORD page);
-// The count, or -1 while the stream is not open.
+// Bytes written as they stand (not PCL XL: the transmission page's blocks):
+// the count, or -1 while the stream is not open.
 int RmStreamWriteRaw(RmPDEV* pdev, DWORD count, const void* bytes);
+// An observer of the raw writes to a printer: its handle, the offset of the
+// block in the bytes sent to it and the block's length.  Tests install one
+// to tell a reader of the stream where the raw blocks lie; none by default.
+using RmRawBlockObserver = void (*)(HANDLE printer, ULONGLONG offset, DWORD length, void* context);
+void RmSetRawBlockObserver(RmRawBlockObserver observer, void* context);
 // A tagged entry of the page being stored.
 int RmAppendStoredEntry(RmPDEV* pdev, WORD kind, WORD length, const void* data);
 
@@ -92,8 +98,17 @@ int RmEndBookletPage(RmPDEV* pdev);
 int RmPrintBooklet(RmPDEV* pdev);
 int RmImposeBookletSubset(RmPDEV* pdev, int first, int last, int creep_steps);
 int RmEndFormJob(RmPDEV* pdev);
-// Direct-fax transmissions: not offered by this core (-1).
+// Direct-fax jobs: at the job end, one job per destination of the job's
+// fax destination table (one without destinations when it has none), each
+// with its transmission page when its blocks could be built, then the kept
+// pages; the first goes to the job's own printer, the others to further
+// spool jobs on it.
 int RmPrintTransmissions(RmPDEV* pdev);
+// The transmission page of a destination: a sheet of its own on the cover
+// paper with the form-call block (transmission kind 2), the file block (kind
+// 1) and the text-page block, each written raw.
+int RmPrintTransmissionCover(RmPDEV* pdev, WORD kind, const BYTE* text_block, DWORD text_size, const BYTE* form_block,
+                             DWORD form_size);
 // Opens a further spool job (raw, one page open) on the job's printer and
 // binds the stream to it; RmClosePrinterStream ends and closes it (the job's
 // own printer is only detached).

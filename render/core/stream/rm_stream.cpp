@@ -123,6 +123,7 @@ int RmStreamAttachPrinter(RmOutputStream* stream, HANDLE printer) {
   stream->printer = printer;
   stream->fill = 0;
   stream->mode = kRmStreamPrinter;
+  stream->target_offset = 0;
   return 0;
 }
 
@@ -190,6 +191,7 @@ int RmStreamFlush(RmOutputStream* stream) {
     case kRmStreamPrinter: {
       DWORD written = 0;
       if (!RmWritePrinter(stream->printer, stream->buffer, fill, &written) || written != fill) result = -1;
+      stream->target_offset += fill;
       break;
     }
     default: {

@@ -46,6 +46,10 @@ struct RmOutputStream {
   LONG next_entry;
   LONG read_position;
   WORD mode_before_store;  // restored when the stored page closes
+  // Bytes handed to the current printer target since it was bound; the
+  // job's own printer's count is kept while a further one is bound.
+  ULONGLONG target_offset;
+  ULONGLONG saved_target_offset;
 };
 
 // --- Stream records ------------------------------------------------------------

@@ -53,7 +53,6 @@ class RmStoredPagesTest : public JobPageFixture {
   static int Count(const std::vector<std::string>& ops, const std::string& what) {
     return static_cast<int>(std::count(ops.begin(), ops.end(), what));
   }
-
 };
 
 TEST_F(RmStoredPagesTest, AutomaticColourPagesGetTheirClassAtTheEnd) {
@@ -100,7 +99,7 @@ TEST_F(RmStoredPagesTest, ColourClassOfASide) {
     BYTE cls;
     WORD count;
   } cases[] = {
-      {0, kRmNoPage, 0, 0x32, 3},         {1, kRmNoPage, 0, 0x01, 1}, {0, 1, 0, 0x42, 4},
+      {0, kRmNoPage, 0, 0x32, 3},         {1, kRmNoPage, 0, 0x01, 1},         {0, 1, 0, 0x42, 4},
       {kRmNoPage, kRmNoPage, 0, 0x01, 0}, {kRmNoPage, kRmNoPage, 1, 0x03, 0}, {0, kRmNoPage, 1, 0x03, 3},
   };
   for (const Case& c : cases) {
@@ -109,7 +108,7 @@ TEST_F(RmStoredPagesTest, ColourClassOfASide) {
     EXPECT_EQ(cls, c.cls) << c.page << " " << c.second << " " << c.fixed;
     EXPECT_EQ(pdev_.page.sheet_color_count, c.count) << c.page << " " << c.second;
   }
-  EXPECT_EQ(RmBeginStoredPage(&pdev_, 2, 0, 0x40, 0, 0, 0), -1);  // not an entry kind
+  EXPECT_EQ(RmBeginStoredPage(&pdev_, 2, 0, 0x40, 0, 0, 0), -1);   // not an entry kind
   EXPECT_EQ(RmBeginStoredPage(&pdev_, 2, 0, 0x04, 0, 16, 0), -1);  // too many colours
   EXPECT_EQ(RmEndPageStore(&pdev_), 0);
   EXPECT_EQ(pdev_.page.storing, 0u);
@@ -235,8 +234,8 @@ TEST_F(RmStoredPagesTest, FormRegistrationWritesTheFormFile) {
 TEST_F(RmStoredPagesTest, BookletSidesDefineTheFormMacroAgain) {
   UseFormFolder();
   // A form of one rectangle, recorded at 600 dpi.
-  const std::string form = std::string(") HP-PCL XL;2;1;form\n") +
-                           std::string("\xC0\x05\xF8\x09\x63\xE0\x0A\x0A\x14\x14\xF8\x42\xA0", 13);
+  const std::string form =
+      std::string(") HP-PCL XL;2;1;form\n") + std::string("\xC0\x05\xF8\x09\x63\xE0\x0A\x0A\x14\x14\xF8\x42\xA0", 13);
   std::ofstream(plat::MapPath(u"C:\\Forms\\LETTER.OVL"), std::ios::binary) << form;
   manager_.texts[kRmIdFormName] = u"LETTER";
   Set(kRmIdFormOverlay, 1);
@@ -283,13 +282,6 @@ TEST_F(RmStoredPagesTest, ReplayRefusesAnUnknownEntryAndShortEntries) {
   EXPECT_EQ(RmEndPageStore(&pdev_), -1);
   ASSERT_EQ(RmEndStoredPage(&pdev_, 3), 0);
   EXPECT_EQ(RmEndPageStore(&pdev_), 0);
-}
-
-TEST_F(RmStoredPagesTest, DirectFaxJobEndFails) {
-  pdev_.fax_device = 1;
-  Page();
-  EXPECT_EQ(RmEndJob(&pdev_), -1);
-  EXPECT_TRUE(pdev_.page.job_state & kRmJobAborted);
 }
 
 }  // namespace

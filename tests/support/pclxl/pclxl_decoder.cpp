@@ -719,6 +719,20 @@ class Reader {
     std::vector<Attribute> pending;
     while (pos < size) {
       const std::size_t at = pos;
+      if (base_offset == 0 && ops == &out_->operations && pending.empty() && c->where == tables::kPage) {
+        const auto raw = std::find_if(options_.raw_blocks.begin(), options_.raw_blocks.end(),
+                                      [at](const auto& block) { return block.first == at; });
+        if (raw != options_.raw_blocks.end()) {
+          if (raw->second > size - pos) return Fail(at, "a raw block runs past the end");
+          Operation op;
+          op.code = kRawBlock;
+          op.offset = at;
+          op.data.assign(data + pos, data + pos + raw->second);
+          pos += raw->second;
+          ops->push_back(std::move(op));
+          continue;
+        }
+      }
       const std::uint8_t byte = data[pos];
       if (IsValueTag(byte)) {
         Attribute a;
@@ -836,7 +850,7 @@ const Value* Operation::Find(std::uint16_t id) const {
   return nullptr;
 }
 
-std::string Operation::Name() const { return OperatorName(code); }
+std::string Operation::Name() const { return code == kRawBlock ? std::string("Raw") : OperatorName(code); }
 
 std::string Operation::ToString() const {
   std::string text = Name();

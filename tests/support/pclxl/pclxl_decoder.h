@@ -34,6 +34,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qvtest::pclxl {
@@ -344,7 +345,14 @@ struct DecodeOptions {
   // The stream runs inside a session opened elsewhere: pages stand without
   // BeginSession and OpenDataSource, and the input ends without EndSession.
   bool session_implied = false;
+  // Blocks of bytes written into a page as they stand, not as PCL XL (the
+  // transmission page's command blocks): offset in the input and length.
+  // They are taken whole where a page's operator may stand, as operations
+  // of code kRawBlock, and nowhere else.
+  std::vector<std::pair<std::size_t, std::size_t>> raw_blocks = {};
 };
+// The code of a raw block's operation (no operator has it).
+inline constexpr std::uint8_t kRawBlock = 0x00;
 
 // Decodes a whole stream.  ok is false with the first fault in error.
 Decoded Decode(const std::uint8_t* data, std::size_t size, const DecodeOptions& options = {});

@@ -77,6 +77,34 @@ TEST(PclXlDecoderTest, ReadsPjlAheadAndTheTrailerBehind) {
   EXPECT_FALSE(Decode(pjl + Job({}), DecodeOptions{.allow_pjl = false}).ok);
 }
 
+TEST(PclXlDecoderTest, TakesRawBlocksOnlyWhereTheWriterPutThem) {
+  // "AR" and three bytes that are no PCL XL, inside the page after SetCursor.
+  const Bytes raw = {0x41, 0x52, 0x02, 0xC0, 0xF8};
+  const Bytes job = Job(kSetCursor + raw);
+  const std::size_t at = kHeader.size() + kSessionStart.size() + kPageStart.size() + kSetCursor.size();
+  DecodeOptions options;
+  options.raw_blocks = {{at, raw.size()}};
+  Decoded d = Decode(job, options);
+  ASSERT_TRUE(d.ok) << d.error;
+  EXPECT_EQ(d.OperatorNames(),
+            "BeginSession OpenDataSource BeginPage SetCursor Raw EndPage CloseDataSource EndSession");
+  ASSERT_EQ(d.All(kRawBlock).size(), 1u);
+  EXPECT_EQ(d.All(kRawBlock)[0]->data, raw);
+  // Without the block's place, or with another place, the bytes are refused.
+  EXPECT_FALSE(Decode(job).ok);
+  options.raw_blocks = {{at + 1, raw.size() - 1}};
+  EXPECT_FALSE(Decode(job, options).ok);
+  // Outside a page a raw block is never taken: the bytes there are read as
+  // operators.
+  options.raw_blocks = {{kHeader.size(), 2}};
+  const Decoded outside = Decode(Job({}), options);
+  ASSERT_TRUE(outside.ok) << outside.error;
+  EXPECT_TRUE(outside.All(kRawBlock).empty());
+  // A block that runs past the input is refused.
+  options.raw_blocks = {{at, raw.size() + 100}};
+  EXPECT_FALSE(Decode(job, options).ok);
+}
+
 TEST(PclXlDecoderTest, ReadsRealsArraysAndTheHighByteFirstBinding) {
   // SetPenWidth PenWidth=real32(1.5); Text TextData=ubyte_array "AB" with XSpacingData sint16_array(10, 0).
   const Bytes page =
