@@ -222,6 +222,9 @@ TEST_F(SampleLayout, EveryElementIsReachableAndNamesWhatExists) {
                              "DLG_D040_SPSpecifyPaperSize2nd", "DLG_D045_SpecialPages"}) {
     Reach(dialog, reached);
   }
+  // The header and footer dialog opens from a button the sample's tabs leave
+  // out.
+  Reach("DLG_D056_HeaderFooter", reached);
   EXPECT_EQ(reached, defined);
 
   std::u16string folder;

@@ -26,8 +26,11 @@
 #include "ui/dialogcontrols/custom_form_controls.h"
 #include "ui/dialogcontrols/custom_form_entries.h"
 #include "ui/dialogcontrols/dialog_handlers.h"
+#include "ui/dialogcontrols/form_browse_controls.h"
+#include "ui/dialogcontrols/header_footer_controls.h"
 #include "ui/dialogcontrols/generic_bases.h"
 #include "ui/dialogcontrols/job_type_controls.h"
+#include "ui/dialogcontrols/mailbox_controls.h"
 #include "ui/dialogcontrols/margin_controls.h"
 #include "ui/dialogcontrols/mixed_size_controls.h"
 #include "ui/dialogcontrols/mixed_size_layers.h"
@@ -247,12 +250,6 @@ class CButton_Advanced : public bases::CButton {
   using Base::Base;
 };
 
-class CButton_BrowseForm : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
 class CButton_BrowseProFile : public bases::CButton {
  public:
   using Base = bases::CButton;
@@ -319,12 +316,6 @@ class CButton_DelWM : public HoldsWatermarks<bases::CButton> {
 class CButton_EditWM : public bases::CButton {
  public:
   using Base = bases::CButton;
-  using Base::Base;
-};
-
-class CButton_EmailAddressOk : public OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_EmailAddressOk> {
- public:
-  using Base = OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_EmailAddressOk>;
   using Base::Base;
 };
 
@@ -408,12 +399,6 @@ class CButton_OpenStampColor : public bases::CButton {
   virtual void ChooseColor();
 };
 
-class CButton_PrintPosition_Default : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
 class CButton_SPSelectPaper : public bases::CButtonSummary {
  public:
   using Base = bases::CButtonSummary;
@@ -426,12 +411,6 @@ class CButton_URLOk : public OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_URL
   using Base::Base;
 };
 
-class CCheckBox_HFFontBoldItalic : public bases::CCheckBox {
- public:
-  using Base = bases::CCheckBox;
-  using Base::Base;
-};
-
 class CCheckBox_PerfectBinding : public OwnsHandler<bases::CCheckBox, ::Qvpf::CCstHandler_EnablePerfectBinding> {
  public:
   using Base = OwnsHandler<bases::CCheckBox, ::Qvpf::CCstHandler_EnablePerfectBinding>;
@@ -441,18 +420,6 @@ class CCheckBox_PerfectBinding : public OwnsHandler<bases::CCheckBox, ::Qvpf::CC
 class CCheckBox_TonerSave : public bases::CCheckBox {
  public:
   using Base = bases::CCheckBox;
-  using Base::Base;
-};
-
-class CComboBox_HFFont : public bases::CComboBox {
- public:
-  using Base = bases::CComboBox;
-  using Base::Base;
-};
-
-class CComboBox_HFFontColor : public bases::CComboBox {
- public:
-  using Base = bases::CComboBox;
   using Base::Base;
 };
 
@@ -538,39 +505,9 @@ class CEditBox_AppZoomValue : public bases::CEditBox_Value {
   using Base::Base;
 };
 
-class CEditBox_EmailAddress : public bases::CEditBoxSBCS {
- public:
-  using Base = bases::CEditBoxSBCS;
-  using Base::Base;
-};
-
 class CEditBox_FormFolder : public bases::CEditBoxMBCS {
  public:
   using Base = bases::CEditBoxMBCS;
-  using Base::Base;
-};
-
-class CEditBox_FormName : public bases::CEditBoxSBCS {
- public:
-  using Base = bases::CEditBoxSBCS;
-  using Base::Base;
-};
-
-class CEditBox_FormOverlayName : public bases::CEditBoxSBCS {
- public:
-  using Base = bases::CEditBoxSBCS;
-  using Base::Base;
-};
-
-class CEditBox_MailBoxNumber : public bases::CEditBox_Value {
- public:
-  using Base = bases::CEditBox_Value;
-  using Base::Base;
-};
-
-class CEditBox_MailboxPassword : public bases::CEditBoxSBCS {
- public:
-  using Base = bases::CEditBoxSBCS;
   using Base::Base;
 };
 
@@ -630,12 +567,6 @@ class CEditComboBox_FontSize : public bases::CEditComboBox {
   using Base::Base;
 };
 
-class CEditComboBox_HFFontSize : public bases::CEditComboBox {
- public:
-  using Base = bases::CEditComboBox;
-  using Base::Base;
-};
-
 class CEdit_ADCResult : public bases::CEditBox {
  public:
   using Base = bases::CEditBox;
@@ -658,12 +589,6 @@ class CListBox_DualColorHue : public bases::CIconicListBox {
 class CListBox_GraphicsMode : public OwnsHandler<bases::CListBox, ::Qvpf::CCstHandler_GraphicsMode> {
  public:
   using Base = OwnsHandler<bases::CListBox, ::Qvpf::CCstHandler_GraphicsMode>;
-  using Base::Base;
-};
-
-class CListBox_HFPrintedItems : public bases::CListBox {
- public:
-  using Base = bases::CListBox;
   using Base::Base;
 };
 
@@ -761,24 +686,11 @@ class CRadioButtons_Divide : public OwnsHandler<bases::CRadioButtons, ::Qvpf::CC
   using Base::Base;
 };
 
-class CRadioButtons_HFPosition : public bases::CRadioButtons {
- public:
-  using Base = bases::CRadioButtons;
-  using Base::Base;
-};
-
 class CRadioButtons_PageLayout : public bases::CRadioButtons {
  public:
   using Base = bases::CRadioButtons;
   using Base::Base;
   bool Initialize(CToolTip* tooltip) override;
-};
-
-class CRadioButtons_PrintPositionUnits
-    : public OwnsHandler<bases::CRadioButtons_Units, ::Qvpf::CCstHandler_PrintPositionUnits> {
- public:
-  using Base = OwnsHandler<bases::CRadioButtons_Units, ::Qvpf::CCstHandler_PrintPositionUnits>;
-  using Base::Base;
 };
 
 class CRadioButtons_ProFileSettings
@@ -819,13 +731,6 @@ class CStaticText_BookletFinishingUnits
 class CStaticText_Favorites : public bases::CStaticTextTitle {
  public:
   using Base = bases::CStaticTextTitle;
-  using Base::Base;
-};
-
-class CStaticText_PrintPositionUnits
-    : public OwnsHandler<bases::CStaticText_Units, ::Qvpf::CCstHandler_PrintPositionUnits> {
- public:
-  using Base = OwnsHandler<bases::CStaticText_Units, ::Qvpf::CCstHandler_PrintPositionUnits>;
   using Base::Base;
 };
 

@@ -2,11 +2,16 @@
 // a text feature of the control fakes, and typing into a box as the user.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <string>
 
 #include "platform/controls.h"
 #include "platform/window.h"
 #include "tests/ui/controls/controls_fakes.h"
+#include "platform/dialog.h"
+#include "ui/shell/display/msg_info.h"
 
 namespace qvtest {
 
@@ -29,6 +34,30 @@ inline void TypeInto(HWND box, const std::u16string& text) {
   } else {
     plat::TypeText(text);
   }
+}
+
+// Types into the dialog's edit item `id` as the user does and leaves it for
+// the item `next`: the box sees the text change and the loss of focus.
+template <class Box>
+void TypeAndLeave(Box& box, HWND dialog, int id, const std::u16string& text, int next) {
+  HWND edit = GetDlgItem(dialog, id);
+  TypeInto(edit, text);
+  Qvpf::CMsgInfo typed(WM_COMMAND, MAKEWPARAM(id, EN_UPDATE), reinterpret_cast<LPARAM>(edit), dialog);
+  box.OnCommand(typed);
+  SetFocus(GetDlgItem(dialog, next));
+  Qvpf::CMsgInfo left(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(edit), dialog);
+  box.OnCommand(left);
+}
+
+// A control of the dialog, initialised and shown as its display does.
+template <class Control, class... Args>
+std::unique_ptr<Control> OpenControl(Qvpf::CSystemUIInfo* owner, Qvpf::IDataMgr* data, HWND dialog,
+                                     const std::string& item, Args... args) {
+  auto control = std::make_unique<Control>(owner, data, dialog, item, args...);
+  EXPECT_TRUE(control->Initialize(nullptr)) << item;
+  Qvpf::CMsgInfo init(WM_INITDIALOG, 0, 0, dialog);
+  control->OnInitDialog(init);
+  return control;
 }
 
 }  // namespace qvtest
