@@ -26,6 +26,8 @@
 #include "ui/dialogcontrols/custom_form_controls.h"
 #include "ui/dialogcontrols/custom_form_entries.h"
 #include "ui/dialogcontrols/dialog_handlers.h"
+#include "ui/dialogcontrols/fax_tool_button.h"
+#include "ui/dialogcontrols/font_size_controls.h"
 #include "ui/dialogcontrols/form_browse_controls.h"
 #include "ui/dialogcontrols/header_footer_controls.h"
 #include "ui/dialogcontrols/generic_bases.h"
@@ -35,6 +37,7 @@
 #include "ui/dialogcontrols/mixed_size_controls.h"
 #include "ui/dialogcontrols/mixed_size_layers.h"
 #include "ui/dialogcontrols/navi_controls.h"
+#include "ui/dialogcontrols/option_controls.h"
 #include "ui/dialogcontrols/owns_handler.h"
 #include "ui/dialogcontrols/paper_summary.h"
 #include "ui/dialogcontrols/perfect_binding_controls.h"
@@ -44,6 +47,7 @@
 #include "ui/dialogcontrols/sp_paper_controls.h"
 #include "ui/dialogcontrols/tab_margin_controls.h"
 #include "ui/dialogcontrols/trim_controls.h"
+#include "ui/dialogcontrols/url_controls.h"
 #include "ui/dialogcontrols/part_services.h"
 #include "ui/dialogcontrols/poster_controls.h"
 #include "ui/favorites/favorite_editor.h"
@@ -250,6 +254,7 @@ class CButton_Advanced : public bases::CButton {
   using Base::Base;
 };
 
+
 class CButton_BrowseProFile : public bases::CButton {
  public:
   using Base = bases::CButton;
@@ -269,12 +274,6 @@ class CButton_DefaultLayoutWatermark : public bases::CButton {
   using Base = bases::CButton;
   using Base::Base;
   void RestoreDefaults() override;
-};
-
-class CButton_DefaultOptions : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
 };
 
 // The paper-output defaults: the favourite selection goes back to none
@@ -319,19 +318,8 @@ class CButton_EditWM : public bases::CButton {
   using Base::Base;
 };
 
+
 class CButton_ExecuteWebSite : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
-class CButton_FaxExeTool : public bases::CButton_DOT {
- public:
-  using Base = bases::CButton_DOT;
-  using Base::Base;
-};
-
-class CButton_GetprinterInfomation : public bases::CButton {
  public:
   using Base = bases::CButton;
   using Base::Base;
@@ -399,17 +387,13 @@ class CButton_OpenStampColor : public bases::CButton {
   virtual void ChooseColor();
 };
 
+
 class CButton_SPSelectPaper : public bases::CButtonSummary {
  public:
   using Base = bases::CButtonSummary;
   using Base::Base;
 };
 
-class CButton_URLOk : public OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_URLOk> {
- public:
-  using Base = OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_URLOk>;
-  using Base::Base;
-};
 
 class CCheckBox_PerfectBinding : public OwnsHandler<bases::CCheckBox, ::Qvpf::CCstHandler_EnablePerfectBinding> {
  public:
@@ -422,6 +406,8 @@ class CCheckBox_TonerSave : public bases::CCheckBox {
   using Base = bases::CCheckBox;
   using Base::Base;
 };
+
+
 
 // The image orders, the two horizontal ones of 2-up pages with texts of
 // their own (strings 13423 and 13424).
@@ -487,12 +473,6 @@ class CComboBox_RGBColorCorrection : public bases::CComboBox {
   using Base::Base;
 };
 
-class CComboBox_SettingsToChange : public bases::CComboBox {
- public:
-  using Base = bases::CComboBox;
-  using Base::Base;
-};
-
 class CComboBox_TonerSave : public bases::CComboBox {
  public:
   using Base = bases::CComboBox;
@@ -505,17 +485,16 @@ class CEditBox_AppZoomValue : public bases::CEditBox_Value {
   using Base::Base;
 };
 
+
 class CEditBox_FormFolder : public bases::CEditBoxMBCS {
  public:
   using Base = bases::CEditBoxMBCS;
   using Base::Base;
 };
 
-class CEditBox_URL : public bases::CEditBoxSBCS {
- public:
-  using Base = bases::CEditBoxSBCS;
-  using Base::Base;
-};
+
+
+
 
 // The name of the current watermark (the no-watermark text when none);
 // opens the watermark menu.  A chosen watermark switches universal emphasis
@@ -561,17 +540,6 @@ class CEditBox_WmName : public bases::CEditBoxMBCS {
   virtual void ShowTextError();
 };
 
-class CEditComboBox_FontSize : public bases::CEditComboBox {
- public:
-  using Base = bases::CEditComboBox;
-  using Base::Base;
-};
-
-class CEdit_ADCResult : public bases::CEditBox {
- public:
-  using Base = bases::CEditBox;
-  using Base::Base;
-};
 
 class CIconicComboBox_ImageOrder : public bases::CIconicComboBox {
  public:
@@ -592,15 +560,10 @@ class CListBox_GraphicsMode : public OwnsHandler<bases::CListBox, ::Qvpf::CCstHa
   using Base::Base;
 };
 
+
 class CListBox_ImageType : public bases::CIconicListBox {
  public:
   using Base = bases::CIconicListBox;
-  using Base::Base;
-};
-
-class CListBox_OptionList : public bases::CListBox {
- public:
-  using Base = bases::CListBox;
   using Base::Base;
 };
 
@@ -654,12 +617,6 @@ class CMenuItems_Watermark : public bases::CMenuItems {
   CWaterMarkList* watermarks = nullptr;
 };
 
-class CRadioButtons_BiDirectionalCommunication : public bases::CRadioButtons_Option {
- public:
-  using Base = bases::CRadioButtons_Option;
-  using Base::Base;
-};
-
 class CRadioButtons_BookletCreationUnits
     : public OwnsHandler<bases::CRadioButtons_Units, ::Qvpf::CCstHandler_BookletCreationUnits> {
  public:
@@ -686,12 +643,14 @@ class CRadioButtons_Divide : public OwnsHandler<bases::CRadioButtons, ::Qvpf::CC
   using Base::Base;
 };
 
+
 class CRadioButtons_PageLayout : public bases::CRadioButtons {
  public:
   using Base = bases::CRadioButtons;
   using Base::Base;
   bool Initialize(CToolTip* tooltip) override;
 };
+
 
 class CRadioButtons_ProFileSettings
     : public OwnsHandler<bases::CRadioButtons, ::Qvpf::CCstHandler_ProFile_RadioButtons> {
@@ -734,11 +693,6 @@ class CStaticText_Favorites : public bases::CStaticTextTitle {
   using Base::Base;
 };
 
-class CStaticText_ProductName : public bases::CStaticText {
- public:
-  using Base = bases::CStaticText;
-  using Base::Base;
-};
 
 class CStaticText_ZoomInfo_AdvancePaperSelection : public bases::CStaticText {
  public:

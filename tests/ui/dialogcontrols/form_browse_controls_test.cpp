@@ -195,7 +195,7 @@ class FormNameBoxTest : public FormBrowseTest {
   }
   template <class Box>
   std::unique_ptr<Box> OpenBox(const std::string& item) {
-    return qvtest::OpenControl<Box>(&owner, &data, dialog, item);
+    return OpenControl<Box>(item);
   }
   template <class Box>
   void TypeAndLeave(Box& box, const std::u16string& text) {

@@ -19,7 +19,6 @@
 #include "platform/user.h"
 #include "platform/window.h"
 #include "tests/ui/controls/controls_fixture.h"
-#include "tests/ui/dialogcontrols/text_entry_util.h"
 #include "ui/shell/display/msg_info.h"
 
 namespace {
@@ -85,7 +84,7 @@ class HeaderFooterTest : public qvtest::ControlsTestOf<FontDataMgr> {
   }
   template <class Control>
   std::unique_ptr<Control> Open(const std::string& item) {
-    return qvtest::OpenControl<Control>(&owner, &data, dialog, item);
+    return OpenControl<Control>(item);
   }
   // A double-click on the list's line; whether a refresh was posted.
   bool DoubleClick(Qvpf::CListBox_HFPrintedItems& items, int line) {

@@ -36,7 +36,7 @@ class MailboxControlsTest : public qvtest::ControlsTest {
   }
   template <class Control, class... Args>
   std::unique_ptr<Control> Open(const std::string& item, Args... args) {
-    return qvtest::OpenControl<Control>(&owner, &data, dialog, item, args...);
+    return OpenControl<Control>(item, args...);
   }
   // Types into the edit field 60 and leaves it for the check box.
   template <class Box>

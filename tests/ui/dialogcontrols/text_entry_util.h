@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 #include "platform/controls.h"
@@ -47,17 +46,6 @@ void TypeAndLeave(Box& box, HWND dialog, int id, const std::u16string& text, int
   SetFocus(GetDlgItem(dialog, next));
   Qvpf::CMsgInfo left(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(edit), dialog);
   box.OnCommand(left);
-}
-
-// A control of the dialog, initialised and shown as its display does.
-template <class Control, class... Args>
-std::unique_ptr<Control> OpenControl(Qvpf::CSystemUIInfo* owner, Qvpf::IDataMgr* data, HWND dialog,
-                                     const std::string& item, Args... args) {
-  auto control = std::make_unique<Control>(owner, data, dialog, item, args...);
-  EXPECT_TRUE(control->Initialize(nullptr)) << item;
-  Qvpf::CMsgInfo init(WM_INITDIALOG, 0, 0, dialog);
-  control->OnInitDialog(init);
-  return control;
 }
 
 }  // namespace qvtest
