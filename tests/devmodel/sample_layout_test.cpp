@@ -235,6 +235,15 @@ TEST_F(SampleLayout, EveryElementIsReachableAndNamesWhatExists) {
                              "DLG_D040_SPSpecifyPaperSize2nd", "DLG_D045_SpecialPages"}) {
     Reach(dialog, reached);
   }
+  // The header and footer dialog opens from a button the sample's tabs leave
+  // out.
+  Reach("DLG_D056_HeaderFooter", reached);
+  // The tab-margin, creep and web-address dialogs and the body and finishing
+  // page open by name from controls the sample's sheets leave out.
+  for (const char* element : {"DLG_D046_TabMarginShift", "DLG_D078_CreepSettings", "DLG_D075_EnterURL",
+                              "CTAB_C008_BodyFinishingSettings"}) {
+    Reach(element, reached);
+  }
   EXPECT_EQ(reached, defined);
 
   std::u16string folder;

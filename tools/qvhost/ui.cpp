@@ -29,7 +29,7 @@
 //                       Apply with its messages, the settings changed
 //                       (ui_sheet.cpp)
 //   qvhost ui dialog NAME [--no-permission] [--set F=O]... [--type ITEM=TEXT]...
-//                   [--click ITEM]... [--watch] [--ok|--cancel] [--png FILE]
+//                   [--click ITEM]... [--double-click ITEM]... [--watch] [--ok|--cancel] [--png FILE]
 //                       a feature dialog opened through its UI command: its
 //                       controls, the user played on them, each message box,
 //                       the result and the settings changed; --png writes the

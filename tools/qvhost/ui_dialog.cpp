@@ -1,12 +1,14 @@
 // qvhost ui dialog NAME [--no-permission] [--set F=O]... [--type ITEM=TEXT]...
-// [--click ITEM]... [--watch] [--ok|--cancel] [--png FILE]: a feature dialog of the sample printer,
+// [--click ITEM]... [--double-click ITEM]... [--watch] [--ok|--cancel]
+// [--png FILE]: a feature dialog of the sample printer,
 // made by the display factory and opened through the UI command that keeps
 // the settings' backup (the job-type command for the secure-print and
 // sample-print dialogs), run headless.  The dialog's controls are printed;
 // each --set plays the user on the control bound to the feature (or, when
 // the dialog shows none, sets the feature before the dialog opens), each
 // --type types into an item's edit box and leaves it, each --click clicks an
-// item's button, in the order given; then OK (the default) or Cancel.  A
+// item's button, each --double-click double-clicks an item (a list box on
+// its selected line), in the order given; then OK (the default) or Cancel.  A
 // dialog that stays open after OK is printed again and cancelled.  Every
 // message box is printed with the string id of its caption and its text
 // (inserts filled in), then the dialog's result and the settings it changed.
@@ -17,6 +19,7 @@
 // own, its steps played on the page; OK and Cancel are the sheet's.
 // Password and passcode boxes and settings are never printed in clear.
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -59,7 +62,7 @@ class DialogOwner : public Qvpf::CSystemUIInfo {
 
 // One step of the user, in the order given.
 struct Step {
-  enum Kind { kSet, kType, kClick } kind;
+  enum Kind { kSet, kType, kClick, kDoubleClick } kind;
   std::string feature;  // kSet
   std::string option;   // kSet
   BoxEdit edit;         // kType
@@ -97,6 +100,8 @@ bool Parse(const Args& args, DialogOptions& options) {
       options.png = args[++i];
     } else if (word == "--click" && i + 1 < args.size()) {
       options.steps.push_back({Step::kClick, {}, {}, {}, args[++i]});
+    } else if (word == "--double-click" && i + 1 < args.size()) {
+      options.steps.push_back({Step::kDoubleClick, {}, {}, {}, args[++i]});
     } else if (options.name.empty() && !word.empty() && word[0] != '-') {
       options.name = word;
     } else {
@@ -186,6 +191,22 @@ void PlayStep(HWND window, Qvpf::IDataMgr& data, const std::multimap<std::string
     PlayBoxEdit(window, box, data, step.edit);
     shown = plat::MessageBoxes().size();  // PlayBoxEdit printed them
     return;
+  } else if (step.kind == Step::kDoubleClick) {
+    HWND control = GetDlgItem(window, static_cast<int>(LayoutItemId(data, step.item, "Resource")));
+    if (!control) {
+      std::printf("    cannot double-click %s: the dialog shows no window for it\n", step.item.c_str());
+      return;
+    }
+    RECT target{};
+    GetClientRect(control, &target);
+    if (IsClass(control, u"ListBox")) {
+      const LRESULT line = SendMessageW(control, LB_GETCURSEL, 0, 0);
+      SendMessageW(control, LB_GETITEMRECT, static_cast<WPARAM>(std::max<LRESULT>(line, 0)),
+                   reinterpret_cast<LPARAM>(&target));
+    }
+    std::printf("    double-click %s\n", step.item.c_str());
+    plat::DoubleClick(control, POINT{(target.left + target.right) / 2, (target.top + target.bottom) / 2});
+    plat::PumpMessages();
   } else {
     HWND button = GetDlgItem(window, static_cast<int>(LayoutItemId(data, step.item, "Resource")));
     if (!button || !IsClass(button, u"Button")) {
@@ -334,7 +355,7 @@ int RunUiDialog(const Args& args) {
   if (!Parse(args, options)) {
     std::fprintf(stderr,
                  "usage: qvhost ui dialog NAME [--no-permission] [--set F=O]... [--type ITEM=TEXT]... "
-                 "[--click ITEM]... [--watch] [--ok|--cancel] [--png FILE]\n");
+                 "[--click ITEM]... [--double-click ITEM]... [--watch] [--ok|--cancel] [--png FILE]\n");
     return 2;
   }
   return RunOnSampleData([&](Qvpf::CDataMgr& data) { return ShowDialog(data, options); });

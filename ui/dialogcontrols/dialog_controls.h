@@ -30,9 +30,12 @@
 #include "ui/dialogcontrols/dialog_handlers.h"
 #include "ui/dialogcontrols/fax_tool_button.h"
 #include "ui/dialogcontrols/font_size_controls.h"
+#include "ui/dialogcontrols/form_browse_controls.h"
+#include "ui/dialogcontrols/header_footer_controls.h"
 #include "ui/dialogcontrols/generic_bases.h"
 #include "ui/dialogcontrols/graphics_controls.h"
 #include "ui/dialogcontrols/job_type_controls.h"
+#include "ui/dialogcontrols/mailbox_controls.h"
 #include "ui/dialogcontrols/margin_controls.h"
 #include "ui/dialogcontrols/mixed_size_controls.h"
 #include "ui/dialogcontrols/mixed_size_layers.h"
@@ -259,11 +262,6 @@ class CButton_Advanced : public bases::CButton {
   using Base::Base;
 };
 
-class CButton_BrowseForm : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
 
 // Chooses a profile file until a usable one is chosen or the user cancels.
 class CButton_BrowseProFile : public bases::CButton {
@@ -337,11 +335,6 @@ class CButton_EditWM : public bases::CButton {
   LRESULT OnCommand(CMsgInfo& message) override;
 };
 
-class CButton_EmailAddressOk : public OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_EmailAddressOk> {
- public:
-  using Base = OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_EmailAddressOk>;
-  using Base::Base;
-};
 
 class CButton_ExecuteWebSite : public bases::CButton {
  public:
@@ -417,11 +410,6 @@ class CButton_OpenStampColor : public bases::CButton {
   virtual void ChooseColor();
 };
 
-class CButton_PrintPosition_Default : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
 
 class CButton_SPSelectPaper : public bases::CButtonSummary {
  public:
@@ -429,11 +417,6 @@ class CButton_SPSelectPaper : public bases::CButtonSummary {
   using Base::Base;
 };
 
-class CCheckBox_HFFontBoldItalic : public bases::CCheckBox {
- public:
-  using Base = bases::CCheckBox;
-  using Base::Base;
-};
 
 // Perfect binding on or off through the constraint engine, which may ask
 // "WARNING_118" (CCstMessageCreator_EnablePerfectBinding).
@@ -451,17 +434,7 @@ class CCstMessageCreator_EnablePerfectBinding : public CCstMessageCreator {
   std::unique_ptr<CCstMessage> CreateMessage(int kind, const std::string& name) override;
 };
 
-class CComboBox_HFFont : public bases::CComboBox {
- public:
-  using Base = bases::CComboBox;
-  using Base::Base;
-};
 
-class CComboBox_HFFontColor : public bases::CComboBox {
- public:
-  using Base = bases::CComboBox;
-  using Base::Base;
-};
 
 // The image orders, the two horizontal ones of 2-up pages with texts of
 // their own (strings 13423 and 13424).
@@ -528,11 +501,6 @@ class CComboBox_ProFile : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandl
   std::u16string GetFileName();
 };
 
-class CEditBox_EmailAddress : public bases::CEditBoxSBCS {
- public:
-  using Base = bases::CEditBoxSBCS;
-  using Base::Base;
-};
 
 class CEditBox_FormFolder : public bases::CEditBoxMBCS {
  public:
@@ -540,29 +508,9 @@ class CEditBox_FormFolder : public bases::CEditBoxMBCS {
   using Base::Base;
 };
 
-class CEditBox_FormName : public bases::CEditBoxSBCS {
- public:
-  using Base = bases::CEditBoxSBCS;
-  using Base::Base;
-};
 
-class CEditBox_FormOverlayName : public bases::CEditBoxSBCS {
- public:
-  using Base = bases::CEditBoxSBCS;
-  using Base::Base;
-};
 
-class CEditBox_MailBoxNumber : public bases::CEditBox_Value {
- public:
-  using Base = bases::CEditBox_Value;
-  using Base::Base;
-};
 
-class CEditBox_MailboxPassword : public bases::CEditBoxSBCS {
- public:
-  using Base = bases::CEditBoxSBCS;
-  using Base::Base;
-};
 
 // The name of the current watermark (the no-watermark text when none);
 // opens the watermark menu.  A chosen watermark switches universal emphasis
@@ -608,11 +556,6 @@ class CEditBox_WmName : public bases::CEditBoxMBCS {
   virtual void ShowTextError();
 };
 
-class CEditComboBox_HFFontSize : public bases::CEditComboBox {
- public:
-  using Base = bases::CEditComboBox;
-  using Base::Base;
-};
 
 class CIconicComboBox_ImageOrder : public bases::CIconicComboBox {
  public:
@@ -627,11 +570,6 @@ class CListBox_DualColorHue : public bases::CIconicListBox {
   using Base::Base;
 };
 
-class CListBox_HFPrintedItems : public bases::CListBox {
- public:
-  using Base = bases::CListBox;
-  using Base::Base;
-};
 
 class CListBox_ImageType : public bases::CIconicListBox {
  public:
@@ -730,11 +668,6 @@ class CRadioButtons_Divide : public OwnsHandler<bases::CRadioButtons, ::Qvpf::CC
   using Base::Base;
 };
 
-class CRadioButtons_HFPosition : public bases::CRadioButtons {
- public:
-  using Base = bases::CRadioButtons;
-  using Base::Base;
-};
 
 class CRadioButtons_PageLayout : public bases::CRadioButtons {
  public:
@@ -743,12 +676,6 @@ class CRadioButtons_PageLayout : public bases::CRadioButtons {
   bool Initialize(CToolTip* tooltip) override;
 };
 
-class CRadioButtons_PrintPositionUnits
-    : public OwnsHandler<bases::CRadioButtons_Units, ::Qvpf::CCstHandler_PrintPositionUnits> {
- public:
-  using Base = OwnsHandler<bases::CRadioButtons_Units, ::Qvpf::CCstHandler_PrintPositionUnits>;
-  using Base::Base;
-};
 
 // The profile mode; switching to "ICCFile" checks both profile files.
 class CRadioButtons_ProFileSettings
@@ -787,12 +714,6 @@ class CStaticText_Favorites : public bases::CStaticTextTitle {
   using Base::Base;
 };
 
-class CStaticText_PrintPositionUnits
-    : public OwnsHandler<bases::CStaticText_Units, ::Qvpf::CCstHandler_PrintPositionUnits> {
- public:
-  using Base = OwnsHandler<bases::CStaticText_Units, ::Qvpf::CCstHandler_PrintPositionUnits>;
-  using Base::Base;
-};
 
 // A new printer-status button for the item.
 std::unique_ptr<CButton_PrinterStatus> CreatePrinterStatusButton(CSystemUIInfo* owner, IDataMgr* data_mgr, HWND dialog,

@@ -29,10 +29,6 @@ class CCstHandler_Dialog : public CCstHandler_Override {
   IDataMgr* dataMgr;
 };
 
-class CCstHandler_EmailAddressOk : public CCstHandler_Dialog {
- public:
-  using CCstHandler_Dialog::CCstHandler_Dialog;
-};
 // Switching perfect binding where the rules' only conflicts are the three
 // duplex conditions ("PDLKind" "PLW", "Duplex" "None", "DuplexOption"
 // "True") asks "WARNING_118".  The check itself answers false always; the
@@ -50,10 +46,6 @@ class CCstHandler_OpenLoadSetting : public CCstHandler_Dialog {
  public:
   using CCstHandler_Dialog::CCstHandler_Dialog;
   int GetConstraintKind(const char* feature) override;
-};
-class CCstHandler_PrintPositionUnits : public CCstHandler_Dialog {
- public:
-  using CCstHandler_Dialog::CCstHandler_Dialog;
 };
 // The colour-profile page's handlers: a change that would make an unusable
 // profile file take effect is silent, and its solutions drop the file and

@@ -215,17 +215,26 @@ int CCstMessage_Completed::ShowForFile(const std::u16string& file_name) {
   return message.Show();
 }
 
-bool PickFormFile(IDataMgr* data_mgr, HWND dialog, std::u16string& path, std::u16string& file_name) {
-  CCommOpenFileDlg_SubmitForm picker(dialog, data_mgr);
+void PrepareFormFileDialog(IDataMgr* data_mgr, CCommOpenFileDlg& picker) {
   const std::u16string pattern = FeatureDisplayName(data_mgr, "FormBrowseFilter");
   std::u16string description = String(data_mgr, kFormFilterDescriptionId);
   const std::size_t insert = description.find(u"%s");
   if (insert != std::u16string::npos) description.replace(insert, 2, pattern);
   picker.AddFilter(description, pattern);
   std::u16string folder;
-  if (data_mgr) data_mgr->GetCurrentOptionW("FormFolder", folder);
+  if (!data_mgr || data_mgr->GetCurrentOptionW("FormFolder", folder) != S_OK) folder.clear();
   picker.SetInitialFolder(folder);
   picker.SetTitle(FeatureDisplayName(data_mgr, "FormBrowseTitle"));
+}
+
+std::u16string FormNameOfFile(const std::u16string& file_name) {
+  const std::size_t dot = file_name.find_last_of(u'.');
+  return dot == std::u16string::npos ? file_name : file_name.substr(0, dot);
+}
+
+bool PickFormFile(IDataMgr* data_mgr, HWND dialog, std::u16string& path, std::u16string& file_name) {
+  CCommOpenFileDlg_SubmitForm picker(dialog, data_mgr);
+  PrepareFormFileDialog(data_mgr, picker);
   picker.SetFlags(OFN_EXPLORER | OFN_ENABLEHOOK | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
   std::u16string chosen_folder;
   if (!picker.Open(chosen_folder, file_name)) return false;
@@ -241,9 +250,7 @@ bool RegisterForm(IDataMgr* data_mgr, HWND dialog, HWND owner) {
   std::u16string library;
   if (data_mgr) data_mgr->GetResourceDllName(u"String", library);
   if (CCstMessage_Completed(data_mgr, library, dialog).ShowForFile(file_name) != IDOK) return false;
-  const std::size_t dot = file_name.find_last_of(u'.');
-  const std::u16string name = dot == std::u16string::npos ? file_name : file_name.substr(0, dot);
-  data_mgr->SetCurrentOptionW("FormOverlayName", name);
+  data_mgr->SetCurrentOptionW("FormOverlayName", FormNameOfFile(file_name));
   return true;
 }
 

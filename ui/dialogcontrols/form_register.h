@@ -88,6 +88,13 @@ class CCstMessage_Completed : public CCstMessage {
   int ShowForFile(const std::u16string& file_name);
 };
 
+// The form file dialog's filter (string 20413 naming the "FormBrowseFilter"
+// pattern, and that pattern), its start in the current "FormFolder" and its
+// "FormBrowseTitle" title.
+void PrepareFormFileDialog(IDataMgr* data_mgr, CCommOpenFileDlg& picker);
+// A form's name: its file's name without the last extension ("a.b.qvf" is
+// "a.b", "abc" stays "abc").
+std::u16string FormNameOfFile(const std::u16string& file_name);
 // The file dialog: true with the full path and the file name.
 bool PickFormFile(IDataMgr* data_mgr, HWND dialog, std::u16string& path, std::u16string& file_name);
 // The whole registration behind the button; true when the form was sent.

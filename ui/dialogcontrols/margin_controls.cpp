@@ -283,12 +283,6 @@ bool CSpinEditBox_PrintMargins::Validate() {
 
 // --- Entry list ----------------------------------------------------------------------
 
-LRESULT CListBox_MarginsEntry::Update(CMsgInfo& message) {
-  const LRESULT result = Base::Update(message);
-  if (controlWindow) InvalidateRect(controlWindow, nullptr, TRUE);
-  return result;
-}
-
 std::u16string CListBox_MarginsEntry::GetLineText(UINT line) {
   std::u16string text;
   const std::string entry = dspInfo->GetOptionKeyword(OptionOfLine(line));

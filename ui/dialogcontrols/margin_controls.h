@@ -15,6 +15,7 @@
 #include "ui/controls/dsp_info.h"
 #include "ui/dialogcontrols/dialog_handlers.h"
 #include "ui/dialogcontrols/generic_bases.h"
+#include "ui/dialogcontrols/list_helpers.h"
 #include "ui/dialogcontrols/owns_handler.h"
 
 namespace Qvpf {
@@ -132,11 +133,10 @@ class CSpinEditBox_MarginBottom : public CSpinEditBox_PrintMargins {
 
 // The entry list: each entry shows its paper size's base name (string 35407
 // for the other sizes, the "NotDefined" text for an unused entry).
-class CListBox_MarginsEntry : public bases::CListBox {
+class CListBox_MarginsEntry : public CRedrawnOnUpdate<bases::CListBox> {
  public:
-  using Base = bases::CListBox;
+  using Base = CRedrawnOnUpdate<bases::CListBox>;
   using Base::Base;
-  LRESULT Update(CMsgInfo& message) override;
 
  protected:
   std::u16string GetLineText(UINT line) override;

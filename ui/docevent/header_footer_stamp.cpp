@@ -19,6 +19,7 @@
 #include "settings/rule_helpers.h"
 #include "settings/text_helpers.h"
 #include "ui/docevent/doc_event.h"
+#include "ui/shell/header_footer_colors.h"
 
 namespace Qvpf {
 
@@ -234,24 +235,9 @@ std::optional<std::int16_t> GetOptionCode(const std::string& keyword) {
 }
 
 bool GetHeaderFooterColor(IDeviceModelMgr* manager, COLORREF& color) {
-  static const std::array<std::pair<const char*, COLORREF>, 7> kColors = {{
-      {"Black", RGB(0, 0, 0)},
-      {"Red", RGB(255, 51, 0)},
-      {"Orange", RGB(255, 153, 51)},
-      {"Yellow", RGB(255, 204, 0)},
-      {"Green", RGB(99, 137, 101)},
-      {"Blue", RGB(51, 102, 204)},
-      {"Purple", RGB(141, 81, 147)},
-  }};
   std::string name;
   if (!manager || manager->GetOptionString("HFFontColor", name) != S_OK) return false;
-  for (const auto& [option, value] : kColors) {
-    if (name == option) {
-      color = value;
-      return true;
-    }
-  }
-  return false;
+  return HeaderFooterColor(name, color);
 }
 
 std::u16string FormatWideText(std::size_t capacity, const std::u16string& pattern,

@@ -2,11 +2,15 @@
 // a text feature of the control fakes, and typing into a box as the user.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "platform/controls.h"
 #include "platform/window.h"
 #include "tests/ui/controls/controls_fakes.h"
+#include "platform/dialog.h"
+#include "ui/shell/display/msg_info.h"
 
 namespace qvtest {
 
@@ -29,6 +33,19 @@ inline void TypeInto(HWND box, const std::u16string& text) {
   } else {
     plat::TypeText(text);
   }
+}
+
+// Types into the dialog's edit item `id` as the user does and leaves it for
+// the item `next`: the box sees the text change and the loss of focus.
+template <class Box>
+void TypeAndLeave(Box& box, HWND dialog, int id, const std::u16string& text, int next) {
+  HWND edit = GetDlgItem(dialog, id);
+  TypeInto(edit, text);
+  Qvpf::CMsgInfo typed(WM_COMMAND, MAKEWPARAM(id, EN_UPDATE), reinterpret_cast<LPARAM>(edit), dialog);
+  box.OnCommand(typed);
+  SetFocus(GetDlgItem(dialog, next));
+  Qvpf::CMsgInfo left(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(edit), dialog);
+  box.OnCommand(left);
 }
 
 }  // namespace qvtest
