@@ -20,6 +20,8 @@
 #include "ui/controls/input_bin_combo.h"
 #include "ui/controls/paper_menus.h"
 #include "ui/controls/static_text_output_bin.h"
+#include "ui/dialogcontrols/about_controls.h"
+#include "ui/dialogcontrols/advanced_button.h"
 #include "ui/dialogcontrols/booklet_controls.h"
 #include "ui/dialogcontrols/basic_tab_controls.h"
 #include "ui/dialogcontrols/catalogue.h"
@@ -41,7 +43,6 @@
 #include "ui/dialogcontrols/sp_paper_controls.h"
 #include "ui/dialogcontrols/tab_margin_controls.h"
 #include "ui/dialogcontrols/trim_controls.h"
-#include "ui/dialogcontrols/part_services.h"
 #include "ui/dialogcontrols/poster_controls.h"
 #include "ui/favorites/favorite_editor.h"
 #include "ui/favorites/favorite_import_export.h"
@@ -100,25 +101,6 @@ class HoldsWatermarks : public Base {
 };
 
 // --- Classes with constructors or members of their own ---------------------
-
-class CStaticText_VersionInfo : public bases::CStaticText {
- public:
-  CStaticText_VersionInfo(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item,
-                          std::string layout_name);
-  const std::string& GetOem() const { return oem; }
-
- protected:
-  std::string oem;
-};
-
-class CBitmapCtrl_CorporationLogo : public bases::CBitmapCtrl {
- public:
-  CBitmapCtrl_CorporationLogo(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item);
-  const std::u16string& GetProductText() const { return productText; }
-
- protected:
-  std::u16string productText;
-};
 
 class CBitmapCtrl_NupBooklet : public bases::CBitmapCtrl {
  public:
@@ -241,12 +223,6 @@ class CBitmapCtrl_OutputColor : public bases::CSelectOptionBitmap {
   using Base::Base;
 };
 
-class CButton_Advanced : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
 class CButton_BrowseForm : public bases::CButton {
  public:
   using Base = bases::CButton;
@@ -325,12 +301,6 @@ class CButton_EditWM : public bases::CButton {
 class CButton_EmailAddressOk : public OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_EmailAddressOk> {
  public:
   using Base = OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_EmailAddressOk>;
-  using Base::Base;
-};
-
-class CButton_ExecuteWebSite : public bases::CButton {
- public:
-  using Base = bases::CButton;
   using Base::Base;
 };
 

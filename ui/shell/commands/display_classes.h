@@ -9,7 +9,6 @@
 
 #include "ui/shell/display/dsp_dlg.h"
 #include "ui/shell/display/dsp_tab.h"
-#include "ui/shell/display/dsp_tree_tab.h"
 
 namespace Qvpf {
 
@@ -28,20 +27,6 @@ class CNoToolTips : public Base {
  public:
   using Base::Base;
   bool IsToolTipDisabled() const override { return true; }
-};
-
-// The advanced tabs: the page's titles and its item tree (LoadTitles of the
-// item-tree page).
-class CDspAdvanced : public CDspTreeTab {
- public:
-  using CDspTreeTab::CDspTreeTab;
-
- private:
-  std::u16string text_;
-};
-class CDspAdvancedConfiguration : public CDspTreeTab {
- public:
-  using CDspTreeTab::CDspTreeTab;
 };
 
 class CTabSepcialPage : public CDspTab {
@@ -94,7 +79,6 @@ QV_FLAGGED_DIALOG(CDlgAdvancedTraySelection, "IsOpenAdvancedTraySelection")
    public:                            \
     using Base::Base;                 \
   };
-QV_PLAIN_DISPLAY(CDlgAbout, CDspDlg)
 QV_PLAIN_DISPLAY(CDlgProFileSettings, CDspPropPage)
 QV_PLAIN_DISPLAY(CDlgBodyFinishingSettings, CDspPropPage)
 #undef QV_PLAIN_DISPLAY
