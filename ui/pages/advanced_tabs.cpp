@@ -514,8 +514,11 @@ LONG CDspAdvancedConfiguration::SetResult(CPSUICBPARAM* param) {
 
 LONG CDspAdvancedConfiguration::RestoreDefaults() {
   if (fonts_) {
+    // The object holds the default table now.  Reading the stored table
+    // again would bring back the entries that the defaults dropped (the
+    // defaults are stored only when they hold an entry), so the defaults
+    // stay as they are until the sheet applies.
     fonts_->ResetToDefault();
-    fonts_->Load();
     for (const auto& [line_index, font_index] : font_lines_) {
       OPTITEM& line = items_[line_index];
       line.Sel = CurrentSubstituteIndex(truetype_[font_index]);

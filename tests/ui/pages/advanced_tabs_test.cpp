@@ -505,6 +505,16 @@ TEST(AdvancedConfiguration, TheFontTableCollapsedSelectedStoredOnApply) {
   auto second = creator.CreateTab(&owner_again, &printer.data, true, "TAB_T008_AdvancedConfiguration");
   auto& second_config = dynamic_cast<Qvpf::CDspAdvancedConfiguration&>(*second);
   EXPECT_EQ(second_config.CurrentSubstituteIndex(font), 1);
+  // Defaults: the description names no substitutes, so the table empties
+  // and every font line goes back to the first choice.
+  second_config.RestoreDefaults();
+  EXPECT_EQ(second_config.CurrentSubstituteIndex(font), 0);
+  for (const OPTITEM& line : second_config.GetOptItems()) {
+    if (line.UserItemID == Qvpf::CDspAdvancedConfiguration::kFontItemId) {
+      EXPECT_EQ(line.Sel, 0);
+      EXPECT_TRUE(line.Flags & OPTIF_CHANGED);
+    }
+  }
 }
 
 TEST(AdvancedConfiguration, ExternalItemsStayUsableWithoutThePermission) {
