@@ -16,26 +16,21 @@ using Maker = DisplayMaker<Base>;
 const std::unordered_map<std::string, Maker<CDspBase>>& TabTable() {
   static const auto* table = new std::unordered_map<std::string, Maker<CDspBase>>{
       {"TAB_T010_SpecialPages", MakeDisplay<CDspBase, CTabSepcialPage>()},
-      {"TAB_T014_WatermarkForm", MakeDisplay<CDspBase, CTabWatermarkForm>()},
       {"TAB_T012_Fax", MakeDisplay<CDspBase, CTabFax>()},
       {"TAB_T016_TrayOutput", MakeDisplay<CDspBase, CTabTrayOutput>()},
       {"TAB_T016_TrayOutput_Pellan", MakeDisplay<CDspBase, CTabTrayOutput>()},
-      {"TAB_T018_PerfectBinding", MakeDisplay<CDspBase, CTabPerfectBinding>()},
   };
   return *table;
 }
 
 const std::unordered_map<std::string, Maker<CDspDlg>>& DialogTable() {
   static const auto* table = new std::unordered_map<std::string, Maker<CDspDlg>>{
-      {"DLG_D066_AdvancedTraySelection", MakeDisplay<CDspDlg, CDlgAdvancedTraySelection>()},
   };
   return *table;
 }
 
 const std::unordered_map<std::string, Maker<CDspPropPage>>& PageTable() {
   static const auto* table = new std::unordered_map<std::string, Maker<CDspPropPage>>{
-      {"CTAB_C002_ProFileSettings", MakeDisplay<CDspPropPage, CDlgProFileSettings>()},
-      {"CTAB_C008_BodyFinishingSettings", MakeDisplay<CDspPropPage, CDlgBodyFinishingSettings>()},
   };
   return *table;
 }
