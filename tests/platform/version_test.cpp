@@ -6,50 +6,11 @@
 
 #include "platform/library.h"
 #include "platform/paths.h"
+#include "support/version_block.h"
 
 namespace {
 
-// Writes one VS_VERSIONINFO block the way resource compilers lay it out.
-class BlockWriter {
- public:
-  std::vector<BYTE> Make(const std::u16string& key, const std::vector<BYTE>& value, bool text,
-                         const std::vector<std::vector<BYTE>>& children) {
-    std::vector<BYTE> out(6, 0);
-    for (char16_t c : key) Word(out, c);
-    Word(out, 0);
-    Pad(out);
-    const std::size_t value_words = text ? value.size() / 2 : value.size();
-    out.insert(out.end(), value.begin(), value.end());
-    Pad(out);
-    for (const auto& child : children) {
-      out.insert(out.end(), child.begin(), child.end());
-      Pad(out);
-    }
-    Put(out, 0, static_cast<WORD>(out.size()));
-    Put(out, 2, static_cast<WORD>(value_words));
-    Put(out, 4, text ? 1 : 0);
-    return out;
-  }
-  static std::vector<BYTE> Text(const std::u16string& text) {
-    std::vector<BYTE> out;
-    for (char16_t c : text) Word(out, c);
-    Word(out, 0);
-    return out;
-  }
-
- private:
-  static void Word(std::vector<BYTE>& out, WORD w) {
-    out.push_back(static_cast<BYTE>(w & 0xFF));
-    out.push_back(static_cast<BYTE>(w >> 8));
-  }
-  static void Put(std::vector<BYTE>& out, std::size_t at, WORD w) {
-    out[at] = static_cast<BYTE>(w & 0xFF);
-    out[at + 1] = static_cast<BYTE>(w >> 8);
-  }
-  static void Pad(std::vector<BYTE>& out) {
-    while (out.size() % 4) out.push_back(0);
-  }
-};
+using qvtest::BlockWriter;
 
 std::vector<BYTE> SampleVersion() {
   BlockWriter w;

@@ -28,6 +28,13 @@
 //                       pages and controls, the user played on them, an
 //                       Apply with its messages, the settings changed
 //                       (ui_sheet.cpp)
+//   qvhost ui advanced [--device]
+//                       the item-tree pages of the document (or device)
+//                       sheet in full: every line with its value and state,
+//                       and the buttons of the page (ui_sheet.cpp)
+//   qvhost ui about [--png FILE]
+//                       the about box: its texts and controls, and the dialog
+//                       with its logo as a PNG (ui_about.cpp)
 //   qvhost ui dialog NAME [--no-permission] [--set F=O]... [--type ITEM=TEXT]...
 //                   [--click ITEM]... [--double-click ITEM]... [--watch] [--ok|--cancel] [--png FILE]
 //                       a feature dialog opened through its UI command: its
@@ -112,6 +119,7 @@ namespace qvhost {
 
 int RunUiMenu(const Args& args);
 int RunUiDialog(const Args& args);
+int RunUiAbout(const Args& args);
 int RunUiPreview(const Args& args);
 int RunUiControls(const Args& args);
 int RunUiPosterCheck(const Args& args);
@@ -530,6 +538,8 @@ int Run(const Args& args) {
   if (IsDeviceConfigCommand(args)) return RunDeviceConfigCommand(args);
   if (!args.empty() && args[0] == "favourites") return RunFavorites(args);
   if (!args.empty() && args[0] == "sheet") return RunUiSheet(args);
+  if (!args.empty() && args[0] == "advanced") return RunUiSheet(args);
+  if (!args.empty() && args[0] == "about") return RunUiAbout(args);
   if (!args.empty() && args[0] == "menu") return RunUiMenu(args);
   if (!args.empty() && args[0] == "dialog") return RunUiDialog(args);
   if (!args.empty() && args[0] == "preview") return RunUiPreview(args);
@@ -556,7 +566,8 @@ int Run(const Args& args) {
              (devcaps && !ParseDevcaps(args, options))) {
     std::fprintf(stderr,
                  "usage: qvhost ui devmode|ticket|devcaps [--ps] [--paper N] [--refresh] [INDEX...]|favourites "
-                 "[...]|sheet|menu NAME [...]|dialog NAME [...]|controls [LAYOUT]|special-pages ...|job [--ps] "
+                 "[...]|sheet|advanced [--device]|about [--png FILE]|menu NAME [...]|dialog NAME [...]|controls "
+                 "[LAYOUT]|special-pages ...|job [--ps] "
                  "[--pages N] [--set F=O]... [--answer OK|Cancel]... [--png DIR]|preview [...]|watermarks [...]|"
                  "watermark [...]|poster-check [--set F=O]...|summary [--set F=O]...|coversheet [--pclxl] [--out FILE] "
                  "[--png FILE]|forms [list | save NAME W L [--shared] | delete NAME]... [--png FILE]|register-form "

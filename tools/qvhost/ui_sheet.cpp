@@ -61,6 +61,7 @@ struct SheetOptions {
   std::vector<BoxEdit> edits;                                 // --type and --spin, in order
   std::string png_folder;
   bool apply = false;
+  bool advanced = false;  // qvhost ui advanced: the item-tree pages in full
 };
 
 }  // namespace
@@ -120,6 +121,47 @@ void PrintTreeLines(const OPTITEM* lines, int count) {
     std::printf("%s\"%s\"%s%s\n", indent.c_str(), line.pName ? Narrow(line.pName).c_str() : "", LineValue(line).c_str(),
                 (line.Flags & OPTIF_DISABLED) ? "  (disabled)" : "");
   }
+}
+
+// An item-tree page in full: each line with its value and state, then the
+// buttons the page holds besides the service's own, with their places in
+// dialog units.
+void PrintAdvancedTree(HWND page) {
+  int count = 0;
+  const OPTITEM* lines = plat::PageOptItems(page, &count);
+  for (int l = 0; lines && l < count; ++l) {
+    const OPTITEM& line = lines[l];
+    const std::string indent(2 * static_cast<std::size_t>(line.Level) + 4, ' ');
+    std::string state;
+    if (line.Flags & OPTIF_HIDE) state += "  (hidden)";
+    if (line.Flags & OPTIF_DISABLED) state += "  (disabled)";
+    if (line.Flags & OPTIF_COLLAPSE) state += "  (collapsed)";
+    std::printf("%s\"%s\"%s%s\n", indent.c_str(), line.pName ? Narrow(line.pName).c_str() : "", LineValue(line).c_str(),
+                state.c_str());
+  }
+  RECT unit{0, 0, 1000, 1000};
+  MapDialogRect(page, &unit);
+  std::printf("    buttons:\n");
+  int buttons = 0;
+  for (HWND child = GetWindow(page, GW_CHILD); child && unit.right > 0 && unit.bottom > 0;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    const int id = GetDlgCtrlID(child);
+    if (!IsClass(child, u"Button") || id == 0x2001) continue;
+    RECT rect{};
+    GetWindowRect(child, &rect);
+    POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
+    MapWindowPoints(nullptr, page, corners, 2);
+    // Pixels back to dialog units, to the nearest.
+    auto x = [&](long v) { return (v * 1000 + unit.right / 2) / unit.right; };
+    auto y = [&](long v) { return (v * 1000 + unit.bottom / 2) / unit.bottom; };
+    std::printf("      %d  \"%s\"  at %ld,%ld  %ld x %ld%s\n", id, Narrow(WindowText(child)).c_str(), x(corners[0].x),
+                y(corners[0].y), x(corners[1].x - corners[0].x), y(corners[1].y - corners[0].y),
+                !IsWindowVisible(child)  ? "  (hidden)"
+                : IsWindowEnabled(child) ? ""
+                                         : "  (disabled)");
+    ++buttons;
+  }
+  if (buttons == 0) std::printf("      (none)\n");
 }
 
 }  // namespace
@@ -441,7 +483,11 @@ void RunSheetScript(HWND sheet, const std::vector<PageInfo>& pages, const SheetO
     HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
     std::printf("  page %zu  \"%s\"%s\n", i, Narrow(pages[i].title).c_str(), pages[i].item_tree ? "  (item tree)" : "");
     if (!page) continue;
-    if (pages[i].item_tree) {
+    if (pages[i].item_tree && options.advanced) {
+      PrintAdvancedTree(page);
+    } else if (options.advanced) {
+      continue;
+    } else if (pages[i].item_tree) {
       int count = 0;
       const OPTITEM* lines = plat::PageOptItems(page, &count);
       if (lines) PrintTreeLines(lines, count);
@@ -582,7 +628,17 @@ int ShowSheet(IPrintOemUI2* ui, IPrintCoreHelperUni* core, HANDLE printer, const
 
 int RunUiSheet(const Args& args) {
   SheetOptions options;
-  if (!Parse(args, options)) {
+  if (!args.empty() && args[0] == "advanced") {
+    // qvhost ui advanced [--device]: only the item-tree pages, in full.
+    options.advanced = true;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+      if (args[i] != "--device") {
+        std::fprintf(stderr, "usage: qvhost ui advanced [--device]\n");
+        return 2;
+      }
+      options.device = true;
+    }
+  } else if (!Parse(args, options)) {
     std::fprintf(stderr,
                  "usage: qvhost ui sheet [--device] [--set Feature=Option]... [--type ITEM=TEXT]... "
                  "[--spin ITEM=N]... [--png DIR] [--apply]\n");

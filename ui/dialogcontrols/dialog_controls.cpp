@@ -6,26 +6,6 @@
 #include "ui/shell/commands/ui_cmd_favorite.h"
 
 namespace Qvpf {
-namespace {
-
-std::string CurrentOption(IDataMgr* data_mgr, const char* feature) {
-  std::string value;
-  if (!data_mgr || data_mgr->GetCurrentOption(feature, value) != S_OK) value.clear();
-  return value;
-}
-
-}  // namespace
-
-CStaticText_VersionInfo::CStaticText_VersionInfo(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog,
-                                                 std::string item, std::string layout_name)
-    : bases::CStaticText(owner_info, data_mgr, dialog, std::move(item), 0, std::move(layout_name)),
-      oem(CurrentOption(data_mgr, "pfsst_OEM")) {}
-
-CBitmapCtrl_CorporationLogo::CBitmapCtrl_CorporationLogo(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog,
-                                                         std::string item)
-    : bases::CBitmapCtrl(owner_info, data_mgr, dialog, std::move(item)) {
-  GetProductIdText(data_mgr, productText);
-}
 
 CButton_OpenHalvionSettings::CButton_OpenHalvionSettings(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog,
                                                          std::string item, std::string layout_name)

@@ -21,6 +21,8 @@
 #include "ui/controls/input_bin_combo.h"
 #include "ui/controls/paper_menus.h"
 #include "ui/controls/static_text_output_bin.h"
+#include "ui/dialogcontrols/about_controls.h"
+#include "ui/dialogcontrols/advanced_button.h"
 #include "ui/dialogcontrols/booklet_controls.h"
 #include "ui/dialogcontrols/basic_tab_controls.h"
 #include "ui/dialogcontrols/catalogue.h"
@@ -52,7 +54,6 @@
 #include "ui/dialogcontrols/tab_margin_controls.h"
 #include "ui/dialogcontrols/trim_controls.h"
 #include "ui/dialogcontrols/url_controls.h"
-#include "ui/dialogcontrols/part_services.h"
 #include "ui/dialogcontrols/poster_controls.h"
 #include "ui/favorites/favorite_editor.h"
 #include "ui/favorites/favorite_import_export.h"
@@ -111,25 +112,6 @@ class HoldsWatermarks : public Base {
 };
 
 // --- Classes with constructors or members of their own ---------------------
-
-class CStaticText_VersionInfo : public bases::CStaticText {
- public:
-  CStaticText_VersionInfo(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item,
-                          std::string layout_name);
-  const std::string& GetOem() const { return oem; }
-
- protected:
-  std::string oem;
-};
-
-class CBitmapCtrl_CorporationLogo : public bases::CBitmapCtrl {
- public:
-  CBitmapCtrl_CorporationLogo(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item);
-  const std::u16string& GetProductText() const { return productText; }
-
- protected:
-  std::u16string productText;
-};
 
 class CBitmapCtrl_NupBooklet : public bases::CBitmapCtrl {
  public:
@@ -256,12 +238,6 @@ class CBitmapCtrl_OutputColor : public bases::CSelectOptionBitmap {
   using Base::Base;
 };
 
-class CButton_Advanced : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
 
 // Chooses a profile file until a usable one is chosen or the user cancels.
 class CButton_BrowseProFile : public bases::CButton {
@@ -335,12 +311,6 @@ class CButton_EditWM : public bases::CButton {
   LRESULT OnCommand(CMsgInfo& message) override;
 };
 
-
-class CButton_ExecuteWebSite : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
 
 // Opens the Edit Watermark dialog for a new watermark while the list has
 // room (message 29 when it is full).

@@ -1,5 +1,6 @@
 #include "ui/dialogs/feature_dialogs.h"
 
+#include "ui/dialogs/about_dialog.h"
 #include "ui/dialogs/booklet_dialogs.h"
 #include "ui/dialogs/custom_form_dialog.h"
 #include "ui/dialogs/job_type_dialogs.h"
@@ -23,6 +24,7 @@ void InstallFeatureDialogs() {
   InstallSpecialPagesAddDialogs();
   InstallCustomFormDialog();
   InstallNaviDialog();
+  InstallAboutDialog();
 }
 
 namespace {

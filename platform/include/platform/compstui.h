@@ -22,7 +22,8 @@
 // - CPSUICB_REASON_SEL_CHANGED, PUSHBUTTON, ECB_CHANGED and EXTPUSH when the
 //   user changes a line (plat::SelectOptItem and the others below), for lines
 //   with OPTIF_CALLBACK, with pCurItem and OldSel; a change also enables the
-//   sheet's Apply (PSM_CHANGED).
+//   sheet's Apply (PSM_CHANGED); a selection the user changed keeps
+//   OPTIF_CHANGEONCE on its line.
 // Its answer CPSUICB_ACTION_OPTIF_CHANGED redraws every line with
 // OPTIF_CHANGED (the flag is cleared; plat::OptItemRedraws counts it);
 // CPSUICB_ACTION_REINIT_ITEMS rebuilds the tree.

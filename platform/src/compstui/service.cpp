@@ -114,7 +114,8 @@ std::u16string LineText(const OPTITEM& item) {
     }
   }
   if (item.pExtChkBox && !(item.Flags & OPTIF_EXT_IS_EXTPUSH) && !(item.Flags & OPTIF_EXT_HIDE))
-    text += u" [" + std::u16string((item.Flags & OPTIF_ECB_CHECKED) ? u"x" : u" ") + u"] " + Text(item.pExtChkBox->pTitle);
+    text +=
+        u" [" + std::u16string((item.Flags & OPTIF_ECB_CHECKED) ? u"x" : u" ") + u"] " + Text(item.pExtChkBox->pTitle);
   return text;
 }
 
@@ -508,6 +509,8 @@ LONG SelectOptItem(HWND page, int item, LONG sel) {
   }
   LONG old = o->Sel;
   o->Sel = sel;
+  // The service remembers that the user changed the line.
+  o->Flags |= OPTIF_CHANGEONCE;
   LONG action = (o->Flags & OPTIF_CALLBACK) ? Callback(*tp, CPSUICB_REASON_SEL_CHANGED, item, old) : 0;
   return AfterChange(*tp, item, action);
 }
@@ -546,7 +549,8 @@ LONG FocusOptItem(HWND page, int item) {
   TreePage* tp = PageOf(page);
   if (!tp || item < 0 || item >= tp->ui->cOptItem || !tp->lines[static_cast<std::size_t>(item)]) return -1;
   tp->last_action = 0;
-  SendMessageW(tp->tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(tp->lines[static_cast<std::size_t>(item)]));
+  SendMessageW(tp->tree, TVM_SELECTITEM, TVGN_CARET,
+               reinterpret_cast<LPARAM>(tp->lines[static_cast<std::size_t>(item)]));
   return tp->last_action;
 }
 

@@ -88,7 +88,13 @@ inline std::map<UINT, std::u16string> PagesStrings() {
           {4027, u"%1 takes %2 or more"},
           {4067, u"C4067"},
           {4068, u"%1 is empty"},
-          {352501, u" 12 units"}};
+          {352501, u" 12 units"},
+          // The item-tree tabs' button suffix and number units.
+          {4, u"..."},
+          {8235, u" copies"},
+          {35230, u" KB"},
+          {35231, u" s"},
+          {35232, u" pt"}};
 }
 
 // What a test dialog saw when it was opened.

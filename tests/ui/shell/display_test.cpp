@@ -89,15 +89,12 @@ TEST(DisplayFactory, MakesTheClassOfTheNameElseTheGenericDisplayOfTheLayoutType)
   };
   const Case cases[] = {
       {kTab, "TAB_T016_TrayOutput_Pellan", typeid(Qvpf::CTabTrayOutput)},
-      {kTab, "TAB_T007_Advanced", typeid(Qvpf::CDspAdvanced)},
-      {kTab, "TAB_T008_AdvancedConfiguration", typeid(Qvpf::CDspAdvancedConfiguration)},
       {kTab, "TAB_T012_Fax", typeid(Qvpf::CTabFax)},
       {kTab, "TAB_X", typeid(Qvpf::CDspTab)},
       {kTab, "tab_t013_basic", typeid(Qvpf::CDspTab)},  // letter case counts
       {kTab, "TAB_Y", typeid(void)},
       {kTab, "NOT_IN_LAYOUT", typeid(void)},
       {kDialog, "DLG_D032_InstallableOptions", typeid(Qvpf::CDspDlg)},
-      {kDialog, "DLG_D029_About_KVJ", typeid(Qvpf::CDlgAbout)},
       {kDialog, "DLG_SHEET", typeid(Qvpf::CDspPropSheet)},
       {kDialog, "TAB_X", typeid(void)},
       {kDialog, "NOT_IN_LAYOUT", typeid(void)},

@@ -1,6 +1,5 @@
 // Item-tree pages: the lines built from a layout tree, their option types,
-// states and extensions, edits written back, the read-only sheet, apply, and
-// the sample printer's advanced tab on the common property-sheet service.
+// states and extensions, edits written back, the read-only sheet and apply.
 #include "ui/shell/display/dsp_tree_tab.h"
 
 #include <gtest/gtest.h>
@@ -268,51 +267,6 @@ TEST(TreeTab, TheActionLabelIsMadeAgainForEachFocus) {
   tab.OnCallback(&param);
   tab.OnCallback(&param);
   EXPECT_EQ(tab.GetButtonSubClass()->Label(), u"OpenIt...");
-}
-
-// The sample printer's document sheet through the plug-in object: the
-// advanced tab is an item tree whose first activation prepares the settings.
-TEST(TreeTab, TheSampleAdvancedTabRunsOnTheService) {
-  const HANDLE printer = qvtest::InstallSamplePrinter();
-  {
-    qvtest::SampleSheetSession session(printer, false);
-    ASSERT_EQ(session.result, S_OK);
-    plat::ComPropSheetHost& host = session.host;
-    const auto pages = host.Pages();
-    // The advanced tab, the one item tree of the document sheet.
-    const auto advanced =
-        std::find_if(pages.begin(), pages.end(), [](const auto& page) { return page.item_tree; });
-    ASSERT_NE(advanced, pages.end());
-    const COMPROPSHEETUI* tree = advanced->ui;
-    ASSERT_NE(tree, nullptr);
-    EXPECT_EQ(tree->cbSize, 128);
-    EXPECT_EQ(tree->Flags, CPSUIF_UPDATE_PERMISSION | CPSUIF_ABOUT_CALLBACK);
-    EXPECT_EQ(tree->IconID, 64062u);
-    ASSERT_EQ(tree->cDlgPage, 1);
-    EXPECT_EQ(tree->pDlgPage->DlgTemplateID, DP_STD_TREEVIEWPAGE);
-    // Two headings, each with its feature lines nested one level below.
-    ASSERT_EQ(tree->cOptItem, 7);
-    EXPECT_EQ(tree->pOptItem[0].Sel, 64077);
-    EXPECT_EQ(tree->pOptItem[0].pOptType, nullptr);
-    EXPECT_EQ(tree->pOptItem[1].Level, tree->pOptItem[0].Level + 1);
-    ASSERT_NE(tree->pOptItem[1].pOptType, nullptr);
-    EXPECT_EQ(tree->pOptItem[1].pOptType->Type, TVOT_COMBOBOX);
-    EXPECT_EQ(tree->pOptItem[4].Sel, 64077);
-    bool ran = false;
-    plat::QueueDialogScript([&](HWND sheet) {
-      ran = true;
-      SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(advanced - pages.begin()), 0);
-      HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-      HWND view = plat::PageTreeView(page);
-      ASSERT_NE(view, nullptr);
-      // The first activation attached the tree view's subclass.
-      EXPECT_NE(GetPropW(view, u"QvpfSubClassInfo"), nullptr);
-      SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
-    });
-    host.Run(nullptr, u"Printing Preferences");
-    EXPECT_TRUE(ran);
-  }
-  ClosePrinter(printer);
 }
 
 }  // namespace

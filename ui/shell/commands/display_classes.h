@@ -9,7 +9,6 @@
 
 #include "ui/shell/display/dsp_dlg.h"
 #include "ui/shell/display/dsp_tab.h"
-#include "ui/shell/display/dsp_tree_tab.h"
 
 namespace Qvpf {
 
@@ -34,20 +33,6 @@ class CNoToolTips : public Base {
  public:
   using Base::Base;
   bool IsToolTipDisabled() const override { return true; }
-};
-
-// The advanced tabs: the page's titles and its item tree (LoadTitles of the
-// item-tree page).
-class CDspAdvanced : public CDspTreeTab {
- public:
-  using CDspTreeTab::CDspTreeTab;
-
- private:
-  std::u16string text_;
-};
-class CDspAdvancedConfiguration : public CDspTreeTab {
- public:
-  using CDspTreeTab::CDspTreeTab;
 };
 
 class CTabSepcialPage : public CDspTab {
@@ -79,12 +64,5 @@ class CFlaggedDlg : public CDspDlg {
   const char* flag_;
 };
 
-#define QV_PLAIN_DISPLAY(Class, Base) \
-  class Class : public Base {         \
-   public:                            \
-    using Base::Base;                 \
-  };
-QV_PLAIN_DISPLAY(CDlgAbout, CDspDlg)
-#undef QV_PLAIN_DISPLAY
 
 }  // namespace Qvpf

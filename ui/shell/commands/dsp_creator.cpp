@@ -13,20 +13,8 @@ namespace {
 template <class Base>
 using Maker = DisplayMaker<Base>;
 
-template <class Class>
-Maker<CDspBase> MakeTreeTab() {
-  return [](CSystemUIInfo* owner, IDataMgr* data_mgr, const std::string& name, bool editable) {
-    auto tab = std::make_unique<Class>(owner, data_mgr, name, editable);
-    tab->LoadTitles();
-    return std::unique_ptr<CDspBase>(std::move(tab));
-  };
-}
-
 const std::unordered_map<std::string, Maker<CDspBase>>& TabTable() {
   static const auto* table = new std::unordered_map<std::string, Maker<CDspBase>>{
-      {"TAB_T007_Advanced", MakeTreeTab<CDspAdvanced>()},
-      {"TAB_T007_Advanced_Mono", MakeTreeTab<CDspAdvanced>()},
-      {"TAB_T008_AdvancedConfiguration", MakeTreeTab<CDspAdvancedConfiguration>()},
       {"TAB_T010_SpecialPages", MakeDisplay<CDspBase, CTabSepcialPage>()},
       {"TAB_T012_Fax", MakeDisplay<CDspBase, CTabFax>()},
       {"TAB_T016_TrayOutput", MakeDisplay<CDspBase, CTabTrayOutput>()},
@@ -37,9 +25,6 @@ const std::unordered_map<std::string, Maker<CDspBase>>& TabTable() {
 
 const std::unordered_map<std::string, Maker<CDspDlg>>& DialogTable() {
   static const auto* table = new std::unordered_map<std::string, Maker<CDspDlg>>{
-      {"DLG_D029_About", MakeDisplay<CDspDlg, CDlgAbout>()},
-      {"DLG_D029_About_QV", MakeDisplay<CDspDlg, CDlgAbout>()},
-      {"DLG_D029_About_KVJ", MakeDisplay<CDspDlg, CDlgAbout>()},
   };
   return *table;
 }

@@ -1,11 +1,13 @@
 // The sample printer's document and device property sheets through the
-// plug-in object: every tab of the layout becomes a page of the service.
+// plug-in object: every tab of the layout becomes a page of the service, the
+// advanced tabs as item trees.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "tests/ui/shell/sample_ui.h"
+#include "ui/pages/sheet_tabs.h"
 
 namespace {
 
@@ -24,6 +26,7 @@ Sheet OpenSampleSheet(HANDLE printer, bool device) {
 TEST(SampleSheets, EveryTabOfTheLayoutBecomesAPage) {
   // DOCPROP: Basic, Paper/Output, Tray/Output, Graphics, Layout/Watermark,
   // the item-tree tab Advanced, then Special Pages.
+  Qvpf::InstallSheetTabs();
   const HANDLE printer = qvtest::InstallSamplePrinter();
   const Sheet document = OpenSampleSheet(printer, false);
   EXPECT_EQ(document.item_tree, (std::vector<bool>{false, false, false, false, false, true, false}));
