@@ -107,7 +107,7 @@ TEST_F(SampleLayout, SheetsTabsAndPages) {
   Names tabs;
   ASSERT_TRUE(handler_.EnumTabs("DOCPROP", tabs));
   EXPECT_EQ(tabs, (Names{"TAB_T013_Basic", "TAB_T003_PaperOutput", "TAB_T016_TrayOutput", "TAB_T005_Graphics",
-                         "TAB_T006_LayoutWatermark", "TAB_T007_Advanced"}));
+                         "TAB_T006_LayoutWatermark", "TAB_T007_Advanced", "TAB_T010_SpecialPages"}));
   tabs.clear();
   ASSERT_TRUE(handler_.EnumTabs("DEVPROP", tabs));
   EXPECT_EQ(tabs, (Names{"TAB_T001_Configuration", "TAB_T008_AdvancedConfiguration"}));
@@ -115,8 +115,8 @@ TEST_F(SampleLayout, SheetsTabsAndPages) {
   Names top;
   ASSERT_TRUE(handler_.EnumTopLevels("DOCPROP", top));
   EXPECT_EQ(top, (Names{"PPG_D063_JobType", "PPG_D064_Covers", "PSH_D062_JobOptions", "TAB_T003_PaperOutput",
-                        "TAB_T005_Graphics", "TAB_T006_LayoutWatermark", "TAB_T007_Advanced", "TAB_T013_Basic",
-                        "TAB_T016_TrayOutput"}));
+                        "TAB_T005_Graphics", "TAB_T006_LayoutWatermark", "TAB_T007_Advanced",
+                        "TAB_T010_SpecialPages", "TAB_T013_Basic", "TAB_T016_TrayOutput"}));
   Names pages;
   handler_.EnumHierarchyDescendants("TAB_T007_Advanced", pages, false);
   EXPECT_EQ(pages, (Names{"PSH_D062_JobOptions", "PPG_D063_JobType", "PPG_D064_Covers"}));
@@ -177,8 +177,10 @@ TEST_F(SampleLayout, EveryElementIsReachableAndNamesWhatExists) {
       const bool element = in_element ? (Qvpf::FindLayoutElementType(key, 2) || Qvpf::FindLayoutElementType(key, 3))
                                       : Qvpf::FindLayoutElementType(key, 1) != nullptr;
       if (element) defined.insert(value);
-      // Actions hold their targets; switches, cases and defaults select keys.
-      const bool descend = element || key == "*Action:" || key == "*Switch:" || key == "*Case:" || key == "*Default:";
+      // Actions (of features, options and elements) hold their targets;
+      // switches, cases and defaults select keys.
+      const bool descend = element || key == "*Feature:" || key == "*Option:" || key == "*Action:" ||
+                           key == "*Switch:" || key == "*Case:" || key == "*Default:";
       if (n->first_child && descend) walk(n->first_child, in_element || element);
     }
   };
@@ -366,7 +368,9 @@ TEST_F(SampleLayout, TheLayoutLibraryHasATemplateControlForEveryItem) {
         ASSERT_NE(found, dialog.items.end()) << "no control " << control;
         const std::u16string expected =
             std::string(kind) == "SubResource" ? u"msctls_updown32" : classes.at(item.substr(0, 4));
-        EXPECT_TRUE(plat::EqualsNoCase(class_of(*found), expected)) << control;
+        // A list may be a report-style list view.
+        const bool list_view = item.rfind("LST_", 0) == 0 && plat::EqualsNoCase(class_of(*found), u"SysListView32");
+        EXPECT_TRUE(list_view || plat::EqualsNoCase(class_of(*found), expected)) << control;
         ++checked;
       }
     }
