@@ -185,7 +185,7 @@ TEST_F(SamplePrinter, LayoutNamesWhatExists) {
   }
   EXPECT_EQ(Values(nullptr, "*Tab:").size(), 9u);
   EXPECT_EQ(Values(nullptr, "*PropPage:").size(), 2u);
-  EXPECT_EQ(Values(nullptr, "*Menu:").size(), 7u);
+  EXPECT_EQ(Values(nullptr, "*Menu:").size(), 8u);
 }
 
 TEST_F(SamplePrinter, RulesNameWhatExists) {
