@@ -184,7 +184,8 @@ TEST_F(SamplePrinter, LayoutNamesWhatExists) {
     check_sheet(h);
   }
   EXPECT_EQ(Values(nullptr, "*Tab:").size(), 9u);
-  EXPECT_EQ(Values(nullptr, "*PropPage:").size(), 2u);
+  // The job options' two pages and the perfect-binding body and finishing page.
+  EXPECT_EQ(Values(nullptr, "*PropPage:").size(), 3u);
   EXPECT_EQ(Values(nullptr, "*Menu:").size(), 8u);
 }
 
