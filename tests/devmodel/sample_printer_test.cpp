@@ -186,7 +186,7 @@ TEST_F(SamplePrinter, LayoutNamesWhatExists) {
   EXPECT_EQ(Values(nullptr, "*Tab:").size(), 9u);
   // The job options' two pages and the perfect-binding body and finishing page.
   EXPECT_EQ(Values(nullptr, "*PropPage:").size(), 3u);
-  EXPECT_EQ(Values(nullptr, "*Menu:").size(), 7u);
+  EXPECT_EQ(Values(nullptr, "*Menu:").size(), 8u);
 }
 
 TEST_F(SamplePrinter, RulesNameWhatExists) {

@@ -113,11 +113,42 @@ class HoldsWatermarks : public Base {
 
 // --- Classes with constructors or members of their own ---------------------
 
+// The page-layout picture: pages per sheet with their order, outlines and
+// rotation, a booklet, or a poster's tiles.  The picture's id comes from a
+// key spelled from the settings and looked up in the layout map (booklet
+// and N-up keys) or the poster map; a booklet of several pages per side
+// takes its id from a fixed table.  A key the maps lack gives 0.
 class CBitmapCtrl_NupBooklet : public bases::CBitmapCtrl {
  public:
-  using bases::CBitmapCtrl::CBitmapCtrl;
+  static constexpr std::size_t kBookletNupTableSize = 192;
+
+  CBitmapCtrl_NupBooklet(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item);
+  ~CBitmapCtrl_NupBooklet() override;
+
+  int GetBitmapId() override;
+  // The picture follows every change on the page, not only its feature's.
+  bool NeedsRedraw(unsigned char, bool) override { return true; }
+
+  virtual int GetNupBitmapId();
+  virtual int GetBookletBitmapId();
+  virtual int GetPosterBitmapId();
+  virtual int GetBookletNupBitmapId();
+
+  // The id a map holds for a key, 0 when it holds none (nothing is added).
+  int LayoutId(const std::string& key) const;
+  int PosterId(const std::string& key) const;
+  std::size_t LayoutKeyCount() const { return layoutMap.size(); }
+  std::size_t PosterKeyCount() const { return posterMap.size(); }
+  // The booklet table's entry of an index below kBookletNupTableSize.
+  static int BookletNupEntry(std::size_t index);
 
  protected:
+  std::string Current(const char* feature) const;
+  bool Is(const char* feature, const char* option) const;
+  char ColourLetter() const;
+  char OrientationLetter() const;
+  char RotationLetter() const;
+
   std::map<std::string, int> layoutMap;
   std::map<std::string, int> posterMap;
 };

@@ -142,6 +142,13 @@ LRESULT CDlgEditWatermark::OnOK(CMsgInfo&) {
     FocusItem(kWatermarkNameItem);
     return 1;
   }
+  // What was stored is a user watermark: a predefined one edited and
+  // renamed gives up its identifier, else the tab would go on showing and
+  // checking the predefined one.
+  int id = 0;
+  if (data_mgr_->GetCurrentOptionInt("wmID", id) == S_OK && watermarks->IsPredefinedID(id)) {
+    data_mgr_->SetCurrentOptionInt("wmID", 0);
+  }
   data_mgr_->ChangeOptionInteractive(kWatermarkFeature, "None", data_mgr_->GetConstraintHandler(), window_);
   if (IsFeatureOption(data_mgr_, "PDLKind", "PS") && IsFeatureOption(data_mgr_, "WatermarkOptions", "Transparency") &&
       IsFeatureOption(data_mgr_, "wmType", "Bitmap")) {

@@ -170,6 +170,24 @@ TEST_F(EditWatermarkOk, RenamingOntoAnotherUserWatermarkAsksFirst) {
   EXPECT_TRUE(Captions().empty());
 }
 
+TEST_F(EditWatermarkOk, APredefinedWatermarkRenamedBecomesAUserWatermark) {
+  ASSERT_EQ(list_->Select(&data_, u"Express"), S_OK);
+  ASSERT_EQ(Get("wmID"), "4");
+  Set("IsNewWatermark", "False");
+  CDlgEditWatermark dialog(nullptr, &data_, Qvpf::kEditWatermarkDialog, true);  // wmOldName Express
+  Set("wmName", "Faster");
+  Set("wmType", "Text");
+  Qvpf::CMsgInfo ok(WM_COMMAND, IDOK, 0, nullptr);
+  EXPECT_EQ(dialog.OnOK(ok), 0);
+  EXPECT_TRUE(Captions().empty());
+  EXPECT_TRUE(list_->IsUserName(u"Faster"));
+  // The document's watermark is the stored one, not the predefined one.
+  EXPECT_EQ(Get("wmName"), "Faster");
+  EXPECT_EQ(Get("wmID"), "0");
+  EXPECT_EQ(Get("wmText"), "FAST");
+  EXPECT_FALSE(list_->IsCurrentChanged(&data_));
+}
+
 TEST_F(EditWatermarkOk, AFullListRefusesANewWatermark) {
   const uint32_t room = list_->GetMaxCount(&data_) - list_->GetCount();
   for (uint32_t i = 0; i < room; ++i)
