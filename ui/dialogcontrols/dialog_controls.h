@@ -27,6 +27,7 @@
 #include "ui/dialogcontrols/custom_form_entries.h"
 #include "ui/dialogcontrols/dialog_handlers.h"
 #include "ui/dialogcontrols/generic_bases.h"
+#include "ui/dialogcontrols/image_settings_controls.h"
 #include "ui/dialogcontrols/job_type_controls.h"
 #include "ui/dialogcontrols/margin_controls.h"
 #include "ui/dialogcontrols/mixed_size_controls.h"
@@ -34,6 +35,7 @@
 #include "ui/dialogcontrols/navi_controls.h"
 #include "ui/dialogcontrols/owns_handler.h"
 #include "ui/dialogcontrols/paper_summary.h"
+#include "ui/dialogcontrols/pb_summary_list.h"
 #include "ui/dialogcontrols/perfect_binding_controls.h"
 #include "ui/dialogcontrols/separator_controls.h"
 #include "ui/dialogcontrols/sp_dialog_controls.h"
@@ -217,19 +219,7 @@ class CBitmapCtrl_Favorites : public bases::CBitmapCtrl {
   using Base::Base;
 };
 
-class CBitmapCtrl_ImageSettingsPreview : public bases::CBitmapCtrl {
- public:
-  using Base = bases::CBitmapCtrl;
-  using Base::Base;
-};
-
 class CBitmapCtrl_Indicator : public bases::CBitmapCtrl {
- public:
-  using Base = bases::CBitmapCtrl;
-  using Base::Base;
-};
-
-class CBitmapCtrl_Lightness : public bases::CBitmapCtrl {
  public:
   using Base = bases::CBitmapCtrl;
   using Base::Base;
@@ -674,12 +664,6 @@ class CListBox_ImageType : public bases::CIconicListBox {
 };
 
 class CListBox_OptionList : public bases::CListBox {
- public:
-  using Base = bases::CListBox;
-  using Base::Base;
-};
-
-class CListBox_PB_Summary : public bases::CListBox {
  public:
   using Base = bases::CListBox;
   using Base::Base;
