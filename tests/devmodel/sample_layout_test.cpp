@@ -107,7 +107,7 @@ TEST_F(SampleLayout, SheetsTabsAndPages) {
   Names tabs;
   ASSERT_TRUE(handler_.EnumTabs("DOCPROP", tabs));
   EXPECT_EQ(tabs, (Names{"TAB_T013_Basic", "TAB_T003_PaperOutput", "TAB_T016_TrayOutput", "TAB_T005_Graphics",
-                         "TAB_T006_LayoutWatermark", "TAB_T007_Advanced"}));
+                         "TAB_T006_LayoutWatermark", "TAB_T007_Advanced", "TAB_T010_SpecialPages"}));
   tabs.clear();
   ASSERT_TRUE(handler_.EnumTabs("DEVPROP", tabs));
   EXPECT_EQ(tabs, (Names{"TAB_T001_Configuration", "TAB_T008_AdvancedConfiguration"}));
@@ -115,8 +115,8 @@ TEST_F(SampleLayout, SheetsTabsAndPages) {
   Names top;
   ASSERT_TRUE(handler_.EnumTopLevels("DOCPROP", top));
   EXPECT_EQ(top, (Names{"PPG_D063_JobType", "PPG_D064_Covers", "PSH_D062_JobOptions", "TAB_T003_PaperOutput",
-                        "TAB_T005_Graphics", "TAB_T006_LayoutWatermark", "TAB_T007_Advanced", "TAB_T013_Basic",
-                        "TAB_T016_TrayOutput"}));
+                        "TAB_T005_Graphics", "TAB_T006_LayoutWatermark", "TAB_T007_Advanced",
+                        "TAB_T010_SpecialPages", "TAB_T013_Basic", "TAB_T016_TrayOutput"}));
   Names pages;
   handler_.EnumHierarchyDescendants("TAB_T007_Advanced", pages, false);
   EXPECT_EQ(pages, (Names{"PSH_D062_JobOptions", "PPG_D063_JobType", "PPG_D064_Covers"}));
@@ -193,6 +193,12 @@ TEST_F(SampleLayout, EveryElementIsReachableAndNamesWhatExists) {
   // paper menus.
   for (const char* menu :
        {"MN_AdvancedContextMenu", "DLG_D029_About", "DLG_D048_EditSetting", "DLG_D058_SaveSetting", "MN_PaperMenus"}) {
+    Reach(menu, reached);
+  }
+  // The special pages' paper menus open from the actions of their buttons'
+  // features.
+  for (const char* menu :
+       {"MN_CoverSelectPaper", "MN_BackCoverSelectPaper", "MN_InsertSelectPaper", "MN_ExceptionSelectPaper"}) {
     Reach(menu, reached);
   }
   // The job-type dialogs open from the job type and at printing, the
@@ -366,7 +372,9 @@ TEST_F(SampleLayout, TheLayoutLibraryHasATemplateControlForEveryItem) {
         ASSERT_NE(found, dialog.items.end()) << "no control " << control;
         const std::u16string expected =
             std::string(kind) == "SubResource" ? u"msctls_updown32" : classes.at(item.substr(0, 4));
-        EXPECT_TRUE(plat::EqualsNoCase(class_of(*found), expected)) << control;
+        // A list may be a report-style list view.
+        const bool list_view = item.rfind("LST_", 0) == 0 && plat::EqualsNoCase(class_of(*found), u"SysListView32");
+        EXPECT_TRUE(list_view || plat::EqualsNoCase(class_of(*found), expected)) << control;
         ++checked;
       }
     }

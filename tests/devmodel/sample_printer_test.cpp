@@ -150,7 +150,9 @@ TEST_F(SamplePrinter, LayoutNamesWhatExists) {
       ++elements;
       SCOPED_TRACE(key + " " + value);
       EXPECT_NE(n->first_child, 0u) << "every element has a block";
-      EXPECT_TRUE(names.insert(value).second) << "names are unique";
+      // A menu entry may stand in several menus (the entries are chosen by
+      // name); the first definition is the one used.
+      EXPECT_TRUE(names.insert(value).second || key == "*MenuItem:") << "names are unique";
       NodeHandle h;
       h.node = i;
       for (const auto& feature : Values(&h, "*Feature:")) {
@@ -181,9 +183,9 @@ TEST_F(SamplePrinter, LayoutNamesWhatExists) {
     EXPECT_FALSE(Values(&h, "*Tab:").empty());
     check_sheet(h);
   }
-  EXPECT_EQ(Values(nullptr, "*Tab:").size(), 8u);
+  EXPECT_EQ(Values(nullptr, "*Tab:").size(), 9u);
   EXPECT_EQ(Values(nullptr, "*PropPage:").size(), 2u);
-  EXPECT_EQ(Values(nullptr, "*Menu:").size(), 3u);
+  EXPECT_EQ(Values(nullptr, "*Menu:").size(), 7u);
 }
 
 TEST_F(SamplePrinter, RulesNameWhatExists) {

@@ -13,6 +13,8 @@
 // With --watch, each click is followed by the controls whose line changed.
 // --png writes the dialog's raster (its window and every visible control, as
 // drawn after the steps, before OK or Cancel) as a PNG file.
+// A page of a property sheet (a "CTAB_" layout) is shown in a sheet of its
+// own, its steps played on the page; OK and Cancel are the sheet's.
 // Password and passcode boxes and settings are never printed in clear.
 
 #include <cstdio>
@@ -27,6 +29,7 @@
 
 #include "platform/dialog.h"
 #include "platform/library.h"
+#include "platform/prsht.h"
 #include "platform/user.h"
 #include "platform/window.h"
 #include "settings/data_mgr.h"
@@ -37,6 +40,7 @@
 #include "ui/shell/commands/dsp_creator.h"
 #include "ui/shell/commands/ui_command.h"
 #include "ui/shell/display/dsp_dlg.h"
+#include "ui/shell/display/dsp_tab.h"
 #include "ui/shell/sheet/system_ui_info.h"
 
 namespace qvhost {
@@ -198,31 +202,61 @@ void PlayStep(HWND window, Qvpf::IDataMgr& data, const std::multimap<std::string
   PrintNewBoxes(shown, ids);
 }
 
-void RunScript(HWND window, Qvpf::IDataMgr& data, const DialogOptions& options,
+// Presses OK or Cancel of the dialog, or of the sheet around a page.
+void Press(HWND window, bool sheet, bool ok) {
+  if (sheet) {
+    SendMessageW(window, PSM_PRESSBUTTON, ok ? PSBTN_OK : PSBTN_CANCEL, 0);
+  } else {
+    plat::Click(GetDlgItem(window, ok ? IDOK : IDCANCEL));
+  }
+  plat::PumpMessages();
+}
+
+void RunScript(HWND window, bool sheet, Qvpf::IDataMgr& data, const DialogOptions& options,
                const std::multimap<std::string, DWORD>& controls, const StringIds& ids) {
+  HWND page = sheet ? reinterpret_cast<HWND>(SendMessageW(window, PSM_GETCURRENTPAGEHWND, 0, 0)) : window;
+  if (!page) page = window;
   std::printf("  \"%s\"\n", Narrow(WindowText(window)).c_str());
-  PrintControls(window);
+  PrintControls(page);
   std::size_t shown = 0;
   PrintNewBoxes(shown, ids);
-  for (const Step& step : options.steps) PlayStep(window, data, controls, step, shown, ids, options.watch);
+  for (const Step& step : options.steps) PlayStep(page, data, controls, step, shown, ids, options.watch);
   if (!options.png.empty()) {
     RECT client{};
-    GetClientRect(window, &client);
-    const bool written = WritePagePng(window, options.png);
+    GetClientRect(page, &client);
+    const bool written = WritePagePng(page, options.png);
     std::printf("    %s %s (%ld x %ld)\n", written ? "wrote" : "could not write", options.png.c_str(),
                 static_cast<long>(client.right), static_cast<long>(client.bottom));
   }
   std::printf("    press %s\n", options.ok ? "OK" : "Cancel");
-  plat::Click(GetDlgItem(window, options.ok ? IDOK : IDCANCEL));
-  plat::PumpMessages();
+  Press(window, sheet, options.ok);
   PrintNewBoxes(shown, ids);
-  if (!IsWindowVisible(window)) return;
+  if (!IsWindow(window) || !IsWindowVisible(window)) return;
   std::printf("  the dialog stays open:\n");
-  PrintControls(window);
+  PrintControls(page);
   std::printf("    press Cancel\n");
-  plat::Click(GetDlgItem(window, IDCANCEL));
-  plat::PumpMessages();
+  Press(window, sheet, false);
   PrintNewBoxes(shown, ids);
+}
+
+// A page shown in a sheet of its own; the settings come back on Cancel.
+int OpenPage(Qvpf::CDspPropPage& page, Qvpf::IDataMgr& data, HWND parent) {
+  PROPSHEETPAGEW sheet_page{};
+  page.FillPageTemplate(sheet_page);
+  PROPSHEETHEADERW header{};
+  header.dwSize = sizeof(PROPSHEETHEADERW);
+  header.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
+  header.hwndParent = parent;
+  header.hInstance = sheet_page.hInstance;
+  header.pszCaption = page.GetTitle().c_str();
+  header.nPages = 1;
+  header.ppsp = &sheet_page;
+  Qvpf::CUICmd_SettingsBackup backup(&data);
+  backup.Execute();
+  const int result = PropertySheetW(&header) > 0 ? IDOK : IDCANCEL;
+  if (result == IDCANCEL) backup.Restore();
+  backup.Discard();
+  return result;
 }
 
 int ShowDialog(Qvpf::CDataMgr& data, const DialogOptions& options) {
@@ -235,29 +269,38 @@ int ShowDialog(Qvpf::CDataMgr& data, const DialogOptions& options) {
     std::printf("set %s=%s before opening: %s\n", step.feature.c_str(),
                 IsSecret(step.feature) ? "***" : step.option.c_str(), hr == S_OK ? "done" : "refused");
   }
-  std::unique_ptr<Qvpf::CDspDlg> dialog =
-      Qvpf::CDspCreator().CreateDialog(&owner, &data, options.permission, options.name);
-  if (!dialog) {
+  Qvpf::CDspCreator creator;
+  std::unique_ptr<Qvpf::CDspDlg> dialog = creator.CreateDialog(&owner, &data, options.permission, options.name);
+  std::unique_ptr<Qvpf::CDspPropPage> page;
+  if (!dialog) page = creator.CreatePropPage(&owner, &data, options.permission, options.name);
+  if (!dialog && !page) {
     std::printf("Dialog %s: the layout has no such dialog\n", options.name.c_str());
     return 1;
   }
   HWND parent = CreateWindowExW(0, u"Static", u"qvhost", WS_POPUP | WS_VISIBLE, 100, 100, 400, 200, nullptr, nullptr,
                                 nullptr, nullptr);
-  dialog->SetParentWindow(parent);
+  if (dialog) dialog->SetParentWindow(parent);
   const auto before = data.GetCurrentSettings();
   const StringIds ids;
   plat::ClearMessageBoxes();
-  std::printf("Dialog %s\n", options.name.c_str());
-  plat::QueueDialogScript([&](HWND window) { RunScript(window, data, options, controls, ids); });
-  const bool job_type = options.name == "DLG_D002_SecurePrint" || options.name == "DLG_D003_SamplePrint";
-  std::unique_ptr<Qvpf::CUICommand> command;
-  if (job_type) {
-    command = std::make_unique<Qvpf::CUICmd_OpenDlg_JobType>(dialog.get(), &data, options.name);
+  std::printf("%s %s\n", dialog ? "Dialog" : "Page", options.name.c_str());
+  const bool sheet = page != nullptr;
+  plat::QueueDialogScript([&](HWND window) { RunScript(window, sheet, data, options, controls, ids); });
+  int result = 0;
+  if (page) {
+    result = OpenPage(*page, data, parent);
   } else {
-    command = std::make_unique<Qvpf::CUICmd_OpenDlg>(dialog.get(), &data);
+    std::unique_ptr<Qvpf::CUICommand> command;
+    if (options.name == "DLG_D002_SecurePrint" || options.name == "DLG_D003_SamplePrint") {
+      command = std::make_unique<Qvpf::CUICmd_OpenDlg_JobType>(dialog.get(), &data, options.name);
+    } else if (options.name == "DLG_D075_EnterURL") {
+      command = std::make_unique<Qvpf::CUICmd_OpenDlg_SpecifyURL>(dialog.get(), &data);
+    } else {
+      command = std::make_unique<Qvpf::CUICmd_OpenDlg>(dialog.get(), &data);
+    }
+    result = command->Execute();
   }
-  const int result = command->Execute();
-  command.reset();
+  page.reset();
   dialog.reset();
   DestroyWindow(parent);
   std::printf("Result: %s\n", result == IDOK ? "OK" : result == IDCANCEL ? "Cancel" : "failed");

@@ -18,6 +18,8 @@ int CCtrlBase::OpenActionDialog(const std::string& dialog_name) {
   if (dialog_name == "DLG_D002_SecurePrint" || dialog_name == "DLG_D003_SamplePrint" ||
       dialog_name == "DLG_D047_CreateBackgroundForm") {
     command = std::make_unique<CUICmd_OpenDlg_JobType>(dialog.get(), dataMgr, dialog_name);
+  } else if (dialog_name == "DLG_D075_EnterURL") {
+    command = std::make_unique<CUICmd_OpenDlg_SpecifyURL>(dialog.get(), dataMgr);
   } else if (dialog_name == "DLG_D052_CustomForm" || dialog_name == "DLG_D007_AdvancedPaperSelection") {
     command = std::make_unique<CUICmd_OpenDlg_CustomPaperSize>(dialog.get(), dataMgr, controlWindow);
   } else {

@@ -26,6 +26,8 @@
 #include "ui/dialogcontrols/custom_form_controls.h"
 #include "ui/dialogcontrols/custom_form_entries.h"
 #include "ui/dialogcontrols/dialog_handlers.h"
+#include "ui/dialogcontrols/fax_tool_button.h"
+#include "ui/dialogcontrols/font_size_controls.h"
 #include "ui/dialogcontrols/generic_bases.h"
 #include "ui/dialogcontrols/image_settings_controls.h"
 #include "ui/dialogcontrols/job_type_controls.h"
@@ -33,6 +35,7 @@
 #include "ui/dialogcontrols/mixed_size_controls.h"
 #include "ui/dialogcontrols/mixed_size_layers.h"
 #include "ui/dialogcontrols/navi_controls.h"
+#include "ui/dialogcontrols/option_controls.h"
 #include "ui/dialogcontrols/owns_handler.h"
 #include "ui/dialogcontrols/paper_summary.h"
 #include "ui/dialogcontrols/pb_summary_list.h"
@@ -43,6 +46,7 @@
 #include "ui/dialogcontrols/sp_paper_controls.h"
 #include "ui/dialogcontrols/tab_margin_controls.h"
 #include "ui/dialogcontrols/trim_controls.h"
+#include "ui/dialogcontrols/url_controls.h"
 #include "ui/dialogcontrols/part_services.h"
 #include "ui/dialogcontrols/poster_controls.h"
 #include "ui/favorites/favorite_editor.h"
@@ -264,12 +268,6 @@ class CButton_DefaultLayoutWatermark : public bases::CButton {
   void RestoreDefaults() override;
 };
 
-class CButton_DefaultOptions : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
 // The paper-output defaults: the favourite selection goes back to none
 // first (PCL and PLW drivers).
 class CButton_DefaultPaperOutput : public bases::CButton {
@@ -319,18 +317,6 @@ class CButton_EmailAddressOk : public OwnsHandler<bases::CButton, ::Qvpf::CCstHa
 };
 
 class CButton_ExecuteWebSite : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
-};
-
-class CButton_FaxExeTool : public bases::CButton_DOT {
- public:
-  using Base = bases::CButton_DOT;
-  using Base::Base;
-};
-
-class CButton_GetprinterInfomation : public bases::CButton {
  public:
   using Base = bases::CButton;
   using Base::Base;
@@ -407,12 +393,6 @@ class CButton_PrintPosition_Default : public bases::CButton {
 class CButton_SPSelectPaper : public bases::CButtonSummary {
  public:
   using Base = bases::CButtonSummary;
-  using Base::Base;
-};
-
-class CButton_URLOk : public OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_URLOk> {
- public:
-  using Base = OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_URLOk>;
   using Base::Base;
 };
 
@@ -510,12 +490,6 @@ class CComboBox_RGBColorCorrection : public bases::CComboBox {
   using Base::Base;
 };
 
-class CComboBox_SettingsToChange : public bases::CComboBox {
- public:
-  using Base = bases::CComboBox;
-  using Base::Base;
-};
-
 class CComboBox_TonerSave : public bases::CComboBox {
  public:
   using Base = bases::CComboBox;
@@ -559,12 +533,6 @@ class CEditBox_MailBoxNumber : public bases::CEditBox_Value {
 };
 
 class CEditBox_MailboxPassword : public bases::CEditBoxSBCS {
- public:
-  using Base = bases::CEditBoxSBCS;
-  using Base::Base;
-};
-
-class CEditBox_URL : public bases::CEditBoxSBCS {
  public:
   using Base = bases::CEditBoxSBCS;
   using Base::Base;
@@ -614,21 +582,9 @@ class CEditBox_WmName : public bases::CEditBoxMBCS {
   virtual void ShowTextError();
 };
 
-class CEditComboBox_FontSize : public bases::CEditComboBox {
- public:
-  using Base = bases::CEditComboBox;
-  using Base::Base;
-};
-
 class CEditComboBox_HFFontSize : public bases::CEditComboBox {
  public:
   using Base = bases::CEditComboBox;
-  using Base::Base;
-};
-
-class CEdit_ADCResult : public bases::CEditBox {
- public:
-  using Base = bases::CEditBox;
   using Base::Base;
 };
 
@@ -660,12 +616,6 @@ class CListBox_HFPrintedItems : public bases::CListBox {
 class CListBox_ImageType : public bases::CIconicListBox {
  public:
   using Base = bases::CIconicListBox;
-  using Base::Base;
-};
-
-class CListBox_OptionList : public bases::CListBox {
- public:
-  using Base = bases::CListBox;
   using Base::Base;
 };
 
@@ -711,12 +661,6 @@ class CMenuItems_Watermark : public bases::CMenuItems {
 
  protected:
   CWaterMarkList* watermarks = nullptr;
-};
-
-class CRadioButtons_BiDirectionalCommunication : public bases::CRadioButtons_Option {
- public:
-  using Base = bases::CRadioButtons_Option;
-  using Base::Base;
 };
 
 class CRadioButtons_BookletCreationUnits
@@ -810,12 +754,6 @@ class CStaticText_PrintPositionUnits
     : public OwnsHandler<bases::CStaticText_Units, ::Qvpf::CCstHandler_PrintPositionUnits> {
  public:
   using Base = OwnsHandler<bases::CStaticText_Units, ::Qvpf::CCstHandler_PrintPositionUnits>;
-  using Base::Base;
-};
-
-class CStaticText_ProductName : public bases::CStaticText {
- public:
-  using Base = bases::CStaticText;
   using Base::Base;
 };
 

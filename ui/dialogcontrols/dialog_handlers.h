@@ -57,9 +57,12 @@ class CCstHandler_ProFile_RadioButtons : public CCstHandler_Dialog {
  public:
   using CCstHandler_Dialog::CCstHandler_Dialog;
 };
+// Dims the URL dialog's OK button while no address ("SpecifyURL") is
+// entered.
 class CCstHandler_URLOk : public CCstHandler_Dialog {
  public:
   using CCstHandler_Dialog::CCstHandler_Dialog;
+  int GetConstraintKind(const char* feature) override;
 };
 
 // --- Booklet creation ---------------------------------------------------------

@@ -102,6 +102,9 @@ bool CSpinEditBox_FinishingSize::GetPaperDimension(const std::string& feature, i
   double first = 0;
   double second = 0;
   if (!ParseDimension(values[0], first) || !ParseDimension(values[1], second)) return false;
+  // A size of 0 by 0 is no size: the description answers it for a typed
+  // size whose cut gives no computed size, and the typed values stay.
+  if (HundredthOf(first) == 0 && HundredthOf(second) == 0) return false;
   width = HundredthOf(first);
   length = HundredthOf(second);
   return true;

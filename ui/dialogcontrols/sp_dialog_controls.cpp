@@ -347,7 +347,11 @@ bool CSelectOptionBitmap_NoChange::Initialize(CToolTip* tooltip) {
   if (HasDspInfo()) return true;
   if (!dataMgr) return false;
   if (IsMultiEdit()) {
-    dspInfo = std::make_unique<CDspInfo_NoChange>(dataMgr);
+    // Bound to the item's feature, so that "NoChange" stands first and the
+    // option behind it can be asked for its picture.
+    auto info = std::make_unique<CDspInfo_NoChange>(dataMgr);
+    info->SetFeatureName(LayoutFeature());
+    dspInfo = std::move(info);
   } else {
     dspInfo = CreateDspInfo(dataMgr, LayoutFeature(), nullptr);
   }

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "tests/ui/controls/controls_fakes.h"
+#include "ui/shell/display/msg_info.h"
 
 namespace qvtest {
 
@@ -19,6 +23,17 @@ class ControlsTestOf : public ::testing::Test {
   void TearDown() override {
     if (IsWindow(dialog)) DestroyWindow(dialog);
   }
+  // The control of the item, bound (expected to succeed) and started as the
+  // dialog starts it.
+  template <class Control, class... Args>
+  std::unique_ptr<Control> OpenControl(const std::string& item, Args... args) {
+    auto control = std::make_unique<Control>(&owner, &data, dialog, item, args...);
+    EXPECT_TRUE(control->Initialize(nullptr)) << item;
+    Qvpf::CMsgInfo init(WM_INITDIALOG, 0, 0, dialog);
+    control->OnInitDialog(init);
+    return control;
+  }
+
   Data data;
   FakeOwner owner;
   HWND dialog = nullptr;

@@ -190,7 +190,9 @@ TEST_F(PerfectBindingTest, AListedSizeFillsTheBoxesAChangedOneBecomesATypedSize)
 }
 
 TEST_F(PerfectBindingTest, AnUnreadableDimensionLeavesTheTypedSize) {
-  const std::vector<std::string> bad[] = {{"148000"}, {"148000", "2x"}, {"", "210000"}, {"1", "2", "3"}};
+  // A size of 0 by 0 is what the description answers for a typed size
+  // whose cut computes none.
+  const std::vector<std::string> bad[] = {{"148000"}, {"148000", "2x"}, {"", "210000"}, {"1", "2", "3"}, {"0", "0"}};
   auto width = OpenBox<Qvpf::CSpinEditBox_FinishingSizeWidth>("SPN_C008_FinishingSizeWidth");
   for (const auto& dimension : bad) {
     data.features["FinishingSize"].option_attributes["A5"]["PaperDimension"] = dimension;

@@ -328,4 +328,72 @@ TEST_F(SPPaperControlsTest, MultiEditDimsTheInsertPositionAndThePageLists) {
   EXPECT_TRUE(dynamic_cast<Qvpf::CDspInfo_NoChange*>(Qvpf::MakeSpecialPaperDspInfo(&data).get()));
 }
 
+
+// The paper-size combo of a special page opens the custom-size dialog of the
+// "SpecifySize" option's action and leaves the size to it; another size is
+// written through the rules.
+class RecordingNoChangeCombo : public Qvpf::CComboBox_NoChange {
+ public:
+  using Qvpf::CComboBox_NoChange::CComboBox_NoChange;
+  int OpenActionDialog(const std::string& dialog_name) override {
+    opened.push_back(dialog_name);
+    return 1;
+  }
+  std::vector<std::string> opened;
+};
+
+TEST_F(SPPaperControlsTest, TheCustomSizeChoiceOpensItsDialogAndOtherSizesAreWritten) {
+  PassingHandler rules(&data);
+  data.SetConstraintHandler(&rules);
+  data.layout["CMB_D036_InsertPaperSize"] = qvtest::FakeItem(9, "SPPaperSize", 80);
+  data.features["SPPaperSize"].option_attributes["SpecifySize"]["*Action:"] = {"OpenDialog",
+                                                                              "DLG_D040_SPSpecifyPaperSize"};
+  const HWND combo = CreateWindowExW(0, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, 10, 10,
+                                     120, 200, dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(80)), nullptr,
+                                     nullptr);
+  ASSERT_TRUE(combo);
+  RecordingNoChangeCombo box(&owner, &data, dialog, "CMB_D036_InsertPaperSize");
+  ASSERT_TRUE(box.Initialize(nullptr));
+  Qvpf::CMsgInfo init(WM_INITDIALOG, 0, 0, dialog);
+  box.OnInitDialog(init);
+  ASSERT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 3);
+
+  data.writes.clear();
+  SendMessageW(combo, CB_SETCURSEL, 2, 0);  // "SpecifySize"
+  Qvpf::CMsgInfo custom(WM_COMMAND, MAKEWPARAM(80, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo), dialog);
+  box.OnSelChange(custom);
+  EXPECT_EQ(box.opened, std::vector<std::string>{"DLG_D040_SPSpecifyPaperSize"});
+  EXPECT_EQ(data.settings["SPPaperSize"], "A4") << "the dialog writes the custom size";
+  EXPECT_EQ(data.settings["SPTray8Inserter"], "Off") << "a paper choice ends the inserter feed";
+
+  box.opened.clear();
+  SendMessageW(combo, CB_SETCURSEL, 1, 0);  // "A3"
+  Qvpf::CMsgInfo other(WM_COMMAND, MAKEWPARAM(80, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo), dialog);
+  box.OnSelChange(other);
+  EXPECT_TRUE(box.opened.empty());
+  EXPECT_EQ(data.settings["SPPaperSize"], "A3");
+  data.SetConstraintHandler(nullptr);
+}
+
+// While several pages are edited together and "keep each page's paper" is
+// chosen, the picture is the keep picture where the current option has a
+// picture of its own.
+TEST_F(SPPaperControlsTest, TheKeepPictureStandsForAPictureOfTheCurrentOption) {
+  data.layout["BMP_D037_ExceptionDuplex"] = qvtest::FakeItem(20, "SPPaperSize", 81);
+  data.settings["SPPaperSizeNoChange"] = "On";
+  EditTwoInserts();
+  const struct {
+    bool option_picture;
+    int expected;
+  } cases[] = {{true, 54227}, {false, 0}};
+  for (const auto& c : cases) {
+    data.features["SPPaperSize"].option_attributes["A4"].erase("*Bitmap:");
+    if (c.option_picture) data.features["SPPaperSize"].option_attributes["A4"]["*Bitmap:"] = {"pics.dll", "700"};
+    Qvpf::CSelectOptionBitmap_NoChange picture(&owner, &data, dialog, "BMP_D037_ExceptionDuplex");
+    ASSERT_TRUE(picture.Initialize(nullptr));
+    picture.GetDspInfo()->UpdateValue();
+    EXPECT_EQ(picture.GetBitmapId(), c.expected) << c.option_picture;
+  }
+}
+
 }  // namespace

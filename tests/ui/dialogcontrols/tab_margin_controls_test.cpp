@@ -38,14 +38,6 @@ class TabMarginControlsTest : public qvtest::ControlsTest {
     data.features[name].attributes["*MinValue:"] = {minimum};
     data.features[name].attributes["*MaxValue:"] = {maximum};
   }
-  template <class Control, class... Args>
-  std::unique_ptr<Control> Open(const std::string& item, Args... args) {
-    auto control = std::make_unique<Control>(&owner, &data, dialog, item, args...);
-    EXPECT_TRUE(control->Initialize(nullptr)) << item;
-    Qvpf::CMsgInfo init(WM_INITDIALOG, 0, 0, dialog);
-    control->OnInitDialog(init);
-    return control;
-  }
   // Chooses the list's row as the user does; whether a refresh was posted.
   template <class Box>
   bool Choose(Box& box, int row) {
@@ -79,11 +71,11 @@ class TabMarginShiftTest : public TabMarginControlsTest {
 };
 
 TEST_F(TabMarginShiftTest, ATemplateSetsItsAmountAndUnitAndDimsTheOthers) {
-  auto box = Open<Combo>("CMB_D046_TabMarginShift");
-  auto value = Open<Qvpf::CSpinEditBox_TabMarginShiftValue>("SPN_D046_TabMarginShiftValue", 1, 10, true);
-  auto units = Open<Qvpf::CRadioButtons_TabMarginShiftUnits>("RBN_D046_Units");
-  auto label = Open<Qvpf::CStaticText_TabMarginShiftUnitsText>("TXT_D046_TabMarginShiftUnit", 0,
-                                                                std::string("DLG_D046_TabMarginShift"));
+  auto box = OpenControl<Combo>("CMB_D046_TabMarginShift");
+  auto value = OpenControl<Qvpf::CSpinEditBox_TabMarginShiftValue>("SPN_D046_TabMarginShiftValue", 1, 10, true);
+  auto units = OpenControl<Qvpf::CRadioButtons_TabMarginShiftUnits>("RBN_D046_Units");
+  auto label = OpenControl<Qvpf::CStaticText_TabMarginShiftUnitsText>("TXT_D046_TabMarginShiftUnit", 0,
+                                                                      std::string("DLG_D046_TabMarginShift"));
   const struct {
     int row;
     const char* units_before;
@@ -93,10 +85,8 @@ TEST_F(TabMarginShiftTest, ATemplateSetsItsAmountAndUnitAndDimsTheOthers) {
     bool enabled;
   } cases[] = {
       // 12.7 mm is 0.50 inch, shown with two decimals in inches.
-      {1, "Millimeter", "127", "Inches", u"0.50", false},
-      {2, "Inches", "127", "Millimeter", u"12.7", false},
-      {0, "Inches", "0", "Inches", u"0.00", false},
-      {3, "Inches", "50", "Inches", u"0.20", true},
+      {1, "Millimeter", "127", "Inches", u"0.50", false},  {2, "Inches", "127", "Millimeter", u"12.7", false},
+      {0, "Inches", "0", "Inches", u"0.00", false},        {3, "Inches", "50", "Inches", u"0.20", true},
       {3, "Millimeter", "50", "Millimeter", u"5.0", true},
   };
   for (const auto& c : cases) {
@@ -107,14 +97,13 @@ TEST_F(TabMarginShiftTest, ATemplateSetsItsAmountAndUnitAndDimsTheOthers) {
     EXPECT_TRUE(Choose(*box, c.row)) << c.row;
     EXPECT_EQ(data.settings["TabMarginShiftValue"], c.amount) << c.row;
     SetFocus(nullptr);
-    for (Qvpf::CCtrlBase* control : std::initializer_list<Qvpf::CCtrlBase*>{box.get(), units.get(), value.get(),
-                                                                           label.get()}) {
+    for (Qvpf::CCtrlBase* control :
+         std::initializer_list<Qvpf::CCtrlBase*>{box.get(), units.get(), value.get(), label.get()}) {
       control->Update(refresh);
     }
     EXPECT_EQ(data.settings["Units"], c.units) << c.row;
     EXPECT_EQ(plat::WindowText(GetDlgItem(dialog, 60)), c.shown) << c.row;
-    EXPECT_EQ(IsDlgButtonChecked(dialog, std::string(c.units) == "Inches" ? 41 : 40),
-              static_cast<UINT>(BST_CHECKED))
+    EXPECT_EQ(IsDlgButtonChecked(dialog, std::string(c.units) == "Inches" ? 41 : 40), static_cast<UINT>(BST_CHECKED))
         << c.row;
     for (int id : {60, 40, 41, 43, 10}) EXPECT_EQ(Enabled(id), c.enabled) << c.row << " item " << id;
   }
@@ -123,7 +112,7 @@ TEST_F(TabMarginShiftTest, ATemplateSetsItsAmountAndUnitAndDimsTheOthers) {
 
 TEST_F(TabMarginShiftTest, TheSameTemplateAgainRewritesItsAmountARefusedOneWritesNothing) {
   data.settings["TabMarginShift"] = "A4Template";
-  auto box = Open<Combo>("CMB_D046_TabMarginShift");
+  auto box = OpenControl<Combo>("CMB_D046_TabMarginShift");
   data.settings["TabMarginShiftValue"] = "50";
   EXPECT_TRUE(Choose(*box, 2));
   EXPECT_EQ(data.settings["TabMarginShiftValue"], "127");
@@ -165,7 +154,7 @@ TEST_F(TabMarginShiftTest, OnlyACustomShiftLeavesTheConstraintKindToTheEngine) {
   // Another keyword keeps the amount, as a custom shift does.
   data.settings["TabMarginShift"] = "TabOther";
   data.settings["TabMarginShiftValue"] = "33";
-  auto value = Open<Qvpf::CSpinEditBox_TabMarginShiftValue>("SPN_D046_TabMarginShiftValue", 1, 10, true);
+  auto value = OpenControl<Qvpf::CSpinEditBox_TabMarginShiftValue>("SPN_D046_TabMarginShiftValue", 1, 10, true);
   value->Update(refresh);
   EXPECT_EQ(data.settings["TabMarginShiftValue"], "33");
 }
@@ -185,7 +174,7 @@ class CreepTest : public TabMarginControlsTest {
 };
 
 TEST_F(CreepTest, ThePaperTypeWritesItsRememberedAmount) {
-  auto box = Open<Qvpf::CComboBox_CreepPaperType>("CMB_D078_CreepPaperType");
+  auto box = OpenControl<Qvpf::CComboBox_CreepPaperType>("CMB_D078_CreepPaperType");
   EXPECT_EQ(data.settings["CreepSize"], "10") << "another type writes nothing";
   // Read once: later changes of the stored amounts are not seen.
   data.settings["ThickPaperCreepSize"] = "99";
@@ -212,7 +201,7 @@ TEST_F(CreepTest, ThePaperTypeWritesItsRememberedAmount) {
 
 TEST_F(CreepTest, AnUnreadableAmountLeavesTheCreepAmount) {
   data.settings.erase("ThickPaperCreepSize");
-  auto box = Open<Qvpf::CComboBox_CreepPaperType>("CMB_D078_CreepPaperType");
+  auto box = OpenControl<Qvpf::CComboBox_CreepPaperType>("CMB_D078_CreepPaperType");
   data.settings["ThickPaperCreepSize"] = "45";
   Choose(*box, 1);
   EXPECT_EQ(data.settings["CreepPaperType"], "Thick");
@@ -222,7 +211,7 @@ TEST_F(CreepTest, AnUnreadableAmountLeavesTheCreepAmount) {
 }
 
 TEST_F(CreepTest, TheUnitsAreDimmedWhileCreepIsOff) {
-  auto units = Open<Qvpf::CRadioButtons_CreepSettingUnits>("RBN_D078_Units");
+  auto units = OpenControl<Qvpf::CRadioButtons_CreepSettingUnits>("RBN_D078_Units");
   EXPECT_TRUE(Enabled(40) && Enabled(41));
   data.settings["Creep"] = "Off";
   units->Update(refresh);
@@ -258,7 +247,7 @@ TEST_F(CreepTest, TheMarginRangeWidensByHalfAHiddenStep) {
     data.layout["SPN_D078_CreepMarginSize"] = qvtest::FakeItem(19, "CreepMarginSize", 60);
     data.settings["CreepMarginSize"] = "0";
     data.settings["Units"] = c.units;
-    auto box = Open<CSpinEditBox_CreepMarginSize>("SPN_D078_CreepMarginSize", c.decimals, 10, true);
+    auto box = OpenControl<CSpinEditBox_CreepMarginSize>("SPN_D078_CreepMarginSize", c.decimals, 10, true);
     int maximum = 0;
     int minimum = 0;
     box->GetRange(maximum, minimum);

@@ -32,7 +32,7 @@ class CompletionTest : public qvtest::DocEventTest {
  protected:
   void SetUp() override {
     plat::ResourceFile strings;
-    strings.SetString(26100, u" No. ");
+    strings.SetString(26100, u" No. ").SetString(4119, u"M104").SetString(4113, u"M44");
     ASSERT_TRUE(strings.WriteToWindowsPath(plat::spooler::DriverFolder() + u"\\qvtest_str.dll"));
   }
   void Begin(const std::vector<std::pair<const char*, const char*>>& settings, const std::string& more = {}) {
@@ -141,6 +141,44 @@ TEST_F(CompletionTest, AnUnreadableCustomerNameFailsTheJobAfterItsRenderData) {
   Next();
   Begin({{"pfsst_RQ4520", "On"}}, Text("MLWSName", "ok") + Text("TKRBName", "fine"));
   EXPECT_EQ(Event(DOCUMENTEVENT_STARTDOCPOST, sizeof id, const_cast<DWORD*>(&id)), 1);
+}
+
+// A form job asks before it goes to a shared network printer, and only when
+// the rendering side answers in step with the events.
+TEST_F(CompletionTest, AFormOnASharedNetworkPrinterIsConfirmed) {
+  constexpr DWORD kShared = PRINTER_ATTRIBUTE_SHARED | PRINTER_ATTRIBUTE_LOCAL;
+  constexpr DWORD kSharedNetwork = PRINTER_ATTRIBUTE_SHARED | PRINTER_ATTRIBUTE_NETWORK;
+  const struct {
+    const char* pdl;
+    DWORD attributes;
+    bool in_step;
+    std::vector<int> answers;
+    INT result;
+    std::vector<std::u16string> captions;
+    std::size_t disable_form_file;
+  } cases[] = {
+      {"PCL", kSharedNetwork, true, {}, -1, {u"M104"}, 0},
+      {"PCL", kShared, true, {}, 1, {}, 0},
+      {"PCL", kSharedNetwork, false, {}, 1, {}, 0},
+      {"PLW", kSharedNetwork, true, {IDOK}, 1, {u"M44"}, 1},
+      {"PLW", kSharedNetwork, true, {IDCANCEL}, -1, {u"M44"}, 0},
+  };
+  for (const auto& c : cases) {
+    Begin({{"JobType", "Form"}, {"PDLKind", c.pdl}});
+    ASSERT_TRUE(plat::spooler::SetPrinterAttributes(PrinterName(), c.attributes));
+    side->confirm_start_mark = c.in_step;
+    plat::ClearMessageBoxes();
+    plat::QueueMessageBoxAnswers(c.answers);
+    const std::size_t before = side->Count(Qvpf::kPlwEscDisableFormFile);
+    const DWORD id = 9;
+    EXPECT_EQ(Event(DOCUMENTEVENT_STARTDOCPOST, sizeof id, const_cast<DWORD*>(&id)), c.result)
+        << c.pdl << " " << c.attributes << " " << c.in_step;
+    std::vector<std::u16string> captions;
+    for (const auto& box : plat::MessageBoxes()) captions.push_back(box.caption);
+    EXPECT_EQ(captions, c.captions) << c.pdl << " " << c.attributes << " " << c.in_step;
+    EXPECT_EQ(side->Count(Qvpf::kPlwEscDisableFormFile) - before, c.disable_form_file) << c.pdl;
+    Next();
+  }
 }
 
 }  // namespace

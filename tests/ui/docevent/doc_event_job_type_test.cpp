@@ -98,6 +98,8 @@ TEST_F(JobTypeTest, AShortPasscodeOffersANormalPrintUnlessTheTypeIsEnforced) {
   } cases[] = {
       {IDOK, "", 1, "NormalPrint", u"M78", 0u},
       {IDCANCEL, "", -1, "SecurePrint", u"M78", ERROR_PRINT_CANCELLED},
+      // The pre-configuration enforces the secure print: no normal print is offered.
+      {IDOK, "[QV_Final_Solutions]\r\nJobType.enforced=secure_print\r\n", -1, "SecurePrint", u"M79", ERROR_PRINT_CANCELLED},
   };
   for (const auto& c : cases) {
     plat::QueueMessageBoxAnswers({c.answer});
@@ -110,6 +112,35 @@ TEST_F(JobTypeTest, AShortPasscodeOffersANormalPrintUnlessTheTypeIsEnforced) {
     }
     Next();
   }
+}
+
+// Inside the 64-bit print host of 32-bit applications, a message of a
+// 32-bit application's window gets no owner window.
+TEST_F(JobTypeTest, MessagesOfA32BitApplicationInThePrintHostHaveNoOwner) {
+  const HWND application =
+      CreateWindowExW(0, u"Static", u"Application", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(application, nullptr);
+  const struct {
+    const char16_t* command_line;
+    bool wow64;
+    HWND owner;
+  } cases[] = {
+      {u"C:\\Windows\\splwow64.exe 8192", true, nullptr},
+      {u"C:\\Windows\\splwow64.exe 8192", false, application},
+      {u"\"C:\\Program Files\\App\\app.exe\"", true, application},
+  };
+  for (const auto& c : cases) {
+    plat::SetCommandLine(c.command_line);
+    plat::SetWow64Process(c.wow64);
+    SetForegroundWindow(application);
+    plat::QueueMessageBoxAnswers({IDOK});
+    Start({{"JobType", "SecurePrint"}, {"HardDisk", "True"}});
+    ASSERT_EQ(plat::MessageBoxes().size(), 1u);
+    EXPECT_EQ(plat::MessageBoxes()[0].owner, c.owner) << plat::ToUtf8(c.command_line) << c.wow64;
+    EXPECT_EQ(plat::OpenProcessHandleCount(), 0u);
+    Next();
+  }
+  DestroyWindow(application);
 }
 
 TEST_F(JobTypeTest, TheEntriesOfMailboxAndAccountAreChecked) {

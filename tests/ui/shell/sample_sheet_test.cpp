@@ -23,10 +23,10 @@ Sheet OpenSampleSheet(HANDLE printer, bool device) {
 
 TEST(SampleSheets, EveryTabOfTheLayoutBecomesAPage) {
   // DOCPROP: Basic, Paper/Output, Tray/Output, Graphics, Layout/Watermark,
-  // then the item-tree tab Advanced.
+  // the item-tree tab Advanced, then Special Pages.
   const HANDLE printer = qvtest::InstallSamplePrinter();
   const Sheet document = OpenSampleSheet(printer, false);
-  EXPECT_EQ(document.item_tree, (std::vector<bool>{false, false, false, false, false, true}));
+  EXPECT_EQ(document.item_tree, (std::vector<bool>{false, false, false, false, false, true, false}));
   // DEVPROP: Configuration, then the item-tree tab Advanced Configuration.
   const Sheet device = OpenSampleSheet(printer, true);
   EXPECT_EQ(device.item_tree, (std::vector<bool>{false, true}));

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -277,9 +279,11 @@ TEST(TreeTab, TheSampleAdvancedTabRunsOnTheService) {
     ASSERT_EQ(session.result, S_OK);
     plat::ComPropSheetHost& host = session.host;
     const auto pages = host.Pages();
-    ASSERT_FALSE(pages.empty());
-    ASSERT_TRUE(pages.back().item_tree);
-    const COMPROPSHEETUI* tree = pages.back().ui;
+    // The advanced tab, the one item tree of the document sheet.
+    const auto advanced =
+        std::find_if(pages.begin(), pages.end(), [](const auto& page) { return page.item_tree; });
+    ASSERT_NE(advanced, pages.end());
+    const COMPROPSHEETUI* tree = advanced->ui;
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(tree->cbSize, 128);
     EXPECT_EQ(tree->Flags, CPSUIF_UPDATE_PERMISSION | CPSUIF_ABOUT_CALLBACK);
@@ -297,7 +301,7 @@ TEST(TreeTab, TheSampleAdvancedTabRunsOnTheService) {
     bool ran = false;
     plat::QueueDialogScript([&](HWND sheet) {
       ran = true;
-      SendMessageW(sheet, PSM_SETCURSEL, pages.size() - 1, 0);
+      SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(advanced - pages.begin()), 0);
       HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
       HWND view = plat::PageTreeView(page);
       ASSERT_NE(view, nullptr);

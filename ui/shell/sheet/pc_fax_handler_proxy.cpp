@@ -65,7 +65,7 @@ T Resolve(HMODULE module, const char* name) {
 
 }  // namespace
 
-CPcFaxHandlerProxy::CPcFaxHandlerProxy(CPrintingUIInfo* info, IDataMgr* data_mgr)
+CPcFaxHandlerProxy::CPcFaxHandlerProxy(CSystemUIInfo* info, IDataMgr* data_mgr)
     : info_(info), data_mgr_(data_mgr), binding_(std::make_unique<PcFaxLibraryBinding>()) {
   OpenFaxLibrary();
 }

@@ -16,7 +16,7 @@
 
 namespace Qvpf {
 
-class CPrintingUIInfo;
+class CSystemUIInfo;
 class IDataMgr;
 
 // Option flags given to the library.
@@ -83,7 +83,7 @@ using PcFaxCoverSheetSink = std::function<void(const void* answer)>;
 
 class CPcFaxHandlerProxy {
  public:
-  CPcFaxHandlerProxy(CPrintingUIInfo* info, IDataMgr* data_mgr);
+  CPcFaxHandlerProxy(CSystemUIInfo* info, IDataMgr* data_mgr);
   virtual ~CPcFaxHandlerProxy();
   CPcFaxHandlerProxy(const CPcFaxHandlerProxy&) = delete;
   CPcFaxHandlerProxy& operator=(const CPcFaxHandlerProxy&) = delete;
@@ -110,7 +110,7 @@ class CPcFaxHandlerProxy {
   bool PrepareTextBuffer(std::vector<BYTE>& buffer, bool need_key);
   static std::string TextOf(std::vector<BYTE>& buffer);
 
-  CPrintingUIInfo* info_;
+  CSystemUIInfo* info_;
   IDataMgr* data_mgr_;
   std::unique_ptr<PcFaxLibraryBinding> binding_;
 };
