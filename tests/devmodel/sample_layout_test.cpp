@@ -177,8 +177,10 @@ TEST_F(SampleLayout, EveryElementIsReachableAndNamesWhatExists) {
       const bool element = in_element ? (Qvpf::FindLayoutElementType(key, 2) || Qvpf::FindLayoutElementType(key, 3))
                                       : Qvpf::FindLayoutElementType(key, 1) != nullptr;
       if (element) defined.insert(value);
-      // Actions hold their targets; switches, cases and defaults select keys.
-      const bool descend = element || key == "*Action:" || key == "*Switch:" || key == "*Case:" || key == "*Default:";
+      // Actions (of features, options and elements) hold their targets;
+      // switches, cases and defaults select keys.
+      const bool descend = element || key == "*Feature:" || key == "*Option:" || key == "*Action:" ||
+                           key == "*Switch:" || key == "*Case:" || key == "*Default:";
       if (n->first_child && descend) walk(n->first_child, in_element || element);
     }
   };
@@ -193,12 +195,6 @@ TEST_F(SampleLayout, EveryElementIsReachableAndNamesWhatExists) {
   // paper menus.
   for (const char* menu :
        {"MN_AdvancedContextMenu", "DLG_D029_About", "DLG_D048_EditSetting", "DLG_D058_SaveSetting", "MN_PaperMenus"}) {
-    Reach(menu, reached);
-  }
-  // The special pages' paper menus open from the actions of their buttons'
-  // features.
-  for (const char* menu :
-       {"MN_CoverSelectPaper", "MN_BackCoverSelectPaper", "MN_InsertSelectPaper", "MN_ExceptionSelectPaper"}) {
     Reach(menu, reached);
   }
   // The job-type dialogs open from the job type and at printing, the
