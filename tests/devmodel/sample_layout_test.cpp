@@ -224,6 +224,14 @@ TEST_F(SampleLayout, EveryElementIsReachableAndNamesWhatExists) {
                              "DLG_D040_SPSpecifyPaperSize2nd", "DLG_D045_SpecialPages"}) {
     Reach(dialog, reached);
   }
+  // The tab-margin, creep, web-address and image-settings dialogs and the
+  // body-and-finishing and perfect-binding summary pages open by name from
+  // tabs the sample leaves out.
+  for (const char* dialog : {"DLG_D046_TabMarginShift", "DLG_D078_CreepSettings", "DLG_D075_EnterURL",
+                             "CTAB_C008_BodyFinishingSettings", "DLG_D049_ImageSettings",
+                             "CTAB_C010_PerfectBindingSummary"}) {
+    Reach(dialog, reached);
+  }
   EXPECT_EQ(reached, defined);
 
   std::u16string folder;

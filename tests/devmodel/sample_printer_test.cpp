@@ -184,7 +184,7 @@ TEST_F(SamplePrinter, LayoutNamesWhatExists) {
     check_sheet(h);
   }
   EXPECT_EQ(Values(nullptr, "*Tab:").size(), 9u);
-  EXPECT_EQ(Values(nullptr, "*PropPage:").size(), 2u);
+  EXPECT_EQ(Values(nullptr, "*PropPage:").size(), 4u);
   EXPECT_EQ(Values(nullptr, "*Menu:").size(), 7u);
 }
 
