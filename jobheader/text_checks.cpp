@@ -94,8 +94,8 @@ bool CCheckStringCode::CheckText(const std::u16string& text, int mode) const {
   UINT code_page = GetSettingsCodePage(manager_);
   if (code_page == 0) code_page = GetACP();
   if (IsPjlUtf8Setting(manager_) && mode == 0) return CheckUnicode(text);
-  int size = WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, text.c_str(), static_cast<int>(text.size()),
-                                 nullptr, 0, nullptr, nullptr);
+  int size = WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, text.c_str(), static_cast<int>(text.size()), nullptr,
+                                 0, nullptr, nullptr);
   if (size <= 0) return true;
   if (sb_ranges_.empty() && (db_ranges_.empty() || mode == 1)) return true;
   BOOL used_default = FALSE;
@@ -143,10 +143,13 @@ constexpr DWORD Sig(const char (&s)[5]) {
 
 }  // namespace
 
+bool CCommCheckICCProFile::ReadMaxLength(std::vector<std::string>& values) {
+  return manager_ && SUCCEEDED(manager_->GetFeatureAttributeValues(feature_.c_str(), "*MaxLength:", values));
+}
+
 bool CCommCheckICCProFile::CheckMaxLength() {
   std::vector<std::string> values;
-  bool have_limit = manager_ && SUCCEEDED(manager_->GetFeatureAttributeValues(feature_.c_str(), "*MaxLength:", values)) &&
-                    !values.empty();
+  const bool have_limit = ReadMaxLength(values) && !values.empty();
   const std::size_t length = WideToUtf8(path_).size();
   if (!have_limit || length < 1 || static_cast<long long>(length) > FirstValueAsInt(values)) {
     status_ = kIccBadPathLength;

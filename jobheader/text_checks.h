@@ -45,8 +45,8 @@ class CCheckStringCode {
 std::vector<BYTE> ParseRuleBytes(const std::vector<std::string>& values);
 
 // Statuses of CCommCheckICCProFile::CheckMaxLength.
-inline constexpr int kIccOk = 1;            // "acsp" signature
-inline constexpr int kIccOkAlternate = 2;   // "nicc" signature
+inline constexpr int kIccOk = 1;           // "acsp" signature
+inline constexpr int kIccOkAlternate = 2;  // "nicc" signature
 inline constexpr int kIccNoFile = -2;
 inline constexpr int kIccShortFile = -3;
 inline constexpr int kIccBadSignature = -5;
@@ -62,6 +62,11 @@ class CCommCheckICCProFile {
 
   bool CheckMaxLength();
   int status() const { return status_; }
+
+ protected:
+  // The setting's "*MaxLength:" values from the device model; false without
+  // them.
+  virtual bool ReadMaxLength(std::vector<std::string>& values);
 
  private:
   std::string feature_;

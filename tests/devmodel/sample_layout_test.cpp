@@ -216,6 +216,17 @@ TEST_F(SampleLayout, EveryElementIsReachableAndNamesWhatExists) {
   // The print margins dialog and the paper navigation wizard open from
   // buttons the sample's tabs leave out.
   for (const char* dialog : {"DLG_D071_PrintMargins", "DLG_D081_Navi"}) Reach(dialog, reached);
+  // So do the toner-density, colour-correction and paper-size dialogs.
+  for (const char* dialog : {"DLG_D023_TonerDensity", "DLG_D022_ColorCorrection", "DLG_D007_PaperSize"}) {
+    Reach(dialog, reached);
+  }
+  // The tab margin shift, creep, web address and installable-options
+  // dialogs and the perfect-binding body and finishing page open from tabs
+  // and items the sample leaves out.
+  for (const char* dialog : {"DLG_D046_TabMarginShift", "DLG_D078_CreepSettings", "DLG_D075_EnterURL",
+                             "DLG_D032_InstallableOptions", "CTAB_C008_BodyFinishingSettings"}) {
+    Reach(dialog, reached);
+  }
   // The special pages' dialogs open by name: the Add dialogs from the list's
   // buttons, the advanced paper selection and the custom sizes from the
   // paper choices, the special-pages dialog from the sheet.

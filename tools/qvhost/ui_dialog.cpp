@@ -32,6 +32,7 @@
 #include "platform/prsht.h"
 #include "platform/user.h"
 #include "platform/window.h"
+#include "devmodel/device_model_mgr.h"
 #include "settings/data_mgr.h"
 #include "tools/qvhost/command.h"
 #include "tools/qvhost/sample_printer.h"
@@ -46,10 +47,13 @@
 namespace qvhost {
 namespace {
 
+// The sheet of the sample printer the dialog belongs to.
 class DialogOwner : public Qvpf::CSystemUIInfo {
  public:
-  explicit DialogOwner(bool permission) : Qvpf::CSystemUIInfo(nullptr, nullptr, nullptr, Qvpf::kSheetKindDocument) {
+  DialogOwner(bool permission, HANDLE printer)
+      : Qvpf::CSystemUIInfo(nullptr, nullptr, nullptr, Qvpf::kSheetKindDocument) {
     permission_ = permission;
+    printer_ = printer;
   }
 };
 
@@ -261,7 +265,8 @@ int OpenPage(Qvpf::CDspPropPage& page, Qvpf::IDataMgr& data, HWND parent) {
 
 int ShowDialog(Qvpf::CDataMgr& data, const DialogOptions& options) {
   Qvpf::InstallFeatureDialogs();
-  DialogOwner owner(options.permission);
+  Qvpf::IDeviceModelMgr* manager = data.GetDeviceModelMgr();
+  DialogOwner owner(options.permission, manager ? manager->GetPrinterHandle() : nullptr);
   const auto controls = DialogControls(data, options.name);
   for (const Step& step : options.steps) {
     if (step.kind != Step::kSet || controls.count(step.feature)) continue;

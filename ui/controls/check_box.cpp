@@ -25,12 +25,16 @@ void CCheckBox::RefreshValue() {
   ApplyDisplayState();
 }
 
+std::unique_ptr<CCstMessageCreator> CCheckBox::CreateMessageCreator() {
+  return std::make_unique<CCstMessageCreator>(dataMgr, StringLibraryName(dataMgr), dialogWindow);
+}
+
 LRESULT CCheckBox::OnCommand(CMsgInfo& message) {
   if (!dspInfo) return 1;
-  CCstMessageCreator creator(dataMgr, StringLibraryName(dataMgr), dialogWindow);
+  const std::unique_ptr<CCstMessageCreator> creator = CreateMessageCreator();
   const bool ticked = IsDlgButtonChecked(dialogWindow, controlId) == BST_CHECKED;
   const unsigned index = FindBooleanOptionIndex(this, ticked);
-  dspInfo->SelectIndex(&creator, dspInfo->CountShownBefore(index));
+  dspInfo->SelectIndex(creator.get(), dspInfo->CountShownBefore(index));
   message.PostRefresh();
   return 1;
 }

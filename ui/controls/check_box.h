@@ -4,9 +4,13 @@
 // user presses the access key of another control.
 #pragma once
 
+#include <memory>
+
 #include "ui/controls/ctrl_base.h"
 
 namespace Qvpf {
+
+class CCstMessageCreator;
 
 class CCheckBox : public CCtrlBase {
  public:
@@ -19,6 +23,8 @@ class CCheckBox : public CCtrlBase {
   int GetTitleId() override { return GetItemId(); }
   void ApplyTitleFont() override {}
   virtual HWND GetTextWindow() { return GetControlWindow(); }
+  // What hands out the messages of the engine when the box is clicked.
+  virtual std::unique_ptr<CCstMessageCreator> CreateMessageCreator();
 };
 
 // The first option whose keyword is "On" or "True" (`on`) or "Off" or

@@ -13,6 +13,7 @@
 #include "ui/dialogcontrols/dialog_handlers.h"
 #include "ui/dialogcontrols/generic_bases.h"
 #include "ui/dialogcontrols/owns_handler.h"
+#include "ui/dialogcontrols/paper_zoom_controls.h"
 #include "ui/dialogcontrols/poster_controls.h"
 
 namespace Qvpf {
@@ -87,10 +88,12 @@ LRESULT SpecifySizeOpener<Base>::OnSelChange(CMsgInfo& message) {
   return Base::OnSelChange(message);
 }
 
+// The custom size's entry shows its width and length (CDspInfo_PaperSize).
 class CComboBox_PaperSize : public SpecifySizeOpener<bases::CComboBox> {
  public:
   using Base = SpecifySizeOpener<bases::CComboBox>;
   using Base::Base;
+  bool Initialize(CToolTip* tooltip) override { return InitializePaperSizeCombo(*this, tooltip); }
 };
 
 class CComboBox_PaperSizePLW : public SpecifySizeOpener<PosterHandled<bases::CComboBox>> {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/controls/comm_file_dlg.h"
 #include "ui/controls/dsp_info.h"
 #include "ui/controls/finisher_summary_bitmap.h"
 #include "ui/controls/finishing_preview.h"
@@ -25,10 +26,12 @@
 #include "ui/dialogcontrols/catalogue.h"
 #include "ui/dialogcontrols/custom_form_controls.h"
 #include "ui/dialogcontrols/custom_form_entries.h"
+#include "ui/dialogcontrols/density_controls.h"
 #include "ui/dialogcontrols/dialog_handlers.h"
 #include "ui/dialogcontrols/fax_tool_button.h"
 #include "ui/dialogcontrols/font_size_controls.h"
 #include "ui/dialogcontrols/generic_bases.h"
+#include "ui/dialogcontrols/graphics_controls.h"
 #include "ui/dialogcontrols/image_settings_controls.h"
 #include "ui/dialogcontrols/job_type_controls.h"
 #include "ui/dialogcontrols/margin_controls.h"
@@ -37,6 +40,7 @@
 #include "ui/dialogcontrols/navi_controls.h"
 #include "ui/dialogcontrols/option_controls.h"
 #include "ui/dialogcontrols/owns_handler.h"
+#include "ui/dialogcontrols/paper_zoom_controls.h"
 #include "ui/dialogcontrols/paper_summary.h"
 #include "ui/dialogcontrols/pb_summary_list.h"
 #include "ui/dialogcontrols/perfect_binding_controls.h"
@@ -135,18 +139,20 @@ class CBitmapCtrl_NupBooklet : public bases::CBitmapCtrl {
   std::map<std::string, int> posterMap;
 };
 
-class CBitmapCtrl_ImageTypePreview : public bases::CBitmapCtrl {
- public:
-  using bases::CBitmapCtrl::CBitmapCtrl;
+// The address of the printer's own web page for a device address: plain
+// HTTP to an IPv4 literal, an IPv6 literal in brackets or a host name, then
+// "/"; empty for any other text (nothing is opened for it).
+std::u16string PrinterWebPageAddress(const std::string& address);
 
- protected:
-  std::map<std::string, int> previewKeys;
-  std::map<std::string, unsigned> optionBits;
-};
-
+// Opens the printer's web page, or for the feature "InvokeBidi" starts the
+// status program; then the focus comes back to the button.
 class CButton_PrinterStatus : public bases::CButton {
  public:
   using bases::CButton::CButton;
+  LRESULT OnCommand(CMsgInfo& message) override;
+  // The device's network address from the device configuration; false when
+  // it cannot be had.
+  virtual bool QueryNetworkAddress(std::string& address);
 };
 
 class CButton_OpenHalvionSettings : public bases::CButton {
@@ -186,44 +192,46 @@ class CButton_OpenStampFont : public bases::CButton {
   GDIInfo gdiInfo;
 };
 
-class CEditBox_ImageShiftSummary : public bases::CEditBox_Summary {
- public:
-  using bases::CEditBox_Summary::CEditBox_Summary;
-  int GetDecimalPlaces() const { return decimalPlaces; }
-
- protected:
-  int decimalPlaces = 1;
-};
-
-// The application zoom's slider: its tick frequency starts at the
-// catalogue's value and gives way to the feature's "*Frequency:".
-class CSliderCtrl_AppZoomValue : public bases::CSliderCtrl {
- public:
-  using bases::CSliderCtrl::CSliderCtrl;
-  void SetInitialFrequency(int value) { frequency = value; }
-};
-
 // --- Classes that add nothing yet -------------------------------------------
 
+// Shown while the per-user printer value "BidiLink" (subkey "Printer Bidi")
+// is 1; polled every 5000 ms by timer 1 of its window while bidirectional
+// communication is on.  A click starts the status program.
 class CActionBitmap_BidiLink : public bases::CActionBitmap {
  public:
   using Base = bases::CActionBitmap;
   using Base::Base;
+  ~CActionBitmap_BidiLink() override;
+  bool Initialize(CToolTip* tooltip) override;
+  LRESULT Update(CMsgInfo& message) override;
+  LRESULT WindowProc(CMsgInfo& message) override;
+  LRESULT OnClick(CMsgInfo& message) override;
+  bool IsPolling() const { return linkPoller != nullptr; }
+  DWORD GetLinkState() const { return linkState; }
+
+  static constexpr UINT_PTR kTimerId = 1;
+  static constexpr UINT kPollPeriod = 5000;
+
+ protected:
+  struct LinkPoller {
+    HANDLE printer = nullptr;
+    std::u16string subKey;
+  };
+  std::unique_ptr<LinkPoller> linkPoller;
+  DWORD linkState = 0;
 };
 
+// The maker's logo: sized to its picture, a click opens the maker's web
+// page (string 8311).
 class CActionBitmap_Corporation : public bases::CActionBitmap {
  public:
   using Base = bases::CActionBitmap;
   using Base::Base;
+  LRESULT OnInitDialog(CMsgInfo& message) override;
+  LRESULT OnClick(CMsgInfo& message) override;
 };
 
 class CBitmapCtrl_Favorites : public bases::CBitmapCtrl {
- public:
-  using Base = bases::CBitmapCtrl;
-  using Base::Base;
-};
-
-class CBitmapCtrl_Indicator : public bases::CBitmapCtrl {
  public:
   using Base = bases::CBitmapCtrl;
   using Base::Base;
@@ -247,16 +255,14 @@ class CButton_BrowseForm : public bases::CButton {
   using Base::Base;
 };
 
+// Chooses a profile file until a usable one is chosen or the user cancels.
 class CButton_BrowseProFile : public bases::CButton {
  public:
   using Base = bases::CButton;
   using Base::Base;
-};
-
-class CButton_DefaultColor : public bases::CButton {
- public:
-  using Base = bases::CButton;
-  using Base::Base;
+  LRESULT OnCommand(CMsgInfo& message) override;
+  std::u16string GetDisplayText() override;
+  virtual void Browse();
 };
 
 // The layout and watermark tab's Defaults: on PostScript and PCL the
@@ -277,16 +283,21 @@ class CButton_DefaultPaperOutput : public bases::CButton {
   void RestoreDefaults() override;
 };
 
+// The colour-profile page's Defaults: both profile files emptied first.
 class CButton_DefaultProFile : public bases::CButton {
  public:
   using Base = bases::CButton;
   using Base::Base;
+  void RestoreDefaults() override;
 };
 
+// The watermark and form tab's Defaults: the tab's features, the Edit
+// Watermark dialog's features and "wmID" back to their defaults.
 class CButton_DefaultT014 : public bases::CButton {
  public:
   using Base = bases::CButton;
   using Base::Base;
+  void RestoreDefaults() override;
 };
 
 // The Edit Watermark dialog's Defaults: the defaults (or the predefined
@@ -298,16 +309,22 @@ class CButton_DefaultWatermark : public HoldsWatermarks<bases::CButton> {
   void RestoreDefaults() override;
 };
 
+// Deletes the selected user watermark after asking; dimmed for a
+// predefined one.
 class CButton_DelWM : public HoldsWatermarks<bases::CButton> {
  public:
   using Base = HoldsWatermarks<bases::CButton>;
   using Base::Base;
+  void SetDisplayState(DisplayState state, HWND window) override;
+  LRESULT OnCommand(CMsgInfo& message) override;
 };
 
+// Opens the Edit Watermark dialog for the selected watermark.
 class CButton_EditWM : public bases::CButton {
  public:
   using Base = bases::CButton;
   using Base::Base;
+  LRESULT OnCommand(CMsgInfo& message) override;
 };
 
 class CButton_EmailAddressOk : public OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_EmailAddressOk> {
@@ -322,10 +339,13 @@ class CButton_ExecuteWebSite : public bases::CButton {
   using Base::Base;
 };
 
+// Opens the Edit Watermark dialog for a new watermark while the list has
+// room (message 29 when it is full).
 class CButton_NewWM : public HoldsWatermarks<bases::CButton> {
  public:
   using Base = HoldsWatermarks<bases::CButton>;
   using Base::Base;
+  LRESULT OnCommand(CMsgInfo& message) override;
 };
 
 // After the booklet-finishing dialog a button whose feature became dimmed
@@ -343,10 +363,13 @@ class CButton_OpenEditSetting : public bases::CButton {
   using Base::Base;
 };
 
+// Opens the dialog that loads stored favourites; dimmed while none is
+// stored, moved by the edition's item offset.
 class CButton_OpenLoadSetting : public OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_OpenLoadSetting> {
  public:
   using Base = OwnsHandler<bases::CButton, ::Qvpf::CCstHandler_OpenLoadSetting>;
   using Base::Base;
+  bool Initialize(CToolTip* tooltip) override;
 };
 
 // Registers a form file (form_register.h); the page refreshes when the
@@ -402,16 +425,20 @@ class CCheckBox_HFFontBoldItalic : public bases::CCheckBox {
   using Base::Base;
 };
 
+// Perfect binding on or off through the constraint engine, which may ask
+// "WARNING_118" (CCstMessageCreator_EnablePerfectBinding).
 class CCheckBox_PerfectBinding : public OwnsHandler<bases::CCheckBox, ::Qvpf::CCstHandler_EnablePerfectBinding> {
  public:
   using Base = OwnsHandler<bases::CCheckBox, ::Qvpf::CCstHandler_EnablePerfectBinding>;
   using Base::Base;
+  std::unique_ptr<CCstMessageCreator> CreateMessageCreator() override;
 };
 
-class CCheckBox_TonerSave : public bases::CCheckBox {
+// Hands out CCstMessage_118 for "WARNING_118", the base's messages else.
+class CCstMessageCreator_EnablePerfectBinding : public CCstMessageCreator {
  public:
-  using Base = bases::CCheckBox;
-  using Base::Base;
+  using CCstMessageCreator::CCstMessageCreator;
+  std::unique_ptr<CCstMessage> CreateMessage(int kind, const std::string& name) override;
 };
 
 class CComboBox_HFFont : public bases::CComboBox {
@@ -478,28 +505,17 @@ class CComboBox_OutputMethod : public bases::CComboBox {
   using Base::Base;
 };
 
+// A profile choice: the description's options, and the chosen file's name
+// (without its folder) as the last line and the shown text of "FileName".
 class CComboBox_ProFile : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_ProFile_ComboBox> {
  public:
   using Base = OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandler_ProFile_ComboBox>;
   using Base::Base;
-};
-
-class CComboBox_RGBColorCorrection : public bases::CComboBox {
- public:
-  using Base = bases::CComboBox;
-  using Base::Base;
-};
-
-class CComboBox_TonerSave : public bases::CComboBox {
- public:
-  using Base = bases::CComboBox;
-  using Base::Base;
-};
-
-class CEditBox_AppZoomValue : public bases::CEditBox_Value {
- public:
-  using Base = bases::CEditBox_Value;
-  using Base::Base;
+  bool Initialize(CToolTip* tooltip) override;
+  void Refresh(unsigned char flags, bool value_changed) override;
+  void GetCurrentOptionDisplayName(std::u16string& name) override;
+  // The name of the file the box's feature names; empty without one.
+  std::u16string GetFileName();
 };
 
 class CEditBox_EmailAddress : public bases::CEditBoxSBCS {
@@ -601,12 +617,6 @@ class CListBox_DualColorHue : public bases::CIconicListBox {
   using Base::Base;
 };
 
-class CListBox_GraphicsMode : public OwnsHandler<bases::CListBox, ::Qvpf::CCstHandler_GraphicsMode> {
- public:
-  using Base = OwnsHandler<bases::CListBox, ::Qvpf::CCstHandler_GraphicsMode>;
-  using Base::Base;
-};
-
 class CListBox_HFPrintedItems : public bases::CListBox {
  public:
   using Base = bases::CListBox;
@@ -619,10 +629,25 @@ class CListBox_ImageType : public bases::CIconicListBox {
   using Base::Base;
 };
 
-class CListBox_WaterMark : public bases::CListBox {
+// The watermark and form tab's list of watermarks (predefined, then the
+// user's).  A watermark and universal emphasis printing exclude each other:
+// choosing one while emphasis is on asks (PostScript and the others) or
+// switches emphasis off (PCL).
+class CListBox_WaterMark : public HoldsWatermarks<bases::CListBox> {
  public:
-  using Base = bases::CListBox;
+  using Base = HoldsWatermarks<bases::CListBox>;
   using Base::Base;
+  bool Initialize(CToolTip* tooltip) override;
+  LRESULT OnCommand(CMsgInfo& message) override;
+  void Refresh(unsigned char flags, bool value_changed) override;
+  // Clicks the Edit button when it is enabled; 1.
+  virtual LRESULT OpenSelected();
+  // True when the user kept the watermark off (the selection was cleared).
+  virtual bool CheckExclusiveSettings();
+
+ protected:
+  // The question is showing: a refresh meanwhile does not ask again.
+  bool asking = false;
 };
 
 // Deletes the current user watermark after asking; greyed for a predefined one.
@@ -709,11 +734,13 @@ class CRadioButtons_PrintPositionUnits
   using Base::Base;
 };
 
+// The profile mode; switching to "ICCFile" checks both profile files.
 class CRadioButtons_ProFileSettings
     : public OwnsHandler<bases::CRadioButtons, ::Qvpf::CCstHandler_ProFile_RadioButtons> {
  public:
   using Base = OwnsHandler<bases::CRadioButtons, ::Qvpf::CCstHandler_ProFile_RadioButtons>;
   using Base::Base;
+  bool Initialize(CToolTip* tooltip) override;
 };
 
 // Another position zeroes both offsets.
@@ -722,12 +749,6 @@ class CRadioButtons_WmPosition : public bases::CRadioButtons {
   using Base = bases::CRadioButtons;
   using Base::Base;
   LRESULT OnCommand(CMsgInfo& message) override;
-};
-
-class CSpinEditBox_Density : public bases::CSpinEditBox {
- public:
-  using Base = bases::CSpinEditBox;
-  using Base::Base;
 };
 
 class CStaticText_BookletCreationUnits
@@ -754,12 +775,6 @@ class CStaticText_PrintPositionUnits
     : public OwnsHandler<bases::CStaticText_Units, ::Qvpf::CCstHandler_PrintPositionUnits> {
  public:
   using Base = OwnsHandler<bases::CStaticText_Units, ::Qvpf::CCstHandler_PrintPositionUnits>;
-  using Base::Base;
-};
-
-class CStaticText_ZoomInfo_AdvancePaperSelection : public bases::CStaticText {
- public:
-  using Base = bases::CStaticText;
   using Base::Base;
 };
 

@@ -33,29 +33,57 @@ class CCstHandler_EmailAddressOk : public CCstHandler_Dialog {
  public:
   using CCstHandler_Dialog::CCstHandler_Dialog;
 };
+// Switching perfect binding where the rules' only conflicts are the three
+// duplex conditions ("PDLKind" "PLW", "Duplex" "None", "DuplexOption"
+// "True") asks "WARNING_118".  The check itself answers false always; the
+// engine acts on the kind and message name it leaves.
 class CCstHandler_EnablePerfectBinding : public CCstHandler_Dialog {
  public:
   using CCstHandler_Dialog::CCstHandler_Dialog;
+  bool CheckChangeAndClear(DEVMODEW* devmode, DWORD size, const std::string& feature, const std::string& option,
+                           CWhyCstInfo& why) override;
 };
-class CCstHandler_GraphicsMode : public CCstHandler_Dialog {
- public:
-  using CCstHandler_Dialog::CCstHandler_Dialog;
-};
+// The duplex rule above, on a check's result.
+bool IsPerfectBindingDuplexConflict(const CWhyCstInfo& why);
+// Dimmed out while the printer's user has no stored favourite.
 class CCstHandler_OpenLoadSetting : public CCstHandler_Dialog {
  public:
   using CCstHandler_Dialog::CCstHandler_Dialog;
+  int GetConstraintKind(const char* feature) override;
 };
 class CCstHandler_PrintPositionUnits : public CCstHandler_Dialog {
  public:
   using CCstHandler_Dialog::CCstHandler_Dialog;
 };
-class CCstHandler_ProFile_ComboBox : public CCstHandler_Dialog {
+// The colour-profile page's handlers: a change that would make an unusable
+// profile file take effect is silent, and its solutions drop the file and
+// put the profile back to its default (profile_controls.h).
+class CCstHandler_ProFile : public CCstHandler_Dialog {
  public:
   using CCstHandler_Dialog::CCstHandler_Dialog;
+  bool CheckChangeAndClear(DEVMODEW* devmode, DWORD size, const std::string& feature, const std::string& option,
+                           CWhyCstInfo& why) override;
+  bool FindSolutions(DEVMODEW* devmode, DWORD size, const std::string& feature, const std::string& option,
+                     CFinalSolutionsInfo& solutions) override;
+  void SetDialogWindow(HWND window) { dialogWindow = window; }
+  // The code of each side this change checks (0 when usable or unchecked):
+  // monitor first.
+  virtual void CheckSides(const std::string& feature, const std::string& option, int codes[2]) = 0;
+
+ protected:
+  HWND dialogWindow = nullptr;
 };
-class CCstHandler_ProFile_RadioButtons : public CCstHandler_Dialog {
+// The profile mode switched to "ICCFile": both sides as they are set.
+class CCstHandler_ProFile_RadioButtons : public CCstHandler_ProFile {
  public:
-  using CCstHandler_Dialog::CCstHandler_Dialog;
+  using CCstHandler_ProFile::CCstHandler_ProFile;
+  void CheckSides(const std::string& feature, const std::string& option, int codes[2]) override;
+};
+// A profile feature switched to "FileName": that side's file.
+class CCstHandler_ProFile_ComboBox : public CCstHandler_ProFile {
+ public:
+  using CCstHandler_ProFile::CCstHandler_ProFile;
+  void CheckSides(const std::string& feature, const std::string& option, int codes[2]) override;
 };
 // Dims the URL dialog's OK button while no address ("SpecifyURL") is
 // entered.

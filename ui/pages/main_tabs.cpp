@@ -3,15 +3,15 @@
 #include <list>
 #include <vector>
 
-#include "devmodel/device_description.h"
-#include "devmodel/idevice_model_mgr.h"
 #include "devmodel/settings_ids.h"
 #include "settings/data_mgr.h"
+#include "ui/shell/commands/display_classes.h"
 #include "ui/shell/commands/ui_cmd_favorite.h"
 #include "ui/shell/display/ctrl_base.h"
 #include "ui/shell/display/dsp_base.h"
 #include "ui/shell/display/page_services.h"
 #include "ui/shell/sheet/bidi_exe.h"
+#include "ui/shell/sheet/data_mgr_shell_settings.h"
 #include "ui/shell/sheet/system_ui_info.h"
 #include "ui/shell/shell_settings.h"
 
@@ -20,46 +20,6 @@ namespace {
 
 constexpr char kEdgeEraseOpen[] = "IsOpenEdgeErasePropPage";
 constexpr char kUserDetailsDialog[] = "DLG_D030_EnterUserDetails";
-
-// What the status program's launch asks of the settings, over a data
-// manager alone.
-class CDataMgrShellSettings final : public IShellSettings {
- public:
-  explicit CDataMgrShellSettings(IDataMgr* data_mgr) : data_(data_mgr) {}
-
-  IDataMgr* DataMgr() override { return data_; }
-  HRESULT GetCurrentOption(const std::string& feature, std::string& option) override {
-    return data_->GetCurrentOption(feature, option);
-  }
-  HRESULT SetCurrentOption(const std::string& feature, const std::string& option) override {
-    return data_->SetCurrentOption(feature, option);
-  }
-  HRESULT GetGlobalAttributeString(const std::string& keyword, std::string& value) override {
-    return data_->GetGlobalAttributeString(keyword, value);
-  }
-  HANDLE GetPrinterHandle() override { return data_->GetPrinterHandle(); }
-  bool GetDriverFolder(std::u16string& folder) override {
-    IDeviceModelMgr* manager = data_->GetDeviceModelMgr();
-    CDeviceDescription_PlugIn* description = manager ? manager->GetDescription() : nullptr;
-    if (!description) return false;
-    description->GetSourceFolder(folder);
-    if (folder.empty()) return false;
-    if (folder.back() != u'\\') folder.push_back(u'\\');
-    return true;
-  }
-  // The launch needs none of the sheet's own operations.
-  bool GetLayoutList(const std::string&, std::vector<std::string>&) override { return false; }
-  HRESULT BindPrinterStores(HANDLE, DWORD, bool, bool) override { return E_NOTIMPL; }
-  bool IsSettingsPrepared() override { return false; }
-  HRESULT SaveStoreSettings(HANDLE, DWORD) override { return E_NOTIMPL; }
-  bool FindFinalSolutions(std::vector<std::pair<std::string, std::string>>&) override { return false; }
-  void UpdatePublicDevmode() override {}
-  void SaveHvbInfo(HANDLE, DWORD) override {}
-
- private:
-  IDataMgr* data_;
-};
-
 
 // Passwords and passcodes ("MailboxPassword", "SecurePrintPasscode",
 // "JobOwnerNamePassword_User", "BillingIDPassword_Admin", ...): never
@@ -144,10 +104,7 @@ LRESULT CPropPageEdgeErase::OnSetActive(CMsgInfo& message) {
 }
 
 LRESULT CPropPageEdgeErase::OnKillActive(CMsgInfo& message) {
-  const LRESULT answer = CDspPropPage::OnKillActive(message);
-  if (answer != 0) return answer;  // the page stays, and so does the flag
-  if (data_mgr_) data_mgr_->SetCurrentOption(kEdgeEraseOpen, "False");
-  return 0;
+  return ClearOpenFlagOnLeave(data_mgr_, kEdgeEraseOpen, CDspPropPage::OnKillActive(message));
 }
 
 }  // namespace Qvpf

@@ -3,6 +3,9 @@
 #include "ui/dialogs/feature_dialogs.h"
 #include "ui/pages/job_type_checks.h"
 #include "ui/pages/main_tabs.h"
+#include "ui/pages/perfect_binding_pages.h"
+#include "ui/pages/profile_page.h"
+#include "ui/pages/watermark_form_tab.h"
 #include "ui/shell/commands/dsp_creator.h"
 #include "ui/shell/display/ctrl_base.h"
 #include "ui/shell/display/dsp_base.h"
@@ -17,6 +20,11 @@ void InstallSheetTabs() {
   InstallTabMaker("TAB_T019_General", MakeDisplay<CDspBase, CTabGeneral>());
   InstallTabMaker("TAB_T001_Configuration", MakeDisplay<CDspBase, CTabConfiguration>());
   InstallPropPageMaker("CTAB_C004_EdgeErase", MakeDisplay<CDspPropPage, CPropPageEdgeErase>());
+  InstallTabMaker("TAB_T014_WatermarkForm", MakeDisplay<CDspBase, CTabWatermarkForm>());
+  InstallTabMaker("TAB_T018_PerfectBinding", MakeDisplay<CDspBase, CTabPerfectBinding>());
+  InstallDialogMaker("DLG_D066_AdvancedTraySelection", MakeDisplay<CDspDlg, CDlgAdvancedTraySelection>());
+  InstallPropPageMaker("CTAB_C008_BodyFinishingSettings", MakeDisplay<CDspPropPage, CDlgBodyFinishingSettings>());
+  InstallPropPageMaker("CTAB_C002_ProFileSettings", MakeDisplay<CDspPropPage, CDlgProFileSettings>());
   // The displays check the job type's entries through this layer.
   SetJobTypeValidator(&CheckJobTypeSettings);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/registry.h"
 #include "tests/ui/controls/controls_fakes.h"
 #include "ui/shell/display/msg_info.h"
 #include "ui/shell/pc_fax_fixture.h"
@@ -51,6 +52,17 @@ TEST_F(FaxToolTest, ThePhoneBookEntryFollowsTheDmpFlag) {
   }
   EXPECT_EQ(std::u16string(fax->data_key), qvtest::kFaxDataKey);
   EXPECT_EQ(fax->flags & Qvpf::kFaxFlagDmp, Qvpf::kFaxFlagDmp);
+
+  // A phone-book path that cannot be recorded is an empty one: neither entry.
+  fax->help_result = 1;
+  plat::registry::DenyWrite(u"HKCU\\" + std::u16string(qvtest::kFaxDataKey));
+  for (const char* dmp : {"None", "DMP_XII"}) {
+    Set("pfsst_DMP", dmp);
+    Press(button);
+  }
+  plat::registry::ClearDenials();
+  EXPECT_EQ(fax->phonebook_calls, 1);
+  EXPECT_EQ(fax->phonebook_ex_calls, 1);
 }
 
 TEST_F(FaxToolTest, WithoutTheLibraryThePressOnlyActsAsAButton) {

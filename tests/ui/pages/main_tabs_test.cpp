@@ -20,6 +20,7 @@
 #include "ui/shell/commands/ui_cmd_favorite.h"
 #include "ui/shell/display/ctrl_base.h"
 #include "ui/shell/display/msg_info.h"
+#include "tests/ui/pages/page_window.h"
 
 namespace {
 
@@ -42,15 +43,7 @@ class TestControl : public Qvpf::IDisplayControl {
 };
 
 // A window with the dialog's slots (DWLP_MSGRESULT), as a page has.
-HWND NewPageWindow() {
-  WNDCLASSEXW page_class{};
-  page_class.cbSize = sizeof page_class;
-  page_class.lpfnWndProc = &DefWindowProcW;
-  page_class.cbWndExtra = DLGWINDOWEXTRA;
-  page_class.lpszClassName = u"QvTestPage";
-  RegisterClassExW(&page_class);
-  return CreateWindowExW(0, u"QvTestPage", u"page", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
-}
+using qvtest::NewPageWindow;
 
 int QueuedRefreshes(HWND window) {
   int count = 0;

@@ -22,16 +22,16 @@ plat::ResetRegistration g_reset("Qvpf.DisplayClasses", plat::ResetRank::kCachedA
   g_special_pages = DefaultSpecialPagesHooks();
 });
 
-SpecialPagesHooks SpecialPages() {
-  std::lock_guard lock(g_mutex);
-  return g_special_pages;
-}
-
 void SetFlag(IDataMgr* data_mgr, const char* flag, bool on) {
   if (data_mgr) data_mgr->SetCurrentOption(flag, on ? "True" : "False");
 }
 
 }  // namespace
+
+SpecialPagesHooks GetSpecialPagesHooks() {
+  std::lock_guard lock(g_mutex);
+  return g_special_pages;
+}
 
 void SetSpecialPagesHooks(SpecialPagesHooks hooks) {
   std::lock_guard lock(g_mutex);
@@ -39,13 +39,13 @@ void SetSpecialPagesHooks(SpecialPagesHooks hooks) {
 }
 
 LRESULT CTabSepcialPage::OnSetActive(CMsgInfo& message) {
-  const SpecialPagesHooks hooks = SpecialPages();
+  const SpecialPagesHooks hooks = GetSpecialPagesHooks();
   if (hooks.on_activate) hooks.on_activate(data_mgr_);
   return CDspTab::OnSetActive(message);
 }
 
 LRESULT CTabSepcialPage::OnKillActive(CMsgInfo& message) {
-  const SpecialPagesHooks hooks = SpecialPages();
+  const SpecialPagesHooks hooks = GetSpecialPagesHooks();
   if (hooks.on_leave) hooks.on_leave(data_mgr_);
   return CDspTab::OnKillActive(message);
 }
@@ -56,9 +56,12 @@ LRESULT CTabFax::OnSetActive(CMsgInfo& message) {
 }
 
 LRESULT CTabFax::OnKillActive(CMsgInfo& message) {
-  const LRESULT answer = CDspTab::OnKillActive(message);
+  return ClearOpenFlagOnLeave(data_mgr_, "IsOpenFaxTab", CDspTab::OnKillActive(message));
+}
+
+LRESULT ClearOpenFlagOnLeave(IDataMgr* data_mgr, const char* flag, LRESULT answer) {
   if (answer != 0) return answer;  // the page stays, and so does the flag
-  SetFlag(data_mgr_, "IsOpenFaxTab", false);
+  SetFlag(data_mgr, flag, false);
   return 0;
 }
 

@@ -21,6 +21,12 @@ struct SpecialPagesHooks {
   std::function<void(IDataMgr*)> on_leave;     // the special-pages rule check
 };
 void SetSpecialPagesHooks(SpecialPagesHooks hooks);
+SpecialPagesHooks GetSpecialPagesHooks();
+
+// What leaving a page whose open flag ("IsOpen...") is "True" while it is
+// shown answers: the base's answer; once the page may be left (0) the flag
+// becomes "False".
+LRESULT ClearOpenFlagOnLeave(IDataMgr* data_mgr, const char* flag, LRESULT answer);
 
 // Tabs whose tooltips are always off.
 template <class Base>
@@ -50,9 +56,6 @@ class CTabSepcialPage : public CDspTab {
   LRESULT OnSetActive(CMsgInfo& message) override;
   LRESULT OnKillActive(CMsgInfo& message) override;
 };
-class CTabWatermarkForm : public CDspTab {
-  using CDspTab::CDspTab;
-};
 class CTabFax : public CDspTab {
  public:
   using CDspTab::CDspTab;
@@ -61,10 +64,6 @@ class CTabFax : public CDspTab {
 };
 class CTabTrayOutput : public CNoToolTips<CDspTab> {
   using CNoToolTips<CDspTab>::CNoToolTips;
-};
-class CTabPerfectBinding : public CDspTab {
-  using CDspTab::CDspTab;
-  [[maybe_unused]] bool flag_ = false;
 };
 
 // A dialog that keeps an open-dialog flag: "True" from its initialisation
@@ -80,23 +79,12 @@ class CFlaggedDlg : public CDspDlg {
   const char* flag_;
 };
 
-#define QV_FLAGGED_DIALOG(Class, Flag)                                               \
-  class Class : public CFlaggedDlg {                                                 \
-   public:                                                                           \
-    Class(CSystemUIInfo* owner, IDataMgr* data_mgr, std::string name, bool editable) \
-        : CFlaggedDlg(owner, data_mgr, std::move(name), editable, Flag) {}           \
-  };
-QV_FLAGGED_DIALOG(CDlgAdvancedTraySelection, "IsOpenAdvancedTraySelection")
-#undef QV_FLAGGED_DIALOG
-
 #define QV_PLAIN_DISPLAY(Class, Base) \
   class Class : public Base {         \
    public:                            \
     using Base::Base;                 \
   };
 QV_PLAIN_DISPLAY(CDlgAbout, CDspDlg)
-QV_PLAIN_DISPLAY(CDlgProFileSettings, CDspPropPage)
-QV_PLAIN_DISPLAY(CDlgBodyFinishingSettings, CDspPropPage)
 #undef QV_PLAIN_DISPLAY
 
 }  // namespace Qvpf

@@ -28,18 +28,15 @@ const std::unordered_map<std::string, Maker<CDspBase>>& TabTable() {
       {"TAB_T007_Advanced_Mono", MakeTreeTab<CDspAdvanced>()},
       {"TAB_T008_AdvancedConfiguration", MakeTreeTab<CDspAdvancedConfiguration>()},
       {"TAB_T010_SpecialPages", MakeDisplay<CDspBase, CTabSepcialPage>()},
-      {"TAB_T014_WatermarkForm", MakeDisplay<CDspBase, CTabWatermarkForm>()},
       {"TAB_T012_Fax", MakeDisplay<CDspBase, CTabFax>()},
       {"TAB_T016_TrayOutput", MakeDisplay<CDspBase, CTabTrayOutput>()},
       {"TAB_T016_TrayOutput_Pellan", MakeDisplay<CDspBase, CTabTrayOutput>()},
-      {"TAB_T018_PerfectBinding", MakeDisplay<CDspBase, CTabPerfectBinding>()},
   };
   return *table;
 }
 
 const std::unordered_map<std::string, Maker<CDspDlg>>& DialogTable() {
   static const auto* table = new std::unordered_map<std::string, Maker<CDspDlg>>{
-      {"DLG_D066_AdvancedTraySelection", MakeDisplay<CDspDlg, CDlgAdvancedTraySelection>()},
       {"DLG_D029_About", MakeDisplay<CDspDlg, CDlgAbout>()},
       {"DLG_D029_About_QV", MakeDisplay<CDspDlg, CDlgAbout>()},
       {"DLG_D029_About_KVJ", MakeDisplay<CDspDlg, CDlgAbout>()},
@@ -49,8 +46,6 @@ const std::unordered_map<std::string, Maker<CDspDlg>>& DialogTable() {
 
 const std::unordered_map<std::string, Maker<CDspPropPage>>& PageTable() {
   static const auto* table = new std::unordered_map<std::string, Maker<CDspPropPage>>{
-      {"CTAB_C002_ProFileSettings", MakeDisplay<CDspPropPage, CDlgProFileSettings>()},
-      {"CTAB_C008_BodyFinishingSettings", MakeDisplay<CDspPropPage, CDlgBodyFinishingSettings>()},
   };
   return *table;
 }

@@ -29,6 +29,25 @@ bool CopyKeyword(const PrinterUserSection& section, IShellSettings& settings, co
 
 }  // namespace
 
+std::u16string QuoteCommandLineArgument(const std::u16string& text) {
+  std::u16string quoted = u"\"";
+  std::size_t backslashes = 0;
+  for (char16_t c : text) {
+    if (c == u'\\') {
+      ++backslashes;
+      continue;
+    }
+    // Backslashes before a quote are doubled and the quote escaped; others
+    // stand as they are.
+    quoted.append(c == u'"' ? backslashes * 2 + 1 : backslashes, u'\\');
+    backslashes = 0;
+    quoted.push_back(c);
+  }
+  quoted.append(backslashes * 2, u'\\');
+  quoted.push_back(u'"');
+  return quoted;
+}
+
 bool CBidiExe::Initialize(IShellSettings& settings) {
   printer_ = settings.GetPrinterHandle();
   if (!printer_) return false;
@@ -46,7 +65,7 @@ bool CBidiExe::Initialize(IShellSettings& settings) {
 
 bool CBidiExe::Execute(bool unattended) {
   if (program_path_.empty()) return false;
-  std::u16string parameters = u"\"" + printer_name_ + u"\"";
+  std::u16string parameters = QuoteCommandLineArgument(printer_name_);
   if (unattended) parameters += u" -u";
   const HINSTANCE result = ShellExecuteW(nullptr, nullptr, program_path_.c_str(), parameters.c_str(), nullptr, 5);
   return reinterpret_cast<INT_PTR>(result) > 32;

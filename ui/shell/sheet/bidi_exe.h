@@ -21,13 +21,19 @@ struct PrinterUserSection {
 };
 inline constexpr char16_t kPrinterBidiSection[] = u"Printer Bidi";
 
+// The text as one argument of a command line, in double quotes, read back
+// unchanged by the system's command-line splitting (CommandLineToArgvW):
+// a quote inside and the backslashes before it or before the closing quote
+// are escaped.
+std::u16string QuoteCommandLineArgument(const std::u16string& text);
+
 class CBidiExe {
  public:
   CBidiExe() = default;
   virtual ~CBidiExe() = default;
 
   bool Initialize(IShellSettings& settings);
-  // Starts the program with the printer's name in quotes, and " -u" when
+  // Starts the program with the printer's name quoted as one argument, and " -u" when
   // unattended; the program is not waited for.
   virtual bool Execute(bool unattended);
 
