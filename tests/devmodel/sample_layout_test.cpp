@@ -236,13 +236,9 @@ TEST_F(SampleLayout, EveryElementIsReachableAndNamesWhatExists) {
     Reach(dialog, reached);
   }
   // The header and footer dialog opens from a button the sample's tabs leave
-  // out.
-  Reach("DLG_D056_HeaderFooter", reached);
-  // The tab-margin, creep and web-address dialogs and the body and finishing
-  // page open by name from controls the sample's sheets leave out.
-  for (const char* element : {"DLG_D046_TabMarginShift", "DLG_D078_CreepSettings", "DLG_D075_EnterURL",
-                              "CTAB_C008_BodyFinishingSettings"}) {
-    Reach(element, reached);
+  // out; so do the image-settings dialog and the perfect-binding summary page.
+  for (const char* dialog : {"DLG_D056_HeaderFooter", "DLG_D049_ImageSettings", "CTAB_C010_PerfectBindingSummary"}) {
+    Reach(dialog, reached);
   }
   EXPECT_EQ(reached, defined);
 

@@ -184,8 +184,9 @@ TEST_F(SamplePrinter, LayoutNamesWhatExists) {
     check_sheet(h);
   }
   EXPECT_EQ(Values(nullptr, "*Tab:").size(), 9u);
-  // The job options' two pages and the perfect-binding body and finishing page.
-  EXPECT_EQ(Values(nullptr, "*PropPage:").size(), 3u);
+  // The job options' two pages, the perfect-binding body and finishing page
+  // and the perfect-binding summary page.
+  EXPECT_EQ(Values(nullptr, "*PropPage:").size(), 4u);
   EXPECT_EQ(Values(nullptr, "*Menu:").size(), 8u);
 }
 

@@ -203,11 +203,13 @@ void CComboBox::DrawItemBackground(const DRAWITEMSTRUCT& item, COLORREF& previou
 
 void CComboBox::DrawItemIcons(DRAWITEMSTRUCT& item) { DrawStateIcon(item); }
 
-HMODULE CComboBox::LayoutIconModule(UINT id) {
+HMODULE LayoutLibraryModule(IDataMgr* data_mgr, UINT id, LPCWSTR type) {
   std::u16string library;
-  if (!dataMgr->GetResourceDllName(u"Layout", library)) return nullptr;
-  return dataMgr->FindResourceModule(library, id, RT_GROUP_ICON, 0);
+  if (!data_mgr || !data_mgr->GetResourceDllName(u"Layout", library)) return nullptr;
+  return data_mgr->FindResourceModule(library, id, type, 0);
 }
+
+HMODULE CComboBox::LayoutIconModule(UINT id) { return LayoutLibraryModule(dataMgr, id, RT_GROUP_ICON); }
 
 void CComboBox::DrawStateIcon(const DRAWITEMSTRUCT& item) {
   const DisplayState state = dspInfo->GetOptionState(dspInfo->IndexFromPosition(item.itemID));
@@ -254,19 +256,32 @@ void CComboBox::AdjustTextRect(DRAWITEMSTRUCT& item) { item.rcItem.left = GetSys
 
 int CComboBox::GetIconColumnWidth() { return GetSystemMetrics(SM_CXSMICON) + 4; }
 
-int CComboBox::ComputeItemHeight(HDC dc) {
+int OwnerDrawItemHeight(HDC dc) {
   if (!dc) return 0;
   TEXTMETRICW metrics{};
   if (!GetTextMetricsW(dc, &metrics)) return 0;
   return MulDiv(metrics.tmHeight - 2, DpiY(dc), 96);
 }
 
-HICON CComboBox::LoadStateIcon(UINT id, int width, int height) {
+int CComboBox::ComputeItemHeight(HDC dc) { return OwnerDrawItemHeight(dc); }
+
+HICON LoadSizedIcon(LPCWSTR name, int width, int height) {
   if (IsVistaOrLater()) {
     HICON icon = nullptr;
-    return SUCCEEDED(LoadIconWithScaleDown(nullptr, MAKEINTRESOURCEW(id), width, height, &icon)) ? icon : nullptr;
+    return SUCCEEDED(LoadIconWithScaleDown(nullptr, name, width, height, &icon)) ? icon : nullptr;
   }
-  return static_cast<HICON>(LoadImageW(nullptr, MAKEINTRESOURCEW(id), IMAGE_ICON, width, height, LR_SHARED));
+  return static_cast<HICON>(LoadImageW(nullptr, name, IMAGE_ICON, width, height, LR_SHARED));
+}
+
+HICON CComboBox::LoadStateIcon(UINT id, int width, int height) {
+  return LoadSizedIcon(MAKEINTRESOURCEW(id), width, height);
+}
+
+void LimitIconToItemHeight(int item_height, int& width, int& height) {
+  if (item_height == 0) return;
+  const int limit = IsVistaOrLater() ? item_height - 1 : item_height;
+  width = std::min(width, limit);
+  height = std::min(height, limit);
 }
 
 void CComboBox::FitIconSize(int& width, int& height) {
@@ -274,10 +289,7 @@ void CComboBox::FitIconSize(int& width, int& height) {
   HDC dc = GetDC(controlWindow);
   const int item_height = ComputeItemHeight(dc);
   if (dc) ReleaseDC(controlWindow, dc);
-  if (item_height == 0) return;
-  const int limit = IsVistaOrLater() ? item_height - 1 : item_height;
-  width = std::min(width, limit);
-  height = std::min(height, limit);
+  LimitIconToItemHeight(item_height, width, height);
 }
 
 // --- Widths and tips ------------------------------------------------------------
@@ -303,17 +315,21 @@ void CComboBox::SetDropDownWidth(int widest) {
   }
 }
 
-int CComboBox::MeasureTextWidth(const std::u16string& text) {
-  if (!controlWindow) return 0;
-  HDC dc = GetDC(controlWindow);
+int MeasureTextInDialogFont(HWND control, HWND dialog, const std::u16string& text) {
+  if (!control) return 0;
+  HDC dc = GetDC(control);
   if (!dc) return 0;
   HGDIOBJ old = nullptr;
-  if (auto font = reinterpret_cast<HFONT>(SendMessageW(dialogWindow, WM_GETFONT, 0, 0))) old = SelectObject(dc, font);
+  if (auto font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0))) old = SelectObject(dc, font);
   RECT rect{0, 0, 0, 0};
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect, DT_CALCRECT);
   if (old) SelectObject(dc, old);
-  ReleaseDC(controlWindow, dc);
+  ReleaseDC(control, dc);
   return rect.right - rect.left;
+}
+
+int CComboBox::MeasureTextWidth(const std::u16string& text) {
+  return MeasureTextInDialogFont(controlWindow, dialogWindow, text);
 }
 
 void CComboBox::SetToolTip(CToolTip* tooltip) {

@@ -24,6 +24,24 @@ inline constexpr UINT kMarkedIconId = 28709;
 inline constexpr UINT kNotAllowedIconId = 32515;
 inline constexpr UINT kChangeIconId = 32516;
 
+// What the owner-drawn combo boxes and lists share.
+// The width DrawTextW gives `text` on a context of `control` with the font
+// of `dialog` (WM_GETFONT) selected; 0 without a context.
+int MeasureTextInDialogFont(HWND control, HWND dialog, const std::u16string& text);
+// The height of an owner-drawn entry for the context's font: the text height
+// less 2, as designed at 96 dpi, scaled to the context's vertical dpi; 0
+// without a context.
+int OwnerDrawItemHeight(HDC dc);
+// An icon of the system at width x height: LoadIconWithScaleDown from
+// Windows Vista on, before it LoadImageW (shared); null when there is none.
+HICON LoadSizedIcon(LPCWSTR name, int width, int height);
+// Limits an icon's width and height to an entry's height (one pixel less
+// from Windows Vista on); an entry height of 0 leaves them.
+void LimitIconToItemHeight(int item_height, int& width, int& height);
+// The module of the first "Layout" resource library that holds resource
+// `id` of `type`; null when none does.
+HMODULE LayoutLibraryModule(IDataMgr* data_mgr, UINT id, LPCWSTR type);
+
 class CComboBox : public CCtrlBase {
  public:
   CComboBox(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item)

@@ -1,11 +1,15 @@
 #include "ui/controls/list_box.h"
 
+#include <cstdlib>
+#include <vector>
+
 #include "constraints/cst_message.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/library.h"
 #include "settings/data_mgr.h"
+#include "ui/controls/combo_box.h"
 
 namespace Qvpf {
 namespace {
@@ -140,13 +144,10 @@ HICON CListBox::WarningIcon() {
 }
 
 HICON CListBox::MarkIcon() {
-  if (!markIcon && dataMgr) {
-    std::u16string layout;
-    if (dataMgr->GetResourceDllName(u"Layout", layout)) {
-      if (HMODULE module = dataMgr->FindResourceModule(layout, kMarkedOptionIcon, RT_GROUP_ICON, 0)) {
-        markIcon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(kMarkedOptionIcon), IMAGE_ICON,
-                                                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
-      }
+  if (!markIcon) {
+    if (HMODULE module = LayoutLibraryModule(dataMgr, kMarkedOptionIcon, RT_GROUP_ICON)) {
+      markIcon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(kMarkedOptionIcon), IMAGE_ICON,
+                                               GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
     }
   }
   return markIcon;
@@ -179,6 +180,51 @@ void CListBox::DrawItemText(const DRAWITEMSTRUCT& item) {
 }
 
 std::u16string CListBox::GetLineText(UINT line) { return dspInfo->GetOptionDisplayName(OptionOfLine(line)); }
+
+CIconicListBox::~CIconicListBox() = default;
+
+void CIconicListBox::SetItemHeights(HDC dc) {
+  if (!controlWindow || !dc) return;
+  const int height = MulDiv(iconLayout.itemHeight, GetDeviceCaps(dc, LOGPIXELSY), 96);
+  SendMessageW(controlWindow, LB_SETITEMHEIGHT, static_cast<WPARAM>(-1), MAKELPARAM(height, 0));
+  SendMessageW(controlWindow, LB_SETITEMHEIGHT, 0, MAKELPARAM(height, 0));
+}
+
+UINT CIconicListBox::IconOfLine(UINT line) {
+  UINT id = static_cast<UINT>(iconLayout.iconResource);
+  if (!dspInfo || dspInfo->GetOptionCount() == 0) return id;
+  std::vector<std::string> values;
+  const std::string option = dspInfo->GetOptionKeyword(OptionOfLine(line));
+  if (dataMgr->GetOptionAttribute(GetFeatureName(), option, "*Icon:", values) == S_OK && !values.empty()) {
+    id = static_cast<UINT>(std::strtoul(values.front().c_str(), nullptr, 10));
+  }
+  return id;
+}
+
+void CIconicListBox::DrawItemIcon(const DRAWITEMSTRUCT& item) {
+  const UINT id = IconOfLine(item.itemID);
+  if (id == 0 || id > 0xFFFF) return;
+  HMODULE module = LayoutLibraryModule(dataMgr, id, RT_GROUP_ICON);
+  if (!module) return;
+  auto icon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_ICON, 0, 0, 0));
+  if (!icon) return;
+  const int dpi_x = GetDeviceCaps(item.hDC, LOGPIXELSX);
+  const int dpi_y = GetDeviceCaps(item.hDC, LOGPIXELSY);
+  DrawIconEx(item.hDC, MulDiv(iconLayout.iconLeft, dpi_x, 96), item.rcItem.top, icon,
+             MulDiv(iconLayout.iconSize, dpi_x, 96), MulDiv(iconLayout.iconSize, dpi_y, 96), 0, nullptr, DI_NORMAL);
+  DestroyIcon(icon);
+}
+
+void CIconicListBox::DrawItemText(const DRAWITEMSTRUCT& item) {
+  const int mode = SetBkMode(item.hDC, TRANSPARENT);
+  RECT rect = item.rcItem;
+  rect.left = MulDiv(iconLayout.textLeft, GetDeviceCaps(item.hDC, LOGPIXELSX), 96);
+  // The name of the line's own option (the one whose icon is drawn), hidden
+  // options passed over.
+  const std::u16string text = GetLineText(item.itemID);
+  DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &rect, DT_SINGLELINE | DT_VCENTER);
+  SetBkMode(item.hDC, mode);
+}
 
 unsigned char CListView::GetDisplayFlags() {
   if (!dspInfo) return 0;

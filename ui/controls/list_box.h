@@ -5,6 +5,10 @@
 // a small state icon before each option: the system warning icon for an
 // option not allowed now, the layout library's icon 28709 for a marked one.
 //
+// CIconicListBox draws a picture before each option's name: the option's
+// "*Icon:" or the list's own default icon, at the positions and sizes its
+// layout gives in 96-dpi units.
+//
 // CListView is the base of report-style list views whose rows belong to the
 // derived classes: it refreshes on a new feature or state only and takes the
 // list's notifications without acting on them.
@@ -60,6 +64,37 @@ class CListBox : public CCtrlBase {
   HICON warningIcon = nullptr;
   HICON extraIcon = nullptr;
   HICON markIcon = nullptr;
+};
+
+// The five values of an iconic list, in 96-dpi units.
+struct IconListLayout {
+  int iconResource = 0;  // the default icon
+  int iconSize = 0;
+  int itemHeight = 0;
+  int textLeft = 0;
+  int iconLeft = 0;
+};
+
+class CIconicListBox : public CListBox {
+ public:
+  CIconicListBox(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item,
+                 IconListLayout layout = {})
+      : CListBox(owner_info, data_mgr, dialog, std::move(item)), iconLayout(layout) {}
+  ~CIconicListBox() override;
+
+  const IconListLayout& GetIconLayout() const { return iconLayout; }
+  // The line's option's "*Icon:" (first value, decimal) or the default icon,
+  // loaded at its own size from the layout library for this one drawing.
+  void DrawItemIcon(const DRAWITEMSTRUCT& item) override;
+  void DrawItemText(const DRAWITEMSTRUCT& item) override;
+  // Every line (and line 0) as high as the layout's item height.
+  void SetItemHeights(HDC dc) override;
+
+ protected:
+  // The icon id of a line's option.
+  UINT IconOfLine(UINT line);
+
+  IconListLayout iconLayout;
 };
 
 class CListView : public CCtrlBase {

@@ -66,4 +66,15 @@ bool FormatUnitValue(const UnitLength& length, std::string& out, int decimals, i
   return true;
 }
 
+std::string FormatMetricMagnitude(std::uint64_t millimetres, int decimals, int unit) {
+  UnitLength length;
+  length.decimalSeparator = '.';
+  length.millimetres = millimetres;
+  length.inches = millimetres * 1000000 / 254000;
+  length.halfUp = true;
+  std::string text;
+  FormatUnitValue(length, text, decimals, unit);
+  return text;
+}
+
 }  // namespace Qvpf

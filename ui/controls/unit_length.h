@@ -24,5 +24,9 @@ struct UnitLength {
 std::uint64_t RoundUnitValue(const UnitLength& length, int decimals, int unit);
 // The text of the length (at most 63 characters); always true.
 bool FormatUnitValue(const UnitLength& length, std::string& out, int decimals, int unit);
+// The text of a magnitude in thousandths of a millimetre in `unit`, rounded
+// half up, with "." as separator (the inch field is the metric one times
+// 1000000 / 254000, in 64 bits).
+std::string FormatMetricMagnitude(std::uint64_t millimetres, int decimals, int unit);
 
 }  // namespace Qvpf

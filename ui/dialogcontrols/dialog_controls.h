@@ -36,6 +36,7 @@
 #include "ui/dialogcontrols/header_footer_controls.h"
 #include "ui/dialogcontrols/generic_bases.h"
 #include "ui/dialogcontrols/graphics_controls.h"
+#include "ui/dialogcontrols/image_settings_controls.h"
 #include "ui/dialogcontrols/job_type_controls.h"
 #include "ui/dialogcontrols/mailbox_controls.h"
 #include "ui/dialogcontrols/margin_controls.h"
@@ -46,6 +47,7 @@
 #include "ui/dialogcontrols/owns_handler.h"
 #include "ui/dialogcontrols/paper_zoom_controls.h"
 #include "ui/dialogcontrols/paper_summary.h"
+#include "ui/dialogcontrols/pb_summary_list.h"
 #include "ui/dialogcontrols/perfect_binding_controls.h"
 #include "ui/dialogcontrols/separator_controls.h"
 #include "ui/dialogcontrols/sp_dialog_controls.h"
@@ -246,18 +248,6 @@ class CActionBitmap_Corporation : public bases::CActionBitmap {
 };
 
 class CBitmapCtrl_Favorites : public bases::CBitmapCtrl {
- public:
-  using Base = bases::CBitmapCtrl;
-  using Base::Base;
-};
-
-class CBitmapCtrl_ImageSettingsPreview : public bases::CBitmapCtrl {
- public:
-  using Base = bases::CBitmapCtrl;
-  using Base::Base;
-};
-
-class CBitmapCtrl_Lightness : public bases::CBitmapCtrl {
  public:
   using Base = bases::CBitmapCtrl;
   using Base::Base;
@@ -575,12 +565,6 @@ class CListBox_DualColorHue : public bases::CIconicListBox {
 class CListBox_ImageType : public bases::CIconicListBox {
  public:
   using Base = bases::CIconicListBox;
-  using Base::Base;
-};
-
-class CListBox_PB_Summary : public bases::CListBox {
- public:
-  using Base = bases::CListBox;
   using Base::Base;
 };
 

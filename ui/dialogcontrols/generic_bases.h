@@ -30,15 +30,6 @@
 
 namespace Qvpf {
 
-// The five values of an iconic list, in 96-dpi units.
-struct IconListLayout {
-  int iconResource = 0;
-  int iconSize = 0;
-  int itemHeight = 0;
-  int textLeft = 0;
-  int iconLeft = 0;
-};
-
 namespace pending {
 
 // A control whose caption suffix is string 3 (combo boxes, lists, trees,
@@ -49,16 +40,6 @@ class CCaptionedCtrl : public CCtrlBase {
       : CCtrlBase(owner_info, data_mgr, dialog, std::move(item), 3) {}
 };
 
-class CIconicListBox : public ::Qvpf::CListBox {
- public:
-  CIconicListBox(CSystemUIInfo* owner_info, IDataMgr* data_mgr, HWND dialog, std::string item,
-                 IconListLayout layout = {})
-      : ::Qvpf::CListBox(owner_info, data_mgr, dialog, std::move(item)), iconLayout(layout) {}
-  const IconListLayout& GetIconLayout() const { return iconLayout; }
-
- protected:
-  IconListLayout iconLayout;
-};
 class CRadioButtons_Option : public ::Qvpf::CRadioButtons {
  public:
   using ::Qvpf::CRadioButtons::CRadioButtons;
@@ -114,6 +95,7 @@ using CEditBox_Summary = pending::CEditBox_Summary;
 using CEditComboBox_Favorite = pending::CEditComboBox_Favorite;
 using CEditComboBox = ::Qvpf::CEditComboBox;
 using CIconicComboBox = ::Qvpf::CIconicComboBox;
+using CIconicListBox = ::Qvpf::CIconicListBox;
 using CListBox = ::Qvpf::CListBox;
 using CListView = ::Qvpf::CListView;
 using CSliderCtrl = ::Qvpf::CSliderCtrl;
@@ -122,7 +104,6 @@ using CTreeView = ::Qvpf::CTreeView;
 using CClickIconCtrl = ::Qvpf::CClickIconCtrl;
 using CIconCtrl = ::Qvpf::CIconCtrl;
 // Not built yet: the stand-ins.
-using CIconicListBox = pending::CIconicListBox;
 using CRadioButtons_Option = pending::CRadioButtons_Option;
 }  // namespace bases
 

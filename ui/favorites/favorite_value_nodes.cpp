@@ -33,10 +33,6 @@ bool IsOneOf(const std::string& value, std::initializer_list<const char*> names)
   return std::any_of(names.begin(), names.end(), [&](const char* name) { return value == name; });
 }
 
-// The imperial magnitude (hundred-thousandths of an inch) of a metric one
-// (thousandths of a millimetre).
-std::uint64_t ToInches(std::uint64_t millimetres) { return millimetres * 1000000 / 254000; }
-
 std::uint64_t Magnitude(std::int64_t value) { return static_cast<std::uint64_t>(value < 0 ? -value : value); }
 
 // The text of a length in "Units": inches with two decimals, millimetres
@@ -146,14 +142,7 @@ bool DecodeFont(const std::string& hex, FavoriteFont& font) {
 // Formatting
 
 std::u16string FormatFavoriteLength(std::uint64_t millimetres, bool negative, int decimals, int unit) {
-  UnitLength length;
-  length.decimalSeparator = '.';
-  length.millimetres = millimetres;
-  length.inches = ToInches(millimetres);
-  length.halfUp = true;
-  std::string text;
-  FormatUnitValue(length, text, decimals, unit);
-  return Wide((negative ? "-" : "") + text);
+  return Wide((negative ? "-" : "") + FormatMetricMagnitude(millimetres, decimals, unit));
 }
 
 std::u16string FormatFavoriteNumber(IDataMgr* data_mgr, const std::string& feature, int value) {

@@ -842,6 +842,10 @@ const Raster* WindowSurface(HWND hwnd);
 // without it such arguments fail.
 void SetSystemColorSource(COLORREF (*get_sys_color)(int index));
 
+// For tests: how many objects of a type (OBJ_PAL, OBJ_BITMAP, ...) exist,
+// stock objects left out.
+std::size_t ObjectCount(DWORD type);
+
 // For tests: the pixels of a bitmap, and of what a context draws on (its
 // selected bitmap, its window surface, its printer page); null for others.
 const Raster* BitmapRaster(HBITMAP bitmap);

@@ -135,7 +135,7 @@ void CloseSurface(Surface& s) {
 std::optional<std::pair<DibFormat, Raster>> CallerDib(Dc* dc, const BITMAPINFO* info, const void* bits, UINT usage,
                                                       UINT rows = 0) {
   if (!info || !bits) return std::nullopt;
-  auto format = ParseDibInfo(reinterpret_cast<const BYTE*>(info), kCallerInfo);
+  auto format = ParseDibInfo(reinterpret_cast<const BYTE*>(info), kCallerInfo, DibEntrySize(usage));
   if (!format) return std::nullopt;
   if (usage == DIB_PAL_COLORS) {
     auto palette = dc ? PaletteOf(*dc) : std::vector<PALETTEENTRY>{};
@@ -271,7 +271,7 @@ BOOL Blit(HDC dest, int x, int y, int width, int height, HDC src, int src_x, int
 
 HBITMAP MakeDibSection(Dc* dc, const BITMAPINFO* info, UINT usage, void** bits) {
   if (bits) *bits = nullptr;
-  auto format = ParseDibInfo(reinterpret_cast<const BYTE*>(info), kCallerInfo);
+  auto format = ParseDibInfo(reinterpret_cast<const BYTE*>(info), kCallerInfo, DibEntrySize(usage));
   if (!format) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -459,7 +459,7 @@ int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits, 
   auto d = dc ? FindDc(dc) : nullptr;
   auto b = FindAs<Bitmap>(bitmap, OBJ_BITMAP);
   if (!b || !info || !bits) return 0;
-  auto format = ParseDibInfo(reinterpret_cast<const BYTE*>(info), kCallerInfo);
+  auto format = ParseDibInfo(reinterpret_cast<const BYTE*>(info), kCallerInfo, DibEntrySize(usage));
   if (!format) return 0;
   int height = format->height();
   if (start >= UINT(height)) return 0;
@@ -513,7 +513,7 @@ int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int src_x
   Lock lock(st.mutex);
   Surface d;
   if (!OpenSurface(dc, &d)) return 0;
-  auto format = ParseDibInfo(reinterpret_cast<const BYTE*>(info), kCallerInfo);
+  auto format = ParseDibInfo(reinterpret_cast<const BYTE*>(info), kCallerInfo, DibEntrySize(usage));
   if (!format || !bits) return 0;
   // The bits hold `lines` rows beginning with scan `start`.
   if (start >= UINT(format->height())) return 0;

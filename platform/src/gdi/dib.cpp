@@ -71,7 +71,7 @@ void DefaultMasks(DibFormat* f) {
 
 }  // namespace
 
-std::optional<DibFormat> ParseDibInfo(const BYTE* info, std::size_t available) {
+std::optional<DibFormat> ParseDibInfo(const BYTE* info, std::size_t available, std::size_t entry_size) {
   if (!info || available < sizeof(BITMAPINFOHEADER)) return std::nullopt;
   DibFormat f;
   DWORD size;
@@ -114,9 +114,10 @@ std::optional<DibFormat> ParseDibInfo(const BYTE* info, std::size_t available) {
   if (h.biBitCount <= 8) {
     std::size_t count = h.biClrUsed ? h.biClrUsed : (1u << h.biBitCount);
     if (count > (1u << h.biBitCount)) return std::nullopt;
-    if (available - offset < count * 4) return std::nullopt;
+    if (available - offset < count * entry_size) return std::nullopt;
     f.colors.resize(count);
-    std::memcpy(f.colors.data(), info + offset, count * 4);
+    // A table of palette indexes is the caller's to resolve.
+    if (entry_size == 4) std::memcpy(f.colors.data(), info + offset, count * 4);
   }
   return f;
 }
@@ -268,7 +269,8 @@ Raster Resample(const Raster& source, int width, int height) {
   if (source.width == 0 || source.height == 0) return out;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      out.At(x, y) = source.At(int(std::int64_t(x) * source.width / width), int(std::int64_t(y) * source.height / height));
+      out.At(x, y) =
+          source.At(int(std::int64_t(x) * source.width / width), int(std::int64_t(y) * source.height / height));
   return out;
 }
 

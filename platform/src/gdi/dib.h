@@ -24,9 +24,13 @@ struct DibFormat {
 // Parses a BITMAPINFO (header, masks and colour table) of the supported
 // depths (1, 4, 8, 16, 24, 32 bits; BI_RGB, and BI_BITFIELDS for 16 and 32).
 // available: how many bytes the info may take (kCallerInfo for a
-// BITMAPINFO a caller hands over, whose size the header itself gives).
+// BITMAPINFO a caller hands over, whose size the header itself gives);
+// entry_size: 4 for a table of RGBQUADs, 2 for one of palette indexes
+// (DIB_PAL_COLORS: the colours are left black for the caller to fill).
 constexpr std::size_t kCallerInfo = static_cast<std::size_t>(-1) / 2;
-std::optional<DibFormat> ParseDibInfo(const BYTE* info, std::size_t available);
+std::optional<DibFormat> ParseDibInfo(const BYTE* info, std::size_t available, std::size_t entry_size = 4);
+// The table entry size of a DIB usage (DIB_RGB_COLORS, DIB_PAL_COLORS).
+constexpr std::size_t DibEntrySize(UINT usage) { return usage == DIB_PAL_COLORS ? 2 : 4; }
 // The bytes of a BITMAPINFO for a format (header, masks, colour table).
 std::vector<BYTE> DibInfoBytes(const DibFormat& format);
 

@@ -232,6 +232,16 @@ void SetSystemColorSource(COLORREF (*get_sys_color)(int index)) {
   s.sys_color = get_sys_color;  // kept over resets: User installs it once
 }
 
+std::size_t ObjectCount(DWORD type) {
+  State& s = GetState();
+  Lock lock(s.mutex);
+  std::size_t count = 0;
+  for (const auto& [handle, object] : s.objects) {
+    if (object->type == type && !object->stock) ++count;
+  }
+  return count;
+}
+
 }  // namespace plat::gdi
 
 using namespace plat::gdi;

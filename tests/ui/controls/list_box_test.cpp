@@ -169,6 +169,78 @@ TEST_F(ListBoxTest, DrawRequestsOtherThanWholeLinesOrSelectionsDrawNothing) {
   ReleaseDC(Item(73), item.hDC);
 }
 
+// The iconic list: icons from the layout library at the layout's place and
+// size in 96-dpi units, the option's "*Icon:" or the default one.
+class IconicListBoxTest : public ListBoxTest {
+ protected:
+  static constexpr std::uint32_t kDefaultRed = 0xC02020;
+  static constexpr std::uint32_t kOwnGreen = 0x20A040;
+  void SetUp() override {
+    qvtest::AddIcon(data.layout_library, 500, 11, 36, kDefaultRed);
+    qvtest::AddIcon(data.layout_library, 501, 12, 36, kOwnGreen);
+    ListBoxTest::SetUp();
+    auto& f = data.features["Media"];
+    f.option_attributes["Thick"]["*Icon:"] = {"501"};
+    f.option_attributes["Film"]["*Icon:"] = {"777"};  // not in the library: nothing drawn
+    // The first option is hidden: line 0 shows "Thick".
+    f.option_kinds["Plain"] = Qvpf::kConstraintHide;
+    data.settings["Media"] = "Film";
+  }
+  // The text run drawn for `text` on the list (its left edge), -1 when none.
+  LONG RunLeft(HWND list, const std::u16string& text) {
+    LONG left = -1;
+    for (const auto& run : plat::gdi::TextRuns()) {
+      if (run.window == list && run.text == text) left = run.bounds.left;
+    }
+    return left;
+  }
+};
+
+TEST_F(IconicListBoxTest, EachLineShowsItsOptionsIconAndNameAtTheLayoutsPlaces) {
+  const struct {
+    int dpi;
+    int height;     // 38 at 96 dpi
+    int icon_left;  // 18
+    int icon_size;  // 36
+    int text_left;  // 57
+  } cases[] = {{96, 38, 18, 36, 57}, {144, 57, 27, 54, 86}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(plat::SetScreenDpi(c.dpi));
+    plat::gdi::ClearTextRuns();
+    HWND window = Item(73);
+    {
+      Qvpf::CIconicListBox list(&owner, &data, dialog, "LST_Drawn", Qvpf::IconListLayout{500, 36, 38, 57, 18});
+      Open(list);
+      EXPECT_EQ(SendMessageW(window, LB_GETITEMHEIGHT, 0, 0), c.height) << c.dpi;
+      EXPECT_EQ(SendMessageW(window, LB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0), c.height) << c.dpi;
+      SendMessageW(window, WM_PAINT, 0, 0);
+      const int thick = LineRect(window, 0).top;
+      const int glossy = LineRect(window, 1).top;
+      const int film = LineRect(window, 2).top;
+      // Thick has its own icon, Glossy none of its own: the default one.
+      EXPECT_EQ(Pixel(window, c.icon_left, thick), kOwnGreen) << c.dpi;
+      EXPECT_EQ(Pixel(window, c.icon_left + c.icon_size - 1, thick + c.icon_size - 1), kOwnGreen) << c.dpi;
+      EXPECT_NE(Pixel(window, c.icon_left + c.icon_size, thick + 1), kOwnGreen) << c.dpi;
+      EXPECT_NE(Pixel(window, c.icon_left - 1, thick + 1), kOwnGreen) << c.dpi;
+      EXPECT_EQ(Pixel(window, c.icon_left + 1, glossy + 1), kDefaultRed) << c.dpi;
+      // Film names an icon the library lacks (its line is in sight at 96 dpi).
+      RECT client{};
+      GetClientRect(window, &client);
+      if (film + 1 < client.bottom) {
+        EXPECT_NE(Pixel(window, c.icon_left + 1, film + 1), kDefaultRed) << c.dpi;
+        EXPECT_NE(Pixel(window, c.icon_left + 1, film + 1), kOwnGreen) << c.dpi;
+      } else {
+        EXPECT_EQ(c.dpi, 144);
+      }
+      // Each line's text is its own option's name, hidden options passed over.
+      EXPECT_EQ(RunLeft(window, u"Thick"), c.text_left) << c.dpi;
+      EXPECT_EQ(RunLeft(window, u"Glossy"), c.text_left) << c.dpi;
+      EXPECT_EQ(RunLeft(window, u"Plain"), -1) << c.dpi;
+    }
+  }
+  plat::SetScreenDpi(96);
+}
+
 class ListViewTest : public qvtest::ListControlsTest {};
 
 TEST_F(ListViewTest, RefreshesOnANewFeatureOrStateOnlyAndSwallowsNotifications) {
