@@ -1,6 +1,7 @@
 #include "ui/pages/perfect_binding_pages.h"
 
 #include <list>
+#include <stdexcept>
 #include <vector>
 
 #include "constraints/cst_numbered_messages.h"
@@ -68,7 +69,11 @@ LRESULT CDlgBodyFinishingSettings::OnInitDialog(CMsgInfo& message) {
       // Every feature of the perfect-binding tab whose option is no longer
       // valid goes back to its default.
       std::list<std::string> features;
-      data_mgr_->CollectLayoutFeatures(kBindingTab, features, 0);
+      try {
+        data_mgr_->CollectLayoutFeatures(kBindingTab, features, 0);
+      } catch (const std::invalid_argument&) {
+        features.clear();  // a layout without the perfect-binding tab
+      }
       for (const std::string& feature : features) {
         if (!IsInvalidOption(data_mgr_, feature)) continue;
         std::vector<std::string> values;
