@@ -268,14 +268,7 @@ OPTTYPE* CDspAdvanced::CreateRangeOptType(const std::string& feature) {
 
 bool CDspAdvanced::CreateOptItem(const std::string& item, bool include) {
   if (item == "ND_T007_DocumentOption") {
-    OPTITEM line{};
-    line.cbSize = sizeof(OPTITEM);
-    const DWORD level = data_mgr_->GetLayoutLevel(item);
-    line.Level = static_cast<BYTE>(level >= 2 ? level - 2 : 0);
-    line.Flags = OPTIF_CALLBACK;
-    CTreeItemInfo* info = CreateItemInfo(item);
-    line.UserData = reinterpret_cast<ULONG_PTR>(info);
-    line.pName = info->display_name.data();
+    OPTITEM line = NewItemLine(item);
     line.Sel = static_cast<LONG>(kDocumentOptionIcon);
     AddOptItem(line);
     std::list<std::string> children;

@@ -299,6 +299,18 @@ CTreeItemInfo* CDspTreeTab::CreateItemInfo(const std::string& item) {
   return infos_.back().get();
 }
 
+OPTITEM CDspTreeTab::NewItemLine(const std::string& item) {
+  OPTITEM line{};
+  line.cbSize = sizeof(OPTITEM);
+  const DWORD level = data_mgr_->GetLayoutLevel(item);
+  line.Level = static_cast<BYTE>(level >= 2 ? level - 2 : 0);
+  line.Flags = OPTIF_CALLBACK;
+  CTreeItemInfo* info = CreateItemInfo(item);
+  line.UserData = reinterpret_cast<ULONG_PTR>(info);
+  line.pName = info->display_name.data();
+  return line;
+}
+
 bool CDspTreeTab::CreateOptItem(const std::string& item, bool include) {
   if (!include && data_mgr_->GetLayoutTypeID(item) != kLayoutTypeNode) return false;
   std::string feature;
@@ -310,14 +322,8 @@ bool CDspTreeTab::CreateOptItem(const std::string& item, bool include) {
       return false;
     }
   }
-  OPTITEM line{};
-  line.cbSize = sizeof(OPTITEM);
-  const DWORD level = data_mgr_->GetLayoutLevel(item);
-  line.Level = static_cast<BYTE>(level >= 2 ? level - 2 : 0);
-  line.Flags = OPTIF_CALLBACK;
-  CTreeItemInfo* info = CreateItemInfo(item);
-  line.UserData = reinterpret_cast<ULONG_PTR>(info);
-  line.pName = info->display_name.data();
+  OPTITEM line = NewItemLine(item);
+  CTreeItemInfo* info = reinterpret_cast<CTreeItemInfo*>(line.UserData);
   bool children_included = include;
   if (bound) {
     line.pOptType = CreateOptType(feature, *info);

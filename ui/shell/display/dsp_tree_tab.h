@@ -133,6 +133,9 @@ class CDspTreeTab : public CDspBase {
   virtual void AddOptItem(const OPTITEM& line) { items_.push_back(line); }
   virtual std::vector<OPTITEM>& GetOptItems() { return items_; }
   virtual CTreeItemInfo* CreateItemInfo(const std::string& item);
+  // A line of the layout item at its level, with its information and name
+  // and the callback flag; the caller fills in the rest.
+  OPTITEM NewItemLine(const std::string& item);
   virtual EXTCHKBOX* CreateExtCheckBox(CTreeItemInfo& info);
   virtual EXTPUSH* CreateExtPush(CTreeItemInfo& info);
   virtual void SetItemsTitle(const std::u16string& title) { items_title_ = title; }
