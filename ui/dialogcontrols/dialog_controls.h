@@ -259,7 +259,6 @@ class CBitmapCtrl_OutputColor : public bases::CSelectOptionBitmap {
   using Base::Base;
 };
 
-
 // Chooses a profile file until a usable one is chosen or the user cancels.
 class CButton_BrowseProFile : public bases::CButton {
  public:
@@ -332,7 +331,6 @@ class CButton_EditWM : public bases::CButton {
   LRESULT OnCommand(CMsgInfo& message) override;
 };
 
-
 // Opens the Edit Watermark dialog for a new watermark while the list has
 // room (message 29 when it is full).
 class CButton_NewWM : public HoldsWatermarks<bases::CButton> {
@@ -401,13 +399,11 @@ class CButton_OpenStampColor : public bases::CButton {
   virtual void ChooseColor();
 };
 
-
 class CButton_SPSelectPaper : public bases::CButtonSummary {
  public:
   using Base = bases::CButtonSummary;
   using Base::Base;
 };
-
 
 // Perfect binding on or off through the constraint engine, which may ask
 // "WARNING_118" (CCstMessageCreator_EnablePerfectBinding).
@@ -424,8 +420,6 @@ class CCstMessageCreator_EnablePerfectBinding : public CCstMessageCreator {
   using CCstMessageCreator::CCstMessageCreator;
   std::unique_ptr<CCstMessage> CreateMessage(int kind, const std::string& name) override;
 };
-
-
 
 // The image orders, the two horizontal ones of 2-up pages with texts of
 // their own (strings 13423 and 13424).
@@ -492,16 +486,11 @@ class CComboBox_ProFile : public OwnsHandler<bases::CComboBox, ::Qvpf::CCstHandl
   std::u16string GetFileName();
 };
 
-
 class CEditBox_FormFolder : public bases::CEditBoxMBCS {
  public:
   using Base = bases::CEditBoxMBCS;
   using Base::Base;
 };
-
-
-
-
 
 // The name of the current watermark (the no-watermark text when none);
 // opens the watermark menu.  A chosen watermark switches universal emphasis
@@ -547,7 +536,6 @@ class CEditBox_WmName : public bases::CEditBoxMBCS {
   virtual void ShowTextError();
 };
 
-
 class CIconicComboBox_ImageOrder : public bases::CIconicComboBox {
  public:
   using Base = bases::CIconicComboBox;
@@ -560,7 +548,6 @@ class CListBox_DualColorHue : public bases::CIconicListBox {
   using Base = bases::CIconicListBox;
   using Base::Base;
 };
-
 
 class CListBox_ImageType : public bases::CIconicListBox {
  public:
@@ -653,14 +640,12 @@ class CRadioButtons_Divide : public OwnsHandler<bases::CRadioButtons, ::Qvpf::CC
   using Base::Base;
 };
 
-
 class CRadioButtons_PageLayout : public bases::CRadioButtons {
  public:
   using Base = bases::CRadioButtons;
   using Base::Base;
   bool Initialize(CToolTip* tooltip) override;
 };
-
 
 // The profile mode; switching to "ICCFile" checks both profile files.
 class CRadioButtons_ProFileSettings
@@ -698,7 +683,6 @@ class CStaticText_Favorites : public bases::CStaticTextTitle {
   using Base = bases::CStaticTextTitle;
   using Base::Base;
 };
-
 
 // A new printer-status button for the item.
 std::unique_ptr<CButton_PrinterStatus> CreatePrinterStatusButton(CSystemUIInfo* owner, IDataMgr* data_mgr, HWND dialog,
