@@ -19,7 +19,8 @@ using Qvpf::SettingsKind;
 using Qvpf::SettingsStore;
 
 const char kDescription[] =
-    "*Feature: Must\n{\n  *OEMDataType: OEMDM_MUST\n  *InputType: PickOne\n  *DefaultOption: B\n  *Option: A\n  *Option: B\n}\n"
+    "*Feature: Must\n{\n  *OEMDataType: OEMDM_MUST\n  *InputType: PickOne\n  *DefaultOption: B\n  *Option: A\n  "
+    "*Option: B\n}\n"
     "*Feature: Data\n{\n  *OEMDataType: PRINTERDATA\n  *InputType: PickOne\n  *Option: X\n  *Option: Y\n}\n"
     "*Feature: Doc\n{\n  *OEMDataType: EXTERNAL\n  *Option: X\n}\n"
     "*Feature: Prn\n{\n  *OEMDataType: EXTERNAL\n  *Featuretype: PRINTER_PROPERTY\n  *Option: X\n}\n"
@@ -165,15 +166,22 @@ TEST_F(SettingsTable, AttachedSectionHoldsStoreZero) {
   ASSERT_EQ(table_->GetOption(nullptr, 0, "Must", &text), S_OK);
   EXPECT_STREQ(text, "A");
 
-  // A section too small for the store's data is not taken: the first one
-  // stays attached.
+  // A section too small for the store's data is not taken, and the first
+  // one is let go: store 0 answers nothing and the first section keeps its
+  // bytes.
   std::vector<BYTE> small(32, 0);
   ASSERT_TRUE(Qvpf::WriteFreshPrivateDevmodeHeader(small.data(), 32, std::nullopt));
   table_->AttachDevmode(small.data());
-  ASSERT_EQ(table_->SetOption(nullptr, 0, "Must", "B"), S_OK);
-  EXPECT_NE(section, with_a);
+  EXPECT_EQ(table_->SetOption(nullptr, 0, "Must", "B"), E_FAIL);
+  EXPECT_EQ(table_->GetOption(nullptr, 0, "Must", &text), E_FAIL);
+  EXPECT_EQ(section, with_a);
+  // The other stores still answer.
+  EXPECT_EQ(table_->GetOption(nullptr, 0, "Data", &text), S_OK);
+
+  // A section that fits is taken again.
+  table_->AttachDevmode(section.data());
   ASSERT_EQ(table_->GetOption(nullptr, 0, "Must", &text), S_OK);
-  EXPECT_STREQ(text, "B");
+  EXPECT_STREQ(text, "A");
 }
 
 TEST_F(SettingsTable, BinaryValuesAreHexText) {
