@@ -184,6 +184,22 @@ TEST_F(SettingsTable, AttachedSectionHoldsStoreZero) {
   EXPECT_STREQ(text, "A");
 }
 
+// The rule by which others check a section before they hand it over: its
+// size covers the header and the devmode store's data, as the table lays
+// that store out.
+TEST_F(SettingsTable, ASectionFitsWhenItHoldsTheDevmodeStore) {
+  const DWORD data = table_->Store(SettingsStore::DevmodeMust)->GetDataSize();
+  ASSERT_GT(data, 0u);
+  EXPECT_EQ(Qvpf::DevmodeStoreDataSize(description_.get(), nullptr), data);
+  EXPECT_EQ(Qvpf::DevmodeStoreDataSize(nullptr, nullptr), 0u);
+  std::vector<BYTE> section(32, 0);
+  for (const DWORD size : {32 + data - 1, 32 + data}) {
+    ASSERT_TRUE(Qvpf::WriteFreshPrivateDevmodeHeader(section.data(), size, std::nullopt));
+    EXPECT_EQ(Qvpf::PrivateDevmodeSectionFits(section.data(), data), size == 32 + data) << size;
+  }
+  EXPECT_FALSE(Qvpf::PrivateDevmodeSectionFits(nullptr, 0));
+}
+
 TEST_F(SettingsTable, BinaryValuesAreHexText) {
   const BYTE bytes[] = {0x0A, 0xFF};
   ASSERT_EQ(table_->SetBinary("Counted", bytes, 2), S_OK);
