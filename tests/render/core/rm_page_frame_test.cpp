@@ -21,6 +21,8 @@ class RmPageFrameTest : public JobPageFixture {
   std::vector<std::string> JobFromFirstPage(pclxl::Decoded* decoded = nullptr) {
     const auto d = pclxl::Decode(Flushed());
     EXPECT_TRUE(d.ok) << d.error;
+    const auto check = pclxl::CheckJob(Flushed());
+    EXPECT_TRUE(check.ok()) << check.Text();
     auto all = Sequence(d);
     if (decoded) *decoded = d;
     const auto first = std::find_if(all.begin(), all.end(),
@@ -35,7 +37,6 @@ class RmPageFrameTest : public JobPageFixture {
   static std::vector<std::string> Transform() {
     return {"SetPageRotation", "SetPageDefaultCTM", "SetPageOrigin", "SetPageScale", "SetPageRotation"};
   }
-
 };
 
 TEST_F(RmPageFrameTest, OnePageJob) {

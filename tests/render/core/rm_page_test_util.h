@@ -19,6 +19,7 @@
 #include "rm_stream_test_util.h"
 #include "support/description_test_util.h"
 #include "support/devdata_writer.h"
+#include "support/pclxl/pclxl_checker.h"
 #include "support/pclxl/pclxl_decoder.h"
 
 namespace qvtest {
@@ -156,6 +157,11 @@ class PageFixture : public StreamFixture {
     const auto job = Flushed();
     bytes.insert(bytes.end(), job.begin(), job.end());
     if (in_page) bytes.push_back(0x44);
+    // Pages the job wrote itself are checked as a printer reads them.
+    if (!in_page) {
+      const auto check = pclxl::CheckJob(bytes, options);
+      EXPECT_TRUE(check.ok()) << check.Text();
+    }
     return pclxl::Decode(bytes, options);
   }
   static std::vector<std::string> Comments(const pclxl::Decoded& d) {

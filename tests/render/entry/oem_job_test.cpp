@@ -11,6 +11,7 @@
 #include "render/core/text/rm_font_list.h"
 #include "render/entry/oem_pdev.h"
 #include "render/entry/oem_uni3.h"
+#include "support/pclxl/pclxl_checker.h"
 #include "support/forms_printer_util.h"
 #include "support/render_harness/render_harness.h"
 
@@ -48,6 +49,8 @@ TEST_F(RenderJobTest, AVectorPageBecomesOnePageOfTheSpooledStream) {
   const JobResult job = harness.Run({DrawRectangle});
   ASSERT_TRUE(job.ok) << job.error;
   ASSERT_TRUE(job.decoded.ok) << job.decoded.error;
+  const pclxl::CheckReport check = pclxl::CheckJob(job.bytes);
+  EXPECT_TRUE(check.ok()) << check.Text();
   EXPECT_EQ(job.decoded.pages, 1);
   EXPECT_EQ(job.decoded.All(pclxl::op::kRectangle).size(), 1u);
   EXPECT_NE(job.decoded.pjl.find("@PJL"), std::string::npos);
@@ -91,6 +94,8 @@ TEST_F(RenderJobTest, AnImagePageUsesTheJobsImageAndColourContexts) {
   EXPECT_EQ(pdev->color_match, nullptr);
   const auto decoded = pclxl::Decode(harness.Spooled());
   ASSERT_TRUE(decoded.ok) << decoded.error;
+  const pclxl::CheckReport check = pclxl::CheckJob(harness.Spooled());
+  EXPECT_TRUE(check.ok()) << check.Text();
   EXPECT_EQ(decoded.pages, 1);
   const auto begins = decoded.All(pclxl::op::kBeginImage);
   ASSERT_EQ(begins.size(), 1u);
@@ -122,6 +127,8 @@ TEST_F(RenderJobTest, EndDocOnAnOpenPageEndsThePageAndTheJob) {
   ASSERT_TRUE(harness.EndDoc()) << harness.Error();
   const auto decoded = pclxl::Decode(harness.Spooled());
   ASSERT_TRUE(decoded.ok) << decoded.error;
+  const pclxl::CheckReport check = pclxl::CheckJob(harness.Spooled());
+  EXPECT_TRUE(check.ok()) << check.Text();
   EXPECT_EQ(decoded.pages, 1);
   EXPECT_TRUE(Has(Comments(decoded), "EndJob without EndPage"));
 }
@@ -135,6 +142,8 @@ TEST_F(RenderJobTest, AFailedDocumentDoesNotSilenceTheNextOne) {
   DrawRectangle(harness);
   ASSERT_TRUE(harness.SendPage() && harness.EndDoc()) << harness.Error();
   EXPECT_EQ(pclxl::Decode(harness.Spooled()).pages, 1);
+  const pclxl::CheckReport check = pclxl::CheckJob(harness.Spooled());
+  EXPECT_TRUE(check.ok()) << check.Text();
 }
 
 TEST_F(RenderJobTest, TextPagesInTheSamplesResidentFont) {
