@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 
+#include "support/pclxl/pclxl_tables.h"
+
 namespace qvtest::pclxl::protocol {
 namespace {
 
@@ -342,11 +344,7 @@ const std::vector<AttributeType>& AttributeTypes() {
 }
 
 const AttributeType* FindAttributeType(std::uint16_t id) {
-  static const std::array<const AttributeType*, 256> index = [] {
-    std::array<const AttributeType*, 256> by_id{};
-    for (const AttributeType& type : AttributeTypes()) by_id[type.id] = &type;
-    return by_id;
-  }();
+  static const auto index = tables::IndexByByte(AttributeTypes(), [](const AttributeType& type) { return type.id; });
   return id < index.size() ? index[id] : nullptr;
 }
 
@@ -505,12 +503,7 @@ const std::vector<OperatorAttributes>& Operators() {
 }
 
 const OperatorAttributes* FindOperatorByCode(std::uint8_t code) {
-  static const std::array<const OperatorAttributes*, 256> index = [] {
-    std::array<const OperatorAttributes*, 256> by_code{};
-    for (const OperatorAttributes& spec : Operators())
-      if (spec.code != 0) by_code[spec.code] = &spec;
-    return by_code;
-  }();
+  static const auto index = tables::IndexByByte(Operators(), [](const OperatorAttributes& spec) { return spec.code; });
   return index[code];
 }
 
