@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -544,6 +546,70 @@ CheckReport CheckJob(std::span<const std::uint8_t> stream, const DecodeOptions& 
   Checker checker(&report);
   checker.Run();
   return report;
+}
+
+std::vector<std::string> CompareWith(const CheckReport& report, const JobExpectation& expected) {
+  std::vector<std::string> differences;
+  if (expected.pages >= 0 && report.pages.size() != static_cast<std::size_t>(expected.pages))
+    differences.push_back(std::to_string(report.pages.size()) + " pages, asked " + std::to_string(expected.pages));
+  for (std::size_t i = 0; i < report.pages.size(); ++i) {
+    const CheckedPage& page = report.pages[i];
+    const std::string which = "page " + std::to_string(i + 1) + ": ";
+    if (!expected.media_name.empty() && page.media_name != expected.media_name)
+      differences.push_back(which + "media " + Quoted(page.media_name) + ", asked " + Quoted(expected.media_name));
+    if (!expected.orientation_name.empty() && page.orientation_name != expected.orientation_name)
+      differences.push_back(which + "orientation " + Quoted(page.orientation_name) + ", asked " +
+                            Quoted(expected.orientation_name));
+    if (expected.colour >= 0 && page.colour != (expected.colour == 1))
+      differences.push_back(which + (page.colour ? "colour, asked grey" : "grey, asked colour"));
+  }
+  return differences;
+}
+
+int CheckCommand(const std::vector<std::string>& args, std::string* out) {
+  const std::string usage = "usage: pclxl_check FILE [--pages N] [--media NAME] [--orientation NAME] [--colour 0|1]\n";
+  if (args.empty()) {
+    *out = usage;
+    return 2;
+  }
+  JobExpectation expected;
+  for (std::size_t i = 1; i < args.size(); i += 2) {
+    if (i + 1 >= args.size()) {
+      *out = usage;
+      return 2;
+    }
+    const std::string& value = args[i + 1];
+    const bool number = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+    if (args[i] == "--pages" && number) {
+      expected.pages = std::stoi(value);
+    } else if (args[i] == "--media") {
+      expected.media_name = value;
+    } else if (args[i] == "--orientation") {
+      expected.orientation_name = value;
+    } else if (args[i] == "--colour" && (value == "0" || value == "1")) {
+      expected.colour = value == "1" ? 1 : 0;
+    } else {
+      *out = usage;
+      return 2;
+    }
+  }
+  std::ifstream in(args[0], std::ios::binary);
+  if (!in) {
+    *out = "cannot read " + args[0] + "\n";
+    return 2;
+  }
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const CheckReport report = CheckJob(bytes);
+  *out = std::to_string(report.pages.size()) + " pages\n";
+  for (std::size_t i = 0; i < report.pages.size(); ++i) {
+    const CheckedPage& page = report.pages[i];
+    *out += "page " + std::to_string(i + 1) + ": media " + page.media_name + ", orientation " + page.orientation_name +
+            ", " + std::to_string(page.operators) + " operators, " + (page.colour ? "colour" : "grey") + "\n";
+  }
+  *out += report.Text();
+  const std::vector<std::string> differences = CompareWith(report, expected);
+  for (const std::string& difference : differences) *out += difference + "\n";
+  return report.ok() && differences.empty() ? 0 : 1;
 }
 
 }  // namespace qvtest::pclxl

@@ -38,12 +38,12 @@ struct CheckedPage {
   std::string media_name;   // "a4" (the protocol's name), "custom", or "" when BeginPage gives none
   double custom_width = 0;  // CustomMediaSize, in CustomMediaSizeUnits
   double custom_height = 0;
-  int custom_units = -1;         // the Measure enumeration's value of CustomMediaSizeUnits
-  int orientation = -1;          // the Orientation attribute; -1 when BeginPage gives none
-  std::string orientation_name;  // "ePortraitOrientation", "" when none or unknown
-  std::size_t operators = 0;     // operators from BeginPage to EndPage, both counted
-  bool colour = false;           // the page set an RGB colour space (eRGB or eSRGB)
-  std::size_t offset = 0;        // where its BeginPage is
+  int custom_units = -1;           // the Measure enumeration's value of CustomMediaSizeUnits
+  int orientation = -1;            // the Orientation attribute; -1 when BeginPage gives none
+  std::string orientation_name{};  // "ePortraitOrientation", "" when none or unknown
+  std::size_t operators = 0;       // operators from BeginPage to EndPage, both counted
+  bool colour = false;             // the page set an RGB colour space (eRGB or eSRGB)
+  std::size_t offset = 0;          // where its BeginPage is
 };
 
 struct CheckReport {
@@ -63,5 +63,23 @@ inline CheckReport CheckJob(std::string_view stream, const DecodeOptions& option
   return CheckJob(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(stream.data()), stream.size()),
                   options);
 }
+
+// What a job asked for, to compare with what the checker read: each field
+// that is set is compared with every page.
+struct JobExpectation {
+  int pages = -1;                  // the page count; -1: any
+  std::string media_name{};        // the protocol's name ("a4", "letter", "custom"); "": any
+  std::string orientation_name{};  // "ePortraitOrientation", ...; "": any
+  int colour = -1;                 // 1: every page used colour, 0: none did; -1: either
+};
+// The differences, one a line ("page 2: media dl, asked a4"); empty when
+// the job is what was asked.
+std::vector<std::string> CompareWith(const CheckReport& report, const JobExpectation& expected);
+
+// The command-line check of a job file: "pclxl_check FILE [--pages N]
+// [--media NAME] [--orientation NAME] [--colour 0|1]" prints the pages and
+// the errors and returns 0 when the job is clean and what was asked, 1 when
+// not, 2 on a usage fault.
+int CheckCommand(const std::vector<std::string>& args, std::string* out);
 
 }  // namespace qvtest::pclxl

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -440,6 +441,41 @@ TEST(PclXlCheckerTest, TakesWhatThePageSetsItself) {
   // A state set inside PushGS is gone after PopGS.
   const CheckReport popped = CheckJob(OnePage(Xl().Op(op::kPushGS).Add(Gray()).Op(op::kPopGS).Add(GrayBrush())));
   EXPECT_NE(popped.Text().find("uses the colour space"), std::string::npos) << popped.Text();
+}
+
+TEST(PclXlCheckerTest, ComparesThePagesWithWhatTheJobAsked) {
+  const Bytes job = Job({BeginPage(2, 0).Add(GrayRectangle()).Add(EndPage()),
+                         BeginPage(9, 1).Add(Rgb()).Add(NullBrush()).Add(NullPen()).Add(Box()).Add(EndPage())});
+  const CheckReport report = CheckJob(job);
+  ASSERT_TRUE(report.ok()) << report.Text();
+  EXPECT_TRUE(CompareWith(report, {.pages = 2}).empty());
+  EXPECT_EQ(
+      CompareWith(report, {.pages = 3, .media_name = "a4", .orientation_name = "ePortraitOrientation"}),
+      (std::vector<std::string>{"2 pages, asked 3", "page 2: media \"dl\", asked \"a4\"",
+                                "page 2: orientation \"eLandscapeOrientation\", asked \"ePortraitOrientation\""}));
+  EXPECT_EQ(CompareWith(report, {.colour = 0}), (std::vector<std::string>{"page 2: colour, asked grey"}));
+
+  // The same as a command over the job's file.
+  const std::string file = ::testing::TempDir() + "checker_job.pxl";
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(job.data()), static_cast<std::streamsize>(job.size()));
+  std::string out;
+  EXPECT_EQ(CheckCommand({file, "--pages", "2"}, &out), 0) << out;
+  EXPECT_EQ(out,
+            "2 pages\npage 1: media a4, orientation ePortraitOrientation, 6 operators, grey\n"
+            "page 2: media dl, orientation eLandscapeOrientation, 6 operators, colour\n");
+  EXPECT_EQ(CheckCommand({file, "--media", "a4"}, &out), 1);
+  EXPECT_NE(out.find("page 2: media \"dl\", asked \"a4\"\n"), std::string::npos) << out;
+  EXPECT_EQ(CheckCommand({file, "--pages"}, &out), 2);
+  EXPECT_EQ(CheckCommand({file, "--pages", "two"}, &out), 2);
+  EXPECT_EQ(CheckCommand({}, &out), 2);
+  EXPECT_EQ(CheckCommand({file + ".missing"}, &out), 2);
+  // A refused job fails the command and shows why.
+  const Bytes bad = Job({BeginPage(70).Add(EndPage())});
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bad.data()), static_cast<std::streamsize>(bad.size()));
+  EXPECT_EQ(CheckCommand({file}, &out), 1);
+  EXPECT_NE(out.find("no value of the MediaSize enumeration"), std::string::npos) << out;
 }
 
 }  // namespace
