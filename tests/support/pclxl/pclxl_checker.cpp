@@ -78,7 +78,7 @@ std::string FormText(const AttributeType& type) {
 
 class Checker {
  public:
-  explicit Checker(CheckReport* report) : report_(report) {}
+  Checker(CheckReport* report, bool page_state) : report_(report), page_state_(page_state) {}
 
   void Run() {
     CollectFontDefinitions(report_->decoded.operations);
@@ -298,6 +298,7 @@ class Checker {
   // set on this page.
   bool Need(const Operation& op, Item item) {
     if (!page_ || state().set[item]) return true;
+    if (!page_state_) return false;
     if (!reported_[item]) {
       reported_[item] = true;
       Error(op, "uses the " + std::string(kItemNames[item]) + ", which is not set on page " +
@@ -310,7 +311,7 @@ class Checker {
   // An operator that uses a part of the state with a default: wrong when an
   // earlier page set it and this one does not.
   void Rely(const Operation& op, Item item) {
-    if (!page_ || state().set[item] || reported_[item]) return;
+    if (!page_state_ || !page_ || state().set[item] || reported_[item]) return;
     const int earlier = last_set_page_[item];
     if (earlier < 0 || earlier >= static_cast<int>(report_->pages.size())) return;
     reported_[item] = true;
@@ -513,6 +514,7 @@ class Checker {
   }
 
   CheckReport* report_;
+  const bool page_state_;
   CheckedPage* page_ = nullptr;
   std::vector<State> gs_{State{}};
   std::array<bool, kItems> reported_{};
@@ -531,6 +533,15 @@ class Checker {
   std::size_t visited_ = 0;
 };
 
+CheckReport Check(std::span<const std::uint8_t> stream, const DecodeOptions& options, bool page_state) {
+  CheckReport report;
+  report.decoded = Decode(stream.data(), stream.size(), options);
+  if (!report.decoded.ok) report.errors.push_back("read: " + report.decoded.error);
+  Checker checker(&report, page_state);
+  checker.Run();
+  return report;
+}
+
 }  // namespace
 
 std::string CheckReport::Text() const {
@@ -540,12 +551,11 @@ std::string CheckReport::Text() const {
 }
 
 CheckReport CheckJob(std::span<const std::uint8_t> stream, const DecodeOptions& options) {
-  CheckReport report;
-  report.decoded = Decode(stream.data(), stream.size(), options);
-  if (!report.decoded.ok) report.errors.push_back("read: " + report.decoded.error);
-  Checker checker(&report);
-  checker.Run();
-  return report;
+  return Check(stream, options, true);
+}
+
+CheckReport CheckOperators(std::span<const std::uint8_t> stream, const DecodeOptions& options) {
+  return Check(stream, options, false);
 }
 
 std::vector<std::string> CompareWith(const CheckReport& report, const JobExpectation& expected) {

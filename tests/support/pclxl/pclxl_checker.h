@@ -64,6 +64,11 @@ inline CheckReport CheckJob(std::string_view stream, const DecodeOptions& option
                   options);
 }
 
+// Checks each operator's attributes and the rules across them, but not the
+// page state: for a page body that a test wraps in a page of its own, where
+// the state it relies on was set by calls the test did not record.
+CheckReport CheckOperators(std::span<const std::uint8_t> stream, const DecodeOptions& options = {});
+
 // What a job asked for, to compare with what the checker read: each field
 // that is set is compared with every page.
 struct JobExpectation {

@@ -443,6 +443,19 @@ TEST(PclXlCheckerTest, TakesWhatThePageSetsItself) {
   EXPECT_NE(popped.Text().find("uses the colour space"), std::string::npos) << popped.Text();
 }
 
+TEST(PclXlCheckerTest, ChecksAWrappedPageBodyWithoutItsPageState) {
+  // A body whose colour space, brush and pen were set by calls before it.
+  const Bytes body = OnePage(GrayBrush().Add(Box()));
+  EXPECT_FALSE(CheckJob(body).ok());
+  const CheckReport operators = CheckOperators(body);
+  EXPECT_TRUE(operators.ok()) << operators.Text();
+  // The operators themselves are still held to the protocol.
+  const CheckReport depth = CheckOperators(OnePage(Palette(2, 8, 768)));
+  EXPECT_NE(depth.Text().find("PaletteDepth is ubyte(8)"), std::string::npos) << depth.Text();
+  const CheckReport palette = CheckOperators(OnePage(Palette(1, 2, 2).Add(Image(1, 2, 2, 4))));
+  EXPECT_NE(palette.Text().find("(ImagePaletteMismatch)"), std::string::npos) << palette.Text();
+}
+
 TEST(PclXlCheckerTest, ComparesThePagesWithWhatTheJobAsked) {
   const Bytes job = Job({BeginPage(2, 0).Add(GrayRectangle()).Add(EndPage()),
                          BeginPage(9, 1).Add(Rgb()).Add(NullBrush()).Add(NullPen()).Add(Box()).Add(EndPage())});
