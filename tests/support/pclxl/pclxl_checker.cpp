@@ -16,6 +16,14 @@ using protocol::AttributeType;
 using protocol::OperatorAttributes;
 
 constexpr int kMaxStreamNesting = 32;
+
+// A session around pages that come without one: UnitsPerMeasure 600 x 600,
+// Measure eInch, BeginSession; SourceType eDefault, DataOrg
+// eBinaryLowByteFirst, OpenDataSource.  And its end: CloseDataSource,
+// EndSession.
+constexpr std::uint8_t kSessionStart[] = {0xD1, 0x58, 0x02, 0x58, 0x02, 0xF8, 0x89, 0xC0, 0x00, 0xF8, 0x86,
+                                          0x41, 0xC0, 0x00, 0xF8, 0x88, 0xC0, 0x01, 0xF8, 0x82, 0x48};
+constexpr std::uint8_t kSessionEnd[] = {0x49, 0x42};
 // Operators a job may run through its streams before the checker stops.
 constexpr std::size_t kMaxOperators = 1u << 20;
 
@@ -577,12 +585,15 @@ std::vector<std::string> CompareWith(const CheckReport& report, const JobExpecta
 }
 
 int CheckCommand(const std::vector<std::string>& args, std::string* out) {
-  const std::string usage = "usage: pclxl_check FILE [--pages N] [--media NAME] [--orientation NAME] [--colour 0|1]\n";
+  const std::string usage =
+      "usage: pclxl_check FILE [--form job|pages|body] [--pages N] [--media NAME] [--orientation NAME] "
+      "[--colour 0|1]\n";
   if (args.empty()) {
     *out = usage;
     return 2;
   }
   JobExpectation expected;
+  std::string form = "job";
   for (std::size_t i = 1; i < args.size(); i += 2) {
     if (i + 1 >= args.size()) {
       *out = usage;
@@ -590,7 +601,9 @@ int CheckCommand(const std::vector<std::string>& args, std::string* out) {
     }
     const std::string& value = args[i + 1];
     const bool number = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
-    if (args[i] == "--pages" && number) {
+    if (args[i] == "--form" && (value == "job" || value == "pages" || value == "body")) {
+      form = value;
+    } else if (args[i] == "--pages" && number) {
       expected.pages = std::stoi(value);
     } else if (args[i] == "--media") {
       expected.media_name = value;
@@ -608,9 +621,23 @@ int CheckCommand(const std::vector<std::string>& args, std::string* out) {
     *out = "cannot read " + args[0] + "\n";
     return 2;
   }
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const CheckReport report = CheckJob(bytes);
-  *out = std::to_string(report.pages.size()) + " pages\n";
+  const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Pages without their session, or a page body, are read inside a session
+  // and a page of the command's own.
+  std::vector<std::uint8_t> bytes;
+  if (form != "job") {
+    const std::string_view header = ") HP-PCL XL;2;1;pclxl_check\n";
+    bytes.assign(header.begin(), header.end());
+    bytes.insert(bytes.end(), std::begin(kSessionStart), std::end(kSessionStart));
+    if (form == "body") bytes.push_back(op::kBeginPage);
+  }
+  const std::size_t ahead = bytes.size();
+  bytes.insert(bytes.end(), file.begin(), file.end());
+  if (form == "body") bytes.push_back(op::kEndPage);
+  if (form != "job") bytes.insert(bytes.end(), std::begin(kSessionEnd), std::end(kSessionEnd));
+  const CheckReport report = form == "body" ? CheckOperators(bytes) : CheckJob(bytes);
+  *out = ahead ? "byte positions count " + std::to_string(ahead) + " bytes of session ahead of the file\n" : "";
+  *out += std::to_string(report.pages.size()) + " pages\n";
   for (std::size_t i = 0; i < report.pages.size(); ++i) {
     const CheckedPage& page = report.pages[i];
     *out += "page " + std::to_string(i + 1) + ": media " + page.media_name + ", orientation " + page.orientation_name +

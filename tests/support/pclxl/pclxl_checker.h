@@ -81,10 +81,13 @@ struct JobExpectation {
 // the job is what was asked.
 std::vector<std::string> CompareWith(const CheckReport& report, const JobExpectation& expected);
 
-// The command-line check of a job file: "pclxl_check FILE [--pages N]
-// [--media NAME] [--orientation NAME] [--colour 0|1]" prints the pages and
-// the errors and returns 0 when the job is clean and what was asked, 1 when
-// not, 2 on a usage fault.
+// The command-line check of a job file: "pclxl_check FILE [--form
+// job|pages|body] [--pages N] [--media NAME] [--orientation NAME] [--colour
+// 0|1]" prints the pages and the errors and returns 0 when the job is clean
+// and what was asked, 1 when not, 2 on a usage fault.  The form says what
+// the file holds: a whole job (the default), pages without their session
+// (checked as a job inside a session of the command's own), or the body of
+// a page (its operators checked, inside a page of the command's own).
 int CheckCommand(const std::vector<std::string>& args, std::string* out);
 
 }  // namespace qvtest::pclxl

@@ -483,6 +483,20 @@ TEST(PclXlCheckerTest, ComparesThePagesWithWhatTheJobAsked) {
   EXPECT_EQ(CheckCommand({file, "--pages", "two"}, &out), 2);
   EXPECT_EQ(CheckCommand({}, &out), 2);
   EXPECT_EQ(CheckCommand({file + ".missing"}, &out), 2);
+  // Pages without their session, and the body of a page, in a session of
+  // the command's own.
+  const Xl pages = BeginPage(2, 1).Add(GrayRectangle()).Add(EndPage());
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(pages.bytes().data()), static_cast<std::streamsize>(pages.bytes().size()));
+  EXPECT_EQ(CheckCommand({file, "--form", "pages", "--orientation", "eLandscapeOrientation"}, &out), 0) << out;
+  EXPECT_EQ(out.rfind("byte positions count 49 bytes of session ahead of the file\n1 pages\n", 0), 0u) << out;
+  EXPECT_EQ(CheckCommand({file}, &out), 1);
+  const Xl body = GrayBrush().Add(Box());
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(body.bytes().data()), static_cast<std::streamsize>(body.bytes().size()));
+  EXPECT_EQ(CheckCommand({file, "--form", "body"}, &out), 0) << out;
+  EXPECT_EQ(CheckCommand({file, "--form", "pages"}, &out), 1);
+  EXPECT_EQ(CheckCommand({file, "--form", "page"}, &out), 2);
   // A refused job fails the command and shows why.
   const Bytes bad = Job({BeginPage(70).Add(EndPage())});
   std::ofstream(file, std::ios::binary)
