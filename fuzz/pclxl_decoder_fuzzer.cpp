@@ -31,5 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const qvtest::pclxl::CheckedPage& page : report.pages)
     if (page.offset >= size) std::abort();
   (void)report.Text();
+  // Without the page state the checker finds no more than with it.
+  const qvtest::pclxl::CheckReport operators = qvtest::pclxl::CheckOperators(std::span<const std::uint8_t>(data, size));
+  if (operators.errors.size() > report.errors.size()) std::abort();
   return 0;
 }

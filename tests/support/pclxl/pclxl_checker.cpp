@@ -27,7 +27,8 @@ constexpr std::uint8_t kSessionEnd[] = {0x49, 0x42};
 // Operators a job may run through its streams before the checker stops.
 constexpr std::size_t kMaxOperators = 1u << 20;
 
-// ColorSpace values.
+// The enumeration values the rules test: ColorSpace eGray, eRGB, eSRGB;
+// ColorMapping eIndexedPixel; CompressMode eJPEGCompression.
 constexpr long long kGray = 1;
 constexpr long long kRgb = 2;
 constexpr long long kSRgb = 6;
