@@ -31,6 +31,8 @@ step "every test in the optimised build"
 ctest --test-dir "$release" -j "$jobs" --output-on-failure "$@"
 step "every benchmark once"
 bench/run.sh "$release"
+step "valgrind over the settings, function-ID and escape tests"
+scripts/valgrind-tests.sh "$release"
 
 step "the sanitizer and fuzz build (build/test)"
 sanitized=${QV_TEST_BUILD_DIR:-build/test}
