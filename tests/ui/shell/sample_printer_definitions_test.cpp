@@ -5,6 +5,10 @@
 // accounting and job-owner texts that travel in the private devmode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -117,6 +121,30 @@ TEST_F(SamplePrinterDefinitionsTest, ThePaperSummaryHasAFeature) {
   const std::string feature = sample.layout.GetLayoutAttrID("EDT_T003_PaperSummary", "*Feature:");
   ASSERT_FALSE(feature.empty());
   EXPECT_NE(sample.Option(feature), "<unreadable>") << feature;
+}
+
+// A check box shows a switch: the feature of every check box of the layout
+// has an option that ticks it ("On" or "True") and one that clears it ("Off"
+// or "False").
+TEST_F(SamplePrinterDefinitionsTest, EveryCheckBoxHasAnOnAndAnOffOption) {
+  std::ifstream in(SampleFolder() + "/qvsample_layout.dxdt");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::regex check_box(R"(\*CheckBox: (\S+))");
+  int checked = 0;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), check_box); it != std::sregex_iterator(); ++it) {
+    const std::string item = (*it)[1];
+    std::string feature;
+    ASSERT_TRUE(sample.layout.GetFeature(item, feature)) << item;
+    std::vector<std::string> options;
+    ASSERT_EQ(sample.manager.GetOptionNames(feature, options, 0), S_OK) << item << " " << feature;
+    auto has = [&](const char* a, const char* b) {
+      return std::find(options.begin(), options.end(), a) != options.end() ||
+             std::find(options.begin(), options.end(), b) != options.end();
+    };
+    EXPECT_TRUE(has("On", "True") && has("Off", "False")) << item << " " << feature;
+    ++checked;
+  }
+  EXPECT_GT(checked, 10);
 }
 
 // The Basic tab's label of the copies box names the range the box takes.
