@@ -156,18 +156,36 @@ TEST_F(SamplePrinterDefinitionsTest, TheCopiesLabelNamesTheBoxsRange) {
 }
 
 // The texts and choices of the secure-print, accounting and job-owner
-// dialogs live in the private devmode, the passcodes and passwords marked to
-// be stored scrambled.
-TEST_F(SamplePrinterDefinitionsTest, TheJobOwnersEntriesTravelInTheDevmode) {
+// dialogs, the page layout and the form overlay live in the private devmode,
+// so that the job reads what the user chose; the passcodes and passwords are
+// marked to be stored scrambled.
+TEST_F(SamplePrinterDefinitionsTest, TheJobsChoicesTravelInTheDevmode) {
   struct Row {
     const char* feature;
     bool secret;
   };
-  const Row rows[] = {
-      {"AccountingSystem", false},         {"SpecifyJobOwnerName_User", false}, {"JobOwnerName_User", false},
-      {"JobOwnerNamePassword_User", true}, {"AccountID_User", false},           {"BillingID_User", false},
-      {"BillingIDPassword_User", true},    {"MinDigitPasscode", false},         {"SpecifySecurePrintUserID", false},
-      {"SecurePrintUserID", false},        {"SecurePrintPasscode", true},       {"HFUserNameToPrint", false}};
+  const Row rows[] = {{"AccountingSystem", false},
+                      {"SpecifyJobOwnerName_User", false},
+                      {"JobOwnerName_User", false},
+                      {"JobOwnerNamePassword_User", true},
+                      {"AccountID_User", false},
+                      {"BillingID_User", false},
+                      {"BillingIDPassword_User", true},
+                      {"MinDigitPasscode", false},
+                      {"SpecifySecurePrintUserID", false},
+                      {"SecurePrintUserID", false},
+                      {"SecurePrintPasscode", true},
+                      {"HFUserNameToPrint", false},
+                      {"PageLayout", false},
+                      {"PosterMode", false},
+                      {"Divide", false},
+                      {"SheetsPerSubsets", false},
+                      {"MultipleUp", false},
+                      {"ImageOrder", false},
+                      {"NupBorder", false},
+                      {"PageOrder", false},
+                      {"FormOverlay", false},
+                      {"FormOverlayName", false}};
   for (const Row& row : rows) {
     EXPECT_EQ(Attribute(row.feature, "*OEMDataType:"), "OEMDM_MUST") << row.feature;
     EXPECT_NE(Attribute(row.feature, "*DMOrder:"), "<none>") << row.feature;
