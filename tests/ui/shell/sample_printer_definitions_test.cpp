@@ -160,12 +160,13 @@ TEST_F(SamplePrinterDefinitionsTest, TheCopiesLabelNamesTheBoxsRange) {
 // so that the job reads what the user chose; the passcodes and passwords are
 // marked to be stored scrambled.
 TEST_F(SamplePrinterDefinitionsTest, TheJobsChoicesTravelInTheDevmode) {
+  // The accounting system is the printer's: it lives in its printer data.
+  EXPECT_EQ(Attribute("AccountingSystem", "*OEMDataType:"), "PRINTERDATA");
   struct Row {
     const char* feature;
     bool secret;
   };
-  const Row rows[] = {{"AccountingSystem", false},
-                      {"SpecifyJobOwnerName_User", false},
+  const Row rows[] = {{"SpecifyJobOwnerName_User", false},
                       {"JobOwnerName_User", false},
                       {"JobOwnerNamePassword_User", true},
                       {"AccountID_User", false},
