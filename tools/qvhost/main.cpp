@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tools/qvhost/command.h"
+#include "tools/qvhost/printer_state.h"
 
 namespace qvhost {
 namespace {
@@ -57,5 +58,8 @@ int main(int argc, char** argv) {
     return qvhost::Usage(false);
   }
   qvhost::Args args(argv + i + 1, argv + argc);
-  return it->second.run(args);
+  const int status = it->second.run(args);
+  // What the command changed on the printer stays for the next one.
+  qvhost::StoreChangedPrinterState();
+  return status;
 }

@@ -29,7 +29,8 @@ HRESULT Request(IPrintOemUI2* ui, DWORD mode, HANDLE printer, HostDevmode* in, H
 }
 
 bool SectionFeatures(HANDLE printer, IPrintCoreHelperUni* core, HostDevmode& devmode,
-                     std::vector<std::pair<std::string, std::string>>* features, std::string* error) {
+                     std::vector<std::pair<std::string, std::string>>* features, std::string* error,
+                     bool device_settings) {
   Qvpf::CDeviceDescription_PlugIn* description = nullptr;
   try {
     description = Qvpf::CDXDSingleton::GetInstance()->GetDescription(printer);
@@ -52,6 +53,7 @@ bool SectionFeatures(HANDLE printer, IPrintCoreHelperUni* core, HostDevmode& dev
     *error = "the device model cannot read the section";
     return false;
   }
+  if (device_settings) manager.LoadSettings(printer, Qvpf::SettingsKind::DeviceProperties, false, false);
   std::vector<std::string> names;
   manager.GetFeatureNames(names);
   features->clear();

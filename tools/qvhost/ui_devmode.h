@@ -30,7 +30,10 @@ HRESULT Request(IPrintOemUI2* ui, DWORD mode, HANDLE printer, HostDevmode* in, H
 // The features' values that the devmode's private section holds, read
 // through a device-model manager over it (as the plug-ins read a devmode), in
 // the manager's order; false with the reason in *error when it cannot be read.
+// With `device_settings` the printer's stored device settings are loaded
+// first, as the device sheet loads them.
 bool SectionFeatures(HANDLE printer, IPrintCoreHelperUni* core, HostDevmode& devmode,
-                     std::vector<std::pair<std::string, std::string>>* features, std::string* error);
+                     std::vector<std::pair<std::string, std::string>>* features, std::string* error,
+                     bool device_settings = false);
 
 }  // namespace qvhost
