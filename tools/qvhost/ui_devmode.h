@@ -23,6 +23,9 @@ struct HostDevmode {
 
 HostDevmode MakeDevmode(IUnknown* core, DWORD section_size);
 
+// The plug-in's section size (OEMDM_SIZE); 0 when it gives none.
+DWORD SectionSize(IPrintOemUI2* ui, HANDLE printer);
+
 // One IPrintOemUI2::DevMode call of `mode` from `in` (may be null) into `out`.
 HRESULT Request(IPrintOemUI2* ui, DWORD mode, HANDLE printer, HostDevmode* in, HostDevmode& out, WORD core_block,
                 DWORD size);
@@ -35,5 +38,23 @@ HRESULT Request(IPrintOemUI2* ui, DWORD mode, HANDLE printer, HostDevmode* in, H
 bool SectionFeatures(HANDLE printer, IPrintCoreHelperUni* core, HostDevmode& devmode,
                      std::vector<std::pair<std::string, std::string>>* features, std::string* error,
                      bool device_settings = false);
+
+// The devmode a document starts from, as the core driver gives it: the
+// user's stored printing preferences (GetPrinter level 9) when they are of
+// the current layout, else the core's default with the plug-in's default
+// section (OEMDM_DEFAULT).  False when neither can be had.
+bool UserDevmodeOrDefault(IPrintOemUI2* ui, IPrintCoreHelperUni* core, HANDLE printer, WORD core_block, DWORD size,
+                          HostDevmode& devmode);
+
+// Sets features in the devmode's private section through a device-model
+// manager over it, in order; the pairs refused are listed in *refused.
+bool SetSectionFeatures(HANDLE printer, IPrintCoreHelperUni* core, HostDevmode& devmode,
+                        const std::vector<std::pair<std::string, std::string>>& pairs,
+                        std::vector<std::string>* refused, std::string* error);
+
+// Fills the public fields as the core driver keeps them in step with its
+// features: orientation, paper size, copies, collation, duplex, print
+// quality and resolution, colour.
+void FillPublicFields(HostDevmode& devmode, const std::vector<std::pair<std::string, std::string>>& features);
 
 }  // namespace qvhost

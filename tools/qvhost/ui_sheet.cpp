@@ -585,41 +585,17 @@ LONG CALLBACK CoreSheetFunction(PPROPSHEETUI_INFO info, LPARAM lparam) {
   return SUCCEEDED(hr) ? 1 : -1;
 }
 
-// The devmode the sheet starts from: the user's stored one when it is of the
-// current layout, else the core's default with the plug-in's default section.
-bool StartingDevmode(IPrintOemUI2* ui, IPrintCoreHelperUni* core, HANDLE printer, WORD core_block, DWORD size,
-                     HostDevmode& devmode) {
-  HostDevmode probe = MakeDevmode(core, 0);
-  devmode = MakeDevmode(core, size);
-  DWORD needed = 0;
-  GetPrinterW(printer, 9, nullptr, 0, &needed);
-  std::vector<BYTE> info(needed);
-  if (needed >= sizeof(PRINTER_INFO_9W) && GetPrinterW(printer, 9, info.data(), needed, &needed)) {
-    const DEVMODEW* stored = reinterpret_cast<const PRINTER_INFO_9W*>(info.data())->pDevMode;
-    if (stored && std::size_t{stored->dmSize} + stored->dmDriverExtra == devmode.bytes.size() &&
-        Qvpf::FindPrivateDevmodeSection(stored, Qvpf::kCoreKindUnidrv)) {
-      const auto* bytes = reinterpret_cast<const BYTE*>(stored);
-      devmode.bytes.assign(bytes, bytes + devmode.bytes.size());
-      return true;
-    }
-  }
-  return SUCCEEDED(Request(ui, OEMDM_DEFAULT, printer, &probe, devmode, core_block, size));
-}
-
 int ShowSheet(IPrintOemUI2* ui, IPrintCoreHelperUni* core, HANDLE printer, const std::u16string& name,
               const SheetOptions& options, Qvpf::IDataMgr* data) {
   // The devmode the core hands over: its defaults with the plug-in's section.
-  OEMDMPARAM size_param{};
-  size_param.cbSize = sizeof size_param;
-  size_param.hPrinter = printer;
-  if (FAILED(ui->DevMode(OEMDM_SIZE, &size_param)) || size_param.cbBufSize == 0) {
+  const DWORD size = SectionSize(ui, printer);
+  if (size == 0) {
     std::fprintf(stderr, "qvhost ui sheet: no devmode size\n");
     return 1;
   }
-  const DWORD size = size_param.cbBufSize;
   const WORD core_block = static_cast<WORD>(MakeDevmode(core, 0).devmode()->dmDriverExtra);
   HostDevmode devmode;
-  if (!StartingDevmode(ui, core, printer, core_block, size, devmode)) {
+  if (!UserDevmodeOrDefault(ui, core, printer, core_block, size, devmode)) {
     std::fprintf(stderr, "qvhost ui sheet: no default devmode\n");
     return 1;
   }
