@@ -359,6 +359,9 @@ int Print(const qvhost::Args& args) {
     std::fprintf(stderr, "qvhost print: no devmode\n");
     return 1;
   }
+  // The job's choices go through the core's own settings, as an
+  // application's DEVMODE merges into them, and back into the devmode.
+  qvhost::CoreTakesDevmode(loaded.core, devmode);
   std::vector<std::string> refused;
   if (!options.settings.empty() &&
       !qvhost::SetSectionFeatures(loaded.printer, loaded.core, devmode, options.settings, &refused, &error)) {
@@ -371,6 +374,7 @@ int Print(const qvhost::Args& args) {
     std::fprintf(stderr, "qvhost print: %s\n", error.c_str());
     return 1;
   }
+  qvhost::CoreWritesDevmode(loaded.core, devmode);
   qvhost::FillPublicFields(devmode, features);
 
   std::vector<qvhost::PageDrawer> pages;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/spooler.h"
@@ -104,6 +105,29 @@ bool UserDevmodeOrDefault(IPrintOemUI2* ui, IPrintCoreHelperUni* core, HANDLE pr
     }
   }
   return SUCCEEDED(Request(ui, OEMDM_DEFAULT, printer, &probe, devmode, core_block, size));
+}
+
+namespace {
+
+// Copies every feature of the core from one devmode to another (null: the
+// core's own settings).
+void CopyCoreSettings(IUnknown* core, const DEVMODEW* from, DWORD from_size, DEVMODEW* to, DWORD to_size) {
+  plat::CoreHelperControl* control = plat::CoreHelperControlOf(core);
+  if (!control) return;
+  for (const std::string& feature : control->Features()) {
+    const std::optional<std::string> option = control->CurrentOption(from, from_size, feature);
+    if (option) control->SetCurrentOption(to, to_size, feature, *option);
+  }
+}
+
+}  // namespace
+
+void CoreTakesDevmode(IUnknown* core, HostDevmode& devmode) {
+  CopyCoreSettings(core, devmode.devmode(), static_cast<DWORD>(devmode.bytes.size()), nullptr, 0);
+}
+
+void CoreWritesDevmode(IUnknown* core, HostDevmode& devmode) {
+  CopyCoreSettings(core, nullptr, 0, devmode.devmode(), static_cast<DWORD>(devmode.bytes.size()));
 }
 
 bool SetSectionFeatures(HANDLE printer, IPrintCoreHelperUni* core, HostDevmode& devmode,

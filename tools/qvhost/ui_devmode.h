@@ -46,6 +46,13 @@ bool SectionFeatures(HANDLE printer, IPrintCoreHelperUni* core, HostDevmode& dev
 bool UserDevmodeOrDefault(IPrintOemUI2* ui, IPrintCoreHelperUni* core, HANDLE printer, WORD core_block, DWORD size,
                           HostDevmode& devmode);
 
+// The Unidrv core keeps the settings of the document it works on as its own
+// (the plug-ins reach them with a null devmode): CoreTakesDevmode loads its
+// own settings from the devmode's core block, CoreWritesDevmode writes them
+// back into it.
+void CoreTakesDevmode(IUnknown* core, HostDevmode& devmode);
+void CoreWritesDevmode(IUnknown* core, HostDevmode& devmode);
+
 // Sets features in the devmode's private section through a device-model
 // manager over it, in order; the pairs refused are listed in *refused.
 bool SetSectionFeatures(HANDLE printer, IPrintCoreHelperUni* core, HostDevmode& devmode,

@@ -602,6 +602,9 @@ int ShowSheet(IPrintOemUI2* ui, IPrintCoreHelperUni* core, HANDLE printer, const
   std::vector<std::pair<std::string, std::string>> before, after;
   std::string error;
   const bool device = options.device;
+  // The core works on its own copy of the document's settings while the
+  // sheet runs, and writes them back into the devmode on OK.
+  CoreTakesDevmode(core, devmode);
   SectionFeatures(printer, core, devmode, &before, &error, device);
 
   SheetCall call;
@@ -650,6 +653,7 @@ int ShowSheet(IPrintOemUI2* ui, IPrintCoreHelperUni* core, HANDLE printer, const
     std::printf("Settings changed:\n  (none)\n");
     return result == S_OK && run >= 0 ? 0 : 1;
   }
+  CoreWritesDevmode(core, devmode);
   if (!device) {
     // The core keeps the user's printing preferences with the spooler.
     PRINTER_INFO_9W info{devmode.devmode()};
