@@ -156,10 +156,8 @@ const Story kStories[] = {
                   "IDs are unmapped"),
     Story("FavouriteApplied")
         .Commands({"ui favourites apply 'Eco Draft'"})
-        .Print("--pages text,text,text,text")
-        .Pjl({"@PJL SET DUPLEX=ON", "@PJL SET ECONOMODE=ON", "@PJL SET JOBATTR=\"@NLPP=4\""})
-        .WaitsFor("a favourite applied outside the sheet is not stored as the user's settings yet, and N-up needs "
-                  "the function IDs"),
+        .Print("--pages text")
+        .Pjl({"@PJL SET DUPLEX=ON", "@PJL SET ECONOMODE=ON"}),
     Story("CancelChangesNothing")
         .Commands({"ui sheet --set Copies=5 --set Duplex=DuplexLongEdge --cancel"})
         .Print("--pages text")

@@ -1,11 +1,13 @@
 #include "tools/qvhost/ui_devmode.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <optional>
 #include <stdexcept>
 
 #include "platform/spooler.h"
+#include "ui/shell/com/class_factory.h"
 
 #include "devmodel/device_model_mgr.h"
 #include "devmodel/dxd_loader.h"
@@ -169,6 +171,42 @@ void FillPublicFields(HostDevmode& devmode, const std::vector<std::pair<std::str
   dm->dmYResolution = dm->dmPrintQuality;
   dm->dmColor = value("OutputColor") == "Gray" ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR;
   dm->dmFields |= DM_ORIENTATION | DM_COPIES | DM_COLLATE | DM_DUPLEX | DM_PRINTQUALITY | DM_YRESOLUTION | DM_COLOR;
+}
+
+bool StoreUserSettings(HANDLE printer, const std::vector<std::pair<std::string, std::string>>& settings,
+                       std::string* error) {
+  IPrintCoreHelperUni* core =
+      plat::CreateUniCoreHelper(plat::spooler::DriverFolder() + u"\\qvsample_unidrv.json", error);
+  if (!core) return false;
+  void* factory = nullptr;
+  void* object = nullptr;
+  if (SUCCEEDED(DllGetClassObject(CLSID_OEMUI, IID_IClassFactory, &factory)) && factory) {
+    static_cast<IClassFactory*>(factory)->CreateInstance(nullptr, IID_IPrintOemUI2, &object);
+    static_cast<IClassFactory*>(factory)->Release();
+  }
+  auto* ui = static_cast<IPrintOemUI2*>(object);
+  bool stored = false;
+  HostDevmode devmode;
+  std::vector<std::string> refused;
+  const WORD core_block = static_cast<WORD>(MakeDevmode(core, 0).devmode()->dmDriverExtra);
+  if (!ui || FAILED(ui->PublishDriverInterface(core))) {
+    *error = "no plug-in object";
+  } else if (const DWORD size = SectionSize(ui, printer);
+             size == 0 || !UserDevmodeOrDefault(ui, core, printer, core_block, size, devmode)) {
+    *error = "no devmode";
+  } else {
+    CoreTakesDevmode(core, devmode);
+    if (SetSectionFeatures(printer, core, devmode, settings, &refused, error)) {
+      CoreWritesDevmode(core, devmode);
+      PRINTER_INFO_9W info{devmode.devmode()};
+      stored = SetPrinterW(printer, 9, reinterpret_cast<LPBYTE>(&info), 0) != FALSE;
+      if (!stored) *error = "the spooler refused the user's devmode";
+    }
+  }
+  for (const std::string& pair : refused) std::printf("Not stored: %s\n", pair.c_str());
+  if (ui) ui->Release();
+  core->Release();
+  return stored;
 }
 
 }  // namespace qvhost

@@ -64,4 +64,11 @@ bool SetSectionFeatures(HANDLE printer, IPrintCoreHelperUni* core, HostDevmode& 
 // quality and resolution, colour.
 void FillPublicFields(HostDevmode& devmode, const std::vector<std::pair<std::string, std::string>>& features);
 
+// Stores settings as the user's printing preferences, as the core does when
+// the user's sheet closes with OK: the user's devmode (or the default) with
+// the settings set, through the plug-in and a core of its own, kept with
+// SetPrinter level 9.  False with the reason in *error.
+bool StoreUserSettings(HANDLE printer, const std::vector<std::pair<std::string, std::string>>& settings,
+                       std::string* error);
+
 }  // namespace qvhost
