@@ -173,18 +173,22 @@ void FillPublicFields(HostDevmode& devmode, const std::vector<std::pair<std::str
   dm->dmFields |= DM_ORIENTATION | DM_COPIES | DM_COLLATE | DM_DUPLEX | DM_PRINTQUALITY | DM_YRESOLUTION | DM_COLOR;
 }
 
-bool StoreUserSettings(HANDLE printer, const std::vector<std::pair<std::string, std::string>>& settings,
-                       std::string* error) {
-  IPrintCoreHelperUni* core =
-      plat::CreateUniCoreHelper(plat::spooler::DriverFolder() + u"\\qvsample_unidrv.json", error);
-  if (!core) return false;
+IPrintOemUI2* CreateUiObject() {
   void* factory = nullptr;
   void* object = nullptr;
   if (SUCCEEDED(DllGetClassObject(CLSID_OEMUI, IID_IClassFactory, &factory)) && factory) {
     static_cast<IClassFactory*>(factory)->CreateInstance(nullptr, IID_IPrintOemUI2, &object);
     static_cast<IClassFactory*>(factory)->Release();
   }
-  auto* ui = static_cast<IPrintOemUI2*>(object);
+  return static_cast<IPrintOemUI2*>(object);
+}
+
+bool StoreUserSettings(HANDLE printer, const std::vector<std::pair<std::string, std::string>>& settings,
+                       std::string* error) {
+  IPrintCoreHelperUni* core =
+      plat::CreateUniCoreHelper(plat::spooler::DriverFolder() + u"\\qvsample_unidrv.json", error);
+  if (!core) return false;
+  IPrintOemUI2* ui = CreateUiObject();
   bool stored = false;
   HostDevmode devmode;
   std::vector<std::string> refused;

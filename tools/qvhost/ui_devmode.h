@@ -64,6 +64,10 @@ bool SetSectionFeatures(HANDLE printer, IPrintCoreHelperUni* core, HostDevmode& 
 // quality and resolution, colour.
 void FillPublicFields(HostDevmode& devmode, const std::vector<std::pair<std::string, std::string>>& features);
 
+// The plug-in object of the plug-in linked into the host (its class
+// factory's IPrintOemUI2), or null.
+IPrintOemUI2* CreateUiObject();
+
 // Stores settings as the user's printing preferences, as the core does when
 // the user's sheet closes with OK: the user's devmode (or the default) with
 // the settings set, through the plug-in and a core of its own, kept with

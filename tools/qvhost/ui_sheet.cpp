@@ -729,13 +729,7 @@ int RunUiSheet(const Args& args) {
   if (!core) {
     std::fprintf(stderr, "qvhost ui sheet: no core: %s\n", error.c_str());
   } else {
-    void* factory = nullptr;
-    void* object = nullptr;
-    if (SUCCEEDED(DllGetClassObject(CLSID_OEMUI, IID_IClassFactory, &factory)) && factory) {
-      static_cast<IClassFactory*>(factory)->CreateInstance(nullptr, IID_IPrintOemUI2, &object);
-      static_cast<IClassFactory*>(factory)->Release();
-    }
-    auto* ui = static_cast<IPrintOemUI2*>(object);
+    IPrintOemUI2* ui = CreateUiObject();
     if (!ui || FAILED(ui->PublishDriverInterface(core))) {
       std::fprintf(stderr, "qvhost ui sheet: no plug-in object\n");
     } else {
