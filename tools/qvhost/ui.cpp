@@ -489,7 +489,8 @@ int RunDevcaps(LoadedUi& loaded, const DevcapsOptions& options) {
 }
 
 // The default devmode through the plug-in, with the options set in it by a
-// device-model manager over its section, then the job's events.
+// device-model manager over its section and the public fields filled, then
+// the job's events.
 int RunJob(LoadedUi& loaded, const JobOptions& options) {
   HostDevmode job;
   WORD core_block = 0;
@@ -516,6 +517,13 @@ int RunJob(LoadedUi& loaded, const JobOptions& options) {
       const HRESULT hr = manager.SetOptionInDevmode(job.devmode(), whole, feature.c_str(), option.c_str());
       std::printf("set %s = %s: %s\n", feature.c_str(), option.c_str(), hr == S_OK ? "done" : "refused");
     }
+  }
+  // The public fields as the Unidrv core keeps them in step with its
+  // features (the PostScript core's are filled by the job itself).
+  if (!loaded.ps_core) {
+    std::vector<std::pair<std::string, std::string>> features;
+    std::string error;
+    if (SectionFeatures(loaded.printer, loaded.core, job, &features, &error)) FillPublicFields(job, features);
   }
   return RunUiJob(loaded.ui, loaded.printer, loaded.printer_name, job.bytes, options);
 }
