@@ -1,8 +1,8 @@
 // The sample printer's user stories end to end: each row is what a user
 // types (choices in the sheets, closed with OK, then a print), run through
 // the qvhost program on a drive folder of its own, and what the spooled job
-// must carry: lines of its PJL header and facts of its pages read from the
-// PCL XL stream.
+// must carry: lines of its PJL header and the facts of its pages that the
+// PCL XL checker reads (count, media size, orientation, colour).
 //
 // A row that cannot pass until a part of the system another change brings
 // says why (WaitsFor) and runs as DISABLED_SamplePrinterWaiting/StoryTest.*.
@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "support/pclxl/pclxl_checker.h"
 #include "support/pclxl/pclxl_decoder.h"
 
 namespace {
@@ -32,13 +33,12 @@ struct Story {
   std::string print;                  // the print's arguments (the output file is the test's)
   std::vector<std::string> pjl;       // lines the job's PJL header holds
   int sheets = 1;                     // pages of the stream
-  // Facts of every page, checked when given: the media size and orientation
-  // enumerations of BeginPage.
-  std::optional<int> media;
-  std::optional<int> orientation;
-  // The colour class of the first page (checked when given): "colour" when
-  // it sets an RGB colour space, else "grey".
-  const char* colour = nullptr;
+  // What the checker must read of every page, as the protocol names it
+  // (checked when given): the media size ("a4"), the orientation
+  // ("eLandscapeOrientation") and whether it used colour (1) or not (0).
+  std::string media;
+  std::string orientation;
+  int colour = -1;
   bool overlay = false;              // every page executes a stream (a form overlay)
   const char* drawn_text = nullptr;  // a text the job draws besides the document's own (a watermark)
   const char* waits_for = nullptr;   // why the row cannot pass yet (null: it runs)
@@ -49,9 +49,9 @@ struct Story {
   Story Print(std::string v) const { return With(&Story::print, std::move(v)); }
   Story Pjl(std::vector<std::string> v) const { return With(&Story::pjl, std::move(v)); }
   Story Sheets(int v) const { return With(&Story::sheets, v); }
-  Story Media(int v) const { return With(&Story::media, std::optional<int>(v)); }
-  Story Orientation(int v) const { return With(&Story::orientation, std::optional<int>(v)); }
-  Story Colour(const char* v) const { return With(&Story::colour, v); }
+  Story Media(std::string v) const { return With(&Story::media, std::move(v)); }
+  Story Orientation(std::string v) const { return With(&Story::orientation, std::move(v)); }
+  Story Colour(int v) const { return With(&Story::colour, v); }
   Story Overlay(bool v) const { return With(&Story::overlay, v); }
   Story DrawnText(const char* v) const { return With(&Story::drawn_text, v); }
   Story WaitsFor(const char* v) const { return With(&Story::waits_for, v); }
@@ -65,10 +65,13 @@ struct Story {
   }
 };
 
-// PCL XL enumerations.
-constexpr int kLetter = 0, kA4 = 2, kA5 = 16;
-constexpr int kPortrait = 0, kLandscape = 1;
+constexpr char kPortrait[] = "ePortraitOrientation";
+constexpr char kLandscape[] = "eLandscapeOrientation";
+constexpr int kColour = 1, kGrey = 0;
 
+const char kPaper[] =
+    "every page goes out as MediaSize 9 (eDLEnvelope), the paper number of the DEVMODE, whatever the paper: the "
+    "render core's media size and the sample's paper function IDs";
 const char kFunctionIds[] =
     "the sample maps no feature to the function IDs the render core reads (orientation, paper, N-up, booklet, "
     "poster, colour, staple)";
@@ -83,18 +86,18 @@ const Story kStories[] = {
         .Commands({"ui sheet --set Copies=3 --set Collate=On"})
         .Print("--pages text")
         .Pjl({"@PJL SET COPIES=1", "@PJL SET QTY=3"}),
-    Story("A4ByDefault").Print("--pages text").Media(kA4).Orientation(kPortrait).WaitsFor(kFunctionIds),
+    Story("A4ByDefault").Print("--pages text").Media("a4").Orientation(kPortrait).WaitsFor(kPaper),
     Story("A5")
         .Commands({"ui sheet --set PaperSize=A5"})
         .Print("--pages text")
-        .Media(kA5)
+        .Media("a5")
         .Orientation(kPortrait)
-        .WaitsFor(kFunctionIds),
+        .WaitsFor(kPaper),
     Story("Letter")
         .Commands({"ui sheet --set PaperSize=Letter"})
         .Print("--pages text")
-        .Media(kLetter)
-        .WaitsFor(kFunctionIds),
+        .Media("letter")
+        .WaitsFor(kPaper),
     Story("Landscape")
         .Commands({"ui sheet --set Orientation=Landscape"})
         .Print("--pages text")
@@ -122,24 +125,24 @@ const Story kStories[] = {
         .Commands({"ui sheet --set PageLayout=Poster --set PosterMode=2x2"})
         .Print("--pages photo")
         .Sheets(4)
-        .Colour("colour")
+        .Colour(kColour)
         .WaitsFor(kFunctionIds),
     Story("ColourPhoto")
         .Commands({"ui sheet --set OutputColor=Color"})
         .Print("--pages photo")
         .Pjl({"@PJL SET RENDERMODE=COLOR"})
-        .Colour("colour")
+        .Colour(kColour)
         .WaitsFor(kFunctionIds),
     Story("GreyPhoto")
         .Commands({"ui sheet --set OutputColor=Gray"})
         .Print("--pages photo")
         .Pjl({"@PJL SET RENDERMODE=GRAYSCALE"})
-        .Colour("grey"),
+        .Colour(kGrey),
     Story("AutomaticColourPhoto")
         .Commands({"ui sheet --set OutputColor=Auto"})
         .Print("--pages photo")
         .Pjl({"@PJL SET RENDERMODE=COLOR"})
-        .Colour("colour")
+        .Colour(kColour)
         .WaitsFor(kFunctionIds),
     Story("SecurePrint")
         .Print("--pages text --set JobType=SecurePrint --set SecurePrintUserID=alice --set SecurePrintPasscode=1234")
@@ -219,44 +222,23 @@ TEST_P(StoryTest, TheJobCarriesWhatTheUserChose) {
   ASSERT_TRUE(RunHost(drive.string(), "print " + story.print + " --output " + Quote(job.string()), &log)) << log;
   std::ifstream in(job, std::ios::binary);
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const pclxl::Decoded decoded = pclxl::Decode(bytes);
+  const pclxl::CheckReport report = pclxl::CheckJob(bytes);
+  const pclxl::Decoded& decoded = report.decoded;
   ASSERT_TRUE(decoded.ok) << decoded.error;
 
   const std::vector<std::string> lines = PjlLines(decoded.pjl);
   for (const std::string& wanted : story.pjl) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), wanted), lines.end()) << "no " << wanted << " in\n" << decoded.pjl;
   }
-  EXPECT_EQ(decoded.pages, story.sheets);
-  int page = 0;
-  bool first_rgb = false, in_first = false;
-  int executed = 0;
-  for (const pclxl::Operation& op : decoded.operations) {
-    if (op.code == pclxl::op::kBeginPage) {
-      ++page;
-      in_first = page == 1;
-      const pclxl::Value* media = op.Find(pclxl::attr::kMediaSize);
-      const pclxl::Value* orientation = op.Find(pclxl::attr::kOrientation);
-      if (story.media) {
-        ASSERT_NE(media, nullptr) << "page " << page;
-        EXPECT_EQ(media->Int(), *story.media) << "page " << page;
-      }
-      if (story.orientation) {
-        ASSERT_NE(orientation, nullptr) << "page " << page;
-        EXPECT_EQ(orientation->Int(), *story.orientation) << "page " << page;
-      }
-    }
-    if (in_first && op.code == pclxl::op::kSetColorSpace) {
-      const pclxl::Value* space = op.Find(pclxl::attr::kColorSpace);
-      first_rgb = first_rgb || (space && space->Int() == 2);
-    }
-    if (op.code == pclxl::op::kEndPage) in_first = false;
-    if (op.code == pclxl::op::kExecStream) ++executed;
-  }
-  if (story.colour) {
-    EXPECT_EQ(first_rgb ? "colour" : "grey", std::string(story.colour));
-  }
+  pclxl::JobExpectation expected;
+  expected.pages = story.sheets;
+  expected.media_name = story.media;
+  expected.orientation_name = story.orientation;
+  expected.colour = story.colour;
+  EXPECT_EQ(pclxl::CompareWith(report, expected), std::vector<std::string>{});
   if (story.overlay) {
-    EXPECT_EQ(executed, decoded.pages) << "each page executes the overlay's stream";
+    EXPECT_EQ(decoded.All(pclxl::op::kExecStream).size(), report.pages.size())
+        << "each page executes the overlay's stream";
   }
   if (story.drawn_text) {
     bool drawn = false;

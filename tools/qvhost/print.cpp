@@ -13,8 +13,9 @@
 // pages of the kinds --pages names (default grid,shapes,images,text) drawn
 // through its hooked entry points.  The spooled job is written to FILE as it
 // would reach the printer and its path printed; --list prints the PJL
-// header, the stream's operators and, per page, its media size, orientation,
-// colour and operator count.
+// header, the stream's operators and, per page as the PCL XL checker reads
+// it, its media size, orientation, colour and operator count, then the
+// protocol faults the checker found.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -30,6 +31,7 @@
 #include "platform/spooler.h"
 #include "platform/user.h"
 #include "platform/winddi.h"
+#include "tests/support/pclxl/pclxl_checker.h"
 #include "tests/support/pclxl/pclxl_decoder.h"
 #include "tests/support/render_harness/render_harness.h"
 #include "tools/qvhost/command.h"
@@ -171,65 +173,27 @@ class DocumentEvents {
   std::size_t shown_ = 0;
 };
 
-const char* MediaName(const pclxl::Value& size) {
-  if (size.shape == pclxl::Shape::kArray) return nullptr;
-  switch (size.Int()) {
-    case 0:
-      return "Letter";
-    case 1:
-      return "Legal";
-    case 2:
-      return "A4";
-    case 3:
-      return "Executive";
-    case 4:
-      return "Ledger";
-    case 5:
-      return "A3";
-    case 16:
-      return "A5";
-    case 17:
-      return "A6";
-    default:
-      return nullptr;
+// Per page, as the PCL XL checker reads it: media size and orientation by
+// the protocol's names, whether it used colour, its operators from BeginPage
+// to EndPage; then the protocol faults it found.
+void ListPages(const pclxl::CheckReport& report) {
+  for (std::size_t i = 0; i < report.pages.size(); ++i) {
+    const pclxl::CheckedPage& page = report.pages[i];
+    std::printf("Page %zu: %s, %s, %s, %zu operators\n", i + 1,
+                page.media_name.empty() ? "(no media size)" : page.media_name.c_str(),
+                page.orientation_name.empty() ? "(no orientation)" : page.orientation_name.c_str(),
+                page.colour ? "colour" : "grey", page.operators);
+  }
+  if (report.ok()) {
+    std::printf("Protocol: no faults\n");
+  } else {
+    std::printf("Protocol: %zu faults\n", report.errors.size());
+    for (const std::string& error : report.errors) std::printf("  %s\n", error.c_str());
   }
 }
 
-// Per page: media size, orientation, colour (the colour spaces it set) and
-// its operators from BeginPage to EndPage.
-void ListPages(const pclxl::Decoded& decoded) {
-  static const char* const kOrientations[] = {"portrait", "landscape", "reverse portrait", "reverse landscape"};
-  int page = 0;
-  std::size_t operators = 0;
-  std::string media, orientation;
-  bool colour = false, grey = false;
-  for (const pclxl::Operation& op : decoded.operations) {
-    if (op.code == pclxl::op::kBeginPage) {
-      operators = 0;
-      colour = grey = false;
-      const pclxl::Value* size = op.Find(pclxl::attr::kMediaSize);
-      const char* name = size ? MediaName(*size) : nullptr;
-      media = size ? (name ? name : size->shape == pclxl::Shape::kArray ? size->Text() : size->ToString()) : "custom";
-      const pclxl::Value* turn = op.Find(pclxl::attr::kOrientation);
-      orientation = turn && turn->Int() >= 0 && turn->Int() < 4 ? kOrientations[turn->Int()] : "?";
-    }
-    ++operators;
-    if (op.code == pclxl::op::kSetColorSpace) {
-      const pclxl::Value* space = op.Find(pclxl::attr::kColorSpace);
-      if (space && space->Int() == 1) grey = true;
-      if (space && space->Int() == 2) colour = true;
-    }
-    if (op.code == pclxl::op::kEndPage) {
-      std::printf("Page %d: %s, %s, %s, %zu operators\n", ++page, media.c_str(), orientation.c_str(),
-                  colour ? "colour"
-                  : grey ? "grey"
-                         : "no colour space",
-                  operators);
-    }
-  }
-}
-
-void ListJob(const pclxl::Decoded& decoded) {
+void ListJob(const pclxl::CheckReport& report) {
+  const pclxl::Decoded& decoded = report.decoded;
   std::printf("PJL:\n");
   std::string line;
   for (char c : decoded.pjl) {
@@ -259,7 +223,7 @@ void ListJob(const pclxl::Decoded& decoded) {
     else
       std::printf("  %s\n", op.ToString().c_str());
   }
-  ListPages(decoded);
+  ListPages(report);
 }
 
 // The job on the printer context: the document events around the rendering
@@ -392,13 +356,13 @@ int Print(const qvhost::Args& args) {
     return 1;
   }
   file.close();
-  const pclxl::Decoded decoded = pclxl::Decode(*job);
-  std::printf("%s: %zu bytes, %d pages\n", options.output.c_str(), job->size(), decoded.pages);
-  if (!decoded.ok) {
-    std::fprintf(stderr, "qvhost print: the stream does not read: %s\n", decoded.error.c_str());
+  const pclxl::CheckReport report = pclxl::CheckJob(*job);
+  std::printf("%s: %zu bytes, %d pages\n", options.output.c_str(), job->size(), report.decoded.pages);
+  if (!report.decoded.ok) {
+    std::fprintf(stderr, "qvhost print: the stream does not read: %s\n", report.decoded.error.c_str());
     return 1;
   }
-  if (options.list) ListJob(decoded);
+  if (options.list) ListJob(report);
   return 0;
 }
 
