@@ -1,6 +1,7 @@
 // The common property-sheet service: pages a plug-in adds, item-tree pages
 // over OPTITEM arrays, and the callback reasons of Windows' service.
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -33,6 +34,15 @@ struct Entry {
   std::u16string title;
   const COMPROPSHEETUI* ui = nullptr;
   HANDLE group = nullptr;  // the handle CPSFUNC_ADD_PCOMPROPSHEETUIW answered
+  int owner = -1;          // the child sheet function that added it (CPSFUNC_ADD_PFNPROPSHEETUIW)
+};
+
+// A sheet function added with CPSFUNC_ADD_PFNPROPSHEETUIW and the block the
+// service keeps for it between its calls.
+struct Child {
+  PFNPROPSHEETUI function = nullptr;
+  PROPSHEETUI_INFO info{};
+  bool destroyed = false;
 };
 
 }  // namespace
@@ -43,9 +53,27 @@ struct ComPropSheetHost::State {
   HANDLE start = nullptr;
   std::vector<std::pair<HANDLE, LPARAM>> results;
   std::vector<HANDLE> fusion;
+  std::deque<Child> children;  // a deque: a child's call may add another
+  int adding = -1;             // the child whose INIT runs now
 };
 
 namespace {
+
+// Calls a child's sheet function with a reason; its Result field and answer.
+LONG CallChild(Child& child, WORD reason, LPARAM lparam) {
+  child.info.Reason = reason;
+  return child.function(&child.info, lparam);
+}
+
+// Every child not yet told hears DESTROY: lparam 1 when the sheet closed with
+// OK, 0 otherwise.
+void DestroyChildren(ComPropSheetHost::State& s, bool ok) {
+  for (Child& child : s.children) {
+    if (child.destroyed) continue;
+    child.destroyed = true;
+    CallChild(child, PROPSHEETUI_REASON_DESTROY, ok ? 1 : 0);
+  }
+}
 
 std::recursive_mutex g_mutex;
 std::map<HANDLE, ComPropSheetHost::State*>& Hosts() {
@@ -321,6 +349,7 @@ LONG_PTR CALLBACK ServiceFunction(HANDLE host, UINT function, LPARAM lparam1, LP
       e.page = page;
       e.title = (psp->dwFlags & PSP_USETITLE) && psp->pszTitle && !IS_INTRESOURCE(psp->pszTitle) ? Text(psp->pszTitle)
                                                                                                  : std::u16string();
+      e.owner = s->adding;
       s->entries.push_back(e);
       return reinterpret_cast<LONG_PTR>(e.handle);
     }
@@ -330,6 +359,7 @@ LONG_PTR CALLBACK ServiceFunction(HANDLE host, UINT function, LPARAM lparam1, LP
       Entry e;
       e.handle = reinterpret_cast<HANDLE>(page);
       e.page = page;
+      e.owner = s->adding;
       s->entries.push_back(e);
       return reinterpret_cast<LONG_PTR>(e.handle);
     }
@@ -373,6 +403,7 @@ LONG_PTR CALLBACK ServiceFunction(HANDLE host, UINT function, LPARAM lparam1, LP
         e.page = CreatePropertySheetPageW(&psp);
         if (!e.page) continue;
         e.handle = added == 0 ? group : reinterpret_cast<HANDLE>(e.page);
+        e.owner = s->adding;
         s->entries.push_back(e);
         ++added;
       }
@@ -388,10 +419,40 @@ LONG_PTR CALLBACK ServiceFunction(HANDLE host, UINT function, LPARAM lparam1, LP
       return 0;
     case CPSFUNC_GET_PAGECOUNT:
       return static_cast<LONG_PTR>(s->entries.size());
+    case CPSFUNC_ADD_PFNPROPSHEETUIW: {
+      auto sheet_function = reinterpret_cast<PFNPROPSHEETUI>(lparam1);
+      if (!sheet_function) return 0;
+      Child child;
+      child.function = sheet_function;
+      child.info.cbSize = sizeof(PROPSHEETUI_INFO);
+      child.info.Version = PROPSHEETUI_INFO_VERSION;
+      child.info.hComPropSheet = host;
+      child.info.pfnComPropSheet = ServiceFunction;
+      child.info.lParamInit = lparam2;
+      const int index = static_cast<int>(s->children.size());
+      s->children.push_back(child);
+      const int outer = s->adding;
+      s->adding = index;
+      // The pages the function adds during INIT are its own.
+      const LONG answer = CallChild(s->children[static_cast<std::size_t>(index)], PROPSHEETUI_REASON_INIT, 0);
+      s->adding = outer;
+      if (answer <= 0) {
+        s->children[static_cast<std::size_t>(index)].destroyed = true;
+        return 0;
+      }
+      return reinterpret_cast<LONG_PTR>(NewHandle());
+    }
     case CPSFUNC_SET_RESULT:
       for (const Entry& e : s->entries)
         if (e.handle == reinterpret_cast<HANDLE>(lparam1) || e.group == reinterpret_cast<HANDLE>(lparam1)) {
           s->results.emplace_back(reinterpret_cast<HANDLE>(lparam1), lparam2);
+          const int owner = e.owner;
+          // The result goes up to the sheet function that added the page.
+          if (owner >= 0 && !s->children[static_cast<std::size_t>(owner)].destroyed) {
+            SETRESULT_INFO result{sizeof(SETRESULT_INFO), 0, reinterpret_cast<HANDLE>(lparam1), lparam2};
+            CallChild(s->children[static_cast<std::size_t>(owner)], PROPSHEETUI_REASON_SET_RESULT,
+                      reinterpret_cast<LPARAM>(&result));
+          }
           return 1;
         }
       return -1;
@@ -435,6 +496,7 @@ ComPropSheetHost::~ComPropSheetHost() {
     s = Hosts()[handle_];
     Hosts().erase(handle_);
   }
+  DestroyChildren(*s, false);
   for (const Entry& e : s->entries) DestroyPropertySheetPage(e.page);
   {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
@@ -480,6 +542,7 @@ INT_PTR ComPropSheetHost::Run(HWND parent, const std::u16string& caption, bool n
   INT_PTR result = PropertySheetW(&h);
   // The sheet released its pages.
   s->entries.clear();
+  DestroyChildren(*s, result > 0);
   return result;
 }
 
