@@ -434,6 +434,38 @@ TEST(FavoriteSampleValues, TheWatermarkFontTakesOnlyAFontsDigits) {
   EXPECT_FALSE(IsAcceptedFavoriteValue(&ui.data, "wmLogfont", u"Arial"));
 }
 
+// Every favourite setting of the sample at its current value, with a name
+// and comment at their limits, reads back as it was written, within the size
+// the reader takes.
+TEST(FavoriteSampleValues, AnExportOfTheCurrentSettingsReadsBackWhole) {
+  qvtest::SampleUi ui;
+  CUICmd_Favorite store(&ui.data);
+  FavoriteEntry entry(std::u16string(32, u'n'), 0);
+  entry.comment = u"first\r\nsecond";
+  for (const std::string& feature : store.GetFavoriteFeatures()) {
+    std::u16string value;
+    if (ReadFavoriteValue(store, &ui.data, feature, value) && IsFavoriteFileValue(value))
+      entry.settings[feature] = value;
+  }
+  ASSERT_GT(entry.settings.size(), 20u);
+  ASSERT_TRUE(entry.settings.count("wmLogfont"));
+  qvtest::WriteWindowsFile(kFile, "");
+  const CFavoriteINIFileInfo file(kFile, &ui.data);
+  ASSERT_TRUE(WriteFavoriteFile(file, entry));
+  struct stat written {};
+  ASSERT_EQ(stat(plat::MapPath(kFile).c_str(), &written), 0);
+  EXPECT_LE(static_cast<std::uint64_t>(written.st_size), LargestFavoriteFile(&ui.data));
+  EXPECT_TRUE(IsFavoriteFileForPrinter(file));
+  FavoriteEntry read;
+  ASSERT_TRUE(ReadFavoriteFile(file, read));
+  EXPECT_EQ(read.name, entry.name);
+  EXPECT_EQ(read.comment, entry.comment);
+  for (const auto& [feature, value] : entry.settings) {
+    EXPECT_EQ(read.settings[feature], value) << feature;
+  }
+  EXPECT_EQ(read.settings.size(), entry.settings.size());
+}
+
 TEST(FavoriteFileSection, PairsEndAtTheFirstLineWithoutEquals) {
   FavoriteFilePairs pairs;
   ParseFavoriteFileSection(std::u16string(u"a=1\0k=v=w\0b\0c=2\0\0", 18), pairs);
