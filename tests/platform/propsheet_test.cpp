@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/library.h"
 #include "platform/prsht.h"
 #include "platform/user.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -272,6 +274,21 @@ LONG CALLBACK TreeCallback(PCPSUICBPARAM p) {
   }
 }
 
+// The item tree of one page over the lines.
+COMPROPSHEETUI TreeSheet(OPTITEM* items, WORD count, DLGPAGE* page, WCHAR* caller, _CPSUICALLBACK callback) {
+  COMPROPSHEETUI ui{};
+  ui.cbSize = sizeof ui;
+  ui.pCallerName = caller;
+  ui.pfnCallBack = callback;
+  ui.pOptItem = items;
+  ui.cOptItem = count;
+  ui.pDlgPage = page;
+  ui.cDlgPage = 1;
+  ui.CallerVersion = 0x100;
+  ui.OptItemVersion = 0x100;
+  return ui;
+}
+
 TEST(ItemTreePage, TheCallbackSeesTheLineATestChanged) {
   plat::ComPropSheetHost host;
   TreeCalls calls;
@@ -292,19 +309,10 @@ TEST(ItemTreePage, TheCallbackSeesTheLineATestChanged) {
   calls.follower = &items[2];
   WCHAR tab[] = u"Advanced", caller[] = u"";
   DLGPAGE dlgpage{40, 0, nullptr, tab, 0, {DP_STD_TREEVIEWPAGE}};
-  COMPROPSHEETUI ui{};
-  ui.cbSize = sizeof ui;
+  COMPROPSHEETUI ui = TreeSheet(items, 4, &dlgpage, caller, TreeCallback);
   ui.Flags = CPSUIF_UPDATE_PERMISSION | CPSUIF_ABOUT_CALLBACK;
-  ui.pCallerName = caller;
   ui.UserData = 0x77;
-  ui.pfnCallBack = TreeCallback;
-  ui.pOptItem = items;
-  ui.cOptItem = 4;
-  ui.pDlgPage = &dlgpage;
-  ui.cDlgPage = 1;
   ui.IconID = 64062;
-  ui.CallerVersion = 0x100;
-  ui.OptItemVersion = 0x100;
 
   auto service = plat::ComPropSheetHost::Function();
   auto file = plat::ResourceFile::Parse(kPages);
@@ -494,6 +502,72 @@ TEST(SheetFunction, RefusingInitDropsIt) {
   }
   EXPECT_EQ(calls.reasons, std::vector<WORD>{PROPSHEETUI_REASON_INIT});
   g_sheet = nullptr;
+
+LONG CALLBACK QuietCallback(PCPSUICBPARAM) { return CPSUICB_ACTION_NONE; }
+
+// What a subclass of the service's push button sees of its placing.
+UINT g_show_window_moves = 0;
+LRESULT CALLBACK WatchPlacing(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR) {
+  if (message == WM_WINDOWPOSCHANGING && (reinterpret_cast<const WINDOWPOS*>(lparam)->flags & SWP_SHOWWINDOW))
+    ++g_show_window_moves;
+  return DefSubclassProc(window, message, wparam, lparam);
+}
+
+TEST(ItemTreePage, ThePushButtonStandsOnItsFocusedLineOnly) {
+  plat::ComPropSheetHost host;
+  WCHAR a4[] = u"A4", letter[] = u"Letter", caption[] = u"";
+  OPTPARAM papers[2] = {{48, 0, 0, a4, 0, 0, {}}, {48, 0, 0, letter, 0, 0, {}}};
+  OPTPARAM push[1] = {{48, PUSHBUTTON_TYPE_CALLBACK, 0, caption, 0, 0, {}}};
+  OPTTYPE list{48, TVOT_COMBOBOX, 0, 2, 0, papers, 0, {}, {}};
+  OPTTYPE button_type{48, TVOT_PUSHBUTTON, 0, 1, 0, push, 0, {}, {}};
+  WCHAR heading[] = u"Paper/Output", paper[] = u"Paper Size", features[] = u"Printer Features";
+  OPTITEM items[3] = {};
+  items[0] = OPTITEM{88, 1, 0, OPTIF_CALLBACK, 0, heading, {64077}, {nullptr}, nullptr, 0, 0, 0, 0, nullptr, {}};
+  items[1] = OPTITEM{88, 2, 0, OPTIF_CALLBACK, 0, paper, {0}, {nullptr}, &list, 0, 0, 0, 0, nullptr, {}};
+  items[2] = OPTITEM{88, 2, 0, OPTIF_CALLBACK, 0, features, {0}, {nullptr}, &button_type, 0, 0, 0, 0, nullptr, {}};
+  WCHAR tab[] = u"Advanced", caller[] = u"";
+  DLGPAGE dlgpage{40, 0, nullptr, tab, 0, {DP_STD_TREEVIEWPAGE}};
+  COMPROPSHEETUI ui = TreeSheet(items, 3, &dlgpage, caller, QuietCallback);
+  LONG added = 0;
+  ASSERT_NE(plat::ComPropSheetHost::Function()(host.Handle(), CPSFUNC_ADD_PCOMPROPSHEETUIW,
+                                               reinterpret_cast<LPARAM>(&ui), reinterpret_cast<LPARAM>(&added)),
+            0);
+  g_show_window_moves = 0;
+  plat::QueueDialogScript([&](HWND sheet) {
+    HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    HWND tree = plat::PageTreeView(page);
+    HWND button = GetDlgItem(page, 0x2001);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(SetWindowSubclass(button, WatchPlacing, 1, 0));
+    EXPECT_FALSE(IsWindowVisible(button)) << "no line has the focus";
+    // On the push-button line: shown by SWP_SHOWWINDOW, right of the line's
+    // text, on the line, inside the tree.
+    plat::FocusOptItem(page, 2);
+    EXPECT_TRUE(IsWindowVisible(button));
+    EXPECT_EQ(g_show_window_moves, 1u);
+    EXPECT_EQ(plat::WindowText(button), u"Printer Features");
+    RECT line{};
+    HTREEITEM handle = plat::OptItemTreeLine(page, 2);
+    std::memcpy(&line, &handle, sizeof handle);
+    ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&line)));
+    MapWindowPoints(tree, nullptr, reinterpret_cast<POINT*>(&line), 2);
+    RECT placed{}, tree_frame{};
+    GetWindowRect(button, &placed);
+    GetWindowRect(tree, &tree_frame);
+    EXPECT_GT(placed.left, line.right);
+    EXPECT_EQ(placed.top, line.top);
+    EXPECT_EQ(placed.bottom, line.bottom);
+    EXPECT_LE(placed.bottom, tree_frame.bottom);
+    RECT width{0, 0, 100, 14};
+    MapDialogRect(page, &width);
+    EXPECT_EQ(placed.right - placed.left, width.right);
+    // Another line hides it.
+    plat::FocusOptItem(page, 1);
+    EXPECT_FALSE(IsWindowVisible(button));
+    RemoveWindowSubclass(button, WatchPlacing, 1);
+    SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+  });
+  host.Run(nullptr, u"Printer Properties");
 }
 
 }  // namespace

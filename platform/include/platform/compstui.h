@@ -24,7 +24,10 @@
 // or which gives no DLGPAGE) is a dialog of the service's own with a
 // "SysTreeView32" child (id 0x2000) showing one line per OPTITEM ("name" or
 // "name: value", nested by Level, OPTIF_HIDE lines left out) and the
-// service's push button (id 0x2001).  The page callback
+// service's push button (id 0x2001), hidden except while the focused line is
+// a push button (TVOT_PUSHBUTTON): then it shows the line's name right of the
+// line's text, on the line, 100 dialog units wide, shown with
+// SetWindowPos(SWP_SHOWWINDOW).  The page callback
 // (COMPROPSHEETUI.pfnCallBack) gets:
 // - CPSUICB_REASON_SETACTIVE when the page comes to the front (PSN_SETACTIVE),
 // - CPSUICB_REASON_APPLYNOW on PSN_APPLY (CPSUICB_ACTION_NO_APPLY_EXIT keeps

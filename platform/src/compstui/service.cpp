@@ -1,6 +1,7 @@
 // The common property-sheet service: pages a plug-in adds, item-tree pages
 // over OPTITEM arrays, and the callback reasons of Windows' service.
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
@@ -149,6 +150,8 @@ std::u16string LineText(const OPTITEM& item) {
 
 void Build(TreePage& tp) {
   HWND tree = tp.tree;
+  // No line has the focus in a new tree.
+  if (HWND button = GetDlgItem(tp.window, kButtonId)) ShowWindow(button, SW_HIDE);
   SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
   const COMPROPSHEETUI& ui = *tp.ui;
   tp.lines.assign(ui.cOptItem, nullptr);
@@ -211,6 +214,31 @@ void Redraw(TreePage& tp, int also) {
   if (rebuild) Build(tp);
 }
 
+// The service's push button stands beside the focused line while that line
+// is a push button (shown with SWP_SHOWWINDOW, so that a subclass of the
+// plug-in can fit it to its caption) and is hidden otherwise: it never
+// covers what the page has below its tree.
+void PlaceButton(TreePage& tp, int item) {
+  HWND button = GetDlgItem(tp.window, kButtonId);
+  if (!button) return;
+  const COMPROPSHEETUI& ui = *tp.ui;
+  const OPTITEM* line = item >= 0 && item < ui.cOptItem ? &ui.pOptItem[item] : nullptr;
+  HTREEITEM tree_line = line ? tp.lines[static_cast<std::size_t>(item)] : nullptr;
+  RECT text{};
+  std::memcpy(&text, &tree_line, sizeof tree_line);
+  if (!tree_line || !line->pOptType || line->pOptType->Type != TVOT_PUSHBUTTON ||
+      !SendMessageW(tp.tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&text))) {
+    ShowWindow(button, SW_HIDE);
+    return;
+  }
+  MapWindowPoints(tp.tree, tp.window, reinterpret_cast<POINT*>(&text), 2);
+  RECT size{0, 0, 100, 14};
+  MapDialogRect(tp.window, &size);
+  SetWindowTextW(button, line->pName);
+  SetWindowPos(button, HWND_TOP, text.right + size.bottom / 2, text.top, size.right, text.bottom - text.top,
+               SWP_SHOWWINDOW);
+}
+
 LONG Callback(TreePage& tp, WORD reason, int item, LONG old_sel) {
   const COMPROPSHEETUI& ui = *tp.ui;
   if (!ui.pfnCallBack) return CPSUICB_ACTION_NONE;
@@ -269,6 +297,7 @@ INT_PTR CALLBACK TreePageProc(HWND page, UINT message, WPARAM, LPARAM lparam) {
             Callback(*tp, CPSUICB_REASON_OPTITEM_SETFOCUS, item, tp->ui->pOptItem[item].Sel);
             if (IsWindow(page)) Redraw(*tp, -1);
           }
+          if (IsWindow(page)) PlaceButton(*tp, nm->itemNew.hItem ? item : -1);
         }
         return FALSE;
       }
@@ -327,7 +356,8 @@ std::vector<BYTE> TreePageTemplate() {
   DialogItemTemplate button;
   button.window_class = TextOrOrdinal::Ordinal(0x0080);
   button.id = kButtonId;
-  button.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+  // Hidden until a push-button line has the focus (PlaceButton).
+  button.style = WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON;
   button.x = 7;
   button.y = 195;
   button.cx = 100;
