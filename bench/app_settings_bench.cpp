@@ -153,5 +153,3 @@ void BM_BeginWithWatermarks(benchmark::State& state) {
 BENCHMARK(BM_BeginWithWatermarks)->Arg(10)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

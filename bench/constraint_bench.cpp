@@ -290,5 +290,3 @@ void BM_ChangeOptionRefusedWithItsMessage(benchmark::State& state) {
 BENCHMARK(BM_ChangeOptionRefusedWithItsMessage)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

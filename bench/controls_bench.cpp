@@ -158,5 +158,3 @@ void BM_MenuBuild(benchmark::State& state) {
 BENCHMARK(BM_MenuBuild)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

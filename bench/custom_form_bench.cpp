@@ -108,5 +108,3 @@ void BM_CustomFormDialogRefresh(benchmark::State& state) {
 BENCHMARK(BM_CustomFormDialogRefresh)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

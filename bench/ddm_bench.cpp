@@ -136,5 +136,3 @@ void BM_GetIntegerByIDOverEveryId(benchmark::State& state) {
 BENCHMARK(BM_GetIntegerByIDOverEveryId)->Arg(100)->Arg(900)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "bench/linked_layers.h"
 #include "common/qv_file.h"
 #include "devmodel/description_image.h"
 #include "devmodel/device_description.h"
@@ -203,6 +204,23 @@ class ByteReader {
   std::vector<char> buffer_;
 };
 
+// The most features the format holds (MaxFeatures), found once in main.
+int g_max_features = 0;
+
+// The row one feature past the format's limit shows the limit: the compiler
+// refuses the description (the row's label says how it did), and taking it
+// is the row's error.  False for the rows within the limit.
+bool ShowsTheLimit(benchmark::State& state, int features, const std::string& error) {
+  if (features <= g_max_features) return false;
+  if (error.empty()) {
+    state.SkipWithError("a description past the format's limit was compiled");
+    return true;
+  }
+  state.SetLabel("refused: " + error);
+  for (auto _ : state) state.SetIterationTime(0);
+  return true;
+}
+
 void SetFeatureCounters(benchmark::State& state, int features, std::size_t peak) {
   state.counters["features"] = features;
   state.counters["peak_B/feature"] = static_cast<double>(peak) / features;
@@ -211,6 +229,7 @@ void SetFeatureCounters(benchmark::State& state, int features, std::size_t peak)
 void BM_Compile(benchmark::State& state) {
   const int features = static_cast<int>(state.range(0));
   const Files& files = FilesFor(features);
+  if (ShowsTheLimit(state, features, files.error)) return;
   auto compile = [&files] {
     Qvpf::CDxdTree tree(files.text);
     auto image = Qvpf::BuildDescriptionImage(tree);
@@ -234,6 +253,7 @@ void BM_Compile(benchmark::State& state) {
 void BM_LoadCache(benchmark::State& state) {
   const int features = static_cast<int>(state.range(0));
   const Files& files = FilesFor(features);
+  if (ShowsTheLimit(state, features, files.error)) return;
   if (!files.error.empty()) {
     state.SkipWithError(files.error.c_str());
     return;
@@ -373,6 +393,7 @@ void BM_HostColdCompile(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  qvbench::InstallLinkedLayers();
   // The bench's files live in a drive folder of their own, removed at the
   // end unless $QV_DRIVE_ROOT names one.
   std::string made_root;
@@ -385,10 +406,10 @@ int main(int argc, char** argv) {
     plat::SetDriveRoot(made_root);
   }
 
-  const int max_features = MaxFeatures();
+  const int max_features = g_max_features = MaxFeatures();
   std::printf("The image format holds the description of at most %d generated features (%zu distinct texts).\n",
               max_features, Generator::DistinctTexts(max_features));
-  std::vector<int> counts = {1000, 2000, 5000, 12000, max_features, max_features + 1};
+  std::vector<int> counts = {1000, 2000, 5000, 12000, max_features};
 
   auto* compile = benchmark::RegisterBenchmark("BM_Compile", BM_Compile);
   auto* load = benchmark::RegisterBenchmark("BM_LoadCache", BM_LoadCache);
@@ -398,6 +419,9 @@ int main(int argc, char** argv) {
   }
   compile->UseManualTime()->Unit(benchmark::kMillisecond);
   load->UseManualTime()->Unit(benchmark::kMillisecond);
+  // One feature more: the limit, refused (one run; nothing to time).
+  benchmark::RegisterBenchmark("BM_Compile", BM_Compile)->Arg(max_features + 1)->Iterations(1)->UseManualTime();
+  benchmark::RegisterBenchmark("BM_LoadCache", BM_LoadCache)->Arg(max_features + 1)->Iterations(1)->UseManualTime();
   benchmark::RegisterBenchmark("BM_HostCacheHit", BM_HostCacheHit)->UseManualTime()->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_HostColdCompile", BM_HostColdCompile)
       ->UseManualTime()

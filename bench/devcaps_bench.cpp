@@ -276,5 +276,3 @@ void BM_SweepRecords(benchmark::State& state) {
 BENCHMARK(BM_SweepRecords)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -158,5 +158,3 @@ void BM_CreateFontSubstitute(benchmark::State& state) {
 BENCHMARK(BM_CreateFontSubstitute)->Arg(500)->UseManualTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

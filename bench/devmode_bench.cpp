@@ -165,5 +165,3 @@ void BM_Merge(benchmark::State& state) {
 BENCHMARK(BM_Merge)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

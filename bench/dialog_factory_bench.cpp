@@ -62,5 +62,3 @@ void BM_CreateControls(benchmark::State& state) {
 BENCHMARK(BM_CreateControls)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

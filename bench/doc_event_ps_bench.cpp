@@ -213,5 +213,3 @@ void BM_CoverSheetPage(benchmark::State& state) {
 BENCHMARK(BM_CoverSheetPage)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -194,5 +194,3 @@ void BM_StampTextCopies(benchmark::State& state) {
 BENCHMARK(BM_StampTextCopies)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

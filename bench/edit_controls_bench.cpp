@@ -109,5 +109,3 @@ void BM_ComboRefresh(benchmark::State& state) {
 BENCHMARK(BM_ComboRefresh)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -225,5 +225,3 @@ void BM_FavoriteTreeRebuild500(benchmark::State& state) {
 BENCHMARK(BM_FavoriteTreeRebuild500)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

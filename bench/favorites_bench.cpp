@@ -236,5 +236,3 @@ void BM_ImportFavoriteFile500(benchmark::State& state) {
 BENCHMARK(BM_ImportFavoriteFile500)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -160,5 +160,3 @@ void BM_FindFinalSolutionsOverEveryPaperSize(benchmark::State& state) {
 BENCHMARK(BM_FindFinalSolutionsOverEveryPaperSize)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -138,5 +138,3 @@ void BM_SnapshotFill(benchmark::State& state) {
 BENCHMARK(BM_SnapshotFill)->UseManualTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -115,5 +115,3 @@ void BM_AnalyseLongLine(benchmark::State& state) {
 BENCHMARK(BM_AnalyseLongLine)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

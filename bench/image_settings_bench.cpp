@@ -141,5 +141,3 @@ void BM_SummaryRefresh(benchmark::State& state) {
 BENCHMARK(BM_SummaryRefresh)->UseManualTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

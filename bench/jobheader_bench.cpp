@@ -140,5 +140,3 @@ void BM_CopySerializedBytes(benchmark::State& state) {
 BENCHMARK(BM_CopySerializedBytes);
 
 }  // namespace
-
-BENCHMARK_MAIN();

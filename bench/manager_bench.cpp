@@ -200,5 +200,3 @@ void BM_SetOption(benchmark::State& state) {
 BENCHMARK(BM_SetOption)->DenseRange(0, 3);
 
 }  // namespace
-
-BENCHMARK_MAIN();

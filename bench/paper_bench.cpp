@@ -194,5 +194,3 @@ void BM_PaperInDeviceBuild(benchmark::State& state) {
 BENCHMARK(BM_PaperInDeviceBuild)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -393,5 +393,3 @@ BENCHMARK_CAPTURE(BM_EncodePdu_NetSnmp, GetNext, PMS_PDU_GETNEXT)->Arg(1)->Arg(1
 BENCHMARK_CAPTURE(BM_EncodePdu_NetSnmp, Response, PMS_PDU_RESPONSE)->Arg(1)->Arg(10)->Arg(50);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -168,5 +168,3 @@ void BookletReplay(benchmark::State& state) {
 BENCHMARK(BookletReplay)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -153,5 +153,3 @@ void BM_OpenProfile(benchmark::State& state) {
 BENCHMARK(BM_OpenProfile)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -176,5 +176,3 @@ void BM_EnablePdevWarm(benchmark::State& state) {
 BENCHMARK(BM_EnablePdevWarm)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -110,5 +110,3 @@ void BM_JpegImage(benchmark::State& state) {
 BENCHMARK(BM_JpegImage)->UseManualTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

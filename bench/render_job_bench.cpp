@@ -232,5 +232,3 @@ void BM_ImagePage(benchmark::State& state) {
 BENCHMARK(BM_ImagePage)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

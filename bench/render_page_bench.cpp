@@ -157,5 +157,3 @@ void PageBeginWithOverlay(benchmark::State& state) {
 BENCHMARK(PageBeginWithOverlay)->Arg(16)->Arg(5000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

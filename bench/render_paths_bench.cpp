@@ -79,5 +79,3 @@ void BM_FillsUnderOneComplexClip(benchmark::State& state) {
 BENCHMARK(BM_FillsUnderOneComplexClip)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

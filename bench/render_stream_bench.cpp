@@ -171,5 +171,3 @@ BENCHMARK(BM_JobStartAndEnd)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_JobStartAndEndWithTicket)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

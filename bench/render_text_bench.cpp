@@ -142,5 +142,3 @@ void BM_HundredPagesOfThreeFonts(benchmark::State& state) {
 BENCHMARK(BM_HundredPagesOfThreeFonts)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

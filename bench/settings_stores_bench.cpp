@@ -173,5 +173,3 @@ BENCHMARK(BM_GetValue)->DenseRange(0, std::size(kCases) - 1);
 BENCHMARK(BM_SetValue)->DenseRange(0, std::size(kCases) - 1);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -118,5 +118,3 @@ void BM_SliderThumbTrack(benchmark::State& state) {
 BENCHMARK(BM_SliderThumbTrack)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -256,5 +256,3 @@ void BM_SummaryBlock(benchmark::State& state) {
 BENCHMARK(BM_SummaryBlock)->ArgName("parse")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -190,5 +190,3 @@ void BM_PainterRepeatedTextPostScript(benchmark::State& state) {
   DeleteDC(memory);
 }
 BENCHMARK(BM_PainterRepeatedTextPostScript)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();

@@ -147,5 +147,3 @@ void BM_PreviewDragMove(benchmark::State& state) {
 BENCHMARK(BM_PreviewDragMove)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

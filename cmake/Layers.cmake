@@ -1,6 +1,7 @@
 # The layers of the plug-ins' code and the libraries they are built into.
 #
-# qv_layer(<name> [FRAMEWORK] [FOLDERS <folder>...] [LINKS <layer>...])
+# qv_layer(<name> [FRAMEWORK] [FOLDERS <folder>...] [LINKS <layer>...]
+#          [INSTALL <header> <function>])
 #
 # One static library, qv_<name> with "/" made "_" (qv_common, qv_ui_shell),
 # of the *.cpp files under the layer's folders (by default the one folder
@@ -9,6 +10,14 @@
 # library to `qvpf`, the framework as one library that the host, the tests
 # and the benchmarks link.  A folder without sources yet makes an interface
 # library, so that the layers above can already link it.
+#
+# INSTALL names the layer's install call and its header: the function that
+# puts the layer's services into the layers below it (display makers,
+# factories, hooks) and first calls the install of every lower layer that
+# has one.  Nothing installs itself when it is linked: every program calls
+# the installs of the layers it links at start (the plug-in modules in their
+# DllMain, the host, the benchmarks, the fuzz targets), and each test binary
+# calls those of its layers through a file made by qv_install_source.
 #
 # A file of a layer's folders may include the headers of the layer's folders,
 # of the layers it links (directly or through them) and of the platform layer;
@@ -30,7 +39,7 @@ function(qv_layer_target variable name)
 endfunction()
 
 function(qv_layer name)
-  cmake_parse_arguments(ARG "FRAMEWORK" "" "FOLDERS;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "FRAMEWORK" "" "FOLDERS;LINKS;INSTALL" ${ARGN})
   if(ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "qv_layer(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
   endif()
@@ -76,6 +85,93 @@ function(qv_layer name)
   if(ARG_FRAMEWORK)
     target_link_libraries(qvpf INTERFACE ${target})
   endif()
+  set_property(GLOBAL PROPERTY QV_LAYER_LINKS_${target} ${links})
+  if(ARG_INSTALL)
+    list(LENGTH ARG_INSTALL count)
+    if(NOT count EQUAL 2)
+      message(FATAL_ERROR "qv_layer(${name}): INSTALL takes a header and a function")
+    endif()
+    set_property(GLOBAL PROPERTY QV_LAYER_INSTALL_${target} ${ARG_INSTALL})
+  endif()
+endfunction()
+
+# qv_layer_installs(<headers> <calls> <library>...): the install headers and
+# calls of the layers among the libraries and of every layer they link,
+# lowest first, each once.
+function(qv_layer_installs headers_variable calls_variable)
+  set(seen)
+  set(headers)
+  set(calls)
+  # Depth first, a layer after the layers it links.
+  function(qv_layer_installs_visit target)
+    if(target IN_LIST seen)
+      return()
+    endif()
+    list(APPEND seen ${target})
+    get_property(is_layer GLOBAL PROPERTY QV_LAYER_LINKS_${target} SET)
+    if(is_layer)
+      get_property(links GLOBAL PROPERTY QV_LAYER_LINKS_${target})
+    else()
+      # Another library (qvpf, the render kit): the layers it links.
+      get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+      get_target_property(type ${target} TYPE)
+      get_target_property(imported ${target} IMPORTED)
+      if(NOT imported AND NOT type STREQUAL "INTERFACE_LIBRARY")
+        get_target_property(own_links ${target} LINK_LIBRARIES)
+        list(APPEND links ${own_links})
+      endif()
+    endif()
+    foreach(link ${links})
+      if(TARGET ${link})
+        qv_layer_installs_visit(${link})
+      endif()
+    endforeach()
+    get_property(install GLOBAL PROPERTY QV_LAYER_INSTALL_${target})
+    if(install)
+      list(GET install 0 header)
+      list(GET install 1 call)
+      list(APPEND headers ${header})
+      list(APPEND calls ${call})
+    endif()
+    set(seen ${seen} PARENT_SCOPE)
+    set(headers ${headers} PARENT_SCOPE)
+    set(calls ${calls} PARENT_SCOPE)
+  endfunction()
+  foreach(library ${ARGN})
+    if(TARGET ${library})
+      qv_layer_installs_visit(${library})
+    endif()
+  endforeach()
+  set(${headers_variable} ${headers} PARENT_SCOPE)
+  set(${calls_variable} ${calls} PARENT_SCOPE)
+endfunction()
+
+# qv_install_source(<target> [HEADER <header> FUNCTION <name>] <library>...):
+# adds to the target a source, made at configure time, that defines the
+# function (by default qvtest::InstallLinkedLayers of
+# tests/support/linked_layers.h, which the test main calls before the first
+# test) as the install calls of the given libraries' layers.
+function(qv_install_source target)
+  cmake_parse_arguments(ARG "" "HEADER;FUNCTION" "" ${ARGN})
+  if(NOT ARG_HEADER)
+    set(ARG_HEADER support/linked_layers.h)
+    set(ARG_FUNCTION qvtest::InstallLinkedLayers)
+  endif()
+  qv_layer_installs(headers calls ${ARG_UNPARSED_ARGUMENTS})
+  set(text "// Made by CMake (qv_install_source): the install calls of the layers that\n")
+  string(APPEND text "// ${target} links, lowest first.\n")
+  string(APPEND text "#include \"${ARG_HEADER}\"\n\n")
+  foreach(header ${headers})
+    string(APPEND text "#include \"${header}\"\n")
+  endforeach()
+  string(APPEND text "\nvoid ${ARG_FUNCTION}() {\n")
+  foreach(call ${calls})
+    string(APPEND text "  Qvpf::${call}();\n")
+  endforeach()
+  string(APPEND text "}\n")
+  set(file ${CMAKE_BINARY_DIR}/generated/install/${target}_install.cpp)
+  file(CONFIGURE OUTPUT ${file} CONTENT "${text}" @ONLY)
+  target_sources(${target} PRIVATE ${file})
 endfunction()
 
 # qv_folder_layer(<variable> <folder>): the library of the layer that holds

@@ -74,18 +74,17 @@ std::u16string GetModuleFolder();
 // Load steps of the folders above
 // ---------------------------------------------------------------------------
 // Three load steps initialise the locks of services that live in folders
-// above this one.  Each service registers its lock for its step where the
-// lock is defined (a static registration, so it is there whenever the
-// service's code is linked); LoadProcessObjects initialises it at that step
-// and registers its deletion as the other lock steps do.  A step that nobody
-// registered is skipped.
+// above this one.  The layer that defines the locks registers them for their
+// steps when the program installs its services (InstallModelServices);
+// LoadProcessObjects initialises each at its step and registers its deletion
+// as the other lock steps do.  A step that nobody registered is skipped.
 enum class LoadStep {
   kAttributeCacheLock = 1,
   kDescriptionLock = 7,
   kFormsLock = 9,
 };
-// `name` names the unload action.  True, for use as a static initialiser;
-// the last registration of a step holds.
+// `name` names the unload action.  Always true; the last registration of a
+// step holds.
 bool RegisterLoadLock(LoadStep step, const char* name, CCriticalSection2& (*lock)());
 
 // ---------------------------------------------------------------------------

@@ -108,8 +108,9 @@ class CResourceHandler : public IResourceHandler {
 
 // The library lists that descriptions name, remembered per description.
 // Reading a list out of a description is the description's own folder's
-// work (devmodel/resource_lists.h): it sets the reader, which answers the
-// list that a top-level keyword names.  Without a reader no description
+// work (devmodel/resource_lists.h): the model layer's services
+// (InstallModelServices) set the reader, which answers the list that a
+// top-level keyword names.  Without a reader no description
 // names a list.
 using LibraryListReader = bool (*)(CDeviceDescription_PlugIn* description, const std::string& keyword,
                                    std::u16string& out);

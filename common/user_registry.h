@@ -76,9 +76,9 @@ bool WriteCurrentUserDword(const std::u16string& key_path, const std::u16string&
 bool ReadCurrentUserDword(const std::u16string& key_path, const std::u16string& name, DWORD& value);
 
 // Where the driver key comes from: the description of the printer's driver
-// names it, so the description loader (devmodel/dxd_loader.cpp) sets the
-// source.  The source may raise when the description cannot be loaded.
-// Without a source no driver key is known.
+// names it, so the model layer's services (InstallModelServices) set the
+// source to the description loader's GetDriverRegistryKeyPath.  The source may raise when the description cannot be
+// loaded. Without a source no driver key is known.
 using DriverKeyPathSource = std::u16string (*)(HANDLE printer);
 void SetDriverKeyPathSource(DriverKeyPathSource source);
 

@@ -17,6 +17,7 @@
 #include "platform/spooler.h"
 #include "settings/data_mgr.h"
 #include "settings/devmode_handler.h"
+#include "settings/printer_driver_settings.h"
 #include "settings/private_devmode.h"
 
 namespace Qvpf {
@@ -106,6 +107,7 @@ int32_t AppSettingsSession::Begin(bool postscript) {
   // defaults, the public mirror).
   CDevmodeHandler handler(printer_, kDevmodeHandlerSideOther);
   handler.FixUpAfterMerge(Devmode(), FindPrivateDevmodeSection(Devmode(), CoreKind(postscript)), core_);
+  devmode_data_size_ = DevmodeStoreDataSize(description, printer_);
   manager_ = std::make_unique<CDeviceModelMgrDdm>();
   manager_->SetDescription(description);
   if (postscript) {
@@ -254,13 +256,13 @@ int32_t AppSettingsSession::SetDevmode(const BYTE* data, DWORD length, BYTE argu
   std::memcpy(&header, data, sizeof header);
   if (DevmodeLengthOf(&header) != length) return kAppResultLengthDiffers;
   // The new data needs a private section that lies inside it when the
-  // session's copy has one.
+  // session's copy has one, and a section it has must hold the devmode
+  // store's data: the manager reads and writes that data in place.
   std::vector<BYTE> incoming(data, data + length);
   const int kind = CoreKind(postscript);
-  if (FindPrivateDevmodeSection(Devmode(), kind) &&
-      !FindPrivateDevmodeSection(reinterpret_cast<DEVMODEW*>(incoming.data()), kind)) {
-    return kAppResultFailed;
-  }
+  const BYTE* section = FindPrivateDevmodeSection(reinterpret_cast<DEVMODEW*>(incoming.data()), kind);
+  if (!section && FindPrivateDevmodeSection(Devmode(), kind)) return kAppResultFailed;
+  if (section && !PrivateDevmodeSectionFits(section, devmode_data_size_)) return kAppResultFailed;
   devmode_ = std::move(incoming);
   postscript_ = postscript;
   int32_t result = AttachDevmode() ? kAppResultOk : kAppResultFailed;

@@ -159,6 +159,7 @@ class AppSettingsSession {
   std::vector<BYTE> blob_;
   bool usable_ = false;  // Begin initialised the manager
   bool postscript_ = false;
+  DWORD devmode_data_size_ = 0;  // the devmode store's data, which a private section must hold
 };
 
 // Opens a session for an open request (escape 4608, class 0, command 1000):

@@ -1,6 +1,7 @@
 #include "ddm/ddm_adapter.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "common/code_page_conversion.h"
@@ -173,7 +174,14 @@ bool CDdmAdapter::ListOptions(const char* feature, std::vector<std::string>& opt
   return manager_->GetOptionNames(feature, options, 0) == S_OK;
 }
 
-DEVMODEW* CDdmAdapter::PublicDevmode(DEVMODEW* devmode) { return devmode ? devmode : manager_->GetPublicDevmode(); }
+DEVMODEW* CDdmAdapter::PublicDevmodeUpTo(DEVMODEW* devmode, DWORD size, std::size_t end) {
+  // dmSize itself must be readable before it is believed.
+  constexpr std::size_t kDmSizeEnd = offsetof(DEVMODEW, dmSize) + sizeof(WORD);
+  if (devmode && size < std::max(end, kDmSizeEnd)) return nullptr;
+  if (!devmode) devmode = manager_->GetPublicDevmode();
+  if (!devmode || devmode->dmSize < std::max(end, kDmSizeEnd)) return nullptr;
+  return devmode;
+}
 
 WORD CDdmAdapter::FamilyFromID(DEVMODEW* devmode, DWORD size) {
   int model = 0;

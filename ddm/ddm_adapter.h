@@ -11,6 +11,7 @@
 // a DEVMODE of their own pass null and 0.
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <set>
 #include <memory>
@@ -107,8 +108,11 @@ class CDdmAdapter {
   // The first "*DdmMap:" value of an option, read as a number.
   bool OptionDdmMap(const char* feature, const char* option, int* value);
   bool ListOptions(const char* feature, std::vector<std::string>& options);
-  // The DEVMODE of the call, else the manager's current public DEVMODE.
-  DEVMODEW* PublicDevmode(DEVMODEW* devmode);
+  // The DEVMODE of the call, else the manager's current public DEVMODE,
+  // when it holds the public fields before byte `end`: a DEVMODE given must
+  // have `size` bytes that reach `end` and its dmSize; the manager's own is
+  // whole, and its dmSize must reach `end`.  Null otherwise.
+  DEVMODEW* PublicDevmodeUpTo(DEVMODEW* devmode, DWORD size, std::size_t end);
   // The model family: "*ModelID:" masked with 0xFFF0, from ID 5137 (0 when
   // it cannot be read).
   WORD FamilyFromID(DEVMODEW* devmode, DWORD size);

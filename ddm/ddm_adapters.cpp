@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -113,50 +114,63 @@ HRESULT CDdmAdpt_ProfileInputImage::SetInteger(DEVMODEW* devmode, DWORD size, WO
 // DEVMODE fields
 // ---------------------------------------------------------------------------
 
-HRESULT CDdmAdpt_DeviceName::GetWideString(DEVMODEW* devmode, DWORD, WORD, std::u16string& text) {
-  const DEVMODEW* dm = PublicDevmode(devmode);
+namespace {
+
+// Where the fields an adapter reads end: the offset of the field after them.
+constexpr std::size_t kDeviceNameEnd = offsetof(DEVMODEW, dmSpecVersion);
+constexpr std::size_t kSpecVersionEnd = offsetof(DEVMODEW, dmDriverVersion);
+constexpr std::size_t kDriverVersionEnd = offsetof(DEVMODEW, dmSize);
+constexpr std::size_t kFieldsEnd = offsetof(DEVMODEW, dmOrientation);
+constexpr std::size_t kPaperWidthEnd = offsetof(DEVMODEW, dmScale);      // dmPaperLength, dmPaperWidth
+constexpr std::size_t kYResolutionEnd = offsetof(DEVMODEW, dmTTOption);  // dmPrintQuality, dmYResolution
+constexpr std::size_t kFormNameEnd = offsetof(DEVMODEW, dmLogPixels);
+
+}  // namespace
+
+HRESULT CDdmAdpt_DeviceName::GetWideString(DEVMODEW* devmode, DWORD size, WORD, std::u16string& text) {
+  const DEVMODEW* dm = PublicDevmodeUpTo(devmode, size, kDeviceNameEnd);
   if (!dm) return E_FAIL;
   text = FieldText(dm->dmDeviceName, CCHDEVICENAME);
   return S_OK;
 }
 
-HRESULT CDdmAdpt_SpecVersion::GetInteger(DEVMODEW* devmode, DWORD, WORD, int* value) {
-  const DEVMODEW* dm = PublicDevmode(devmode);
+HRESULT CDdmAdpt_SpecVersion::GetInteger(DEVMODEW* devmode, DWORD size, WORD, int* value) {
+  const DEVMODEW* dm = PublicDevmodeUpTo(devmode, size, kSpecVersionEnd);
   if (!dm || !value) return E_FAIL;
   *value = dm->dmSpecVersion;
   return S_OK;
 }
 
-HRESULT CDdmAdpt_DMDriverVersion::GetInteger(DEVMODEW* devmode, DWORD, WORD, int* value) {
-  const DEVMODEW* dm = PublicDevmode(devmode);
+HRESULT CDdmAdpt_DMDriverVersion::GetInteger(DEVMODEW* devmode, DWORD size, WORD, int* value) {
+  const DEVMODEW* dm = PublicDevmodeUpTo(devmode, size, kDriverVersionEnd);
   if (!dm || !value) return E_FAIL;
   *value = dm->dmDriverVersion;
   return S_OK;
 }
 
-HRESULT CDdmAdpt_DMFields::GetInteger(DEVMODEW* devmode, DWORD, WORD, int* value) {
-  const DEVMODEW* dm = PublicDevmode(devmode);
+HRESULT CDdmAdpt_DMFields::GetInteger(DEVMODEW* devmode, DWORD size, WORD, int* value) {
+  const DEVMODEW* dm = PublicDevmodeUpTo(devmode, size, kFieldsEnd);
   if (!dm || !value) return E_FAIL;
   *value = static_cast<int>(dm->dmFields);
   return S_OK;
 }
 
-HRESULT CDdmAdpt_DMFields::SetInteger(DEVMODEW* devmode, DWORD, WORD, int value) {
-  DEVMODEW* dm = PublicDevmode(devmode);
+HRESULT CDdmAdpt_DMFields::SetInteger(DEVMODEW* devmode, DWORD size, WORD, int value) {
+  DEVMODEW* dm = PublicDevmodeUpTo(devmode, size, kFieldsEnd);
   if (!dm) return E_FAIL;
   dm->dmFields = static_cast<DWORD>(value);
   return S_OK;
 }
 
-HRESULT CDdmAdpt_FormName::GetWideString(DEVMODEW* devmode, DWORD, WORD, std::u16string& text) {
-  const DEVMODEW* dm = PublicDevmode(devmode);
+HRESULT CDdmAdpt_FormName::GetWideString(DEVMODEW* devmode, DWORD size, WORD, std::u16string& text) {
+  const DEVMODEW* dm = PublicDevmodeUpTo(devmode, size, kFormNameEnd);
   if (!dm) return E_FAIL;
   text = FieldText(dm->dmFormName, CCHFORMNAME);
   return S_OK;
 }
 
-HRESULT CDdmAdpt_FormName::SetWideString(DEVMODEW* devmode, DWORD, WORD, const std::u16string& text) {
-  DEVMODEW* dm = PublicDevmode(devmode);
+HRESULT CDdmAdpt_FormName::SetWideString(DEVMODEW* devmode, DWORD size, WORD, const std::u16string& text) {
+  DEVMODEW* dm = PublicDevmodeUpTo(devmode, size, kFormNameEnd);
   // The field holds 31 characters and its terminator.
   if (!dm || text.size() >= CCHFORMNAME) return E_FAIL;
   std::memset(dm->dmFormName, 0, sizeof dm->dmFormName);
@@ -164,44 +178,44 @@ HRESULT CDdmAdpt_FormName::SetWideString(DEVMODEW* devmode, DWORD, WORD, const s
   return S_OK;
 }
 
-HRESULT CDdmAdpt_PaperWidthLength::GetInteger(DEVMODEW* devmode, DWORD, WORD id, int* value) {
-  const DEVMODEW* dm = PublicDevmode(devmode);
+HRESULT CDdmAdpt_PaperWidthLength::GetInteger(DEVMODEW* devmode, DWORD size, WORD id, int* value) {
+  const DEVMODEW* dm = PublicDevmodeUpTo(devmode, size, kPaperWidthEnd);
   if (!dm || !value || (id != 9 && id != 10)) return E_FAIL;
   *value = static_cast<WORD>(id == 9 ? dm->dmPaperLength : dm->dmPaperWidth);
   return S_OK;
 }
 
-HRESULT CDdmAdpt_PaperWidthLength::SetInteger(DEVMODEW* devmode, DWORD, WORD id, int value) {
-  DEVMODEW* dm = PublicDevmode(devmode);
+HRESULT CDdmAdpt_PaperWidthLength::SetInteger(DEVMODEW* devmode, DWORD size, WORD id, int value) {
+  DEVMODEW* dm = PublicDevmodeUpTo(devmode, size, kPaperWidthEnd);
   if (!dm || (id != 9 && id != 10)) return E_FAIL;
   (id == 9 ? dm->dmPaperLength : dm->dmPaperWidth) = static_cast<SHORT>(value & 0xFFFF);
   return S_OK;
 }
 
-HRESULT CDdmAdpt_ResolutionPQYR::GetInteger(DEVMODEW* devmode, DWORD, WORD id, int* value) {
-  const DEVMODEW* dm = PublicDevmode(devmode);
+HRESULT CDdmAdpt_ResolutionPQYR::GetInteger(DEVMODEW* devmode, DWORD size, WORD id, int* value) {
+  const DEVMODEW* dm = PublicDevmodeUpTo(devmode, size, kYResolutionEnd);
   if (!dm || !value || (id != 20 && id != 21)) return E_FAIL;
   *value = id == 20 ? dm->dmPrintQuality : dm->dmYResolution;
   return S_OK;
 }
 
-HRESULT CDdmAdpt_ResolutionPQYR::SetInteger(DEVMODEW* devmode, DWORD, WORD id, int value) {
-  DEVMODEW* dm = PublicDevmode(devmode);
+HRESULT CDdmAdpt_ResolutionPQYR::SetInteger(DEVMODEW* devmode, DWORD size, WORD id, int value) {
+  DEVMODEW* dm = PublicDevmodeUpTo(devmode, size, kYResolutionEnd);
   if (!dm || (id != 20 && id != 21)) return E_FAIL;
   (id == 20 ? dm->dmPrintQuality : dm->dmYResolution) = static_cast<SHORT>(value & 0xFFFF);
   return S_OK;
 }
 
-HRESULT CDdmAdpt_PrintQuality::GetInteger(DEVMODEW* devmode, DWORD, WORD id, int* value) {
-  const DEVMODEW* dm = PublicDevmode(devmode);
+HRESULT CDdmAdpt_PrintQuality::GetInteger(DEVMODEW* devmode, DWORD size, WORD id, int* value) {
+  const DEVMODEW* dm = PublicDevmodeUpTo(devmode, size, kYResolutionEnd);
   if (!dm || !value || id != 14) return E_FAIL;
   *value = static_cast<int>(static_cast<std::uint32_t>(dm->dmPrintQuality) * 65536u +
                             static_cast<std::uint32_t>(static_cast<int>(dm->dmYResolution)));
   return S_OK;
 }
 
-HRESULT CDdmAdpt_PrintQuality::SetInteger(DEVMODEW* devmode, DWORD, WORD id, int value) {
-  DEVMODEW* dm = PublicDevmode(devmode);
+HRESULT CDdmAdpt_PrintQuality::SetInteger(DEVMODEW* devmode, DWORD size, WORD id, int value) {
+  DEVMODEW* dm = PublicDevmodeUpTo(devmode, size, kYResolutionEnd);
   if (!dm || id != 14) return E_FAIL;
   dm->dmPrintQuality = static_cast<SHORT>(value >> 16);
   return S_OK;

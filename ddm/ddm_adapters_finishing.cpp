@@ -219,6 +219,11 @@ HRESULT CDdmAdpt_PunchHoleSetting::SetInteger(DEVMODEW* devmode, DWORD size, WOR
     write = tab == 1 ? "CoilPunchTab" : "CoilPunch";
   }
   if (!write) return E_FAIL;
+  // "None" reads as 0 too: writing back the 0 it gave keeps punching off.
+  std::string current;
+  if (value == 0 && SUCCEEDED(ReadOption(devmode, size, "PunchHoleInMenu", current)) && current == "None") {
+    return S_OK;
+  }
   WriteOption(devmode, size, "PunchHoleInMenu", write);
   return S_OK;
 }

@@ -23,12 +23,6 @@ CCriticalSection2& AttributeCacheLock() {
   return *lock;
 }
 
-namespace {
-// The module's load initialises the lock as its first step.
-[[maybe_unused]] const bool g_load_lock =
-    RegisterLoadLock(LoadStep::kAttributeCacheLock, "attribute-cache lock", &AttributeCacheLock);
-}  // namespace
-
 CAttributeCache_Singleton* CAttributeCache_Singleton::GetInstance() { return &g_instance.Get(); }
 
 int CAttributeCache_Singleton::MapIndex(const char* key) {

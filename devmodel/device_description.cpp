@@ -10,10 +10,6 @@
 namespace Qvpf {
 namespace {
 
-// The resource handler reads the library lists of descriptions through this
-// folder; wherever a description exists, this file is linked.
-[[maybe_unused]] const bool g_list_reader = (SetLibraryListReader(&ReadDescriptionLibraryList), true);
-
 constexpr const char* kFeatureKey = "*Feature:";
 // The list given out for a search that finds nothing.
 const char* const kEmptyList[] = {nullptr};

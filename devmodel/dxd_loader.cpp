@@ -127,12 +127,6 @@ CCriticalSection2& DescriptionLock() {
   return *lock;
 }
 
-namespace {
-// The module's load initialises the lock at its step.
-[[maybe_unused]] const bool g_load_lock =
-    RegisterLoadLock(LoadStep::kDescriptionLock, "description lock", &DescriptionLock);
-}  // namespace
-
 CDXDSingleton* CDXDSingleton::GetInstance() { return &g_instance.Get(); }
 
 CDXDSingleton::~CDXDSingleton() {
@@ -265,11 +259,6 @@ bool CDXDSingleton::WriteDescriptionCache(DescriptionImage& image, DWORD source_
   }
   return false;
 }
-
-namespace {
-// The per-user registry code finds the driver key through the description.
-[[maybe_unused]] const bool g_key_source = (SetDriverKeyPathSource(&GetDriverRegistryKeyPath), true);
-}  // namespace
 
 std::u16string GetDriverRegistryKeyPath(HANDLE printer) {
   std::u16string path = u"Software";

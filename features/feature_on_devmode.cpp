@@ -361,7 +361,12 @@ bool CFeatureOnDevmode_any::SetOption(std::span<BYTE> block, const char* option)
     case kDataTypeStr: {
       if (GetCount() == 0) return false;
       std::u16string text = Utf8ToWide(option);
-      if (text.size() > std::size_t{GetCount()} - 1) text.resize(std::size_t{GetCount()} - 1);
+      if (text.size() > std::size_t{GetCount()} - 1) {
+        text.resize(std::size_t{GetCount()} - 1);
+        // The cut keeps a surrogate pair whole: a lead surrogate left last
+        // goes too.
+        if (!text.empty() && text.back() >= 0xD800 && text.back() <= 0xDBFF) text.pop_back();
+      }
       const DWORD bytes = static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR));
       return SetStringValue(block, text.c_str(), bytes);
     }

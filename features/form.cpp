@@ -53,11 +53,6 @@ CCriticalSection2& FormsLock() {
   return *lock;
 }
 
-namespace {
-// The module's load initialises the lock at its step.
-[[maybe_unused]] const bool g_load_lock = RegisterLoadLock(LoadStep::kFormsLock, "forms lock", &FormsLock);
-}  // namespace
-
 int ReadFormMaximum(IFormDeviceModel* model, const std::string& attribute) {
   if (!model) return 0;
   std::string value;

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/linked_layers.h"
 #include "fuzz_util.h"
 #include "devmodel/dxd_loader.h"
 #include "devmodel/idevice_model_mgr.h"
@@ -251,6 +252,7 @@ void FuzzPackage(World& w, std::size_t which, const std::vector<BYTE>& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  qvfuzz::InstallLinkedLayers();
   Build(TheWorld());
   return 0;
 }

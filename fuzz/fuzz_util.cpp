@@ -1,5 +1,7 @@
 #include "fuzz_util.h"
 
+#include "fuzz/linked_layers.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -28,6 +30,7 @@ void RemoveDrive() {
 
 void InitializeDrive() {
   if (!DriveFolder().empty()) return;
+  InstallLinkedLayers();
   // Memory-backed when the machine has it: every input writes files.
   std::string pattern = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/qvfuzz-XXXXXX");
   if (!mkdtemp(pattern.data())) std::abort();

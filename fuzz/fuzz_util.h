@@ -48,7 +48,8 @@ inline std::vector<BYTE> LayOverSound(const std::vector<BYTE>& sound, std::uint8
   return bytes;
 }
 
-// Gives the process a drive folder of its own (several fuzzers run at once)
+// Installs the services of the layers the target links (InstallLinkedLayers),
+// gives the process a drive folder of its own (several fuzzers run at once)
 // and removes it at exit.  The targets' LLVMFuzzerInitialize (fuzz_drive.cpp)
 // calls it.
 void InitializeDrive();

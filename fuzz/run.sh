@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang, AddressSanitizer and UBSan in a
-# build of their own (build/fuzz) and runs each for a bounded time, several at
-# once, each seeded from the sample printer and the tests' fixtures.  Fails
+# Builds the libFuzzer targets with clang, AddressSanitizer and UBSan (in
+# $QV_FUZZ_BUILD_DIR when it is a fuzz build already, as scripts/test.sh's
+# is, else in a build of their own, build/fuzz) and runs each for a bounded
+# time, several at once, each seeded from the sample printer and the tests'
+# fixtures.  Fails
 # when a target finds a crash, a leak, undefined behaviour, an input that runs
 # out of memory or one that takes over 10 s.
 #   fuzz/run.sh [seconds [target...]]   (default 60 s, every target)
@@ -15,10 +17,16 @@ build=${QV_FUZZ_BUILD_DIR:-build/fuzz}
 jobs=${QV_FUZZ_JOBS:-$(nproc)}
 
 mkdir -p "$build"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DQV_BUILD_FUZZ=ON -DQV_SANITIZE=ON -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF > "$build/configure.log" 2>&1 ||
-  { cat "$build/configure.log"; exit 1; }
+# A build that already holds the targets (scripts/test.sh's sanitizer build)
+# is used as it is; otherwise one of their own is configured.
+if ! grep -q '^QV_BUILD_FUZZ:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
+  source scripts/cmake-common.sh
+  cmake -S . -B "$build" "${QV_CMAKE_COMMON[@]}" -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" \
+    -DQV_BUILD_FUZZ=ON -DQV_SANITIZE=ON -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF > "$build/configure.log" 2>&1 ||
+    { cat "$build/configure.log"; exit 1; }
+fi
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then

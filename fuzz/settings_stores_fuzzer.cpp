@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/linked_layers.h"
 #include "common/code_page_conversion.h"
 #include "fuzz_util.h"
 #include "common/string_codec.h"
@@ -238,6 +239,7 @@ void FuzzFile(World& w, const std::vector<BYTE>& file) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  qvfuzz::InstallLinkedLayers();
   Build(TheWorld());
   return 0;
 }

@@ -50,15 +50,18 @@ DWORD IsBlankAnsi(const std::string& text, DWORD flags) {
   return 0x10000;
 }
 
-bool CheckAnsiText(std::string& text, DWORD flags, WORD minimum, WORD maximum, int& code) {
+bool CheckAnsiText(std::string& text, DWORD flags, WORD minimum, WORD maximum, int& code, UINT code_page) {
   code = kCheckNone;
   if (text.empty()) return false;
   if (flags & kRuleStrictLength) return FitsStrictly(text.size(), maximum, code);
   if (flags & kRuleCut) {
     if (text.size() > maximum) text.resize(maximum);
     if ((flags & kRuleKeepDbcsWhole) && maximum >= 1) {
+      // A double-byte character cut in half loses its lead byte too; the
+      // lead bytes are those of the text's code page (a single-byte code
+      // page has none).
       bool lead = false;
-      for (char c : text) lead = lead ? false : IsTableLeadByte(static_cast<BYTE>(c));
+      for (char c : text) lead = lead ? false : IsDBCSLeadByteEx(code_page, static_cast<BYTE>(c)) != FALSE;
       if (lead) text.pop_back();
     }
     if (text.empty()) return false;
@@ -139,7 +142,7 @@ bool CheckTextAnsi(std::u16string& text, DWORD flags, WORD minimum, WORD maximum
   }
   std::string bytes(static_cast<std::size_t>(size), '\0');
   WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
-  if (!CheckAnsiText(bytes, flags, minimum, maximum, code)) return false;
+  if (!CheckAnsiText(bytes, flags, minimum, maximum, code, GetACP())) return false;
   std::u16string back = AnsiToWide(bytes);
   if (back.size() <= text.size()) text = back;
   return true;

@@ -72,7 +72,9 @@ inline constexpr int kCheckEmpty = 4;
 const std::vector<TextFieldRule>& BuiltInTextFieldRules();
 
 // The checks of narrow (ANSI) and wide text under a rule; `text` may be cut.
-bool CheckAnsiText(std::string& text, DWORD flags, WORD minimum, WORD maximum, int& code);
+// The narrow text is in `code_page`, whose lead bytes keep a double-byte
+// character whole when the text is cut.
+bool CheckAnsiText(std::string& text, DWORD flags, WORD minimum, WORD maximum, int& code, UINT code_page);
 bool CheckTextUtf8(std::u16string& text, DWORD flags, WORD minimum, WORD maximum, int& code);
 bool CheckTextAnsi(std::u16string& text, DWORD flags, WORD minimum, WORD maximum, int& code);
 // 0x10000 when `text` is non-empty and only blanks (0x20 and 0x81 0x40).

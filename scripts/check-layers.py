@@ -53,7 +53,7 @@ class Layers:
                 raise ValueError("qv_layer() without a name")
             name, folders, links, mode = words[0], [], [], None
             for word in words[1:]:
-                if word in ("FOLDERS", "LINKS"):
+                if word in ("FOLDERS", "LINKS", "INSTALL"):
                     mode = word
                 elif word == "FRAMEWORK":
                     mode = None
@@ -61,6 +61,8 @@ class Layers:
                     folders.append(word)
                 elif mode == "LINKS":
                     links.append(word)
+                elif mode == "INSTALL":
+                    pass  # the layer's install call: its header and function
                 else:
                     raise ValueError("qv_layer(%s): cannot read %r" % (name, word))
             for link in links:

@@ -6,10 +6,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-deps.sh
+source scripts/cmake-common.sh
 
 build=${QV_BUILD_DIR:-build/release}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_BUILD_TESTS=OFF
-cmake --build "$build" -j "$(nproc)"
+# The host and the modules and stand-in libraries it loads; the tests of the
+# same build are built by scripts/test.sh.
+cmake -S . -B "$build" "${QV_CMAKE_COMMON[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" -j "$(nproc)" --target qvhost
 
 host="$build/bin/qvhost"
 if [ $# -gt 0 ]; then exec "$host" "$@"; fi

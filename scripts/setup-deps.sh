@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang pkg-config
+  cmake ninja-build g++ clang pkg-config ccache valgrind
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev
   libsnmp-dev snmpd snmp libssl3

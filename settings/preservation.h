@@ -154,6 +154,12 @@ class CPreservation {
   virtual DWORD GetPackageDataSize() const { return package_data_size_; }
   // False for a null block or one smaller than the data size.
   virtual bool SetBlock(BYTE* block, DWORD size);
+  // Leaves the store without a block: its gets and sets fail until a block
+  // is attached again.
+  void DetachBlock() {
+    block_ = nullptr;
+    block_size_ = 0;
+  }
 
   // A block given here is used instead of the attached one for the call (an
   // empty span: the attached block).  E_FAIL for an unknown keyword, no block

@@ -97,6 +97,18 @@ DWORD ReadU32(const BYTE* p) { return DWORD{p[0]} | DWORD{p[1]} << 8 | DWORD{p[2
 
 }  // namespace
 
+bool PrivateDevmodeSectionFits(const BYTE* section, DWORD data_size) {
+  return section && ReadU32(section) >= DWORD{32} + data_size;
+}
+
+DWORD DevmodeStoreDataSize(CDeviceDescription_PlugIn* description, HANDLE printer) {
+  CPreservation_Devmode store;
+  if (!description || !store.Initialize(description, printer, kStoreWords[0].oem_data_type, nullptr, nullptr, false)) {
+    return 0;
+  }
+  return store.GetDataSize();
+}
+
 int SaveMediumCode(SettingsKind kind, SettingsStore store) { return CodeOf(kSaveCodes, kind, store); }
 int LoadMediumCode(SettingsKind kind, SettingsStore store) { return CodeOf(kLoadCodes, kind, store); }
 
@@ -147,8 +159,8 @@ bool CPrinterDriverSettings::InitializeStores(CDeviceDescription_PlugIn* descrip
     SetPrinterDataDword(printer, u"", kFeatureDataCacheIdCheck, hash);
     if (!SetPrinterDataDword(printer, u"", kFeatureDataCacheId, hash)) return false;
   }
-  for (SettingsStore id : {SettingsStore::PrinterData, SettingsStore::UserDeviceOptions,
-                           SettingsStore::UserDeviceCommunication}) {
+  for (SettingsStore id :
+       {SettingsStore::PrinterData, SettingsStore::UserDeviceOptions, SettingsStore::UserDeviceCommunication}) {
     stores_[StoreIndex(id)]->Flush();
   }
   return true;
@@ -158,9 +170,14 @@ void CPrinterDriverSettings::AttachDevmode(BYTE* private_devmode) {
   if (!private_devmode) return;
   CPreservation& store = *stores_[StoreIndex(SettingsStore::DevmodeMust)];
   CPreservingMemory& block = blocks_[StoreIndex(SettingsStore::DevmodeMust)];
-  // A section too small for the store's data is not used.
-  if (ReadU32(private_devmode) < 32 + store.GetDataSize()) return;
   block.Release();
+  // A section too small for the store's data is not used, and the section
+  // attached before is let go: it may have been freed with its devmode.
+  // Store 0 then answers nothing until a section that fits is attached.
+  if (!PrivateDevmodeSectionFits(private_devmode, store.GetDataSize())) {
+    store.DetachBlock();
+    return;
+  }
   block.data = private_devmode + 32;
   block.size = store.GetDataSize();
   store.SetBlock(block.data, block.size);
@@ -187,7 +204,7 @@ bool CPrinterDriverSettings::LocateBlock(const DEVMODEW* devmode, DWORD devmode_
   if (devmode_size < offsetof(DEVMODEW, dmDriverExtra) + sizeof(WORD)) return false;
   if (static_cast<DWORD>(devmode->dmSize) + devmode->dmDriverExtra > devmode_size) return false;
   const BYTE* section = FindPrivateDevmodeSection(devmode, GetPostScriptFlag());
-  if (!section || ReadU32(section) < 32 + data_size) return false;
+  if (!PrivateDevmodeSectionFits(section, data_size)) return false;
   // The section lies inside the caller's devmode, which SetOption may change.
   if (block) *block = {const_cast<BYTE*>(section) + 32, data_size};
   return true;

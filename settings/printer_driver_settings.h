@@ -66,6 +66,15 @@ inline constexpr int kValueStateWritten = 2;
 // A value that came from the feature's default.
 inline constexpr int kValueStateDefault = 0;
 
+// Whether a private devmode section's `size` covers its 32-byte header and
+// the devmode store's data of `data_size` bytes: the rule by which the table
+// takes a section for store 0.  False for null.
+bool PrivateDevmodeSectionFits(const BYTE* section, DWORD data_size);
+// The data size of the description's devmode store (its "OEMDM_MUST"
+// features), as the table's store 0 lays it out; 0 when the description's
+// features cannot be listed.
+DWORD DevmodeStoreDataSize(CDeviceDescription_PlugIn* description, HANDLE printer);
+
 class CPrinterDriverSettings {
  public:
   // Creates the nine stores, gives them the description's features (when a
@@ -76,8 +85,9 @@ class CPrinterDriverSettings {
   virtual ~CPrinterDriverSettings();
 
   // The DevmodeMust store takes its values from the section (after its
-  // 32-byte header) when its `size` covers the store's data; null does
-  // nothing.
+  // 32-byte header) when its `size` covers the store's data; a section too
+  // small leaves the store without a block (its keywords give E_FAIL until
+  // a section that fits is attached); null does nothing.
   virtual void AttachDevmode(BYTE* private_devmode);
   // The feature's value, a hex text, decoded into the buffer: E_FAIL when no
   // store holds it or a digit pair cannot be read, E_OUTOFMEMORY with the

@@ -179,7 +179,9 @@ HRESULT COemUni3::DevMode(DWORD mode, POEMDMPARAM param) {
       param->cbBufSize = devmode_handler_->GetPrivateDevmodeSize();
       return S_OK;
     case OEMDM_DEFAULT: {
-      if (devmode_handler_->GetDefaultPrivateDevmode(param, true) == S_OK) return S_OK;
+      // The rendering side takes the stored default whatever its region: a
+      // job never rebuilds and rewrites the default of the other region.
+      if (devmode_handler_->GetDefaultPrivateDevmode(param, false) == S_OK) return S_OK;
       try {
         if (!description_) description_ = CDXDSingleton::GetInstance()->GetDescription(param->hPrinter);
       } catch (const std::exception&) {

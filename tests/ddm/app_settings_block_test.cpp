@@ -6,6 +6,7 @@
 
 #include "ddm/app_settings_test_util.h"
 #include "ddm/device_model_mgr_ddm.h"
+#include "settings/private_devmode.h"
 
 namespace {
 
@@ -202,6 +203,35 @@ TEST_F(SettingsBlock, CodeLists) {
     at = std::find(at, nine.end(), code);
     EXPECT_NE(at, nine.end()) << code;
   }
+}
+
+// A DEVMODE whose private section is only its header cannot hold the
+// settings: the set is refused and the session keeps working on its own copy.
+TEST_F(SettingsBlock, AHeaderOnlySectionIsRefusedAndTheSessionGoesOn) {
+  ASSERT_TRUE(session_);
+  const DWORD length = session_->DevmodeLength();
+  Request get(2, 2, 0, length);
+  ASSERT_EQ(printer_.Send(*session_, get), 1);
+  std::vector<BYTE> data = get.Data();
+  const std::vector<BYTE> before = data;
+  BYTE* section = Qvpf::FindPrivateDevmodeSection(reinterpret_cast<DEVMODEW*>(data.data()), Qvpf::kCoreKindUnidrv);
+  ASSERT_NE(section, nullptr);
+  ASSERT_TRUE(Qvpf::WritePrivateDevmodeHeaderWords(section, 32));
+  Request header_only(3, 2, 0, length, data);
+  EXPECT_EQ(printer_.Send(*session_, header_only), -10);
+
+  EXPECT_EQ(Set(IntBlock({{0x2030, 1, 7}})), 1);
+  EXPECT_EQ(Int(0x724B), 7);
+  Request again(2, 2, 0, length);
+  ASSERT_EQ(printer_.Send(*session_, again), 1);
+  const std::vector<BYTE> after = again.Data();
+  const BYTE* kept =
+      Qvpf::FindPrivateDevmodeSection(reinterpret_cast<const DEVMODEW*>(after.data()), Qvpf::kCoreKindUnidrv);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(Qvpf::ReadPrivateDevmodeHeader(kept, 32)->size,
+            Qvpf::ReadPrivateDevmodeHeader(before.data() + (kept - after.data()), 32)->size);
+  Request end(0, 1002, 0, 0);
+  EXPECT_EQ(printer_.Send(*session_, end), 1);
 }
 
 }  // namespace

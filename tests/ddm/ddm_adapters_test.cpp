@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "common/string_codec.h"
@@ -39,10 +40,10 @@ std::string AdapterText(const std::string& pdl = "PCL", const std::string& extra
          PickFeature("ImageAdjustmentMode", {"CMSAdjustment", "ICMAdjustment", "ComplementaryColorConversion"}) + extra;
 }
 
-TEST(DdmAdapters, DevmodeFieldsAreReadAndWrittenInPlace) {
-  auto setup = DdmSetup::Make(AdapterText());
-  Qvpf::CDeviceModelMgrDdm& m = setup->m();
+// A whole DEVMODE with the fields the adapters read set.
+DEVMODEW FieldsDevmode() {
   DEVMODEW dm{};
+  dm.dmSize = sizeof dm;
   dm.dmPrintQuality = 600;
   dm.dmYResolution = 1200;
   dm.dmPaperWidth = -2;  // 65534 zero-extended
@@ -50,6 +51,13 @@ TEST(DdmAdapters, DevmodeFieldsAreReadAndWrittenInPlace) {
   dm.dmSpecVersion = 0x401;
   dm.dmFields = 0x80000001u;
   std::fill(std::begin(dm.dmDeviceName), std::end(dm.dmDeviceName), u'd');  // no terminator
+  return dm;
+}
+
+TEST(DdmAdapters, DevmodeFieldsAreReadAndWrittenInPlace) {
+  auto setup = DdmSetup::Make(AdapterText());
+  Qvpf::CDeviceModelMgrDdm& m = setup->m();
+  DEVMODEW dm = FieldsDevmode();
   const DWORD size = sizeof dm;
   int value = 0;
   ASSERT_EQ(m.GetIntegerByID(&dm, size, 14, &value), S_OK);
@@ -92,6 +100,54 @@ TEST(DdmAdapters, DevmodeFieldsAreReadAndWrittenInPlace) {
   ASSERT_EQ(m.GetIntegerByID(nullptr, 0, 20, &value), S_OK);
   EXPECT_EQ(value, 0x2345);
   m.SetPublicDevmode(nullptr);
+}
+
+// A field is read or written only when the bytes of the call and the
+// DEVMODE's own dmSize both reach past it.
+TEST(DdmAdapters, DevmodeFieldsOutsideTheDevmodeAreNotTouched) {
+  auto setup = DdmSetup::Make(AdapterText());
+  Qvpf::CDeviceModelMgrDdm& m = setup->m();
+  DEVMODEW dm = FieldsDevmode();
+  dm.dmFormName[0] = u'A';
+  struct Case {
+    WORD id;
+    bool text;
+    std::size_t end;  // where the field read ends
+  } cases[] = {
+      {1, true, offsetof(DEVMODEW, dmSize) + 2},          {2, false, offsetof(DEVMODEW, dmSize) + 2},
+      {6, false, offsetof(DEVMODEW, dmFields) + 4},       {9, false, offsetof(DEVMODEW, dmPaperWidth) + 2},
+      {10, false, offsetof(DEVMODEW, dmPaperWidth) + 2},  {14, false, offsetof(DEVMODEW, dmYResolution) + 2},
+      {20, false, offsetof(DEVMODEW, dmYResolution) + 2}, {21, false, offsetof(DEVMODEW, dmYResolution) + 2},
+      {19, true, offsetof(DEVMODEW, dmFormName) + 64},
+  };
+  for (const Case& c : cases) {
+    const DWORD end = static_cast<DWORD>(c.end);
+    int value = 0;
+    const WCHAR* text = nullptr;
+    const auto read = [&](DWORD size) {
+      return c.text ? m.GetStringByID(&dm, size, c.id, &text) : m.GetIntegerByID(&dm, size, c.id, &value);
+    };
+    EXPECT_EQ(read(end), S_OK) << c.id;
+    EXPECT_EQ(read(end - 1), E_FAIL) << c.id << ": the call's bytes end inside the field";
+    dm.dmSize = static_cast<WORD>(end - 1);
+    EXPECT_EQ(read(sizeof dm), E_FAIL) << c.id << ": dmSize ends inside the field";
+    m.SetPublicDevmode(&dm);
+    const bool reaches_quality = dm.dmSize >= offsetof(DEVMODEW, dmTTOption);
+    EXPECT_EQ(m.GetIntegerByID(nullptr, 0, 20, &value), reaches_quality ? S_OK : E_FAIL)
+        << c.id << ": the current DEVMODE's dmSize counts too";
+    m.SetPublicDevmode(nullptr);
+    dm.dmSize = sizeof dm;
+  }
+  const DWORD before_quality = offsetof(DEVMODEW, dmPrintQuality);
+  EXPECT_EQ(m.SetIntegerByID(&dm, before_quality, 14, 300 * 65536), E_FAIL);
+  EXPECT_EQ(m.SetIntegerByID(&dm, before_quality, 20, 300), E_FAIL);
+  EXPECT_EQ(m.SetIntegerByID(&dm, offsetof(DEVMODEW, dmPaperWidth), 9, 100), E_FAIL);
+  EXPECT_EQ(m.SetIntegerByID(&dm, offsetof(DEVMODEW, dmFields), 6, 1), E_FAIL);
+  EXPECT_EQ(m.SetStringByID(&dm, offsetof(DEVMODEW, dmFormName) + 2, 19, "B", 1), E_FAIL);
+  EXPECT_EQ(dm.dmPrintQuality, 600);
+  EXPECT_EQ(dm.dmPaperLength, 2970);
+  EXPECT_EQ(dm.dmFields, 0x80000001u);
+  EXPECT_EQ(dm.dmFormName[0], u'A');
 }
 
 TEST(DdmAdapters, NumbersKeptAsText) {

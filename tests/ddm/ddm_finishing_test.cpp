@@ -133,6 +133,20 @@ TEST(DdmFinishing, PunchingKindsAndPositions) {
   EXPECT_EQ(setup->Values(445), (std::vector<int>{0, 2, 1}));
 }
 
+// "None" and "2Hole" both read 0: writing back the 0 read with punching off
+// keeps it off; a 0 written while another kind is set still selects "2Hole".
+TEST(DdmFinishing, WritingBackTheKindReadWithPunchingOffKeepsItOff) {
+  auto setup = DdmSetup::Make(FinishingText());
+  setup->Set("PunchHoleInMenu", "None");
+  ASSERT_EQ(setup->Int(445), 0);
+  EXPECT_EQ(setup->SetInt(445, 0), S_OK);
+  EXPECT_EQ(setup->Option("PunchHoleInMenu"), "None");
+  EXPECT_EQ(setup->Int(344), 0);
+  setup->Set("PunchHoleInMenu", "4Hole");
+  EXPECT_EQ(setup->SetInt(445, 0), S_OK);
+  EXPECT_EQ(setup->Option("PunchHoleInMenu"), "2Hole");
+}
+
 TEST(DdmFinishing, MarginEdgeFollowsOrientationAndLayout) {
   auto setup = DdmSetup::Make(FinishingText());
   const struct {

@@ -190,6 +190,13 @@ TEST_F(FeatureOnDevmode, ByteStringsAreHexAndTextsAreCutToTheirCount) {
   std::u16string kept(reinterpret_cast<const char16_t*>(block_.data()), 8);
   EXPECT_EQ(kept, std::u16string(u"abcdefg\0", 8));
   EXPECT_EQ(Read(*name, block_), "abcdefg");
+  // U+1F600 is the pair D83D DE00: a cut after its lead surrogate drops it.
+  ASSERT_TRUE(name->SetOption(block_, "abcdef\xF0\x9F\x98\x80"));
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(block_.data()), 7), std::u16string(u"abcdef\0", 7));
+  EXPECT_EQ(Read(*name, block_), "abcdef");
+  ASSERT_TRUE(name->SetOption(block_, "abcde\xF0\x9F\x98\x80"));  // the pair fits whole
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(block_.data()), 8),
+            std::u16string(u"abcde\xD83D\xDE00\0", 8));
   ASSERT_TRUE(name->SetOption(block_, "\xC3\xA9t\xC3\xA9"));  // UTF-8 in, UTF-16 stored
   EXPECT_EQ(block_[0], 0xE9);
   EXPECT_EQ(Read(*name, block_), "\xC3\xA9t\xC3\xA9");

@@ -24,6 +24,11 @@ test::Setup Name(const std::string& name, const char* type = "NormalPrint", cons
   };
 }
 
+// A document name given as wide text (the job's ANSI code page is 1252).
+test::Setup WideName(const std::u16string& name, const char* type = "NormalPrint") {
+  return Then(Name("", type), [=](FakeModel&, CJobOwnerInfo& i) { i.SetWideString(kJoiDocumentName, name); });
+}
+
 test::Setup PrinterOnly(bool same_as_mf) {
   return [=](FakeModel& m, CJobOwnerInfo&) {
     m.Set("pfsst_DeviceType", "Printer");
@@ -84,13 +89,24 @@ TEST(DocumentNameCommands, Table) {
        [](FakeModel& m, CJobOwnerInfo&) { m.Set("NumberInSequence", "3"); }, kAttr + "MDOC=3\"\n"},
       {"MDOC fax", &RunCommand<CPJLCommand_MDOC>, kPdlPcl,
        Then(test::JobType("Fax"), [](FakeModel& m, CJobOwnerInfo&) { m.Set("NumberInSequence", "3"); }), ""},
-      {"DNAME", &RunCommand<CPJLCommand_CommentDocName>, kPdlPcl, Name("Re\"port"),
-       "@PJL COMMENT DNAME=Re\"port\n"},
+      {"DNAME", &RunCommand<CPJLCommand_CommentDocName>, kPdlPcl, Name("Re\"port"), "@PJL COMMENT DNAME=Re\"port\n"},
       {"DNAME PostScript", &RunCommand<CPJLCommand_CommentDocName>, kPdlPostScript, Name("Report"), ""},
       {"DNAME form", &RunCommand<CPJLCommand_CommentDocName>, kPdlPcl, Name("Report", "Form"), ""},
       {"DNAME blank", &RunCommand<CPJLCommand_CommentDocName>, kPdlPcl, Name("   "), ""},
-      {"DNAME with ESC", &RunCommand<CPJLCommand_CommentDocName>, kPdlPcl, Name("a\x1B" "b"), ""},
+      {"DNAME with ESC", &RunCommand<CPJLCommand_CommentDocName>, kPdlPcl,
+       Name("a\x1B"
+            "b"),
+       ""},
       {"DNAME 261 characters", &RunCommand<CPJLCommand_CommentDocName>, kPdlPcl, Name(std::string(261, 'x')), ""},
+      // A name ending in a letter whose byte is a double-byte lead byte
+      // elsewhere stays whole under the single-byte code page 1252.
+      {"ACNA Caf\u00E9", &RunCommand<CPJLCommand_ACNA>, kPdlPcl, WideName(u"Caf\u00E9"), kAttr + "ACNA=Caf\xE9\"\n"},
+      {"ACNA ending in \u0160", &RunCommand<CPJLCommand_ACNA>, kPdlPcl, WideName(u"Ma\u0160"),
+       kAttr + "ACNA=Ma\x8A\"\n"},
+      {"JOBNAME Caf\u00E9", &RunCommand<CPJLCommand_JOBNAME>, kPdlPcl, WideName(u"Caf\u00E9", "SaveToMailBox"),
+       "@PJL SET JOBNAME=\"Caf\xE9\"\n"},
+      {"DNAME Caf\u00E9", &RunCommand<CPJLCommand_CommentDocName>, kPdlPcl, WideName(u"Caf\u00E9"),
+       "@PJL COMMENT DNAME=Caf\xE9\n"},
       {"DNAME UTF-8", &RunCommand<CPJLCommand_CommentDocName>, kPdlPcl,
        [](FakeModel& m, CJobOwnerInfo& i) {
          m.Set("pfsst_PJLUTF8", "On");

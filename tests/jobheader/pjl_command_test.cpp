@@ -75,14 +75,19 @@ TEST(PjlCommand, ValuesThatWouldChangeTheLineAreLeftOut) {
     const char* expected;
   };
   std::vector<Case> cases = {
-      {"LF in a SET value", [](WriterCommand& c, std::string& o) { c.WriteSet(o, "USERNAME", "bob\n@PJL SET X=1", true); },
-       ""},
+      {"LF in a SET value",
+       [](WriterCommand& c, std::string& o) { c.WriteSet(o, "USERNAME", "bob\n@PJL SET X=1", true); }, ""},
       {"quote in a quoted SET", [](WriterCommand& c, std::string& o) { c.WriteSet(o, "K", "a\"b", true); }, ""},
       {"quote in a plain SET is kept", [](WriterCommand& c, std::string& o) { c.WriteSet(o, "K", "a\"b", false); },
        "@PJL SET K=a\"b\n"},
-      {"quote in a JOBATTR line", [](WriterCommand& c, std::string& o) { c.WriteJobAttrWide(o, "ACNA", u"a\"b"); },
+      {"quote in a JOBATTR line", [](WriterCommand& c, std::string& o) { c.WriteJobAttrWide(o, "ACNA", u"a\"b"); }, ""},
+      {"ESC in a job attribute",
+       [](WriterCommand& c, std::string& o) {
+         c.WriteJobAttr(o, "ACNA",
+                        "a\x1B"
+                        "b");
+       },
        ""},
-      {"ESC in a job attribute", [](WriterCommand& c, std::string& o) { c.WriteJobAttr(o, "ACNA", "a\x1B" "b"); }, ""},
       {"DEL", [](WriterCommand& c, std::string& o) { c.WriteJobAttr(o, "ACNA", "a\x7F"); }, ""},
       {"high bytes kept", [](WriterCommand& c, std::string& o) { c.WriteJobAttr(o, "ACNA", "\x81\x40\xE9"); },
        "@PJL SET JOBATTR=\"@ACNA=\x81\x40\xE9\"\n"},
@@ -97,7 +102,7 @@ TEST(PjlCommand, WideValuesInAnsiOrUtf8) {
 }
 
 TEST(PjlCommand, JobTypeFromEntry17) {
-  const std::pair<const char*, int> cases[] = {{"NormalPrint", 0}, {"SecurePrint", 1}, {"SamplePrint", 2},
+  const std::pair<const char*, int> cases[] = {{"NormalPrint", 0},  {"SecurePrint", 1}, {"SamplePrint", 2},
                                                {"DelayedPrint", 3}, {"Fax", 4},         {"SaveToMailBox", 5},
                                                {"Form", 6},         {"form", 0}};
   for (const auto& [text, type] : cases) {
@@ -171,6 +176,7 @@ TEST(PjlCommand, CheckAnsiTextCases) {
     bool result;
     int code;
     std::string after;
+    UINT code_page = 932;
   };
   const Case cases[] = {
       {"", 0xE000F, 0, 64, false, 0, ""},
@@ -179,15 +185,20 @@ TEST(PjlCommand, CheckAnsiTextCases) {
       {"abcdef", 0x0, 0, 4, false, kCheckTooLong, "abcdef"},
       {"ab", 0x0, 3, 4, false, kCheckTooShort, "ab"},
       {"  \x81\x40", 0x4000F, 0, 8, false, kCheckBadCharacter, "  \x81\x40"},
-      {"  \x81\x40", 0x40000, 0, 8, true, 0, "  \x81\x40"},        // no low flag bit: no blank test
-      {"  \x81\x40", 0x4001F, 0, 8, true, 0, "  \x81\x40"},        // single-byte classes: 0x81 is no blank
+      {"  \x81\x40", 0x40000, 0, 8, true, 0, "  \x81\x40"},  // no low flag bit: no blank test
+      {"  \x81\x40", 0x4001F, 0, 8, true, 0, "  \x81\x40"},  // single-byte classes: 0x81 is no blank
       {"ab\x81\x40", 0x20008, 0, 3, true, 0, "ab"},
       {"\x81", 0x20008, 0, 1, false, 0, ""},
+      {"Caf\xE9", 0x20008, 0, 4, true, 0, "Caf"},  // 0xE9 leads a double-byte character in 932
+      // A single-byte code page has no lead bytes: nothing more is cut.
+      {"Caf\xE9", 0x20008, 0, 4, true, 0, "Caf\xE9", 1252},
+      {"ab\x81\x40", 0x20008, 0, 3, true, 0, "ab\x81", 1252},
+      {"\x8A", 0x20008, 0, 1, true, 0, "\x8A", 1252},  // \u0160
   };
   for (const auto& c : cases) {
     std::string text = c.text;
     int code = -1;
-    EXPECT_EQ(CheckAnsiText(text, c.flags, c.minimum, c.maximum, code), c.result) << c.text;
+    EXPECT_EQ(CheckAnsiText(text, c.flags, c.minimum, c.maximum, code, c.code_page), c.result) << c.text;
     EXPECT_EQ(code, c.code) << c.text;
     EXPECT_EQ(text, c.after) << c.text;
   }

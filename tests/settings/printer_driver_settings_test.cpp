@@ -19,7 +19,8 @@ using Qvpf::SettingsKind;
 using Qvpf::SettingsStore;
 
 const char kDescription[] =
-    "*Feature: Must\n{\n  *OEMDataType: OEMDM_MUST\n  *InputType: PickOne\n  *DefaultOption: B\n  *Option: A\n  *Option: B\n}\n"
+    "*Feature: Must\n{\n  *OEMDataType: OEMDM_MUST\n  *InputType: PickOne\n  *DefaultOption: B\n  *Option: A\n  "
+    "*Option: B\n}\n"
     "*Feature: Data\n{\n  *OEMDataType: PRINTERDATA\n  *InputType: PickOne\n  *Option: X\n  *Option: Y\n}\n"
     "*Feature: Doc\n{\n  *OEMDataType: EXTERNAL\n  *Option: X\n}\n"
     "*Feature: Prn\n{\n  *OEMDataType: EXTERNAL\n  *Featuretype: PRINTER_PROPERTY\n  *Option: X\n}\n"
@@ -165,15 +166,38 @@ TEST_F(SettingsTable, AttachedSectionHoldsStoreZero) {
   ASSERT_EQ(table_->GetOption(nullptr, 0, "Must", &text), S_OK);
   EXPECT_STREQ(text, "A");
 
-  // A section too small for the store's data is not taken: the first one
-  // stays attached.
+  // A section too small for the store's data is not taken, and the first
+  // one is let go: store 0 answers nothing and the first section keeps its
+  // bytes.
   std::vector<BYTE> small(32, 0);
   ASSERT_TRUE(Qvpf::WriteFreshPrivateDevmodeHeader(small.data(), 32, std::nullopt));
   table_->AttachDevmode(small.data());
-  ASSERT_EQ(table_->SetOption(nullptr, 0, "Must", "B"), S_OK);
-  EXPECT_NE(section, with_a);
+  EXPECT_EQ(table_->SetOption(nullptr, 0, "Must", "B"), E_FAIL);
+  EXPECT_EQ(table_->GetOption(nullptr, 0, "Must", &text), E_FAIL);
+  EXPECT_EQ(section, with_a);
+  // The other stores still answer.
+  EXPECT_EQ(table_->GetOption(nullptr, 0, "Data", &text), S_OK);
+
+  // A section that fits is taken again.
+  table_->AttachDevmode(section.data());
   ASSERT_EQ(table_->GetOption(nullptr, 0, "Must", &text), S_OK);
-  EXPECT_STREQ(text, "B");
+  EXPECT_STREQ(text, "A");
+}
+
+// The rule by which others check a section before they hand it over: its
+// size covers the header and the devmode store's data, as the table lays
+// that store out.
+TEST_F(SettingsTable, ASectionFitsWhenItHoldsTheDevmodeStore) {
+  const DWORD data = table_->Store(SettingsStore::DevmodeMust)->GetDataSize();
+  ASSERT_GT(data, 0u);
+  EXPECT_EQ(Qvpf::DevmodeStoreDataSize(description_.get(), nullptr), data);
+  EXPECT_EQ(Qvpf::DevmodeStoreDataSize(nullptr, nullptr), 0u);
+  std::vector<BYTE> section(32, 0);
+  for (const DWORD size : {32 + data - 1, 32 + data}) {
+    ASSERT_TRUE(Qvpf::WriteFreshPrivateDevmodeHeader(section.data(), size, std::nullopt));
+    EXPECT_EQ(Qvpf::PrivateDevmodeSectionFits(section.data(), data), size == 32 + data) << size;
+  }
+  EXPECT_FALSE(Qvpf::PrivateDevmodeSectionFits(nullptr, 0));
 }
 
 TEST_F(SettingsTable, BinaryValuesAreHexText) {

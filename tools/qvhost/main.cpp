@@ -4,6 +4,8 @@
 #include <string>
 
 #include "tools/qvhost/command.h"
+#include "ui/docevent/doc_event_entry.h"
+#include "ui/pages/sheet_tabs.h"
 
 namespace qvhost {
 namespace {
@@ -44,6 +46,10 @@ std::string SampleDriverFolder() {
 }  // namespace qvhost
 
 int main(int argc, char** argv) {
+  // The host links every layer of the plug-ins, as the user-interface module
+  // does, and installs their services as its DllMain does.
+  Qvpf::InstallSheetTabs();
+  Qvpf::InstallDocEvents();
   int i = 1;
   if (i + 1 < argc && std::string(argv[i]) == "--driver-folder") {
     qvhost::g_driver_folder = argv[i + 1];

@@ -13,8 +13,27 @@ HostDevmode MakeDevmode(IUnknown* core, DWORD section_size) {
   return HostDevmode{control->MakeDevmode(static_cast<WORD>(section_size))};
 }
 
+HRESULT FillDefaultSection(IPrintOemUI2* ui, HANDLE printer, HostDevmode& out, WORD core_block, DWORD size) {
+  // The core's own devmode, without room for the section, is the request's
+  // public input, as when the core asks for the default first.
+  HostDevmode core = out;
+  core.bytes.resize(std::size_t{out.devmode()->dmSize} + core_block);
+  core.devmode()->dmDriverExtra = core_block;
+  OEMDMPARAM param{};
+  param.cbSize = sizeof param;
+  param.hPrinter = printer;
+  param.pPublicDMIn = core.devmode();
+  param.pPublicDMOut = out.devmode();
+  param.pOEMDMOut = out.section(core_block);
+  param.cbBufSize = size;
+  return ui->DevMode(OEMDM_DEFAULT, &param);
+}
+
 HRESULT Request(IPrintOemUI2* ui, DWORD mode, HANDLE printer, HostDevmode* in, HostDevmode& out, WORD core_block,
                 DWORD size) {
+  if (mode == OEMDM_CONVERT || mode == OEMDM_MERGE) {
+    if (HRESULT hr = FillDefaultSection(ui, printer, out, core_block, size); FAILED(hr)) return hr;
+  }
   OEMDMPARAM param{};
   param.cbSize = sizeof param;
   param.hPrinter = printer;

@@ -23,7 +23,14 @@ struct HostDevmode {
 
 HostDevmode MakeDevmode(IUnknown* core, DWORD section_size);
 
+// Puts the plug-in's default section (OEMDM_DEFAULT) into `out`, whose public
+// fields and block the core made: the defaults the core puts into the output
+// of CONVERT and MERGE before it asks the plug-in.
+HRESULT FillDefaultSection(IPrintOemUI2* ui, HANDLE printer, HostDevmode& out, WORD core_block, DWORD size);
+
 // One IPrintOemUI2::DevMode call of `mode` from `in` (may be null) into `out`.
+// CONVERT and MERGE find `out` filled with the defaults first, as the core
+// hands it to them.
 HRESULT Request(IPrintOemUI2* ui, DWORD mode, HANDLE printer, HostDevmode* in, HostDevmode& out, WORD core_block,
                 DWORD size);
 

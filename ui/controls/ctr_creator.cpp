@@ -22,6 +22,7 @@
 #include "ui/controls/static_text.h"
 #include "ui/controls/time_ctrl.h"
 #include "ui/controls/tree_view.h"
+#include "ui/devcaps/devcaps_handler.h"
 #include "ui/shell/display/ctrl_base.h"
 
 namespace Qvpf {
@@ -62,17 +63,16 @@ SpecificMenuMaker& MenuMaker() {
   return maker;
 }
 
-// The standard factory, installed as soon as the control classes are linked.
-const bool g_installed = [] {
+}  // namespace
+
+void InstallStandardControls() {
+  InstallDevCapsServices();
   SetStandardControlMaker([](const ControlRequest& request) -> std::unique_ptr<IDisplayControl> {
     if (DialogMaker()) return DialogMaker()(request);
     CCtrCreator creator(request.owner, request.data_mgr);
     return creator.CreateStandardControl(request.item, request.window, request.display_name);
   });
-  return true;
-}();
-
-}  // namespace
+}
 
 std::string LayoutFeatureOf(IDataMgr* data_mgr, const std::string& item) {
   std::string feature;
@@ -91,7 +91,6 @@ void SetSpecificMenuMaker(SpecificMenuMaker maker) { MenuMaker() = std::move(mak
 std::unique_ptr<IDisplayControl> CCtrCreator::CreateStandardControl(const std::string& item, HWND window,
                                                                     const std::string& display_name) {
   if (!data_mgr_) return nullptr;
-  (void)g_installed;
   CSystemUIInfo* owner = owner_;
   IDataMgr* data = data_mgr_;
   switch (TypeOf(data, item)) {

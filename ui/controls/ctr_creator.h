@@ -14,6 +14,12 @@
 
 namespace Qvpf {
 
+// Installs the control classes' factory as the displays' standard one
+// (SetStandardControlMaker), after the services of the layers below
+// (InstallDevCapsServices).  Called once by every program that links the
+// control classes; calling it again changes nothing.
+void InstallStandardControls();
+
 void SetDialogControlMaker(ControlMaker maker);
 
 // The feature the layout binds to the item; empty when it binds none or the

@@ -4,6 +4,7 @@
 #include "common/printer_info.h"
 #include "ddm/app_settings_services.h"
 #include "devmodel/device_model_mgr.h"
+#include "devmodel/model_services.h"
 #include "platform/spooler.h"
 #include "settings/private_devmode.h"
 #include "ui/devcaps/bin_caps.h"
@@ -11,22 +12,18 @@
 #include "ui/devcaps/paper_caps.h"
 
 namespace Qvpf {
-namespace {
 
-// The settings escape's refreshes go through the dispatcher here.
-[[maybe_unused]] const bool g_escape_hook = [] {
+void InstallDevCapsServices() {
+  InstallModelServices();
+  // The settings escape's refreshes go through the dispatcher here.
   InstallDevCapsRefreshHook([](const DevCapsRefresh& refresh) {
     CDevCaps_Handler handler(refresh.manager, refresh.postscript, refresh.printer, refresh.machine_stamp);
     handler.Invalidate(refresh.indexes.data(), static_cast<int>(refresh.indexes.size()), refresh.store_kind,
                        refresh.only_changed);
   });
-  return true;
-}();
-
-// So do its device configuration and font table.
-[[maybe_unused]] const bool g_config_services = (InstallDeviceConfigServices(), true);
-
-}  // namespace
+  // So do its device configuration and font table.
+  InstallDeviceConfigServices();
+}
 
 CDevCaps_Handler::CDevCaps_Handler(IDeviceModelMgr* model, bool postscript, HANDLE printer, bool machine_stamp)
     : model_(model), postscript_(postscript), printer_(printer),

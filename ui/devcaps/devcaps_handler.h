@@ -14,6 +14,13 @@ namespace Qvpf {
 
 class CDeviceModelMgr;
 
+// The services of this layer and of the layers below it: the settings
+// escape's capability refresh, device configuration and font table go
+// through this folder (InstallDeviceConfigServices), and the model layer's
+// services (InstallModelServices).  Called once by every program that links
+// the layer; calling it again changes nothing.
+void InstallDevCapsServices();
+
 // The refresh list: DC_PAPERS, DC_BINS, DC_MAXEXTENT, DC_COLLATE, DC_DUPLEX,
 // DC_STAPLE, DC_ENUMRESOLUTIONS, DC_COLORDEVICE; its first six make the
 // short list.

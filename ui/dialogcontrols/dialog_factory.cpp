@@ -16,6 +16,8 @@
 #include "features/form.h"
 #include "settings/data_mgr.h"
 #include "ui/controls/ctr_creator.h"
+#include "ui/favorites/favorite_dialogs.h"
+#include "ui/watermark/watermark_displays.h"
 #include "ui/watermark/watermark_list.h"
 
 namespace Qvpf {
@@ -149,13 +151,15 @@ std::unique_ptr<IDisplayControl> CreatePendingGeneric(const ControlRequest& r, D
   return nullptr;
 }
 
-const bool g_installed = [] {
+}  // namespace
+
+void InstallDialogControls() {
+  InstallStandardControls();
+  InstallWatermarks();
+  InstallFavoriteDialogs();
   SetDialogControlMaker([](const ControlRequest& request) { return CreateDialogControl(request); });
   SetSpecificMenuMaker(CreateSpecificMenuEntry);
-  return true;
-}();
-
-}  // namespace
+}
 
 std::span<const RegisteredClass> ClassRegister() { return kRegister; }
 
@@ -170,7 +174,6 @@ const RegisteredClass* FindRegisteredClass(std::string_view name) {
 }
 
 std::unique_ptr<IDisplayControl> CreateSpecificControl(const ControlRequest& request, FactoryChoice* choice) {
-  (void)g_installed;
   if (!request.data_mgr) return nullptr;
   for (StepRows rows : FindControlSteps(request.item)) {
     Construction values;
@@ -211,7 +214,6 @@ std::unique_ptr<IDisplayControl> CreateGenericControl(const ControlRequest& requ
 }
 
 std::unique_ptr<IDisplayControl> CreateDialogControl(const ControlRequest& request, FactoryChoice* choice) {
-  (void)g_installed;
   if (!request.data_mgr) return nullptr;
   FactoryChoice local;
   FactoryChoice& made = choice ? *choice : local;

@@ -2,8 +2,8 @@
 // dialog-specific class of the first catalogue step that lists its name
 // (catalogue.h), else the generic control of its layout type code; a menu
 // item of a pop-up menu gets its class by name likewise, else the standard
-// entry.  The factory is installed into the displays' CCtrCreator when this
-// layer is linked.  Every class the factory builds is in the register below,
+// entry.  InstallDialogControls installs the factory into the displays'
+// CCtrCreator.  Every class the factory builds is in the register below,
 // with its base and how it is built.
 #pragma once
 
@@ -37,6 +37,12 @@ struct RegisteredClass {
   ControlBuilder control;  // null for menu entries and bases never built by name
   MenuBuilder menu;
 };
+// Installs the factory (SetDialogControlMaker, SetSpecificMenuMaker) after
+// the services of the layers below (InstallStandardControls,
+// InstallWatermarks, InstallFavoriteDialogs).  Called once by every program
+// that links the layer; calling it again changes nothing.
+void InstallDialogControls();
+
 std::span<const RegisteredClass> ClassRegister();
 const RegisteredClass* FindRegisteredClass(std::string_view name);
 

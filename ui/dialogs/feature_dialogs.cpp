@@ -10,10 +10,13 @@
 #include "ui/dialogs/separator_dialogs.h"
 #include "ui/dialogs/sp_add_dialogs.h"
 #include "ui/dialogs/sp_size_dialogs.h"
+#include "ui/dialogcontrols/dialog_factory.h"
 
 namespace Qvpf {
 
 void InstallFeatureDialogs() {
+  // The control factory and the layers below it.
+  InstallDialogControls();
   // Each dialog class of this layer, by the layout names it shows.
   InstallJobTypeDialogs();
   InstallSeparatorDialogs();
@@ -26,9 +29,5 @@ void InstallFeatureDialogs() {
   InstallNaviDialog();
   InstallAboutDialog();
 }
-
-namespace {
-[[maybe_unused]] const bool g_installed = (InstallFeatureDialogs(), true);
-}  // namespace
 
 }  // namespace Qvpf

@@ -1,6 +1,7 @@
 // The feature dialogs of the property sheets.  Their display classes go into
-// the display factory by layout name (InstallFeatureDialogs), which happens
-// when the plug-in loads this layer; a test that links the layer calls it.
+// the display factory by layout name (InstallFeatureDialogs, after the
+// services of the layers below: InstallDialogControls).  Every program that
+// links the layer calls it once at start; calling it again changes nothing.
 #pragma once
 
 namespace Qvpf {

@@ -13,6 +13,7 @@
 #include "ui/docevent/doc_event_ps.h"
 #include "ui/shell/com/module_state.h"
 #include "ui/shell/com/oem_ui_services.h"
+#include "ui/watermark/watermark_displays.h"
 
 namespace Qvpf {
 
@@ -92,13 +93,12 @@ plat::ResetRegistration g_reset("Qvpf.DocEventHandlers", plat::ResetRank::kPlugI
   map.clear();
 });
 
-// Installed as the shell's entry when this code is linked in.
-const bool g_installed = [] {
-  InstallDocumentEventHandler(HandleDocumentEvent);
-  return true;
-}();
-
 }  // namespace
+
+void InstallDocEvents() {
+  InstallWatermarks();
+  InstallDocumentEventHandler(HandleDocumentEvent);
+}
 
 CDocEvent* CreateDocEvent(HANDLE printer, int driver_kind) {
   CDocEvent* handler = nullptr;

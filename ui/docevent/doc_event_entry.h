@@ -4,8 +4,8 @@
 // routed to its printer handle's handler.  While a handler lives it holds a
 // load reference on the plug-in's library.
 //
-// The entry is installed as the shell's document-event handler when this
-// code is linked in (IOemUI::DocumentEvent calls it).
+// InstallDocEvents installs the entry as the shell's document-event handler
+// (IOemUI::DocumentEvent calls it).
 #pragma once
 
 #include "platform/wintypes.h"
@@ -27,6 +27,11 @@ inline constexpr int kDriverKindUnidrv = 3;
 
 // The result for the printing system: 1 success, 0 not handled, -1 failure,
 // or what the handler answered.
+// Installs HandleDocumentEvent as the shell's document-event handler, after
+// the services of the layers below (InstallWatermarks).  Called once by
+// every program that links the layer; calling it again changes nothing.
+void InstallDocEvents();
+
 INT HandleDocumentEvent(HANDLE printer, HDC dc, INT event, ULONG in_size, PVOID in, ULONG out_size, PVOID out,
                         IUnknown* core_helper, int driver_kind);
 

@@ -1,5 +1,6 @@
 #include "ui/favorites/favorite_dialogs.h"
 
+#include "ui/controls/ctr_creator.h"
 #include "ui/favorites/favorite_editor.h"
 #include "ui/favorites/favorite_ps_dialogs.h"
 #include "ui/favorites/favorite_save_dialog.h"
@@ -8,14 +9,11 @@
 namespace Qvpf {
 
 void InstallFavoriteDialogs() {
+  InstallStandardControls();
   InstallDialogMaker("DLG_D058_SaveSetting", MakeDisplay<CDspDlg, CDlgFavoriteSaveSetting>());
   InstallDialogMaker("DLG_D048_EditSetting", MakeDisplay<CDspDlg, CDlgEditSetting>());
   InstallDialogMaker("DLG_D018_SaveSetting", MakeDisplay<CDspDlg, CDlgSaveSetting>());
   InstallDialogMaker("DLG_D019_LoadSetting", MakeDisplay<CDspDlg, CDlgLoadSetting>());
 }
-
-namespace {
-[[maybe_unused]] const bool g_installed = (InstallFavoriteDialogs(), true);
-}  // namespace
 
 }  // namespace Qvpf

@@ -27,6 +27,7 @@ DisplayMaker<CDspBase> MakeTreeTab() {
 }  // namespace
 
 void InstallSheetTabs() {
+  InstallFeatureDialogs();
   // Each tab class of this layer, by the layout names it shows.
   InstallTabMaker("TAB_T013_Basic", MakeDisplay<CDspBase, CTabBasic>());
   InstallTabMaker("TAB_T013_Basic_Pellan", MakeDisplay<CDspBase, CTabBasic>());
@@ -45,9 +46,5 @@ void InstallSheetTabs() {
   // The displays check the job type's entries through this layer.
   SetJobTypeValidator(&CheckJobTypeSettings);
 }
-
-namespace {
-[[maybe_unused]] const bool g_installed = (InstallSheetTabs(), true);
-}  // namespace
 
 }  // namespace Qvpf

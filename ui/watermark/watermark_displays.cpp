@@ -7,9 +7,11 @@
 #include "platform/user.h"
 #include "platform/window.h"
 #include "settings/data_mgr.h"
+#include "ui/controls/ctr_creator.h"
 #include "ui/controls/ctrl_base.h"
 #include "ui/controls/dsp_info.h"
 #include "ui/shell/commands/dsp_creator.h"
+#include "ui/watermark/watermark_info.h"
 #include "ui/watermark/watermark_list.h"
 
 namespace Qvpf {
@@ -173,8 +175,10 @@ void InstallWatermarkDisplays() {
   InstallTabMaker(kLayoutWatermarkTab, MakeDisplay<CDspBase, CTabLayoutWatermark>());
 }
 
-namespace {
-[[maybe_unused]] const bool g_installed = (InstallWatermarkDisplays(), true);
-}  // namespace
+void InstallWatermarks() {
+  InstallStandardControls();
+  InstallWatermarkServices();
+  InstallWatermarkDisplays();
+}
 
 }  // namespace Qvpf

@@ -49,8 +49,13 @@ class CTabLayoutWatermark : public CDspTab {
   LRESULT OnSetActive(CMsgInfo& message) override;
 };
 
-// Installs the watermark layer's display classes into the display factory
-// (run at load; tests that link the layer call it).
+// Installs the watermark layer's display classes into the display factory.
 void InstallWatermarkDisplays();
+
+// The whole layer's services: the services of the layers below
+// (InstallStandardControls), the settings escape's watermark records
+// (InstallWatermarkServices) and the display classes.  Called once by every
+// program that links the layer; calling it again changes nothing.
+void InstallWatermarks();
 
 }  // namespace Qvpf

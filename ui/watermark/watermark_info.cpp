@@ -171,9 +171,6 @@ bool MappedDefault(IDeviceModelMgr* manager, const std::string& key, std::string
   return true;
 }
 
-// The settings escape reads and writes records through this code.
-[[maybe_unused]] const bool g_escape_services = (InstallWatermarkServices(), true);
-
 }  // namespace
 
 const char* WatermarkTypeName(int32_t type) { return NameAt(kTypeNames, type); }

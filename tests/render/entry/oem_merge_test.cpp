@@ -151,6 +151,40 @@ TEST_F(RenderMerge, AFailedMergeLeavesTheOutputAlone) {
   EXPECT_EQ(out_, before);
 }
 
+// The rendering plug-in never checks the region of the stored default: a
+// default still pending its first-use defaults and written in the letter
+// region reaches a job in the A4 region as stored, and is not rebuilt and
+// rewritten (even though the user may administer the printer).
+TEST_F(RenderMerge, DefaultOfTheOtherRegionIsTakenAsStored) {
+  std::vector<BYTE> stored(section_size_, 0x5A);
+  ASSERT_TRUE(Qvpf::WriteFreshPrivateDevmodeHeader(stored.data(), section_size_, std::nullopt));
+  stored[28] = 1;  // still pending its first-use defaults
+  stored[29] = 1;  // written in the letter region
+  ASSERT_TRUE(
+      plat::spooler::SetPrinterData(kPrinter, u"PrinterDriverData", u"Default OEM DevMode", REG_BINARY, stored));
+  const plat::SystemProfile profile = plat::GetSystemProfile();
+  qvtest::SetLocale(0, 49);  // Germany: A4
+
+  IClassFactory* factory = nullptr;
+  ASSERT_EQ(DllGetClassObject(CLSID_OEMRENDER, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+  IPrintOemUni3* plugin = nullptr;
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IPrintOemUni3, reinterpret_cast<void**>(&plugin)), S_OK);
+  factory->Release();
+  plugin->PublishDriverInterface(core_);
+  std::vector<BYTE> out(section_size_, 0);
+  OEMDMPARAM param = Param(out_);
+  param.pOEMDMIn = nullptr;
+  param.pOEMDMOut = out.data();
+  EXPECT_EQ(plugin->DevMode(OEMDM_DEFAULT, &param), S_OK);
+  plugin->Release();
+  plat::SetSystemProfile(profile);
+
+  EXPECT_EQ(out, stored);
+  const auto value = plat::spooler::GetPrinterData(kPrinter, u"PrinterDriverData", u"Default OEM DevMode");
+  ASSERT_TRUE(value);
+  EXPECT_EQ(value->data, stored);
+}
+
 }  // namespace
 
 // The debug log's switches 0x20000 and 0x10000 write CONVERT's input and

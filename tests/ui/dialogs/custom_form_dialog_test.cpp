@@ -118,7 +118,9 @@ TEST_F(CustomFormTest, SaveUnderABuiltInNameIsRefusedWithTheFocusOnTheName) {
     qvtest::TypeInto(GetDlgItem(dialog, Qvpf::kFormNameItemId), u"A4");
     Press(dialog, qvtest::kSaveButton);
     EXPECT_EQ(Captions(), (std::vector<std::u16string>{u"Locked"}));
-    EXPECT_EQ(plat::MessageBoxes()[0].text, u"A4 is locked");
+    // Checked without leaving the dialog open: the count, then the text.
+    EXPECT_EQ(plat::MessageBoxes().size(), 1u);
+    if (!plat::MessageBoxes().empty()) EXPECT_EQ(plat::MessageBoxes()[0].text, u"A4 is locked");
     EXPECT_EQ(GetFocus(), GetDlgItem(dialog, Qvpf::kFormNameItemId));
     Press(dialog, IDCANCEL);
   });
@@ -153,7 +155,8 @@ TEST_F(CustomFormTest, DeletingTheLastFormResetsTheEntriesAndMovesTheFocusOn) {
       HWND button = GetDlgItem(dialog, qvtest::kDeleteButton);
       Press(dialog, qvtest::kDeleteButton);
       EXPECT_EQ(Captions(), (std::vector<std::u16string>{u"Delete"}));
-      EXPECT_EQ(plat::MessageBoxes()[0].text, u"Delete Only?");
+      EXPECT_EQ(plat::MessageBoxes().size(), 1u);
+      if (!plat::MessageBoxes().empty()) EXPECT_EQ(plat::MessageBoxes()[0].text, u"Delete Only?");
       if (answer == IDYES) {
         EXPECT_NE(GetFocus(), button);
         EXPECT_EQ(Text(dialog, Qvpf::kFormNameItemId), u"New Form");

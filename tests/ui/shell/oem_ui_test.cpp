@@ -137,8 +137,10 @@ TEST(UiEntry, TicketProviderOnlyOutsideThePostScriptCore) {
   EXPECT_EQ(Qvpf::UiObjectCount().load(), 0);
 }
 
-TEST(UiEntry, DllMainAnswersTrueForEveryReason) {
-  for (DWORD reason : {1u, 2u, 3u, 0u}) EXPECT_TRUE(DllMain(reinterpret_cast<HINSTANCE>(0x1000), reason, nullptr));
+TEST(UiEntry, ProcessEntryAnswersTrueForEveryReason) {
+  for (DWORD reason : {1u, 2u, 3u, 0u}) {
+    EXPECT_TRUE(Qvpf::UiProcessEntry(reinterpret_cast<HINSTANCE>(0x1000), reason, nullptr));
+  }
   EXPECT_EQ(plat::DebugOutput(), (std::vector<std::u16string>{u"UI Process attach.\n", u"UI Process detach.\n"}));
   EXPECT_EQ(Qvpf::GetUiModuleHandle(), reinterpret_cast<HINSTANCE>(0x1000));
 }

@@ -68,9 +68,7 @@ HRESULT COemUIClassFactory::LockServer(BOOL lock) {
   return S_OK;
 }
 
-}  // namespace Qvpf
-
-BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+BOOL UiProcessEntry(HINSTANCE instance, DWORD reason, LPVOID) {
   switch (static_cast<WORD>(reason)) {
     case 1:
       OutputDebugStringW(u"UI Process attach.\n");
@@ -85,6 +83,8 @@ BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   }
   return TRUE;
 }
+
+}  // namespace Qvpf
 
 HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
   if (!object) return E_POINTER;

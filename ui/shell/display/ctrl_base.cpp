@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/commctrl.h"
+#include "common/debug_log.h"
 #include "common/os_generation.h"
 #include "platform/layer.h"
 #include "ui/shell/com/module_state.h"
@@ -125,7 +126,12 @@ std::unique_ptr<IDisplayControl> CCtrCreator::CreateControl(const std::string& i
                                                             const std::string& display_name, void* context) {
   ControlMaker maker = Get(g_control_maker);
   if (!maker) maker = Get(StandardMaker());
-  if (!maker) return nullptr;
+  if (!maker) {
+    CLog log;
+    log << "CCtrCreator: no control factory is installed; \"" << item << "\" gets no control\n";
+    log.flush();
+    return nullptr;
+  }
   return maker(ControlRequest{owner_, data_mgr_, item, window, display_name, context});
 }
 

@@ -1,10 +1,11 @@
 // What the displays ask of their controls: the control interface
 // IDisplayControl, the tooltip window of a display, the control factory
 // CCtrCreator and the job-type check.  The controls' root class (CCtrlBase,
-// ui/controls) implements the interface and installs the standard factory
-// with SetStandardControlMaker when it is linked; tests install their own
-// with SetControlMaker, which comes first.
-// Without either no control is made.
+// ui/controls) implements the interface; the control classes install the
+// standard factory with SetStandardControlMaker (InstallStandardControls,
+// which every program that links them calls at start); tests install their
+// own with SetControlMaker, which comes first.
+// Without either no control is made, and the debug log says so.
 #pragma once
 
 #include <functional>
