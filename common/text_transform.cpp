@@ -1,5 +1,7 @@
 #include "common/text_transform.h"
 
+#include <algorithm>
+
 namespace Qvpf {
 
 std::u16string RemoveAccelerator(const std::u16string& label) {
@@ -46,6 +48,13 @@ std::u16string CutAtPlaceholder(const std::u16string& text) {
   pos = result.rfind(u' ');
   if (pos != std::u16string::npos) result.erase(pos + 1);
   return result;
+}
+
+std::u16string LabelBeforePlaceholder(const std::u16string& text) {
+  std::u16string label = text.substr(0, text.find(u"%s"));
+  label.erase(std::min(label.find_first_of(u"\r\n"), label.size()));
+  while (!label.empty() && (label.back() == u' ' || label.back() == u'\t')) label.pop_back();
+  return label;
 }
 
 bool ContainsWeightUnit(const std::u16string& label) {

@@ -16,6 +16,11 @@ std::string ToUpperAscii(const std::string& text);
 // Cuts a message template at its first "%s", then at its first line feed,
 // then after its last blank (the blank stays).
 std::u16string CutAtPlaceholder(const std::u16string& text);
+// The label of a message template as messages name a setting by it: cut at
+// its first "%s", then at its first line break, without its trailing blanks
+// and tabs; its last word stays ("Sheets per Subset %s" gives "Sheets per
+// Subset").
+std::u16string LabelBeforePlaceholder(const std::u16string& text);
 // True when the label names a paper-weight unit: "gsm", "g/m2" or "g/" with
 // the square-metre sign U+33A1.
 bool ContainsWeightUnit(const std::u16string& label);

@@ -159,7 +159,7 @@ bool CCstMessage::GetFeatureDisplayText(const std::string& feature, std::u16stri
 bool CCstMessage::GetOptionDisplayText(const std::string& feature, const std::string& option, MessageInserts& inserts) {
   std::u16string feature_text;
   if (!GetFeatureDisplayText(feature, feature_text)) return false;
-  feature_text = CutAtPlaceholder(feature_text);
+  feature_text = LabelBeforePlaceholder(feature_text);
   if (feature_text.empty()) return false;
   std::vector<std::string> excluded;
   if (data_->EvaluateMacro("@CM_NoConstraintMessageFeatures", "", excluded) &&

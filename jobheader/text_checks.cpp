@@ -90,6 +90,18 @@ bool CCheckStringCode::CheckUnicode(const std::u16string& text) const {
   return true;
 }
 
+namespace {
+
+// The bytes hold a double-byte character of the code page.
+bool HoldsLeadByte(UINT code_page, const std::string& bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (IsDBCSLeadByteEx(code_page, static_cast<BYTE>(bytes[i]))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool CCheckStringCode::CheckText(const std::u16string& text, int mode) const {
   UINT code_page = GetSettingsCodePage(manager_);
   if (code_page == 0) code_page = GetACP();
@@ -97,12 +109,16 @@ bool CCheckStringCode::CheckText(const std::u16string& text, int mode) const {
   int size = WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, text.c_str(), static_cast<int>(text.size()), nullptr,
                                  0, nullptr, nullptr);
   if (size <= 0) return true;
-  if (sb_ranges_.empty() && (db_ranges_.empty() || mode == 1)) return true;
   BOOL used_default = FALSE;
   std::string bytes(static_cast<std::size_t>(size), '\0');
   WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, text.c_str(), static_cast<int>(text.size()), bytes.data(), size,
                       nullptr, &used_default);
+  // A character the code page cannot carry would be lost in the job, and a
+  // single-byte entry never takes a double-byte one: both are refused
+  // whether or not the feature has range rules.
   if (used_default) return false;
+  if (mode == 1 && HoldsLeadByte(code_page, bytes)) return false;
+  if (sb_ranges_.empty() && (db_ranges_.empty() || mode == 1)) return true;
   for (std::size_t i = 0; i < bytes.size();) {
     BYTE b = static_cast<BYTE>(bytes[i]);
     if (IsDBCSLeadByteEx(code_page, b)) {

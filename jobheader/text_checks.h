@@ -20,6 +20,9 @@ class CCheckStringCode {
   virtual ~CCheckStringCode() = default;
 
   // Mode 0 the normal check; mode 1 accepts single-byte characters only.
+  // A text with a character that the settings' code page cannot carry is
+  // refused, and in mode 1 one with a double-byte character, also when the
+  // feature has no range rules.
   bool CheckText(const std::u16string& text, int mode) const;
 
   const std::vector<BYTE>& single_byte_ranges() const { return sb_ranges_; }

@@ -1,5 +1,6 @@
 #include "settings/data_mgr.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "common/resource_handler.h"
@@ -26,6 +27,19 @@ bool IsOptionImageAttribute(const std::string& name) { return IsFeatureImageAttr
 template <class Target, class Call>
 HRESULT Forward(Target* target, Call call) {
   return target ? call(*target) : E_FAIL;
+}
+
+// The feature's "*MinValue:" or "*MaxValue:" as a whole number; false when
+// the feature has none or its first value is no number.
+bool ReadValueLimit(IDeviceModelMgr* manager, const std::string& feature, const char* attribute, long long& limit) {
+  std::vector<std::string> values;
+  if (!manager || manager->GetFeatureAttributeValues(feature.c_str(), attribute, values) != S_OK || values.empty()) {
+    return false;
+  }
+  const char* text = values.front().c_str();
+  char* end = nullptr;
+  limit = std::strtoll(text, &end, 10);
+  return end != text;
 }
 
 template <class Target, class Call>
@@ -176,8 +190,17 @@ bool CDataMgr::ChangeOptionInteractive(const std::string& feature, const std::st
   return ChangeOptionWithConstraints(feature, option, handler, &creator);
 }
 
+bool CDataMgr::IsInValueRange(const std::string& feature, int value) {
+  long long limit = 0;
+  if (ReadValueLimit(manager_, feature, "*MinValue:", limit) && value < limit) return false;
+  return !ReadValueLimit(manager_, feature, "*MaxValue:", limit) || value <= limit;
+}
+
 bool CDataMgr::ChangeOptionIntWithConstraints(const std::string& feature, int value, ICstHandler* handler,
                                               CCstMessageCreator* creator) {
+  // A number outside the feature's range is never stored; the caller tells
+  // the user.
+  if (!IsInValueRange(feature, value)) return false;
   return ChangeOptionWithConstraints(feature, std::to_string(value), handler, creator);
 }
 

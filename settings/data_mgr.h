@@ -94,7 +94,8 @@ class IDataMgr {
   // kind found; the action applies the change and its follow-on changes to
   // the device-model manager and shows the creator's messages.  The action's
   // answer: true when the change was made; false without a device-model
-  // manager or handler.
+  // manager or handler.  The integer forms refuse (false, no message) a
+  // number outside the feature's "*MinValue:" to "*MaxValue:".
   virtual bool ChangeOptionIntInteractive(const std::string& feature, int value, ICstHandler* handler, HWND parent) = 0;
   virtual bool ChangeOptionIntWithConstraints(const std::string& feature, int value, ICstHandler* handler,
                                               CCstMessageCreator* creator) = 0;
@@ -376,6 +377,9 @@ class CDataMgr : public IDataMgr {
   // The library list of the "String" resources (empty without a layout
   // handler).
   std::u16string StringLibraryName();
+  // The number lies within the feature's "*MinValue:" and "*MaxValue:" (a
+  // limit the feature lacks does not restrict).
+  bool IsInValueRange(const std::string& feature, int value);
   // The image part after macro resolution.
   std::string ResolveImage(const std::string& image);
 

@@ -49,6 +49,24 @@ TEST(TextFunctions, SmallTextHelpers) {
   for (const auto& c : cut_cases) EXPECT_EQ(CutAtPlaceholder(c.text), c.expected) << plat::ToUtf8(c.text);
 }
 
+TEST(TextFunctions, LabelBeforePlaceholderKeepsTheLastWord) {
+  struct Case {
+    std::u16string text;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {u"Sheets per Subset", u"Sheets per Subset"},
+      {u"Job Type", u"Job Type"},
+      {u"Width %s", u"Width"},
+      {u"Centre Margin Width: %s", u"Centre Margin Width:"},
+      {u"Paper size \t\r\nis wrong %s", u"Paper size"},
+      {u"First line\nsecond %s", u"First line"},
+      {u"   ", u""},
+      {u"", u""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LabelBeforePlaceholder(c.text), c.expected) << plat::ToUtf8(c.text);
+}
+
 TEST(TextFunctions, ContainsWeightUnit) {
   EXPECT_TRUE(ContainsWeightUnit(u"Plain (64-90 gsm)"));
   EXPECT_TRUE(ContainsWeightUnit(u"Thick 120g/m2"));

@@ -29,6 +29,7 @@ std::string Description() {
   return named("Duplex", "&Duplex", {"None|*Name: \"Off\"", "LongEdge|*Name: \"Long (&E)dge\""}) +
          named("Staple", "Staple", {"Off|*Name: \"No\"", "On|*Name: \"Yes\""}) +
          named("Punch", "Punch\nholes", {"Off|*Name: \"None\"", "On|*Name: \"Two\""}) +
+         named("JobType", "Job Type", {"Normal|*Name: \"Normal\"", "Secure|*Name: \"Secure Print\""}) +
          named("Secret", "Secret", {"A|*Name: \"a\"", "B|*Name: \"b\""}) +
          named("HFDatePosition", "Date", {"Left|*Name: \"Left\"", "Right|*Name: \"Right\""}) +
          named("HFUserIDToPrint", "User ID", {"Off|*Name: \"Not printed\"", "On|*Name: \"Printed\""}) +
@@ -75,8 +76,9 @@ TEST_F(CstMessage, DisplayTextsOfFeaturesAndOptions) {
     bool shown;
     Qvpf::MessageInserts inserts;
   } cases[] = {
-      {"Duplex", "LongEdge", true, {u"Duplex", u"Long dge"}},  // accelerators removed
-      {"Punch", "On", true, {u"Punch", u"Two"}},               // cut at the line break
+      {"Duplex", "LongEdge", true, {u"Duplex", u"Long dge"}},       // accelerators removed
+      {"Punch", "On", true, {u"Punch", u"Two"}},                    // cut at the line break
+      {"JobType", "Secure", true, {u"Job Type", u"Secure Print"}},  // the last word stays
       {"HFDatePosition", "", true, {u"Date", u"Not printed"}},
       {"HFDatePosition", "Right", true, {u"Date", u"Right"}},
       {"Secret", "A", false, {}},  // one of "@CM_NoConstraintMessageFeatures"

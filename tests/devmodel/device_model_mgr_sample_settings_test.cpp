@@ -73,7 +73,11 @@ TEST_F(SampleSettings, EveryStoreLoadsAndSavesAndTheFinalSolutionsSetOnlyTheOutp
   auto expected = *before;
   expected["OutputBin"] = "CenterTray";
   EXPECT_EQ(*manager_.GetCurrentSettings(), expected);
-  for (const std::string& feature : qvtest::Listed(manager_)) EXPECT_TRUE(manager_.IsFeatureEnabled(feature.c_str()));
+  // Every feature is enabled but the navigation wizard's OK, which its rule
+  // dims outside the wizard's third step.
+  for (const std::string& feature : qvtest::Listed(manager_)) {
+    EXPECT_EQ(manager_.IsFeatureEnabled(feature.c_str()), feature != "NaviOK") << feature;
+  }
 }
 
 }  // namespace

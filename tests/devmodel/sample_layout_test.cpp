@@ -114,9 +114,62 @@ TEST_F(SampleLayout, SheetsTabsAndPages) {
 
   Names top;
   ASSERT_TRUE(handler_.EnumTopLevels("DOCPROP", top));
-  EXPECT_EQ(top, (Names{"PPG_D063_JobType", "PPG_D064_Covers", "PSH_D062_JobOptions", "TAB_T003_PaperOutput",
-                        "TAB_T005_Graphics", "TAB_T006_LayoutWatermark", "TAB_T007_Advanced",
-                        "TAB_T010_SpecialPages", "TAB_T013_Basic", "TAB_T016_TrayOutput"}));
+  // The tabs with the job options' sheet and pages, and every dialog, menu
+  // and page that the document sheet opens.
+  EXPECT_EQ(top, (Names{"CTAB_C008_BodyFinishingSettings",
+                        "CTAB_C010_PerfectBindingSummary",
+                        "DLG_D001_Accounting",
+                        "DLG_D002_SecurePrint",
+                        "DLG_D003_SamplePrint",
+                        "DLG_D007_PaperSize",
+                        "DLG_D008_SeparatorsCovers",
+                        "DLG_D009_TransparencySeparators",
+                        "DLG_D010_MixedSizeSettings",
+                        "DLG_D016_BookletCreation",
+                        "DLG_D022_ColorCorrection",
+                        "DLG_D023_TonerDensity",
+                        "DLG_D025_BookletFinishing",
+                        "DLG_D026_EditWatermark",
+                        "DLG_D029_About",
+                        "DLG_D030_EnterUserDetails",
+                        "DLG_D032_InstallableOptions",
+                        "DLG_D035_AddCovers",
+                        "DLG_D036_AddInserts",
+                        "DLG_D037_AddExceptions",
+                        "DLG_D039_SPAdvancedPaperSelection",
+                        "DLG_D040_SPSpecifyPaperSize",
+                        "DLG_D040_SPSpecifyPaperSize2nd",
+                        "DLG_D045_SpecialPages",
+                        "DLG_D046_TabMarginShift",
+                        "DLG_D048_EditSetting",
+                        "DLG_D049_ImageSettings",
+                        "DLG_D052_CustomForm",
+                        "DLG_D056_HeaderFooter",
+                        "DLG_D058_SaveSetting",
+                        "DLG_D059_TrimmerSquareFold",
+                        "DLG_D061_PosterBooklet",
+                        "DLG_D071_PrintMargins",
+                        "DLG_D075_EnterURL",
+                        "DLG_D078_CreepSettings",
+                        "DLG_D081_Navi",
+                        "MN_AdvancedContextMenu",
+                        "MN_BackCoverSelectPaper",
+                        "MN_CoverSelectPaper",
+                        "MN_ExceptionSelectPaper",
+                        "MN_InsertSelectPaper",
+                        "MN_PaperMenus",
+                        "MN_SelectPaper",
+                        "MN_SelectWatermark",
+                        "PPG_D063_JobType",
+                        "PPG_D064_Covers",
+                        "PSH_D062_JobOptions",
+                        "TAB_T003_PaperOutput",
+                        "TAB_T005_Graphics",
+                        "TAB_T006_LayoutWatermark",
+                        "TAB_T007_Advanced",
+                        "TAB_T010_SpecialPages",
+                        "TAB_T013_Basic",
+                        "TAB_T016_TrayOutput"}));
   Names pages;
   handler_.EnumHierarchyDescendants("TAB_T007_Advanced", pages, false);
   EXPECT_EQ(pages, (Names{"PSH_D062_JobOptions", "PPG_D063_JobType", "PPG_D064_Covers"}));
@@ -125,7 +178,8 @@ TEST_F(SampleLayout, SheetsTabsAndPages) {
   for (const auto& record : handler_.HierarchyList()) {
     SCOPED_TRACE(record.name);
     const std::string prefix = record.name.substr(0, 4);
-    const DWORD expected = prefix == "TAB_" ? 1 : prefix == "DLG_" ? 2 : prefix == "PSH_" ? 3 : 4;
+    const bool menu = record.name.rfind("MN_", 0) == 0;
+    const DWORD expected = menu ? 26 : prefix == "TAB_" ? 1 : prefix == "DLG_" ? 2 : prefix == "PSH_" ? 3 : 4;
     EXPECT_EQ(handler_.GetLayoutTypeID(record.name), expected);
     EXPECT_EQ(handler_.GetLayoutLevel(record.name), 1u);
   }
@@ -230,9 +284,9 @@ TEST_F(SampleLayout, EveryElementIsReachableAndNamesWhatExists) {
   // The special pages' dialogs open by name: the Add dialogs from the list's
   // buttons, the advanced paper selection and the custom sizes from the
   // paper choices, the special-pages dialog from the sheet.
-  for (const char* dialog : {"DLG_D035_AddCovers", "DLG_D036_AddInserts", "DLG_D037_AddExceptions",
-                             "DLG_D039_SPAdvancedPaperSelection", "DLG_D040_SPSpecifyPaperSize",
-                             "DLG_D040_SPSpecifyPaperSize2nd", "DLG_D045_SpecialPages"}) {
+  for (const char* dialog :
+       {"DLG_D035_AddCovers", "DLG_D036_AddInserts", "DLG_D037_AddExceptions", "DLG_D039_SPAdvancedPaperSelection",
+        "DLG_D040_SPSpecifyPaperSize", "DLG_D040_SPSpecifyPaperSize2nd", "DLG_D045_SpecialPages"}) {
     Reach(dialog, reached);
   }
   // The header and footer dialog opens from a button the sample's tabs leave
@@ -354,16 +408,17 @@ TEST_F(SampleLayout, TheLayoutLibraryHasATemplateControlForEveryItem) {
     templates[entry.name.Number()] = *dialog;
   }
   const std::map<std::string, std::u16string> classes = {
-      {"CMB_", u"combobox"}, {"CHK_", u"button"}, {"RAD_", u"button"}, {"BTN_", u"button"},
-      {"GRP_", u"button"},   {"RBN_", u"button"}, {"EDT_", u"edit"},   {"SPN_", u"edit"},
-      {"LST_", u"listbox"},  {"STC_", u"static"}, {"BMP_", u"static"}};
+      {"CMB_", u"combobox"}, {"CHK_", u"button"}, {"RAD_", u"button"}, {"BTN_", u"button"},  {"GRP_", u"button"},
+      {"RBN_", u"button"},   {"EDT_", u"edit"},   {"SPN_", u"edit"},   {"LST_", u"listbox"}, {"STC_", u"static"},
+      {"BMP_", u"static"},   {"TXT_", u"static"}, {"ST_D", u"static"}};
   auto class_of = [](const plat::DialogItemTemplate& item) {
     return item.window_class.is_ordinal ? plat::PredefinedDialogClass(item.window_class.ordinal)
                                         : item.window_class.text;
   };
   int checked = 0;
   for (const auto& record : handler_.HierarchyList()) {
-    if (record.name.rfind("PSH_", 0) == 0) continue;  // a sheet of pages, no template of its own
+    // A sheet of pages and a menu have no template of their own.
+    if (record.name.rfind("PSH_", 0) == 0 || record.name.rfind("MN_", 0) == 0) continue;
     SCOPED_TRACE(record.name);
     std::set<std::string> items;
     Reach(record.name, items);

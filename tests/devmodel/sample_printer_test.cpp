@@ -205,7 +205,12 @@ TEST_F(SamplePrinter, RulesNameWhatExists) {
       for (const std::string* item : {&items[1], &items[3]}) {
         if (*item == "NONE") continue;
         auto dot = item->find('.');
-        ASSERT_NE(dot, std::string::npos);
+        if (dot == std::string::npos) {
+          // A rule on the whole feature names a feature of the description.
+          NodeHandle f;
+          EXPECT_TRUE(access_->FindEntry(nullptr, "*Feature:", *item, &f)) << *item;
+          continue;
+        }
         std::string option = item->substr(dot + 1);
         if (!option.empty() && option[0] == '!') option.erase(0, 1);
         EXPECT_TRUE(HasOption(item->substr(0, dot), option));

@@ -35,7 +35,7 @@ TEST(CheckStringCode, RulesOfAnOptionInCodePage932) {
   };
   const std::u16string kanji = u"\u65E5";  // 93 FA in code page 932
   std::vector<Case> cases = {
-      {"no rules", {}, {}, {}, {}, u"a\u65E5", true, true},
+      {"no rules: the kanji is no single-byte character", {}, {}, {}, {}, u"a\u65E5", true, false},
       {"printable ASCII only: ASCII", {"20,7E"}, {}, {}, {}, u"Report 1", true, true},
       {"printable ASCII only: kanji", {"20,7E"}, {}, {}, {}, u"a" + kanji, false, false},
       {"double-byte only: single-byte fails in mode 0", {}, {"81,40,9F,FC"}, {}, {}, u"a", false, true},
@@ -52,6 +52,27 @@ TEST(CheckStringCode, RulesOfAnOptionInCodePage932) {
     if (!c.inhibit_sb.empty()) model.SetOptionAttr("PJLInfo", "ACNA", "*InhibitCharsSb:", c.inhibit_sb);
     if (!c.inhibit_db.empty()) model.SetOptionAttr("PJLInfo", "ACNA", "*InhibitCharsDb:", c.inhibit_db);
     CCheckStringCode rules(&model, "PJLInfo", "ACNA");
+    EXPECT_EQ(rules.CheckText(c.text, 0), c.mode0) << c.name;
+    EXPECT_EQ(rules.CheckText(c.text, 1), c.mode1) << c.name;
+  }
+}
+
+TEST(CheckStringCode, WithoutRulesWhatTheCodePageCannotCarryIsRefused) {
+  UseAnsiCodePage(1252);
+  struct Case {
+    const char* name;
+    std::u16string text;
+    bool mode0, mode1;
+  };
+  const std::vector<Case> cases = {
+      {"ASCII", u"ab12", true, true},
+      {"a character of code page 1252", u"caf\u00E9", true, true},
+      {"kanji and an emoji", u"\u65E5\u672C\u8A9E\U0001F600ab", false, false},
+      {"a kanji among digits", u"12\u65E54", false, false},
+  };
+  for (const auto& c : cases) {
+    test::FakeModel model;
+    CCheckStringCode rules(&model, "SecurePrintUserID");
     EXPECT_EQ(rules.CheckText(c.text, 0), c.mode0) << c.name;
     EXPECT_EQ(rules.CheckText(c.text, 1), c.mode1) << c.name;
   }

@@ -245,7 +245,7 @@ void CEditBox_Value::ShowValueMessage() {
   int maximum = 0;
   int minimum = 0;
   GetRange(maximum, minimum);
-  const std::u16string label = CutAtPlaceholder(RemoveAccelerator(SelectTextVariant(dspInfo->GetDisplayName())));
+  const std::u16string label = LabelBeforePlaceholder(RemoveAccelerator(SelectTextVariant(dspInfo->GetDisplayName())));
   CCstMessage_01 message(dataMgr, StringLibraryName(dataMgr), dialogWindow);
   message.ShowFor(label, FormatValue(minimum), FormatValue(maximum));
 }

@@ -141,26 +141,41 @@ void CEditBox_Decimal::RefreshValue() {
   if (dspInfo) {
     lastValue = ToDisplayValue(dspInfo->GetValue());
     SetValueText(lastValue);
+    // The box shows the stored value: what the user types from here is his.
+    if (controlWindow) SendMessageW(controlWindow, EM_SETMODIFY, FALSE, 0);
   }
   ApplyDisplayState();
 }
 
-void CEditBox_Decimal::SetValueText(int shown) {
+std::u16string CEditBox_Decimal::ValueText(int shown) {
   if (convertible) {
     int maximum = 0;
     int minimum = 0;
     GetRange(maximum, minimum);
     shown = LimitPrecision(shown, maximum, minimum, GetScale(), GetDisplayDecimals());
   }
-  const std::u16string text = FormatValue(shown);
+  return FormatValue(shown);
+}
+
+void CEditBox_Decimal::SetValueText(int shown) {
+  const std::u16string text = ValueText(shown);
   if (text != ReadText()) SetTextAndCaret(text);
+}
+
+int CEditBox_Decimal::StoredValueOfText(const std::u16string& text) {
+  const bool typed = controlWindow && SendMessageW(controlWindow, EM_GETMODIFY, 0, 0) != 0;
+  if (dspInfo && !typed) {
+    const int stored = dspInfo->GetValue();
+    if (text == ValueText(ToDisplayValue(stored))) return stored;
+  }
+  return ToStoredValue(lastValue);
 }
 
 LRESULT CEditBox_Decimal::CommitText(CMsgInfo& message) {
   if (!dspInfo) return 1;
   std::u16string text = ReadText();
   if (!NormalizeText(text)) {
-    const int stored = std::clamp(ToStoredValue(lastValue), GetMinValue(), std::max(GetMinValue(), GetMaxValue()));
+    const int stored = std::clamp(StoredValueOfText(text), GetMinValue(), std::max(GetMinValue(), GetMaxValue()));
     dspInfo->SetValue(stored);
     dspInfo->Apply();
     message.PostRefresh();
@@ -203,7 +218,7 @@ bool CSpinEditBox_Decimal::Validate() {
     if (controlWindow) SetFocus(controlWindow);
     return false;
   }
-  dspInfo->SetValue(std::clamp(ToStoredValue(lastValue), GetMinValue(), std::max(GetMinValue(), GetMaxValue())));
+  dspInfo->SetValue(std::clamp(StoredValueOfText(text), GetMinValue(), std::max(GetMinValue(), GetMaxValue())));
   dspInfo->Apply();
   return true;
 }

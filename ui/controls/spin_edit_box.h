@@ -69,6 +69,15 @@ class CEditBox_Decimal : public CEditBox_Value {
 
   virtual int GetScale();
   virtual int GetDisplayDecimals();
+  // The text that SetValueText shows for a shown value.
+  virtual std::u16string ValueText(int shown);
+  // The stored value that the text stands for: the stored value itself
+  // while the user has not typed into the box since it showed that value
+  // (the edit window's modify flag) and the text is the one it is shown as,
+  // so that a length the user did not change is not written back through
+  // the rounding of the unit conversion; otherwise the last accepted number
+  // (lastValue) in stored units.
+  int StoredValueOfText(const std::u16string& text);
   int GetLastValue() const { return lastValue; }
   const std::u16string& GetDecimalSeparator() const { return decimalSeparator; }
 

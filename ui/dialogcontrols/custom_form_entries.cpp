@@ -246,10 +246,9 @@ int CSpinEditBox_Decimal_CustomForm::GetMinValue() { return postScriptRange ? ps
 
 int CSpinEditBox_Decimal_CustomForm::GetMaxValue() { return postScriptRange ? psMaximum : Base::GetMaxValue(); }
 
-void CSpinEditBox_Decimal_CustomForm::SetValueText(int shown) {
+std::u16string CSpinEditBox_Decimal_CustomForm::ValueText(int shown) {
   if (convertible) shown = LimitPrecision(shown, INT_MAX, INT_MIN, GetScale(), GetDisplayDecimals());
-  const std::u16string text = FormatValue(shown);
-  if (text != ReadText()) SetTextAndCaret(text);
+  return FormatValue(shown);
 }
 
 bool CSpinEditBox_Decimal_CustomForm::ParseValueText(const std::u16string& text, int& shown) {
@@ -275,7 +274,7 @@ bool CSpinEditBox_Decimal_CustomForm::Validate() {
     if (!ParseValueText(ReadText(), shown)) return false;
     lastValue = shown;
   }
-  dspInfo->SetValue(ToStoredValue(lastValue));
+  dspInfo->SetValue(StoredValueOfText(text));
   dspInfo->Apply();
   return true;
 }

@@ -75,7 +75,7 @@ class CSpinEditBox_Decimal_CustomForm
   int GetMinValue() override;
   int GetMaxValue() override;
   // The value is only rounded to the shown decimals, never clamped.
-  void SetValueText(int shown) override;
+  std::u16string ValueText(int shown) override;
   // The shown value of a text: digits and the separator after one leading
   // "-"; false for an empty text or "-".
   virtual bool ParseValueText(const std::u16string& text, int& shown);

@@ -134,9 +134,11 @@ void CSpinEditBox_PrintMargins::SetValueText(int shown) {
     shown = IsFeatureOption(dataMgr, "Margins", "None") ? 0 : GetPrintableMargin();
   }
   // An unchanged text is left as it is, with the caret and selection in it.
-  const std::u16string text = FormatValue(shown);
+  const std::u16string text = ValueText(shown);
   if (text != ReadText()) SetTextAndCaret(text);
 }
+
+std::u16string CSpinEditBox_PrintMargins::ValueText(int shown) { return FormatValue(shown); }
 
 CSpinEditBox_PrintMargins::Side CSpinEditBox_PrintMargins::EditedSide() {
   const Side side = PlacedSide();
@@ -259,8 +261,8 @@ LRESULT CSpinEditBox_PrintMargins::OnDeltaPos(CMsgInfo& message) {
 bool CSpinEditBox_PrintMargins::Validate() {
   if (!dspInfo) return true;
   const DisplayState state = dspInfo->GetState();
+  std::u16string text = ReadText();
   if (state == kStateNormal || state == kStateDimmed || state == kStateHidden) {
-    std::u16string text = ReadText();
     const bool refused = NormalizeText(text);
     const bool exceeding = !refused && MarginsExceedPaper();
     if (refused || exceeding) {
@@ -276,7 +278,7 @@ bool CSpinEditBox_PrintMargins::Validate() {
       return false;
     }
   }
-  dspInfo->SetValue(ToStoredValue(lastValue));
+  dspInfo->SetValue(StoredValueOfText(text));
   if (IsFeatureOption(dataMgr, "SpecifyMargins", "On")) dspInfo->Apply();
   return true;
 }

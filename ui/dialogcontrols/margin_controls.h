@@ -63,6 +63,8 @@ class CSpinEditBox_PrintMargins : public bases::CSpinEditBox_Decimal {
   LRESULT OnDeltaPos(CMsgInfo& message) override;
   LRESULT CommitText(CMsgInfo& message) override;
   void SetValueText(int shown) override;
+  // The margin's text without the rounding of LimitPrecision.
+  std::u16string ValueText(int shown) override;
 
   // The paper geometry of the entry being edited; null for the other sizes
   // and an entry without paper size.

@@ -160,10 +160,7 @@ void CSpinEditBox_TrimWidth::ShowValueMessage() {
   GetRange(maximum, minimum);
   // The label without its accelerator, its "%s" part, second line and
   // trailing blanks.
-  std::u16string label = RemoveAccelerator(SelectTextVariant(dspInfo->GetDisplayName()));
-  label.erase(std::min(label.find(u"%s"), label.size()));
-  label.erase(std::min(label.find_first_of(u"\r\n"), label.size()));
-  while (!label.empty() && (label.back() == u' ' || label.back() == u'\t')) label.pop_back();
+  const std::u16string label = LabelBeforePlaceholder(RemoveAccelerator(SelectTextVariant(dspInfo->GetDisplayName())));
   CCstMessage_01 message(dataMgr, StringLibraryName(dataMgr), dialogWindow);
   message.ShowFor(label, FormatValue(minimum), FormatValue(maximum));
 }

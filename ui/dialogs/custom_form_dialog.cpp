@@ -1,15 +1,19 @@
 #include "ui/dialogs/custom_form_dialog.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
+#include "common/text_transform.h"
 #include "constraints/cst_numbered_messages.h"
 #include "devmodel/idevice_model_mgr.h"
 #include "features/form.h"
 #include "platform/dialog.h"
 #include "platform/user.h"
 #include "settings/data_mgr.h"
+#include "settings/text_helpers.h"
 #include "ui/controls/ctrl_base.h"
+#include "ui/controls/scaled_decimal.h"
 #include "ui/dialogcontrols/custom_form_controls.h"
 #include "ui/shell/display/poster_checker.h"
 #include "ui/shell/commands/dsp_creator.h"
@@ -23,6 +27,28 @@ constexpr DWORD kFormOptionSelection = 28;
 
 bool Read(IDataMgr* data, const char* feature, std::string& value) {
   return data && data->GetCurrentOption(feature, value) == S_OK;
+}
+
+// The sizes are tenths of a millimetre, shown with one decimal.
+constexpr int kLengthScale = 10;
+constexpr int kLengthDecimals = 1;
+
+// A whole-number limit of the feature ("*MinValue:", "*MaxValue:").
+bool ReadLimit(IDataMgr* data, const char* feature, const char* attribute, int& limit) {
+  std::vector<std::string> values;
+  if (data->GetFeatureAttribute(feature, attribute, values) != S_OK || values.empty()) return false;
+  const char* text = values.front().c_str();
+  char* end = nullptr;
+  limit = static_cast<int>(std::strtol(text, &end, 10));
+  return end != text;
+}
+
+// The unit of "Units" in which the user reads lengths.
+int UnitKindOf(IDataMgr* data) {
+  std::string units;
+  if (!Read(data, "Units", units)) return kUnitMillimetres;
+  if (units == "Inches") return kUnitInches;
+  return units == "Point" ? kUnitPoints : kUnitMillimetres;
 }
 
 }  // namespace
@@ -80,6 +106,32 @@ bool CDlgCustomForm::ChangePaperSize(const std::string& option) {
   return data_mgr_->ChangeOptionInteractive("PaperSize", option, data_mgr_->GetConstraintHandler(), window_);
 }
 
+bool CDlgCustomForm::ChangeCustomPageSize(const char* feature, int value) {
+  if (data_mgr_->ChangeOptionIntInteractive(feature, value, data_mgr_->GetConstraintHandler(), window_)) return true;
+  int minimum = 0;
+  int maximum = 0;
+  if (ReadLimit(data_mgr_, feature, "*MinValue:", minimum) && ReadLimit(data_mgr_, feature, "*MaxValue:", maximum) &&
+      (value < minimum || value > maximum)) {
+    ShowRangeMessage(feature, minimum, maximum);
+  }
+  return false;
+}
+
+void CDlgCustomForm::ShowRangeMessage(const char* feature, int minimum, int maximum) {
+  std::u16string name;
+  if (!data_mgr_->GetFeatureDisplayNameW(feature, name)) name.clear();
+  const std::u16string label = LabelBeforePlaceholder(RemoveAccelerator(SelectTextVariant("", name)));
+  const int unit = UnitKindOf(data_mgr_);
+  std::u16string separator;
+  if (data_mgr_->GetCurrentOptionW("DecimalComma", separator) != S_OK || separator.empty()) separator = u".";
+  auto length_text = [&](int stored) {
+    return FormatScaledDecimal(LengthToDisplay(stored, unit, true), DisplayScale(kLengthScale, unit, true),
+                               DisplayDecimals(kLengthDecimals, unit, true), separator, false);
+  };
+  CCstMessage_01 message(data_mgr_, StringLibraryName(data_mgr_), window_);
+  message.ShowFor(label, length_text(minimum), length_text(maximum));
+}
+
 LRESULT CDlgCustomForm::OnOK(CMsgInfo& message) {
   if (!data_mgr_ || !Validate()) return 0;
   if (!CheckFormOrientation(data_mgr_, window_)) {
@@ -120,8 +172,18 @@ LRESULT CDlgCustomForm::OnOK(CMsgInfo& message) {
     int length = 0;
     data_mgr_->GetCurrentOptionInt("CustomFormWidth", width);
     data_mgr_->GetCurrentOptionInt("CustomFormLength", length);
-    data_mgr_->ChangeOptionIntInteractive("CustomPageWidth", width, data_mgr_->GetConstraintHandler(), window_);
-    data_mgr_->ChangeOptionIntInteractive("CustomPageLength", length, data_mgr_->GetConstraintHandler(), window_);
+    // A size the one-off size cannot take leaves everything as it was.
+    int old_width = 0;
+    const bool width_known = data_mgr_->GetCurrentOptionInt("CustomPageWidth", old_width) == S_OK;
+    if (!ChangeCustomPageSize("CustomPageWidth", width)) {
+      restore("");
+      return 0;
+    }
+    if (!ChangeCustomPageSize("CustomPageLength", length)) {
+      if (width_known) data_mgr_->SetCurrentOptionInt("CustomPageWidth", old_width);
+      restore("");
+      return 0;
+    }
     if (!ChangePaperSize("SpecifySize")) {
       restore("SpecifySize");
       return 0;

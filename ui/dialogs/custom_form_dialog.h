@@ -30,6 +30,12 @@ class CDlgCustomForm : public CDspDlg {
   void InitNewFormSettings();
   // "PaperSize" through the constraint engine, with the dialog as owner.
   bool ChangePaperSize(const std::string& option);
+  // The one-off size's width or length through the constraint engine; a
+  // length outside the feature's range is refused with the range message.
+  bool ChangeCustomPageSize(const char* feature, int value);
+  // `CCstMessage_01` with the feature's name and its range in the user's
+  // unit (tenths of a millimetre shown as lengths).
+  void ShowRangeMessage(const char* feature, int minimum, int maximum);
 
   CForm* forms_ = nullptr;
 };

@@ -180,4 +180,17 @@ TEST_F(EditBoxTest, TheFactoryChoosesByInputType) {
   }
 }
 
+TEST_F(EditBoxTest, TheRangeMessageNamesTheSettingWhole) {
+  data.features["Copies"].display = u"Sheets per &Subset %s";
+  data.features["Copies"].attributes["*MaxValue:"] = {"50"};
+  Qvpf::CEditBox_Value box(&owner, &data, dialog, "EDT_Copies");
+  Open(box);
+  SetDlgItemTextW(dialog, 60, u"51");
+  SetFocus(Item(50));
+  Qvpf::CMsgInfo message = KillFocus();
+  box.OnCommand(message);
+  ASSERT_EQ(plat::MessageBoxes().size(), 1u);
+  EXPECT_EQ(plat::MessageBoxes()[0].text, u"Sheets per Subset takes 1 to 50.");
+}
+
 }  // namespace

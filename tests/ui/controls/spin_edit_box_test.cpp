@@ -103,8 +103,10 @@ TEST_F(SpinBoxTest, DecimalLengthShownInTheUsersUnit) {
     const char* comma;
     const char16_t* shown;
   } cases[] = {
-      {"Millimeter", nullptr, u"210.0"}, {"Millimeter", ",", u"210,0"},
-      {"Inches", nullptr, u"8.27"},      {"Point", nullptr, u"595"},
+      {"Millimeter", nullptr, u"210.0"},
+      {"Millimeter", ",", u"210,0"},
+      {"Inches", nullptr, u"8.27"},
+      {"Point", nullptr, u"595"},
   };
   data.features["Width"].attributes["*MaxValue:"] = {"9999"};
   for (const auto& c : cases) {
@@ -124,7 +126,9 @@ TEST_F(SpinBoxTest, DecimalLengthShownInTheUsersUnit) {
   data.settings["Width"] = "2100";
   Qvpf::CSpinEditBox_Decimal box(&owner, &data, dialog, "EDT_Width", 1, 10, true);
   Open(box);
-  SetDlgItemTextW(dialog, 60, u"8.27");
+  // The user deletes the shown 8.27 and types it again.
+  Type(u"", 0, 4);
+  Type(u"8.27", 0, 0);
   SetFocus(Item(50));
   Qvpf::CMsgInfo commit = KillFocus();
   box.OnCommand(commit);
@@ -155,7 +159,7 @@ TEST_F(SpinBoxTest, DecimalBoxRefusesWithTheRangeAndStepsToTheEnd) {
     Qvpf::CMsgInfo commit = KillFocus();
     box.OnCommand(commit);
     ASSERT_EQ(plat::MessageBoxes().size(), 1u);
-    EXPECT_EQ(plat::MessageBoxes()[0].text, u"Width  takes 0.0 to 100.0.") << "the label ends at its placeholder";
+    EXPECT_EQ(plat::MessageBoxes()[0].text, u"Width takes 0.0 to 100.0.") << "the label ends before its placeholder";
     EXPECT_EQ(plat::WindowText(Item(60)), u"100.0");
     EXPECT_EQ(data.settings["Width"], "1000");
     EXPECT_EQ(GetFocus(), Item(60));
@@ -174,6 +178,41 @@ TEST_F(SpinBoxTest, ACaptionWithoutPlaceholderStaysAsItIs) {
   Qvpf::CSpinEditBox_Decimal box(&owner, &data, dialog, "EDT_Width", 1, 10, true);
   Open(box);
   EXPECT_EQ(plat::WindowText(Item(10)), u"Width");
+}
+
+TEST_F(SpinBoxTest, AnUntouchedLengthKeepsItsStoredValueInEveryUnit) {
+  // Every stored value of a length from 0 to 480.0 mm, shown in millimetres
+  // and in inches: OK (Validate) and the loss of focus (CommitText) without
+  // an edit leave it as it was, though hundredths of an inch cannot hold
+  // every tenth of a millimetre.
+  data.features["Width"].attributes["*MaxValue:"] = {"4800"};
+  for (const char* units : {"Millimeter", "Inches"}) {
+    data.settings["Units"] = units;
+    data.settings["Width"] = "0";
+    Qvpf::CSpinEditBox_Decimal box(&owner, &data, dialog, "EDT_Width", 1, 10, true);
+    Open(box);
+    int changed = 0;
+    for (int stored = 0; stored <= 4800; ++stored) {
+      const std::string value = std::to_string(stored);
+      data.settings["Width"] = value;
+      Refresh(box);
+      EXPECT_TRUE(box.Validate());
+      Qvpf::CMsgInfo commit = KillFocus();
+      box.OnCommand(commit);
+      if (data.settings["Width"] != value) ++changed;
+    }
+    EXPECT_EQ(changed, 0) << units;
+  }
+  // An edited text is still read in the shown unit: 8.27 in is 2101.
+  data.settings["Units"] = "Inches";
+  data.settings["Width"] = "2100";
+  Qvpf::CSpinEditBox_Decimal box(&owner, &data, dialog, "EDT_Width", 1, 10, true);
+  Open(box);
+  EXPECT_EQ(plat::WindowText(Item(60)), u"8.27");
+  Type(u"8.28", 0, 4);
+  EXPECT_TRUE(box.Validate());
+  EXPECT_EQ(data.settings["Width"], "2103");
+  EXPECT_TRUE(plat::MessageBoxes().empty());
 }
 
 }  // namespace

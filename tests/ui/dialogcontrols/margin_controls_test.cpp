@@ -232,6 +232,35 @@ TEST_F(MarginControlsTest, ValidationRestoresTheStoredValueAndASpinStepOnlyTells
   EXPECT_EQ(data.settings["MarginsEntry2_Left"], "49");
 }
 
+TEST_F(MarginControlsTest, AnUntouchedMarginKeepsItsStoredValueInEveryUnit) {
+  // 4.2 mm shows as 0.17 in, which reads back as 4.3 mm: OK must not write
+  // it back.  Every stored value from 0 to 200.0 mm, in both units.
+  data.settings["MarginsEntry2_Left"] = "0";
+  for (const char* units : {"Millimeter", "Inches"}) {
+    data.settings["Units"] = units;
+    auto box = Open<CSpinEditBox_MarginRight>("Right", "Portrait");
+    int changed = 0;
+    for (int stored = 0; stored <= 2000; ++stored) {
+      const std::string value = std::to_string(stored);
+      data.settings["MarginsEntry2_Right"] = value;
+      Qvpf::CMsgInfo refresh(WM_APP + 1, 0, 0, dialog);
+      box->Update(refresh);
+      EXPECT_TRUE(box->Validate());
+      if (data.settings["MarginsEntry2_Right"] != value) ++changed;
+    }
+    EXPECT_EQ(changed, 0) << units;
+  }
+  data.settings["MarginsEntry2_Right"] = "42";
+  auto box = Open<CSpinEditBox_MarginRight>("Right", "Portrait");
+  EXPECT_EQ(Text(), u"0.17");
+  EXPECT_TRUE(box->Validate());
+  EXPECT_EQ(data.settings["MarginsEntry2_Right"], "42");
+  // A typed margin is read in inches: 0.20 in is 5.1 mm.
+  qvtest::TypeInto(Item(60), u"0.20");
+  EXPECT_TRUE(box->Validate());
+  EXPECT_EQ(data.settings["MarginsEntry2_Right"], "51");
+}
+
 TEST_F(MarginControlsTest, WithoutSpecifiedMarginsTheBoxesAreDisabledAndShowThePrintableMargins) {
   data.settings["SpecifyMargins"] = "Off";
   struct Case {
