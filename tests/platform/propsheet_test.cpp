@@ -502,6 +502,7 @@ TEST(SheetFunction, RefusingInitDropsIt) {
   }
   EXPECT_EQ(calls.reasons, std::vector<WORD>{PROPSHEETUI_REASON_INIT});
   g_sheet = nullptr;
+}
 
 LONG CALLBACK QuietCallback(PCPSUICBPARAM) { return CPSUICB_ACTION_NONE; }
 
