@@ -53,6 +53,23 @@ TEST_F(RenderJobTest, AVectorPageBecomesOnePageOfTheSpooledStream) {
   EXPECT_NE(job.decoded.pjl.find("@PJL"), std::string::npos);
 }
 
+// The sample printer's default paper is A4: each page asks for it with the
+// protocol's MediaSize value eA4Paper (2).
+TEST_F(RenderJobTest, PagesOnTheSamplesDefaultPaperAskForA4) {
+  CoreDriverHarness harness(DllGetClassObject, spec_);
+  const JobResult job = harness.Run({DrawRectangle, DrawRectangle});
+  ASSERT_TRUE(job.ok) << job.error;
+  ASSERT_TRUE(job.decoded.ok) << job.decoded.error;
+  const auto pages = job.decoded.All(pclxl::op::kBeginPage);
+  ASSERT_EQ(pages.size(), 2u);
+  for (const auto* page : pages) {
+    const auto* size = page->Find(pclxl::attr::kMediaSize);
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->Int(), 2);
+    EXPECT_FALSE(page->Has(pclxl::attr::kCustomMediaSize));
+  }
+}
+
 // The comments of a decoded stream (time stamps keep their text after "ms]").
 std::vector<std::string> Comments(const pclxl::Decoded& decoded) {
   std::vector<std::string> out;
