@@ -224,7 +224,8 @@ int RmBeginSheet(RmPDEV* pdev) {
   const JobAttributes& a = pdev->job_attributes;
   Set(pdev, kRmJobSheetOpen);
   if (RmSelectSheetColorMode(pdev) != 0) return -1;
-  ResetCacheForOverlay(pdev);
+  // The sheet's page begins from the printer's defaults.
+  if (RmResetPageState(pdev, 0) != 0) return -1;
   RmComputeFeedDirection(&a, &page.layout, &page.feed_direction, 0);
   int changed = 0;
   if (RmCheckSheetChanges(pdev, &changed) != 0) return -1;
@@ -557,8 +558,7 @@ int RmSetupJobLayout(RmPDEV* pdev, const DEVMODEW* devmode, const BYTE* private_
   p.orientation = l.orientation == 1 ? 2 : 1;
   p.counts_logical_pages = 1;
   // The job's colour matching, once per job (a PDEV reset carries it).
-  if (!pdev->color_match &&
-      RmColorMatchCreate(&pdev->color_match, pdev, nullptr, RmGetResourceModule(), nullptr) != 0)
+  if (!pdev->color_match && RmColorMatchCreate(&pdev->color_match, pdev, nullptr, RmGetResourceModule(), nullptr) != 0)
     return -1;
   return 0;
 }

@@ -67,7 +67,6 @@ int RmOpenJobStream(RmPDEV* pdev) {
   int result = RmSetupJobLayout(pdev, PublicDevmode(pdev), nullptr);
   if (result == 0) {
     RmResetPageState(pdev, 1);
-    RmResetPageTransform(pdev);
     JobAttributes& a = pdev->job_attributes;
     if (pdev->fax_device) {
       // A direct-fax job keeps its pages: they are sent once per destination
