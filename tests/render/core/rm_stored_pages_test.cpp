@@ -178,6 +178,30 @@ TEST_F(RmStoredPagesTest, PosterTilesReplayOncePerTileInOrderOrReversed) {
   EXPECT_EQ(runs[1], backwards);
 }
 
+// A 2 x 2 poster of an A4 page on A4 sheets: the page is drawn twice its
+// size over the grid of the four sheets' printable areas (2016 x 2886 tenths
+// of a millimetre each, 4762 x 6817 dots at 600 dpi), and each sheet shows
+// its quarter: the page origin moves by one printable area per column and
+// row.
+TEST_F(RmStoredPagesTest, EachTileOfAPosterPrintsItsQuarterOfThePage) {
+  Set(321, 1);
+  Set(296, 514);  // 2 x 2
+  Page();
+  ASSERT_EQ(RmEndJob(&pdev_), 0);
+  const auto d = Job();
+  ASSERT_EQ(d.pages, 4);
+  std::vector<std::pair<int, int>> origins;
+  for (const auto* op : d.All(pclxl::op::kSetPageOrigin)) {
+    const auto* v = op->Find(pclxl::attr::kPageOrigin);
+    origins.emplace_back(static_cast<int>(v->Int(0)), static_cast<int>(v->Int(1)));
+  }
+  const std::vector<std::pair<int, int>> expected = {{0, 0}, {-4762, 0}, {0, -6817}, {-4762, -6817}};
+  EXPECT_EQ(origins, expected);
+  const auto scales = d.All(pclxl::op::kSetPageScale);
+  ASSERT_EQ(scales.size(), 4u);
+  for (const auto* op : scales) EXPECT_EQ(op->Find(pclxl::attr::kPageScale)->numbers, (std::vector<double>{2, 2}));
+}
+
 TEST_F(RmStoredPagesTest, DriverCollatedCopiesAreSeparatedByANewSection) {
   job_plugin_.keywords["*CapSupport_PCL_NEWSECTION_COMMAND:"] = "True";
   Set(12, 2);
