@@ -24,6 +24,7 @@ bool Aborted(const RmPDEV* pdev) { return Has(pdev, kRmJobAborted); }
 
 int RmStartDoc(RmPDEV* pdev, HANDLE printer) {
   if (!RmIsValidPdev(pdev)) return -1;
+  if (RmEvaluateJobSettings(pdev, RmJobPublicDevmode(pdev), nullptr) != 0) return -1;
   // The job and page state, the layout and the stamp state start anew.
   pdev->page = RmPageState{};
   pdev->draw.stamp = RmStampState{};

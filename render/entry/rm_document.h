@@ -13,6 +13,9 @@
 // Budget of the downloaded fonts of a job (bytes).
 inline constexpr DWORD kRmDownloadBudget = 8000000;
 
+// The document start: the job's settings evaluated (a job whose settings do
+// not evaluate fails here, with no stream), the job and page state anew, the
+// output stream for the printer.  0 or -1.
 int RmStartDoc(RmPDEV* pdev, HANDLE printer);
 int RmStartJob(RmPDEV* pdev, const WCHAR* document_name);
 // DrvStartPage of the render core.

@@ -226,6 +226,17 @@ TEST_F(RmPageJobTest, AnAbortedJobWritesNoMore) {
   EXPECT_EQ(RmAbortJob(&pdev_), -1);
 }
 
+// Drawing on a PDEV whose job never started (its document start failed) has
+// nowhere to go: it fails and stops the PDEV's output, writing nothing.
+TEST_F(RmPageJobTest, DrawingOnAJobThatNeverStartedStopsOutput) {
+  pdev_.page.job_state = 0;
+  pdev_.flags = 0;
+  EXPECT_EQ(RmBeginPageOutput(&pdev_), -1);
+  EXPECT_EQ(pdev_.flags & kRmPdevOutputStopped, kRmPdevOutputStopped);
+  EXPECT_EQ(pdev_.page.job_state, 0u);
+  EXPECT_TRUE(Flushed().empty());
+}
+
 TEST_F(RmPageJobTest, PageSetupMakesTheRenderClipUnknownOncePerPage) {
   HANDLE heap = GetProcessHeap();
   pdev_.draw.clip.kind = kRmRenderClipPath;

@@ -9,8 +9,11 @@
 
 #include "platform/kernel.h"
 #include "render/core/rm_devfonts.h"
+#include "render/core/rm_settings.h"
+#include "render/entry/rm_document.h"
 #include "render/entry/oem_pdev.h"
 #include "render/entry/oem_uni3.h"
+#include "support/fake_model.h"
 #include "support/forms_printer_util.h"
 #include "support/render_harness/render_harness.h"
 #include "sample_dc_fixture.h"
@@ -152,6 +155,61 @@ TEST_F(HookTest, TheJobInfoJobsEndIsAnAbortEvenWithoutTheFlag) {
   EXPECT_TRUE(Qvpf::DrvSendPage(harness_->surface()));
   EXPECT_TRUE(Qvpf::DrvEndDoc(harness_->surface(), 0));
   EXPECT_TRUE(harness_->Spooled().empty());
+}
+
+}  // namespace
+}  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+// Settings by function ID: pages per sheet as asked, the built-in defaults
+// for the rest.
+class PagesPerSheetModel : public Qvpf::test::FakeModel {
+ public:
+  explicit PagesPerSheetModel(int pages) : pages_(pages) {}
+  HRESULT GetIntegerByID(DEVMODEW*, DWORD, WORD id, int* value) override {
+    if (id != 295) return E_FAIL;
+    *value = pages_;
+    return S_OK;
+  }
+
+ private:
+  int pages_;
+};
+
+class SettingsPlugin : public IRmPluginPdev {
+ public:
+  explicit SettingsPlugin(Qvpf::IDeviceModelMgr* manager) : manager_(manager) {}
+  bool GetDeviceKeyword(const char*, WORD, char*) override { return false; }
+  bool GetFeatureAttribute(const char*, const char*, WORD, char*) override { return false; }
+  bool GetResourceStringDllPath(WCHAR*) override { return false; }
+  Qvpf::IDeviceModelMgr* GetDeviceModelMgr() override { return manager_; }
+
+ private:
+  Qvpf::IDeviceModelMgr* manager_;
+};
+
+// A job whose settings do not evaluate (3 pages per sheet is no layout)
+// fails StartDoc: no stream is made and the PDEV's output stops, so its
+// pages draw nothing.  With 2 pages per sheet the document starts.
+TEST_F(HookTest, AJobWhoseSettingsDoNotEvaluateFailsStartDoc) {
+  IRmPluginPdev* own = pdev_->plugin;
+  PagesPerSheetModel three(3), two(2);
+  SettingsPlugin refused(&three), taken(&two);
+  pdev_->plugin = &refused;
+  RmDdmInitCache(pdev_, false);
+  const bool started = harness_->StartDoc();
+  EXPECT_EQ(pdev_->stream, nullptr);
+  EXPECT_NE(pdev_->flags & kRmPdevOutputStopped, 0u);
+  pdev_->plugin = &taken;
+  RmDdmInitCache(pdev_, false);
+  EXPECT_EQ(RmStartDoc(pdev_, harness_->printer()), 0);
+  EXPECT_NE(pdev_->stream, nullptr);
+  EXPECT_EQ(RmCloseOutput(pdev_), 0);
+  pdev_->plugin = own;
+  RmDdmInitCache(pdev_, false);
+  EXPECT_FALSE(started);
 }
 
 }  // namespace
