@@ -516,6 +516,8 @@ int RmEvaluateJobSettings(RmPDEV* pdev, const DEVMODEW* devmode, const BYTE* pri
   JobAttributes attributes{};
   if (RmBuildJobAttributes(&attributes, pdev, version, dm, priv) != 0) return -1;
   pdev->job_attributes = attributes;
+  // In automatic colour mode the page content decides each page's colour.
+  pdev->draw.colour.job_color_flags = attributes.color_mode == 0 ? kRmJobColorAutomatic : 0;
   return 0;
 }
 

@@ -12,6 +12,9 @@
 
 #include "platform/library.h"
 #include "platform/paths.h"
+#include "platform/winddi.h"
+#include "render/core/colour/rm_image_output.h"
+#include "render/core/page/rm_image_context.h"
 #include "render/core/rm_base.h"
 #include "render/core/forms/rm_form_overlay.h"
 #include "render/core/graphics/rm_image_colour.h"
@@ -80,6 +83,37 @@ TEST_F(RmStoredPagesTest, AutomaticColourPagesGetTheirClassAtTheEnd) {
   EXPECT_EQ(Count(ops, "'StartPage'"), 2);
   EXPECT_EQ(*(second + 2), "BeginPage");
   EXPECT_EQ(*(second + 3), "'StartPage'");
+}
+
+// In automatic colour mode the job's pictures decide each page's colour: a
+// page with a colour photograph is announced as colour ("QVPC=03"), a page
+// whose picture is grey as monochrome ("QVPC=01").
+TEST_F(RmStoredPagesTest, AColourPictureMakesAnAutomaticColourPageAColourPage) {
+  Set(270, 0);  // automatic colour
+  ASSERT_EQ(RmCreateImageWorkFile(&pdev_), 0);
+  pdev_.image->file.image_mode = kRmImageModeNone;
+  for (const bool colour : {true, false}) {
+    ASSERT_EQ(RmBeginPageOutput(&pdev_), 0);
+    plat::ddi::Surface s = plat::ddi::Surface::Bitmap(16, 8, BMF_24BPP);
+    for (LONG y = 0; y < 8; ++y)
+      for (LONG x = 0; x < 16; ++x) {
+        const ULONG v = static_cast<ULONG>(x * 16);
+        s.SetPixel(x, y, colour ? (v << 16 | static_cast<ULONG>(y * 30) << 8 | 0x40) : (v << 16 | v << 8 | v));
+      }
+    const SIZEL size{16, 8};
+    const POINTL origin{0, 0};
+    const RECTL destination{100, 100, 116, 108};
+    const float matrix[6] = {1, 0, 0, 1, 0, 0};
+    plat::ddi::Xlate trivial = plat::ddi::Xlate::Trivial();
+    ASSERT_EQ(RmOutputImage(&pdev_, s.get(), &size, &origin, &destination, trivial.get(), matrix, nullptr, nullptr, 1),
+              1);
+    ASSERT_EQ(RmEndLogicalPage(&pdev_), 0);
+  }
+  ASSERT_EQ(RmEndJob(&pdev_), 0);
+  std::vector<std::string> classes;
+  for (const auto& text : Comments(Job()))
+    if (text.rfind("QVPC=", 0) == 0) classes.push_back(text);
+  EXPECT_EQ(classes, (std::vector<std::string>{"QVPC=03", "QVPC=01"}));
 }
 
 TEST_F(RmStoredPagesTest, ColourClassOfASide) {
