@@ -9,6 +9,7 @@
 
 #include "render/core/stream/rm_stream.h"
 #include "rm_stream_test_util.h"
+#include "support/pclxl/pclxl_checker.h"
 #include "support/pclxl/pclxl_decoder.h"
 
 namespace qvtest {
@@ -28,7 +29,7 @@ class DrawFixture : public StreamFixture {
   }
   // The operators written since the last call, read as the body of a page.
   std::vector<pclxl::Operation> Ops() { return Decode(Fresh()); }
-  static std::vector<pclxl::Operation> Decode(const std::vector<BYTE>& body) {
+  std::vector<pclxl::Operation> Decode(const std::vector<BYTE>& body) {
     std::vector<BYTE> stream = TextBytes(") HP-PCL XL;2;1;test\n");
     const auto begin =
         Bytes({0xD1, 0x58, 0x02, 0x58, 0x02, 0xF8, 0x89, 0xC0, 0x00, 0xF8, 0x86, 0x41, 0xC0, 0x00, 0xF8,
@@ -39,6 +40,12 @@ class DrawFixture : public StreamFixture {
     stream.insert(stream.end(), end.begin(), end.end());
     const pclxl::Decoded decoded = pclxl::Decode(stream);
     EXPECT_TRUE(decoded.ok) << decoded.error;
+    // The operators as a printer reads them; the state they rely on was set
+    // by calls before the body.
+    if (check_operators_) {
+      const pclxl::CheckReport check = pclxl::CheckOperators(stream);
+      EXPECT_TRUE(check.ok()) << check.Text();
+    }
     std::vector<pclxl::Operation> ops;
     bool in_page = false;
     for (const auto& op : decoded.operations) {
@@ -58,6 +65,9 @@ class DrawFixture : public StreamFixture {
     return out;
   }
   std::size_t seen_ = 0;
+  // Off in the tests of a writer fault the checker refuses until the render
+  // core mends it.
+  bool check_operators_ = true;
 };
 
 }  // namespace qvtest

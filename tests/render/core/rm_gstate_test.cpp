@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "rm_stream_test_util.h"
+#include "support/pclxl/pclxl_checker.h"
 #include "support/pclxl/pclxl_decoder.h"
 
 namespace {
@@ -35,6 +36,12 @@ class RmGStateTest : public qvtest::StreamFixture {
     stream.insert(stream.end(), end.begin(), end.end());
     const xl::Decoded decoded = xl::Decode(stream);
     EXPECT_TRUE(decoded.ok) << decoded.error;
+    // The operators as a printer reads them; the state they rely on was set
+    // by calls before the body.
+    if (check_operators_) {
+      const xl::CheckReport check = xl::CheckOperators(stream);
+      EXPECT_TRUE(check.ok()) << check.Text();
+    }
     std::vector<xl::Operation> body;
     for (const auto& op : decoded.operations)
       if (op.code != xl::op::kBeginSession && op.code != xl::op::kOpenDataSource && op.code != xl::op::kBeginPage &&
@@ -48,6 +55,9 @@ class RmGStateTest : public qvtest::StreamFixture {
     return out;
   }
   std::size_t seen_ = 0;
+  // Off in the tests of a writer fault the checker refuses until the render
+  // core mends it.
+  bool check_operators_ = true;
 };
 
 TEST_F(RmGStateTest, SameGreyTwiceWritesOnce) {
@@ -63,6 +73,8 @@ TEST_F(RmGStateTest, SameGreyTwiceWritesOnce) {
 }
 
 TEST_F(RmGStateTest, ColourSpaceChangeForgetsBrushAndPen) {
+  // A writer fault the checker refuses: a grey pen goes out as GrayLevel under eRGB (ColorSpaceMismatch).
+  check_operators_ = false;
   ASSERT_EQ(RmXlSetColorSpace(&pdev_, 1), 0);
   ASSERT_EQ(RmXlSetBrushGray(&pdev_, 0), 0);
   ASSERT_EQ(RmXlSetPenGray(&pdev_, 0), 0);
@@ -80,6 +92,8 @@ TEST_F(RmGStateTest, ColourSpaceChangeForgetsBrushAndPen) {
 }
 
 TEST_F(RmGStateTest, LongDashesAreAlwaysWritten) {
+  // A writer fault the checker refuses: a dash of 21 elements goes out as it is; the protocol takes 1 to 20.
+  check_operators_ = false;
   const std::vector<WORD> twenty(20, 3), twenty_one(21, 3);
   for (int i = 0; i < 2; ++i) ASSERT_EQ(RmXlSetLineDash(&pdev_, 20, twenty.data(), 0), 0);
   EXPECT_EQ(Names(), "SetLineDash");

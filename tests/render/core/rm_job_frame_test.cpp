@@ -13,6 +13,7 @@
 #include "render/core/stream/rm_page_store.h"
 #include "render/core/rm_settings.h"
 #include "rm_stream_test_util.h"
+#include "support/pclxl/pclxl_checker.h"
 #include "support/pclxl/pclxl_decoder.h"
 
 namespace {
@@ -91,6 +92,8 @@ TEST_F(RmJobFrameTest, JobStartHeaderLineAndSession) {
   ASSERT_EQ(RmEndJobStream(&pdev_), 0);
   const xl::Decoded decoded = xl::Decode(Flushed());
   ASSERT_TRUE(decoded.ok) << decoded.error;
+  const xl::CheckReport check = xl::CheckJob(Flushed());
+  EXPECT_TRUE(check.ok()) << check.Text();
   EXPECT_EQ(decoded.header, line.substr(0, line.size() - 1));
   EXPECT_EQ(decoded.OperatorNames().rfind("BeginSession OpenDataSource Comment Comment", 0), 0u)
       << decoded.OperatorNames();

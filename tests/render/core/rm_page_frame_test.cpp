@@ -21,6 +21,8 @@ class RmPageFrameTest : public JobPageFixture {
   std::vector<std::string> JobFromFirstPage(pclxl::Decoded* decoded = nullptr) {
     const auto d = pclxl::Decode(Flushed());
     EXPECT_TRUE(d.ok) << d.error;
+    const auto check = pclxl::CheckJob(Flushed());
+    EXPECT_TRUE(check.ok()) << check.Text();
     auto all = Sequence(d);
     if (decoded) *decoded = d;
     const auto first = std::find_if(all.begin(), all.end(),
@@ -35,7 +37,6 @@ class RmPageFrameTest : public JobPageFixture {
   static std::vector<std::string> Transform() {
     return {"SetPageRotation", "SetPageDefaultCTM", "SetPageOrigin", "SetPageScale", "SetPageRotation"};
   }
-
 };
 
 TEST_F(RmPageFrameTest, OnePageJob) {
@@ -144,6 +145,14 @@ TEST_F(RmPageFrameTest, CustomSizesGoOutInMillimetres) {
   EXPECT_EQ(begins[0]->Find(pclxl::attr::kCustomMediaSizeUnits)->Int(), 1);
   EXPECT_FALSE(begins[0]->Has(pclxl::attr::kMediaSize));
   EXPECT_EQ(begins[1]->Find(pclxl::attr::kMediaSize)->Int(), 2);
+  // As a printer reads them: a custom size in millimetres, then A4.
+  const auto check = CheckedPages();
+  ASSERT_EQ(check.pages.size(), 2u) << check.Text();
+  EXPECT_EQ(check.pages[0].media_name, "custom");
+  EXPECT_EQ(check.pages[0].custom_units, 1);
+  EXPECT_FLOAT_EQ(static_cast<float>(check.pages[0].custom_width), 210.1f);
+  EXPECT_EQ(check.pages[1].media_size, 2);
+  EXPECT_EQ(check.pages[1].media_name, "a4");
 }
 
 class RmInsertSheetTest : public RmPageFrameTest {

@@ -19,6 +19,7 @@
 #include "rm_stream_test_util.h"
 #include "support/description_test_util.h"
 #include "support/devdata_writer.h"
+#include "support/pclxl/pclxl_checker.h"
 #include "support/pclxl/pclxl_decoder.h"
 
 namespace qvtest {
@@ -146,9 +147,23 @@ class PageFixture : public StreamFixture {
   // What the job received, decoded as a stream inside a session; with
   // `in_page`, as the body of a page.
   pclxl::Decoded DecodedPages(bool in_page = false) {
+    const std::vector<BYTE> bytes = PagesStream(in_page);
+    // Pages the job wrote itself are checked as a printer reads them.
+    if (!in_page) {
+      const auto check = pclxl::CheckJob(bytes, PagesOptions());
+      EXPECT_TRUE(check.ok()) << check.Text();
+    }
+    return pclxl::Decode(bytes, PagesOptions());
+  }
+  // The pages the job received as the checker reads them.
+  pclxl::CheckReport CheckedPages() { return pclxl::CheckJob(PagesStream(false), PagesOptions()); }
+  static pclxl::DecodeOptions PagesOptions() {
     pclxl::DecodeOptions options;
     options.session_implied = true;
     options.require_end_session = false;
+    return options;
+  }
+  std::vector<BYTE> PagesStream(bool in_page) {
     const std::string header = ") HP-PCL XL;2;1\n";
     std::vector<BYTE> bytes(header.begin(), header.end());
     const std::vector<BYTE> begin = {0xC0, 0x00, 0xF8, 0x28, 0xC0, 0x02, 0xF8, 0x25, 0x43};
@@ -156,7 +171,7 @@ class PageFixture : public StreamFixture {
     const auto job = Flushed();
     bytes.insert(bytes.end(), job.begin(), job.end());
     if (in_page) bytes.push_back(0x44);
-    return pclxl::Decode(bytes, options);
+    return bytes;
   }
   static std::vector<std::string> Comments(const pclxl::Decoded& d) {
     std::vector<std::string> out;

@@ -494,6 +494,8 @@ class RmDirectFaxTest : public RmTextPageBlockTest {
       if (raw.printer == printer) options.raw_blocks.emplace_back(raw.offset, raw.length);
     auto d = pclxl::Decode(jobs[n].bytes, options);
     EXPECT_TRUE(d.ok) << d.error;
+    const auto check = pclxl::CheckJob(jobs[n].bytes, options);
+    EXPECT_TRUE(check.ok()) << check.Text();
     return d;
   }
   static std::vector<std::string> RawTexts(const pclxl::Decoded& d) {

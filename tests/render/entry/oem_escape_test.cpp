@@ -27,6 +27,7 @@
 #include "render/entry/document_info.h"
 #include "render/entry/oem_pdev.h"
 #include "render/entry/oem_uni3.h"
+#include "support/pclxl/pclxl_checker.h"
 #include "support/forms_printer_util.h"
 #include "support/render_data_encoder.h"
 #include "support/render_harness/render_harness.h"
@@ -367,6 +368,8 @@ TEST_F(EscapeTest, ThePaperOffsetMovesThePageOfTheCurrentCell) {
   ASSERT_TRUE(harness_->SendPage() && harness_->EndDoc()) << harness_->Error();
   const pclxl::Decoded decoded = pclxl::Decode(harness_->Spooled());
   ASSERT_TRUE(decoded.ok) << decoded.error;
+  const pclxl::CheckReport check = pclxl::CheckJob(harness_->Spooled());
+  EXPECT_TRUE(check.ok()) << check.Text();
   EXPECT_EQ(decoded.pages, 1);
   // The clip goes back to the page after the move, before the drawing.
   const std::string names = decoded.OperatorNames();

@@ -21,6 +21,7 @@
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
+#include "support/pclxl/pclxl_checker.h"
 #include "support/render_data_encoder.h"
 #include "devmodel/dxd_loader.h"
 #include "render/entry/oem_uni3.h"
@@ -155,6 +156,8 @@ TEST_F(HvbJobTest, OneOutputReplacesTheJobsBytes) {
   const std::vector<BYTE> stream(bytes.begin() + 9, bytes.end());
   const pclxl::Decoded decoded = pclxl::Decode(stream);
   ASSERT_TRUE(decoded.ok) << decoded.error;
+  const pclxl::CheckReport check = pclxl::CheckJob(stream);
+  EXPECT_TRUE(check.ok()) << check.Text();
   EXPECT_EQ(decoded.pages, 1);
   EXPECT_TRUE(OtherJobs().empty());
   // What the library was handed.
@@ -191,9 +194,11 @@ TEST_F(HvbJobTest, ThreeOutputsMakeThreeSpoolJobsAndLeaveTheOwnOneEmpty) {
     EXPECT_TRUE(job.ended);
     const auto mark_end = text.find('\n');
     ASSERT_NE(mark_end, std::string::npos);
-    const pclxl::Decoded decoded =
-        pclxl::Decode(std::vector<BYTE>(job.bytes.begin() + static_cast<long>(mark_end) + 1, job.bytes.end()));
+    const std::vector<BYTE> stream(job.bytes.begin() + static_cast<long>(mark_end) + 1, job.bytes.end());
+    const pclxl::Decoded decoded = pclxl::Decode(stream);
     EXPECT_TRUE(decoded.ok) << decoded.error;
+    const pclxl::CheckReport check = pclxl::CheckJob(stream);
+    EXPECT_TRUE(check.ok()) << check.Text();
     EXPECT_EQ(decoded.pages, 1);
   }
   EXPECT_EQ(state->add_calls, 3);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "render/core/text/rm_font_list.h"
 #include "render/entry/oem_pdev.h"
 #include "render/entry/oem_uni3.h"
+#include "support/pclxl/pclxl_checker.h"
 #include "support/forms_printer_util.h"
 #include "support/render_harness/render_harness.h"
 
@@ -48,6 +50,8 @@ TEST_F(RenderJobTest, AVectorPageBecomesOnePageOfTheSpooledStream) {
   const JobResult job = harness.Run({DrawRectangle});
   ASSERT_TRUE(job.ok) << job.error;
   ASSERT_TRUE(job.decoded.ok) << job.decoded.error;
+  const pclxl::CheckReport check = pclxl::CheckJob(job.bytes);
+  EXPECT_TRUE(check.ok()) << check.Text();
   EXPECT_EQ(job.decoded.pages, 1);
   EXPECT_EQ(job.decoded.All(pclxl::op::kRectangle).size(), 1u);
   EXPECT_NE(job.decoded.pjl.find("@PJL"), std::string::npos);
@@ -108,6 +112,8 @@ TEST_F(RenderJobTest, AnImagePageUsesTheJobsImageAndColourContexts) {
   EXPECT_EQ(pdev->color_match, nullptr);
   const auto decoded = pclxl::Decode(harness.Spooled());
   ASSERT_TRUE(decoded.ok) << decoded.error;
+  const pclxl::CheckReport check = pclxl::CheckJob(harness.Spooled());
+  EXPECT_TRUE(check.ok()) << check.Text();
   EXPECT_EQ(decoded.pages, 1);
   const auto begins = decoded.All(pclxl::op::kBeginImage);
   ASSERT_EQ(begins.size(), 1u);
@@ -139,6 +145,8 @@ TEST_F(RenderJobTest, EndDocOnAnOpenPageEndsThePageAndTheJob) {
   ASSERT_TRUE(harness.EndDoc()) << harness.Error();
   const auto decoded = pclxl::Decode(harness.Spooled());
   ASSERT_TRUE(decoded.ok) << decoded.error;
+  const pclxl::CheckReport check = pclxl::CheckJob(harness.Spooled());
+  EXPECT_TRUE(check.ok()) << check.Text();
   EXPECT_EQ(decoded.pages, 1);
   EXPECT_TRUE(Has(Comments(decoded), "EndJob without EndPage"));
 }
@@ -152,6 +160,8 @@ TEST_F(RenderJobTest, AFailedDocumentDoesNotSilenceTheNextOne) {
   DrawRectangle(harness);
   ASSERT_TRUE(harness.SendPage() && harness.EndDoc()) << harness.Error();
   EXPECT_EQ(pclxl::Decode(harness.Spooled()).pages, 1);
+  const pclxl::CheckReport check = pclxl::CheckJob(harness.Spooled());
+  EXPECT_TRUE(check.ok()) << check.Text();
 }
 
 TEST_F(RenderJobTest, TextPagesInTheSamplesResidentFont) {
@@ -206,6 +216,46 @@ TEST_F(RenderJobTest, FontsDownloadedOnAPageAreRemovedAtItsEnd) {
   const std::string page =
       "BeginFontHeader(One:BM) BeginFontHeader(Two:BM) RemoveFont(One:BM) RemoveFont(Two:BM) EndPage() ";
   EXPECT_EQ(sequence, page + page);
+}
+
+// Jobs the render core does not yet write as a printer reads them, held to
+// the checker on the sample printer (A4): an 8-bit image with a two-entry
+// colour table (PaletteDepth written as 8 where the protocol wants e8Bit, the
+// palette padded to its own two entries where the depth needs 256), the
+// sample's paper written as a Windows paper number (A4 as 9, the DL
+// envelope), and a second page that relies on the brush, pen, transform, ROP
+// and clip of the first.  Enabled once the render core mends them.
+TEST_F(RenderJobTest, DISABLED_KnownWriterFaults) {
+  auto indexed_image = [](CoreDriverHarness& h) {
+    Surface indexed = Surface::Bitmap(4, 4, BMF_8BPP);
+    EXPECT_TRUE(h.CopyBits(indexed, {300, 400, 304, 404}, {0, 0}, Clip::Trivial(), Xlate::Table({0x000000, 0xFFFFFF})));
+  };
+  auto text = [](CoreDriverHarness& h) {
+    Font sans = Font::Load(DejaVuFile(), 60);
+    EXPECT_TRUE(h.TextOut(GlyphRun(sans, {u"Hello, text", {300, 400}}), sans, Clip::Trivial(), Brush::Solid(0)));
+  };
+  struct Fault {
+    const char* name;
+    std::vector<std::function<void(CoreDriverHarness&)>> pages;
+  };
+  const std::vector<Fault> faults = {
+      {"an 8-bit image with a two-entry colour table", {indexed_image}},
+      {"the paper of a one-page job", {DrawRectangle}},
+      {"a second page of drawing", {DrawRectangle, DrawRectangle}},
+      {"a second page of text", {text, text}},
+  };
+  for (const Fault& fault : faults) {
+    CoreDriverHarness harness(DllGetClassObject, spec_);
+    const JobResult job = harness.Run(fault.pages);
+    ASSERT_TRUE(job.ok) << fault.name << ": " << job.error;
+    const pclxl::CheckReport check = pclxl::CheckJob(job.bytes);
+    EXPECT_TRUE(check.ok()) << fault.name << ":\n" << check.Text();
+    ASSERT_EQ(check.pages.size(), fault.pages.size()) << fault.name;
+    for (const pclxl::CheckedPage& page : check.pages) {
+      EXPECT_EQ(page.media_name, "a4") << fault.name;
+      EXPECT_EQ(page.orientation_name, "ePortraitOrientation") << fault.name;
+    }
+  }
 }
 
 }  // namespace

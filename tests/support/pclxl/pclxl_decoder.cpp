@@ -766,7 +766,8 @@ class Reader {
       pending.clear();
       ++pos;
       if (!(spec->where & c->where)) {
-        if (op.code == op::kEndPage) return Fail(op.offset, "EndPage without BeginPage");
+        if (op.code == op::kEndPage && c->where == tables::kSession)
+          return Fail(op.offset, "EndPage without BeginPage");
         return Fail(op.offset, std::string(spec->name) + " inside " + Where(*c));
       }
       if (!CheckAttributes(*spec, op, op.offset) || !CheckForms(op, op.offset)) return false;

@@ -285,20 +285,12 @@ const std::vector<OperatorSpec>& Operators() {
 }  // namespace
 
 const AttributeSpec* FindAttribute(std::uint16_t id) {
-  static const std::array<const AttributeSpec*, 256> index = [] {
-    std::array<const AttributeSpec*, 256> table{};
-    for (const AttributeSpec& spec : Attributes()) table[spec.id] = &spec;
-    return table;
-  }();
+  static const auto index = IndexByByte(Attributes(), [](const AttributeSpec& spec) { return spec.id; });
   return id < index.size() ? index[id] : nullptr;
 }
 
 const OperatorSpec* FindOperator(std::uint8_t code) {
-  static const std::array<const OperatorSpec*, 256> index = [] {
-    std::array<const OperatorSpec*, 256> table{};
-    for (const OperatorSpec& spec : Operators()) table[spec.code] = &spec;
-    return table;
-  }();
+  static const auto index = IndexByByte(Operators(), [](const OperatorSpec& spec) { return spec.code; });
   return index[code];
 }
 

@@ -3,6 +3,7 @@
 // whether embedded data follows it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -55,6 +56,17 @@ struct OperatorSpec {
   std::uint16_t where;
   Data data;
 };
+
+// A table's entries by a one-byte key (an operator code, an attribute
+// identifier); nullptr where no entry has the key, and for the key 0, which
+// names nothing.
+template <typename Entry, typename Key>
+std::array<const Entry*, 256> IndexByByte(const std::vector<Entry>& table, Key key) {
+  std::array<const Entry*, 256> index{};
+  for (const Entry& entry : table)
+    if (const unsigned k = key(entry); k != 0 && k < index.size()) index[k] = &entry;
+  return index;
+}
 
 const AttributeSpec* FindAttribute(std::uint16_t id);
 const OperatorSpec* FindOperator(std::uint8_t code);

@@ -19,6 +19,7 @@
 #include "support/description_test_util.h"
 #include "support/ghostscript_util.h"
 #include "support/gdi_surface.h"
+#include "support/pclxl/pclxl_checker.h"
 #include "support/pclxl/pclxl_decoder.h"
 #include "ui/watermark/bmp_fixture.h"
 #include "ui/watermark/watermark_fixture.h"
@@ -281,6 +282,8 @@ TEST(CXDriverPCL, TheBytesReadAsDrawingOperatorsOfAPage) {
   options.allow_pjl = false;
   const qvtest::pclxl::Decoded decoded = qvtest::pclxl::Decode(page, options);
   ASSERT_TRUE(decoded.ok) << decoded.error;
+  const qvtest::pclxl::CheckReport check = qvtest::pclxl::CheckJob(page, options);
+  EXPECT_TRUE(check.ok()) << check.Text();
   EXPECT_EQ(decoded.OperatorNames(),
             "BeginPage SetColorSpace SetPenWidth SetPenSource SetBrushSource NewPath SetCursor LinePath LinePath "
             "CloseSubPath PaintPath SetColorSpace SetPenWidth SetPenSource SetBrushSource NewPath SetCursor BezierPath "
