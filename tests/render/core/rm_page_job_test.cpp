@@ -16,6 +16,7 @@
 #include "render/core/page/rm_page_frame.h"
 #include "render/core/rm_base.h"
 #include "rm_page_test_util.h"
+#include "support/pclxl/pclxl_checker.h"
 
 namespace qvtest {
 namespace {
@@ -176,6 +177,8 @@ void RmPageJobTest::TwoLikePages(int orientation) {
   }
   ASSERT_EQ(RmEndJob(&pdev_), 0);
   const auto d = Job();
+  const auto check = pclxl::CheckJob(Flushed());
+  EXPECT_TRUE(check.ok()) << check.Text();
   // Each page from BeginPage to EndPage, comments by their text.
   std::vector<std::vector<std::string>> pages;
   bool open = false;
