@@ -240,6 +240,29 @@ TEST_F(RmStoredPagesTest, EachTileOfAPosterPrintsItsQuarterOfThePage) {
   for (const auto* op : scales) EXPECT_EQ(op->Find(pclxl::attr::kPageScale)->numbers, (std::vector<double>{2, 2}));
 }
 
+// A landscape page on the same 2 x 2 poster lies turned across the grid,
+// twice its size, and the four tiles still show one quarter each: their
+// page origins are one printable area apart in each direction.
+TEST_F(RmStoredPagesTest, EachTileOfALandscapePosterPrintsItsQuarterOfThePage) {
+  Set(321, 1);
+  Set(296, 514);
+  Set(7, 2);  // landscape
+  Page();
+  ASSERT_EQ(RmEndJob(&pdev_), 0);
+  const auto d = Job();
+  ASSERT_EQ(d.pages, 4);
+  std::set<std::pair<int, int>> origins;
+  for (const auto* op : d.All(pclxl::op::kSetPageOrigin)) {
+    const auto* v = op->Find(pclxl::attr::kPageOrigin);
+    origins.emplace(static_cast<int>(v->Int(0)), static_cast<int>(v->Int(1)));
+  }
+  ASSERT_EQ(origins.size(), 4u);
+  const int x = origins.begin()->first, y = origins.begin()->second;
+  EXPECT_EQ(origins, (std::set<std::pair<int, int>>{{x, y}, {x, y + 6817}, {x + 4762, y}, {x + 4762, y + 6817}}));
+  for (const auto* op : d.All(pclxl::op::kSetPageScale))
+    EXPECT_EQ(op->Find(pclxl::attr::kPageScale)->numbers, (std::vector<double>{2, 2}));
+}
+
 TEST_F(RmStoredPagesTest, DriverCollatedCopiesAreSeparatedByANewSection) {
   job_plugin_.keywords["*CapSupport_PCL_NEWSECTION_COMMAND:"] = "True";
   Set(12, 2);
