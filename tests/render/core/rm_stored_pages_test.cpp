@@ -55,6 +55,7 @@ class RmStoredPagesTest : public JobPageFixture {
     EXPECT_TRUE(check.ok()) << check.Text();
     return d;
   }
+  std::vector<std::pair<int, int>> PosterOrigins(int orientation);
   static int Count(const std::vector<std::string>& ops, const std::string& what) {
     return static_cast<int>(std::count(ops.begin(), ops.end(), what));
   }
@@ -216,51 +217,45 @@ TEST_F(RmStoredPagesTest, PosterTilesReplayOncePerTileInOrderOrReversed) {
   EXPECT_EQ(runs[1], backwards);
 }
 
-// A 2 x 2 poster of an A4 page on A4 sheets: the page is drawn twice its
-// size over the grid of the four sheets' printable areas (2016 x 2886 tenths
-// of a millimetre each, 4762 x 6817 dots at 600 dpi), and each sheet shows
-// its quarter: the page origin moves by one printable area per column and
-// row.
-TEST_F(RmStoredPagesTest, EachTileOfAPosterPrintsItsQuarterOfThePage) {
+// A 2 x 2 poster of an A4 page on A4 sheets in an orientation (setting 7):
+// the tiles' page origins in order; every tile draws the page twice its
+// size, and the job passes the checker.
+std::vector<std::pair<int, int>> RmStoredPagesTest::PosterOrigins(int orientation) {
   Set(321, 1);
   Set(296, 514);  // 2 x 2
+  Set(7, orientation);
   Page();
-  ASSERT_EQ(RmEndJob(&pdev_), 0);
+  EXPECT_EQ(RmEndJob(&pdev_), 0);
   const auto d = Job();
-  ASSERT_EQ(d.pages, 4);
+  EXPECT_EQ(d.pages, 4);
   std::vector<std::pair<int, int>> origins;
   for (const auto* op : d.All(pclxl::op::kSetPageOrigin)) {
     const auto* v = op->Find(pclxl::attr::kPageOrigin);
     origins.emplace_back(static_cast<int>(v->Int(0)), static_cast<int>(v->Int(1)));
   }
-  const std::vector<std::pair<int, int>> expected = {{0, 0}, {-4762, 0}, {0, -6817}, {-4762, -6817}};
-  EXPECT_EQ(origins, expected);
   const auto scales = d.All(pclxl::op::kSetPageScale);
-  ASSERT_EQ(scales.size(), 4u);
+  EXPECT_EQ(scales.size(), 4u);
   for (const auto* op : scales) EXPECT_EQ(op->Find(pclxl::attr::kPageScale)->numbers, (std::vector<double>{2, 2}));
+  return origins;
 }
 
-// A landscape page on the same 2 x 2 poster lies turned across the grid,
-// twice its size, and the four tiles still show one quarter each: their
-// page origins are one printable area apart in each direction.
+// The page is drawn over the grid of the four sheets' printable areas (2016
+// x 2886 tenths of a millimetre each, 4762 x 6817 dots at 600 dpi), and each
+// sheet shows its quarter: the page origin moves by one printable area per
+// column and row.
+TEST_F(RmStoredPagesTest, EachTileOfAPosterPrintsItsQuarterOfThePage) {
+  const std::vector<std::pair<int, int>> expected = {{0, 0}, {-4762, 0}, {0, -6817}, {-4762, -6817}};
+  EXPECT_EQ(PosterOrigins(1), expected);
+}
+
+// A landscape page lies turned across the same grid; the four tiles still
+// show one quarter each, their origins one printable area apart each way.
 TEST_F(RmStoredPagesTest, EachTileOfALandscapePosterPrintsItsQuarterOfThePage) {
-  Set(321, 1);
-  Set(296, 514);
-  Set(7, 2);  // landscape
-  Page();
-  ASSERT_EQ(RmEndJob(&pdev_), 0);
-  const auto d = Job();
-  ASSERT_EQ(d.pages, 4);
-  std::set<std::pair<int, int>> origins;
-  for (const auto* op : d.All(pclxl::op::kSetPageOrigin)) {
-    const auto* v = op->Find(pclxl::attr::kPageOrigin);
-    origins.emplace(static_cast<int>(v->Int(0)), static_cast<int>(v->Int(1)));
-  }
+  const auto tiles = PosterOrigins(2);
+  const std::set<std::pair<int, int>> origins(tiles.begin(), tiles.end());
   ASSERT_EQ(origins.size(), 4u);
   const int x = origins.begin()->first, y = origins.begin()->second;
   EXPECT_EQ(origins, (std::set<std::pair<int, int>>{{x, y}, {x, y + 6817}, {x + 4762, y}, {x + 4762, y + 6817}}));
-  for (const auto* op : d.All(pclxl::op::kSetPageScale))
-    EXPECT_EQ(op->Find(pclxl::attr::kPageScale)->numbers, (std::vector<double>{2, 2}));
 }
 
 TEST_F(RmStoredPagesTest, DriverCollatedCopiesAreSeparatedByANewSection) {
