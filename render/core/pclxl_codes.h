@@ -269,4 +269,26 @@ inline constexpr CodeName kTagNames[] = {
     {tag::kSInt16Box, "sint16_box"},
 };
 
+// The enumerated media sizes (MediaSize as a ubyte), with the name the
+// protocol gives each.
+namespace media {
+inline constexpr CodeName kSizes[] = {
+    {0, "letter"},      {1, "legal"},       {2, "a4"},      {3, "executive"}, {4, "ledger"},        {5, "a3"},
+    {6, "com10"},       {7, "monarch"},     {8, "c5"},      {9, "dl"},        {10, "jisb4"},        {11, "jisb5"},
+    {12, "b5"},         {13, "b5paper"},    {14, "jpost"},  {15, "jpostd"},   {16, "a5"},           {17, "a6"},
+    {18, "jisb6"},      {19, "jis8K"},      {20, "jis16K"}, {21, "jisexec"},  {96, "defaultpaper"}, {201, "B6 (JIS)"},
+    {202, "C6"},        {203, "8Kai"},      {204, "16Kai"}, {205, "12x18"},   {212, "13x19.2"},     {213, "13x19"},
+    {214, "12.6x19.2"}, {215, "12.6x18.5"}, {216, "13x18"}, {217, "SRA3"},    {218, "SRA4"},        {219, "226x310"},
+    {220, "310x432"},   {221, "EngQuatro"}, {222, "11x14"}, {223, "11x15"},   {224, "10x14"},
+};
+inline constexpr std::uint8_t kA4 = 2;
+
+// Whether a byte is one of the enumerated media sizes.
+constexpr bool IsMediaSize(std::uint8_t code) {
+  for (const CodeName& size : kSizes)
+    if (size.code == code) return true;
+  return false;
+}
+}  // namespace media
+
 }  // namespace rmxl

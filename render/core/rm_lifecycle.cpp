@@ -340,6 +340,7 @@ int RmResetPDEV(RmPDEV* old_pdev, RmPDEV* new_pdev) {
     // the header and footer of the job.
     new_pdev->page = old_pdev->page;
     new_pdev->draw.stamp = old_pdev->draw.stamp;
+    new_pdev->draw.colour.job_color_flags = old_pdev->draw.colour.job_color_flags;
     new_pdev->header_footer = old_pdev->header_footer;
     // A job whose stream is open and whose output paper is not taken from
     // each page keeps the output form it began with.

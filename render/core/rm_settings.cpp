@@ -399,10 +399,11 @@ WORD RmDdmGetValue(WORD id, RmPDEV* pdev, WORD* type, DWORD* size, void* slot) {
         ZeroValue(id, slot, work_type, work_size);
     }
   } else if (work_type == kRmTypeFont) {
-    // The manager is never asked: a slot that holds a whole font description
-    // receives the default one, any other slot zeros.
+    // The manager is never asked.  A PDEV of a plug-in object answers a slot
+    // that holds a whole font description with the default one; any other
+    // slot, and every slot of a PDEV without a plug-in object, reads zeros.
     std::memset(slot, 0, work_size);
-    if (work_size >= sizeof(LOGFONTW)) {
+    if (work_size >= sizeof(LOGFONTW) && pdev && pdev->plugin) {
       LOGFONTW font{};
       RmLoadDefaultLogFont(&font);
       std::memcpy(slot, &font, sizeof(font));

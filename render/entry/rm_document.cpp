@@ -7,6 +7,8 @@
 #include "render/core/job/rm_job_info.h"
 #include "render/core/page/rm_image_context.h"
 #include "render/core/page/rm_page_frame.h"
+#include "render/core/page/rm_stored_pages.h"
+#include "render/core/rm_output.h"
 #include "render/core/rm_settings.h"
 #include "render/core/rm_trace.h"
 #include "render/core/stream/rm_stream.h"
@@ -24,6 +26,7 @@ bool Aborted(const RmPDEV* pdev) { return Has(pdev, kRmJobAborted); }
 
 int RmStartDoc(RmPDEV* pdev, HANDLE printer) {
   if (!RmIsValidPdev(pdev)) return -1;
+  if (RmEvaluateJobSettings(pdev, RmJobPublicDevmode(pdev), nullptr) != 0) return -1;
   // The job and page state, the layout and the stamp state start anew.
   pdev->page = RmPageState{};
   pdev->draw.stamp = RmStampState{};
@@ -36,6 +39,10 @@ int RmStartJob(RmPDEV* pdev, const WCHAR* document_name) {
   if (!RmIsValidPdev(pdev)) return -1;
   pdev->page.job_state &= ~kRmJobAborted;
   int result = 0;
+  // The job's work files are registered under its printer's driver key, so
+  // that the clean-up of a job start touches only that driver's leftovers.
+  WCHAR prefix[kRmTempKeyPrefixSize];
+  if (RmMakeJobTempKeyPrefix(pdev, prefix)) RmSetTempKeyPrefix(prefix);
   RmWriteTimeStamp(pdev, nullptr, kRmStampRememberTick);
   pdev->page.job_state = kRmJobStarted;
   pdev->page.storing = 0;
@@ -47,7 +54,9 @@ int RmStartJob(RmPDEV* pdev, const WCHAR* document_name) {
   if (RmJobInfoCreate(pdev) != 0) result = -1;
   if (result == 0 && RmCreateImageWorkFile(pdev) != 0) result = -1;
   if (result != 0 || !pdev->stream) return -1;
-  return RmStreamAttachPrinter(pdev->stream, pdev->printer);
+  // The stream goes to the printer; work files that earlier jobs left behind
+  // are removed first.
+  return RmOpenPrinterStream(pdev, pdev->printer);
 }
 
 BOOL RmStartPage(SURFOBJ* surface) {

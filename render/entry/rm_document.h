@@ -13,7 +13,13 @@
 // Budget of the downloaded fonts of a job (bytes).
 inline constexpr DWORD kRmDownloadBudget = 8000000;
 
+// The document start: the job's settings evaluated (a job whose settings do
+// not evaluate fails here, with no stream), the job and page state anew, the
+// output stream for the printer.  0 or -1.
 int RmStartDoc(RmPDEV* pdev, HANDLE printer);
+// The job start: the printer's driver key becomes the key of the job's work
+// files (and of the clean-up of earlier jobs' leftovers), the job's records,
+// the stream aimed at the printer.  0 or -1.
 int RmStartJob(RmPDEV* pdev, const WCHAR* document_name);
 // DrvStartPage of the render core.
 BOOL RmStartPage(SURFOBJ* surface);

@@ -23,7 +23,7 @@ struct RmImageDescription {
   WORD width, height;  // in pixels, after reduction
   BYTE source_kind;
   BYTE color_type;
-  BYTE palette_depth;  // bits (8)
+  BYTE palette_depth;  // the PaletteDepth enumeration (2: a byte a component)
   WORD palette_count;
   DWORD palette_bytes;
   BYTE* palette;            // 3 bytes an entry (blue, green, red), or 1 for grey

@@ -405,7 +405,7 @@ int RmOutputImage(RmPDEV* pdev, SURFOBJ* source, const SIZEL* size, const POINTL
   }
   d.palette = indexed ? b.palette_out : nullptr;
   d.palette_count = static_cast<WORD>(entries);
-  d.palette_depth = 8;
+  d.palette_depth = kRmXl8Bit;  // a byte a component
   d.palette_bytes = indexed ? entries * (colour_space == kColourSpaceGrey ? 1 : 3) : 0;
 
   // Direct images of 24 (colour) or 8 (grey) bits, indexed images of their depth.
@@ -429,7 +429,8 @@ int RmOutputImage(RmPDEV* pdev, SURFOBJ* source, const SIZEL* size, const POINTL
     ok = Written(RmXlSetCursor(pdev, at));
     if (ok && indexed) {
       if (colour_space == kColourSpaceRgb) RmSwapRedBlue(d.palette, entries, 1);
-      ok = Written(RmXlSetColorSpacePalette(pdev, colour_space, 8, static_cast<WORD>(d.palette_bytes), d.palette));
+      ok = Written(RmXlSetColorSpacePalette(pdev, colour_space, kRmXl8Bit, depth_code,
+                                            static_cast<WORD>(d.palette_bytes), d.palette));
     } else if (ok) {
       ok = Written(RmXlSetColorSpace(pdev, colour_space));
       if (colour_space == kColourSpaceRgb) RmSwapRedBlue(rows, d.width, d.height);
@@ -462,7 +463,7 @@ int RmOutputMonoImage(RmPDEV* pdev, SURFOBJ* source, const SIZEL* size, const PO
       std::memset(palette + 3 * n, (colour & kWhite) == kWhite ? 255 : 0, 3);
     }
   }
-  if (!Written(RmXlSetColorSpacePalette(pdev, kColourSpaceRgb, 8, 6, palette))) return 0;
+  if (!Written(RmXlSetColorSpacePalette(pdev, kColourSpaceRgb, kRmXl8Bit, kRmXl1Bit, 6, palette))) return 0;
   HGLOBAL handle = nullptr;
   BYTE* rows = RmReadSourceImage(source, size, origin, xlate, 1, &handle, nullptr, mirror);
   if (!rows) return 0;

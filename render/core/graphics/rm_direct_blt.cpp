@@ -36,7 +36,7 @@ bool IsFrameMarker(BYTE m) {
   return (m >= 0xC0 && m <= 0xC3) || (m >= 0xC5 && m <= 0xC7) || (m >= 0xC9 && m <= 0xCB) || (m >= 0xCD && m <= 0xCF);
 }
 
-bool AutoColour(const RmPDEV* pdev) { return (pdev->draw.colour.job_color_flags & 7) == 7; }
+bool AutoColour(const RmPDEV* pdev) { return RmIsAutomaticColour(pdev->draw.colour); }
 
 // The checks of an image before anything of it is written: 0, -5 for a
 // block the direct blit does not support, -1 for a format other than JPEG

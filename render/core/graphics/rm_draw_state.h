@@ -25,6 +25,10 @@ struct RmColourSet {
   DWORD colours[kRmColourSlots];
 };
 
+// The job colour flags of automatic colour mode: a page prints in colour
+// only when colour is found on it.
+inline constexpr DWORD kRmJobColorAutomatic = 0x7;
+
 // The page's colour detection.
 struct RmPageColour {
   DWORD job_color_flags;  // the low three bits all set: automatic colour mode
@@ -33,6 +37,10 @@ struct RmPageColour {
   DWORD escape_result;    // the escape-chosen colour mode's detection: 2 colour found
   RmColourSet set;
 };
+
+inline bool RmIsAutomaticColour(const RmPageColour& colour) {
+  return (colour.job_color_flags & kRmJobColorAutomatic) == kRmJobColorAutomatic;
+}
 
 // Render clip kinds.
 inline constexpr LONG kRmRenderClipNone = 0;

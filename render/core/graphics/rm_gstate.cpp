@@ -21,13 +21,15 @@ int UByteAttr(RmPDEV* pdev, BYTE value, WORD id) {
 }
 int Op(RmPDEV* pdev, BYTE code) { return RmStreamPutByte(pdev, code); }
 
-WORD PaddedPaletteLength(BYTE color_space, WORD length) {
-  const WORD rgb[] = {6, 48, 768};
-  const WORD other[] = {2, 16, 256};
-  const WORD* sizes = color_space == 2 ? rgb : other;
-  for (int i = 0; i < 3; ++i)
-    if (length <= sizes[i]) return sizes[i];
-  return 0;
+// The palette bytes an image or pattern of a colour depth (the ColorDepth
+// enumeration: 0 one bit, 1 four bits, 2 eight bits) reads under a colour
+// space: an entry per pixel value, three bytes an entry for RGB, one
+// otherwise; 0 for a depth the protocol does not have.
+WORD FullPaletteLength(BYTE color_space, BYTE image_depth) {
+  static constexpr WORD kEntries[] = {2, 16, 256};
+  if (image_depth >= 3) return 0;
+  const WORD components = color_space == 2 || color_space == 6 ? 3 : 1;
+  return static_cast<WORD>(kEntries[image_depth] * components);
 }
 
 void ForgetSources(RmGraphicsStateCache& cache) {
@@ -45,26 +47,31 @@ int WriteColorSpace(RmPDEV* pdev, BYTE color_space) {
   return 0;
 }
 
-int WriteColorSpacePalette(RmPDEV* pdev, BYTE color_space, BYTE depth, WORD length, const BYTE* palette) {
+int WriteColorSpacePalette(RmPDEV* pdev, BYTE color_space, BYTE palette_depth, BYTE image_depth, WORD length,
+                           const BYTE* palette) {
   if (!palette && length) return -1;
-  const WORD padded = PaddedPaletteLength(color_space, length);
-  if (padded == 0) return -1;
+  const bool rgb = color_space == 2 || color_space == 6;
+  if (length > (rgb ? kRmPaletteMax : kRmPaletteMax / 3)) return -1;
+  // The printer takes exactly one entry for every pixel value of the image:
+  // a shorter palette is padded with zeros, a longer one loses the entries
+  // no pixel can name.
+  const WORD full = FullPaletteLength(color_space, image_depth);
+  if (full == 0) return -1;
+  std::vector<BYTE> bytes(full, 0);
+  if (length) std::memcpy(bytes.data(), palette, std::min(length, full));
   RmGraphicsStateCache& cache = pdev->gstate;
-  const WORD compared = std::min<WORD>(length, kRmPaletteMax);
-  if (cache.color_space == color_space && cache.palette_length == length && cache.palette_depth == depth &&
-      std::memcmp(cache.palette, palette, compared) == 0)
+  if (cache.color_space == color_space && cache.palette_length == full && cache.palette_depth == palette_depth &&
+      std::memcmp(cache.palette, bytes.data(), full) == 0)
     return 0;
-  std::vector<BYTE> bytes(padded, 0);
-  if (length) std::memcpy(bytes.data(), palette, length);
-  if (UByteAttr(pdev, color_space, attr::kColorSpace) != 0 || UByteAttr(pdev, depth, attr::kPaletteDepth) != 0 ||
-      RmXlPutUByteArray(pdev, padded, bytes.data()) != 0 || RmXlPutAttrId(pdev, attr::kPaletteData) != 0 ||
-      Op(pdev, op::kSetColorSpace) != 0)
+  if (UByteAttr(pdev, color_space, attr::kColorSpace) != 0 ||
+      UByteAttr(pdev, palette_depth, attr::kPaletteDepth) != 0 || RmXlPutUByteArray(pdev, full, bytes.data()) != 0 ||
+      RmXlPutAttrId(pdev, attr::kPaletteData) != 0 || Op(pdev, op::kSetColorSpace) != 0)
     return -1;
   if (cache.color_space != color_space) ForgetSources(cache);
   cache.color_space = color_space;
-  cache.palette_depth = depth;
-  cache.palette_length = length;
-  std::memcpy(cache.palette, palette, compared);
+  cache.palette_depth = palette_depth;
+  cache.palette_length = full;
+  std::memcpy(cache.palette, bytes.data(), full);
   return 0;
 }
 
@@ -113,9 +120,9 @@ bool SamePattern(const RmSourceCache& source, const RmXlPattern& p) {
 int SetPattern(RmPDEV* pdev, RmSourceCache& source, const RmXlPattern* p, BYTE code) {
   if (!p || (!p->data && p->data_length) || (!p->palette && p->palette_length)) return -1;
   if (SamePattern(source, *p)) return 0;
-  const int space = p->palette_length
-                        ? WriteColorSpacePalette(pdev, p->color_space, p->palette_depth, p->palette_length, p->palette)
-                        : WriteColorSpace(pdev, p->color_space);
+  const int space = p->palette_length ? WriteColorSpacePalette(pdev, p->color_space, p->palette_depth, p->color_depth,
+                                                               p->palette_length, p->palette)
+                                      : WriteColorSpace(pdev, p->color_space);
   if (space != 0) return -1;
   if (UByteAttr(pdev, p->color_mapping, attr::kColorMapping) != 0 ||
       UByteAttr(pdev, p->color_depth, attr::kColorDepth) != 0 || RmXlPutUInt16(pdev, p->width) != 0 ||
@@ -182,9 +189,9 @@ int MoveOrigin(RmPDEV* pdev, LONG x, LONG y) {
 
 int RmXlSetColorSpace(RmPDEV* pdev, BYTE color_space) { return Ok(pdev) ? WriteColorSpace(pdev, color_space) : -1; }
 
-int RmXlSetColorSpacePalette(RmPDEV* pdev, BYTE color_space, BYTE palette_depth, WORD palette_length,
+int RmXlSetColorSpacePalette(RmPDEV* pdev, BYTE color_space, BYTE palette_depth, BYTE image_depth, WORD palette_length,
                              const BYTE* palette) {
-  return Ok(pdev) ? WriteColorSpacePalette(pdev, color_space, palette_depth, palette_length, palette) : -1;
+  return Ok(pdev) ? WriteColorSpacePalette(pdev, color_space, palette_depth, image_depth, palette_length, palette) : -1;
 }
 
 int RmXlSetNullBrush(RmPDEV* pdev) {

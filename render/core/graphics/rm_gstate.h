@@ -25,7 +25,13 @@ struct RmXlPattern {
 };
 
 int RmXlSetColorSpace(RmPDEV* pdev, BYTE color_space);
-int RmXlSetColorSpacePalette(RmPDEV* pdev, BYTE color_space, BYTE palette_depth, WORD palette_length,
+// The colour space with a palette for an indexed image or pattern of the
+// colour depth image_depth (ColorDepth: 0 one bit, 1 four bits, 2 eight
+// bits).  The palette goes out with exactly one entry per pixel value (2, 16
+// or 256 entries, three bytes each for RGB): padded with zeros, or cut.
+// palette_depth is the PaletteDepth enumeration (2 for a byte a component).
+// -1 for a palette over 768 bytes (RGB) or 256 bytes (grey) or another depth.
+int RmXlSetColorSpacePalette(RmPDEV* pdev, BYTE color_space, BYTE palette_depth, BYTE image_depth, WORD palette_length,
                              const BYTE* palette);
 int RmXlSetNullBrush(RmPDEV* pdev);
 int RmXlSetBrushGray(RmPDEV* pdev, BYTE grey);

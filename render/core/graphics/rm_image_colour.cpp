@@ -28,7 +28,7 @@ DWORD IndexAt(const BYTE* row, DWORD x, DWORD bits) {
   }
 }
 
-bool AutoColour(const RmPDEV* pdev) { return (pdev->draw.colour.job_color_flags & 7) == 7; }
+bool AutoColour(const RmPDEV* pdev) { return RmIsAutomaticColour(pdev->draw.colour); }
 
 // The test of steps 3 and 4: the result, or 4 for a format not classified.
 int RunTest(const BYTE* pixels, DWORD width, DWORD height, const BYTE* palette, DWORD palette_count, DWORD kind,

@@ -213,21 +213,28 @@ int RmComputeOverlayPlacement(RmPDEV* pdev, const RmLayoutSettings* record, RmPl
   *out = RmPlacement{};
   out->columns = record->columns;
   out->rows = record->rows;
-  // The grid drawn as one page: the cells side by side with the side
-  // margins around them.
+  // A cell is one sheet's printable area.  The grid is drawn as one sheet:
+  // the cells side by side with the sheet's margins around them, the page
+  // fitted to the whole grid.
+  const RmPaperLayout& paper = record->paper;
+  const LONG cell_width = record->custom_margins ? record->custom_width : paper.printable_width;
+  const LONG cell_height = record->custom_margins ? record->custom_height : paper.printable_height;
   RmLayoutSettings grid = *record;
-  const RmPaperLayout& page = record->page;
-  grid.page.width = page.printable_width * record->columns + page.margin_left + page.margin_right;
-  grid.page.height = page.printable_height * record->rows + page.margin_top + page.margin_bottom;
-  grid.page.printable_width = page.printable_width * record->columns;
-  grid.page.printable_height = page.printable_height * record->rows;
+  grid.paper.width = paper.width + cell_width * (record->columns - 1);
+  grid.paper.height = paper.height + cell_height * (record->rows - 1);
+  grid.paper.printable_width = paper.printable_width * record->columns;
+  grid.paper.printable_height = paper.printable_height * record->rows;
+  grid.paper.margin_right = grid.paper.width - paper.margin_left - grid.paper.printable_width;
+  grid.paper.margin_bottom = grid.paper.height - paper.margin_top - grid.paper.printable_height;
+  grid.custom_width = record->custom_width * record->columns;
+  grid.custom_height = record->custom_height * record->rows;
   grid.pages_per_sheet = 1;
   grid.columns = grid.rows = 1;
   grid.rotated_cells = 0;
   grid.effective_rotation = grid.landscape;
   if (RmCellMatrix(pdev, &out->matrix, &grid, 0, 0) != 0) return -1;
-  out->cell_width = RmTenthMmToDotsF(record, page.printable_width, 1);
-  out->cell_height = RmTenthMmToDotsF(record, page.printable_height, 0);
+  out->cell_width = RmTenthMmToDotsF(record, cell_width, 1);
+  out->cell_height = RmTenthMmToDotsF(record, cell_height, 0);
   return RmSetPlacementDirections(out);
 }
 

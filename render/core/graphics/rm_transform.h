@@ -28,8 +28,9 @@ struct RmPlacement {
   LONG row_major;
   SHORT column_start, column_end, row_end, column_step, row_start, row_step;
 };
-// The grid of `record` (columns and rows, cell size = the record's page
-// block printable area) placed on the sheet.
+// The grid of `record` (columns and rows of cells, a cell being one sheet's
+// printable area) with the page fitted to the whole grid: cell 0's placement
+// and the cell size in dots.
 int RmComputeOverlayPlacement(RmPDEV* pdev, const RmLayoutSettings* record, RmPlacement* out);
 int RmSetPlacementDirections(RmPlacement* placement);
 

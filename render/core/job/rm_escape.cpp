@@ -1,5 +1,7 @@
 #include "render/core/job/rm_escape.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -258,6 +260,15 @@ void PutFloat(BYTE* out, float v) {
   RmPutDword(out, bits);
 }
 
+// The placement of the current cell on its sheet: a booklet's half sheet, or
+// the cell of the layout.
+int CellPlacement(RmPDEV* pdev, RmMatrix* out) {
+  const RmPageState& page = pdev->page;
+  if (pdev->job_attributes.booklet && !page.layout.nup_booklet)
+    return RmBookletMatrix(pdev, &page.layout, 0, page.sheet_count, 0, out);
+  return RmCellMatrix(pdev, out, &page.layout, page.cell_count, page.side_index);
+}
+
 // The page information record (44 bytes): which stamps apply to the next or
 // the current page, and the imageable edges of the cell and of the output
 // paper in dots.
@@ -316,11 +327,26 @@ LONG GetPageInfo(RmPDEV* pdev, ULONG input_size, const void* input, ULONG output
   const RmForm& f = pdev->form;
   const RmForm& o = pdev->output_form;
   const LONG edges[8] = {f.left, f.top, f.right, f.bottom, o.left, o.top, o.right, o.bottom};
+  float values[8];
   for (int i = 0; i < 8; ++i) {
-    float v = dots(edges[i]);
-    if (i < 4) v += (i % 2 == 0) ? shift_x : shift_y;
-    PutFloat(out + 12 + 4 * i, v);
+    values[i] = dots(edges[i]);
+    if (i < 4) values[i] += (i % 2 == 0) ? shift_x : shift_y;
   }
+  // In header mode a page placed by layout entries has its header and footer
+  // drawn in the cell's page: the output edges in that page's units, turned
+  // with a turned cell.
+  const DWORD entries = kRmStoreActive | kRmStorePage | kRmStoreLayout;
+  RmMatrix cell{};
+  if ((page.storing & entries) == entries && pdev->draw.stamp.stamp_page && CellPlacement(pdev, &cell) == 0) {
+    const float scale = std::hypot(cell.a, cell.b);
+    if (scale > 0)
+      for (int i = 4; i < 8; ++i) values[i] /= scale;
+    if (std::fabs(cell.b) > std::fabs(cell.a)) {
+      std::swap(values[4], values[5]);
+      std::swap(values[6], values[7]);
+    }
+  }
+  for (int i = 0; i < 8; ++i) PutFloat(out + 12 + 4 * i, values[i]);
   return 1;
 }
 

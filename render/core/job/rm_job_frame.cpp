@@ -15,6 +15,7 @@
 #include "render/core/job/rm_job_info.h"
 #include "render/core/job/rm_text_page_block.h"
 #include "render/core/page/rm_image_context.h"
+#include "render/core/page/rm_layout.h"
 #include "render/core/pclxl_codes.h"
 #include "render/core/rm_base.h"
 #include "render/core/rm_bridge.h"
@@ -271,8 +272,14 @@ int RmEndJobStream(RmPDEV* pdev) {
 
 int RmResetPageState(RmPDEV* pdev, int force) {
   if (!RmIsValidPdev(pdev)) return -1;
-  if (force || pdev->job_attributes.form_overlay) RmResetGraphicsState(pdev);
-  return 0;
+  const JobAttributes& a = pdev->job_attributes;
+  if (force || a.form_overlay) {
+    RmResetGraphicsState(pdev);
+    RmPageTransform& transform = pdev->page.transform;
+    transform.active = 1;
+    transform.two_layers = a.poster || a.booklet || a.reverse_order ? 1 : 0;
+  }
+  return RmResetPageTransform(pdev);
 }
 
 int RmFreeJobState(RmPDEV* pdev) {

@@ -31,8 +31,12 @@ int RmWriteSheetFlagsComment(RmPDEV* pdev);
 // Setting 8205 kept within 0x2000000 and 0x2010000 (0x2000000 when an
 // argument is missing).
 DWORD RmGetDevicePdlVersion(RmPDEV* pdev, const DEVMODEW* devmode, const BYTE* private_devmode);
-// Resets the page's graphics-state cache when forced or for jobs with a
-// form overlay.
+// The state of a page start: forced, or for jobs with a form overlay, the
+// graphics-state cache is reset and the page transform marked active (two
+// layers for poster, booklet and reverse-order jobs); in every case the page
+// transform is reset, and with it the graphics-state cache, so that the page
+// writes its transform and every attribute again (a printer begins each
+// page from its defaults).  -1 when the transform reset fails.
 int RmResetPageState(RmPDEV* pdev, int force);
 // Releases what the job holds: the job-information collector, the
 // hidden-watermark block, the colour-matching context and the image context

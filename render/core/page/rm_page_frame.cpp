@@ -224,7 +224,8 @@ int RmBeginSheet(RmPDEV* pdev) {
   const JobAttributes& a = pdev->job_attributes;
   Set(pdev, kRmJobSheetOpen);
   if (RmSelectSheetColorMode(pdev) != 0) return -1;
-  ResetCacheForOverlay(pdev);
+  // The sheet's page begins from the printer's defaults.
+  if (RmResetPageState(pdev, 0) != 0) return -1;
   RmComputeFeedDirection(&a, &page.layout, &page.feed_direction, 0);
   int changed = 0;
   if (RmCheckSheetChanges(pdev, &changed) != 0) return -1;
@@ -505,18 +506,28 @@ int RmQueryPageCodeClass(RmPDEV* pdev) {
   return RmQueryCodeClass(pdev, &request);
 }
 
-int RmSetupJobLayout(RmPDEV* pdev, const DEVMODEW* devmode, const BYTE* private_devmode) {
+int RmEvaluateJobSettings(RmPDEV* pdev, const DEVMODEW* devmode, const BYTE* private_devmode) {
   if (!RmIsValidPdev(pdev)) return -1;
   DEVMODEW empty{};
   const DEVMODEW* dm = devmode ? devmode : &empty;
   static const BYTE kNoPrivate[4] = {};
   const BYTE* priv = private_devmode ? private_devmode : kNoPrivate;
-  // The layout and colour overrides that escapes set before the job began.
-  if (RmApplyEscapeOverrides(pdev, pdev, &pdev->private_escapes) != 0) return -1;
   const DWORD version = RmGetDevicePdlVersion(pdev, dm, priv);
   JobAttributes attributes{};
   if (RmBuildJobAttributes(&attributes, pdev, version, dm, priv) != 0) return -1;
   pdev->job_attributes = attributes;
+  // In automatic colour mode the page content decides each page's colour.
+  pdev->draw.colour.job_color_flags = attributes.color_mode == 0 ? kRmJobColorAutomatic : 0;
+  return 0;
+}
+
+int RmSetupJobLayout(RmPDEV* pdev, const DEVMODEW* devmode, const BYTE* private_devmode) {
+  if (!RmIsValidPdev(pdev)) return -1;
+  DEVMODEW empty{};
+  const DEVMODEW* dm = devmode ? devmode : &empty;
+  // The layout and colour overrides that escapes set before the job began.
+  if (RmApplyEscapeOverrides(pdev, pdev, &pdev->private_escapes) != 0) return -1;
+  if (RmEvaluateJobSettings(pdev, dm, private_devmode) != 0) return -1;
   RmPageState& page = pdev->page;
   LONG resolution = static_cast<LONG>(RmGetSettingLong(pdev, 20));
   if (resolution <= 0) resolution = 600;
@@ -529,7 +540,7 @@ int RmSetupJobLayout(RmPDEV* pdev, const DEVMODEW* devmode, const BYTE* private_
   page.page_size = page.layout.paper;
   if (RmGetPaperGeometry(pdev, dm, &page.page_size) != 0) return -1;
   if (RmSelectInputTray(pdev, dm, &page.tray) != 0) return -1;
-  if (RmLoadLayoutSettings(&page.layout, pdev, &pdev->job_attributes, dm, priv) != 0) return -1;
+  if (RmLoadLayoutSettings(&page.layout, pdev, &pdev->job_attributes, dm, private_devmode) != 0) return -1;
   page.sheet_count = 0;
   page.logical_pages = 0;
   page.physical_page = 0;
@@ -557,8 +568,7 @@ int RmSetupJobLayout(RmPDEV* pdev, const DEVMODEW* devmode, const BYTE* private_
   p.orientation = l.orientation == 1 ? 2 : 1;
   p.counts_logical_pages = 1;
   // The job's colour matching, once per job (a PDEV reset carries it).
-  if (!pdev->color_match &&
-      RmColorMatchCreate(&pdev->color_match, pdev, nullptr, RmGetResourceModule(), nullptr) != 0)
+  if (!pdev->color_match && RmColorMatchCreate(&pdev->color_match, pdev, nullptr, RmGetResourceModule(), nullptr) != 0)
     return -1;
   return 0;
 }

@@ -30,11 +30,18 @@ int RmAbortJob(RmPDEV* pdev);
 // is marked started and in progress, and a carried-over document state is
 // taken as the PDEV's own.  0, or -1 for a damaged PDEV.
 int RmBeginPageSetup(RmPDEV* pdev);
+// The job's public devmode: the settings manager's, or none.
+const DEVMODEW* RmJobPublicDevmode(RmPDEV* pdev);
 // Hands drawing the page frame's services: the page opened before the
 // first drawing, the page transform read and set.
 void RmInstallPageServices(RmPDEV* pdev);
 
 // --- The page frame ----------------------------------------------------------
+// The job's settings evaluated into its job attributes, with the device's
+// page-language version (no devmode: an empty one): -1, and the attributes
+// left as they were, when they do not evaluate.  Document start and the job
+// set-up run it.
+int RmEvaluateJobSettings(RmPDEV* pdev, const DEVMODEW* devmode, const BYTE* private_devmode);
 int RmSetupJobLayout(RmPDEV* pdev, const DEVMODEW* devmode, const BYTE* private_devmode);
 int RmPrepareSheetLayout(RmPDEV* pdev);
 int RmBeginSheet(RmPDEV* pdev);

@@ -22,11 +22,6 @@ namespace {
 
 bool Has(const RmPDEV* pdev, DWORD bit) { return (pdev->page.job_state & bit) != 0; }
 
-const DEVMODEW* PublicDevmode(RmPDEV* pdev) {
-  Qvpf::IDeviceModelMgr* manager = pdev->plugin ? pdev->plugin->GetDeviceModelMgr() : nullptr;
-  return manager ? manager->GetPublicDevmode() : nullptr;
-}
-
 bool Running(const RmPDEV* pdev) { return Has(pdev, kRmJobStarted) && !Has(pdev, kRmJobAborted); }
 
 int Fail(RmPDEV* pdev) {
@@ -53,6 +48,11 @@ int SetPageTransform(RmPDEV* pdev, const float matrix[6]) {
 
 }  // namespace
 
+const DEVMODEW* RmJobPublicDevmode(RmPDEV* pdev) {
+  Qvpf::IDeviceModelMgr* manager = RmIsValidPdev(pdev) && pdev->plugin ? pdev->plugin->GetDeviceModelMgr() : nullptr;
+  return manager ? manager->GetPublicDevmode() : nullptr;
+}
+
 void RmInstallPageServices(RmPDEV* pdev) {
   if (!RmIsValidPdev(pdev)) return;
   RmPageServices& services = pdev->draw.services;
@@ -64,10 +64,9 @@ void RmInstallPageServices(RmPDEV* pdev) {
 int RmOpenJobStream(RmPDEV* pdev) {
   if (!RmIsValidPdev(pdev) || !Running(pdev) || Has(pdev, kRmJobStreamOpen)) return -1;
   pdev->page.job_state |= kRmJobStreamOpen;
-  int result = RmSetupJobLayout(pdev, PublicDevmode(pdev), nullptr);
+  int result = RmSetupJobLayout(pdev, RmJobPublicDevmode(pdev), nullptr);
   if (result == 0) {
     RmResetPageState(pdev, 1);
-    RmResetPageTransform(pdev);
     JobAttributes& a = pdev->job_attributes;
     if (pdev->fax_device) {
       // A direct-fax job keeps its pages: they are sent once per destination
@@ -101,7 +100,11 @@ int RmStartPhysicalPage(RmPDEV* pdev) {
 
 int RmBeginPageOutput(RmPDEV* pdev) {
   if (!RmIsValidPdev(pdev) || Has(pdev, kRmJobAborted)) return -1;
-  if (!Has(pdev, kRmJobStarted)) return 0;
+  // Drawing of a job that never started has no stream to go to: it stops.
+  if (!Has(pdev, kRmJobStarted)) {
+    pdev->flags |= kRmPdevOutputStopped;
+    return -1;
+  }
   pdev->page.job_state |= kRmJobPageContent;
   if (!Has(pdev, kRmJobLogicalPageOpen) && RmStartPhysicalPage(pdev) != 0) return -1;
   // A page stored until its colour is known goes out once the colour is

@@ -3,6 +3,7 @@
 #include "render/core/graphics/rm_nup_frames.h"
 #include "render/core/page/rm_layout.h"
 #include "render/core/page/rm_page_frame.h"
+#include "render/core/pclxl_codes.h"
 #include "render/core/rm_base.h"
 #include "render/core/rm_devdata.h"
 #include "render/core/rm_paper_forms.h"
@@ -197,7 +198,7 @@ int RmGetPaperCode(const RmPaperLayout* l, const RmDataRecord* record, BYTE* cod
     *height = l->height;
     return 0;
   }
-  *code = range ? 2 : media;
+  *code = range ? rmxl::media::kA4 : media;
   *width = *height = 0;
   return 0;
 }

@@ -600,11 +600,9 @@ int RmPrintPosterTiles(RmPDEV* pdev, WORD page) {
     RmMatrix placement = grid.matrix;
     bool ok = gx >= 0 && gy >= 0 && gx < grid.columns && gy < grid.rows;
     if (ok) {
-      // The tile's page origin moves to the sheet's corner.
-      const float ox = static_cast<float>(gx) * grid.cell_width;
-      const float oy = static_cast<float>(gy) * grid.cell_height;
-      placement.tx -= ox * grid.matrix.a + oy * grid.matrix.c;
-      placement.ty -= ox * grid.matrix.b + oy * grid.matrix.d;
+      // The tile's cell of the grid moves to the sheet's printable corner.
+      placement.tx -= static_cast<float>(gx) * grid.cell_width;
+      placement.ty -= static_cast<float>(gy) * grid.cell_height;
     }
     result |= RmReplayStoredPage(pdev, page, kRmReplayPageBegin | kRmReplayLayout, &placement, kRmNoPage,
                                  pdev->job_attributes.color_mode, kRmNoPage);

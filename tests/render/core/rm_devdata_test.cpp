@@ -459,4 +459,34 @@ TEST_F(RmDevDataTest, SamplePrinterPair) {
   EXPECT_EQ(RmGetHeaderNumber(&a_, rm_devdata::kHeaderNumbers, 2, 2), 4u);
 }
 
+// Every paper of the sample printer carries the PCL XL MediaSize value of its
+// size (the protocol's media-size table), or "Q" (81) with its size where the
+// protocol enumerates none: the render core announces each page with it.
+TEST_F(RmDevDataTest, SamplePrinterPapersCarryTheirProtocolMediaSize) {
+  const std::string folder = std::string(QV_SOURCE_DIR) + "/samples/qv-sample/";
+  qvtest::WriteWindowsFile(kDdd, qvtest::ReadWindowsFile(plat::UnmapPath(folder + "qvsample.ddd")));
+  qvtest::WriteWindowsFile(kCdd, qvtest::ReadWindowsFile(plat::UnmapPath(folder + "qvsample.cdd")));
+  ASSERT_EQ(Open(), 0);
+  const struct {
+    WORD paper;
+    const char16_t* name;
+    BYTE media;
+  } papers[] = {
+      {1, u"Letter", 0},       {5, u"Legal", 1},        {7, u"Executive", 3},
+      {6, u"Statement", 'Q'},  {3, u"Tabloid", 4},      {8, u"A3", 5},
+      {9, u"A4", 2},           {11, u"A5", 16},         {70, u"A6", 17},
+      {12, u"B4", 10},         {13, u"B5", 11},         {20, u"Envelope #10", 6},
+      {27, u"Envelope DL", 9}, {28, u"Envelope C5", 8}, {262, u"Custom Size", 'Q'},
+  };
+  for (const auto& p : papers) {
+    int kind = 0;
+    void* handle = nullptr;
+    ASSERT_EQ(RmGetDataValue(true, &a_, &b_, 0x8001, &p.paper, &kind, &handle), 0) << p.paper;
+    auto* paper = static_cast<RmPaperRecord*>(handle);
+    EXPECT_EQ(std::u16string(paper->name.text), p.name);
+    EXPECT_EQ(paper->byte_value, p.media) << plat::ToUtf8(p.name);
+    Free(paper);
+  }
+}
+
 }  // namespace

@@ -54,9 +54,8 @@ class EscapeTest : public testing::Test {
   void SetUp() override {
     plugin_.manager = &manager_;
     plugin_.values = {{"pfsst_FeatureSet", "QV"}, {"PDLKind", "PCLXL"}, {"pfsst_DeviceType", "MFP"}};
-    manager_.ints = {{6, 0x1000}, {12, 1}, {20, 600},  {16, 1},   {264, 0},    {270, 0},  {294, 1},
-                     {295, 1},    {296, 0}, {321, 0},  {1333, 0},   {1358, 0}, {5202, 0},
-                     {4103, 1}};
+    manager_.ints = {{6, 0x1000}, {12, 1},  {20, 600}, {16, 1},   {264, 0},  {270, 0},  {294, 1},
+                     {295, 1},    {296, 0}, {321, 0},  {1333, 0}, {1358, 0}, {5202, 0}, {4103, 1}};
     pdev_ = MakePdev(&plugin_);
     surface_.dhpdev = reinterpret_cast<DHPDEV>(&pdev_);
     RmDdmInitCache(&pdev_, false);
@@ -90,8 +89,12 @@ class EscapeTest : public testing::Test {
     if (terminated) v.push_back(0);
     return v;
   }
-  std::string Field(DWORD offset) const { return reinterpret_cast<const char*>(pdev_.private_escapes.job_owner + offset); }
-  WORD Bits() const { return static_cast<WORD>(pdev_.private_escapes.job_owner[0] | pdev_.private_escapes.job_owner[1] << 8); }
+  std::string Field(DWORD offset) const {
+    return reinterpret_cast<const char*>(pdev_.private_escapes.job_owner + offset);
+  }
+  WORD Bits() const {
+    return static_cast<WORD>(pdev_.private_escapes.job_owner[0] | pdev_.private_escapes.job_owner[1] << 8);
+  }
 
   FakeDdmManager manager_;
   EscapePlugin plugin_;
@@ -178,8 +181,8 @@ TEST_F(EscapeTest, PrivateGateSwitchesAndAnswersTheTable) {
     LONG result;
     DWORD flags;
   } cases[] = {
-      {0x2010000, 1, 0x1102, 1, 0x10}, {0x2000000, 1, 0x1102, 1, 0},     {0x2000000, 0, 0x1104, 1, 0x313},
-      {0x2000000, 1, 0x1104, 1, 0x31F}, {0x2000000, 1, 0x1103, -3, 0},   {0x2010000, 1, 0x1103, 1, 0x1F},
+      {0x2010000, 1, 0x1102, 1, 0x10},  {0x2000000, 1, 0x1102, 1, 0},  {0x2000000, 0, 0x1104, 1, 0x313},
+      {0x2000000, 1, 0x1104, 1, 0x31F}, {0x2000000, 1, 0x1103, -3, 0}, {0x2010000, 1, 0x1103, 1, 0x1F},
   };
   for (const Case& c : cases) {
     pdev_.private_escapes.version = c.version;
@@ -296,7 +299,7 @@ TEST_F(EscapeTest, OverridesAreWrittenIntoTheSettingsAtJobStart) {
   EXPECT_EQ(manager_.ints[16], 2);
   EXPECT_EQ(manager_.ints[295], 4);
   EXPECT_EQ(manager_.ints[321], 0);  // compose type not overridden
-  EXPECT_EQ(manager_.ints[270], 5);   // the dual-colour mode of green
+  EXPECT_EQ(manager_.ints[270], 5);  // the dual-colour mode of green
   EXPECT_EQ(RmApplyEscapeOverrides(&pdev_, nullptr, &s), -1);
 }
 
@@ -461,15 +464,63 @@ TEST_F(EscapeTest, PageInformationOfTheNextPage) {
   EXPECT_EQ(first, 0u);
 }
 
+// In header mode on a page placed by layout entries, the header and footer
+// are drawn in the cell's page: the output paper's edges are given in that
+// page's units (the sheet's dots divided by the cell's scale), and for a
+// turned cell turned with it (left and top, right and bottom exchanged).
+// Two A4 pages on an A4 sheet: the cells are the printable area's halves
+// (2016 x 1443 tenths of a millimetre), the page's printable area (2016 x
+// 2886) lies turned in it, scaled by 2016 / 2886.
+TEST_F(EscapeTest, PageInformationGivesTheOutputEdgesInTheCellsPage) {
+  pdev_.page.job_state = kRmJobStarted | kRmJobStreamOpen | kRmJobSheetOpen | kRmJobLogicalPageOpen;
+  RmLayoutSettings& l = pdev_.page.layout;
+  l.paper = RmPaperLayout{9, 2100, 2970, 2016, 2886, 42, 42, {0, 0}, 42, 42, 42, 42, 1};
+  l.page = l.paper;
+  l.pages_per_sheet = 2;
+  l.columns = 1;
+  l.rows = 2;
+  l.rotated_cells = l.effective_rotation = 1;
+  l.zoom_percent = 100;
+  l.scale_x = l.scale_y = 10000;
+  l.resolution_x = l.resolution_y = 600;
+  pdev_.output_form.left = 18432;    // 600 dots
+  pdev_.output_form.top = 9216;      // 300
+  pdev_.output_form.right = 36864;   // 1200
+  pdev_.output_form.bottom = 55296;  // 1800
+  BYTE out[44] = {};
+  const auto edges = [&] {
+    std::vector<float> v(4);
+    std::memcpy(v.data(), out + 28, 16);
+    return v;
+  };
+  // Placed by the page transform, or not in header mode: the sheet's dots.
+  ASSERT_EQ(Esc(kRmEscGetPageInfo, {1, 0, 0, 0}, 44, out), 1);
+  EXPECT_EQ(edges(), (std::vector<float>{600, 300, 1200, 1800}));
+  pdev_.page.storing = kRmStoreActive | kRmStorePage | kRmStoreLayout;
+  ASSERT_EQ(Esc(kRmEscGetPageInfo, {1, 0, 0, 0}, 44, out), 1);
+  EXPECT_EQ(edges(), (std::vector<float>{600, 300, 1200, 1800}));
+  pdev_.draw.stamp.stamp_page = 1;  // the header mode
+  ASSERT_EQ(Esc(kRmEscGetPageInfo, {1, 0, 0, 0}, 44, out), 1);
+  const double scale = 2016.0 / 2886.0;
+  const std::vector<double> expected = {300 / scale, 600 / scale, 1800 / scale, 1200 / scale};
+  const auto got = edges();
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], expected[i], 0.5) << i;
+  // One page per sheet: the cell neither scales nor turns.
+  l.pages_per_sheet = l.columns = l.rows = 1;
+  l.rotated_cells = l.effective_rotation = 0;
+  ASSERT_EQ(Esc(kRmEscGetPageInfo, {1, 0, 0, 0}, 44, out), 1);
+  EXPECT_EQ(edges(), (std::vector<float>{600, 300, 1200, 1800}));
+}
+
 TEST_F(EscapeTest, HeaderFooterRecordIsStoredAndReadBack) {
   std::vector<BYTE> record(kRmHeaderFooterRecordSize, 0), out(kRmHeaderFooterRecordSize, 0xEE);
   pdev_.page.sheet_count = 3;
   EXPECT_EQ(Esc(kRmEscGetHeaderFooter, {}, 768, out.data()), -1);  // nothing stored yet
   EXPECT_EQ(out[732], 3);
   EXPECT_EQ(out[16], 0);
-  record[16] = 'H';      // item 1
-  record[144] = 'U';     // item 2
-  record[734] = 9;       // item 4
+  record[16] = 'H';   // item 1
+  record[144] = 'U';  // item 2
+  record[734] = 9;    // item 4
   EXPECT_EQ(Esc(kRmEscSetHeaderFooter, std::vector<BYTE>(767)), -1);
   ASSERT_EQ(Esc(kRmEscSetHeaderFooter, record), 1);
   std::memcpy(pdev_.document_name, u"Report", 14);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -160,15 +161,52 @@ TEST_F(RmGStateTest, ClipRectangleFitsLargeCoordinates) {
 
 TEST_F(RmGStateTest, PalettesArePaddedAndBounded) {
   const std::vector<BYTE> palette = {0, 0, 0, 255, 255, 255, 9, 9, 9};
-  ASSERT_EQ(RmXlSetColorSpacePalette(&pdev_, 2, 2, 9, palette.data()), 0);
-  ASSERT_EQ(RmXlSetColorSpacePalette(&pdev_, 2, 2, 9, palette.data()), 0);
+  ASSERT_EQ(RmXlSetColorSpacePalette(&pdev_, 2, 2, 1, 9, palette.data()), 0);
+  ASSERT_EQ(RmXlSetColorSpacePalette(&pdev_, 2, 2, 1, 9, palette.data()), 0);
   const auto ops = Written();
   ASSERT_EQ(ops.size(), 1u);
   EXPECT_EQ(ops[0].Find(xl::attr::kPaletteData)->numbers.size(), 48u);
   const std::vector<BYTE> too_long(769, 1);
-  EXPECT_EQ(RmXlSetColorSpacePalette(&pdev_, 2, 2, 769, too_long.data()), -1);
-  EXPECT_EQ(RmXlSetColorSpacePalette(&pdev_, 1, 2, 257, too_long.data()), -1);
+  EXPECT_EQ(RmXlSetColorSpacePalette(&pdev_, 2, 2, 2, 769, too_long.data()), -1);
+  EXPECT_EQ(RmXlSetColorSpacePalette(&pdev_, 1, 2, 2, 257, too_long.data()), -1);
+  EXPECT_EQ(RmXlSetColorSpacePalette(&pdev_, 1, 2, 3, 2, palette.data()), -1);  // no such depth
   EXPECT_TRUE(Written().empty());
+}
+
+// The palette holds one entry for every pixel value of the image it serves,
+// whatever the length of the colour table it was made from: a printer
+// refuses an indexed image whose palette has another length.
+TEST_F(RmGStateTest, APaletteHasAnEntryForEveryPixelValueOfTheImage) {
+  const std::vector<BYTE> table = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
+  const struct {
+    BYTE color_space, image_depth;
+    WORD length;
+    std::size_t written;
+  } cases[] = {
+      {1, 2, 2, 256},  // 8-bit grey image, two-entry table
+      {2, 2, 6, 768},  // 8-bit RGB image, two entries
+      {2, 1, 6, 48},   // 4-bit RGB image, two entries
+      {1, 1, 2, 16},   // 4-bit grey
+      {2, 0, 12, 6},   // 1-bit RGB image of a four-entry table: two entries kept
+      {1, 0, 2, 2},    // 1-bit grey
+  };
+  for (const auto& c : cases) {
+    RmResetGraphicsState(&pdev_);
+    ASSERT_EQ(RmXlSetColorSpacePalette(&pdev_, c.color_space, 2, c.image_depth, c.length, table.data()), 0);
+    const auto ops = Written();
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0].Find(xl::attr::kPaletteDepth)->Int(), 2);
+    const auto& data = ops[0].Find(xl::attr::kPaletteData)->numbers;
+    ASSERT_EQ(data.size(), c.written) << int(c.color_space) << " " << int(c.image_depth);
+    const std::size_t kept = std::min<std::size_t>(c.length, c.written);
+    for (std::size_t i = 0; i < c.written; ++i) EXPECT_EQ(data[i], i < kept ? table[i] : 0) << i;
+  }
+  // The same table for an image of another depth is another palette.
+  RmResetGraphicsState(&pdev_);
+  ASSERT_EQ(RmXlSetColorSpacePalette(&pdev_, 1, 2, 0, 2, table.data()), 0);
+  ASSERT_EQ(RmXlSetColorSpacePalette(&pdev_, 1, 2, 2, 2, table.data()), 0);
+  ASSERT_EQ(RmXlSetColorSpacePalette(&pdev_, 1, 2, 2, 2, table.data()), 0);
+  EXPECT_EQ(Written().size(), 2u);
 }
 
 TEST_F(RmGStateTest, BrushPatternIsDefinedOnceAndDecodes) {

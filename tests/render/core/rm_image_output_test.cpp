@@ -236,7 +236,10 @@ TEST_F(RmImageOutputTest, LosslessModeUsesDeltaRowForColourAndRunLengthForGrey) 
   const auto ops = Ops();
   EXPECT_EQ(Names(ops), "SetCursor SetColorSpace BeginImage ReadImage EndImage");
   EXPECT_EQ(ops[1].Find(rmxl::attr::kColorSpace)->Int(), 1);
-  EXPECT_EQ(ops[1].Find(rmxl::attr::kPaletteData)->numbers, (std::vector<double>{0, 255}));
+  // The 8-bit image reads 256 palette entries: the two of the table, then zeros.
+  std::vector<double> entries(256, 0);
+  entries[1] = 255;
+  EXPECT_EQ(ops[1].Find(rmxl::attr::kPaletteData)->numbers, entries);
   EXPECT_EQ(Find(ops, pclxl::op::kBeginImage)->Find(rmxl::attr::kColorMapping)->Int(), 1);
   EXPECT_EQ(Find(ops, pclxl::op::kReadImage)->Find(rmxl::attr::kCompressMode)->Int(), 1);
 }
@@ -276,6 +279,50 @@ TEST_F(RmImageOutputTest, IndexedColourImagesCarryTheirPaletteRedFirst) {
   EXPECT_EQ(Find(ops, pclxl::op::kBeginImage)->Find(rmxl::attr::kColorMapping)->Int(), 1);
   EXPECT_EQ(Find(ops, pclxl::op::kBeginImage)->Find(rmxl::attr::kColorDepth)->Int(), 1);
   EXPECT_EQ(Find(ops, pclxl::op::kReadImage)->data, (Bytes{0x10, 0x02, 0, 0}));
+}
+
+// Indexed images announce their palette as PaletteDepth e8Bit (2: a byte a
+// component) with one entry for each pixel value of the image's depth,
+// however many entries the source's colour table has.
+TEST_F(RmImageOutputTest, IndexedImagesCarryAnEightBitPaletteOfTheirDepthsSize) {
+  const struct {
+    ULONG format;
+    std::vector<ULONG> table;
+    int color_depth;
+    std::size_t palette_bytes;
+  } cases[] = {
+      {BMF_1BPP, {0x000000, 0xFF0000}, 0, 6},
+      {BMF_4BPP, {0x000000, 0xFF0000}, 1, 48},
+      {BMF_8BPP, {0x000000, 0xFF0000}, 2, 768},
+      {BMF_8BPP, {0x102030, 0xFF0000, 0x00FF00, 0x0000FF, 0x445566}, 2, 768},
+  };
+  for (const auto& c : cases) {
+    Surface s = Surface::Bitmap(8, 2, c.format);
+    s.SetPixel(1, 0, 1);
+    Xlate palette = Xlate::Table(c.table);
+    ASSERT_EQ(Draw(s, {0, 0, 8, 2}, 1, palette.get()), 1);
+    const auto ops = Ops();
+    const auto* space = Find(ops, pclxl::op::kSetColorSpace);
+    ASSERT_NE(space, nullptr);
+    EXPECT_EQ(space->Find(rmxl::attr::kColorSpace)->Int(), 2);
+    EXPECT_EQ(space->Find(rmxl::attr::kPaletteDepth)->Int(), 2) << c.format;
+    const auto& data = space->Find(rmxl::attr::kPaletteData)->numbers;
+    EXPECT_EQ(data.size(), c.palette_bytes) << c.format;
+    ASSERT_GE(data.size(), 6u);
+    EXPECT_EQ(std::vector<double>(data.begin() + 3, data.begin() + 6), (std::vector<double>{255, 0, 0}));
+    EXPECT_EQ(Find(ops, pclxl::op::kBeginImage)->Find(rmxl::attr::kColorDepth)->Int(), c.color_depth);
+  }
+  // The two colours of a mono image.
+  Surface mono = Surface::Bitmap(8, 1, BMF_1BPP);
+  Xlate bw = Xlate::Table({0x000000, 0xFFFFFF});
+  const SIZEL size{8, 1};
+  const POINTL origin{0, 0};
+  const RECTL destination{0, 0, 8, 1};
+  RmResetGraphicsState(&pdev_);
+  ASSERT_EQ(RmOutputMonoImage(&pdev_, mono.get(), &size, &origin, &destination, bw.get(), nullptr), 1);
+  const auto ops = Ops();
+  EXPECT_EQ(ops[0].Find(rmxl::attr::kPaletteDepth)->Int(), 2);
+  EXPECT_EQ(ops[0].Find(rmxl::attr::kPaletteData)->numbers.size(), 6u);
 }
 
 TEST_F(RmImageOutputTest, TheScalerReducesTheRowsAsTheyAreRead) {

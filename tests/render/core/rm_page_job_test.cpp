@@ -16,6 +16,7 @@
 #include "render/core/page/rm_page_frame.h"
 #include "render/core/rm_base.h"
 #include "rm_page_test_util.h"
+#include "support/pclxl/pclxl_checker.h"
 
 namespace qvtest {
 namespace {
@@ -91,7 +92,7 @@ class RmPageJobTest : public JobPageFixture {
     form.insert(form.end(), rect.begin(), rect.end());
     return form;
   }
-
+  void TwoLikePages(int orientation);
 };
 
 TEST_F(RmPageJobTest, OnePageWithAFilledRectangle) {
@@ -158,6 +159,56 @@ TEST_F(RmPageJobTest, FormMacroOnThePhysicalPageZeroAndItsOverlayAfterEveryPageB
   EXPECT_EQ(runs, 2u);
 }
 
+// A printer starts every page from its default state: each page of a job
+// writes the page transform and every graphics-state attribute it uses
+// again, whatever the pages before it wrote.  Two pages that draw alike
+// are written alike.
+void RmPageJobTest::TwoLikePages(int orientation) {
+  Set(7, orientation);
+  for (int page = 0; page < 2; ++page) {
+    ASSERT_EQ(pdev_.draw.services.begin_page_output(&pdev_), 0);
+    ASSERT_EQ(RmXlSetColorSpace(&pdev_, 2), 0);
+    ASSERT_EQ(RmXlSetROP(&pdev_, 0xFC), 0);
+    ASSERT_EQ(RmXlSetPenWidth(&pdev_, 4), 0);
+    ASSERT_EQ(RmXlSetNullBrush(&pdev_), 0);
+    ASSERT_EQ(RmXlSetPenRgb(&pdev_, 0, 0, 0), 0);
+    ASSERT_EQ(RmXlRectangle(&pdev_, 100, 100, 200, 300), 0);
+    ASSERT_EQ(RmEndLogicalPage(&pdev_), 0);
+  }
+  ASSERT_EQ(RmEndJob(&pdev_), 0);
+  const auto d = Job();
+  const auto check = pclxl::CheckJob(Flushed());
+  EXPECT_TRUE(check.ok()) << check.Text();
+  // Each page from BeginPage to EndPage, comments by their text.
+  std::vector<std::vector<std::string>> pages;
+  bool open = false;
+  for (const auto& op : d.operations) {
+    if (op.code == pclxl::op::kBeginPage) {
+      pages.emplace_back();
+      open = true;
+    }
+    if (!open) continue;
+    pages.back().push_back(op.code == pclxl::op::kComment ? CommentText(op) : op.ToString());
+    if (op.code == pclxl::op::kEndPage) open = false;
+  }
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[1], pages[0]);
+  const auto& second = pages[1];
+  for (const char* written : {"SetPageDefaultCTM", "SetColorSpace ColorSpace=ubyte(2)", "SetROP ROP3=ubyte(252)",
+                              "SetPenWidth PenWidth=", "SetBrushSource NullBrush=ubyte(0)", "SetPenSource RGBColor="})
+    EXPECT_TRUE(std::any_of(second.begin(), second.end(), [&](const std::string& op) {
+      return op.rfind(written, 0) == 0;
+    })) << written;
+  // A landscape page is turned, on every page.
+  const auto turned = std::count_if(second.begin(), second.end(), [](const std::string& op) {
+    return op.rfind("SetPageRotation PageAngle=", 0) == 0 && op.find("(0)") == std::string::npos;
+  });
+  EXPECT_EQ(turned > 0, orientation == 2);
+}
+
+TEST_F(RmPageJobTest, EveryPortraitPageWritesItsTransformAndStateAgain) { TwoLikePages(1); }
+TEST_F(RmPageJobTest, EveryLandscapePageWritesItsTransformAndStateAgain) { TwoLikePages(2); }
+
 TEST_F(RmPageJobTest, ABadTagInTheFormLeavesThePagePlain) {
   UseForm(Form(false));
   Rectangle();
@@ -178,6 +229,16 @@ TEST_F(RmPageJobTest, AnAbortedJobWritesNoMore) {
   EXPECT_EQ(RmAbortJob(&pdev_), -1);
 }
 
+// Drawing on a PDEV whose job never started (its document start failed) has
+// nowhere to go: it fails and stops the PDEV's output, writing nothing.
+TEST_F(RmPageJobTest, DrawingOnAJobThatNeverStartedStopsOutput) {
+  pdev_.page.job_state = 0;
+  pdev_.flags = 0;
+  EXPECT_EQ(RmBeginPageOutput(&pdev_), -1);
+  EXPECT_EQ(pdev_.flags & kRmPdevOutputStopped, kRmPdevOutputStopped);
+  EXPECT_EQ(pdev_.page.job_state, 0u);
+  EXPECT_TRUE(Flushed().empty());
+}
 
 TEST_F(RmPageJobTest, PageSetupMakesTheRenderClipUnknownOncePerPage) {
   HANDLE heap = GetProcessHeap();

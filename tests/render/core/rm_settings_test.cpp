@@ -252,4 +252,20 @@ TEST_F(RmSettingsTest, AFontDescriptionReadsTheStringModulesDefaultFont) {
   }
 }
 
+// Without a plug-in object a font description reads zeros, whatever its size.
+TEST_F(RmSettingsTest, AFontDescriptionWithoutPlugInObjectReadsZeros) {
+  RmPDEV pdev = qvtest::MakePdev(nullptr);
+  LOGFONTW font;
+  std::memset(&font, 0x55, sizeof(font));
+  WORD type = kRmTypeFont;
+  DWORD size = sizeof(font);
+  ASSERT_EQ(RmDdmGetValue(304, &pdev, &type, &size, &font), 0);
+  EXPECT_EQ(type, kRmTypeFont);
+  EXPECT_EQ(size, sizeof(font));
+  const LOGFONTW zeros{};
+  EXPECT_EQ(std::memcmp(&font, &zeros, sizeof(font)), 0);
+  EXPECT_EQ(font.lfWeight, 0);
+  EXPECT_EQ(font.lfFaceName[0], 0);
+}
+
 }  // namespace

@@ -12,6 +12,9 @@
 
 #include "platform/library.h"
 #include "platform/paths.h"
+#include "platform/winddi.h"
+#include "render/core/colour/rm_image_output.h"
+#include "render/core/page/rm_image_context.h"
 #include "render/core/rm_base.h"
 #include "render/core/forms/rm_form_overlay.h"
 #include "render/core/graphics/rm_image_colour.h"
@@ -52,6 +55,7 @@ class RmStoredPagesTest : public JobPageFixture {
     EXPECT_TRUE(check.ok()) << check.Text();
     return d;
   }
+  std::vector<std::pair<int, int>> PosterOrigins(int orientation);
   static int Count(const std::vector<std::string>& ops, const std::string& what) {
     return static_cast<int>(std::count(ops.begin(), ops.end(), what));
   }
@@ -82,6 +86,37 @@ TEST_F(RmStoredPagesTest, AutomaticColourPagesGetTheirClassAtTheEnd) {
   EXPECT_EQ(Count(ops, "'StartPage'"), 2);
   EXPECT_EQ(*(second + 2), "BeginPage");
   EXPECT_EQ(*(second + 3), "'StartPage'");
+}
+
+// In automatic colour mode the job's pictures decide each page's colour: a
+// page with a colour photograph is announced as colour ("QVPC=03"), a page
+// whose picture is grey as monochrome ("QVPC=01").
+TEST_F(RmStoredPagesTest, AColourPictureMakesAnAutomaticColourPageAColourPage) {
+  Set(270, 0);  // automatic colour
+  ASSERT_EQ(RmCreateImageWorkFile(&pdev_), 0);
+  pdev_.image->file.image_mode = kRmImageModeNone;
+  for (const bool colour : {true, false}) {
+    ASSERT_EQ(RmBeginPageOutput(&pdev_), 0);
+    plat::ddi::Surface s = plat::ddi::Surface::Bitmap(16, 8, BMF_24BPP);
+    for (LONG y = 0; y < 8; ++y)
+      for (LONG x = 0; x < 16; ++x) {
+        const ULONG v = static_cast<ULONG>(x * 16);
+        s.SetPixel(x, y, colour ? (v << 16 | static_cast<ULONG>(y * 30) << 8 | 0x40) : (v << 16 | v << 8 | v));
+      }
+    const SIZEL size{16, 8};
+    const POINTL origin{0, 0};
+    const RECTL destination{100, 100, 116, 108};
+    const float matrix[6] = {1, 0, 0, 1, 0, 0};
+    plat::ddi::Xlate trivial = plat::ddi::Xlate::Trivial();
+    ASSERT_EQ(RmOutputImage(&pdev_, s.get(), &size, &origin, &destination, trivial.get(), matrix, nullptr, nullptr, 1),
+              1);
+    ASSERT_EQ(RmEndLogicalPage(&pdev_), 0);
+  }
+  ASSERT_EQ(RmEndJob(&pdev_), 0);
+  std::vector<std::string> classes;
+  for (const auto& text : Comments(Job()))
+    if (text.rfind("QVPC=", 0) == 0) classes.push_back(text);
+  EXPECT_EQ(classes, (std::vector<std::string>{"QVPC=03", "QVPC=01"}));
 }
 
 TEST_F(RmStoredPagesTest, ColourClassOfASide) {
@@ -180,6 +215,47 @@ TEST_F(RmStoredPagesTest, PosterTilesReplayOncePerTileInOrderOrReversed) {
   EXPECT_GE(distinct.size(), 4u);
   const std::vector<std::pair<int, int>> backwards(runs[0].rbegin(), runs[0].rend());
   EXPECT_EQ(runs[1], backwards);
+}
+
+// A 2 x 2 poster of an A4 page on A4 sheets in an orientation (setting 7):
+// the tiles' page origins in order; every tile draws the page twice its
+// size, and the job passes the checker.
+std::vector<std::pair<int, int>> RmStoredPagesTest::PosterOrigins(int orientation) {
+  Set(321, 1);
+  Set(296, 514);  // 2 x 2
+  Set(7, orientation);
+  Page();
+  EXPECT_EQ(RmEndJob(&pdev_), 0);
+  const auto d = Job();
+  EXPECT_EQ(d.pages, 4);
+  std::vector<std::pair<int, int>> origins;
+  for (const auto* op : d.All(pclxl::op::kSetPageOrigin)) {
+    const auto* v = op->Find(pclxl::attr::kPageOrigin);
+    origins.emplace_back(static_cast<int>(v->Int(0)), static_cast<int>(v->Int(1)));
+  }
+  const auto scales = d.All(pclxl::op::kSetPageScale);
+  EXPECT_EQ(scales.size(), 4u);
+  for (const auto* op : scales) EXPECT_EQ(op->Find(pclxl::attr::kPageScale)->numbers, (std::vector<double>{2, 2}));
+  return origins;
+}
+
+// The page is drawn over the grid of the four sheets' printable areas (2016
+// x 2886 tenths of a millimetre each, 4762 x 6817 dots at 600 dpi), and each
+// sheet shows its quarter: the page origin moves by one printable area per
+// column and row.
+TEST_F(RmStoredPagesTest, EachTileOfAPosterPrintsItsQuarterOfThePage) {
+  const std::vector<std::pair<int, int>> expected = {{0, 0}, {-4762, 0}, {0, -6817}, {-4762, -6817}};
+  EXPECT_EQ(PosterOrigins(1), expected);
+}
+
+// A landscape page lies turned across the same grid; the four tiles still
+// show one quarter each, their origins one printable area apart each way.
+TEST_F(RmStoredPagesTest, EachTileOfALandscapePosterPrintsItsQuarterOfThePage) {
+  const auto tiles = PosterOrigins(2);
+  const std::set<std::pair<int, int>> origins(tiles.begin(), tiles.end());
+  ASSERT_EQ(origins.size(), 4u);
+  const int x = origins.begin()->first, y = origins.begin()->second;
+  EXPECT_EQ(origins, (std::set<std::pair<int, int>>{{x, y}, {x, y + 6817}, {x + 4762, y}, {x + 4762, y + 6817}}));
 }
 
 TEST_F(RmStoredPagesTest, DriverCollatedCopiesAreSeparatedByANewSection) {

@@ -8,9 +8,15 @@
 #include <memory>
 
 #include "platform/kernel.h"
+#include "platform/registry.h"
 #include "render/core/rm_devfonts.h"
+#include "render/core/rm_output.h"
+#include "render/core/rm_settings.h"
+#include "render/core/stream/rm_workfile.h"
+#include "render/entry/rm_document.h"
 #include "render/entry/oem_pdev.h"
 #include "render/entry/oem_uni3.h"
+#include "support/fake_model.h"
 #include "support/forms_printer_util.h"
 #include "support/render_harness/render_harness.h"
 #include "sample_dc_fixture.h"
@@ -152,6 +158,101 @@ TEST_F(HookTest, TheJobInfoJobsEndIsAnAbortEvenWithoutTheFlag) {
   EXPECT_TRUE(Qvpf::DrvSendPage(harness_->surface()));
   EXPECT_TRUE(Qvpf::DrvEndDoc(harness_->surface(), 0));
   EXPECT_TRUE(harness_->Spooled().empty());
+}
+
+}  // namespace
+}  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+// Settings by function ID: pages per sheet as asked, the built-in defaults
+// for the rest.
+class PagesPerSheetModel : public Qvpf::test::FakeModel {
+ public:
+  explicit PagesPerSheetModel(int pages) : pages_(pages) {}
+  HRESULT GetIntegerByID(DEVMODEW*, DWORD, WORD id, int* value) override {
+    if (id != 295) return E_FAIL;
+    *value = pages_;
+    return S_OK;
+  }
+
+ private:
+  int pages_;
+};
+
+class SettingsPlugin : public IRmPluginPdev {
+ public:
+  explicit SettingsPlugin(Qvpf::IDeviceModelMgr* manager) : manager_(manager) {}
+  bool GetDeviceKeyword(const char*, WORD, char*) override { return false; }
+  bool GetFeatureAttribute(const char*, const char*, WORD, char*) override { return false; }
+  bool GetResourceStringDllPath(WCHAR*) override { return false; }
+  Qvpf::IDeviceModelMgr* GetDeviceModelMgr() override { return manager_; }
+
+ private:
+  Qvpf::IDeviceModelMgr* manager_;
+};
+
+// A job whose settings do not evaluate (3 pages per sheet is no layout)
+// fails StartDoc: no stream is made and the PDEV's output stops, so its
+// pages draw nothing.  With 2 pages per sheet the document starts.
+TEST_F(HookTest, AJobWhoseSettingsDoNotEvaluateFailsStartDoc) {
+  IRmPluginPdev* own = pdev_->plugin;
+  PagesPerSheetModel three(3), two(2);
+  SettingsPlugin refused(&three), taken(&two);
+  pdev_->plugin = &refused;
+  RmDdmInitCache(pdev_, false);
+  const bool started = harness_->StartDoc();
+  EXPECT_EQ(pdev_->stream, nullptr);
+  EXPECT_NE(pdev_->flags & kRmPdevOutputStopped, 0u);
+  pdev_->plugin = &taken;
+  RmDdmInitCache(pdev_, false);
+  EXPECT_EQ(RmStartDoc(pdev_, harness_->printer()), 0);
+  EXPECT_NE(pdev_->stream, nullptr);
+  EXPECT_EQ(RmCloseOutput(pdev_), 0);
+  pdev_->plugin = own;
+  RmDdmInitCache(pdev_, false);
+  EXPECT_FALSE(started);
+}
+
+// A work file left behind under a key prefix: registered, its handle closed.
+std::u16string LeftOverWorkFile(const std::u16string& prefix) {
+  EXPECT_TRUE(RmSetTempKeyPrefix(prefix.c_str()));
+  RmWorkFile file{};
+  RmWorkFileInit(&file, 0, nullptr);
+  EXPECT_EQ(RmWorkFileCreate(&file), 0);
+  CloseHandle(file.handle);
+  return file.name;
+}
+
+bool Registered(const std::u16string& prefix, const std::u16string& name) {
+  std::u16string key = prefix + u"TempFile\\";
+  for (char16_t c : name) key += c == u'\\' ? u'/' : c;
+  HKEY handle = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return false;
+  RegCloseKey(handle);
+  return true;
+}
+
+// A job registers its work files under its printer's driver key (the
+// sample's "*RegSubKey:"), and the clean-up at its start removes only what
+// earlier jobs of that key left behind: another driver's work files stay.
+TEST_F(HookTest, AJobsWorkFilesAreKeptUnderItsPrintersDriverKey) {
+  const std::u16string sample = u"Software\\QV\\QV Sample C3050\\";
+  const std::u16string other = u"Software\\Other Maker\\Print Driver Data\\";
+  const std::u16string mine = LeftOverWorkFile(sample);
+  const std::u16string theirs = LeftOverWorkFile(other);
+  ASSERT_TRUE(RmSetTempKeyPrefix(u"Software\\Velmora\\Print Driver Data\\"));
+  ASSERT_TRUE(harness_->StartDoc()) << harness_->Error();
+  WCHAR prefix[kRmTempKeyPrefixSize] = {};
+  RmGetTempKeyPrefix(prefix, kRmTempKeyPrefixSize);
+  EXPECT_EQ(std::u16string(prefix), sample);
+  EXPECT_EQ(GetFileAttributesW(mine.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_FALSE(Registered(sample, mine));
+  EXPECT_NE(GetFileAttributesW(theirs.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(Registered(other, theirs));
+  EXPECT_TRUE(harness_->EndDoc()) << harness_->Error();
+  DeleteFileW(theirs.c_str());
 }
 
 }  // namespace

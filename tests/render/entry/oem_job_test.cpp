@@ -57,6 +57,26 @@ TEST_F(RenderJobTest, AVectorPageBecomesOnePageOfTheSpooledStream) {
   EXPECT_NE(job.decoded.pjl.find("@PJL"), std::string::npos);
 }
 
+// The sample printer's default paper is A4: each page asks for it with the
+// protocol's MediaSize value eA4Paper (2).
+TEST_F(RenderJobTest, PagesOnTheSamplesDefaultPaperAskForA4) {
+  CoreDriverHarness harness(DllGetClassObject, spec_);
+  const JobResult job = harness.Run({DrawRectangle, DrawRectangle});
+  ASSERT_TRUE(job.ok) << job.error;
+  ASSERT_TRUE(job.decoded.ok) << job.decoded.error;
+  const pclxl::CheckReport check = pclxl::CheckJob(job.bytes);
+  EXPECT_TRUE(check.ok()) << check.Text();
+  EXPECT_TRUE(pclxl::CompareWith(check, {2, "a4", "ePortraitOrientation", -1}).empty());
+  const auto pages = job.decoded.All(pclxl::op::kBeginPage);
+  ASSERT_EQ(pages.size(), 2u);
+  for (const auto* page : pages) {
+    const auto* size = page->Find(pclxl::attr::kMediaSize);
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->Int(), 2);
+    EXPECT_FALSE(page->Has(pclxl::attr::kCustomMediaSize));
+  }
+}
+
 // The comments of a decoded stream (time stamps keep their text after "ms]").
 std::vector<std::string> Comments(const pclxl::Decoded& decoded) {
   std::vector<std::string> out;
@@ -201,14 +221,12 @@ TEST_F(RenderJobTest, FontsDownloadedOnAPageAreRemovedAtItsEnd) {
   EXPECT_EQ(sequence, page + page);
 }
 
-// Jobs the render core does not yet write as a printer reads them, held to
-// the checker on the sample printer (A4): an 8-bit image with a two-entry
-// colour table (PaletteDepth written as 8 where the protocol wants e8Bit, the
-// palette padded to its own two entries where the depth needs 256), the
-// sample's paper written as a Windows paper number (A4 as 9, the DL
-// envelope), and a second page that relies on the brush, pen, transform, ROP
-// and clip of the first.  Enabled once the render core mends them.
-TEST_F(RenderJobTest, DISABLED_KnownWriterFaults) {
+// Jobs that printers refused, held to the checker on the sample printer
+// (A4): an 8-bit image with a two-entry colour table (its PaletteDepth e8Bit
+// and its palette of 256 entries), the sample's paper (A4 as eA4Paper), and
+// second pages of drawing and of text that set again the brush, pen,
+// transform, ROP and clip they use.
+TEST_F(RenderJobTest, JobsThatPrintersRefusedAreReadAsAPrinterReadsThem) {
   auto indexed_image = [](CoreDriverHarness& h) {
     Surface indexed = Surface::Bitmap(4, 4, BMF_8BPP);
     EXPECT_TRUE(h.CopyBits(indexed, {300, 400, 304, 404}, {0, 0}, Clip::Trivial(), Xlate::Table({0x000000, 0xFFFFFF})));
