@@ -113,7 +113,14 @@ std::vector<std::string> SplitComponents(std::string_view rest) {
   return folded;
 }
 
+// The parts joined to `base`, each matched as AppendComponent does.  When the
+// whole path exists as written, so does every component: one lstat answers
+// for all of them.
 std::string Join(std::string base, const std::vector<std::string>& parts) {
+  if (parts.empty()) return base;
+  std::string whole = base;
+  for (auto& p : parts) whole = whole == "/" ? "/" + p : whole + "/" + p;
+  if (Exists(whole)) return whole;
   for (auto& p : parts) AppendComponent(base, p);
   return base;
 }

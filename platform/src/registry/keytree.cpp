@@ -72,7 +72,7 @@ void MarkDeleted(Key& key) {
   key.deleted = true;
   for (auto& [name, child] : key.subkeys) MarkDeleted(*child);
   key.subkeys.clear();
-  key.values.clear();
+  ClearValues(key);
 }
 
 void Remove(const KeyPtr& key) {
@@ -85,15 +85,13 @@ void Remove(const KeyPtr& key) {
 }
 
 Value* FindValue(Key& key, std::u16string_view name) {
-  for (auto& v : key.values)
-    if (EqualsNoCase(v.name, name)) return &v;
-  return nullptr;
+  auto it = key.value_index.find(Fold(name));
+  return it == key.value_index.end() ? nullptr : &key.values[it->second];
 }
 
 const Value* FindValue(const Key& key, std::u16string_view name) {
-  for (const auto& v : key.values)
-    if (EqualsNoCase(v.name, name)) return &v;
-  return nullptr;
+  auto it = key.value_index.find(Fold(name));
+  return it == key.value_index.end() ? nullptr : &key.values[it->second];
 }
 
 void SetValue(Key& key, std::u16string_view name, DWORD type, std::vector<BYTE> data) {
@@ -101,18 +99,27 @@ void SetValue(Key& key, std::u16string_view name, DWORD type, std::vector<BYTE> 
     v->type = type;
     v->data = std::move(data);
   } else {
+    key.value_index.emplace(Fold(name), key.values.size());
     key.values.push_back(Value{std::u16string(name), type, std::move(data)});
   }
   Touch(key);
 }
 
 bool DeleteValue(Key& key, std::u16string_view name) {
-  auto it =
-      std::find_if(key.values.begin(), key.values.end(), [&](const Value& v) { return EqualsNoCase(v.name, name); });
-  if (it == key.values.end()) return false;
-  key.values.erase(it);
+  auto it = key.value_index.find(Fold(name));
+  if (it == key.value_index.end()) return false;
+  const std::size_t place = it->second;
+  key.value_index.erase(it);
+  key.values.erase(key.values.begin() + static_cast<std::ptrdiff_t>(place));
+  // The values after it moved one place up.
+  for (std::size_t i = place; i < key.values.size(); ++i) key.value_index[Fold(key.values[i].name)] = i;
   Touch(key);
   return true;
+}
+
+void ClearValues(Key& key) {
+  key.values.clear();
+  key.value_index.clear();
 }
 
 void Touch(Key& key) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/wintypes.h"
@@ -31,8 +32,11 @@ struct Key {
   std::weak_ptr<Key> parent;
   // By upper-cased name, which is the order Windows enumerates subkeys in.
   std::map<std::u16string, KeyPtr> subkeys;
-  // In the order the values were first set.
+  // In the order the values were first set; changed only through SetValue,
+  // DeleteValue and ClearValues, which keep the index.
   std::vector<Value> values;
+  // Each value's place in `values`, by upper-cased name.
+  std::unordered_map<std::u16string, std::size_t> value_index;
   FILETIME last_write{};
   bool deleted = false;
 };
@@ -67,6 +71,8 @@ Value* FindValue(Key& key, std::u16string_view name);
 const Value* FindValue(const Key& key, std::u16string_view name);
 void SetValue(Key& key, std::u16string_view name, DWORD type, std::vector<BYTE> data);
 bool DeleteValue(Key& key, std::u16string_view name);
+// Removes every value (without touching the key).
+void ClearValues(Key& key);
 // Sets the key's last-write time to now, and at least one tick past its
 // previous one, so that every change of a key moves its time on (also while
 // the clock stands still).
