@@ -1,6 +1,7 @@
 #include "keytree.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/kernel.h"
@@ -14,6 +15,35 @@ std::u16string Fold(std::u16string_view name) {
   std::u16string out(name);
   for (auto& c : out) c = FoldAscii(c);
   return out;
+}
+
+namespace {
+
+// FoldAscii, inline: the look-ups fold every unit they compare.
+inline char16_t Upper(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c; }
+
+}  // namespace
+
+bool FoldedLess::operator()(std::u16string_view a, std::u16string_view b) const {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const char16_t x = Upper(a[i]), y = Upper(b[i]);
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
+}
+
+std::size_t FoldedHash::operator()(std::u16string_view name) const {
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a over the folded units
+  for (char16_t c : name) hash = (hash ^ Upper(c)) * 1099511628211ull;
+  return static_cast<std::size_t>(hash);
+}
+
+bool FoldedEqual::operator()(std::u16string_view a, std::u16string_view b) const {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  return true;
 }
 
 FILETIME Now() { return CurrentFileTime(); }
@@ -44,7 +74,7 @@ DWORD SplitPath(std::u16string_view path, std::vector<std::u16string>* parts) {
 }
 
 KeyPtr Child(const Key& key, std::u16string_view name) {
-  auto it = key.subkeys.find(Fold(name));
+  auto it = key.subkeys.find(name);
   return it == key.subkeys.end() ? nullptr : it->second;
 }
 
@@ -85,12 +115,12 @@ void Remove(const KeyPtr& key) {
 }
 
 Value* FindValue(Key& key, std::u16string_view name) {
-  auto it = key.value_index.find(Fold(name));
+  auto it = key.value_index.find(name);
   return it == key.value_index.end() ? nullptr : &key.values[it->second];
 }
 
 const Value* FindValue(const Key& key, std::u16string_view name) {
-  auto it = key.value_index.find(Fold(name));
+  auto it = key.value_index.find(name);
   return it == key.value_index.end() ? nullptr : &key.values[it->second];
 }
 
@@ -106,7 +136,7 @@ void SetValue(Key& key, std::u16string_view name, DWORD type, std::vector<BYTE> 
 }
 
 bool DeleteValue(Key& key, std::u16string_view name) {
-  auto it = key.value_index.find(Fold(name));
+  auto it = key.value_index.find(name);
   if (it == key.value_index.end()) return false;
   const std::size_t place = it->second;
   key.value_index.erase(it);

@@ -27,16 +27,32 @@ struct Value {
 struct Key;
 using KeyPtr = std::shared_ptr<Key>;
 
+// Names compared as their ASCII upper-cased forms, without making those:
+// the order, hash and equality of Fold(a) and Fold(b), for looking up a name
+// as given among the folded ones kept.
+struct FoldedLess {
+  using is_transparent = void;
+  bool operator()(std::u16string_view a, std::u16string_view b) const;
+};
+struct FoldedHash {
+  using is_transparent = void;
+  std::size_t operator()(std::u16string_view name) const;
+};
+struct FoldedEqual {
+  using is_transparent = void;
+  bool operator()(std::u16string_view a, std::u16string_view b) const;
+};
+
 struct Key {
   std::u16string name;  // as created
   std::weak_ptr<Key> parent;
   // By upper-cased name, which is the order Windows enumerates subkeys in.
-  std::map<std::u16string, KeyPtr> subkeys;
+  std::map<std::u16string, KeyPtr, FoldedLess> subkeys;
   // In the order the values were first set; changed only through SetValue,
   // DeleteValue and ClearValues, which keep the index.
   std::vector<Value> values;
   // Each value's place in `values`, by upper-cased name.
-  std::unordered_map<std::u16string, std::size_t> value_index;
+  std::unordered_map<std::u16string, std::size_t, FoldedHash, FoldedEqual> value_index;
   FILETIME last_write{};
   bool deleted = false;
 };
