@@ -151,14 +151,15 @@ __attribute__((target("avx512f"))) bool OffsetsBelowAvx512(const DWORD* offsets,
 // max(x, y) == x.  Nor does it compress: the lanes kept are moved to the
 // front by a permutation looked up by their mask.
 struct CompressTable {
-  std::uint32_t lanes[256];  // by mask: the kept lanes' numbers, 4 bits each, in order
+  // By mask: the kept lanes' numbers in order, then zeros.
+  alignas(32) std::uint32_t lanes[256][8];
 };
 constexpr CompressTable MakeCompressTable() {
   CompressTable table{};
   for (unsigned mask = 0; mask < 256; ++mask) {
     unsigned kept = 0;
     for (unsigned lane = 0; lane < 8; ++lane) {
-      if (mask & (1u << lane)) table.lanes[mask] |= lane << (4 * kept++);
+      if (mask & (1u << lane)) table.lanes[mask][kept++] = lane;
     }
   }
   return table;
@@ -169,10 +170,7 @@ constexpr CompressTable kCompressTable = MakeCompressTable();
 // (writing all eight lanes); answers the end of those kept.
 __attribute__((target("avx2,popcnt"))) inline std::uint32_t* StoreKeptAvx2(std::uint32_t* out, __m256i values,
                                                                            unsigned mask) {
-  const __m256i lanes =
-      _mm256_and_si256(_mm256_srlv_epi32(_mm256_set1_epi32(static_cast<int>(kCompressTable.lanes[mask])),
-                                         _mm256_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28)),
-                       _mm256_set1_epi32(7));
+  const __m256i lanes = _mm256_load_si256(reinterpret_cast<const __m256i*>(kCompressTable.lanes[mask]));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permutevar8x32_epi32(values, lanes));
   return out + __builtin_popcount(mask);
 }
