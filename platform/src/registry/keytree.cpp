@@ -24,15 +24,6 @@ inline char16_t Upper(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cas
 
 }  // namespace
 
-bool FoldedLess::operator()(std::u16string_view a, std::u16string_view b) const {
-  const std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < common; ++i) {
-    const char16_t x = Upper(a[i]), y = Upper(b[i]);
-    if (x != y) return x < y;
-  }
-  return a.size() < b.size();
-}
-
 std::size_t FoldedHash::operator()(std::u16string_view name) const {
   std::uint64_t hash = 14695981039346656037ull;  // FNV-1a over the folded units
   for (char16_t c : name) hash = (hash ^ Upper(c)) * 1099511628211ull;
@@ -74,7 +65,18 @@ DWORD SplitPath(std::u16string_view path, std::vector<std::u16string>* parts) {
 }
 
 KeyPtr Child(const Key& key, std::u16string_view name) {
-  auto it = key.subkeys.find(name);
+  // Folded on the stack where the name fits a key name's length.
+  char16_t on_stack[kMaxKeyNameLength];
+  std::u16string on_heap;
+  std::u16string_view folded;
+  if (name.size() <= kMaxKeyNameLength) {
+    for (std::size_t i = 0; i < name.size(); ++i) on_stack[i] = Upper(name[i]);
+    folded = std::u16string_view(on_stack, name.size());
+  } else {
+    on_heap = Fold(name);
+    folded = on_heap;
+  }
+  auto it = key.subkeys.find(folded);
   return it == key.subkeys.end() ? nullptr : it->second;
 }
 

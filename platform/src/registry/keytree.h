@@ -27,13 +27,9 @@ struct Value {
 struct Key;
 using KeyPtr = std::shared_ptr<Key>;
 
-// Names compared as their ASCII upper-cased forms, without making those:
-// the order, hash and equality of Fold(a) and Fold(b), for looking up a name
+// Names hashed and compared as their ASCII upper-cased forms, without making
+// those: the hash and equality of Fold(a) and Fold(b), for looking up a name
 // as given among the folded ones kept.
-struct FoldedLess {
-  using is_transparent = void;
-  bool operator()(std::u16string_view a, std::u16string_view b) const;
-};
 struct FoldedHash {
   using is_transparent = void;
   std::size_t operator()(std::u16string_view name) const;
@@ -47,7 +43,7 @@ struct Key {
   std::u16string name;  // as created
   std::weak_ptr<Key> parent;
   // By upper-cased name, which is the order Windows enumerates subkeys in.
-  std::map<std::u16string, KeyPtr, FoldedLess> subkeys;
+  std::map<std::u16string, KeyPtr, std::less<>> subkeys;
   // In the order the values were first set; changed only through SetValue,
   // DeleteValue and ClearValues, which keep the index.
   std::vector<Value> values;
