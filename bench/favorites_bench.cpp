@@ -1,12 +1,14 @@
 // The favourite selector's change check, run on every page refresh, and the
 // editor's import of a favourite file.
 //
-// Measured: CheckFavoriteChanged over 300 favourite features of a user
+// Measured: CheckFavoriteChanged over 100, 300 and 900 favourite features of a user
 // favourite that holds all of them, equal to the current settings (the
 // whole list is walked), over the in-memory registry; beside the plainer
 // path it builds on, one open of the entry's key and one read of each
 // stored value compared with the current one.  Counters: the registry calls
-// of one check and of the peer ("registry_calls", "peer_registry_calls").
+// of one check and of the peer ("registry_calls", "peer_registry_calls"),
+// and the time of a check per feature ("us_per_feature": flat when the
+// check grows linearly with the features).
 //
 // Measured: the import of an export file of 500 settings (the printer check,
 // the reader and the fitting to the constraints) beside the profile reads it
@@ -135,21 +137,23 @@ HANDLE BenchPrinter() {
   return printer;
 }
 
-void BM_CheckFavoriteChanged300(benchmark::State& state) {
-  BenchData data(BenchPrinter());
+void BM_CheckFavoriteChanged(benchmark::State& state) {
+  const int features = static_cast<int>(state.range(0));
+  BenchData data(BenchPrinter(), features);
+  Qvpf::ResetFavoriteFeatures();  // collected again from this description
   Qvpf::CUICmd_Favorite store(&data);
   store.DeleteUserEntry(u"Report", 0);
   store.AddUserEntry(u"Report");
   for (const std::string& feature : data.features) store.SetEntryValue(u"Report", 0, feature, u"On");
-  if (store.GetFavoriteFeatures().size() != static_cast<std::size_t>(kFeatures)) {
-    state.SkipWithError("the favourite feature set is not the 300 features");
+  if (store.GetFavoriteFeatures().size() != static_cast<std::size_t>(features)) {
+    state.SkipWithError("the favourite feature set is not the description's features");
     return;
   }
   const std::u16string entry = store.KeyPath() + u"\\" + store.EntrySubKey(u"Report", 0);
   std::size_t ours_calls = 0;
   std::size_t peer_calls = 0;
   bool changed = true;
-  qvbench::SideBySide(
+  const qvbench::MeanSeconds mean = qvbench::SideBySide(
       state, "direct_reads",
       [&] {
         const std::size_t before = plat::registry::CallCount();
@@ -184,8 +188,9 @@ void BM_CheckFavoriteChanged300(benchmark::State& state) {
   if (changed) state.SkipWithError("the settings should equal the favourite");
   state.counters["registry_calls"] = static_cast<double>(ours_calls);
   state.counters["peer_registry_calls"] = static_cast<double>(peer_calls);
+  state.counters["us_per_feature"] = mean.ours * 1e6 / features;
 }
-BENCHMARK(BM_CheckFavoriteChanged300)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CheckFavoriteChanged)->Arg(100)->Arg(300)->Arg(900)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_ImportFavoriteFile500(benchmark::State& state) {
   constexpr int kSettings = 500;

@@ -10,7 +10,8 @@
 // of the same pixels (time, size).  Text and vector: the vector page with
 // forty lines of text in two TrueType faces (printed in the sample's
 // resident fonts), pages per second and bytes per page, beside the same job
-// of vector pages alone.
+// of vector pages alone.  A job's fixed cost: one empty page, beside the
+// stub plug-in's job and the 3 ms limit.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -119,6 +120,34 @@ void BM_VectorPages(benchmark::State& state) {
   if (failed) state.SkipWithError("a job failed");
 }
 BENCHMARK(BM_VectorPages)->Arg(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A job's fixed cost: start to end with one empty page, beside the same job
+// on the stub plug-in and beside the limit a user waits for ("x_limit", our
+// time over 3 ms).
+constexpr double kJobFixedCostLimitSeconds = 0.003;
+
+void EmptyPage(render::CoreDriverHarness&) {}
+
+void BM_EmptyPageJob(benchmark::State& state) {
+  Qvpf::RenderProcessDetach();
+  Install();
+  Qvpf::RenderProcessAttach(nullptr);
+  bool failed = false;
+  const auto job = [&](render::GetClassObjectFn get_class_object) {
+    render::CoreDriverHarness harness(get_class_object, Spec());
+    const render::JobResult result = harness.Run({EmptyPage});
+    failed |= !result.ok;
+  };
+  const qvbench::MeanSeconds mean = qvbench::SideBySide(
+      state, "stub_plugin", [&] { job(DllGetClassObject); }, [&] { job(render::StubDllGetClassObject); });
+  if (failed) {
+    state.SkipWithError("a job failed");
+    return;
+  }
+  state.counters["limit_ms"] = kJobFixedCostLimitSeconds * 1e3;
+  state.counters["x_limit"] = mean.ours / kJobFixedCostLimitSeconds;
+}
+BENCHMARK(BM_EmptyPageJob)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The vector page with forty lines of text over it.
 void TextAndVectorPage(render::CoreDriverHarness& h) {

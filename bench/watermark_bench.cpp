@@ -4,8 +4,8 @@
 // - 10,000 appends of 2 KB to a StreamBuffer (the PostScript and PCL XL back
 //   ends' output), beside the same appends to a std::string, with the bytes
 //   the buffer copies when it grows and its reallocations: it grows by whole
-//   kilobytes sized to each piece, so many pieces cost copies that grow with
-//   the square of their number;
+//   kilobytes sized to each piece, in place where the heap can (a block that
+//   moves counts as copied and reallocated);
 // - listing a user store of 100 watermarks (names in their stored order),
 //   beside enumerating the store's subkeys and reading each one's "Order";
 // - the painter's PostScript for small text repeated over an A3 page at

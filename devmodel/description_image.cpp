@@ -60,7 +60,7 @@ bool CheckChunk(const std::uint32_t* words, std::uint32_t begin, std::uint32_t c
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define QV_IMAGE_CHECK_AVX512 1
+#define QV_IMAGE_CHECK_AVX512 1  // and AVX2
 // The same, sixteen nodes a step on processors with AVX-512.  The bounds are
 // kept as running maxima and minima and tested once at the chunk's end:
 //   - the 16-bit maxima of the names words: keys and values below the string
@@ -133,7 +133,7 @@ __attribute__((target("avx512f,avx512bw,popcnt"))) bool CheckChunkAvx512(const s
 
 // OffsetsBelow (below), sixteen offsets at a time.
 __attribute__((target("avx512f"))) bool OffsetsBelowAvx512(const DWORD* offsets, std::uint64_t count,
-                                                          std::uint64_t pool_size) {
+                                                           std::uint64_t pool_size) {
   const __m512i limit = _mm512_set1_epi32(static_cast<int>(std::min<std::uint64_t>(pool_size, 0xFFFFFFFFu)));
   __mmask16 outside = 0;
   std::uint64_t i = 1;
@@ -141,31 +141,160 @@ __attribute__((target("avx512f"))) bool OffsetsBelowAvx512(const DWORD* offsets,
     outside = _kor_mask16(outside, _mm512_cmpge_epu32_mask(_mm512_loadu_si512(offsets + i), limit));
   }
   const auto rest = static_cast<__mmask16>((1u << (count - i)) - 1);
-  outside = _kor_mask16(outside, _mm512_mask_cmpge_epu32_mask(rest, _mm512_maskz_loadu_epi32(rest, offsets + i), limit));
+  outside =
+      _kor_mask16(outside, _mm512_mask_cmpge_epu32_mask(rest, _mm512_maskz_loadu_epi32(rest, offsets + i), limit));
   return outside == 0;
+}
+
+// The same, eight nodes a step on processors with AVX2, the bounds kept as
+// CheckChunkAvx512 keeps them.  AVX2 has no unsigned comparisons: x >= y is
+// max(x, y) == x.  Nor does it compress: the lanes kept are moved to the
+// front by a permutation looked up by their mask.
+struct CompressTable {
+  // By mask: the kept lanes' numbers in order, then zeros.
+  alignas(32) std::uint32_t lanes[256][8];
+};
+constexpr CompressTable MakeCompressTable() {
+  CompressTable table{};
+  for (unsigned mask = 0; mask < 256; ++mask) {
+    unsigned kept = 0;
+    for (unsigned lane = 0; lane < 8; ++lane) {
+      if (mask & (1u << lane)) table.lanes[mask][kept++] = lane;
+    }
+  }
+  return table;
+}
+constexpr CompressTable kCompressTable = MakeCompressTable();
+
+// Stores the lanes of `values` whose bit in `mask` is set, in order, at `out`
+// (writing all eight lanes); answers the end of those kept.
+__attribute__((target("avx2,popcnt"))) inline std::uint32_t* StoreKeptAvx2(std::uint32_t* out, __m256i values,
+                                                                           unsigned mask) {
+  const __m256i lanes = _mm256_load_si256(reinterpret_cast<const __m256i*>(kCompressTable.lanes[mask]));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permutevar8x32_epi32(values, lanes));
+  return out + __builtin_popcount(mask);
+}
+
+// One field of eight nodes held in three registers of words: each register
+// permuted by `at` to bring its words of the field to their lanes, the lanes
+// of `kFrom1Or2` taken from the second or third, those of `kFrom2` from the
+// third.
+template <int kFrom1Or2, int kFrom2>
+__attribute__((target("avx2"))) inline __m256i FieldAvx2(__m256i r0, __m256i r1, __m256i r2, __m256i at) {
+  const __m256i first =
+      _mm256_blend_epi32(_mm256_permutevar8x32_epi32(r0, at), _mm256_permutevar8x32_epi32(r1, at), kFrom1Or2);
+  return _mm256_blend_epi32(first, _mm256_permutevar8x32_epi32(r2, at), kFrom2);
+}
+
+__attribute__((target("avx2,popcnt"))) bool CheckChunkAvx2(const std::uint32_t* words, std::uint32_t begin,
+                                                           std::uint32_t count, std::uint32_t node_count,
+                                                           std::uint32_t string_count, ChunkOut& out) {
+  // Eight nodes are three registers of words.  Field f of node j is word 3j
+  // + f: each register is permuted to bring its words of the field to their
+  // lanes, and the three are blended.
+  const __m256i names_at = _mm256_setr_epi32(0, 3, 6, 1, 4, 7, 2, 5);     // registers 0 0 0 1 1 1 2 2
+  const __m256i hashes_at = _mm256_setr_epi32(1, 4, 7, 2, 5, 0, 3, 6);    // registers 0 0 0 1 1 2 2 2
+  const __m256i children_at = _mm256_setr_epi32(2, 5, 0, 3, 6, 1, 4, 7);  // registers 0 0 1 1 1 2 2 2
+  const __m256i low = _mm256_set1_epi32(0xFFFF);
+  const __m256i one = _mm256_set1_epi32(1);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i step = _mm256_set1_epi32(8);
+  __m256i index =
+      _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(begin)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  __m256i names_max = zero;
+  __m256i names_min = _mm256_set1_epi32(-1);
+  __m256i children_max = zero;
+  __m256i wrong = zero;
+  std::uint32_t* __restrict ends_out = out.ends + out.end_count;
+  std::uint32_t* __restrict terminators_out = out.terminators + out.terminator_count;
+  std::uint32_t done = 0;
+  for (; done + 8 <= count; done += 8) {
+    const auto* p = reinterpret_cast<const __m256i*>(words + 3 * std::size_t{begin + done});
+    const __m256i r0 = _mm256_loadu_si256(p);
+    const __m256i r1 = _mm256_loadu_si256(p + 1);
+    const __m256i r2 = _mm256_loadu_si256(p + 2);
+    const __m256i names = FieldAvx2<0xF8, 0xC0>(r0, r1, r2, names_at);
+    const __m256i hashes = FieldAvx2<0xF8, 0xE0>(r0, r1, r2, hashes_at);
+    const __m256i children = FieldAvx2<0xFC, 0xE0>(r0, r1, r2, children_at);
+    const __m256i terminator = _mm256_cmpeq_epi32(_mm256_and_si256(names, low), zero);
+    wrong =
+        _mm256_or_si256(wrong, _mm256_and_si256(terminator, _mm256_or_si256(_mm256_or_si256(names, hashes), children)));
+    names_max = _mm256_max_epu16(names_max, names);
+    names_min = _mm256_min_epu32(names_min, _mm256_sub_epi32(names, one));
+    children_max = _mm256_max_epu32(children_max, children);
+    const __m256i before = _mm256_sub_epi32(children, one);
+    wrong = _mm256_or_si256(wrong, _mm256_xor_si256(_mm256_min_epu32(before, index), index));
+    const auto block = static_cast<unsigned>(_mm256_movemask_ps(
+        _mm256_castsi256_ps(_mm256_xor_si256(_mm256_cmpeq_epi32(children, zero), _mm256_set1_epi32(-1)))));
+    ends_out = StoreKeptAvx2(ends_out, before, block);
+    terminators_out = StoreKeptAvx2(terminators_out, index,
+                                    static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(terminator))));
+    index = _mm256_add_epi32(index, step);
+  }
+  out.end_count = static_cast<std::uint32_t>(ends_out - out.ends);
+  out.terminator_count = static_cast<std::uint32_t>(terminators_out - out.terminators);
+  // Keys and values below the string count (at least 1): max(x, count - 1)
+  // is count - 1.
+  const __m256i last_string = _mm256_set1_epi16(static_cast<short>(string_count - 1));
+  const __m256i strings_inside = _mm256_cmpeq_epi16(_mm256_max_epu16(names_max, last_string), last_string);
+  // Every value at least 1: names - 1 at least 0x10000.
+  const __m256i values = _mm256_set1_epi32(0x10000);
+  const __m256i values_inside = _mm256_cmpeq_epi32(_mm256_max_epu32(names_min, values), names_min);
+  // First children below the node count.
+  const __m256i nodes = _mm256_set1_epi32(static_cast<int>(node_count));
+  const __m256i children_outside = _mm256_cmpeq_epi32(_mm256_max_epu32(children_max, nodes), children_max);
+  const bool bad = !_mm256_testz_si256(wrong, wrong) || _mm256_movemask_epi8(strings_inside) != -1 ||
+                   _mm256_movemask_epi8(values_inside) != -1 || !_mm256_testz_si256(children_outside, children_outside);
+  return !bad && CheckChunk(words, begin + done, count - done, node_count, string_count, out);
+}
+
+// OffsetsBelow (below), eight offsets at a time.
+__attribute__((target("avx2"))) bool OffsetsBelowAvx2(const DWORD* offsets, std::uint64_t count,
+                                                      std::uint64_t pool_size) {
+  const __m256i limit = _mm256_set1_epi32(static_cast<int>(std::min<std::uint64_t>(pool_size, 0xFFFFFFFFu)));
+  __m256i outside = _mm256_setzero_si256();
+  std::uint64_t i = 1;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + i));
+    outside = _mm256_or_si256(outside, _mm256_cmpeq_epi32(_mm256_max_epu32(v, limit), v));
+  }
+  DWORD rest = 0;
+  for (; i < count; ++i) rest |= offsets[i] >= pool_size;
+  return _mm256_testz_si256(outside, outside) && rest == 0;
 }
 #endif
 
-bool HasVectorCheck() {
+// The widest node check this processor has.
+enum class VectorWidth { kNone, kAvx2, kAvx512 };
+
+VectorWidth WidestVectors() {
 #ifdef QV_IMAGE_CHECK_AVX512
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("popcnt");
-#else
-  return false;
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("popcnt"))
+    return VectorWidth::kAvx512;
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) return VectorWidth::kAvx2;
 #endif
+  return VectorWidth::kNone;
 }
 
 std::atomic<bool> g_vector_check{true};
 plat::ResetRegistration g_reset_vector_check("Qvpf.DescriptionImageVectorCheck", plat::ResetRank::kCaches,
                                              [] { g_vector_check.store(true); });
 
-bool VectorCheckOn() {
-  static const bool has_vectors = HasVectorCheck();
-  return has_vectors && g_vector_check.load(std::memory_order_relaxed);
+VectorWidth CurrentVectors() {
+  static const VectorWidth widest = WidestVectors();
+  return g_vector_check.load(std::memory_order_relaxed) ? widest : VectorWidth::kNone;
 }
 
 ChunkStep CurrentChunkStep() {
 #ifdef QV_IMAGE_CHECK_AVX512
-  if (VectorCheckOn()) return &CheckChunkAvx512;
+  switch (CurrentVectors()) {
+    case VectorWidth::kAvx512:
+      return &CheckChunkAvx512;
+    case VectorWidth::kAvx2:
+      return &CheckChunkAvx2;
+    case VectorWidth::kNone:
+      break;
+  }
 #endif
   return &CheckChunk;
 }
@@ -223,7 +352,14 @@ bool IsTreeOfRuns(const DescriptionNode* nodes, std::uint32_t node_count, std::u
 // Whether every string offset of `offsets`[1, count) lies below `pool_size`.
 bool OffsetsBelow(const DWORD* offsets, std::uint64_t count, std::uint64_t pool_size) {
 #ifdef QV_IMAGE_CHECK_AVX512
-  if (VectorCheckOn()) return OffsetsBelowAvx512(offsets, count, pool_size);
+  switch (CurrentVectors()) {
+    case VectorWidth::kAvx512:
+      return OffsetsBelowAvx512(offsets, count, pool_size);
+    case VectorWidth::kAvx2:
+      return OffsetsBelowAvx2(offsets, count, pool_size);
+    case VectorWidth::kNone:
+      break;
+  }
 #endif
   DWORD outside = 0;
   for (std::uint64_t i = 1; i < count; ++i) outside |= offsets[i] >= pool_size;

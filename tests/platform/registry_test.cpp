@@ -261,6 +261,16 @@ TEST_F(Registry, EnumerationOrderAndEnd) {
   EXPECT_EQ(RegDeleteValueW(writable, u"Zeta"), ERROR_FILE_NOT_FOUND);
   RegCloseKey(writable);
   EXPECT_EQ(reg::ValueNames(kBase), (std::vector<std::u16string>{u"alpha", u"Mid"}));
+  // The values that moved up are still found by name, in any case, each with
+  // its own data; setting one again keeps its place and its name as first
+  // set, and a deleted name set again comes last.
+  ASSERT_TRUE(reg::SetDword(kBase, u"mid", 3));
+  EXPECT_EQ(reg::GetValue(kBase, u"ALPHA")->AsDword(), 2u);
+  EXPECT_EQ(reg::GetValue(kBase, u"MID")->AsDword(), 3u);
+  ASSERT_TRUE(reg::SetDword(kBase, u"zeta", 4));
+  EXPECT_EQ(reg::ValueNames(kBase), (std::vector<std::u16string>{u"alpha", u"Mid", u"zeta"}));
+  EXPECT_EQ(reg::GetValue(kBase, u"Zeta")->AsDword(), 4u);
+  EXPECT_EQ(reg::GetValue(kBase, u"Mid")->AsDword(), 3u);
 }
 
 TEST_F(Registry, EnumerationShortBuffers) {

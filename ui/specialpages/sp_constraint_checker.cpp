@@ -462,7 +462,7 @@ CSPConstraintChecker::CSPConstraintChecker(IDataMgr& data) : data_(data) {
 }
 
 void CSPConstraintChecker::ResetFlags() {
-  for (const std::string& flag : FlagNames()) data_.SetCurrentOption(flag, kFalse);
+  for (const std::string& flag : FlagNames()) WriteFlag(flag, kFalse);
 }
 
 void CSPConstraintChecker::CheckElement(const CSPElement* element) {
@@ -548,11 +548,15 @@ void CSPConstraintChecker::CheckElement(const CSPElement* element) {
 }
 
 void CSPConstraintChecker::CheckAll() {
+  remember_reads_ = true;
+  reads_.clear();
   ResetFlags();
   CSP_ListViewDisplayInfo* info = GetSPDisplayInfo(GetSPDisplayInfoMap(), 0);
   for (const auto& element : info->Elements()) CheckElement(element.get());
   Check7645();
-  if (!info->Elements().empty()) data_.SetCurrentOption("SP_CNST_7031", kTrue);
+  if (!info->Elements().empty()) WriteFlag("SP_CNST_7031", kTrue);
+  remember_reads_ = false;
+  reads_.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -568,16 +572,34 @@ bool CSPConstraintChecker::IsListed(const std::string& macro, const std::string&
   return it != allowed_.end() && std::find(it->second.begin(), it->second.end(), value) != it->second.end();
 }
 
+bool CSPConstraintChecker::ReadFlag(const std::string& flag, std::string& value) {
+  if (!remember_reads_) return data_.GetCurrentOption(flag, value) == S_OK;
+  auto it = reads_.find(flag);
+  if (it == reads_.end()) {
+    FlagRead read;
+    read.read = data_.GetCurrentOption(flag, read.value) == S_OK;
+    it = reads_.emplace(flag, std::move(read)).first;
+  }
+  value = it->second.value;
+  return it->second.read;
+}
+
+void CSPConstraintChecker::WriteFlag(const std::string& flag, const std::string& value) {
+  reads_.erase(flag);
+  data_.SetCurrentOption(flag, value);
+}
+
 bool CSPConstraintChecker::IsFalse(const std::string& flag) {
   std::string value;
-  if (data_.GetCurrentOption(flag, value) != S_OK) return false;
+  if (!ReadFlag(flag, value)) return false;
   return value == kFalse;
 }
 
-void CSPConstraintChecker::Raise(const std::string& flag) { data_.SetCurrentOption(flag, kTrue); }
+void CSPConstraintChecker::Raise(const std::string& flag) { WriteFlag(flag, kTrue); }
 
 void CSPConstraintChecker::RaiseSolved(const std::string& flag) {
   data_.SolveOptionChange(flag, kTrue, data_.GetConstraintHandler());
+  reads_.clear();
 }
 
 void CSPConstraintChecker::RaiseAll(const std::vector<const char*>& flags) {
@@ -671,7 +693,7 @@ void CSPConstraintChecker::CheckCustomSizeRange(const CSPElement& element, const
   if (hit(range.length_operator, range.length_limit, length) && hit(range.width_operator, range.width_limit, width)) {
     RaiseSolved(flag);
   } else {
-    data_.SetCurrentOption(flag, kFalse);
+    WriteFlag(flag, kFalse);
   }
 }
 
@@ -720,57 +742,57 @@ void CSPConstraintChecker::RaiseIfPaperSizeInNeitherListOrCustom(const CSPElemen
 
 void CSPConstraintChecker::CheckInsertPaperSize(const CSPElement* e, const std::string& flag,
                                                 const std::string& macro) {
-  if (e && IsFalse(flag) && IsInsert(*e)) RaiseIfPaperSizeNotAllowed(*e, flag, macro);
+  if (e && IsInsert(*e) && IsFalse(flag)) RaiseIfPaperSizeNotAllowed(*e, flag, macro);
 }
 
 void CSPConstraintChecker::CheckInsertPaperSizeOrCustom(const CSPElement* e, const std::string& flag,
                                                         const std::string& fixed, const std::string& custom) {
-  if (e && IsFalse(flag) && IsInsert(*e)) RaiseIfPaperSizeNotAllowedOrCustom(*e, flag, fixed, custom);
+  if (e && IsInsert(*e) && IsFalse(flag)) RaiseIfPaperSizeNotAllowedOrCustom(*e, flag, fixed, custom);
 }
 
 void CSPConstraintChecker::CheckInsertPaperSizeTwoLists(const CSPElement* e, const std::string& flag,
                                                         const std::string& long_edge, const std::string& short_edge,
                                                         const std::string& custom) {
-  if (e && IsFalse(flag) && IsInsert(*e))
+  if (e && IsInsert(*e) && IsFalse(flag))
     RaiseIfPaperSizeInNeitherListOrCustom(*e, flag, long_edge, short_edge, custom);
 }
 
 void CSPConstraintChecker::CheckInsertPaperType(const CSPElement* e, const std::string& flag,
                                                 const std::string& macro) {
-  if (e && IsFalse(flag) && IsInsert(*e)) RaiseIfPaperTypeNotAllowed(*e, flag, macro);
+  if (e && IsInsert(*e) && IsFalse(flag)) RaiseIfPaperTypeNotAllowed(*e, flag, macro);
 }
 
 void CSPConstraintChecker::CheckExceptionPaperSize(const CSPElement* e, const std::string& flag,
                                                    const std::string& macro) {
-  if (e && IsFalse(flag) && IsException(*e)) RaiseIfPaperSizeNotAllowed(*e, flag, macro);
+  if (e && IsException(*e) && IsFalse(flag)) RaiseIfPaperSizeNotAllowed(*e, flag, macro);
 }
 
 void CSPConstraintChecker::CheckExceptionPaperSizeOrCustom(const CSPElement* e, const std::string& flag,
                                                            const std::string& fixed, const std::string& custom) {
-  if (e && IsFalse(flag) && IsException(*e)) RaiseIfPaperSizeNotAllowedOrCustom(*e, flag, fixed, custom);
+  if (e && IsException(*e) && IsFalse(flag)) RaiseIfPaperSizeNotAllowedOrCustom(*e, flag, fixed, custom);
 }
 
 void CSPConstraintChecker::CheckExceptionPaperSizeTwoLists(const CSPElement* e, const std::string& flag,
                                                            const std::string& long_edge, const std::string& short_edge,
                                                            const std::string& custom) {
-  if (e && IsFalse(flag) && IsException(*e)) {
+  if (e && IsException(*e) && IsFalse(flag)) {
     RaiseIfPaperSizeInNeitherListOrCustom(*e, flag, long_edge, short_edge, custom);
   }
 }
 
 void CSPConstraintChecker::CheckExceptionPaperType(const CSPElement* e, const std::string& flag,
                                                    const std::string& macro) {
-  if (e && IsFalse(flag) && IsException(*e)) RaiseIfPaperTypeNotAllowed(*e, flag, macro);
+  if (e && IsException(*e) && IsFalse(flag)) RaiseIfPaperTypeNotAllowed(*e, flag, macro);
 }
 
 void CSPConstraintChecker::CheckBlankCoverPaperSize(const CSPElement* e, const std::string& flag,
                                                     const std::string& macro) {
-  if (e && IsFalse(flag) && IsBlankCover(*e) && !FromInserter(*e)) RaiseIfPaperSizeNotAllowed(*e, flag, macro);
+  if (e && IsBlankCover(*e) && !FromInserter(*e) && IsFalse(flag)) RaiseIfPaperSizeNotAllowed(*e, flag, macro);
 }
 
 void CSPConstraintChecker::CheckBlankCoverPaperSizeOrCustom(const CSPElement* e, const std::string& flag,
                                                             const std::string& fixed, const std::string& custom) {
-  if (e && IsFalse(flag) && IsBlankCover(*e) && !FromInserter(*e)) {
+  if (e && IsBlankCover(*e) && !FromInserter(*e) && IsFalse(flag)) {
     RaiseIfPaperSizeNotAllowedOrCustom(*e, flag, fixed, custom);
   }
 }
@@ -778,28 +800,28 @@ void CSPConstraintChecker::CheckBlankCoverPaperSizeOrCustom(const CSPElement* e,
 void CSPConstraintChecker::CheckCoverPaperSizeTwoLists(const CSPElement* e, const std::string& flag,
                                                        const std::string& long_edge, const std::string& short_edge,
                                                        const std::string& custom) {
-  if (e && IsFalse(flag) && IsCover(*e)) RaiseIfPaperSizeInNeitherListOrCustom(*e, flag, long_edge, short_edge, custom);
+  if (e && IsCover(*e) && IsFalse(flag)) RaiseIfPaperSizeInNeitherListOrCustom(*e, flag, long_edge, short_edge, custom);
 }
 
 void CSPConstraintChecker::CheckBlankCoverFoldPaperSize(const CSPElement* e, const std::string& flag,
                                                         const std::string& macro) {
-  if (e && IsFalse(flag) && IsBlankCover(*e)) RaiseIfPaperSizeNotAllowed(*e, flag, macro);
+  if (e && IsBlankCover(*e) && IsFalse(flag)) RaiseIfPaperSizeNotAllowed(*e, flag, macro);
 }
 
 void CSPConstraintChecker::CheckCoverPaperType(const CSPElement* e, const std::string& flag, const std::string& macro) {
-  if (e && IsFalse(flag) && IsCover(*e)) RaiseIfPaperTypeNotAllowed(*e, flag, macro);
+  if (e && IsCover(*e) && IsFalse(flag)) RaiseIfPaperTypeNotAllowed(*e, flag, macro);
 }
 
 // ---------------------------------------------------------------------------
 // Rules with their own flags
 
 void CSPConstraintChecker::CheckCoverPunchPaperType(const CSPElement* e) {
-  if (e && IsFalse("SP_CNST_6624") && IsCover(*e) && !FromInserter(*e))
+  if (e && IsCover(*e) && !FromInserter(*e) && IsFalse("SP_CNST_6624"))
     RaiseIfPaperTypeNotAllowed(*e, "SP_CNST_6624", kPunchType);
 }
 
 void CSPConstraintChecker::CheckInsertPunchPaperType(const CSPElement* e) {
-  if (e && IsFalse("SP_CNST_6644") && IsInsert(*e) && !FromInserter(*e))
+  if (e && IsInsert(*e) && !FromInserter(*e) && IsFalse("SP_CNST_6644"))
     RaiseIfPaperTypeNotAllowed(*e, "SP_CNST_6644", kPunchType);
 }
 
@@ -821,28 +843,28 @@ void CSPConstraintChecker::CheckCoverStaplePaperType(const CSPElement* e) {
 
 void CSPConstraintChecker::Mirror(const std::string& flag, const std::string& mirror) {
   std::string value;
-  if (data_.GetCurrentOption(flag, value) != S_OK) value.clear();
-  data_.SetCurrentOption(mirror, value);
+  if (!ReadFlag(flag, value)) value.clear();
+  WriteFlag(mirror, value);
 }
 
 void CSPConstraintChecker::CheckBlankCoverPunchPaperSize(const CSPElement* e, const std::string& flag,
                                                          const std::string& macro, const std::string& mirror) {
   if (!e) return;
-  if (IsFalse(flag) && IsBlankCover(*e) && !FromInserter(*e)) RaiseIfPaperSizeNotAllowed(*e, flag, macro);
+  if (IsBlankCover(*e) && !FromInserter(*e) && IsFalse(flag)) RaiseIfPaperSizeNotAllowed(*e, flag, macro);
   // The mirror follows its flag for every element.
   Mirror(flag, mirror);
 }
 
 void CSPConstraintChecker::CheckInsertPunchPaperSize(const CSPElement* e, const std::string& flag,
                                                      const std::string& macro, const std::string& mirror) {
-  if (!e || !IsFalse(flag) || !IsInsert(*e) || FromInserter(*e)) return;
+  if (!e || !IsInsert(*e) || !IsFalse(flag) || FromInserter(*e)) return;
   RaiseIfPaperSizeNotAllowed(*e, flag, macro);
   Mirror(flag, mirror);
 }
 
 void CSPConstraintChecker::CheckExceptionPunchPaperSize(const CSPElement* e, const std::string& flag,
                                                         const std::string& macro, const std::string& mirror) {
-  if (!e || !IsFalse(flag) || !IsException(*e)) return;
+  if (!e || !IsException(*e) || !IsFalse(flag)) return;
   RaiseIfPaperSizeNotAllowed(*e, flag, macro);
   Mirror(flag, mirror);
 }
@@ -907,31 +929,31 @@ void CSPConstraintChecker::Check6726(const CSPElement* e) {
 }
 
 void CSPConstraintChecker::MarkCoverPages(const CSPElement* e) {
-  if (e && IsFalse("SP_CNST_6551") && IsCover(*e))
+  if (e && IsCover(*e) && IsFalse("SP_CNST_6551"))
     RaiseAll({"SP_CNST_6551", "SP_CNST_6548", "SP_CNST_6553", "SP_CNST_7017"});
 }
 
 void CSPConstraintChecker::MarkInsertPages(const CSPElement* e) {
-  if (e && IsFalse("SP_CNST_6558") && IsInsert(*e)) {
+  if (e && IsInsert(*e) && IsFalse("SP_CNST_6558")) {
     RaiseAll({"SP_CNST_6558", "SP_CNST_6566", "SP_CNST_6569", "SP_CNST_6574", "SP_CNST_6577", "SP_CNST_6580",
               "SP_CNST_6972"});
   }
 }
 
 void CSPConstraintChecker::MarkExceptionPages(const CSPElement* e) {
-  if (e && IsFalse("SP_CNST_6589") && IsException(*e)) {
+  if (e && IsException(*e) && IsFalse("SP_CNST_6589")) {
     RaiseAll({"SP_CNST_6589", "SP_CNST_6586", "SP_CNST_6595", "SP_CNST_6598", "SP_CNST_6601", "SP_CNST_6604",
               "SP_CNST_7019"});
   }
 }
 
 void CSPConstraintChecker::CheckCoverOptionsNotBoth(const CSPElement* e) {
-  if (e && IsFalse("SP_CNST_6614") && IsCover(*e) && e->GetCoverOption() != "Both")
+  if (e && IsCover(*e) && IsFalse("SP_CNST_6614") && e->GetCoverOption() != "Both")
     RaiseAll({"SP_CNST_6614", "SP_CNST_6615", "SP_CNST_6616"});
 }
 
 void CSPConstraintChecker::CheckTray8InserterUse(const CSPElement* e) {
-  if (e && IsFalse("SP_CNST_6868") && (IsCover(*e) || IsInsert(*e)) && FromInserter(*e) &&
+  if (e && (IsCover(*e) || IsInsert(*e)) && FromInserter(*e) && IsFalse("SP_CNST_6868") &&
       data_.GetConstraintKind("SPTray8Inserter") != kConstraintHide) {
     Raise("SP_CNST_6868");
   }
@@ -978,35 +1000,35 @@ void CSPConstraintChecker::TypeOrZFold(const CSPElement& e, const std::string& f
 
 void CSPConstraintChecker::CheckCoverTypeZFoldOutput(const CSPElement* e, const std::string& flag,
                                                      const std::string& macro) {
-  if (e && IsFalse(flag) && IsCover(*e)) TypeOrZFold(*e, flag, macro);
+  if (e && IsCover(*e) && IsFalse(flag)) TypeOrZFold(*e, flag, macro);
 }
 
 void CSPConstraintChecker::CheckExceptionTypeZFoldOutput(const CSPElement* e, const std::string& flag,
                                                          const std::string& macro) {
-  if (e && IsFalse(flag) && IsException(*e)) TypeOrZFold(*e, flag, macro);
+  if (e && IsException(*e) && IsFalse(flag)) TypeOrZFold(*e, flag, macro);
 }
 
 void CSPConstraintChecker::CheckInsertTypeZFoldOutput(const CSPElement* e, const std::string& flag,
                                                       const std::string& macro) {
-  if (e && IsFalse(flag) && IsInsert(*e)) TypeOrZFold(*e, flag, macro);
+  if (e && IsInsert(*e) && IsFalse(flag)) TypeOrZFold(*e, flag, macro);
 }
 
 void CSPConstraintChecker::CheckPrintedCoverTypeListed(const CSPElement* e, const std::string& flag,
                                                        const std::string& macro) {
-  if (e && IsFalse(flag) && IsCover(*e) && e->GetCoverPrintingOption() != "Blank" &&
+  if (e && IsCover(*e) && IsFalse(flag) && e->GetCoverPrintingOption() != "Blank" &&
       IsListed(macro, e->GetPaperType())) {
     Raise(flag);
   }
 }
 
 void CSPConstraintChecker::Check7915(const CSPElement* e) {
-  if (!e || !IsFalse("SP_CNST_7915") || !IsCover(*e)) return;
+  if (!e || !IsCover(*e) || !IsFalse("SP_CNST_7915")) return;
   const std::string printing = e->GetCoverPrintingOption();
   if (printing == "Front" || printing == "Back") Raise("SP_CNST_7915");
 }
 
 void CSPConstraintChecker::CheckSC16251(const CSPElement* e) {
-  if (e && IsFalse("SP_CNST_SC16251") && e->GetKind() == kSPBackCover && e->GetCoverPrintingOption() != "Blank")
+  if (e && e->GetKind() == kSPBackCover && e->GetCoverPrintingOption() != "Blank" && IsFalse("SP_CNST_SC16251"))
     Raise("SP_CNST_SC16251");
 }
 
@@ -1039,12 +1061,12 @@ void CSPConstraintChecker::CheckDuplexTypeListed(const CSPElement* e, const std:
 }
 
 void CSPConstraintChecker::Check8904(const CSPElement* e) {
-  if (e && IsFalse("SP_CNST_8904") && IsCover(*e) && !FromInserter(*e))
+  if (e && IsCover(*e) && !FromInserter(*e) && IsFalse("SP_CNST_8904"))
     RaiseIfPaperTypeNotAllowed(*e, "SP_CNST_8904", kCoilPunchType);
 }
 
 void CSPConstraintChecker::Check8905(const CSPElement* e) {
-  if (e && IsFalse("SP_CNST_8905") && IsInsert(*e) && !FromInserter(*e))
+  if (e && IsInsert(*e) && !FromInserter(*e) && IsFalse("SP_CNST_8905"))
     RaiseIfPaperTypeNotAllowed(*e, "SP_CNST_8905", kCoilPunchType);
 }
 
@@ -1069,7 +1091,7 @@ void CSPConstraintChecker::Check9040(const CSPElement* e) {
 }
 
 void CSPConstraintChecker::Check7645() {
-  data_.SetCurrentOption("SP_CNST_7645", kFalse);
+  WriteFlag("SP_CNST_7645", kFalse);
   for (const auto& element : GetSPDisplayInfo(GetSPDisplayInfoMap(), 0)->Elements()) {
     if (!element || IsException(*element)) continue;
     if (FromInserter(*element)) {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Qvpf {
@@ -196,9 +197,23 @@ class CSPConstraintChecker {
   void Mirror(const std::string& flag, const std::string& mirror);
   void TypeOrZFold(const CSPElement& element, const std::string& flag, const std::string& macro);
   void RaiseAll(const std::vector<const char*>& flags);
+  // Every flag read and plain write goes through these.  While CheckAll runs
+  // the flags change only through the checker's own writes, so a read is
+  // remembered until the flag is written, and every read is forgotten after
+  // a solved write (the constraint handler may change any setting).
+  // ReadFlag: true when the flag can be read.
+  bool ReadFlag(const std::string& flag, std::string& value);
+  void WriteFlag(const std::string& flag, const std::string& value);
+
+  struct FlagRead {
+    bool read;
+    std::string value;
+  };
 
   IDataMgr& data_;
   AllowedValuesMap allowed_;
+  bool remember_reads_ = false;  // inside CheckAll
+  std::unordered_map<std::string, FlagRead> reads_;
 };
 
 }  // namespace Qvpf

@@ -29,14 +29,16 @@ bool AppendStreamBuffer(StreamBuffer** buffer, const void* bytes, uint32_t lengt
   if (capacity - used <= length) {
     const uint64_t grown = capacity + (uint64_t(length) / 1024 + 1) * 1024;
     if (grown + kStreamBufferHeaderSize > std::numeric_limits<uint32_t>::max()) return false;
-    void* block = std::calloc(1, std::size_t(grown) + kStreamBufferHeaderSize);
+    // realloc lets a large block grow in place (or move its pages) rather
+    // than copy the whole content at every step; the added bytes are zeroed,
+    // those up to the old block's end already are.
+    const std::size_t old_size = std::size_t(capacity) + kStreamBufferHeaderSize;
+    const std::size_t new_size = std::size_t(grown) + kStreamBufferHeaderSize;
+    void* block = std::realloc(current, new_size);
     if (!block) return false;
-    auto* larger = static_cast<StreamBuffer*>(block);
-    larger->used = current->used;
-    larger->capacity = static_cast<uint32_t>(grown);
-    std::memcpy(StreamBufferData(larger), StreamBufferData(current), current->used);
-    std::free(current);
-    *buffer = current = larger;
+    std::memset(static_cast<char*>(block) + old_size, 0, new_size - old_size);
+    *buffer = current = static_cast<StreamBuffer*>(block);
+    current->capacity = static_cast<uint32_t>(grown);
   }
   char* data = StreamBufferData(current);
   std::memcpy(data + current->used, bytes, length);

@@ -5,7 +5,7 @@
 // capacity + 4 content bytes.  The content is always followed by a NUL byte
 // (used < capacity), and the bytes past it are zero, so the whole allocation
 // can travel as a block.  Holders keep a pointer to it; the operations take
-// the pointer's address because growing replaces the allocation.
+// the pointer's address because growing may move the allocation.
 #pragma once
 
 #include <cstdint>

@@ -645,10 +645,14 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
   auto sep = text.find_last_of(u"\\/");
   std::u16string folder = sep == std::u16string::npos ? u"." : text.substr(0, sep + 1);
   std::u16string leaf = sep == std::u16string::npos ? text : text.substr(sep + 1);
-  std::string dir = MapPath(std::u16string_view(folder));
+  // The folder is mapped only where it is used: a name without wildcards is
+  // looked up by its whole path.
+  const bool folder_maps = MapsToPosix(ToUtf8(folder));
+  std::string dir;
   auto find = std::make_shared<FindObject>();
   bool wild = leaf.find_first_of(u"*?") != std::u16string::npos;
-  if (!dir.empty() && !leaf.empty()) {
+  if (folder_maps && !leaf.empty()) {
+    if (wild) dir = MapPath(std::u16string_view(folder));
     if (!wild) {
       std::string path = MapPath(std::u16string_view(text));
       struct stat st;
@@ -672,6 +676,7 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
     }
   }
   if (find->entries.empty()) {
+    if (folder_maps && dir.empty()) dir = MapPath(std::u16string_view(folder));
     struct stat st;
     Fail(!dir.empty() && ::stat(dir.c_str(), &st) == 0 ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
     return INVALID_HANDLE_VALUE;

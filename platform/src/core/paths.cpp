@@ -113,7 +113,14 @@ std::vector<std::string> SplitComponents(std::string_view rest) {
   return folded;
 }
 
+// The parts joined to `base`, each matched as AppendComponent does.  When the
+// whole path exists as written, so does every component: one lstat answers
+// for all of them.
 std::string Join(std::string base, const std::vector<std::string>& parts) {
+  if (parts.empty()) return base;
+  std::string whole = base;
+  for (auto& p : parts) whole = whole == "/" ? "/" + p : whole + "/" + p;
+  if (Exists(whole)) return whole;
   for (auto& p : parts) AppendComponent(base, p);
   return base;
 }
@@ -150,10 +157,32 @@ std::u16string WindowsFolder() {
 
 std::u16string SystemFolder() { return WindowsFolder() + u"\\System32"; }
 
-std::string MapPath(std::string_view path) {
+namespace {
+
+// The path without a leading "\\?\" (or "//?/").
+std::string_view WithoutLongPrefix(std::string_view path) {
   if (path.substr(0, 4) == "\\\\?\\" || path.substr(0, 4) == "//?/") path.remove_prefix(4);
+  return path;
+}
+
+bool NamesDrive(std::string_view path) {
+  return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
+}
+
+}  // namespace
+
+bool MapsToPosix(std::string_view path) {
+  path = WithoutLongPrefix(path);
+  if (path.empty()) return false;
+  if (!NamesDrive(path)) return true;
+  const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+  return drive == 'C' || drive == 'Z';
+}
+
+std::string MapPath(std::string_view path) {
+  path = WithoutLongPrefix(path);
   if (path.empty()) return {};
-  if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
+  if (NamesDrive(path)) {
     char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
     auto parts = SplitComponents(path.substr(2));
     if (drive == 'C') return Join(DriveRoot(), parts);

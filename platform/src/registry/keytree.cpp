@@ -1,6 +1,7 @@
 #include "keytree.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/kernel.h"
@@ -14,6 +15,26 @@ std::u16string Fold(std::u16string_view name) {
   std::u16string out(name);
   for (auto& c : out) c = FoldAscii(c);
   return out;
+}
+
+namespace {
+
+// FoldAscii, inline: the look-ups fold every unit they compare.
+inline char16_t Upper(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c; }
+
+}  // namespace
+
+std::size_t FoldedHash::operator()(std::u16string_view name) const {
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a over the folded units
+  for (char16_t c : name) hash = (hash ^ Upper(c)) * 1099511628211ull;
+  return static_cast<std::size_t>(hash);
+}
+
+bool FoldedEqual::operator()(std::u16string_view a, std::u16string_view b) const {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  return true;
 }
 
 FILETIME Now() { return CurrentFileTime(); }
@@ -44,7 +65,18 @@ DWORD SplitPath(std::u16string_view path, std::vector<std::u16string>* parts) {
 }
 
 KeyPtr Child(const Key& key, std::u16string_view name) {
-  auto it = key.subkeys.find(Fold(name));
+  // Folded on the stack where the name fits a key name's length.
+  char16_t on_stack[kMaxKeyNameLength];
+  std::u16string on_heap;
+  std::u16string_view folded;
+  if (name.size() <= kMaxKeyNameLength) {
+    for (std::size_t i = 0; i < name.size(); ++i) on_stack[i] = Upper(name[i]);
+    folded = std::u16string_view(on_stack, name.size());
+  } else {
+    on_heap = Fold(name);
+    folded = on_heap;
+  }
+  auto it = key.subkeys.find(folded);
   return it == key.subkeys.end() ? nullptr : it->second;
 }
 
@@ -72,7 +104,7 @@ void MarkDeleted(Key& key) {
   key.deleted = true;
   for (auto& [name, child] : key.subkeys) MarkDeleted(*child);
   key.subkeys.clear();
-  key.values.clear();
+  ClearValues(key);
 }
 
 void Remove(const KeyPtr& key) {
@@ -85,15 +117,13 @@ void Remove(const KeyPtr& key) {
 }
 
 Value* FindValue(Key& key, std::u16string_view name) {
-  for (auto& v : key.values)
-    if (EqualsNoCase(v.name, name)) return &v;
-  return nullptr;
+  auto it = key.value_index.find(name);
+  return it == key.value_index.end() ? nullptr : &key.values[it->second];
 }
 
 const Value* FindValue(const Key& key, std::u16string_view name) {
-  for (const auto& v : key.values)
-    if (EqualsNoCase(v.name, name)) return &v;
-  return nullptr;
+  auto it = key.value_index.find(name);
+  return it == key.value_index.end() ? nullptr : &key.values[it->second];
 }
 
 void SetValue(Key& key, std::u16string_view name, DWORD type, std::vector<BYTE> data) {
@@ -101,18 +131,27 @@ void SetValue(Key& key, std::u16string_view name, DWORD type, std::vector<BYTE> 
     v->type = type;
     v->data = std::move(data);
   } else {
+    key.value_index.emplace(Fold(name), key.values.size());
     key.values.push_back(Value{std::u16string(name), type, std::move(data)});
   }
   Touch(key);
 }
 
 bool DeleteValue(Key& key, std::u16string_view name) {
-  auto it =
-      std::find_if(key.values.begin(), key.values.end(), [&](const Value& v) { return EqualsNoCase(v.name, name); });
-  if (it == key.values.end()) return false;
-  key.values.erase(it);
+  auto it = key.value_index.find(name);
+  if (it == key.value_index.end()) return false;
+  const std::size_t place = it->second;
+  key.value_index.erase(it);
+  key.values.erase(key.values.begin() + static_cast<std::ptrdiff_t>(place));
+  // The values after it moved one place up.
+  for (std::size_t i = place; i < key.values.size(); ++i) key.value_index[Fold(key.values[i].name)] = i;
   Touch(key);
   return true;
+}
+
+void ClearValues(Key& key) {
+  key.values.clear();
+  key.value_index.clear();
 }
 
 void Touch(Key& key) {

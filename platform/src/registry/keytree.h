@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/wintypes.h"
@@ -26,13 +27,28 @@ struct Value {
 struct Key;
 using KeyPtr = std::shared_ptr<Key>;
 
+// Names hashed and compared as their ASCII upper-cased forms, without making
+// those: the hash and equality of Fold(a) and Fold(b), for looking up a name
+// as given among the folded ones kept.
+struct FoldedHash {
+  using is_transparent = void;
+  std::size_t operator()(std::u16string_view name) const;
+};
+struct FoldedEqual {
+  using is_transparent = void;
+  bool operator()(std::u16string_view a, std::u16string_view b) const;
+};
+
 struct Key {
   std::u16string name;  // as created
   std::weak_ptr<Key> parent;
   // By upper-cased name, which is the order Windows enumerates subkeys in.
-  std::map<std::u16string, KeyPtr> subkeys;
-  // In the order the values were first set.
+  std::map<std::u16string, KeyPtr, std::less<>> subkeys;
+  // In the order the values were first set; changed only through SetValue,
+  // DeleteValue and ClearValues, which keep the index.
   std::vector<Value> values;
+  // Each value's place in `values`, by upper-cased name.
+  std::unordered_map<std::u16string, std::size_t, FoldedHash, FoldedEqual> value_index;
   FILETIME last_write{};
   bool deleted = false;
 };
@@ -67,6 +83,8 @@ Value* FindValue(Key& key, std::u16string_view name);
 const Value* FindValue(const Key& key, std::u16string_view name);
 void SetValue(Key& key, std::u16string_view name, DWORD type, std::vector<BYTE> data);
 bool DeleteValue(Key& key, std::u16string_view name);
+// Removes every value (without touching the key).
+void ClearValues(Key& key);
 // Sets the key's last-write time to now, and at least one tick past its
 // previous one, so that every change of a key moves its time on (also while
 // the clock stands still).

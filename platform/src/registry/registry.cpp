@@ -285,7 +285,7 @@ LSTATUS DeleteSubtree(const KeyPtr& key, bool keep_key) {
   if (DenialOf(*key) != Denial::kNone) return ERROR_ACCESS_DENIED;
   if (keep_key) {
     if (!key->values.empty()) {
-      key->values.clear();
+      regtree::ClearValues(*key);
       regtree::Touch(*key);
     }
   } else {

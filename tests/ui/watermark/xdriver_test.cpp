@@ -104,6 +104,24 @@ TEST(StreamBuffer, GrowsByWholeKilobytesSizedToThePiece) {
   EXPECT_EQ(buffer->capacity, 4096u);
   FreeStreamBuffer(&buffer);
 
+  // Growing many times keeps every byte past the content zero, up to the
+  // block's end, so the block can travel whole: also where the heap hands
+  // out memory that held other bytes before.
+  {
+    std::vector<std::unique_ptr<char[]>> used;
+    for (std::size_t size = 1024; size <= 160 * 1024; size += 1024) {
+      used.emplace_back(new char[size]);
+      std::memset(used.back().get(), 'z', size);
+    }
+  }
+  ASSERT_TRUE(CreateStreamBuffer(&buffer));
+  for (int i = 0; i < 40; ++i) ASSERT_TRUE(AppendStreamBuffer(&buffer, std::string(2048, 'e').data(), 2048));
+  EXPECT_EQ(buffer->used, 40u * 2048u);
+  EXPECT_EQ(buffer->capacity, 83968u);  // 27 steps of 3 KB
+  const std::string_view past(StreamBufferData(buffer) + buffer->used, buffer->capacity + 4 - buffer->used);
+  EXPECT_EQ(past, std::string(past.size(), '\0'));
+  FreeStreamBuffer(&buffer);
+
   StreamBuffer* none = nullptr;
   EXPECT_FALSE(AppendStreamBuffer(&none, "x", 1));
 }

@@ -1,0 +1,84 @@
+// The host's document sheet as a user waits for it: `qvhost ui sheet` (the
+// sheet opened, its pages shown, OK) and `qvhost ui sheet --apply` (Apply,
+// then OK), each a whole run of the host on the sample printer in a drive
+// folder of its own, beside the limits a user waits for: 60 ms open and OK,
+// 80 ms with Apply ("x_limit", our time over the limit).  The rows time the
+// whole process, its start included.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+
+extern char** environ;
+
+namespace {
+
+// Runs the host with `args`, its output dropped, in the drive folder `root`;
+// false when it cannot start or does not end with 0.
+bool RunHost(const std::string& root, const std::vector<std::string>& args) {
+  std::vector<std::string> env_strings;
+  for (char** e = environ; *e; ++e) {
+    if (std::string(*e).rfind("QV_DRIVE_ROOT=", 0) != 0) env_strings.emplace_back(*e);
+  }
+  env_strings.push_back("QV_DRIVE_ROOT=" + root);
+  std::vector<char*> env;
+  for (auto& text : env_strings) env.push_back(text.data());
+  env.push_back(nullptr);
+  std::vector<std::string> argv_strings{QV_QVHOST};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& text : argv_strings) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return false;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void BM_HostSheet(benchmark::State& state, std::vector<std::string> args, double limit_seconds) {
+  char pattern[] = "/tmp/qvsheetbench-XXXXXX";
+  if (!mkdtemp(pattern)) {
+    state.SkipWithError("no drive folder");
+    return;
+  }
+  const std::string root = pattern;
+  bool ok = RunHost(root, args);  // the sample printer installed once, untimed
+  double seconds = 0;
+  for (auto _ : state) {
+    const double run = qvbench::SecondsOf([&] { ok &= RunHost(root, args); });
+    state.SetIterationTime(run);
+    seconds += run;
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
+  if (!ok) {
+    state.SkipWithError("the host failed");
+    return;
+  }
+  const double mean = state.iterations() ? seconds / static_cast<double>(state.iterations()) : 0;
+  state.counters["limit_ms"] = limit_seconds * 1e3;
+  state.counters["x_limit"] = mean / limit_seconds;
+}
+BENCHMARK_CAPTURE(BM_HostSheet, open_ok, std::vector<std::string>{"ui", "sheet"}, 0.060)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostSheet, apply_ok, std::vector<std::string>{"ui", "sheet", "--apply"}, 0.080)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
