@@ -109,7 +109,7 @@ BENCHMARK(BM_UserStoreList)->UseManualTime()->Unit(benchmark::kMicrosecond);
 // A print context that always writes PostScript, at the devmode's resolution.
 class PostScriptDC : public Qvpf::CDC {
  public:
-  PostScriptDC(HDC dc, DEVMODEW* devmode) : Qvpf::CDC(dc, true, nullptr, devmode) {}
+  PostScriptDC(HDC context, DEVMODEW* mode) : Qvpf::CDC(context, true, nullptr, mode) {}
   Qvpf::IXDriver* CreateDriver() override {
     auto* driver = new Qvpf::CXDriverPS;
     driver->AttachBuffer(target);

@@ -1,6 +1,8 @@
 #include "constraints/final_solutions.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "constraints/cst_handler.h"
@@ -70,28 +72,21 @@ struct Search {
 
   // The current paper size when it is still acceptable gives none; else
   // the default size, else the first acceptable one.
-  bool FindAlternativePaperSize(std::string& keyword) const {
-    keyword.clear();
+  std::optional<std::string> FindAlternativePaperSize() const {
     IDeviceModelMgr* manager = Manager();
     std::string current;
     if (FAILED(manager->GetOptionString("PaperSize", current))) current.clear();
-    if (IsChangeAcceptable("PaperSize", current, true)) return false;
+    if (IsChangeAcceptable("PaperSize", current, true)) return std::nullopt;
     std::vector<std::string> defaults;
     if (FAILED(Model().GetFeatureAttributeValues("PaperSize", "DefaultOption", defaults)) || defaults.empty())
-      return false;
-    if (IsChangeAcceptable("PaperSize", defaults.front(), true)) {
-      keyword = defaults.front();
-      return true;
-    }
+      return std::nullopt;
+    if (IsChangeAcceptable("PaperSize", defaults.front(), true)) return defaults.front();
     std::vector<std::string> sizes;
-    if (FAILED(manager->GetOptionNames("PaperSize", sizes, 0))) return false;
+    if (FAILED(manager->GetOptionNames("PaperSize", sizes, 0))) return std::nullopt;
     for (const std::string& size_option : sizes) {
-      if (IsChangeAcceptable("PaperSize", size_option, true)) {
-        keyword = size_option;
-        return true;
-      }
+      if (IsChangeAcceptable("PaperSize", size_option, true)) return size_option;
     }
-    return false;
+    return std::nullopt;
   }
 
   bool CheckCustomizedSolutions(const std::string& requested, CFinalSolutionsInfo& final) const {
@@ -131,10 +126,9 @@ struct Search {
     }
 
     if (requested == "PaperSize") {
-      std::string replacement;
-      if (FindAlternativePaperSize(replacement)) {
+      if (const std::optional<std::string> replacement = FindAlternativePaperSize()) {
         final.Clear();
-        final.SetSolution("PaperSize", replacement);
+        final.SetSolution("PaperSize", *replacement);
         final.apply_partial = true;
       }
     } else {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -242,9 +244,11 @@ TEST_F(Preservation, OffsetsBeyondSixteenBitsFailTheStore) {
 
 // A FeatureDataCache value: the 8-byte header and the entries.
 std::vector<BYTE> CacheValue(const std::vector<FeatureDataCacheEntry>& entries) {
-  std::vector<BYTE> bytes = {0, 0, 0, 0, 1, 0, 8, 0};
-  const auto* raw = reinterpret_cast<const BYTE*>(entries.data());
-  bytes.insert(bytes.end(), raw, raw + entries.size() * sizeof(FeatureDataCacheEntry));
+  const std::size_t size = entries.size() * sizeof(FeatureDataCacheEntry);
+  std::vector<BYTE> bytes(8 + size);
+  const BYTE header[8] = {0, 0, 0, 0, 1, 0, 8, 0};
+  std::copy(std::begin(header), std::end(header), bytes.begin());
+  if (size) std::memcpy(bytes.data() + 8, entries.data(), size);
   return bytes;
 }
 

@@ -26,8 +26,14 @@ inline std::optional<plat::registry::Value> PrinterValue(const std::u16string& k
 }
 
 inline bool SetPrinterText(const std::u16string& key, const std::u16string& name, const std::u16string& text) {
-  std::vector<BYTE> bytes((text.size() + 1) * 2, 0);
-  std::memcpy(bytes.data(), text.c_str(), text.size() * 2);
+  // UTF-16LE with its terminator.
+  std::vector<BYTE> bytes;
+  bytes.reserve((text.size() + 1) * 2);
+  for (const char16_t unit : text) {
+    bytes.push_back(static_cast<BYTE>(unit & 0xFF));
+    bytes.push_back(static_cast<BYTE>(unit >> 8));
+  }
+  bytes.insert(bytes.end(), 2, 0);
   return plat::spooler::SetPrinterData(kStorePrinterName, key, name, REG_SZ, bytes);
 }
 

@@ -120,7 +120,9 @@ TEST_F(CustomFormTest, SaveUnderABuiltInNameIsRefusedWithTheFocusOnTheName) {
     EXPECT_EQ(Captions(), (std::vector<std::u16string>{u"Locked"}));
     // Checked without leaving the dialog open: the count, then the text.
     EXPECT_EQ(plat::MessageBoxes().size(), 1u);
-    if (!plat::MessageBoxes().empty()) EXPECT_EQ(plat::MessageBoxes()[0].text, u"A4 is locked");
+    if (!plat::MessageBoxes().empty()) {
+      EXPECT_EQ(plat::MessageBoxes()[0].text, u"A4 is locked");
+    }
     EXPECT_EQ(GetFocus(), GetDlgItem(dialog, Qvpf::kFormNameItemId));
     Press(dialog, IDCANCEL);
   });
@@ -156,7 +158,9 @@ TEST_F(CustomFormTest, DeletingTheLastFormResetsTheEntriesAndMovesTheFocusOn) {
       Press(dialog, qvtest::kDeleteButton);
       EXPECT_EQ(Captions(), (std::vector<std::u16string>{u"Delete"}));
       EXPECT_EQ(plat::MessageBoxes().size(), 1u);
-      if (!plat::MessageBoxes().empty()) EXPECT_EQ(plat::MessageBoxes()[0].text, u"Delete Only?");
+      if (!plat::MessageBoxes().empty()) {
+        EXPECT_EQ(plat::MessageBoxes()[0].text, u"Delete Only?");
+      }
       if (answer == IDYES) {
         EXPECT_NE(GetFocus(), button);
         EXPECT_EQ(Text(dialog, Qvpf::kFormNameItemId), u"New Form");
