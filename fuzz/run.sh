@@ -79,7 +79,9 @@ while [ ${#pids[@]} -gt 0 ]; do reap; done
 for target in "${targets[@]}"; do
   log="$build/$target.log"
   runs=$(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}' || true)
-  echo "fuzz: $target: ${runs:-?} runs"
+  # The coverage: the edges ("cov:") of libFuzzer's last status line.
+  edges=$(grep -oE 'cov: [0-9]+' "$log" | tail -n 1 | awk '{print $2}' || true)
+  echo "fuzz: $target: ${runs:-?} runs, ${edges:-?} edges"
 done
 if [ ${#failed[@]} -ne 0 ]; then
   for target in "${failed[@]}"; do
