@@ -179,7 +179,7 @@ void CheckHeader(const std::string& header, int pdl, const std::vector<std::stri
     for (unsigned char c : line)
       if (c < 0x20 || c == 0x7F) Refuse(header, line, "a control byte inside a line");
     std::string_view text(line);
-    if (!line.empty() && std::find(library_texts.begin(), library_texts.end(), line) != library_texts.end()) continue;
+    if (std::find(library_texts.begin(), library_texts.end(), line) != library_texts.end()) continue;
     if (text.substr(0, 5) != "@PJL ") {
       // The short dialect's "@CODE=value" and its language switch "@PL>NAME".
       if (text.substr(0, 4) == "@PL>" && IsLanguage(text.substr(4))) continue;
@@ -281,8 +281,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!maker.MakeHeader(header)) return 0;
   // The lines the header takes as they are: the job-owner helper's attribute
   // texts and the fax library's job-control lines (entry 22, each piece an LF
-  // ends, without a CR before it).
-  std::vector<std::string> library_texts = {info.GetString(kJoiJobOwnerVjcl), info.GetString(kJoiHostAddressAttr)};
+  // ends, without a CR before it, an empty one too).
+  std::vector<std::string> library_texts;
+  for (DWORD id : {kJoiJobOwnerVjcl, kJoiHostAddressAttr})
+    if (!info.GetString(id).empty()) library_texts.push_back(info.GetString(id));
   const std::string fax_lines = info.GetString(kJoiFaxLines);
   for (std::size_t start = 0, lf = fax_lines.find('\n'); lf != std::string::npos;
        start = lf + 1, lf = fax_lines.find('\n', start)) {

@@ -59,12 +59,15 @@ CheckerStrictness Strictness() {
 //   over from an earlier page);
 // - media size codes: "(IllegalMediaSize)" (a MediaSize outside the
 //   protocol's enumeration or names).
-// And the fault this target found, reported for the same mending:
+// And the faults this target found, reported for the same mending:
 // - the colour space not followed within a page: "[colour source]
 //   (ColorSpaceMismatch)" (a GrayLevel brush written while the page's
-//   colour space is eRGB, after a paletted gray image and an RGB fill).
+//   colour space is eRGB, after a paletted gray image and an RGB fill);
+// - a pattern's data of another depth than its header says: "read:
+//   ReadRastPattern carries" (24-bit rows under a header of 8-bit ones).
 bool KnownWriterFault(const std::string& error) {
   static constexpr std::string_view kFamilies[] = {"[colour source] (ColorSpaceMismatch)",
+                                                   "read: ReadRastPattern carries",
                                                    "PaletteDepth is",
                                                    "[palette]",
                                                    "which is not set on page",

@@ -411,12 +411,43 @@ void PjlHeaderSeeds() {
   WriteSeed("pjl_header", "account-record", JoinParts(account));
 }
 
+// Print tickets and capabilities of the print-ticket tests' kinds (the two
+// generated features, a media size, a parameter), for each call and core.
+void PrintTicketSeeds() {
+  const std::string head =
+      "<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
+      "xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" "
+      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+      "xmlns:ns0000=\"http://www.qvdriver.example/kz/2021/04/printing/printticket\" version=\"1\">";
+  const std::string body =
+      "<psf:Feature name=\"psk:JobNUpAllDocumentsContiguously\"><psf:Option name=\"psk:OneUp\"/></psf:Feature>"
+      "<psf:Feature name=\"psk:PageMediaSize\"><psf:Option name=\"psk:ISOA4\"/></psf:Feature>"
+      "<psf:Feature name=\"ns0000:JobIsSetByPrintTicket\"><psf:Option name=\"ns0000:True\"/></psf:Feature>"
+      "<psf:ParameterInit name=\"psk:JobCopiesAllDocuments\"><psf:Value xsi:type=\"xsd:integer\">2</psf:Value>"
+      "</psf:ParameterInit>";
+  std::string capabilities = head + body + "</psf:PrintTicket>";
+  capabilities.replace(capabilities.find("PrintTicket"), 11, "PrintCapabilities");
+  capabilities.replace(capabilities.rfind("PrintTicket"), 11, "PrintCapabilities");
+  for (int choice = 0; choice < 8; ++choice)
+    WriteSeed("print_ticket", "ticket-" + std::to_string(choice),
+              std::string(1, static_cast<char>(choice)) + head + body + "</psf:PrintTicket>");
+  WriteSeed("print_ticket", "capabilities", std::string(1, '\4') + capabilities);
+}
+
+// Management API runs: each part of the API on the fixture printer's
+// answers, and on answers the input changes (raw, bindings of other types).
+void KtdApiSeeds() {
+  for (int what : {1, 2, 4, 8, 15})
+    WriteSeed("ktd_api", "fixture-" + std::to_string(what), std::string(1, static_cast<char>(what)));
+  WriteSeed("ktd_api", "changed", std::string("\x0f\x01\x01\x02\x00\x01\x04\x01\x00\x03\x02\x01\x02\x00\x04" "abcd", 18));
+}
+
 // Every writer, each on a freshly reset platform layer.
 const std::vector<std::function<void()>>& Writers() {
   static const std::vector<std::function<void()>> kWriters = {
       DescriptionSeeds,     DeviceModelSeeds,   DevmodeSeeds,    PreConfigSeeds,    ProfileSeeds,
       ResourceLibrarySeeds, FormatMessageSeeds, TextParserSeeds, UserRegistrySeeds, NetworkAddressSeeds,
-      PrintCoreSeeds,       RenderDrawingSeeds, PjlHeaderSeeds};
+      PrintCoreSeeds,       RenderDrawingSeeds, PjlHeaderSeeds,  PrintTicketSeeds,  KtdApiSeeds};
   return kWriters;
 }
 
