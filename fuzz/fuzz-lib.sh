@@ -12,7 +12,8 @@ prepare_targets() {
   if [ ${#targets[@]} -eq 0 ]; then
     mapfile -t targets < "$build/fuzz/targets.txt"
   fi
-  cmake --build "$build" --target "${targets[@]}" fuzz_seeds -j "$(nproc)"
+  # The build's output goes to standard error (a script's own output stays clean).
+  cmake --build "$build" --target "${targets[@]}" fuzz_seeds -j "$(nproc)" >&2
   seeds="$build/seeds"
   rm -rf "$seeds"
   "$build/bin/fuzz_seeds" "$seeds" "$PWD" > "$build/seeds.log" 2>&1 || { cat "$build/seeds.log"; exit 1; }

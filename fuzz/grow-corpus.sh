@@ -37,9 +37,10 @@ grow_one() {
     echo "grow-corpus: $target found a fault (its log: $log)"
     return 1
   }
-  # The smallest set that covers the old corpus and the run (the seeds are
-  # written anew by every run, so they are not kept).
-  "$build/bin/$target" "${options[@]}" -merge=1 "$merged" "$kept" "$run" >> "$log" 2>&1
+  # The smallest set that covers the edges of the old corpus and the run
+  # (edges only, not their hit counts, so that the corpus stays small; the
+  # seeds are written anew by every run, so they are not kept).
+  "$build/bin/$target" "${options[@]}" -merge=1 -use_counters=0 "$merged" "$kept" "$run" >> "$log" 2>&1
   rm -rf "$kept"
   mv "$merged" "$kept"
   echo "grow-corpus: $target: $(ls "$kept" | wc -l) inputs, $(du -sk "$kept" | cut -f1) KB," \
