@@ -273,12 +273,20 @@ HRESULT CDevmodeHandler::BuildDefaultPrivateDevmode(const OEMDMPARAM* param, IDe
   // The input DEVMODE with the new section behind its driver-extra bytes.
   std::vector<BYTE> temporary(whole + n);
   std::memcpy(temporary.data(), in, whole);
-  std::memcpy(temporary.data() + whole, out, n);
   auto* devmode = reinterpret_cast<DEVMODEW*>(temporary.data());
   devmode->dmDriverExtra = static_cast<WORD>(in->dmDriverExtra + n);
+  // The options are written where the core's part of the DEVMODE places the
+  // section: behind the input's bytes, or inside them when the input already
+  // holds a section there (the output may even lie in the input).  The new
+  // section goes to that place and is read back from it.
+  const DWORD offset = PrivateDevmodeSectionOffset(devmode, GetPostScriptFlag());
+  if (std::size_t{offset} + n > devmode->dmDriverExtra) return E_FAIL;
+  BYTE* section = temporary.data() + in->dmSize + offset;
+  std::memcpy(section, out, n);
   if (!FillDefaultOptions(devmode, static_cast<DWORD>(temporary.size()), manager)) return E_FAIL;
+  if (FindPrivateDevmodeSection(devmode, GetPostScriptFlag()) != section) return E_FAIL;
 
-  std::memcpy(out, temporary.data() + whole, n);
+  std::memcpy(out, section, n);
   std::memcpy(cache_.data(), out, n);
   cached_ = true;
   WriteDefaultToPrinterData(cache_.data());

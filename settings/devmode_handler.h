@@ -85,8 +85,10 @@ class CDevmodeHandler {
   // cbBufSize is below its size.
   virtual HRESULT GetDefaultPrivateDevmode(const OEMDMPARAM* param, bool check_region);
   // Builds a new default section through the manager (every feature at its
-  // "DefaultOption"), caches it and stores it in printer data and the
-  // ".dxdm" file.
+  // "DefaultOption") in a copy of the public input, at the place where the
+  // input's layout puts the section (behind the input, or inside it when the
+  // core passes a section there), copies it to pOEMDMOut, caches it and
+  // stores it in printer data and the ".dxdm" file.
   virtual HRESULT BuildDefaultPrivateDevmode(const OEMDMPARAM* param, IDeviceModelMgr* manager);
   // Carries what the input section holds into pOEMDMOut by its version; a
   // foreign section leaves the output's feature block and gives it a fresh

@@ -86,12 +86,17 @@ const BYTE* FindPrivateDevmodeSection(const DEVMODEW* devmode, int core_kind) {
   if (!devmode || (core_kind != kCoreKindUnidrv && core_kind != kCoreKindPostScript)) return nullptr;
   const BYTE* area = reinterpret_cast<const BYTE*>(devmode) + devmode->dmSize;
   const DWORD extra = devmode->dmDriverExtra;
-  const DWORD offset = SectionOffset(area, extra, core_kind);
+  const DWORD offset = PrivateDevmodeSectionOffset(devmode, core_kind);
   if (std::uint64_t{offset} + kHeaderSize > extra) return nullptr;
   const std::optional<PrivateDevmodeHeader> header = ReadPrivateDevmodeHeader(area + offset, extra - offset);
   if (!header || header->signature != kPrivateDevmodeSignature) return nullptr;
   if (header->size < kHeaderSize || header->size > extra - offset) return nullptr;
   return area + offset;
+}
+
+DWORD PrivateDevmodeSectionOffset(const DEVMODEW* devmode, int core_kind) {
+  if (!devmode || (core_kind != kCoreKindUnidrv && core_kind != kCoreKindPostScript)) return 0;
+  return SectionOffset(reinterpret_cast<const BYTE*>(devmode) + devmode->dmSize, devmode->dmDriverExtra, core_kind);
 }
 
 BYTE* FindPrivateDevmodeSection(DEVMODEW* devmode, int core_kind) {

@@ -86,6 +86,11 @@ std::optional<DWORD> ReadModelId(CDeviceDescription_PlugIn* description);
 BYTE* FindPrivateDevmodeSection(DEVMODEW* devmode, int core_kind);
 const BYTE* FindPrivateDevmodeSection(const DEVMODEW* devmode, int core_kind);
 
+// Where the section of a DEVMODE is looked for: its offset in the
+// driver-extra area as the core's part names it (the rule above), whether or
+// not a section lies there yet; 0 for a null DEVMODE or another core kind.
+DWORD PrivateDevmodeSectionOffset(const DEVMODEW* devmode, int core_kind);
+
 // The header of a section of `available` bytes (nothing when shorter than a
 // header).
 std::optional<PrivateDevmodeHeader> ReadPrivateDevmodeHeader(const BYTE* section, DWORD available);

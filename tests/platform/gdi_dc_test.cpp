@@ -3,7 +3,10 @@
 // transforms.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <set>
 #include <string>
 
 #include "gdi_support.h"
@@ -155,6 +158,39 @@ TEST_F(GdiPrinter, HookAnswersEscapesAndSeesPages) {
   HDC ic = CreateICW(u"WINSPOOL", kPrinter, nullptr, &dm);
   EXPECT_EQ(StartDocW(ic, &doc), SP_ERROR);
   DeleteDC(ic);
+}
+
+// Text on a printer page gets whole pixels: no shade between the text's
+// colour and the paper.
+TEST_F(GdiPrinter, TextOnAPageIsNotAntiAliased) {
+  struct Hook : plat::gdi::PrintHook {
+    std::set<std::uint32_t> colours;
+    int ink = 0;
+    void OnEndPage(HDC, const plat::gdi::Raster& page) override {
+      for (std::uint32_t pixel : page.pixels) {
+        colours.insert(pixel & 0xFFFFFF);
+        ink += (pixel & 0xFFFFFF) == 0;
+      }
+    }
+  };
+  auto hook = std::make_shared<Hook>();
+  plat::gdi::SetPrintHook(hook);
+  DEVMODEW dm = Devmode();
+  HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr, &dm);
+  DOCINFOW doc{sizeof(DOCINFOW), u"Text", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &doc), 0);
+  StartPage(dc);
+  HFONT font = gdi_test::MakeFont(u"Arial", -25);
+  HGDIOBJ old = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  ASSERT_TRUE(TextOutW(dc, 100, 100, u"Copies (1-999)", 14));
+  SelectObject(dc, old);
+  DeleteObject(font);
+  EndPage(dc);
+  EndDoc(dc);
+  DeleteDC(dc);
+  EXPECT_EQ(hook->colours, (std::set<std::uint32_t>{0x000000, 0xFFFFFF}));
+  EXPECT_GT(hook->ink, 100);
 }
 
 TEST_F(GdiPrinter, EscapesRecordTheirOutputSizeAndAnswer) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 #include "gdi_support.h"
@@ -122,9 +123,10 @@ TEST(GdiText, LongWordBreaksOnlyForEditControls) {
 
 // Rows of the surface below the baseline: the prefix underline lies at
 // ascent + 1.
+// Pixels the text touched on a white surface, however lightly.
 int InkOnRow(const ColorSurface& s, int y, int x0, int x1) {
   int count = 0;
-  for (int x = x0; x < x1; ++x) count += s.At(x, y) == RGB(0, 0, 0);
+  for (int x = x0; x < x1; ++x) count += s.At(x, y) != RGB(255, 255, 255);
   return count;
 }
 
@@ -168,6 +170,136 @@ TEST(GdiText, PrefixUnderlinesTheMarkedLetter) {
   EXPECT_EQ(runs[0].text, u"A&B");
   EXPECT_TRUE(runs[0].underlined.empty());
   SelectObject(t.dc(), old);
+  DeleteObject(font);
+}
+
+// A pixel at least half covered by black text on white.
+bool Dark(COLORREF c) { return GetRValue(c) < 128 && GetGValue(c) < 128 && GetBValue(c) < 128; }
+
+TEST(GdiText, ThinStrokesShowAtDialogSizes) {
+  for (int dpi : {96, 120, 144}) {
+    ASSERT_TRUE(plat::SetScreenDpi(dpi));
+    ColorSurface s(40, 40);
+    HFONT font = DialogFont(dpi);
+    HGDIOBJ old = SelectObject(s.dc(), font);
+    SetBkMode(s.dc(), TRANSPARENT);
+    TEXTMETRICW tm{};
+    ASSERT_TRUE(GetTextMetricsW(s.dc(), &tm));
+    // A hyphen: a bar of at least two dark pixels between the baseline and
+    // half the character height above it.
+    ASSERT_TRUE(TextOutW(s.dc(), 0, 0, u"-", 1));
+    int dark = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x)
+        if (Dark(s.At(x, y))) {
+          ++dark;
+          EXPECT_GE(y, tm.tmAscent - tm.tmHeight / 2) << dpi;
+          EXPECT_LT(y, tm.tmAscent) << dpi;
+        }
+    EXPECT_GE(dark, 2) << dpi;
+    // An "e": the column through its middle crosses the top arc, the bar
+    // and the bottom arc, three dark strokes.
+    ColorSurface e(40, 40);
+    SelectObject(e.dc(), font);
+    SetBkMode(e.dc(), TRANSPARENT);
+    ASSERT_TRUE(TextOutW(e.dc(), 0, 0, u"e", 1));
+    int left = 40, right = -1;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x)
+        if (Dark(e.At(x, y))) left = std::min(left, x), right = std::max(right, x);
+    ASSERT_LE(left, right) << dpi;
+    const int middle = (left + right) / 2;
+    int strokes = 0;
+    for (int y = 0; y < 40; ++y) strokes += Dark(e.At(middle, y)) && !(y > 0 && Dark(e.At(middle, y - 1)));
+    EXPECT_EQ(strokes, 3) << dpi;
+    SelectObject(s.dc(), old);
+    SelectObject(e.dc(), old);
+    DeleteObject(font);
+  }
+  ASSERT_TRUE(plat::SetScreenDpi(96));
+}
+
+// Edges blend with what lies under them on colour surfaces; monochrome
+// bitmaps and fonts asking for NONANTIALIASED_QUALITY get whole pixels.
+TEST(GdiText, EdgesAreSmoothOnColourSurfacesOnly) {
+  auto shades = [](HDC dc, int width, int height, int* ink) {
+    std::set<COLORREF> seen;
+    *ink = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const COLORREF c = GetPixel(dc, x, y);
+        seen.insert(c);
+        *ink += c != RGB(255, 255, 255);
+      }
+    return seen;
+  };
+  int ink = 0;
+  {
+    ColorSurface s(100, 20);
+    HFONT font = DialogFont(96);
+    HGDIOBJ old = SelectObject(s.dc(), font);
+    SetBkMode(s.dc(), TRANSPARENT);
+    ASSERT_TRUE(TextOutW(s.dc(), 0, 0, u"Copies", 6));
+    const std::set<COLORREF> seen = shades(s.dc(), 100, 20, &ink);
+    EXPECT_GT(seen.size(), 4u) << "grey levels between black and white";
+    EXPECT_GT(ink, 20);
+    SelectObject(s.dc(), old);
+    DeleteObject(font);
+  }
+  {
+    ColorSurface s(100, 20, RGB(0, 0, 255));
+    LOGFONTW log = gdi_test::Font(u"MS Shell Dlg", -11);
+    log.lfQuality = NONANTIALIASED_QUALITY;
+    HFONT font = CreateFontIndirectW(&log);
+    HGDIOBJ old = SelectObject(s.dc(), font);
+    SetBkMode(s.dc(), TRANSPARENT);
+    SetTextColor(s.dc(), RGB(255, 255, 0));
+    ASSERT_TRUE(TextOutW(s.dc(), 0, 0, u"Copies", 6));
+    EXPECT_EQ(shades(s.dc(), 100, 20, &ink), (std::set<COLORREF>{RGB(0, 0, 255), RGB(255, 255, 0)}));
+    SelectObject(s.dc(), old);
+    DeleteObject(font);
+  }
+  {
+    HDC screen = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    DeleteDC(screen);
+    HBITMAP mono = CreateBitmap(100, 20, 1, 1, nullptr);
+    HGDIOBJ old_bitmap = SelectObject(dc, mono);
+    RECT all{0, 0, 100, 20};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    HFONT font = DialogFont(96);
+    HGDIOBJ old = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    ASSERT_TRUE(TextOutW(dc, 0, 0, u"Copies", 6));
+    EXPECT_EQ(shades(dc, 100, 20, &ink), (std::set<COLORREF>{RGB(0, 0, 0), RGB(255, 255, 255)}));
+    EXPECT_GT(ink, 20);
+    SelectObject(dc, old);
+    SelectObject(dc, old_bitmap);
+    DeleteObject(font);
+    DeleteObject(mono);
+    DeleteDC(dc);
+  }
+}
+
+TEST(GdiText, RotatedTextDrawsAlongItsBaseline) {
+  // 90 degrees: the run goes up from (20, 90), its cell to the right of
+  // the baseline's start; "Copies" advances 38 at -11.
+  ColorSurface s(60, 100);
+  LOGFONTW log = gdi_test::Font(u"MS Shell Dlg", -11);
+  log.lfEscapement = 900;
+  HFONT font = CreateFontIndirectW(&log);
+  HGDIOBJ old = SelectObject(s.dc(), font);
+  SetBkMode(s.dc(), TRANSPARENT);
+  ASSERT_TRUE(TextOutW(s.dc(), 20, 90, u"Copies", 6));
+  int ink = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 60; ++x)
+      if (s.At(x, y) != RGB(255, 255, 255)) {
+        ++ink;
+        EXPECT_TRUE(x >= 20 && x < 20 + 13 && y >= 90 - 38 && y < 90) << x << "," << y;
+      }
+  EXPECT_GT(ink, 40);
+  SelectObject(s.dc(), old);
   DeleteObject(font);
 }
 

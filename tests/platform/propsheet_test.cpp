@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/library.h"
 #include "platform/prsht.h"
 #include "platform/user.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -263,13 +265,28 @@ LONG CALLBACK TreeCallback(PCPSUICBPARAM p) {
       return CPSUICB_ACTION_OPTIF_CHANGED;
     case CPSUICB_REASON_APPLYNOW: {
       LONG_PTR r = plat::ComPropSheetHost::Function()(t.host->Handle(), CPSFUNC_SET_RESULT,
-                                                       reinterpret_cast<LPARAM>(t.page_handle), CPSUI_OK);
+                                                      reinterpret_cast<LPARAM>(t.page_handle), CPSUI_OK);
       EXPECT_EQ(r, 1);
       return ++t.applies == 1 ? CPSUICB_ACTION_NO_APPLY_EXIT : CPSUICB_ACTION_ITEMS_APPLIED;
     }
     default:
       return CPSUICB_ACTION_NONE;
   }
+}
+
+// The item tree of one page over the lines.
+COMPROPSHEETUI TreeSheet(OPTITEM* items, WORD count, DLGPAGE* page, WCHAR* caller, _CPSUICALLBACK callback) {
+  COMPROPSHEETUI ui{};
+  ui.cbSize = sizeof ui;
+  ui.pCallerName = caller;
+  ui.pfnCallBack = callback;
+  ui.pOptItem = items;
+  ui.cOptItem = count;
+  ui.pDlgPage = page;
+  ui.cDlgPage = 1;
+  ui.CallerVersion = 0x100;
+  ui.OptItemVersion = 0x100;
+  return ui;
 }
 
 TEST(ItemTreePage, TheCallbackSeesTheLineATestChanged) {
@@ -287,24 +304,15 @@ TEST(ItemTreePage, TheCallbackSeesTheLineATestChanged) {
   items[0] = OPTITEM{88, 1, 0, OPTIF_CALLBACK, 0, heading, {64077}, {nullptr}, nullptr, 0, 0, 0, 0, nullptr, {}};
   items[1] = OPTITEM{88, 2, 0, OPTIF_CALLBACK, 0, paper, {0}, {nullptr}, &list, 0, 0, 0, 0, nullptr, {}};
   items[2] = OPTITEM{88, 2, 0, OPTIF_CALLBACK, 0, copies, {1}, {nullptr}, &updown, 0, 0, 0, 0, nullptr, {}};
-  items[3] = OPTITEM{88, 2, 0, OPTIF_CALLBACK | OPTIF_DISABLED, 0, locked, {0}, {nullptr}, &list, 0, 0, 0, 0,
-                     nullptr, {}};
+  items[3] =
+      OPTITEM{88, 2, 0, OPTIF_CALLBACK | OPTIF_DISABLED, 0, locked, {0}, {nullptr}, &list, 0, 0, 0, 0, nullptr, {}};
   calls.follower = &items[2];
   WCHAR tab[] = u"Advanced", caller[] = u"";
   DLGPAGE dlgpage{40, 0, nullptr, tab, 0, {DP_STD_TREEVIEWPAGE}};
-  COMPROPSHEETUI ui{};
-  ui.cbSize = sizeof ui;
+  COMPROPSHEETUI ui = TreeSheet(items, 4, &dlgpage, caller, TreeCallback);
   ui.Flags = CPSUIF_UPDATE_PERMISSION | CPSUIF_ABOUT_CALLBACK;
-  ui.pCallerName = caller;
   ui.UserData = 0x77;
-  ui.pfnCallBack = TreeCallback;
-  ui.pOptItem = items;
-  ui.cOptItem = 4;
-  ui.pDlgPage = &dlgpage;
-  ui.cDlgPage = 1;
   ui.IconID = 64062;
-  ui.CallerVersion = 0x100;
-  ui.OptItemVersion = 0x100;
 
   auto service = plat::ComPropSheetHost::Function();
   auto file = plat::ResourceFile::Parse(kPages);
@@ -386,6 +394,180 @@ TEST(ItemTreePage, TheCallbackSeesTheLineATestChanged) {
   EXPECT_EQ(results[0].first, calls.page_handle);
   EXPECT_EQ(results[0].second, CPSUI_OK);
   g_tree = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// A sheet function added to the service
+// ---------------------------------------------------------------------------
+struct SheetFunctionCalls {
+  std::vector<WORD> reasons;
+  std::vector<LPARAM> lparams;
+  std::vector<std::pair<HANDLE, LRESULT>> results;  // what each SET_RESULT carried
+  std::vector<ULONG_PTR> user_data_seen;
+  HANDLE page = nullptr;  // the page the function added
+  LPARAM init = 0;
+  LONG init_answer = 1;
+};
+SheetFunctionCalls* g_sheet = nullptr;
+
+// The page reports its result to the service on PSN_APPLY, as a plug-in's
+// pages do.
+INT_PTR CALLBACK ResultPageProc(HWND page, UINT message, WPARAM, LPARAM lparam) {
+  if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lparam)->code == PSN_APPLY) {
+    plat::ComPropSheetHost::Function()(g_sheet->init == 0 ? nullptr : reinterpret_cast<HANDLE>(g_sheet->init),
+                                       CPSFUNC_SET_RESULT, reinterpret_cast<LPARAM>(g_sheet->page), CPSUI_OK);
+    SetWindowLongPtrW(page, DWLP_MSGRESULT, PSNRET_NOERROR);
+    return TRUE;
+  }
+  return message == WM_INITDIALOG;
+}
+
+LONG CALLBACK SheetFunction(PPROPSHEETUI_INFO info, LPARAM lparam) {
+  SheetFunctionCalls& calls = *g_sheet;
+  calls.reasons.push_back(info->Reason);
+  calls.lparams.push_back(lparam);
+  calls.user_data_seen.push_back(info->UserData);
+  switch (info->Reason) {
+    case PROPSHEETUI_REASON_INIT: {
+      EXPECT_EQ(info->Version, PROPSHEETUI_INFO_VERSION);
+      EXPECT_EQ(info->lParamInit, 0x5150);
+      info->UserData = 0xABC;
+      // The service handle is what the page needs for its result.
+      calls.init = reinterpret_cast<LPARAM>(info->hComPropSheet);
+      PROPSHEETPAGEW psp{};
+      psp.dwSize = sizeof psp;
+      psp.pszTemplate = MAKEINTRESOURCEW(200);
+      psp.pfnDlgProc = ResultPageProc;
+      calls.page = reinterpret_cast<HANDLE>(
+          info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PROPSHEETPAGEW, reinterpret_cast<LPARAM>(&psp), 0));
+      return calls.init_answer;
+    }
+    case PROPSHEETUI_REASON_SET_RESULT: {
+      const auto* result = reinterpret_cast<const SETRESULT_INFO*>(lparam);
+      EXPECT_EQ(result->cbSize, sizeof(SETRESULT_INFO));
+      calls.results.emplace_back(result->hSetResult, result->Result);
+      return 1;
+    }
+    default:
+      return 1;
+  }
+}
+
+// OK sends the page's result up to the function that added it, then
+// DESTROY with 1; Cancel sends no result and DESTROY with 0.
+TEST(SheetFunction, HearsInitTheResultsOfItsPagesAndDestroy) {
+  auto file = plat::ResourceFile::Parse(kPages);
+  plat::SetExecutableResources(*file);
+  for (const bool ok : {true, false}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    SheetFunctionCalls calls;
+    g_sheet = &calls;
+    plat::ComPropSheetHost host;
+    auto service = plat::ComPropSheetHost::Function();
+    ASSERT_NE(service(host.Handle(), CPSFUNC_ADD_PFNPROPSHEETUIW, reinterpret_cast<LPARAM>(&SheetFunction), 0x5150), 0);
+    EXPECT_EQ(calls.reasons, std::vector<WORD>{PROPSHEETUI_REASON_INIT});
+    ASSERT_NE(calls.page, nullptr);
+    ASSERT_EQ(host.Pages().size(), 1u);
+    plat::QueueDialogScript(
+        [ok](HWND sheet) { SendMessageW(sheet, PSM_PRESSBUTTON, ok ? PSBTN_OK : PSBTN_CANCEL, 0); });
+    EXPECT_EQ(host.Run(nullptr, u"Sheet"), ok ? 1 : 0);
+    const std::vector<WORD> expected =
+        ok ? std::vector<WORD>{PROPSHEETUI_REASON_INIT, PROPSHEETUI_REASON_SET_RESULT, PROPSHEETUI_REASON_DESTROY}
+           : std::vector<WORD>{PROPSHEETUI_REASON_INIT, PROPSHEETUI_REASON_DESTROY};
+    EXPECT_EQ(calls.reasons, expected);
+    EXPECT_EQ(calls.lparams.back(), ok ? 1 : 0) << "DESTROY says how the sheet closed";
+    EXPECT_EQ(calls.user_data_seen.back(), 0xABCu) << "the block is kept between calls";
+    if (ok) {
+      ASSERT_EQ(calls.results.size(), 1u);
+      EXPECT_EQ(calls.results[0].first, calls.page);
+      EXPECT_EQ(calls.results[0].second, CPSUI_OK);
+    }
+    EXPECT_EQ(host.Results().size(), ok ? 1u : 0u);
+  }
+  g_sheet = nullptr;
+}
+
+// A function that refuses INIT is not added and hears nothing more.
+TEST(SheetFunction, RefusingInitDropsIt) {
+  SheetFunctionCalls calls;
+  calls.init_answer = 0;
+  g_sheet = &calls;
+  auto file = plat::ResourceFile::Parse(kPages);
+  plat::SetExecutableResources(*file);
+  {
+    plat::ComPropSheetHost host;
+    EXPECT_EQ(plat::ComPropSheetHost::Function()(host.Handle(), CPSFUNC_ADD_PFNPROPSHEETUIW,
+                                                 reinterpret_cast<LPARAM>(&SheetFunction), 0x5150),
+              0);
+  }
+  EXPECT_EQ(calls.reasons, std::vector<WORD>{PROPSHEETUI_REASON_INIT});
+  g_sheet = nullptr;
+
+LONG CALLBACK QuietCallback(PCPSUICBPARAM) { return CPSUICB_ACTION_NONE; }
+
+// What a subclass of the service's push button sees of its placing.
+UINT g_show_window_moves = 0;
+LRESULT CALLBACK WatchPlacing(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR) {
+  if (message == WM_WINDOWPOSCHANGING && (reinterpret_cast<const WINDOWPOS*>(lparam)->flags & SWP_SHOWWINDOW))
+    ++g_show_window_moves;
+  return DefSubclassProc(window, message, wparam, lparam);
+}
+
+TEST(ItemTreePage, ThePushButtonStandsOnItsFocusedLineOnly) {
+  plat::ComPropSheetHost host;
+  WCHAR a4[] = u"A4", letter[] = u"Letter", caption[] = u"";
+  OPTPARAM papers[2] = {{48, 0, 0, a4, 0, 0, {}}, {48, 0, 0, letter, 0, 0, {}}};
+  OPTPARAM push[1] = {{48, PUSHBUTTON_TYPE_CALLBACK, 0, caption, 0, 0, {}}};
+  OPTTYPE list{48, TVOT_COMBOBOX, 0, 2, 0, papers, 0, {}, {}};
+  OPTTYPE button_type{48, TVOT_PUSHBUTTON, 0, 1, 0, push, 0, {}, {}};
+  WCHAR heading[] = u"Paper/Output", paper[] = u"Paper Size", features[] = u"Printer Features";
+  OPTITEM items[3] = {};
+  items[0] = OPTITEM{88, 1, 0, OPTIF_CALLBACK, 0, heading, {64077}, {nullptr}, nullptr, 0, 0, 0, 0, nullptr, {}};
+  items[1] = OPTITEM{88, 2, 0, OPTIF_CALLBACK, 0, paper, {0}, {nullptr}, &list, 0, 0, 0, 0, nullptr, {}};
+  items[2] = OPTITEM{88, 2, 0, OPTIF_CALLBACK, 0, features, {0}, {nullptr}, &button_type, 0, 0, 0, 0, nullptr, {}};
+  WCHAR tab[] = u"Advanced", caller[] = u"";
+  DLGPAGE dlgpage{40, 0, nullptr, tab, 0, {DP_STD_TREEVIEWPAGE}};
+  COMPROPSHEETUI ui = TreeSheet(items, 3, &dlgpage, caller, QuietCallback);
+  LONG added = 0;
+  ASSERT_NE(plat::ComPropSheetHost::Function()(host.Handle(), CPSFUNC_ADD_PCOMPROPSHEETUIW,
+                                               reinterpret_cast<LPARAM>(&ui), reinterpret_cast<LPARAM>(&added)),
+            0);
+  g_show_window_moves = 0;
+  plat::QueueDialogScript([&](HWND sheet) {
+    HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    HWND tree = plat::PageTreeView(page);
+    HWND button = GetDlgItem(page, 0x2001);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(SetWindowSubclass(button, WatchPlacing, 1, 0));
+    EXPECT_FALSE(IsWindowVisible(button)) << "no line has the focus";
+    // On the push-button line: shown by SWP_SHOWWINDOW, right of the line's
+    // text, on the line, inside the tree.
+    plat::FocusOptItem(page, 2);
+    EXPECT_TRUE(IsWindowVisible(button));
+    EXPECT_EQ(g_show_window_moves, 1u);
+    EXPECT_EQ(plat::WindowText(button), u"Printer Features");
+    RECT line{};
+    HTREEITEM handle = plat::OptItemTreeLine(page, 2);
+    std::memcpy(&line, &handle, sizeof handle);
+    ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&line)));
+    MapWindowPoints(tree, nullptr, reinterpret_cast<POINT*>(&line), 2);
+    RECT placed{}, tree_frame{};
+    GetWindowRect(button, &placed);
+    GetWindowRect(tree, &tree_frame);
+    EXPECT_GT(placed.left, line.right);
+    EXPECT_EQ(placed.top, line.top);
+    EXPECT_EQ(placed.bottom, line.bottom);
+    EXPECT_LE(placed.bottom, tree_frame.bottom);
+    RECT width{0, 0, 100, 14};
+    MapDialogRect(page, &width);
+    EXPECT_EQ(placed.right - placed.left, width.right);
+    // Another line hides it.
+    plat::FocusOptItem(page, 1);
+    EXPECT_FALSE(IsWindowVisible(button));
+    RemoveWindowSubclass(button, WatchPlacing, 1);
+    SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+  });
+  host.Run(nullptr, u"Printer Properties");
 }
 
 }  // namespace

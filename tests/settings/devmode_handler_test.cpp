@@ -118,6 +118,15 @@ class DevmodeHandlerTest : public ::testing::Test {
     return value->data;
   }
 
+  // The manager over the printer's description and the Unidrv core helper,
+  // initialised as the plug-ins initialise theirs.
+  bool SetUpManager(Qvpf::CDeviceModelMgr& manager, IPrintCoreHelperUni* core) {
+    manager.SetPrinterHandle(printer_);
+    manager.SetDescription(Qvpf::CDXDSingleton::GetInstance()->GetDescription(printer_));
+    manager.SetUniCoreHelper(core);
+    return manager.Initialize(true) == S_OK;
+  }
+
   OEMDMPARAM Param(void* out, DWORD size, DEVMODEW* in_public = nullptr, void* in_section = nullptr,
                    DEVMODEW* out_public = nullptr) {
     OEMDMPARAM param{};
@@ -271,10 +280,7 @@ TEST_F(DevmodeHandlerTest, BuiltDefaultHoldsTheDefaultsAndIsStoredKeepingTheFile
 
   IPrintCoreHelperUni* core = qvtest::MakeUniCore();
   Qvpf::CDeviceModelMgr manager;
-  manager.SetPrinterHandle(printer_);
-  manager.SetDescription(Qvpf::CDXDSingleton::GetInstance()->GetDescription(printer_));
-  manager.SetUniCoreHelper(core);
-  ASSERT_EQ(manager.Initialize(true), S_OK);
+  ASSERT_TRUE(SetUpManager(manager, core));
   std::vector<BYTE> in = plat::CoreHelperControlOf(core)->MakeDevmode(0);
 
   CDevmodeHandler handler(printer_, Qvpf::kDevmodeHandlerSideOther);
@@ -311,6 +317,80 @@ TEST_F(DevmodeHandlerTest, BuiltDefaultHoldsTheDefaultsAndIsStoredKeepingTheFile
   core->Release();
 }
 
+// The core may hand the section's buffer anywhere: behind the public input,
+// inside it (behind its own part or in place of it), or beside an input that
+// holds an older section.  Every layout gets the defaults built into the
+// output, and that is what is cached and stored.
+TEST_F(DevmodeHandlerTest, BuiltDefaultHoldsTheDefaultsForEveryLayoutOfTheInput) {
+  enum class Out { kSeparate, kInsideAfterCore, kInsideAtStart };
+  struct Case {
+    const char* name;
+    WORD core_extra;   // the input's own driver-extra bytes (the core's part and what follows it)
+    bool core_part;    // the input starts its driver extra with the core's part
+    bool old_section;  // the input holds an older section where the core points
+    Out out;
+  } cases[] = {
+      {"a separate output behind the core's part", 0, true, false, Out::kSeparate},
+      {"the output inside the input behind the core's part", static_cast<WORD>(kSectionSize), true, false,
+       Out::kInsideAfterCore},
+      {"the output inside the input, which has no core part", static_cast<WORD>(kSectionSize), false, false,
+       Out::kInsideAtStart},
+      {"a separate output beside an input holding an older section", static_cast<WORD>(kSectionSize), false, true,
+       Out::kSeparate},
+      {"an input without driver extra", 0, false, false, Out::kSeparate},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Install();
+    qvtest::SetLocale(1, 1);
+    IPrintCoreHelperUni* core = qvtest::MakeUniCore();
+    {
+      Qvpf::CDeviceModelMgr manager;
+      ASSERT_TRUE(SetUpManager(manager, core));
+      std::vector<BYTE> in;
+      std::size_t core_part = 0;
+      if (c.core_part) {
+        in = plat::CoreHelperControlOf(core)->MakeDevmode(c.core_extra);
+        core_part = in.size() - sizeof(DEVMODEW) - c.core_extra;
+      } else {
+        in.assign(sizeof(DEVMODEW) + c.core_extra, 0);
+        auto* dm = reinterpret_cast<DEVMODEW*>(in.data());
+        dm->dmSize = sizeof(DEVMODEW);
+        dm->dmDriverExtra = c.core_extra;
+      }
+      if (c.old_section) {
+        const std::vector<BYTE> old = StoredSection(kSectionSize, Qvpf::kPrivateDevmodeVersion, std::nullopt, 0x5A);
+        std::memcpy(in.data() + sizeof(DEVMODEW), old.data(), old.size());
+      }
+      std::vector<BYTE> separate(kSectionSize, 0);
+      BYTE* out = separate.data();
+      if (c.out == Out::kInsideAfterCore) out = in.data() + sizeof(DEVMODEW) + core_part;
+      if (c.out == Out::kInsideAtStart) out = in.data() + sizeof(DEVMODEW);
+      auto* public_in = reinterpret_cast<DEVMODEW*>(in.data());
+      OEMDMPARAM param = Param(out, kSectionSize, public_in, nullptr, public_in);
+
+      CDevmodeHandler handler(printer_, Qvpf::kDevmodeHandlerSideRender);
+      ASSERT_EQ(handler.BuildDefaultPrivateDevmode(&param, &manager), S_OK);
+      EXPECT_EQ(U32(out), kSectionSize);
+      EXPECT_EQ(U32(out + 4), Qvpf::kPrivateDevmodeSignature);
+      EXPECT_EQ(U32(out + 24), 0x1234u) << "the model id";
+      EXPECT_EQ(U32(out + 32), 1u) << "ChangePaperInfoHandling Off is option 1";
+      EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(out + 36), 5), u"hello");
+      EXPECT_EQ(U32(out + 192), 2u) << "Staple Corner is option 2";
+      const std::vector<BYTE> built(out, out + kSectionSize);
+      EXPECT_EQ(std::vector<BYTE>(handler.Cache(), handler.Cache() + kSectionSize), built);
+      EXPECT_EQ(StoredInPrinterData(), built);
+      if (c.core_part) {
+        EXPECT_EQ(U32(in.data() + sizeof(DEVMODEW)),
+                  U32(plat::CoreHelperControlOf(core)->MakeDevmode(0).data() + sizeof(DEVMODEW)))
+            << "the core's part of the input is left as it was";
+      }
+      manager.SetUniCoreHelper(nullptr);
+    }
+    core->Release();
+  }
+}
+
 // Both plug-ins, each with a handler and a manager of its own over one
 // spooler, build the same default section and leave the same cache values.
 TEST_F(DevmodeHandlerTest, BothPlugInsBuildTheSameDefault) {
@@ -326,10 +406,7 @@ TEST_F(DevmodeHandlerTest, BothPlugInsBuildTheSameDefault) {
     IPrintCoreHelperUni* core = qvtest::MakeUniCore();
     {
       Qvpf::CDeviceModelMgr manager;
-      manager.SetPrinterHandle(printer_);
-      manager.SetDescription(Qvpf::CDXDSingleton::GetInstance()->GetDescription(printer_));
-      manager.SetUniCoreHelper(core);
-      ASSERT_EQ(manager.Initialize(true), S_OK);
+      ASSERT_TRUE(SetUpManager(manager, core));
       std::vector<BYTE> in = plat::CoreHelperControlOf(core)->MakeDevmode(0);
       CDevmodeHandler handler(printer_, side);
       std::vector<BYTE> out(kSectionSize, 0);

@@ -108,9 +108,12 @@ struct PrinterManager : ManagerWithCore {
   bool init_mode = true;
   std::vector<BYTE> devmode;
 
+  // `manager`, when given, takes the place of a plain manager.
   static std::unique_ptr<PrinterManager> Make(HANDLE printer, IPrintCoreHelperPS* ps, IPrintCoreHelperUni* uni,
-                                              bool init_mode = true) {
+                                              bool init_mode = true,
+                                              std::unique_ptr<Qvpf::CDeviceModelMgr> manager = nullptr) {
     auto setup = std::make_unique<PrinterManager>();
+    if (manager) setup->manager = std::move(manager);
     setup->printer = printer;
     setup->ps = ps;
     setup->uni = uni;
@@ -127,7 +130,8 @@ struct PrinterManager : ManagerWithCore {
     return setup;
   }
   // The sample printer with either of its cores.
-  static std::unique_ptr<PrinterManager> Sample(bool postscript, bool init_mode = true) {
+  static std::unique_ptr<PrinterManager> Sample(bool postscript, bool init_mode = true,
+                                                std::unique_ptr<Qvpf::CDeviceModelMgr> manager = nullptr) {
     HANDLE printer = InstallSamplePrinter();
     std::string error;
     IPrintCoreHelperPS* ps = nullptr;
@@ -139,7 +143,7 @@ struct PrinterManager : ManagerWithCore {
       uni = plat::CreateUniCoreHelper(SampleWindowsFile("qvsample_unidrv.json"), &error);
       EXPECT_NE(uni, nullptr) << error;
     }
-    return Make(printer, ps, uni, init_mode);
+    return Make(printer, ps, uni, init_mode, std::move(manager));
   }
   // A printer of a small description with a Unidrv table or a PPD text.
   static std::unique_ptr<PrinterManager> TextUni(const std::string& text, const plat::UniCoreTable& table,

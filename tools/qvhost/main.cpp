@@ -6,6 +6,7 @@
 #include "tools/qvhost/command.h"
 #include "ui/docevent/doc_event_entry.h"
 #include "ui/pages/sheet_tabs.h"
+#include "tools/qvhost/printer_state.h"
 
 namespace qvhost {
 namespace {
@@ -63,5 +64,8 @@ int main(int argc, char** argv) {
     return qvhost::Usage(false);
   }
   qvhost::Args args(argv + i + 1, argv + argc);
-  return it->second.run(args);
+  const int status = it->second.run(args);
+  // What the command changed on the printer stays for the next one.
+  qvhost::StoreChangedPrinterState();
+  return status;
 }

@@ -1,202 +1,373 @@
-// qvhost print [--output FILE] [--list]: a sample job on the sample printer
-// through the rendering plug-in "qvrender" as the Unidrv core drives it
-// (DllGetClassObject, EnablePDEV, StartDoc, two pages of vector drawing, a
-// page of images and a page of text beside vector drawing through the
-// hooked entry points, EndDoc).  The spooled job is written to FILE as
-// it would reach the printer, and its path printed; --list prints the
-// stream decoded: the PJL block, then one operator a line.
+// qvhost print [--output FILE] [--list] [--set F=O]... [--pages KIND,...]
+//              [--orientation portrait|landscape] [--copies N]
+//              [--duplex none|long|short] [--paper NAME]
+// A document printed on the sample printer as the print system prints it,
+// with both plug-ins: the job's devmode is the user's stored printing
+// preferences (else the default), with the --set choices of this job and the
+// public fields an application sets (--orientation, --copies, --duplex,
+// --paper) merged into the features, and the public fields filled as the
+// core driver keeps them.  On a printer context the user-interface plug-in
+// "qvui" gets the document events (its job-type prompts, secure print,
+// stamps, watermarks, cover sheets) and its escapes reach the rendering
+// plug-in "qvrender", which the Unidrv core drives through the job: the
+// pages of the kinds --pages names (default grid,shapes,images,text) drawn
+// through its hooked entry points.  The spooled job is written to FILE as it
+// would reach the printer and its path printed; --list prints the PJL
+// header, the stream's operators and, per page as the PCL XL checker reads
+// it, its media size, orientation, colour and operator count, then the
+// protocol faults the checker found.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/code_page_conversion.h"
+#include "platform/gdi.h"
 #include "platform/paths.h"
 #include "platform/spooler.h"
+#include "platform/user.h"
 #include "platform/winddi.h"
+#include "tests/support/pclxl/pclxl_checker.h"
 #include "tests/support/pclxl/pclxl_decoder.h"
 #include "tests/support/render_harness/render_harness.h"
 #include "tools/qvhost/command.h"
-#include "tools/qvhost/sample_printer.h"
+#include "tools/qvhost/print_pages.h"
+#include "tools/qvhost/ui_devmode.h"
+#include "tools/qvhost/ui_job.h"
+#include "tools/qvhost/ui_loaded.h"
 
-#ifdef QV_QVRENDER_MODULE
+#if defined(QV_QVRENDER_MODULE) && defined(QV_QVUI_MODULE)
 
 namespace {
 
-using namespace plat::ddi;
 namespace render = qvtest::render;
+namespace pclxl = qvtest::pclxl;
 
 constexpr char16_t kDefaultOutput[] = u"C:\\qvhost\\sample-job.pxl";
 
-// Page 1: a grid of filled squares in grey steps and a frame.
-void GridPage(render::CoreDriverHarness& h) {
-  for (int row = 0; row < 4; ++row) {
-    for (int column = 0; column < 4; ++column) {
-      Path square;
-      const LONG x = 600 + column * 900, y = 800 + row * 900;
-      square.Rectangle(x, y, x + 700, y + 700);
-      const ULONG grey = static_cast<ULONG>(0x30 + 0x0C * (row * 4 + column));
-      h.FillPath(square, Clip::Trivial(), Brush::Solid(grey | grey << 8 | grey << 16));
-    }
-  }
-  Path frame;
-  frame.Rectangle(400, 600, 4400, 4400);
-  h.StrokePath(frame, Clip::Trivial(), Xform(), Brush::Solid(0), CosmeticLine(4));
-}
-
-// Page 2: an ellipse, a star stroked and filled, and a curve.
-void ShapesPage(render::CoreDriverHarness& h) {
-  Path ellipse;
-  ellipse.Ellipse(800, 800, 3200, 2400);
-  h.FillPath(ellipse, Clip::Trivial(), Brush::Solid(0x0000FF));
-  Path star;
-  const POINTL points[5] = {{2400, 3000}, {3100, 5200}, {1300, 3800}, {3500, 3800}, {1700, 5200}};
-  star.MoveTo(points[0].x * 16, points[0].y * 16);
-  for (int i = 1; i < 5; ++i) star.LineTo(points[i].x * 16, points[i].y * 16);
-  star.Close();
-  h.StrokeAndFillPath(star, Clip::Trivial(), Xform(), Brush::Solid(0), GeometricLine(8.0f), Brush::Solid(0x00C0C0));
-  Path curve;
-  curve.MoveTo(600 * 16, 6000 * 16);
-  curve.BezierTo({1800 * 16, 5400 * 16}, {3000 * 16, 6600 * 16}, {4200 * 16, 6000 * 16});
-  h.StrokePath(curve, Clip::Trivial(), Xform(), Brush::Solid(0xFF0000), CosmeticLine(3));
-}
-
-// A 24-bit picture of w x h: red grows to the right, green downwards.
-Surface Gradient(LONG w, LONG h) {
-  Surface s = Surface::Bitmap(w, h, BMF_24BPP);
-  for (LONG y = 0; y < h; ++y)
-    for (LONG x = 0; x < w; ++x)
-      s.SetPixel(x, y, static_cast<ULONG>((x * 255 / (w - 1)) << 16 | (y * 255 / (h - 1)) << 8 | 0x60));
-  return s;
-}
-
-// Page 3: images: a picture copied as it is and stretched to twice its
-// size, a black-and-white picture of a palette, and a rectangle filled with
-// a pattern brush.
-void ImagePage(render::CoreDriverHarness& h) {
-  Surface picture = Gradient(256, 128);
-  h.CopyBits(picture, {600, 800, 856, 928}, {0, 0}, Clip::Trivial(), Xlate::Trivial());
-  h.StretchBlt(picture, {600, 1200, 1112, 1456}, {0, 0, 256, 128}, Clip::Trivial(), Xlate::Trivial());
-  Surface checks = Surface::Bitmap(64, 64, BMF_8BPP);
-  for (LONG y = 0; y < 64; ++y)
-    for (LONG x = 0; x < 64; ++x) checks.SetPixel(x, y, ((x / 8 + y / 8) % 2) ? 1 : 0);
-  h.BitBlt(checks, {600, 1700, 856, 1956}, {0, 0}, Clip::Trivial(), Xlate::Table({0x000000, 0xFFFFFF}));
-  Surface pattern = Surface::Bitmap(8, 8, BMF_24BPP);
-  for (LONG y = 0; y < 8; ++y)
-    for (LONG x = 0; x < 8; ++x) pattern.SetPixel(x, y, (x + y) % 4 == 0 ? 0x0000C0 : 0xF0F0F0);
-  const Brush brush = h.PatternBrush(pattern, Xlate::Trivial(), HS_DDI_MAX);
-  h.BitBlt(Surface(), {1000, 1700, 1600, 2300}, {0, 0}, Clip::Trivial(), Xlate::Trivial(), 0xF0F0, &brush);
-}
-
-// Page 4: text in two TrueType faces and sizes (the sample prints them in
-// its resident fonts) between a heading bar and a frame.
-void TextPage(render::CoreDriverHarness& h) {
-  const Font sans = Font::Load(DejaVuFile(), 100);
-  const Font serif = Font::Load(DejaVuFile("DejaVuSerif.ttf"), 50);
-  Path bar;
-  bar.Rectangle(400, 500, 4400, 560);
-  h.FillPath(bar, Clip::Trivial(), Brush::Solid(0x404040));
-  h.TextOut(GlyphRun(sans, {u"qvhost text page", {600, 800}}), sans, Clip::Trivial(), Brush::Solid(0));
-  const char16_t* lines[] = {u"The quick brown fox jumps over the lazy dog.",
-                             u"Pack my box with five dozen liquor jugs.",
-                             u"0123456789 !\"#$%&'()*+,-./:;<=>?@[]^_{|}~"};
-  LONG y = 1100;
-  for (const char16_t* line : lines) {
-    h.TextOut(GlyphRun(serif, {line, {600, y}}), serif, Clip::Trivial(), Brush::Solid(0));
-    y += 120;
-  }
-  Path frame;
-  frame.Rectangle(400, 600, 4400, 1600);
-  h.StrokePath(frame, Clip::Trivial(), Xform(), Brush::Solid(0), CosmeticLine(2));
-}
-
-int Print(const qvhost::Args& args) {
+struct PrintOptions {
   std::string output;
   bool list = false;
+  std::vector<std::pair<std::string, std::string>> settings;  // --set and the public fields, in order
+  std::vector<std::string> pages = {"grid", "shapes", "images", "text"};
+};
+
+void Usage() {
+  std::string kinds;
+  for (const std::string& kind : qvhost::PageKinds()) kinds += (kinds.empty() ? "" : "|") + kind;
+  std::fprintf(stderr,
+               "usage: qvhost print [--output FILE] [--list] [--set Feature=Option]... [--pages KIND,...]\n"
+               "                    [--orientation portrait|landscape] [--copies N] [--duplex none|long|short]\n"
+               "                    [--paper NAME]\n"
+               "  KIND: %s\n",
+               kinds.c_str());
+}
+
+bool Parse(const qvhost::Args& args, PrintOptions& options) {
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--list") {
-      list = true;
-    } else if (args[i] == "--output" && i + 1 < args.size()) {
-      output = args[++i];
+    const std::string& arg = args[i];
+    const bool has_value = i + 1 < args.size();
+    if (arg == "--list") {
+      options.list = true;
+    } else if (arg == "--output" && has_value) {
+      options.output = args[++i];
+    } else if (arg == "--set" && has_value) {
+      const std::string& pair = args[++i];
+      const std::size_t equal = pair.find('=');
+      if (equal == 0 || equal == std::string::npos || equal + 1 == pair.size()) return false;
+      options.settings.emplace_back(pair.substr(0, equal), pair.substr(equal + 1));
+    } else if (arg == "--pages" && has_value) {
+      options.pages.clear();
+      std::istringstream list(args[++i]);
+      std::string kind;
+      while (std::getline(list, kind, ',')) {
+        if (!qvhost::PageOfKind(kind)) return false;
+        options.pages.push_back(kind);
+      }
+      if (options.pages.empty()) return false;
+    } else if (arg == "--orientation" && has_value) {
+      const std::string& value = args[++i];
+      if (value != "portrait" && value != "landscape") return false;
+      options.settings.emplace_back("Orientation", value == "portrait" ? "Portrait" : "Landscape");
+    } else if (arg == "--copies" && has_value) {
+      const std::string& value = args[++i];
+      if (value.empty() || value.size() > 4 || value.find_first_not_of("0123456789") != std::string::npos ||
+          std::atoi(value.c_str()) < 1)
+        return false;
+      options.settings.emplace_back("Copies", value);
+    } else if (arg == "--duplex" && has_value) {
+      const std::string& value = args[++i];
+      const char* option = value == "none"    ? "None"
+                           : value == "long"  ? "DuplexLongEdge"
+                           : value == "short" ? "DuplexShortEdge"
+                                              : nullptr;
+      if (!option) return false;
+      options.settings.emplace_back("Duplex", option);
+    } else if (arg == "--paper" && has_value) {
+      options.settings.emplace_back("PaperSize", args[++i]);
     } else {
-      std::fprintf(stderr, "usage: qvhost print [--output FILE] [--list]\n");
-      return 2;
+      return false;
     }
   }
-  qvhost::SamplePrinter printer;
-  std::string error;
-  if (!qvhost::SetUpSamplePrinter(&printer, &error)) {
-    std::fprintf(stderr, "qvhost print: %s\n", error.c_str());
-    return 1;
+  return true;
+}
+
+// The core driver's side of the printer context: the escapes an application
+// or the user-interface plug-in sends with ExtEscape reach the rendering
+// plug-in's DrvEscape once its PDEV is up.
+class EscapeBridge : public plat::gdi::PrintHook {
+ public:
+  render::CoreDriverHarness* harness = nullptr;
+  std::optional<int> OnEscape(HDC, int escape, const std::vector<BYTE>& input, std::vector<BYTE>* output) override {
+    if (!harness) return std::nullopt;
+    const ULONG size = output ? static_cast<ULONG>(output->size()) : 0;
+    std::vector<BYTE> answer;
+    const ULONG result = harness->Escape(static_cast<ULONG>(escape), input, &answer, size);
+    if (output) output->assign(answer.begin(), answer.begin() + std::min<std::size_t>(answer.size(), size));
+    return static_cast<int>(result);
   }
+};
+
+// The user-interface plug-in's document events of one printer context: the
+// events it asks for, each result, and the message boxes they showed.
+class DocumentEvents {
+ public:
+  DocumentEvents(IPrintOemUI2* ui, HANDLE printer, HDC dc) : ui_(ui), printer_(printer), dc_(dc) {
+    std::vector<BYTE> bytes(offsetof(DOCEVENT_FILTER, aDocEventCall) + 4 * 14, 0);
+    auto* filter = reinterpret_cast<DOCEVENT_FILTER*>(bytes.data());
+    filter->cbSize = static_cast<UINT>(bytes.size());
+    filter->cElementsAllocated = 14;
+    INT result = 0;
+    ui_->DocumentEvent(printer_, dc_, DOCUMENTEVENT_QUERYFILTER, 0, nullptr, static_cast<ULONG>(bytes.size()), filter,
+                       &result);
+    for (UINT i = 0; i < filter->cElementsReturned; ++i)
+      if (filter->aDocEventCall[i] >= 1 && filter->aDocEventCall[i] <= 14) wanted_[filter->aDocEventCall[i]] = true;
+  }
+  // The event's result (1 when the plug-in does not ask for it).
+  int Send(int code, ULONG in_size = 0, PVOID in = nullptr) {
+    if (!wanted_[code]) return 1;
+    INT result = 0;
+    ui_->DocumentEvent(printer_, dc_, code, in_size, in, 0, nullptr, &result);
+    if (result < 0) {
+      ++failures_;
+      std::printf("Document event %s: %d\n", qvhost::EventName(code), result);
+    }
+    const std::vector<plat::MessageBoxRecord> boxes = plat::MessageBoxes();
+    for (; shown_ < boxes.size(); ++shown_)
+      std::printf("  message \"%s\": \"%s\"\n", Qvpf::WideToUtf8(boxes[shown_].caption).c_str(),
+                  Qvpf::WideToUtf8(boxes[shown_].text).c_str());
+    return result;
+  }
+  int failures() const { return failures_; }
+
+ private:
+  IPrintOemUI2* ui_;
+  HANDLE printer_;
+  HDC dc_;
+  bool wanted_[15] = {};
+  int failures_ = 0;
+  std::size_t shown_ = 0;
+};
+
+// Per page, as the PCL XL checker reads it: media size and orientation by
+// the protocol's names, whether it used colour, its operators from BeginPage
+// to EndPage; then the protocol faults it found.
+void ListPages(const pclxl::CheckReport& report) {
+  for (std::size_t i = 0; i < report.pages.size(); ++i) {
+    const pclxl::CheckedPage& page = report.pages[i];
+    std::printf("Page %zu: %s, %s, %s, %zu operators\n", i + 1,
+                page.media_name.empty() ? "(no media size)" : page.media_name.c_str(),
+                page.orientation_name.empty() ? "(no orientation)" : page.orientation_name.c_str(),
+                page.colour ? "colour" : "grey", page.operators);
+  }
+  if (report.ok()) {
+    std::printf("Protocol: no faults\n");
+  } else {
+    std::printf("Protocol: %zu faults\n", report.errors.size());
+    for (const std::string& error : report.errors) std::printf("  %s\n", error.c_str());
+  }
+}
+
+void ListJob(const pclxl::CheckReport& report) {
+  const pclxl::Decoded& decoded = report.decoded;
+  std::printf("PJL:\n");
+  std::string line;
+  for (char c : decoded.pjl) {
+    if (c == '\n') {
+      std::printf("  %s\n", line.c_str());
+      line.clear();
+    } else if (c >= 0x20 && c < 0x7F) {
+      line += c;
+    } else if (c != '\r') {
+      char escaped[8];
+      std::snprintf(escaped, sizeof(escaped), "<%02X>", static_cast<unsigned char>(c));
+      line += escaped;
+    }
+  }
+  if (!line.empty()) std::printf("  %s\n", line.c_str());
+  std::printf("Stream header: %s\n", decoded.header.c_str());
+  for (const auto& op : decoded.operations) {
+    const pclxl::Value* text = op.Find(pclxl::attr::kCommentData);
+    const pclxl::Value* characters = op.Find(pclxl::attr::kTextData);
+    const pclxl::Value* font = op.Find(pclxl::attr::kFontName);
+    if (op.code == pclxl::op::kComment && text)
+      std::printf("  Comment %s\n", text->Text().c_str());
+    else if (op.code == pclxl::op::kText && characters && characters->shape == pclxl::Shape::kArray)
+      std::printf("  Text \"%s\"\n", characters->Text().c_str());
+    else if (op.code == pclxl::op::kSetFont && font)
+      std::printf("  SetFont \"%s\"\n", font->Text().c_str());
+    else
+      std::printf("  %s\n", op.ToString().c_str());
+  }
+  ListPages(report);
+}
+
+// The job on the printer context: the document events around the rendering
+// plug-in's steps, in the order GDI and the core make them.  The spooled
+// bytes, or none with the reason on stderr.
+std::optional<std::vector<BYTE>> RunJob(qvhost::LoadedUi& loaded, const qvhost::HostDevmode& devmode, WORD core_block,
+                                        const std::vector<qvhost::PageDrawer>& pages) {
   const render::PluginModule module(QV_QVRENDER_MODULE, plat::spooler::DriverFolder() + u"\\qvrender.dll");
   if (!module.get_class_object()) {
     std::fprintf(stderr, "qvhost print: %s\n", module.Error().c_str());
-    return 1;
+    return std::nullopt;
   }
   render::JobSpec spec;
-  spec.printer = printer.printer_name;
-  spec.document = u"qvhost sample job";
+  spec.printer = loaded.printer_name;
+  spec.document = u"qvhost document";
   spec.dpi = 600;
   spec.width = 4960;
   spec.height = 7016;
+  spec.devmode = devmode.bytes;
+  spec.core_block = core_block;
   render::CoreDriverHarness harness(module.get_class_object(), spec);
-  const render::JobResult job = harness.Run({GridPage, ShapesPage, ImagePage, TextPage});
-  if (!job.ok) {
-    std::fprintf(stderr, "qvhost print: %s\n", job.error.c_str());
+
+  auto bridge = std::make_shared<EscapeBridge>();
+  plat::gdi::SetPrintHook(bridge);
+  std::vector<BYTE> bytes = devmode.bytes;
+  auto* dm = reinterpret_cast<DEVMODEW*>(bytes.data());
+  HDC dc = CreateDCW(u"WINSPOOL", loaded.printer_name.c_str(), nullptr, dm);
+  if (!dc) {
+    std::fprintf(stderr, "qvhost print: no printer context\n");
+    plat::gdi::SetPrintHook(nullptr);
+    return std::nullopt;
+  }
+  plat::ClearMessageBoxes();
+  DocumentEvents events(loaded.ui, loaded.printer, dc);
+  std::string failed;
+  auto step = [&failed, &harness](bool ok) {
+    if (!ok && failed.empty()) failed = harness.Error();
+    return ok;
+  };
+  DOCEVENT_CREATEDCPRE pre{nullptr, nullptr, dm, FALSE};
+  events.Send(DOCUMENTEVENT_CREATEDCPRE, sizeof pre, &pre);
+  if (step(harness.Load()) && step(harness.EnablePDEV())) {
+    bridge->harness = &harness;
+    events.Send(DOCUMENTEVENT_CREATEDCPOST);
+    DOCINFOW doc{sizeof(DOCINFOW), u"qvhost document", nullptr, nullptr, 0};
+    const DOCINFOW* doc_pointer = &doc;
+    if (events.Send(DOCUMENTEVENT_STARTDOC, sizeof doc_pointer, &doc_pointer) < 0) {
+      failed = "the document's start was refused (last error " + std::to_string(GetLastError()) + ")";
+    } else if (step(harness.StartDoc())) {
+      DWORD job_id = harness.job_id();
+      events.Send(DOCUMENTEVENT_STARTDOCPOST, sizeof job_id, &job_id);
+      for (const qvhost::PageDrawer& draw : pages) {
+        events.Send(DOCUMENTEVENT_STARTPAGE);
+        if (!step(harness.StartPage())) break;
+        draw(harness);
+        events.Send(DOCUMENTEVENT_ENDPAGE);
+        if (!step(harness.SendPage())) break;
+      }
+      events.Send(DOCUMENTEVENT_ENDDOC);
+      step(harness.EndDoc());
+    }
+    events.Send(DOCUMENTEVENT_DELETEDC);
+    bridge->harness = nullptr;
+    step(harness.DisablePDEV());
+  }
+  step(harness.Unload());
+  DeleteDC(dc);
+  plat::gdi::SetPrintHook(nullptr);
+  if (!failed.empty()) {
+    std::fprintf(stderr, "qvhost print: %s\n", failed.c_str());
+    return std::nullopt;
+  }
+  return harness.Spooled();
+}
+
+int Print(const qvhost::Args& args) {
+  PrintOptions options;
+  if (!Parse(args, options)) {
+    Usage();
+    return 2;
+  }
+  qvhost::LoadedUi loaded;
+  std::string error;
+  if (!qvhost::LoadUi(loaded, &error)) {
+    std::fprintf(stderr, "qvhost print: %s\n", error.c_str());
     return 1;
   }
-  if (output.empty()) {
-    output = plat::MapPath(std::u16string(kDefaultOutput));
-    plat::MakeDirectories(output.substr(0, output.rfind('/')));
+  // The job's devmode, as the core makes it for the document.
+  const DWORD size = qvhost::SectionSize(loaded.ui, loaded.printer);
+  if (size == 0) {
+    std::fprintf(stderr, "qvhost print: no devmode size\n");
+    return 1;
   }
-  std::ofstream file(output, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(job.bytes.data()), static_cast<std::streamsize>(job.bytes.size()));
+  const WORD core_block = static_cast<WORD>(qvhost::MakeDevmode(loaded.core, 0).devmode()->dmDriverExtra);
+  qvhost::HostDevmode devmode;
+  if (!qvhost::UserDevmodeOrDefault(loaded.ui, loaded.core, loaded.printer, core_block, size, devmode)) {
+    std::fprintf(stderr, "qvhost print: no devmode\n");
+    return 1;
+  }
+  // The job's choices go through the core's own settings, as an
+  // application's DEVMODE merges into them, and back into the devmode.
+  qvhost::CoreTakesDevmode(loaded.core, devmode);
+  std::vector<std::string> refused;
+  if (!options.settings.empty() &&
+      !qvhost::SetSectionFeatures(loaded.printer, loaded.core, devmode, options.settings, &refused, &error)) {
+    std::fprintf(stderr, "qvhost print: %s\n", error.c_str());
+    return 1;
+  }
+  for (const std::string& pair : refused) std::printf("Not set: %s\n", pair.c_str());
+  std::vector<std::pair<std::string, std::string>> features;
+  if (!qvhost::SectionFeatures(loaded.printer, loaded.core, devmode, &features, &error)) {
+    std::fprintf(stderr, "qvhost print: %s\n", error.c_str());
+    return 1;
+  }
+  qvhost::CoreWritesDevmode(loaded.core, devmode);
+  qvhost::FillPublicFields(devmode, features);
+
+  std::vector<qvhost::PageDrawer> pages;
+  for (const std::string& kind : options.pages) pages.push_back(qvhost::PageOfKind(kind));
+  const std::optional<std::vector<BYTE>> job = RunJob(loaded, devmode, core_block, pages);
+  if (!job) return 1;
+  if (options.output.empty()) {
+    options.output = plat::MapPath(std::u16string(kDefaultOutput));
+    plat::MakeDirectories(options.output.substr(0, options.output.rfind('/')));
+  }
+  std::ofstream file(options.output, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(job->data()), static_cast<std::streamsize>(job->size()));
   if (!file) {
-    std::fprintf(stderr, "qvhost print: %s cannot be written\n", output.c_str());
+    std::fprintf(stderr, "qvhost print: %s cannot be written\n", options.output.c_str());
     return 1;
   }
   file.close();
-  std::printf("%s: %zu bytes, %d pages\n", output.c_str(), job.bytes.size(), job.decoded.pages);
-  if (!job.decoded.ok) {
-    std::fprintf(stderr, "qvhost print: the stream does not read: %s\n", job.decoded.error.c_str());
+  const pclxl::CheckReport report = pclxl::CheckJob(*job);
+  std::printf("%s: %zu bytes, %d pages\n", options.output.c_str(), job->size(), report.decoded.pages);
+  if (!report.decoded.ok) {
+    std::fprintf(stderr, "qvhost print: the stream does not read: %s\n", report.decoded.error.c_str());
     return 1;
   }
-  if (list) {
-    std::printf("PJL:\n");
-    std::string line;
-    for (char c : job.decoded.pjl) {
-      if (c == '\n') {
-        std::printf("  %s\n", line.c_str());
-        line.clear();
-      } else if (c >= 0x20 && c < 0x7F) {
-        line += c;
-      } else {
-        char escaped[8];
-        std::snprintf(escaped, sizeof(escaped), "<%02X>", static_cast<unsigned char>(c));
-        line += escaped;
-      }
-    }
-    if (!line.empty()) std::printf("  %s\n", line.c_str());
-    std::printf("Stream header: %s\n", job.decoded.header.c_str());
-    for (const auto& op : job.decoded.operations) {
-      const qvtest::pclxl::Value* text = op.Find(qvtest::pclxl::attr::kCommentData);
-      const qvtest::pclxl::Value* characters = op.Find(qvtest::pclxl::attr::kTextData);
-      const qvtest::pclxl::Value* font = op.Find(qvtest::pclxl::attr::kFontName);
-      if (op.code == qvtest::pclxl::op::kComment && text)
-        std::printf("  Comment %s\n", text->Text().c_str());
-      else if (op.code == qvtest::pclxl::op::kText && characters && characters->shape == qvtest::pclxl::Shape::kArray)
-        std::printf("  Text \"%s\"\n", characters->Text().c_str());
-      else if (op.code == qvtest::pclxl::op::kSetFont && font)
-        std::printf("  SetFont \"%s\"\n", font->Text().c_str());
-      else
-        std::printf("  %s\n", op.ToString().c_str());
-    }
-  }
+  if (options.list) ListJob(report);
   return 0;
 }
 
-const qvhost::Command kPrint("print", "a sample job through the rendering plug-in, written as the spooled file", Print);
+const qvhost::Command kPrint("print", "prints a document on the sample printer through both plug-ins", Print);
 
 }  // namespace
 
-#endif  // QV_QVRENDER_MODULE
+#endif  // QV_QVRENDER_MODULE && QV_QVUI_MODULE

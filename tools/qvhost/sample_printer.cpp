@@ -11,12 +11,13 @@
 #include "platform/spooler.h"
 #include "tests/support/sample_driver.h"
 #include "tools/qvhost/command.h"
+#include "tools/qvhost/printer_state.h"
 
 namespace qvhost {
 
 std::string Narrow(const std::u16string& text) { return plat::ToUtf8(text); }
 
-bool SetUpSamplePrinter(SamplePrinter* printer, std::string* error) {
+void PointDriveRoot() {
   if (const char* root = std::getenv("QV_DRIVE_ROOT"); root && *root) {
     plat::SetDriveRoot(root);
   } else {
@@ -25,6 +26,10 @@ bool SetUpSamplePrinter(SamplePrinter* printer, std::string* error) {
     std::string base = cache && *cache ? cache : std::string(home && *home ? home : "/tmp") + "/.cache";
     plat::SetDriveRoot(base + "/qvhost/drive");
   }
+}
+
+bool SetUpSamplePrinter(SamplePrinter* printer, std::string* error) {
+  PointDriveRoot();
 
   const std::string folder = SampleDriverFolder();
   const std::vector<std::string> files = qvtest::SampleDriverFiles(folder);
@@ -38,6 +43,7 @@ bool SetUpSamplePrinter(SamplePrinter* printer, std::string* error) {
     *error = "cannot install the driver files of " + folder + " or add its printer";
     return false;
   }
+  RestorePrinterState(printer->printer_name);
   return true;
 }
 

@@ -26,8 +26,11 @@ struct SamplePrinter {
 // ~/.cache/qvhost/drive, kept between runs so that caches survive), installs
 // every file of the sample driver folder (but README.md and PostScript
 // descriptions) as a dependent file of the driver and adds the printer.  The
-// spooler stand-in lives in memory: every run sets the printer up anew.
+// spooler stand-in lives in memory: every run sets the printer up anew and
+// brings back the state the runs before it stored (printer_state.h).
 bool SetUpSamplePrinter(SamplePrinter* printer, std::string* error);
+// The drive root alone, as SetUpSamplePrinter points it.
+void PointDriveRoot();
 
 // SetUpSamplePrinter, then the printer opened (null with a message on
 // stderr when either fails).

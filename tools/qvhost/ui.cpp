@@ -111,6 +111,7 @@
 #include "tools/qvhost/ui_devmode.h"
 #include "tools/qvhost/ui_favorites.h"
 #include "tools/qvhost/ui_job.h"
+#include "tools/qvhost/ui_loaded.h"
 #include "tools/qvhost/ui_sheet.h"
 #include "tools/qvhost/ui_special_pages.h"
 #include "tools/qvhost/ui_watermarks.h"
@@ -127,33 +128,16 @@ int RunUiRegisterForm(const Args& args);
 int RunUiSummary(const Args& args);
 int RunUiForms(const Args& args);
 
-namespace {
+LoadedUi::~LoadedUi() {
+  if (provider) provider->Release();
+  if (ui) ui->Release();
+  if (core) core->Release();
+  if (ps_core) ps_core->Release();
+  if (printer) ClosePrinter(printer);
+  // The library stays loaded until the host ends, as a spooler keeps it.
+}
 
-// The loaded plug-in, its objects and the core they were given.
-struct LoadedUi {
-  HMODULE module = nullptr;
-  IPrintOemUI2* ui = nullptr;
-  IPrintOemPrintTicketProvider* provider = nullptr;
-  IPrintCoreHelperUni* core = nullptr;
-  // The PostScript core, published instead of the Unidrv one (devcaps --ps).
-  IPrintCoreHelperPS* ps_core = nullptr;
-  HANDLE printer = nullptr;
-  std::u16string printer_name;
-  std::u16string driver_folder;
-
-  IUnknown* Core() const { return ps_core ? static_cast<IUnknown*>(ps_core) : static_cast<IUnknown*>(core); }
-
-  ~LoadedUi() {
-    if (provider) provider->Release();
-    if (ui) ui->Release();
-    if (core) core->Release();
-    if (ps_core) ps_core->Release();
-    if (printer) ClosePrinter(printer);
-    // The library stays loaded until the host ends, as a spooler keeps it.
-  }
-};
-
-bool Load(LoadedUi& loaded, std::string* error, bool postscript = false) {
+bool LoadUi(LoadedUi& loaded, std::string* error, bool postscript) {
   SamplePrinter sample;
   if (!SetUpSamplePrinter(&sample, error)) return false;
   PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
@@ -230,6 +214,8 @@ bool Load(LoadedUi& loaded, std::string* error, bool postscript = false) {
   }
   return true;
 }
+
+namespace {
 
 const char* ResultText(HRESULT hr) { return hr == S_OK ? "S_OK" : "failed"; }
 
@@ -503,7 +489,8 @@ int RunDevcaps(LoadedUi& loaded, const DevcapsOptions& options) {
 }
 
 // The default devmode through the plug-in, with the options set in it by a
-// device-model manager over its section, then the job's events.
+// device-model manager over its section and the public fields filled, then
+// the job's events.
 int RunJob(LoadedUi& loaded, const JobOptions& options) {
   HostDevmode job;
   WORD core_block = 0;
@@ -530,6 +517,13 @@ int RunJob(LoadedUi& loaded, const JobOptions& options) {
       const HRESULT hr = manager.SetOptionInDevmode(job.devmode(), whole, feature.c_str(), option.c_str());
       std::printf("set %s = %s: %s\n", feature.c_str(), option.c_str(), hr == S_OK ? "done" : "refused");
     }
+  }
+  // The public fields as the Unidrv core keeps them in step with its
+  // features (the PostScript core's are filled by the job itself).
+  if (!loaded.ps_core) {
+    std::vector<std::pair<std::string, std::string>> features;
+    std::string error;
+    if (SectionFeatures(loaded.printer, loaded.core, job, &features, &error)) FillPublicFields(job, features);
   }
   return RunUiJob(loaded.ui, loaded.printer, loaded.printer_name, job.bytes, options);
 }
@@ -580,7 +574,7 @@ int Run(const Args& args) {
   {
     LoadedUi loaded;
     std::string error;
-    if (!Load(loaded, &error, options.postscript)) {
+    if (!LoadUi(loaded, &error, options.postscript)) {
       std::fprintf(stderr, "qvhost ui: %s\n", error.c_str());
     } else {
       status = job                    ? RunJob(loaded, job_options)

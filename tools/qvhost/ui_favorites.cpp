@@ -42,6 +42,7 @@
 #include "platform/spooler.h"
 #include "settings/data_mgr.h"
 #include "tools/qvhost/sample_printer.h"
+#include "tools/qvhost/ui_devmode.h"
 #include "ui/controls/ctrl_base.h"
 #include "platform/user.h"
 #include "ui/favorites/favorite_editor.h"
@@ -377,12 +378,21 @@ int RunVerb(Qvpf::CUICmd_Favorite& store, Qvpf::IDataMgr* data, const Args& args
       if (Qvpf::ReadFavoriteValue(store, data, feature, now) && now != value) changed.push_back(feature);
     }
     std::printf("Applied \"%s\": %zu settings changed\n", args[2].c_str(), changed.size());
+    std::vector<std::pair<std::string, std::string>> applied;
     for (const std::string& feature : changed) {
       std::u16string value;
       Qvpf::ReadFavoriteValue(store, data, feature, value);
       std::printf("  %s = %s\n", feature.c_str(), Narrow(value).c_str());
+      applied.emplace_back(feature, Narrow(value));
     }
     PrintMessages();
+    // The selector's choice is the user's, as the sheet's OK stores it.
+    std::string error;
+    if (!StoreUserSettings(data->GetPrinterHandle(), applied, &error)) {
+      std::printf("Not stored: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("Stored: the favourite's settings as the user's printing preferences\n");
     return 0;
   }
   if (verb == "export") return RunExport(data, args);

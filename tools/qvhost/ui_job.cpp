@@ -20,13 +20,6 @@ namespace qvhost {
 
 namespace {
 
-const char* EventName(int event) {
-  static const char* const kNames[] = {"CREATEDCPRE", "CREATEDCPOST", "RESETDCPRE",   "RESETDCPOST", "STARTDOC",
-                                       "STARTPAGE",   "ENDPAGE",      "ENDDOC",       "ABORTDOC",    "DELETEDC",
-                                       "ESCAPE",      "ENDDOCPOST",   "STARTDOCPOST", "QUERYFILTER"};
-  return event >= 1 && event <= 14 ? kNames[event - 1] : "?";
-}
-
 const char* TagName(std::int32_t tag) {
   switch (tag) {
     case 0x1002:
@@ -121,6 +114,13 @@ void FillPostScriptFields(std::vector<BYTE>& devmode) {
 }
 
 }  // namespace
+
+const char* EventName(int event) {
+  static const char* const kNames[] = {"CREATEDCPRE", "CREATEDCPOST", "RESETDCPRE",   "RESETDCPOST", "STARTDOC",
+                                       "STARTPAGE",   "ENDPAGE",      "ENDDOC",       "ABORTDOC",    "DELETEDC",
+                                       "ESCAPE",      "ENDDOCPOST",   "STARTDOCPOST", "QUERYFILTER"};
+  return event >= 1 && event <= 14 ? kNames[event - 1] : "?";
+}
 
 bool ParseJobOptions(const Args& args, JobOptions& options) {
   for (std::size_t i = 1; i < args.size(); ++i) {

@@ -20,6 +20,9 @@ struct JobOptions {
   std::vector<int> answers;                                   // --answer OK|Cancel: the prompts' answers, in order
 };
 
+// A document event's name ("STARTDOC"); "?" for an unknown code.
+const char* EventName(int event);
+
 // False (with a message) for an unknown argument; args[0] is "job".
 bool ParseJobOptions(const Args& args, JobOptions& options);
 

@@ -16,11 +16,21 @@
 // feature.  --apply presses Apply before the sheet closes and prints what it
 // brought: each message box, each dialog that opened, and whether a page
 // refused (the job-type checks refuse while the job type lacks its entries);
-// a refused Apply is followed by Cancel, an accepted one by OK.
+// a refused Apply is followed by Cancel, an accepted one by OK; --cancel
+// closes the sheet with Cancel.
+//
+// The host plays the core driver: it adds its sheet function to the common
+// property-sheet service, which hands the plug-in every reason (INIT, the
+// set-result call of each page that took OK or Apply, DESTROY).  When the
+// plug-in took the result, the document sheet's devmode is stored as the
+// user's printing preferences (SetPrinter level 9) and the device sheet's
+// settings stay in the printer's data, where the plug-in saved them; a
+// cancelled sheet stores nothing.
 
 #include "tools/qvhost/ui_sheet.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -45,6 +55,7 @@
 #include "platform/spooler.h"
 #include "platform/user.h"
 #include "platform/window.h"
+#include "settings/private_devmode.h"
 #include "tools/qvhost/sample_printer.h"
 #include "tools/qvhost/ui_devmode.h"
 #include "ui/dialogs/feature_dialogs.h"
@@ -61,6 +72,7 @@ struct SheetOptions {
   std::vector<BoxEdit> edits;                                 // --type and --spin, in order
   std::string png_folder;
   bool apply = false;
+  bool cancel = false;    // --cancel: the sheet closes with Cancel
   bool advanced = false;  // qvhost ui advanced: the item-tree pages in full
 };
 
@@ -84,6 +96,8 @@ bool Parse(const Args& args, SheetOptions& options) {
       options.device = true;
     } else if (args[i] == "--apply") {
       options.apply = true;
+    } else if (args[i] == "--cancel") {
+      options.cancel = true;
     } else if (args[i] == "--set" && i + 1 < args.size()) {
       const std::string& pair = args[++i];
       const std::size_t equal = pair.find('=');
@@ -545,49 +559,70 @@ void RunSheetScript(HWND sheet, const std::vector<PageInfo>& pages, const SheetO
     SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
     return;
   }
-  SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+  SendMessageW(sheet, PSM_PRESSBUTTON, options.cancel ? PSBTN_CANCEL : PSBTN_OK, 0);
+}
+
+// The core driver's part between the service and the plug-in: the sheet
+// function the core adds to the common property-sheet service, which hands
+// every reason to the plug-in's DocumentPropertySheets or
+// DevicePropertySheets.  The service gives back the lParamInit it was
+// added with: the parameter block, which leads this record.
+struct SheetCall {
+  OEMUIPSPARAM param{};
+  IPrintOemUI2* ui = nullptr;
+  bool device = false;
+  HRESULT init = E_FAIL;
+  std::vector<HRESULT> set_results;  // each SET_RESULT's answer, in order
+};
+static_assert(offsetof(SheetCall, param) == 0);
+
+LONG CALLBACK CoreSheetFunction(PPROPSHEETUI_INFO info, LPARAM lparam) {
+  auto* call = reinterpret_cast<SheetCall*>(info->lParamInit);
+  const HRESULT hr =
+      call->device ? call->ui->DevicePropertySheets(info, lparam) : call->ui->DocumentPropertySheets(info, lparam);
+  if (info->Reason == PROPSHEETUI_REASON_INIT) call->init = hr;
+  if (info->Reason == PROPSHEETUI_REASON_SET_RESULT) call->set_results.push_back(hr);
+  return SUCCEEDED(hr) ? 1 : -1;
 }
 
 int ShowSheet(IPrintOemUI2* ui, IPrintCoreHelperUni* core, HANDLE printer, const std::u16string& name,
               const SheetOptions& options, Qvpf::IDataMgr* data) {
   // The devmode the core hands over: its defaults with the plug-in's section.
-  OEMDMPARAM size_param{};
-  size_param.cbSize = sizeof size_param;
-  size_param.hPrinter = printer;
-  if (FAILED(ui->DevMode(OEMDM_SIZE, &size_param)) || size_param.cbBufSize == 0) {
+  const DWORD size = SectionSize(ui, printer);
+  if (size == 0) {
     std::fprintf(stderr, "qvhost ui sheet: no devmode size\n");
     return 1;
   }
-  const DWORD size = size_param.cbBufSize;
-  HostDevmode probe = MakeDevmode(core, 0);
-  const WORD core_block = static_cast<WORD>(probe.devmode()->dmDriverExtra);
-  HostDevmode devmode = MakeDevmode(core, size);
-  if (FAILED(Request(ui, OEMDM_DEFAULT, printer, &probe, devmode, core_block, size))) {
+  const WORD core_block = static_cast<WORD>(MakeDevmode(core, 0).devmode()->dmDriverExtra);
+  HostDevmode devmode;
+  if (!UserDevmodeOrDefault(ui, core, printer, core_block, size, devmode)) {
     std::fprintf(stderr, "qvhost ui sheet: no default devmode\n");
     return 1;
   }
   std::vector<std::pair<std::string, std::string>> before, after;
   std::string error;
-  SectionFeatures(printer, core, devmode, &before, &error);
+  const bool device = options.device;
+  // The core works on its own copy of the document's settings while the
+  // sheet runs, and writes them back into the devmode on OK.
+  CoreTakesDevmode(core, devmode);
+  SectionFeatures(printer, core, devmode, &before, &error, device);
 
-  OEMUIPSPARAM param{};
+  SheetCall call;
+  call.ui = ui;
+  call.device = device;
+  OEMUIPSPARAM& param = call.param;
   param.cbSize = sizeof param;
   param.hPrinter = printer;
   std::u16string printer_name = name;
   param.pPrinterName = printer_name.data();
   param.pPublicDM = devmode.devmode();
   param.pOEMDM = devmode.section(core_block);
+  // The document sheet is the user's printing preferences.
+  if (!device) param.dwFlags = DM_USER_DEFAULT;
   plat::ComPropSheetHost host;
-  PROPSHEETUI_INFO info{};
-  info.cbSize = sizeof info;
-  info.Version = PROPSHEETUI_INFO_VERSION;
-  info.Reason = PROPSHEETUI_REASON_INIT;
-  info.hComPropSheet = host.Handle();
-  info.pfnComPropSheet = plat::ComPropSheetHost::Function();
-  info.lParamInit = reinterpret_cast<LPARAM>(&param);
-  const bool device = options.device;
-  auto call = [&] { return device ? ui->DevicePropertySheets(&info, 0) : ui->DocumentPropertySheets(&info, 0); };
-  const HRESULT result = call();
+  plat::ComPropSheetHost::Function()(host.Handle(), CPSFUNC_ADD_PFNPROPSHEETUIW,
+                                     reinterpret_cast<LPARAM>(&CoreSheetFunction), reinterpret_cast<LPARAM>(&call));
+  const HRESULT result = call.init;
   std::vector<PageInfo> pages;
   for (const auto& page : host.Pages()) pages.push_back(PageInfo{page.title, page.item_tree});
   std::printf("%s sheet: %s, %zu pages\n", device ? "Device" : "Document", result == S_OK ? "S_OK" : "failed",
@@ -600,13 +635,40 @@ int ShowSheet(IPrintOemUI2* ui, IPrintCoreHelperUni* core, HANDLE printer, const
   }
   plat::QueueDialogScript(
       [&](HWND sheet) { RunSheetScript(sheet, pages, options, data, controls, device ? "device" : "document"); });
+  // The service tells the plug-in each page's result and, at the end, DESTROY.
   const INT_PTR run = host.Run(nullptr, name);
   // PropertySheetW's answer: 1 for OK (or an Apply taken), 0 for a cancel.
   std::printf("Sheet closed: %s\n", run > 0 ? "OK" : run == 0 ? "Cancel" : "failed");
-  info.Reason = PROPSHEETUI_REASON_DESTROY;
-  call();
+  // Every page that took OK or Apply reports its result; the plug-in checks
+  // and saves the settings at each.
+  std::size_t refused = 0;
+  for (HRESULT answer : call.set_results) refused += answer != S_OK;
+  const bool taken = !call.set_results.empty() && refused == 0;
+  if (!call.set_results.empty()) {
+    std::printf("Set result: %s (%zu pages)\n", taken ? "S_OK, the settings checked and saved" : "refused",
+                call.set_results.size());
+  }
+  if (run <= 0 || !taken) {
+    std::printf("Nothing stored: the sheet was %s\n", run <= 0 ? "cancelled" : "not taken");
+    std::printf("Settings changed:\n  (none)\n");
+    return result == S_OK && run >= 0 ? 0 : 1;
+  }
+  CoreWritesDevmode(core, devmode);
+  if (!device) {
+    // The core keeps the user's printing preferences with the spooler.
+    PRINTER_INFO_9W info{devmode.devmode()};
+    if (SetPrinterW(printer, 9, reinterpret_cast<LPBYTE>(&info), 0)) {
+      std::printf("Stored: the document settings as the user's printing preferences\n");
+    } else {
+      std::printf("Not stored: the spooler refused the user's devmode (error %u)\n",
+                  static_cast<unsigned>(GetLastError()));
+    }
+  } else {
+    std::printf("Stored: the device settings in the printer's data\n");
+  }
 
-  if (!SectionFeatures(printer, core, devmode, &after, &error)) {
+  // The device settings are read back from the printer.
+  if (!SectionFeatures(printer, core, devmode, &after, &error, device)) {
     std::printf("The settings cannot be read back: %s\n", error.c_str());
     return 1;
   }
@@ -641,7 +703,7 @@ int RunUiSheet(const Args& args) {
   } else if (!Parse(args, options)) {
     std::fprintf(stderr,
                  "usage: qvhost ui sheet [--device] [--set Feature=Option]... [--type ITEM=TEXT]... "
-                 "[--spin ITEM=N]... [--png DIR] [--apply]\n");
+                 "[--spin ITEM=N]... [--png DIR] [--apply] [--cancel]\n");
     return 2;
   }
   // The tabs and feature dialogs as the plug-in module installs them.
@@ -650,6 +712,16 @@ int RunUiSheet(const Args& args) {
   SamplePrinter sample;
   HANDLE printer = OpenSamplePrinter(&sample);
   if (!printer) return 1;
+  if (options.device) {
+    // The printer's properties are opened by its administrator, whose handle
+    // may change the printer's data.
+    ClosePrinter(printer);
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(sample.printer_name.data(), &printer, &defaults)) {
+      std::fprintf(stderr, "qvhost ui sheet: the printer does not open for its administrator\n");
+      return 1;
+    }
+  }
   int status = 1;
   std::string error;
   IPrintCoreHelperUni* core =
@@ -657,13 +729,7 @@ int RunUiSheet(const Args& args) {
   if (!core) {
     std::fprintf(stderr, "qvhost ui sheet: no core: %s\n", error.c_str());
   } else {
-    void* factory = nullptr;
-    void* object = nullptr;
-    if (SUCCEEDED(DllGetClassObject(CLSID_OEMUI, IID_IClassFactory, &factory)) && factory) {
-      static_cast<IClassFactory*>(factory)->CreateInstance(nullptr, IID_IPrintOemUI2, &object);
-      static_cast<IClassFactory*>(factory)->Release();
-    }
-    auto* ui = static_cast<IPrintOemUI2*>(object);
+    IPrintOemUI2* ui = CreateUiObject();
     if (!ui || FAILED(ui->PublishDriverInterface(core))) {
       std::fprintf(stderr, "qvhost ui sheet: no plug-in object\n");
     } else {

@@ -79,7 +79,7 @@ void CListBox::RefreshValue() {
 int ListRowHeight(HDC dc) {
   TEXTMETRICW metrics{};
   if (!dc || !GetTextMetricsW(dc, &metrics)) return 0;
-  return MulDiv(metrics.tmHeight - 3, GetDeviceCaps(dc, LOGPIXELSY), 96);
+  return metrics.tmHeight;
 }
 
 int MeasureListRowHeight(HWND list) {
@@ -103,12 +103,19 @@ LRESULT CListBox::OnDrawItem(LPARAM draw_item) {
   if (!item || !dspInfo || !(item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) || static_cast<int>(item->itemID) < 0) {
     return 0;
   }
+  // The line is drawn in the list's own font, the one its height was
+  // measured in.
+  HGDIOBJ previous_font = nullptr;
+  if (auto font = controlWindow ? reinterpret_cast<HFONT>(SendMessageW(controlWindow, WM_GETFONT, 0, 0)) : nullptr) {
+    previous_font = SelectObject(item->hDC, font);
+  }
   const COLORREF text = SetItemTextColor(*item);
   const COLORREF background = FillItemBackground(*item);
   DrawItemIcon(*item);
   DrawItemText(*item);
   SetTextColor(item->hDC, text);
   SetBkColor(item->hDC, background);
+  if (previous_font) SelectObject(item->hDC, previous_font);
   return 1;
 }
 

@@ -1,8 +1,8 @@
 // The list box of a feature's options (CListBox): one line per option that
 // is not hidden, the selected option's line selected, and a picked line
 // selecting its option through the constraint engine.  An owner-drawn list
-// (LBS_OWNERDRAWFIXED) sizes its lines by its font and the screen and draws
-// a small state icon before each option: the system warning icon for an
+// (LBS_OWNERDRAWFIXED) draws its lines in its own font, as high as that
+// font's text, and a small state icon before each option: the system warning icon for an
 // option not allowed now, the layout library's icon 28709 for a marked one.
 //
 // CIconicListBox draws a picture before each option's name: the option's
@@ -26,8 +26,10 @@ inline constexpr DWORD kTypeListBox = 11;
 // The icon of marked options in the layout resource library.
 inline constexpr UINT kMarkedOptionIcon = 28709;
 
-// The height of an owner-drawn list row for the text metrics of `dc`: the
-// text height less 3, as designed at 96 dpi, scaled to the DC's vertical dpi.
+// The height of an owner-drawn list row: the text height of the font
+// selected in `dc`.  Rows are measured in the list's own font, the font
+// their lines are drawn in (CListBox::OnDrawItem selects it), so that a line
+// fills its row and does not run into the next.
 int ListRowHeight(HDC dc);
 // ListRowHeight measured in the list's own font; 0 when it cannot be had.
 int MeasureListRowHeight(HWND list);

@@ -10,12 +10,15 @@
 //   [<setting>]                     one section per setting, in name order
 //   Keyword=<value as stored>
 //
-// The file is written and read with the private-profile functions.  A value
-// that would not read back as it was written (a line break, blanks or quotes
-// at its ends) and a setting whose section would clash with another is left
-// out of the file and logged.  Every text is read whole, however long.
+// The file is written with the private-profile functions and read once, in
+// full, by their rules (see platform/profileapi.h), after its size was found
+// within what this printer's favourites can give.  A value that would not
+// read back as it was written (a line break, blanks or quotes at its ends)
+// and a setting whose section would clash with another is left out of the
+// file and logged.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -49,13 +52,22 @@ bool WriteFavoriteFile(const CFavoriteINIFileInfo& file, const FavoriteEntry& en
 // The "Sel Comment" section: one key per line of the comment (split at CR LF).
 bool WriteFavoriteFileComment(const CFavoriteINIFileInfo& file, const std::u16string& comment);
 // True when the file names this printer's driver exactly and the driver's
-// customisation ("CustomizeID", none for a driver that is not customised).
+// customisation ("CustomizeID", none for a driver that is not customised);
+// false for a file larger than LargestFavoriteFile.
 bool IsFavoriteFileForPrinter(const CFavoriteINIFileInfo& file);
 // Fills the entry's names (cut to the name limit), comment and settings
 // from the file.  Only settings of the favourite feature set with a value
 // the feature accepts are taken; the others are logged.  False for a file
-// without a favourite name.
+// without a favourite name, with a name the editor's name box would refuse
+// (blanks only, a line break, outside the box's length limits), or larger
+// than LargestFavoriteFile.
 bool ReadFavoriteFile(const CFavoriteINIFileInfo& file, FavoriteEntry& entry);
+// The largest favourite file this printer reads, in bytes: three for every
+// character of the longest file its favourites can give (the name and the
+// comment at their limits, every favourite setting at the longest value it
+// accepts) and 64 KiB more.  Both the printer check and the reader refuse a
+// larger file before reading it.
+std::uint64_t LargestFavoriteFile(IDataMgr* data_mgr);
 // The driver's customisation ID: "*PDCTID:", else the printer's ID; false for
 // a driver that is not customised or when the ID cannot be had.
 bool GetCustomizationId(const CFavoriteINIFileInfo& file, std::u16string& id);
@@ -66,7 +78,8 @@ void ParseFavoriteFileSection(const std::u16string& section, FavoriteFilePairs& 
 // Whether a value reads back from the file exactly as written.
 bool IsFavoriteFileValue(const std::u16string& value);
 // Whether the feature takes the value: an option keyword of a choice, a
-// whole number within "*MinValue:"/"*MaxValue:", a text within
+// whole number within "*MinValue:"/"*MaxValue:", for a "*DataType:" of
+// BYTE(n) exactly 2n hexadecimal digits (either case), a text within
 // "*MaxLength:" (and the favourite store's field).
 bool IsAcceptedFavoriteValue(IDataMgr* data_mgr, const std::string& feature, const std::u16string& value);
 

@@ -14,8 +14,8 @@ namespace Qvpf {
 
 namespace {
 
-CProcessObject<SPDisplayInfoMap> g_map("special-pages display information", SpecialPagesLock,
-                                       plat::ResetRank::kCaches, [](SPDisplayInfoMap& map) { map.clear(); });
+CProcessObject<SPDisplayInfoMap> g_map("special-pages display information", SpecialPagesLock, plat::ResetRank::kCaches,
+                                       [](SPDisplayInfoMap& map) { map.clear(); });
 
 std::string Option(IDataMgr& data, const std::string& feature) {
   std::string value;
@@ -62,7 +62,8 @@ void ResetCoverPrintingOptions(IDataMgr& data) {
 }
 
 // The page ranges of a page-list setting, open ends resolved; false when the
-// list cannot be used (no maximum, a maximum below 0, a malformed list).
+// list cannot be used (no maximum, a maximum below 0, a malformed list, a
+// page the summary block's 16-bit page fields cannot hold).
 bool ReadPageRanges(IDataMgr& data, const std::string& feature, std::vector<std::pair<long long, long long>>& out) {
   long long maximum = 0;
   if (!PageMaximum(data, feature, maximum) || maximum < 0) return false;
@@ -71,6 +72,7 @@ bool ReadPageRanges(IDataMgr& data, const std::string& feature, std::vector<std:
   for (auto [first, last] : ranges) {
     long long a = first == kSPOpenStart ? 1 : first;
     long long b = last == kSPOpenEnd ? maximum : last;
+    if (a > kSPMaxPage || b > kSPMaxPage) return false;
     out.emplace_back(a, b);
   }
   return true;
@@ -678,9 +680,8 @@ void CSP_ListViewDisplayInfo::InsertBeforeFirstPage(int sheets, const SPPaper& p
   if (first == kSPFrontCover) return;
   auto it = elements_.begin();
   if (first == kSPInsert) {
-    it = std::find_if(elements_.begin(), elements_.end(), [](const auto& e) {
-      return e->GetKind() != kSPInsert || e->GetInsertOption() != "Before";
-    });
+    it = std::find_if(elements_.begin(), elements_.end(),
+                      [](const auto& e) { return e->GetKind() != kSPInsert || e->GetInsertOption() != "Before"; });
   }
   elements_.insert(it, std::move(insert));
 }

@@ -98,13 +98,13 @@ class CSP_ListViewDisplayInfo {
   virtual int GetSelectionKind(int& count) const;
   virtual int ApplyCovers(IDataMgr& data);
   virtual bool RemoveFrontOnlyCover();
-  // 0 done; 1 no page maximum, a maximum below 0, a malformed page list or
-  // more than 250 inserts.
+  // 0 done; 1 no page maximum, a maximum below 0, a malformed page list, a
+  // page above 65535 (the summary block's limit) or more than 250 inserts.
   virtual int AddInserts(IDataMgr& data);
   // 0 done; 5 the selection is not inserts only; else AddInserts' result.
   virtual int ModifyInserts(IDataMgr& data);
-  // 0 done; 1 no page maximum, below 0 or a malformed page list; 3 more than
-  // 250 exception ranges (both lists as before).
+  // 0 done; 1 no page maximum, below 0, a malformed page list or a page
+  // above 65535; 3 more than 250 exception ranges (both lists as before).
   virtual int AddExceptions(IDataMgr& data);
   // 0 done; 5 the selection is not exception ranges only; 3 more than 250
   // ranges; else AddExceptions' result.

@@ -44,6 +44,8 @@ inline constexpr uint32_t kSPExceptionRecordSize = 16;
 // At most 250 inserts and 250 exception ranges fit the block.
 inline constexpr int kSPMaxInserts = 250;
 inline constexpr int kSPMaxExceptions = 250;
+// The highest page a record's 16-bit page field holds.
+inline constexpr long long kSPMaxPage = UINT16_MAX;
 // The inserter of an exception entry: no inserter (outside every 8-bit code).
 inline constexpr uint16_t kSPNoInserter = 256;
 
@@ -63,15 +65,15 @@ struct SPSummaryPaper {
 // belong to the entry's type are 0.
 struct SPSummaryEntry {
   uint8_t type = kSPRecordEnd;
-  uint8_t cover_option = 0;      // covers
-  uint8_t printing_option = 0;   // covers
-  uint8_t insert_option = 0;     // inserts
+  uint8_t cover_option = 0;     // covers
+  uint8_t printing_option = 0;  // covers
+  uint8_t insert_option = 0;    // inserts
   SPSummaryPaper paper;
-  uint8_t duplex = 0;            // exception ranges
-  uint16_t page = 0;             // inserts
-  uint16_t sheets = 0;           // inserts
-  uint16_t first_page = 0;       // exception ranges
-  uint16_t last_page = 0;        // exception ranges
+  uint8_t duplex = 0;       // exception ranges
+  uint16_t page = 0;        // inserts
+  uint16_t sheets = 0;      // inserts
+  uint16_t first_page = 0;  // exception ranges
+  uint16_t last_page = 0;   // exception ranges
   bool operator==(const SPSummaryEntry&) const = default;
 };
 

@@ -9,11 +9,25 @@
 // is told (CPSFUNC_SET_HSTARTPAGE, CPSFUNC_SET_RESULT) and runs them all as
 // one modal property sheet (prsht.h).
 //
+// A sheet function added with CPSFUNC_ADD_PFNPROPSHEETUIW (lparam1 the
+// PFNPROPSHEETUI, lparam2 its lParamInit) is called as Windows' service
+// calls it, with one PROPSHEETUI_INFO the service keeps for it (its
+// UserData stays between calls): PROPSHEETUI_REASON_INIT at once (the pages
+// it adds then are its own; an answer of 0 or less drops it and the call
+// answers 0), PROPSHEETUI_REASON_SET_RESULT with a SETRESULT_INFO (the
+// page's handle and result) each time one of its pages calls
+// CPSFUNC_SET_RESULT, and PROPSHEETUI_REASON_DESTROY when Run ends (lparam 1
+// when the sheet closed with OK, 0 otherwise) or, never run, when the host
+// goes.
+//
 // An item-tree page (a COMPROPSHEETUI whose DLGPAGE is DP_STD_TREEVIEWPAGE,
 // or which gives no DLGPAGE) is a dialog of the service's own with a
 // "SysTreeView32" child (id 0x2000) showing one line per OPTITEM ("name" or
 // "name: value", nested by Level, OPTIF_HIDE lines left out) and the
-// service's push button (id 0x2001).  The page callback
+// service's push button (id 0x2001), hidden except while the focused line is
+// a push button (TVOT_PUSHBUTTON): then it shows the line's name right of the
+// line's text, on the line, 100 dialog units wide, shown with
+// SetWindowPos(SWP_SHOWWINDOW).  The page callback
 // (COMPROPSHEETUI.pfnCallBack) gets:
 // - CPSUICB_REASON_SETACTIVE when the page comes to the front (PSN_SETACTIVE),
 // - CPSUICB_REASON_APPLYNOW on PSN_APPLY (CPSUICB_ACTION_NO_APPLY_EXIT keeps
@@ -354,8 +368,8 @@ class ComPropSheetHost {
   static PFNCOMPROPSHEET Function();
 
   struct Page {
-    HANDLE handle;       // what the service function answered
-    bool item_tree;      // an OPTITEM page of a COMPROPSHEETUI
+    HANDLE handle;   // what the service function answered
+    bool item_tree;  // an OPTITEM page of a COMPROPSHEETUI
     std::u16string title;
     const COMPROPSHEETUI* ui;  // for item-tree and COMPROPSHEETUI pages
   };

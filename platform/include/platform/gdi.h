@@ -29,7 +29,13 @@
 //     m w M W @, 0.65 for other capitals, 0.5 for other ASCII, 1.0 for wide
 //     East Asian characters and 0.55 for the rest; control characters 0.
 // A glyph's outline is scaled to the em, stretched to its advance and kept
-// inside its cell.  Text draws without anti-aliasing (filled outlines).
+// inside its cell.  Into a raster, FreeType renders each glyph: upright text
+// is hinted at its size in device pixels from a baseline on a whole pixel
+// (thin strokes such as a hyphen cover whole pixel rows), rotated text is
+// not hinted; edges are anti-aliased (blended with what lies under them)
+// except on monochrome bitmaps and printer pages and for fonts of
+// NONANTIALIASED_QUALITY, which get the pixels at least half covered.
+// Into a path, the glyphs' outlines go as they are.
 // DrawTextW's line height is tmHeight (+ tmExternalLeading with
 // DT_EXTERNALLEADING); with DT_WORDBREAK a word wider than the rectangle is
 // broken between characters only with DT_EDITCONTROL.  The stock fonts follow
@@ -61,9 +67,10 @@ using HCURSOR = HICON;
 // ---------------------------------------------------------------------------
 // Colours
 // ---------------------------------------------------------------------------
-#define RGB(r, g, b) \
-  static_cast<COLORREF>(static_cast<BYTE>(r) | (static_cast<WORD>(static_cast<BYTE>(g)) << 8) | (static_cast<DWORD>(static_cast<BYTE>(b)) << 16))
-#define GetRValue(c) static_cast<BYTE>((c) & 0xff)
+#define RGB(r, g, b)                                                                            \
+  static_cast<COLORREF>(static_cast<BYTE>(r) | (static_cast<WORD>(static_cast<BYTE>(g)) << 8) | \
+                        (static_cast<DWORD>(static_cast<BYTE>(b)) << 16))
+#define GetRValue(c) static_cast<BYTE>((c)&0xff)
 #define GetGValue(c) static_cast<BYTE>(((c) >> 8) & 0xff)
 #define GetBValue(c) static_cast<BYTE>(((c) >> 16) & 0xff)
 #define PALETTERGB(r, g, b) (0x02000000 | RGB(r, g, b))
@@ -906,10 +913,10 @@ struct PrinterContextRecord {
   std::vector<PrinterEscape> escapes;
   std::vector<BYTE> devmode;  // the devmode it was made with (dmSize + dmDriverExtra bytes), empty without
   std::u16string document;    // StartDocW's name
-  DWORD job_id = 0;         // the spooler job, 0 before StartDocW
-  int pages = 0;            // pages ended
-  bool ended = false;       // EndDoc ran
-  bool aborted = false;     // AbortDoc ran, or the context was deleted in a document
+  DWORD job_id = 0;           // the spooler job, 0 before StartDocW
+  int pages = 0;              // pages ended
+  bool ended = false;         // EndDoc ran
+  bool aborted = false;       // AbortDoc ran, or the context was deleted in a document
   bool deleted = false;
 };
 std::vector<PrinterContextRecord> PrinterContexts();

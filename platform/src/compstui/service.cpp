@@ -1,6 +1,8 @@
 // The common property-sheet service: pages a plug-in adds, item-tree pages
 // over OPTITEM arrays, and the callback reasons of Windows' service.
 #include <algorithm>
+#include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -33,6 +35,15 @@ struct Entry {
   std::u16string title;
   const COMPROPSHEETUI* ui = nullptr;
   HANDLE group = nullptr;  // the handle CPSFUNC_ADD_PCOMPROPSHEETUIW answered
+  int owner = -1;          // the child sheet function that added it (CPSFUNC_ADD_PFNPROPSHEETUIW)
+};
+
+// A sheet function added with CPSFUNC_ADD_PFNPROPSHEETUIW and the block the
+// service keeps for it between its calls.
+struct Child {
+  PFNPROPSHEETUI function = nullptr;
+  PROPSHEETUI_INFO info{};
+  bool destroyed = false;
 };
 
 }  // namespace
@@ -43,9 +54,27 @@ struct ComPropSheetHost::State {
   HANDLE start = nullptr;
   std::vector<std::pair<HANDLE, LPARAM>> results;
   std::vector<HANDLE> fusion;
+  std::deque<Child> children;  // a deque: a child's call may add another
+  int adding = -1;             // the child whose INIT runs now
 };
 
 namespace {
+
+// Calls a child's sheet function with a reason; its Result field and answer.
+LONG CallChild(Child& child, WORD reason, LPARAM lparam) {
+  child.info.Reason = reason;
+  return child.function(&child.info, lparam);
+}
+
+// Every child not yet told hears DESTROY: lparam 1 when the sheet closed with
+// OK, 0 otherwise.
+void DestroyChildren(ComPropSheetHost::State& s, bool ok) {
+  for (Child& child : s.children) {
+    if (child.destroyed) continue;
+    child.destroyed = true;
+    CallChild(child, PROPSHEETUI_REASON_DESTROY, ok ? 1 : 0);
+  }
+}
 
 std::recursive_mutex g_mutex;
 std::map<HANDLE, ComPropSheetHost::State*>& Hosts() {
@@ -121,6 +150,8 @@ std::u16string LineText(const OPTITEM& item) {
 
 void Build(TreePage& tp) {
   HWND tree = tp.tree;
+  // No line has the focus in a new tree.
+  if (HWND button = GetDlgItem(tp.window, kButtonId)) ShowWindow(button, SW_HIDE);
   SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
   const COMPROPSHEETUI& ui = *tp.ui;
   tp.lines.assign(ui.cOptItem, nullptr);
@@ -183,6 +214,31 @@ void Redraw(TreePage& tp, int also) {
   if (rebuild) Build(tp);
 }
 
+// The service's push button stands beside the focused line while that line
+// is a push button (shown with SWP_SHOWWINDOW, so that a subclass of the
+// plug-in can fit it to its caption) and is hidden otherwise: it never
+// covers what the page has below its tree.
+void PlaceButton(TreePage& tp, int item) {
+  HWND button = GetDlgItem(tp.window, kButtonId);
+  if (!button) return;
+  const COMPROPSHEETUI& ui = *tp.ui;
+  const OPTITEM* line = item >= 0 && item < ui.cOptItem ? &ui.pOptItem[item] : nullptr;
+  HTREEITEM tree_line = line ? tp.lines[static_cast<std::size_t>(item)] : nullptr;
+  RECT text{};
+  std::memcpy(&text, &tree_line, sizeof tree_line);
+  if (!tree_line || !line->pOptType || line->pOptType->Type != TVOT_PUSHBUTTON ||
+      !SendMessageW(tp.tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&text))) {
+    ShowWindow(button, SW_HIDE);
+    return;
+  }
+  MapWindowPoints(tp.tree, tp.window, reinterpret_cast<POINT*>(&text), 2);
+  RECT size{0, 0, 100, 14};
+  MapDialogRect(tp.window, &size);
+  SetWindowTextW(button, line->pName);
+  SetWindowPos(button, HWND_TOP, text.right + size.bottom / 2, text.top, size.right, text.bottom - text.top,
+               SWP_SHOWWINDOW);
+}
+
 LONG Callback(TreePage& tp, WORD reason, int item, LONG old_sel) {
   const COMPROPSHEETUI& ui = *tp.ui;
   if (!ui.pfnCallBack) return CPSUICB_ACTION_NONE;
@@ -241,6 +297,7 @@ INT_PTR CALLBACK TreePageProc(HWND page, UINT message, WPARAM, LPARAM lparam) {
             Callback(*tp, CPSUICB_REASON_OPTITEM_SETFOCUS, item, tp->ui->pOptItem[item].Sel);
             if (IsWindow(page)) Redraw(*tp, -1);
           }
+          if (IsWindow(page)) PlaceButton(*tp, nm->itemNew.hItem ? item : -1);
         }
         return FALSE;
       }
@@ -299,7 +356,8 @@ std::vector<BYTE> TreePageTemplate() {
   DialogItemTemplate button;
   button.window_class = TextOrOrdinal::Ordinal(0x0080);
   button.id = kButtonId;
-  button.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+  // Hidden until a push-button line has the focus (PlaceButton).
+  button.style = WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON;
   button.x = 7;
   button.y = 195;
   button.cx = 100;
@@ -321,6 +379,7 @@ LONG_PTR CALLBACK ServiceFunction(HANDLE host, UINT function, LPARAM lparam1, LP
       e.page = page;
       e.title = (psp->dwFlags & PSP_USETITLE) && psp->pszTitle && !IS_INTRESOURCE(psp->pszTitle) ? Text(psp->pszTitle)
                                                                                                  : std::u16string();
+      e.owner = s->adding;
       s->entries.push_back(e);
       return reinterpret_cast<LONG_PTR>(e.handle);
     }
@@ -330,6 +389,7 @@ LONG_PTR CALLBACK ServiceFunction(HANDLE host, UINT function, LPARAM lparam1, LP
       Entry e;
       e.handle = reinterpret_cast<HANDLE>(page);
       e.page = page;
+      e.owner = s->adding;
       s->entries.push_back(e);
       return reinterpret_cast<LONG_PTR>(e.handle);
     }
@@ -373,6 +433,7 @@ LONG_PTR CALLBACK ServiceFunction(HANDLE host, UINT function, LPARAM lparam1, LP
         e.page = CreatePropertySheetPageW(&psp);
         if (!e.page) continue;
         e.handle = added == 0 ? group : reinterpret_cast<HANDLE>(e.page);
+        e.owner = s->adding;
         s->entries.push_back(e);
         ++added;
       }
@@ -388,10 +449,40 @@ LONG_PTR CALLBACK ServiceFunction(HANDLE host, UINT function, LPARAM lparam1, LP
       return 0;
     case CPSFUNC_GET_PAGECOUNT:
       return static_cast<LONG_PTR>(s->entries.size());
+    case CPSFUNC_ADD_PFNPROPSHEETUIW: {
+      auto sheet_function = reinterpret_cast<PFNPROPSHEETUI>(lparam1);
+      if (!sheet_function) return 0;
+      Child child;
+      child.function = sheet_function;
+      child.info.cbSize = sizeof(PROPSHEETUI_INFO);
+      child.info.Version = PROPSHEETUI_INFO_VERSION;
+      child.info.hComPropSheet = host;
+      child.info.pfnComPropSheet = ServiceFunction;
+      child.info.lParamInit = lparam2;
+      const int index = static_cast<int>(s->children.size());
+      s->children.push_back(child);
+      const int outer = s->adding;
+      s->adding = index;
+      // The pages the function adds during INIT are its own.
+      const LONG answer = CallChild(s->children[static_cast<std::size_t>(index)], PROPSHEETUI_REASON_INIT, 0);
+      s->adding = outer;
+      if (answer <= 0) {
+        s->children[static_cast<std::size_t>(index)].destroyed = true;
+        return 0;
+      }
+      return reinterpret_cast<LONG_PTR>(NewHandle());
+    }
     case CPSFUNC_SET_RESULT:
       for (const Entry& e : s->entries)
         if (e.handle == reinterpret_cast<HANDLE>(lparam1) || e.group == reinterpret_cast<HANDLE>(lparam1)) {
           s->results.emplace_back(reinterpret_cast<HANDLE>(lparam1), lparam2);
+          const int owner = e.owner;
+          // The result goes up to the sheet function that added the page.
+          if (owner >= 0 && !s->children[static_cast<std::size_t>(owner)].destroyed) {
+            SETRESULT_INFO result{sizeof(SETRESULT_INFO), 0, reinterpret_cast<HANDLE>(lparam1), lparam2};
+            CallChild(s->children[static_cast<std::size_t>(owner)], PROPSHEETUI_REASON_SET_RESULT,
+                      reinterpret_cast<LPARAM>(&result));
+          }
           return 1;
         }
       return -1;
@@ -435,6 +526,7 @@ ComPropSheetHost::~ComPropSheetHost() {
     s = Hosts()[handle_];
     Hosts().erase(handle_);
   }
+  DestroyChildren(*s, false);
   for (const Entry& e : s->entries) DestroyPropertySheetPage(e.page);
   {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
@@ -480,6 +572,7 @@ INT_PTR ComPropSheetHost::Run(HWND parent, const std::u16string& caption, bool n
   INT_PTR result = PropertySheetW(&h);
   // The sheet released its pages.
   s->entries.clear();
+  DestroyChildren(*s, result > 0);
   return result;
 }
 

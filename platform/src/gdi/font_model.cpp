@@ -3,11 +3,13 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_BITMAP_H
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <tuple>
 
 namespace plat::gdi {
 namespace {
@@ -50,12 +52,17 @@ struct CachedGlyph {
   double advance = 0;
 };
 
+// A hinted glyph at one size in device pixels (26.6 ppem across, down),
+// placed with its origin on the baseline at (0, 0).
+using SizedGlyphKey = std::tuple<std::string, char32_t, long, long>;
+
 struct FontCache {
   std::mutex mutex;
   FT_Library library = nullptr;
   bool failed = false;
   std::map<std::string, FT_Face> faces;
   std::map<std::pair<std::string, char32_t>, CachedGlyph> glyphs;
+  std::map<SizedGlyphKey, GlyphCoverage> sized;
 };
 
 FontCache& Cache() {
@@ -139,20 +146,63 @@ const CachedGlyph* Glyph(const std::string& file, char32_t c, double* units_per_
   return &cache.glyphs.emplace(key, std::move(glyph)).first->second;
 }
 
+// No glyph box larger than this many pixels is rendered (a glyph of some
+// 8000 pixels a side).
+constexpr long long kLargestGlyphBox = 1LL << 26;
+
+// Renders an outline in 26.6 pixels with y up into a coverage box on the
+// device, whose y runs down.
+GlyphCoverage RenderOutline(FT_Library library, FT_Outline* outline) {
+  GlyphCoverage out;
+  FT_BBox box;
+  FT_Outline_Get_CBox(outline, &box);
+  const FT_Pos x0 = box.xMin & ~FT_Pos(63), y0 = box.yMin & ~FT_Pos(63);
+  const FT_Pos x1 = (box.xMax + 63) & ~FT_Pos(63), y1 = (box.yMax + 63) & ~FT_Pos(63);
+  const long long width = (x1 - x0) / 64, rows = (y1 - y0) / 64;
+  if (width <= 0 || rows <= 0 || width * rows > kLargestGlyphBox) return out;
+  out.width = static_cast<int>(width);
+  out.height = static_cast<int>(rows);
+  out.left = static_cast<int>(x0 / 64);
+  out.top = static_cast<int>(-y1 / 64);
+  out.alpha.assign(static_cast<std::size_t>(width * rows), 0);
+  FT_Outline_Translate(outline, -x0, -y0);
+  FT_Bitmap bitmap;
+  FT_Bitmap_Init(&bitmap);
+  bitmap.rows = static_cast<unsigned>(rows);
+  bitmap.width = static_cast<unsigned>(width);
+  bitmap.pitch = static_cast<int>(width);  // positive: the top row first
+  bitmap.buffer = out.alpha.data();
+  bitmap.num_grays = 256;
+  bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
+  if (FT_Outline_Get_Bitmap(library, outline, &bitmap) != 0) return GlyphCoverage{};
+  return out;
+}
+
+// The hinted glyph at a size of whole 64ths of a pixel, rendered once.
+const GlyphCoverage& SizedGlyph(FontCache& cache, FT_Face face, const std::string& file, char32_t c, long x_ppem,
+                                long y_ppem) {
+  const SizedGlyphKey key{file, c, x_ppem, y_ppem};
+  auto it = cache.sized.find(key);
+  if (it != cache.sized.end()) return it->second;
+  GlyphCoverage glyph;
+  if (FT_Set_Char_Size(face, x_ppem, y_ppem, 72, 72) == 0 &&
+      FT_Load_Glyph(face, FT_Get_Char_Index(face, c),
+                    FT_LOAD_FORCE_AUTOHINT | FT_LOAD_TARGET_NORMAL | FT_LOAD_NO_BITMAP) == 0 &&
+      face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+    glyph = RenderOutline(cache.library, &face->glyph->outline);
+  }
+  return cache.sized.emplace(key, std::move(glyph)).first->second;
+}
+
 }  // namespace
 
 const std::vector<ModelFamily>& ModelFamilies() {
   static const std::vector<ModelFamily> families = {
-      {u"Arial", false, FF_SWISS},
-      {u"Courier New", true, FF_MODERN},
-      {u"DejaVu Sans", false, FF_SWISS},
-      {u"DejaVu Sans Mono", true, FF_MODERN},
-      {u"DejaVu Serif", false, FF_ROMAN},
-      {u"Microsoft Sans Serif", false, FF_SWISS},
-      {u"MS Shell Dlg", false, FF_SWISS},
-      {u"MS Shell Dlg 2", false, FF_SWISS},
-      {u"Segoe UI", false, FF_SWISS},
-      {u"Tahoma", false, FF_SWISS},
+      {u"Arial", false, FF_SWISS},           {u"Courier New", true, FF_MODERN},
+      {u"DejaVu Sans", false, FF_SWISS},     {u"DejaVu Sans Mono", true, FF_MODERN},
+      {u"DejaVu Serif", false, FF_ROMAN},    {u"Microsoft Sans Serif", false, FF_SWISS},
+      {u"MS Shell Dlg", false, FF_SWISS},    {u"MS Shell Dlg 2", false, FF_SWISS},
+      {u"Segoe UI", false, FF_SWISS},        {u"Tahoma", false, FF_SWISS},
       {u"Times New Roman", false, FF_ROMAN},
   };
   return families;
@@ -250,6 +300,41 @@ Outline GlyphOutline(const FontMetrics& m, char32_t c, double cell_left, double 
     out.types.push_back(g->types[i]);
   }
   return out;
+}
+
+GlyphCoverage RenderGlyph(const FontMetrics& m, char32_t c, double cell_left, double cell_width,
+                          const TextToDevice& place) {
+  FontCache& cache = Cache();
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  double units = 2048;
+  const CachedGlyph* g = Glyph(m.file, c, &units);
+  FT_Face face = Face(cache, m.file);
+  if (!g || g->points.empty() || !face) return {};
+  const double s = m.em / units;
+  const double sx = g->advance > 0 ? cell_width / (g->advance * s) : 1.0;
+  // The glyph's origin on the device: the cell's left edge on the baseline.
+  const double ox = place.x0 + place.xx * cell_left + place.xy * m.ascent;
+  const double oy = place.y0 + place.yx * cell_left + place.yy * m.ascent;
+  const bool upright = std::abs(place.yx) < 1e-9 && std::abs(place.xy) < 1e-9 && place.xx > 0 && place.yy > 0;
+  if (upright) {
+    const long x_ppem = std::lround(place.xx * m.em * sx * 64), y_ppem = std::lround(place.yy * m.em * 64);
+    if (x_ppem <= 0 || y_ppem <= 0) return {};
+    GlyphCoverage out = SizedGlyph(cache, face, m.file, c, x_ppem, y_ppem);
+    out.left += Round(ox);
+    out.top += Round(oy);
+    return out;
+  }
+  if (FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+      face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+    return {};
+  }
+  // Font units (y up) to 26.6 device pixels with y up: the device's y negated.
+  auto fixed = [](double v) { return static_cast<FT_Fixed>(std::lround(v * 64 * 65536)); };
+  FT_Matrix matrix{fixed(place.xx * s * sx), fixed(-place.xy * s), fixed(-place.yx * s * sx), fixed(place.yy * s)};
+  FT_Outline* outline = &face->glyph->outline;
+  FT_Outline_Transform(outline, &matrix);
+  FT_Outline_Translate(outline, std::lround(ox * 64), std::lround(-oy * 64));
+  return RenderOutline(cache.library, outline);
 }
 
 bool FontFilesAvailable() {

@@ -164,6 +164,30 @@ Outline BoxOutline(double u0, double v0, double u1, double v1) {
   return o;
 }
 
+// The map from a run's text space to the device.
+TextToDevice PlaceOnDevice(const TextFrame& f, const Mapping& m) {
+  return {f.cos_a * m.m11 - f.sin_a * m.m21, f.cos_a * m.m12 - f.sin_a * m.m22,  f.sin_a * m.m11 + f.cos_a * m.m21,
+          f.sin_a * m.m12 + f.cos_a * m.m22, f.ox * m.m11 + f.oy * m.m21 + m.dx, f.ox * m.m12 + f.oy * m.m22 + m.dy};
+}
+
+// A glyph's character and its cell along the baseline, in text space.
+struct GlyphCell {
+  char32_t c;
+  double left;
+  int advance;
+};
+
+// `color` laid over `under` with a coverage from 0 to 255.
+std::uint32_t Blend(std::uint32_t under, std::uint32_t color, int coverage) {
+  if (coverage >= 255) return color;
+  std::uint32_t out = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int a = static_cast<int>((under >> shift) & 0xFF), b = static_cast<int>((color >> shift) & 0xFF);
+    out |= static_cast<std::uint32_t>((a * (255 - coverage) + b * coverage + 127) / 255) << shift;
+  }
+  return out;
+}
+
 struct RunOptions {
   std::vector<int> underlined;      // characters underlined by a prefix
   std::optional<Region> clip;       // device: where the run may draw
@@ -186,13 +210,21 @@ int DrawRun(Dc& dc, Raster* raster, int x, int y, std::u16string_view text, cons
   TextFrame frame = FrameFor(dc, m, font->log, x, y, width);
   Mapping map = LogicalToDevice(dc.state);
 
-  // Glyph outlines, underline and strike-out bars in text space.
+  // Underline and strike-out bars in text space, and the glyphs: as
+  // outlines into a path, as cells to render into the raster.
+  const bool into_path = PathRecording(dc);
   std::vector<Outline> outlines;
+  std::vector<GlyphCell> glyphs;
   double pen = 0;
   int thickness = std::max(1, Round(m.em / 16.0));
   for (std::size_t i = 0; i < chars.size(); ++i) {
     int advance = ModelAdvance(m, chars[i]);
-    if (options.text && chars[i] > 0x20) outlines.push_back(GlyphOutline(m, chars[i], pen, advance));
+    if (options.text && chars[i] > 0x20) {
+      if (into_path)
+        outlines.push_back(GlyphOutline(m, chars[i], pen, advance));
+      else
+        glyphs.push_back({chars[i], pen, advance});
+    }
     if (std::find(options.underlined.begin(), options.underlined.end(), int(i)) != options.underlined.end())
       outlines.push_back(BoxOutline(pen, m.ascent + 1, pen + advance, m.ascent + 1 + thickness));
     pen += advance;
@@ -223,9 +255,9 @@ int DrawRun(Dc& dc, Raster* raster, int x, int y, std::u16string_view text, cons
   run.bounds = bounds;
   run.color = dc.state.text_color;
   run.font = font->log;
-  run.into_path = PathRecording(dc);
+  run.into_path = into_path;
 
-  if (PathRecording(dc)) {
+  if (into_path) {
     for (const Outline& o : outlines) RecordOutline(dc, o, frame, map);
   } else if (raster) {
     Region area = Region::FromRect(0, 0, raster->width, raster->height);
@@ -245,9 +277,31 @@ int DrawRun(Dc& dc, Raster* raster, int x, int y, std::u16string_view text, cons
     } else if (dc.state.bk_mode == OPAQUE && options.text) {
       fill(PolygonRegion({cell}, ALTERNATE), ResolveColor(dc, dc.state.bk_color));
     }
+    const std::uint32_t color = ResolveColor(dc, dc.state.text_color);
+    // Anti-aliased, except on monochrome bitmaps and printer pages and for
+    // a font that asks for whole pixels.
+    const bool smooth =
+        TargetBits(dc) != 1 && dc.kind != DcKind::Printer && font->log.lfQuality != NONANTIALIASED_QUALITY;
+    const TextToDevice place = PlaceOnDevice(frame, map);
+    for (const GlyphCell& g : glyphs) {
+      const GlyphCoverage coverage = RenderGlyph(m, g.c, g.left, g.advance, place);
+      if (coverage.alpha.empty()) continue;
+      // Each glyph stays inside its own cell.
+      const Figure box = BoxFigure(frame, map, g.left, 0, g.left + g.advance, m.height);
+      const Region inside = Region::Combine(PolygonRegion({box}, ALTERNATE), area, RGN_AND);
+      for (int py = inside.top(); py < inside.bottom(); ++py) {
+        for (const Span& s : inside.Row(py)) {
+          for (int px = s.x0; px < s.x1; ++px) {
+            int a = coverage.At(px, py);
+            if (!smooth) a = a >= 128 ? 255 : 0;
+            if (a > 0) raster->At(px, py) = Blend(raster->At(px, py), color, a);
+          }
+        }
+      }
+    }
     std::vector<Figure> figures;
     for (const Outline& o : outlines) FlattenInto(o, frame, map, &figures);
-    fill(PolygonRegion(figures, WINDING), ResolveColor(dc, dc.state.text_color));
+    fill(PolygonRegion(figures, WINDING), color);
   }
   if (dc.state.text_align & TA_UPDATECP) dc.state.position.x += width;
   Log().runs.push_back(std::move(run));
@@ -850,8 +904,9 @@ int EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW proc, LPARAM data) {
     }
     if (d->kind == DcKind::Printer) {
       auto it = Log().device_fonts.find(FoldName(d->printer));
-      const std::vector<std::u16string>* faces =
-          it != Log().device_fonts.end() ? &it->second : ppd_fonts ? &*ppd_fonts : nullptr;
+      const std::vector<std::u16string>* faces = it != Log().device_fonts.end() ? &it->second
+                                                 : ppd_fonts                    ? &*ppd_fonts
+                                                                                : nullptr;
       if (faces)
         for (const auto& face : *faces)
           if (!family || FoldName(face) == wanted) add(face, false, FF_DONTCARE, false, false, DEVICE_FONTTYPE);

@@ -484,6 +484,9 @@ TEST_F(EscapeTest, ThePaperOffsetMarksTheLayoutEntriesOfAStoredPage) {
       {"booklet header mode", 0, 1, 1, {{0, 0, 0}, {0, 1, 0}}, {3, 3}},
       {"neither mode", 0, 0, 0, {}, {}},
   };
+  // Black and white: the automatic colour of the sample's default would store
+  // every page to find its colours.
+  ASSERT_EQ(object_->GetDeviceModelMgr()->SetOptionString("OutputColor", "Gray"), S_OK);
   ASSERT_TRUE(harness_->StartDoc() && harness_->StartPage()) << harness_->Error();
   plat::ddi::Path path;
   path.Rectangle(10, 10, 100, 100);

@@ -157,7 +157,8 @@ bool CoreDriverHarness::Load() {
   devobj_.hEngine = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(0xE9E0));
   devobj_.hPrinter = printer_;
   devobj_.pPublicDM = dm;
-  devobj_.pOEMDM = devmode_.size() > dm->dmSize ? devmode_.data() + dm->dmSize : nullptr;
+  const std::size_t section = std::size_t{dm->dmSize} + spec_.core_block;
+  devobj_.pOEMDM = devmode_.size() > section ? devmode_.data() + section : nullptr;
 
   Log("EnableDriver");
   hr = plugin_->EnableDriver(DDI_DRIVER_VERSION_NT5_01, sizeof(hooks_), &hooks_);

@@ -39,6 +39,9 @@ struct JobSpec {
   // dmSize); empty: a default public devmode and the plug-in's default
   // section (DevMode OEMDM_SIZE and OEMDM_DEFAULT).
   std::vector<BYTE> devmode;
+  // The bytes of the core's own part that come before the plug-in's section
+  // in the devmode's driver extra (0: the section follows the public fields).
+  WORD core_block = 0;
   bool pdev_adjustment = true;  // ask GetPDEVAdjustment before EnablePDEV
 };
 

@@ -103,9 +103,46 @@ TEST_F(ListBoxTest, AnOwnerDrawnLineIsAsHighAsItsFontAtTheScreensDpi) {
   {
     Qvpf::CListBox list(&owner, &data, dialog, "LST_Drawn");
     Open(list);
-    EXPECT_EQ(SendMessageW(window, LB_GETITEMHEIGHT, 0, 0), 20);  // (16 - 3) * 144 / 96 = 19.5
+    EXPECT_EQ(SendMessageW(window, LB_GETITEMHEIGHT, 0, 0), 16);  // the font's text height
   }
   DeleteObject(font);
+  plat::SetScreenDpi(96);
+}
+
+// Each line is drawn in the list's font inside its own row: no line runs
+// into the next, at any screen dpi.
+TEST_F(ListBoxTest, OwnerDrawnLinesAreDrawnInTheFontTheirRowsWereMeasuredIn) {
+  for (const int dpi : {96, 120, 144}) {
+    ASSERT_TRUE(plat::SetScreenDpi(dpi));
+    LOGFONTW logfont{};
+    logfont.lfHeight = -MulDiv(8, dpi, 72);
+    std::copy_n(u"MS Shell Dlg", 13, logfont.lfFaceName);
+    HFONT font = CreateFontIndirectW(&logfont);
+    HWND window = Item(73);
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    {
+      Qvpf::CListBox list(&owner, &data, dialog, "LST_Drawn");
+      Open(list);
+      plat::gdi::ClearTextRuns();
+      SendMessageW(window, WM_PAINT, 0, 0);
+      int drawn = 0;
+      for (const auto& run : plat::gdi::TextRuns()) {
+        if (run.window != window) continue;
+        ++drawn;
+        EXPECT_EQ(run.font.lfHeight, logfont.lfHeight) << dpi;
+        EXPECT_EQ(std::u16string(run.font.lfFaceName), u"MS Shell Dlg") << dpi;
+        bool inside_a_row = false;
+        for (int line = 0; line < 4; ++line) {
+          const RECT row = LineRect(window, line);
+          inside_a_row = inside_a_row || (run.bounds.top >= row.top && run.bounds.bottom <= row.bottom);
+        }
+        EXPECT_TRUE(inside_a_row) << dpi << ": " << run.bounds.top << "-" << run.bounds.bottom;
+      }
+      EXPECT_EQ(drawn, 4) << dpi;
+    }
+    SendMessageW(window, WM_SETFONT, 0, FALSE);
+    DeleteObject(font);
+  }
   plat::SetScreenDpi(96);
 }
 
@@ -122,7 +159,7 @@ TEST_F(ListBoxTest, OwnerDrawnLinesShowTheStateIconsAndTheSelection) {
   {
     Qvpf::CListBox list(&owner, &data, dialog, "LST_Drawn");
     Open(list);
-    ASSERT_EQ(SendMessageW(window, LB_GETITEMHEIGHT, 0, 0), 21);  // 24 - 3 at 96 dpi
+    ASSERT_EQ(SendMessageW(window, LB_GETITEMHEIGHT, 0, 0), 24);  // the font's text height
     SendMessageW(window, WM_PAINT, 0, 0);
     // The icon's middle: (1 + 8, line top + 8).
     auto icon_pixel = [&](int line) { return Pixel(window, 9, LineRect(window, line).top + 8); };

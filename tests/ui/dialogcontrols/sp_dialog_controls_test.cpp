@@ -14,6 +14,7 @@
 #include "platform/window.h"
 #include "tests/ui/controls/controls_fixture.h"
 #include "tests/ui/dialogcontrols/text_entry_util.h"
+#include "tests/ui/shell/sample_ui.h"
 #include "ui/shell/display/msg_info.h"
 #include "ui/specialpages/sp_display_info.h"
 
@@ -69,6 +70,21 @@ TEST(SPPageListCheck, TheTextRulesComeBeforeEveryOtherCheck) {
   EXPECT_EQ(CheckPageList(u"99", 1, 20, accept), 3);
   // Nothing after a NUL goes unread.
   EXPECT_EQ(CheckPageList(std::u16string(u"52-\0\0x", 6), 1, 99, accept), 1);
+}
+
+// The sample printer's page lists start at page 1: page 0 is refused with
+// the range message, in both dialogs.
+TEST(SPPageListCheck, TheSamplesPageListsRunFromOneTo9999) {
+  qvtest::SampleUi ui;
+  for (const char* feature : {"InsertPages", "ExceptionPages"}) {
+    Qvpf::CDspInfo_Pages info(&ui.data, nullptr);
+    ASSERT_TRUE(info.SetFeatureName(feature)) << feature;
+    EXPECT_EQ(info.GetMinPage(), 1) << feature;
+    EXPECT_EQ(info.GetMaxPage(), 9999) << feature;
+    EXPECT_EQ(CheckPageList(u"0", info.GetMinPage(), info.GetMaxPage()), 3) << feature;
+    EXPECT_EQ(CheckPageList(u"0-4", info.GetMinPage(), info.GetMaxPage()), 3) << feature;
+    EXPECT_EQ(CheckPageList(u"1-4", info.GetMinPage(), info.GetMaxPage()), 0) << feature;
+  }
 }
 
 class SPPageBoxTest : public qvtest::ControlsTest {
@@ -328,7 +344,6 @@ TEST_F(SPPaperControlsTest, MultiEditDimsTheInsertPositionAndThePageLists) {
   EXPECT_TRUE(dynamic_cast<Qvpf::CDspInfo_NoChange*>(Qvpf::MakeSpecialPaperDspInfo(&data).get()));
 }
 
-
 // The paper-size combo of a special page opens the custom-size dialog of the
 // "SpecifySize" option's action and leaves the size to it; another size is
 // written through the rules.
@@ -347,10 +362,10 @@ TEST_F(SPPaperControlsTest, TheCustomSizeChoiceOpensItsDialogAndOtherSizesAreWri
   data.SetConstraintHandler(&rules);
   data.layout["CMB_D036_InsertPaperSize"] = qvtest::FakeItem(9, "SPPaperSize", 80);
   data.features["SPPaperSize"].option_attributes["SpecifySize"]["*Action:"] = {"OpenDialog",
-                                                                              "DLG_D040_SPSpecifyPaperSize"};
-  const HWND combo = CreateWindowExW(0, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, 10, 10,
-                                     120, 200, dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(80)), nullptr,
-                                     nullptr);
+                                                                               "DLG_D040_SPSpecifyPaperSize"};
+  const HWND combo =
+      CreateWindowExW(0, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, 10, 10, 120, 200,
+                      dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(80)), nullptr, nullptr);
   ASSERT_TRUE(combo);
   RecordingNoChangeCombo box(&owner, &data, dialog, "CMB_D036_InsertPaperSize");
   ASSERT_TRUE(box.Initialize(nullptr));

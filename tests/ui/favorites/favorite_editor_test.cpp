@@ -124,14 +124,13 @@ TEST_F(EditorTest, NamesAreCheckedForRangeAndForOtherEntries) {
   EXPECT_FALSE(IsEditedNameInRange(std::u16string(56, u'x'), 1, 100));
 }
 
-// The rows of the list's font: text height less 3 at 96 dpi, scaled.
+// The rows of the list's font: its text height.
 int RowHeightOf(HWND list) {
   HDC dc = GetDC(list);
   TEXTMETRICW metrics{};
   EXPECT_TRUE(GetTextMetricsW(dc, &metrics));
-  const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
   ReleaseDC(list, dc);
-  return (metrics.tmHeight - 3) * dpi / 96;
+  return metrics.tmHeight;
 }
 
 TEST_F(EditorTest, TheListShowsItsScrollBarWhileItsRowsDoNotFit) {

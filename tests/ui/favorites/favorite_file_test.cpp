@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -14,11 +17,14 @@
 #include "platform/paths.h"
 #include "platform/spooler.h"
 #include "platform/sysinfo.h"
+#include "common/code_page_conversion.h"
+#include "common/hex_text.h"
 #include "common/printer_data.h"
 #include "support/description_test_util.h"
 #include "support/fake_model.h"
 #include "support/installed_manager_util.h"
 #include "tests/ui/favorites/favorites_fakes.h"
+#include "tests/ui/shell/sample_ui.h"
 
 namespace Qvpf {
 namespace {
@@ -286,6 +292,178 @@ TEST_F(FavoriteFileTest, AFileWithoutAReadableNameIsRefused) {
     FavoriteEntry entry;
     EXPECT_FALSE(ReadFavoriteFile(File(), entry)) << text;
   }
+}
+
+// A file that changes whenever the reader asks the data manager about a
+// feature: the favourite read from it is one of the two, never a mix.
+class ChangingFileData : public qvtest::FavoritesData {
+ public:
+  HRESULT GetFeatureAttribute(const std::string& feature, const std::string& attribute,
+                              std::vector<std::string>& values) override {
+    if (!versions.empty()) qvtest::WriteWindowsFile(kFile, versions[++changes % versions.size()]);
+    return FavoritesData::GetFeatureAttribute(feature, attribute, values);
+  }
+  std::vector<std::string> versions;
+  std::size_t changes = 0;
+};
+
+TEST_F(FavoriteFileTest, TheFileIsReadOnceAndAllAtOnce) {
+  ChangingFileData changing;
+  changing.printer = data.printer;
+  changing.attrs = data.attrs;
+  changing.option_lists = data.option_lists;
+  changing.AddFeature("Copies", "1");
+  const std::string versions[] = {Header() + "[Duplex]\r\nKeyword=On\r\n[Copies]\r\nKeyword=12\r\n",
+                                  Header() + "[Duplex]\r\nKeyword=None\r\n[Copies]\r\nKeyword=5\r\n"};
+  changing.versions.assign(std::begin(versions), std::end(versions));
+  Put(versions[0]);
+  CFavoriteINIFileInfo file(kFile, &changing);
+  EXPECT_TRUE(IsFavoriteFileForPrinter(file));
+  FavoriteEntry entry;
+  ASSERT_TRUE(ReadFavoriteFile(file, entry));
+  ASSERT_GT(changing.changes, 2u);
+  const std::map<std::string, std::u16string> one = {{"Copies", u"12"}, {"Duplex", u"On"}};
+  const std::map<std::string, std::u16string> other = {{"Copies", u"5"}, {"Duplex", u"None"}};
+  EXPECT_TRUE(entry.settings == one || entry.settings == other)
+      << plat::ToUtf8(entry.settings["Duplex"]) << " " << plat::ToUtf8(entry.settings["Copies"]);
+}
+
+TEST_F(FavoriteFileTest, ThousandsOfUnknownSectionsCostOneReading) {
+  // 8000 sections of another driver version, some 30 kB.
+  std::string text = Header();
+  for (int i = 0; i < 8000; ++i) text += "[X" + std::to_string(i) + "]\r\n";
+  text += "[Duplex]\r\nKeyword=On\r\n";
+  ASSERT_LT(text.size(), LargestFavoriteFile(&data));
+  Put(text);
+  EXPECT_TRUE(IsFavoriteFileForPrinter(File()));
+  FavoriteEntry entry;
+  ASSERT_TRUE(ReadFavoriteFile(File(), entry));
+  EXPECT_EQ(entry.settings, (std::map<std::string, std::u16string>{{"Duplex", u"On"}}));
+}
+
+TEST_F(FavoriteFileTest, AFileLargerThanAnyFavouriteIsRefusedUnread) {
+  // What the writer writes for the longest favourite is within the limit.
+  FavoriteEntry longest(std::u16string(32, u'n'), 0);
+  for (int line = 0; line < 8; ++line) longest.comment += std::u16string(2000, u'c') + u"\r\n";
+  longest.settings["HFFont"] = std::u16string(5000, u'f');
+  longest.settings["Duplex"] = u"DuplexLongEdge";
+  longest.settings["Copies"] = u"999";
+  ASSERT_TRUE(WriteFavoriteFile(File(), longest));
+  const std::uint64_t limit = LargestFavoriteFile(&data);
+  struct stat written {};
+  ASSERT_EQ(stat(plat::MapPath(kFile).c_str(), &written), 0);
+  EXPECT_LE(static_cast<std::uint64_t>(written.st_size), limit);
+  FavoriteEntry read;
+  ASSERT_TRUE(ReadFavoriteFile(File(), read));
+  EXPECT_EQ(read.settings, longest.settings);
+  // A file of the limit is read, one byte more is not; the size alone
+  // decides, whatever the file holds.
+  const std::string start = Header() + "[Duplex]\r\nKeyword=On\r\n[Pad]\r\nKeyword=";
+  ASSERT_LT(start.size() + 2, limit);
+  for (const std::uint64_t size : {limit, limit + 1}) {
+    std::string text = start + std::string(static_cast<std::size_t>(size) - start.size() - 2, 'p') + "\r\n";
+    ASSERT_EQ(text.size(), size);
+    Put(text);
+    FavoriteEntry entry;
+    EXPECT_EQ(IsFavoriteFileForPrinter(File()), size == limit) << size;
+    EXPECT_EQ(ReadFavoriteFile(File(), entry), size == limit) << size;
+  }
+}
+
+TEST_F(FavoriteFileTest, ImportedNamesFollowTheEditorsNameRules) {
+  data.attrs["FavoriteNameEdit|*MinLength:"] = {"2"};
+  struct Case {
+    std::u16string name;
+    bool taken;
+  };
+  const Case cases[] = {
+      {u"ab", true},         {u" a b ", true},                 // blanks inside a name
+      {u"   ", false},                                         // blanks only
+      {u" \t\u3000", false},                                   // white space only
+      {u"a\r\nb", false},                                      // a second line
+      {u"a\nb", false},      {u"ab\r", false}, {u"a", false},  // shorter than "*MinLength:"
+  };
+  for (const Case& c : cases) {
+    Put(Header(plat::ToUtf8(WideToHex(c.name))) + "[Duplex]\r\nKeyword=On\r\n");
+    FavoriteEntry entry;
+    EXPECT_EQ(ReadFavoriteFile(File(), entry), c.taken) << plat::ToUtf8(WideToHex(c.name));
+    if (c.taken) {
+      EXPECT_EQ(entry.name, c.name);
+    }
+  }
+}
+
+TEST_F(FavoriteFileTest, AByteStringTakesExactlyItsHexadecimalDigits) {
+  // "*DataType: BYTE(92)": 184 digits.
+  data.attrs["wmLogfont|*DataType:"] = {"BYTE(92)"};
+  data.attrs["wmLogfont|*InputType:"] = {"Text"};
+  const std::u16string digits = u"0123456789abcdef";
+  std::u16string font;
+  for (int i = 0; i < 184; ++i) font += digits[(i * 7) % 16];
+  std::u16string upper = font;
+  for (char16_t& c : upper) c = c >= u'a' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+  struct Case {
+    std::u16string value;
+    bool taken;
+  };
+  const Case cases[] = {
+      {font, true},
+      {upper, true},
+      {std::u16string(184, u'0'), true},  // the default font
+      {font.substr(0, 182), false},
+      {font.substr(0, 183), false},
+      {font + u"0", false},
+      {font + u"00", false},
+      {u"", false},
+      {font.substr(0, 183) + u"g", false},
+      {font.substr(0, 100) + u" " + font.substr(101), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsAcceptedFavoriteValue(&data, "wmLogfont", c.value), c.taken) << c.value.size();
+  }
+}
+
+TEST(FavoriteSampleValues, TheWatermarkFontTakesOnlyAFontsDigits) {
+  qvtest::SampleUi ui;
+  std::string font;
+  ASSERT_EQ(ui.data.GetCurrentOption("wmLogfont", font), S_OK);
+  ASSERT_EQ(font.size(), 184u);
+  EXPECT_TRUE(IsAcceptedFavoriteValue(&ui.data, "wmLogfont", Utf8ToWide(font)));
+  EXPECT_FALSE(IsAcceptedFavoriteValue(&ui.data, "wmLogfont", Utf8ToWide(font.substr(0, 182))));
+  EXPECT_FALSE(IsAcceptedFavoriteValue(&ui.data, "wmLogfont", Utf8ToWide("zz" + font.substr(2))));
+  EXPECT_FALSE(IsAcceptedFavoriteValue(&ui.data, "wmLogfont", u"Arial"));
+}
+
+// Every favourite setting of the sample at its current value, with a name
+// and comment at their limits, reads back as it was written, within the size
+// the reader takes.
+TEST(FavoriteSampleValues, AnExportOfTheCurrentSettingsReadsBackWhole) {
+  qvtest::SampleUi ui;
+  CUICmd_Favorite store(&ui.data);
+  FavoriteEntry entry(std::u16string(32, u'n'), 0);
+  entry.comment = u"first\r\nsecond";
+  for (const std::string& feature : store.GetFavoriteFeatures()) {
+    std::u16string value;
+    if (ReadFavoriteValue(store, &ui.data, feature, value) && IsFavoriteFileValue(value))
+      entry.settings[feature] = value;
+  }
+  ASSERT_GT(entry.settings.size(), 20u);
+  ASSERT_TRUE(entry.settings.count("wmLogfont"));
+  qvtest::WriteWindowsFile(kFile, "");
+  const CFavoriteINIFileInfo file(kFile, &ui.data);
+  ASSERT_TRUE(WriteFavoriteFile(file, entry));
+  struct stat written {};
+  ASSERT_EQ(stat(plat::MapPath(kFile).c_str(), &written), 0);
+  EXPECT_LE(static_cast<std::uint64_t>(written.st_size), LargestFavoriteFile(&ui.data));
+  EXPECT_TRUE(IsFavoriteFileForPrinter(file));
+  FavoriteEntry read;
+  ASSERT_TRUE(ReadFavoriteFile(file, read));
+  EXPECT_EQ(read.name, entry.name);
+  EXPECT_EQ(read.comment, entry.comment);
+  for (const auto& [feature, value] : entry.settings) {
+    EXPECT_EQ(read.settings[feature], value) << feature;
+  }
+  EXPECT_EQ(read.settings.size(), entry.settings.size());
 }
 
 TEST(FavoriteFileSection, PairsEndAtTheFirstLineWithoutEquals) {

@@ -4,6 +4,11 @@
 
 #include "common/user_registry.h"
 #include "platform/kernel.h"
+#include "platform/layer.h"
+#include "platform/prsht.h"
+#include "platform/library.h"
+#include "platform/dialog.h"
+#include "platform/compstui.h"
 #include "platform/profile.h"
 #include "platform/security.h"
 #include "platform/shell.h"
@@ -158,6 +163,90 @@ TEST(PropSheet, SetResultRefusesSeveralProposedChanges) {
   EXPECT_EQ(printer.settings.data.options["OutputBin"], "Tray1");
   EXPECT_EQ(printer.settings.saved, (std::vector<DWORD>{10}));
   EXPECT_EQ(printer.settings.mirrored, 1);
+}
+
+// A page of the common property-sheet service that reports its result on
+// PSN_APPLY, as the sheet's tabs do.
+constexpr char kResultPage[] = R"({
+  "format": "qv-resources",
+  "dialogs": { "300": { "caption": "Page", "rect": [0, 0, 200, 100], "style": "WS_CHILD | DS_SETFONT",
+                        "font": { "size": 8, "face": "MS Shell Dlg" }, "items": [] } }
+})";
+
+class ResultPage : public Qvpf::CDspBase {
+ public:
+  explicit ResultPage(Qvpf::CSystemUIInfo& owner) : CDspBase(nullptr, nullptr, "TAB_RESULT", true), owner_(owner) {}
+  HPROPSHEETPAGE Create() override {
+    PROPSHEETPAGEW psp{};
+    psp.dwSize = sizeof psp;
+    psp.pszTemplate = MAKEINTRESOURCEW(300);
+    psp.pfnDlgProc = Proc;
+    psp.lParam = reinterpret_cast<LPARAM>(this);
+    handle_ = reinterpret_cast<HANDLE>(owner_.ComPropSheetFunction()(owner_.ComPropSheet(), CPSFUNC_ADD_PROPSHEETPAGEW,
+                                                                     reinterpret_cast<LPARAM>(&psp), 0));
+    return nullptr;
+  }
+
+ private:
+  static INT_PTR CALLBACK Proc(HWND page, UINT message, WPARAM, LPARAM lparam) {
+    if (message == WM_INITDIALOG) {
+      SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<const PROPSHEETPAGEW*>(lparam)->lParam);
+      return TRUE;
+    }
+    if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lparam)->code == PSN_APPLY) {
+      auto* self = reinterpret_cast<ResultPage*>(GetWindowLongPtrW(page, DWLP_USER));
+      self->owner_.ComPropSheetFunction()(self->owner_.ComPropSheet(), CPSFUNC_SET_RESULT,
+                                          reinterpret_cast<LPARAM>(self->handle_), CPSUI_OK);
+      SetWindowLongPtrW(page, DWLP_MSGRESULT, PSNRET_NOERROR);
+      return TRUE;
+    }
+    return FALSE;
+  }
+  Qvpf::CSystemUIInfo& owner_;
+  HANDLE handle_ = nullptr;
+};
+
+Qvpf::CPropSheet* g_service_sheet = nullptr;
+LONG CALLBACK ServiceSheetFunction(PPROPSHEETUI_INFO info, LPARAM lparam) {
+  return g_service_sheet->Dispatch(info, lparam) >= 0 ? 1 : -1;
+}
+
+// On the common property-sheet service, OK brings the set-result call: the
+// settings are mirrored into the devmode and saved (printing preferences);
+// Cancel saves nothing.
+TEST(PropSheet, TheServiceDeliversTheSetResultOfOkAndNothingOnCancel) {
+  for (const bool ok : {true, false}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    plat::ResetAll();
+    auto file = plat::ResourceFile::Parse(kResultPage);
+    plat::SetExecutableResources(*file);
+    SheetPrinter printer;
+    printer.param.dwFlags = DM_USER_DEFAULT;
+    printer.settings.layouts["DOCPROP"] = {"TAB_RESULT"};
+    Qvpf::SetTabCreator([](Qvpf::CSystemUIInfo& owner, Qvpf::IShellSettings&, bool, const std::string&) {
+      return std::make_unique<ResultPage>(owner);
+    });
+    plat::ComPropSheetHost host;
+    Qvpf::CDocumentPropSheet sheet(host.Handle(), &printer.param, plat::ComPropSheetHost::Function(),
+                                   Qvpf::kSheetKindDocument, printer.settings);
+    g_service_sheet = &sheet;
+    ASSERT_NE(plat::ComPropSheetHost::Function()(host.Handle(), CPSFUNC_ADD_PFNPROPSHEETUIW,
+                                                 reinterpret_cast<LPARAM>(&ServiceSheetFunction),
+                                                 reinterpret_cast<LPARAM>(&printer.param)),
+              0);
+    ASSERT_EQ(host.Pages().size(), 1u);
+    // The page's own settings preparation finds the host context; here it is
+    // asked before the sheet runs.
+    sheet.UIInfo().GetHostContext(nullptr);
+    plat::QueueDialogScript(
+        [ok](HWND window) { SendMessageW(window, PSM_PRESSBUTTON, ok ? PSBTN_OK : PSBTN_CANCEL, 0); });
+    EXPECT_EQ(host.Run(nullptr, u"QV Final Solutions printer"), ok ? 1 : 0);
+    EXPECT_EQ(printer.settings.saved, ok ? std::vector<DWORD>{2} : std::vector<DWORD>{});
+    EXPECT_EQ(printer.settings.mirrored, ok ? 1 : 0);
+    EXPECT_EQ(printer.Counter(), 0u) << "DESTROY counted the sheet closed";
+    g_service_sheet = nullptr;
+    Qvpf::SetTabCreator(nullptr);
+  }
 }
 
 TEST(PropSheet, DocumentPropertiesKeepAnExistingFileOrGetANewOne) {

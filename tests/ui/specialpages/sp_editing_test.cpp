@@ -134,6 +134,33 @@ TEST_F(EditTest, InsertLimitAndBadPageLists) {
   EXPECT_FALSE(fresh.HasElements());
 }
 
+// The summary block keeps pages in 16 bits: a page above 65535 is refused
+// and the list stays as it was, whatever the feature's maximum allows.
+TEST_F(EditTest, PagesTheBlockCannotHoldAreRefused) {
+  d.model.SetFeatureAttr("InsertPages", "*MaxValue:", {"100000"});
+  d.model.SetFeatureAttr("ExceptionPages", "*MaxValue:", {"100000"});
+  struct Case {
+    const char* pages;
+    int insert_result;
+    int exception_result;
+    const char* rows;  // after both adds
+  };
+  const Case cases[] = {
+      {"65535", 0, 0, "E65535-65535 I65535"},
+      {"65536", 1, 1, ""},
+      {"3, 65536", 1, 1, ""},
+      {"65536-65537", 1, 1, ""},
+      {"65535-", 1, 1, ""},  // the open end is the maximum, 100000
+      {"70000-3", 1, 1, ""},
+  };
+  for (const Case& c : cases) {
+    m.Elements().clear();
+    EXPECT_EQ(Inserts(c.pages), c.insert_result) << c.pages;
+    EXPECT_EQ(Exceptions(c.pages), c.exception_result) << c.pages;
+    EXPECT_EQ(Rows(), c.rows) << c.pages;
+  }
+}
+
 TEST_F(EditTest, InsertsAroundExceptionRanges) {
   ASSERT_EQ(Exceptions("5-9"), 0);
   EXPECT_EQ(Inserts("5"), 0);

@@ -11,5 +11,7 @@ int main(int argc, char** argv) {
   std::string out;
   const int status = qvtest::pclxl::CheckCommand(args, &out);
   std::cout << out;
+  // The last line says it plainly, for tests that match the output.
+  if (status != 2) std::cout << (status == 0 ? "pclxl_check: accepted\n" : "pclxl_check: refused\n");
   return status;
 }

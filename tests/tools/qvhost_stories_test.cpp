@@ -1,0 +1,268 @@
+// The sample printer's user stories end to end: each row is what a user
+// types (choices in the sheets, closed with OK, then a print), run through
+// the qvhost program on a drive folder of its own, and what the spooled job
+// must carry: lines of its PJL header and the facts of its pages that the
+// PCL XL checker reads (count, media size, orientation, colour).
+//
+// A row that cannot pass until a part of the system another change brings
+// says why (WaitsFor) and runs as DISABLED_SamplePrinterWaiting/StoryTest.*.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/pclxl/pclxl_checker.h"
+#include "support/pclxl/pclxl_decoder.h"
+
+namespace {
+
+namespace pclxl = qvtest::pclxl;
+
+struct Story {
+  const char* name;
+  std::vector<std::string> commands;  // qvhost command lines before the print, as a user types them
+  std::string print;                  // the print's arguments (the output file is the test's)
+  std::vector<std::string> pjl;       // lines the job's PJL header holds
+  int sheets = 1;                     // pages of the stream
+  // What the checker must read of every page, as the protocol names it
+  // (checked when given): the media size ("a4"), the orientation
+  // ("eLandscapeOrientation") and whether it used colour (1) or not (0).
+  std::string media;
+  std::string orientation;
+  int colour = -1;
+  bool overlay = false;              // every page executes a stream (a form overlay)
+  const char* drawn_text = nullptr;  // a text the job draws besides the document's own (a watermark)
+  const char* waits_for = nullptr;   // why the row cannot pass yet (null: it runs)
+
+  // A row is written as its name and the facts it sets.
+  explicit Story(const char* row_name) : name(row_name) {}
+  Story Commands(std::vector<std::string> v) const { return With(&Story::commands, std::move(v)); }
+  Story Print(std::string v) const { return With(&Story::print, std::move(v)); }
+  Story Pjl(std::vector<std::string> v) const { return With(&Story::pjl, std::move(v)); }
+  Story Sheets(int v) const { return With(&Story::sheets, v); }
+  Story Media(std::string v) const { return With(&Story::media, std::move(v)); }
+  Story Orientation(std::string v) const { return With(&Story::orientation, std::move(v)); }
+  Story Colour(int v) const { return With(&Story::colour, v); }
+  Story Overlay(bool v) const { return With(&Story::overlay, v); }
+  Story DrawnText(const char* v) const { return With(&Story::drawn_text, v); }
+  Story WaitsFor(const char* v) const { return With(&Story::waits_for, v); }
+
+ private:
+  template <typename T>
+  Story With(T Story::*field, T value) const {
+    Story row = *this;
+    row.*field = std::move(value);
+    return row;
+  }
+};
+
+constexpr char kPortrait[] = "ePortraitOrientation";
+constexpr char kLandscape[] = "eLandscapeOrientation";
+constexpr int kColour = 1, kGrey = 0;
+
+const char kPaper[] =
+    "every page goes out as MediaSize 9 (eDLEnvelope), the paper number of the DEVMODE, whatever the paper: the "
+    "render core's media size and the sample's paper function IDs";
+const char kFunctionIds[] =
+    "the sample maps no feature to the function IDs the render core reads (orientation, paper, N-up, booklet, "
+    "poster, colour, staple)";
+
+const Story kStories[] = {
+    Story("DuplexLongEdge")
+        .Commands({"ui sheet --set Duplex=DuplexLongEdge"})
+        .Print("--pages text,text")
+        .Pjl({"@PJL SET DUPLEX=ON", "@PJL SET BINDING=LONGEDGE"})
+        .Sheets(2),
+    Story("ThreeCollatedCopies")
+        .Commands({"ui sheet --set Copies=3 --set Collate=On"})
+        .Print("--pages text")
+        .Pjl({"@PJL SET COPIES=1", "@PJL SET QTY=3"}),
+    Story("A4ByDefault").Print("--pages text").Media("a4").Orientation(kPortrait).WaitsFor(kPaper),
+    Story("A5")
+        .Commands({"ui sheet --set PaperSize=A5"})
+        .Print("--pages text")
+        .Media("a5")
+        .Orientation(kPortrait)
+        .WaitsFor(kPaper),
+    Story("Letter")
+        .Commands({"ui sheet --set PaperSize=Letter"})
+        .Print("--pages text")
+        .Media("letter")
+        .WaitsFor(kPaper),
+    Story("Landscape")
+        .Commands({"ui sheet --set Orientation=Landscape"})
+        .Print("--pages text")
+        .Orientation(kLandscape)
+        .WaitsFor(kFunctionIds),
+    Story("TwoUp")
+        .Commands({"ui sheet --set PagesPerSheet=2"})
+        .Print("--pages text,shapes,text,shapes")
+        .Pjl({"@PJL SET JOBATTR=\"@NLPP=2\""})
+        .Sheets(2)
+        .WaitsFor(kFunctionIds),
+    Story("FourUp")
+        .Commands({"ui sheet --set PagesPerSheet=4"})
+        .Print("--pages text,shapes,text,shapes")
+        .Pjl({"@PJL SET JOBATTR=\"@NLPP=4\""})
+        .WaitsFor(kFunctionIds),
+    Story("Booklet")
+        .Commands({"ui sheet --set PageLayout=Booklet --set BookletFinishing=On"})
+        .Print("--pages text,text,text,text")
+        .Pjl({"@PJL SET DUPLEX=ON", "@PJL SET JOBATTR=\"@BKLT=NONEDIVIDE\""})
+        .Sheets(2)
+        .Orientation(kLandscape)
+        .WaitsFor(kFunctionIds),
+    Story("PosterTwoByTwo")
+        .Commands({"ui sheet --set PageLayout=Poster --set PosterMode=2x2"})
+        .Print("--pages photo")
+        .Sheets(4)
+        .Colour(kColour)
+        .WaitsFor(kFunctionIds),
+    Story("ColourPhoto")
+        .Commands({"ui sheet --set OutputColor=Color"})
+        .Print("--pages photo")
+        .Pjl({"@PJL SET RENDERMODE=COLOR"})
+        .Colour(kColour)
+        .WaitsFor(kFunctionIds),
+    Story("GreyPhoto")
+        .Commands({"ui sheet --set OutputColor=Gray"})
+        .Print("--pages photo")
+        .Pjl({"@PJL SET RENDERMODE=GRAYSCALE"})
+        .Colour(kGrey),
+    Story("AutomaticColourPhoto")
+        .Commands({"ui sheet --set OutputColor=Auto"})
+        .Print("--pages photo")
+        .Pjl({"@PJL SET RENDERMODE=COLOR"})
+        .Colour(kColour)
+        .WaitsFor(kFunctionIds),
+    Story("SecurePrint")
+        .Print("--pages text --set JobType=SecurePrint --set SecurePrintUserID=alice --set SecurePrintPasscode=1234")
+        .Pjl({"@PJL SET HOLD=STORE", "@PJL SET HOLDTYPE=PRIVATE", "@PJL SET USERNAME=\"alice\""})
+        .WaitsFor("the sample keeps the secure-print user and passcode for the sheet only: STARTDOC refuses the job"),
+    Story("Watermark")
+        .Print("--pages text --set wmName=Confidential --set wmText=CONFIDENTIAL --set wmID=1")
+        .DrawnText("CONFIDENTIAL")
+        .WaitsFor("the watermark does not reach the page: the render core reads its settings by function ID"),
+    Story("FormOverlay")
+        .Print("--pages text --set FormOverlayName=Letterhead")
+        .Overlay(true)
+        .WaitsFor("the sample's string library lacks the overlay extension (string 26103) and the overlay's function "
+                  "IDs are unmapped"),
+    Story("FavouriteApplied")
+        .Commands({"ui favourites apply 'Eco Draft'"})
+        .Print("--pages text")
+        .Pjl({"@PJL SET DUPLEX=ON", "@PJL SET ECONOMODE=ON"}),
+    Story("CancelChangesNothing")
+        .Commands({"ui sheet --set Copies=5 --set Duplex=DuplexLongEdge --cancel"})
+        .Print("--pages text")
+        .Pjl({"@PJL SET DUPLEX=OFF", "@PJL SET QTY=1"}),
+    Story("FinisherEnablesStapling")
+        .Commands({"ui sheet --device --set FinisherType=FinisherWren", "ui sheet --set Stapling=TopLeft"})
+        .Print("--pages text,text")
+        .Pjl({"@PJL SET STAPLE=TOPLEFT"})
+        .Sheets(2)
+        .WaitsFor(kFunctionIds),
+};
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Runs one qvhost command line through the shell (as typed) on the drive
+// folder; its output, and false when it failed.
+bool RunHost(const std::string& drive, const std::string& command, std::string* output) {
+  const std::string line = "QV_DRIVE_ROOT=" + Quote(drive) + " " + Quote(QV_QVHOST) + " " + command + " 2>&1";
+  FILE* pipe = popen(line.c_str(), "r");
+  if (!pipe) return false;
+  std::array<char, 4096> buffer{};
+  std::size_t n = 0;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output->append(buffer.data(), n);
+  return pclose(pipe) == 0;
+}
+
+std::vector<std::string> PjlLines(const std::string& pjl) {
+  std::vector<std::string> lines;
+  std::istringstream in(pjl);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t at = line.find("@PJL");
+    if (at != std::string::npos) lines.push_back(line.substr(at));
+  }
+  return lines;
+}
+
+// A row is shown by its name.
+void PrintTo(const Story& story, std::ostream* out) { *out << story.name; }
+
+class StoryTest : public ::testing::TestWithParam<Story> {};
+
+TEST_P(StoryTest, TheJobCarriesWhatTheUserChose) {
+  const Story& story = GetParam();
+  const std::filesystem::path drive =
+      std::filesystem::temp_directory_path() / ("qvhost-story-" + std::string(story.name) + "-" +
+                                                std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::filesystem::remove_all(drive);
+  std::string log;
+  for (const std::string& command : story.commands) {
+    ASSERT_TRUE(RunHost(drive.string(), command, &log)) << command << "\n" << log;
+  }
+  const std::filesystem::path job = drive / "job.pxl";
+  ASSERT_TRUE(RunHost(drive.string(), "print " + story.print + " --output " + Quote(job.string()), &log)) << log;
+  std::ifstream in(job, std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const pclxl::CheckReport report = pclxl::CheckJob(bytes);
+  const pclxl::Decoded& decoded = report.decoded;
+  ASSERT_TRUE(decoded.ok) << decoded.error;
+
+  const std::vector<std::string> lines = PjlLines(decoded.pjl);
+  for (const std::string& wanted : story.pjl) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), wanted), lines.end()) << "no " << wanted << " in\n" << decoded.pjl;
+  }
+  pclxl::JobExpectation expected;
+  expected.pages = story.sheets;
+  expected.media_name = story.media;
+  expected.orientation_name = story.orientation;
+  expected.colour = story.colour;
+  EXPECT_EQ(pclxl::CompareWith(report, expected), std::vector<std::string>{});
+  if (story.overlay) {
+    EXPECT_EQ(decoded.All(pclxl::op::kExecStream).size(), report.pages.size())
+        << "each page executes the overlay's stream";
+  }
+  if (story.drawn_text) {
+    bool drawn = false;
+    for (const pclxl::Operation* op : decoded.All(pclxl::op::kText)) {
+      const pclxl::Value* characters = op->Find(pclxl::attr::kTextData);
+      drawn = drawn || (characters && characters->Text().find(story.drawn_text) != std::string::npos);
+    }
+    EXPECT_TRUE(drawn) << "no text \"" << story.drawn_text << "\" is drawn";
+  }
+  std::filesystem::remove_all(drive);
+}
+
+// The rows that run, and those that wait (their instantiation's name makes
+// them disabled).
+std::vector<Story> Rows(bool waiting) {
+  std::vector<Story> rows;
+  for (const Story& story : kStories)
+    if ((story.waits_for != nullptr) == waiting) rows.push_back(story);
+  return rows;
+}
+
+std::string RowName(const ::testing::TestParamInfo<Story>& row) { return row.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(SamplePrinter, StoryTest, ::testing::ValuesIn(Rows(false)), RowName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_SamplePrinterWaiting, StoryTest, ::testing::ValuesIn(Rows(true)), RowName);
+
+}  // namespace

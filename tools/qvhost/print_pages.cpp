@@ -1,0 +1,216 @@
+#include "tools/qvhost/print_pages.h"
+
+#include <cmath>
+
+#include "platform/winddi.h"
+
+namespace qvhost {
+namespace {
+
+using namespace plat::ddi;
+using qvtest::render::CoreDriverHarness;
+
+// A grid of filled squares in grey steps and a frame.
+void GridPage(CoreDriverHarness& h) {
+  for (int row = 0; row < 4; ++row) {
+    for (int column = 0; column < 4; ++column) {
+      Path square;
+      const LONG x = 600 + column * 900, y = 800 + row * 900;
+      square.Rectangle(x, y, x + 700, y + 700);
+      const ULONG grey = static_cast<ULONG>(0x30 + 0x0C * (row * 4 + column));
+      h.FillPath(square, Clip::Trivial(), Brush::Solid(grey | grey << 8 | grey << 16));
+    }
+  }
+  Path frame;
+  frame.Rectangle(400, 600, 4400, 4400);
+  h.StrokePath(frame, Clip::Trivial(), Xform(), Brush::Solid(0), CosmeticLine(4));
+}
+
+// An ellipse, a star stroked and filled, and a curve.
+void ShapesPage(CoreDriverHarness& h) {
+  Path ellipse;
+  ellipse.Ellipse(800, 800, 3200, 2400);
+  h.FillPath(ellipse, Clip::Trivial(), Brush::Solid(0x0000FF));
+  Path star;
+  const POINTL points[5] = {{2400, 3000}, {3100, 5200}, {1300, 3800}, {3500, 3800}, {1700, 5200}};
+  star.MoveTo(points[0].x * 16, points[0].y * 16);
+  for (int i = 1; i < 5; ++i) star.LineTo(points[i].x * 16, points[i].y * 16);
+  star.Close();
+  h.StrokeAndFillPath(star, Clip::Trivial(), Xform(), Brush::Solid(0), GeometricLine(8.0f), Brush::Solid(0x00C0C0));
+  Path curve;
+  curve.MoveTo(600 * 16, 6000 * 16);
+  curve.BezierTo({1800 * 16, 5400 * 16}, {3000 * 16, 6600 * 16}, {4200 * 16, 6000 * 16});
+  h.StrokePath(curve, Clip::Trivial(), Xform(), Brush::Solid(0xFF0000), CosmeticLine(3));
+}
+
+// A 24-bit picture of w x h: red grows to the right, green downwards.
+Surface Gradient(LONG w, LONG h) {
+  Surface s = Surface::Bitmap(w, h, BMF_24BPP);
+  for (LONG y = 0; y < h; ++y)
+    for (LONG x = 0; x < w; ++x)
+      s.SetPixel(x, y, static_cast<ULONG>((x * 255 / (w - 1)) << 16 | (y * 255 / (h - 1)) << 8 | 0x60));
+  return s;
+}
+
+// A picture of `format` with 64 x 64 pixels in bands: palette formats index
+// a palette of as many colours as they hold (at most 16), the direct ones
+// hold the colours themselves.
+Surface Bands(ULONG format, std::vector<ULONG>* palette) {
+  static const ULONG kColours[16] = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0x00FFFF, 0xFF00FF,
+                                     0x808080, 0x800000, 0x008000, 0x000080, 0x808000, 0x008080, 0x800080, 0xC0C0C0};
+  const int count = format == BMF_1BPP ? 2 : format == BMF_4BPP || format == BMF_8BPP ? 16 : 0;
+  palette->assign(kColours, kColours + count);
+  Surface s = Surface::Bitmap(64, 64, format);
+  for (LONG y = 0; y < 64; ++y)
+    for (LONG x = 0; x < 64; ++x) {
+      const int band = static_cast<int>((x / 8 + y / 16) % 16);
+      if (count) {
+        s.SetPixel(x, y, static_cast<ULONG>(band % count));
+      } else if (format == BMF_16BPP) {
+        // 5-5-5: the band's colour cut to five bits a channel.
+        const ULONG c = kColours[band];
+        s.SetPixel(x, y, ((c >> 19) & 0x1F) << 10 | ((c >> 11) & 0x1F) << 5 | ((c >> 3) & 0x1F));
+      } else {
+        s.SetPixel(x, y, kColours[band]);
+      }
+    }
+  return s;
+}
+
+// Images: a picture copied as it is and stretched to twice its size, a
+// black-and-white picture of a palette, a rectangle filled with a pattern
+// brush, then one picture of each depth in a row.
+void ImagePage(CoreDriverHarness& h) {
+  Surface picture = Gradient(256, 128);
+  h.CopyBits(picture, {600, 800, 856, 928}, {0, 0}, Clip::Trivial(), Xlate::Trivial());
+  h.StretchBlt(picture, {600, 1200, 1112, 1456}, {0, 0, 256, 128}, Clip::Trivial(), Xlate::Trivial());
+  Surface checks = Surface::Bitmap(64, 64, BMF_8BPP);
+  for (LONG y = 0; y < 64; ++y)
+    for (LONG x = 0; x < 64; ++x) checks.SetPixel(x, y, ((x / 8 + y / 8) % 2) ? 1 : 0);
+  h.BitBlt(checks, {600, 1700, 856, 1956}, {0, 0}, Clip::Trivial(), Xlate::Table({0x000000, 0xFFFFFF}));
+  Surface pattern = Surface::Bitmap(8, 8, BMF_24BPP);
+  for (LONG y = 0; y < 8; ++y)
+    for (LONG x = 0; x < 8; ++x) pattern.SetPixel(x, y, (x + y) % 4 == 0 ? 0x0000C0 : 0xF0F0F0);
+  const Brush brush = h.PatternBrush(pattern, Xlate::Trivial(), HS_DDI_MAX);
+  h.BitBlt(Surface(), {1000, 1700, 1600, 2300}, {0, 0}, Clip::Trivial(), Xlate::Trivial(), 0xF0F0, &brush);
+  LONG x = 600;
+  for (ULONG format : {BMF_1BPP, BMF_4BPP, BMF_8BPP, BMF_16BPP, BMF_24BPP, BMF_32BPP}) {
+    std::vector<ULONG> palette;
+    Surface bands = Bands(format, &palette);
+    const Xlate xlate = palette.empty() ? Xlate::Trivial() : Xlate::Table(palette);
+    h.StretchBlt(bands, {x, 2600, x + 512, 3112}, {0, 0, 64, 64}, Clip::Trivial(), xlate);
+    x += 600;
+  }
+}
+
+// Text in two TrueType faces and sizes (the sample prints them in its
+// resident fonts) between a heading bar and a frame.
+void TextPage(CoreDriverHarness& h) {
+  const Font sans = Font::Load(DejaVuFile(), 100);
+  const Font serif = Font::Load(DejaVuFile("DejaVuSerif.ttf"), 50);
+  Path bar;
+  bar.Rectangle(400, 500, 4400, 560);
+  h.FillPath(bar, Clip::Trivial(), Brush::Solid(0x404040));
+  h.TextOut(GlyphRun(sans, {u"qvhost text page", {600, 800}}), sans, Clip::Trivial(), Brush::Solid(0));
+  const char16_t* lines[] = {u"The quick brown fox jumps over the lazy dog.",
+                             u"Pack my box with five dozen liquor jugs.",
+                             u"0123456789 !\"#$%&'()*+,-./:;<=>?@[]^_{|}~"};
+  LONG y = 1100;
+  for (const char16_t* line : lines) {
+    h.TextOut(GlyphRun(serif, {line, {600, y}}), serif, Clip::Trivial(), Brush::Solid(0));
+    y += 120;
+  }
+  Path frame;
+  frame.Rectangle(400, 600, 4400, 1600);
+  h.StrokePath(frame, Clip::Trivial(), Xform(), Brush::Solid(0), CosmeticLine(2));
+}
+
+// A photograph: a 24-bit picture of smooth colour (sky above, warm ground
+// below, a sun) stretched over most of the page.
+void PhotoPage(CoreDriverHarness& h) {
+  constexpr LONG kW = 320, kH = 240;
+  Surface photo = Surface::Bitmap(kW, kH, BMF_24BPP);
+  for (LONG y = 0; y < kH; ++y)
+    for (LONG x = 0; x < kW; ++x) {
+      const double sun = std::hypot(x - 230.0, y - 60.0);
+      ULONG r, g, b;
+      if (sun < 25) {
+        r = 255, g = 230, b = 120;
+      } else if (y < 150) {
+        r = static_cast<ULONG>(90 + y / 3), g = static_cast<ULONG>(140 + y / 4), b = 230;
+      } else {
+        r = static_cast<ULONG>(120 + (x % 40)), g = static_cast<ULONG>(90 + (y - 150) / 2), b = 40;
+      }
+      photo.SetPixel(x, y, r << 16 | g << 8 | b);
+    }
+  h.StretchBlt(photo, {400, 600, 4400, 3600}, {0, 0, kW, kH}, Clip::Trivial(), Xlate::Trivial());
+}
+
+// Lines: cosmetic strokes of 1 to 8 pixels, geometric strokes with each
+// join and end, and a dashed line.
+void LinesPage(CoreDriverHarness& h) {
+  for (int i = 0; i < 8; ++i) {
+    Path line;
+    line.MoveTo(600 * 16, (800 + i * 120) * 16);
+    line.LineTo(4200 * 16, (800 + i * 120) * 16);
+    h.StrokePath(line, Clip::Trivial(), Xform(), Brush::Solid(0), CosmeticLine(i + 1));
+  }
+  const ULONG joins[3] = {JOIN_ROUND, JOIN_BEVEL, JOIN_MITER};
+  const ULONG ends[3] = {ENDCAP_ROUND, ENDCAP_SQUARE, ENDCAP_BUTT};
+  for (int i = 0; i < 3; ++i) {
+    Path zigzag;
+    const LONG y = 2000 + i * 600;
+    zigzag.MoveTo(600 * 16, y * 16);
+    zigzag.LineTo(1600 * 16, (y + 400) * 16);
+    zigzag.LineTo(2600 * 16, y * 16);
+    zigzag.LineTo(3600 * 16, (y + 400) * 16);
+    h.StrokePath(zigzag, Clip::Trivial(), Xform(), Brush::Solid(0x800000), GeometricLine(24.0f, joins[i], ends[i]));
+  }
+  Path dashed;
+  dashed.MoveTo(600 * 16, 4200 * 16);
+  dashed.LineTo(4200 * 16, 4200 * 16);
+  LINEATTRS dash = CosmeticLine(2);
+  dash.fl |= LA_STYLED;
+  h.StrokePath(dashed, Clip::Trivial(), Xform(), Brush::Solid(0), dash);
+}
+
+// A label: a frame, three lines of address and a bar code of black bars.
+void LabelPage(CoreDriverHarness& h) {
+  Path frame;
+  frame.Rectangle(600, 600, 3000, 2000);
+  h.StrokePath(frame, Clip::Trivial(), Xform(), Brush::Solid(0), CosmeticLine(3));
+  const Font sans = Font::Load(DejaVuFile(), 60);
+  const char16_t* lines[] = {u"QV Sample Office", u"1 Printer Lane", u"Example Town 12345"};
+  LONG y = 800;
+  for (const char16_t* line : lines) {
+    h.TextOut(GlyphRun(sans, {line, {700, y}}), sans, Clip::Trivial(), Brush::Solid(0));
+    y += 100;
+  }
+  for (int i = 0; i < 40; ++i) {
+    if (i % 3 == 2) continue;
+    Path bar;
+    const LONG x = 700 + i * 50;
+    bar.Rectangle(x, 1500, x + (i % 2 ? 20 : 35), 1900);
+    h.FillPath(bar, Clip::Trivial(), Brush::Solid(0));
+  }
+}
+
+}  // namespace
+
+const std::vector<std::string>& PageKinds() {
+  static const std::vector<std::string> kinds = {"grid", "shapes", "images", "text", "photo", "lines", "label"};
+  return kinds;
+}
+
+PageDrawer PageOfKind(const std::string& kind) {
+  if (kind == "grid") return GridPage;
+  if (kind == "shapes") return ShapesPage;
+  if (kind == "images") return ImagePage;
+  if (kind == "text") return TextPage;
+  if (kind == "photo") return PhotoPage;
+  if (kind == "lines") return LinesPage;
+  if (kind == "label") return LabelPage;
+  return {};
+}
+
+}  // namespace qvhost

@@ -1,0 +1,25 @@
+// The page kinds of qvhost print: what an application draws on each page of
+// the job, through the hooked entry points of the rendering plug-in as GDI
+// calls them.  Coordinates are device pixels of a 600 dpi page.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/render_harness/render_harness.h"
+
+namespace qvhost {
+
+using PageDrawer = std::function<void(qvtest::render::CoreDriverHarness&)>;
+
+// The kinds, in the order the usage names them: "grid", "shapes", "images"
+// (a picture copied and stretched, a palette picture, a pattern fill, and a
+// picture of each depth: 1, 4, 8, 16, 24 and 32 bits), "text", "photo" (a
+// photograph: smooth colour over the whole page), "lines" (strokes of every
+// width and style), "label" (an address label with a bar code).
+const std::vector<std::string>& PageKinds();
+// The drawer of a kind; empty for an unknown one.
+PageDrawer PageOfKind(const std::string& kind);
+
+}  // namespace qvhost
