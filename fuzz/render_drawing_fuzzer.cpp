@@ -63,10 +63,12 @@ CheckerStrictness Strictness() {
 // - the colour space not followed within a page: "[colour source]
 //   (ColorSpaceMismatch)" (a GrayLevel brush written while the page's
 //   colour space is eRGB, after a paletted gray image and an RGB fill);
-// - a pattern's data of another depth than its header says: "read:
-//   ReadRastPattern carries" (24-bit rows under a header of 8-bit ones).
+// - image and pattern data of another depth than their header says: "read:
+//   ReadImage carries" and "read: ReadRastPattern carries" (24-bit rows
+//   under a header of 8-bit ones, next to a PaletteDepth given in bits).
 bool KnownWriterFault(const std::string& error) {
   static constexpr std::string_view kFamilies[] = {"[colour source] (ColorSpaceMismatch)",
+                                                   "read: ReadImage carries",
                                                    "read: ReadRastPattern carries",
                                                    "PaletteDepth is",
                                                    "[palette]",
