@@ -28,26 +28,13 @@ if ! grep -q '^QV_BUILD_FUZZ:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
     { cat "$build/configure.log"; exit 1; }
 fi
 
-targets=("$@")
-if [ ${#targets[@]} -eq 0 ]; then
-  mapfile -t targets < "$build/fuzz/targets.txt"
-fi
-# The targets are built in one go, with the seed writer.
-cmake --build "$build" --target "${targets[@]}" fuzz_seeds -j "$(nproc)"
-
-# Seeds: what the seed writer makes from the sample printer and the tests'
-# fixtures, and the checked-in corpus of a target (fuzz/corpus/<name>).
-# New inputs go to a corpus folder inside the build; the seeds stay untouched.
-seeds="$build/seeds"
-rm -rf "$seeds"
-"$build/bin/fuzz_seeds" "$seeds" "$PWD" > "$build/seeds.log" 2>&1 || { cat "$build/seeds.log"; exit 1; }
+# The targets built, the seeds written (with the checked-in corpus of a
+# target, fuzz/corpus/<name>, they seed its run; new inputs go to a corpus
+# folder inside the build, so the seeds stay untouched).
+source fuzz/fuzz-lib.sh
+prepare_targets "$@"
 artifacts="$build/artifacts"
 mkdir -p "$artifacts"
-
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# Leaks of outside libraries that are not ours, by name (fuzz/lsan.supp).
-export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp:print_suppressions=0
 
 run_one() {
   local target=$1 name=${1%_fuzzer}
@@ -60,26 +47,14 @@ run_one() {
 }
 
 echo "fuzz: ${#targets[@]} target(s) for ${seconds}s each, $jobs at once (logs: $build/<target>.log)"
-declare -A pids=()
-failed=()
-# Waits for one target and notes it when it failed.
-reap() {
-  local pid rc=0
-  wait -n -p pid "${!pids[@]}" || rc=$?
-  [ $rc -ne 0 ] && failed+=("${pids[$pid]}")
-  unset "pids[$pid]"
-}
-for target in "${targets[@]}"; do
-  while [ ${#pids[@]} -ge "$jobs" ]; do reap; done
-  run_one "$target" &
-  pids[$!]=$target
-done
-while [ ${#pids[@]} -gt 0 ]; do reap; done
+run_each run_one
 
 for target in "${targets[@]}"; do
   log="$build/$target.log"
   runs=$(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}' || true)
-  echo "fuzz: $target: ${runs:-?} runs"
+  # The coverage: the edges ("cov:") of libFuzzer's last status line.
+  edges=$(grep -oE 'cov: [0-9]+' "$log" | tail -n 1 | awk '{print $2}' || true)
+  echo "fuzz: $target: ${runs:-?} runs, ${edges:-?} edges"
 done
 if [ ${#failed[@]} -ne 0 ]; then
   for target in "${failed[@]}"; do

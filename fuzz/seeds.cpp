@@ -72,9 +72,9 @@ std::string SampleMainWithInclude(const std::string& include) {
 }
 
 const std::vector<std::string>& SampleIncludes() {
-  static const std::vector<std::string> kIncludes = {"qvsample_paper.dxdi", "qvsample_finishing.dxdi",
+  static const std::vector<std::string> kIncludes = {"qvsample_paper.dxdi",   "qvsample_finishing.dxdi",
                                                      "qvsample_quality.dxdi", "qvsample_job.dxdi",
-                                                     "qvsample_device.dxdi", "qvsample_jobheader.dxdi"};
+                                                     "qvsample_device.dxdi",  "qvsample_jobheader.dxdi"};
   return kIncludes;
 }
 
@@ -202,7 +202,8 @@ void DevmodeSeeds() {
   Qvpf::LayoutFeatureDataCacheEntries(printer_items, false, nullptr);
 
   std::string error;
-  IPrintCoreHelperUni* core = plat::CreateUniCoreHelperFromJson(ReadSource("samples/qv-sample/qvsample_unidrv.json"), &error);
+  IPrintCoreHelperUni* core =
+      plat::CreateUniCoreHelperFromJson(ReadSource("samples/qv-sample/qvsample_unidrv.json"), &error);
   if (!core) throw std::runtime_error("the sample's table: " + error);
   const std::vector<BYTE> devmode = plat::CoreHelperControlOf(core)->MakeDevmode(16);
   core->Release();
@@ -210,7 +211,8 @@ void DevmodeSeeds() {
   const auto section_size = static_cast<DWORD>(section.size());
   std::memcpy(section.data(), &section_size, 4);
   const std::string devmode_bytes(devmode.begin(), devmode.end());
-  WriteSeed("devmode", "sample", JoinParts({devmode_bytes, section, CacheBlock(devmode_items), CacheBlock(printer_items), settings}));
+  WriteSeed("devmode", "sample",
+            JoinParts({devmode_bytes, section, CacheBlock(devmode_items), CacheBlock(printer_items), settings}));
   WriteSeed("devmode", "sample-public", devmode_bytes.substr(0, sizeof(DEVMODEW)));
   WriteSeed("devmode", "sample-no-blocks", JoinParts({devmode_bytes, section, "", "", settings}));
 }
@@ -242,11 +244,13 @@ void PreConfigSeeds() {
 
 // INI files in the three encodings, with the names and a value to write.
 void ProfileSeeds() {
-  const std::string file = "; comment\r\n[Header]\r\nModel Name = QV Printer\r\nLang=1041\r\nQuoted=\"a b\"\r\n"
-                           "[Sel Comment]\r\nString1=0078\r\nFlag\r\n[ Spaced ]\r\n k = v \r\nBlob=0102030406\r\n";
+  const std::string file =
+      "; comment\r\n[Header]\r\nModel Name = QV Printer\r\nLang=1041\r\nQuoted=\"a b\"\r\n"
+      "[Sel Comment]\r\nString1=0078\r\nFlag\r\n[ Spaced ]\r\n k = v \r\nBlob=0102030406\r\n";
   WriteSeed("profile", "ansi", JoinParts({file, "Header", "Lang", "  '2052'  ", "\x01"}));
-  WriteSeed("profile", "utf8", JoinParts({"\xEF\xBB\xBF" + file + "[\xE6\x97\xA5]\r\nk=\xE6\x9C\xAC\r\n", "\xE6\x97\xA5 ", "k",
-                                          "\xE8\xAA\x9E", "\x07"}));
+  WriteSeed("profile", "utf8",
+            JoinParts({"\xEF\xBB\xBF" + file + "[\xE6\x97\xA5]\r\nk=\xE6\x9C\xAC\r\n", "\xE6\x97\xA5 ", "k",
+                       "\xE8\xAA\x9E", "\x07"}));
   WriteSeed("profile", "utf16", JoinParts({Utf16Le(file), "Spaced", "k", "new value", "\x02"}));
   WriteSeed("profile", "sjis", JoinParts({"[\x93\xfa\x96\x7b]\r\nkey=\x8c\xea\r\n", "Sec ", " key", "value", "\x01"}));
 }
@@ -269,9 +273,20 @@ void ResourceLibrarySeeds() {
 
 // FormatMessage templates of the tests' kinds, with arguments.
 void FormatMessageSeeds() {
-  const char* templates[] = {"%1 (%2 x %3 mm)", "%1!d!.%2!d!", "%1!u! %1!x! %1!X! %1!o!", "[%1!5d!|%1!-5d!|%1!05d!]",
-                             "%1!I64u!", "%1!s!/%2!S!/%3!ws!/%4!hs!", "%1!.2s!|%1!6s!|%1!-6s!|", "%1!c!%2!C!",
-                             "100%% %n%t%r%.%!% x", "cut%0here", "%1!*d!", "%10", "%1!---+ #04p!", "one\r\ntwo%n"};
+  const char* templates[] = {"%1 (%2 x %3 mm)",
+                             "%1!d!.%2!d!",
+                             "%1!u! %1!x! %1!X! %1!o!",
+                             "[%1!5d!|%1!-5d!|%1!05d!]",
+                             "%1!I64u!",
+                             "%1!s!/%2!S!/%3!ws!/%4!hs!",
+                             "%1!.2s!|%1!6s!|%1!-6s!|",
+                             "%1!c!%2!C!",
+                             "100%% %n%t%r%.%!% x",
+                             "cut%0here",
+                             "%1!*d!",
+                             "%10",
+                             "%1!---+ #04p!",
+                             "one\r\ntwo%n"};
   int n = 0;
   for (const char* text : templates) {
     WriteSeed("format_message", "template-" + std::to_string(++n), JoinParts({text, "A4\n210\n297\nmm", "\x01"}));
@@ -281,12 +296,18 @@ void FormatMessageSeeds() {
 // Every parser of the text parsers' target, with texts of its tests.
 void TextParserSeeds() {
   const std::vector<std::pair<int, std::string>> texts = {
-      {0, std::string("a\0b\0\0", 5)},  {0, std::string("key=value\0k2=v2\0\0", 18)},
-      {1, "TG9yZW0gaXBzdW0="},            {1, "secret"},
-      {2, "-2147483648"},                  {2, "0x1F"},
-      {2, "(600,1200)"},                   {3, "0041004200e9"},
-      {4, "(1 + 2) * 3 / 4 - 5"},          {5, "{A89EC53E-3905-49C6-9C1A-C0A88117FDB6}"},
-      {5, "a89ec53e-3905-49c6-9c1a-c0a88117fdb6"}, {6, "\x02\x93\xfa\x96\x7b\x8c\xea"},
+      {0, std::string("a\0b\0\0", 5)},
+      {0, std::string("key=value\0k2=v2\0\0", 18)},
+      {1, "TG9yZW0gaXBzdW0="},
+      {1, "secret"},
+      {2, "-2147483648"},
+      {2, "0x1F"},
+      {2, "(600,1200)"},
+      {3, "0041004200e9"},
+      {4, "(1 + 2) * 3 / 4 - 5"},
+      {5, "{A89EC53E-3905-49C6-9C1A-C0A88117FDB6}"},
+      {5, "a89ec53e-3905-49c6-9c1a-c0a88117fdb6"},
+      {6, "\x02\x93\xfa\x96\x7b\x8c\xea"},
       {6, "\x0a\xe6\x97\xa5\xe6\x9c\xac"},
   };
   int n = 0;
@@ -315,9 +336,16 @@ void UserRegistrySeeds() {
 
 // Address texts of the management library's kinds.
 void NetworkAddressSeeds() {
-  const char* texts[] = {"10.0.0.1", "127.0.0.1:161", "fe80::1", "2001:db8::ff00:42:8329", "udp6:[::1]:161",
-                         "::ffff:192.168.0.1", "00000001:0a0b0c0d0e0f", "ipx:00000001:0A0B0C0D0E0F/0400",
-                         "255.255.255.255", "printer.local"};
+  const char* texts[] = {"10.0.0.1",
+                         "127.0.0.1:161",
+                         "fe80::1",
+                         "2001:db8::ff00:42:8329",
+                         "udp6:[::1]:161",
+                         "::ffff:192.168.0.1",
+                         "00000001:0a0b0c0d0e0f",
+                         "ipx:00000001:0A0B0C0D0E0F/0400",
+                         "255.255.255.255",
+                         "printer.local"};
   int n = 0;
   for (const char* text : texts) WriteSeed("network_address", "address-" + std::to_string(++n), text);
 }
@@ -328,11 +356,98 @@ void PrintCoreSeeds() {
   WriteSeed("print_core", "sample_unidrv.json", ReadSource("samples/qv-sample/qvsample_unidrv.json"));
 }
 
+// Drawing-call programs: one page of each call kind (a fill, a stroke, a
+// stroke and fill, text, a blit, a copy, a stretch, an escape), then three
+// pages of every kind, each call's arguments from a fixed byte pattern.
+void RenderDrawingSeeds() {
+  auto arguments = [](int kind) {
+    std::string bytes;
+    for (int i = 0; i < 80; ++i) bytes += static_cast<char>((i * 37 + kind * 11) % 251);
+    return bytes;
+  };
+  std::string every(1, '\x02');
+  for (int kind = 0; kind < 8; ++kind) {
+    WriteSeed("render_drawing", "kind-" + std::to_string(kind),
+              std::string(1, '\0') + static_cast<char>(kind) + arguments(kind));
+    every += static_cast<char>(kind) + arguments(kind) + (kind % 3 == 2 ? "\x08" : "");
+  }
+  WriteSeed("render_drawing", "every-kind", every);
+}
+
+// Job headers: each PDL kind and job type with the texts of the header
+// tests, in the target's order (document, user, host, printer, address,
+// port, form, owner, password, ...), a secure job's pieces and a fax job's
+// lines, and one with an account record.
+void PjlHeaderSeeds() {
+  const std::vector<std::string> texts = {"Quarterly Report",
+                                          "ann",
+                                          "WS-042",
+                                          "QV Sample C3050",
+                                          "10.0.0.7",
+                                          "IP_10.0.0.9",
+                                          "A4",
+                                          "ann",
+                                          "secret",
+                                          "",
+                                          "",
+                                          "1234",
+                                          "5678",
+                                          "ann@example.com",
+                                          "2",
+                                          "0311112222",
+                                          "0322223333"};
+  for (int pdl = 0; pdl < 3; ++pdl)
+    for (int type = 0; type < 7; ++type) {
+      std::vector<std::string> parts = {
+          std::string{static_cast<char>(pdl), static_cast<char>(type), '\0', '\2', '\0', '\0'}};
+      parts.insert(parts.end(), texts.begin(), texts.end());
+      WriteSeed("pjl_header", "pdl-" + std::to_string(pdl) + "-type-" + std::to_string(type), JoinParts(parts));
+    }
+  std::vector<std::string> account = {std::string{'\1', '\0', '\2', '\x06', '\x3F', '\0'}};
+  account.insert(account.end(), texts.begin(), texts.end());
+  account.resize(1 + 25, "override");
+  for (const char* field : {"owner", "account", "domain", "password", "billing", "billingpw"})
+    account.push_back(Utf16Le(field).substr(2));
+  WriteSeed("pjl_header", "account-record", JoinParts(account));
+}
+
+// Print tickets and capabilities of the print-ticket tests' kinds (the two
+// generated features, a media size, a parameter), for each call and core.
+void PrintTicketSeeds() {
+  const std::string head =
+      "<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
+      "xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" "
+      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+      "xmlns:ns0000=\"http://www.qvdriver.example/kz/2021/04/printing/printticket\" version=\"1\">";
+  const std::string body =
+      "<psf:Feature name=\"psk:JobNUpAllDocumentsContiguously\"><psf:Option name=\"psk:OneUp\"/></psf:Feature>"
+      "<psf:Feature name=\"psk:PageMediaSize\"><psf:Option name=\"psk:ISOA4\"/></psf:Feature>"
+      "<psf:Feature name=\"ns0000:JobIsSetByPrintTicket\"><psf:Option name=\"ns0000:True\"/></psf:Feature>"
+      "<psf:ParameterInit name=\"psk:JobCopiesAllDocuments\"><psf:Value xsi:type=\"xsd:integer\">2</psf:Value>"
+      "</psf:ParameterInit>";
+  std::string capabilities = head + body + "</psf:PrintTicket>";
+  capabilities.replace(capabilities.find("PrintTicket"), 11, "PrintCapabilities");
+  capabilities.replace(capabilities.rfind("PrintTicket"), 11, "PrintCapabilities");
+  for (int choice = 0; choice < 8; ++choice)
+    WriteSeed("print_ticket", "ticket-" + std::to_string(choice),
+              std::string(1, static_cast<char>(choice)) + head + body + "</psf:PrintTicket>");
+  WriteSeed("print_ticket", "capabilities", std::string(1, '\4') + capabilities);
+}
+
+// Management API runs: each part of the API on the fixture printer's
+// answers, and on answers the input changes (raw, bindings of other types).
+void KtdApiSeeds() {
+  for (int what : {1, 2, 4, 8, 15})
+    WriteSeed("ktd_api", "fixture-" + std::to_string(what), std::string(1, static_cast<char>(what)));
+  WriteSeed("ktd_api", "changed", std::string("\x0f\x01\x01\x02\x00\x01\x04\x01\x00\x03\x02\x01\x02\x00\x04" "abcd", 18));
+}
+
 // Every writer, each on a freshly reset platform layer.
 const std::vector<std::function<void()>>& Writers() {
   static const std::vector<std::function<void()>> kWriters = {
-      DescriptionSeeds,     DeviceModelSeeds, DevmodeSeeds,    PreConfigSeeds,    ProfileSeeds,
-      ResourceLibrarySeeds, FormatMessageSeeds, TextParserSeeds, UserRegistrySeeds, NetworkAddressSeeds, PrintCoreSeeds};;
+      DescriptionSeeds,     DeviceModelSeeds,   DevmodeSeeds,    PreConfigSeeds,    ProfileSeeds,
+      ResourceLibrarySeeds, FormatMessageSeeds, TextParserSeeds, UserRegistrySeeds, NetworkAddressSeeds,
+      PrintCoreSeeds,       RenderDrawingSeeds, PjlHeaderSeeds,  PrintTicketSeeds,  KtdApiSeeds};
   return kWriters;
 }
 

@@ -1,0 +1,44 @@
+# Shared by fuzz/run.sh and fuzz/grow-corpus.sh (sourced in the source root,
+# with $build the fuzz build and the targets named as arguments):
+# - prepare_targets: the targets (every one when none is named) in the array
+#   `targets`, built in one go with the seed writer; the seeds written anew to
+#   $build/seeds (what the seed writer makes from the sample printer and the
+#   tests' fixtures); the sanitizers' options exported;
+# - run_each <function>: the function for every target, $jobs at once; the
+#   targets whose run failed end in the array `failed`.
+
+prepare_targets() {
+  targets=("$@")
+  if [ ${#targets[@]} -eq 0 ]; then
+    mapfile -t targets < "$build/fuzz/targets.txt"
+  fi
+  # The build's output goes to standard error (a script's own output stays clean).
+  cmake --build "$build" --target "${targets[@]}" fuzz_seeds -j "$(nproc)" >&2
+  seeds="$build/seeds"
+  rm -rf "$seeds"
+  "$build/bin/fuzz_seeds" "$seeds" "$PWD" > "$build/seeds.log" 2>&1 || { cat "$build/seeds.log"; exit 1; }
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  # Leaks of outside libraries that are not ours, by name (fuzz/lsan.supp).
+  export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp:print_suppressions=0
+}
+
+run_each() {
+  local function=$1 target
+  declare -A pids=()
+  failed=()
+  for target in "${targets[@]}"; do
+    while [ ${#pids[@]} -ge "$jobs" ]; do reap_one; done
+    "$function" "$target" &
+    pids[$!]=$target
+  done
+  while [ ${#pids[@]} -gt 0 ]; do reap_one; done
+}
+
+# Waits for one run and notes it when it failed.
+reap_one() {
+  local pid rc=0
+  wait -n -p pid "${!pids[@]}" || rc=$?
+  [ $rc -ne 0 ] && failed+=("${pids[$pid]}")
+  unset "pids[$pid]"
+}
