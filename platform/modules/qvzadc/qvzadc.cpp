@@ -30,13 +30,13 @@ QV_EXPORT int QVZADC_GetValueString(void* device, const char* name, WORD index, 
 QV_EXPORT int QVZADC_GetNumberOfInputTrayInfo(void* device, std::uint32_t* count) {
   return plat::devconfig::GetNumberOfInputTrayInfo(device, count);
 }
-QV_EXPORT int QVZADC_GetInputTrayInfo(void* device, WORD index, void* record) {
+QV_EXPORT int QVZADC_GetInputTrayInfo(void* device, WORD index, BYTE* record) {
   return plat::devconfig::GetInputTrayInfo(device, index, record);
 }
 QV_EXPORT int QVZADC_GetNumberOfInputTrayInfoEx(void* device, std::uint32_t* count) {
   return plat::devconfig::GetNumberOfInputTrayInfoEx(device, count);
 }
-QV_EXPORT int QVZADC_GetInputTrayInfoEx(void* device, WORD index, void* record) {
+QV_EXPORT int QVZADC_GetInputTrayInfoEx(void* device, WORD index, BYTE* record) {
   return plat::devconfig::GetInputTrayInfoEx(device, index, record);
 }
 QV_EXPORT int QVZADC_GetCharSet(void* device, std::int32_t reserved, std::int32_t* charset) {
