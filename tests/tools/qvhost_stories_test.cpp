@@ -70,11 +70,17 @@ constexpr char kLandscape[] = "eLandscapeOrientation";
 constexpr int kColour = 1, kGrey = 0;
 
 const char kPaper[] =
-    "every page goes out as MediaSize 9 (eDLEnvelope), the paper number of the DEVMODE, whatever the paper: the "
-    "render core's media size and the sample's paper function IDs";
-const char kFunctionIds[] =
-    "the sample maps no feature to the function IDs the render core reads (orientation, paper, N-up, booklet, "
-    "poster, colour, staple)";
+    "the job goes out on A4 whatever the paper chosen (in the sheet or with print --paper): the paper choice does not "
+    "reach the render core's media size";
+const char kOrientation[] =
+    "the pages go out portrait after a landscape choice (in the sheet or with print --orientation): the orientation "
+    "does not reach the page";
+const char kPagesPerSheet[] =
+    "the job carries @NLPP=1 and a sheet per page after a pages-per-sheet choice (in the sheet or with print --set "
+    "PagesPerSheet): the choice does not reach the render core";
+const char kNoSheetControl[] =
+    "no page of the document sheet shows a control for PageLayout and PosterMode (\"cannot set ...: no page shows a "
+    "control for it\"), so the sheet stores nothing";
 
 const Story kStories[] = {
     Story("DuplexLongEdge")
@@ -86,7 +92,7 @@ const Story kStories[] = {
         .Commands({"ui sheet --set Copies=3 --set Collate=On"})
         .Print("--pages text")
         .Pjl({"@PJL SET COPIES=1", "@PJL SET QTY=3"}),
-    Story("A4ByDefault").Print("--pages text").Media("a4").Orientation(kPortrait).WaitsFor(kPaper),
+    Story("A4ByDefault").Print("--pages text").Media("a4").Orientation(kPortrait),
     Story("A5")
         .Commands({"ui sheet --set PaperSize=A5"})
         .Print("--pages text")
@@ -102,37 +108,38 @@ const Story kStories[] = {
         .Commands({"ui sheet --set Orientation=Landscape"})
         .Print("--pages text")
         .Orientation(kLandscape)
-        .WaitsFor(kFunctionIds),
+        .WaitsFor(kOrientation),
     Story("TwoUp")
         .Commands({"ui sheet --set PagesPerSheet=2"})
         .Print("--pages text,shapes,text,shapes")
         .Pjl({"@PJL SET JOBATTR=\"@NLPP=2\""})
         .Sheets(2)
-        .WaitsFor(kFunctionIds),
+        .WaitsFor(kPagesPerSheet),
     Story("FourUp")
         .Commands({"ui sheet --set PagesPerSheet=4"})
         .Print("--pages text,shapes,text,shapes")
         .Pjl({"@PJL SET JOBATTR=\"@NLPP=4\""})
-        .WaitsFor(kFunctionIds),
+        .WaitsFor(kPagesPerSheet),
     Story("Booklet")
         .Commands({"ui sheet --set PageLayout=Booklet --set BookletFinishing=On"})
         .Print("--pages text,text,text,text")
         .Pjl({"@PJL SET DUPLEX=ON", "@PJL SET JOBATTR=\"@BKLT=NONEDIVIDE\""})
         .Sheets(2)
         .Orientation(kLandscape)
-        .WaitsFor(kFunctionIds),
+        .WaitsFor(kNoSheetControl),
     Story("PosterTwoByTwo")
         .Commands({"ui sheet --set PageLayout=Poster --set PosterMode=2x2"})
         .Print("--pages photo")
         .Sheets(4)
         .Colour(kColour)
-        .WaitsFor(kFunctionIds),
+        .WaitsFor(kNoSheetControl),
     Story("ColourPhoto")
         .Commands({"ui sheet --set OutputColor=Color"})
         .Print("--pages photo")
         .Pjl({"@PJL SET RENDERMODE=COLOR"})
         .Colour(kColour)
-        .WaitsFor(kFunctionIds),
+        .WaitsFor(
+            "the job of a colour choice carries no RENDERMODE line: the colour choice does not reach the job header"),
     Story("GreyPhoto")
         .Commands({"ui sheet --set OutputColor=Gray"})
         .Print("--pages photo")
@@ -142,21 +149,18 @@ const Story kStories[] = {
         .Commands({"ui sheet --set OutputColor=Auto"})
         .Print("--pages photo")
         .Pjl({"@PJL SET RENDERMODE=COLOR"})
-        .Colour(kColour)
-        .WaitsFor(kFunctionIds),
+        .Colour(kColour),
     Story("SecurePrint")
         .Print("--pages text --set JobType=SecurePrint --set SecurePrintUserID=alice --set SecurePrintPasscode=1234")
-        .Pjl({"@PJL SET HOLD=STORE", "@PJL SET HOLDTYPE=PRIVATE", "@PJL SET USERNAME=\"alice\""})
-        .WaitsFor("the sample keeps the secure-print user and passcode for the sheet only: STARTDOC refuses the job"),
+        .Pjl({"@PJL SET HOLD=STORE", "@PJL SET HOLDTYPE=PRIVATE", "@PJL SET USERNAME=\"alice\""}),
     Story("Watermark")
         .Print("--pages text --set wmName=Confidential --set wmText=CONFIDENTIAL --set wmID=1")
         .DrawnText("CONFIDENTIAL")
-        .WaitsFor("the watermark does not reach the page: the render core reads its settings by function ID"),
+        .WaitsFor("no text \"CONFIDENTIAL\" is drawn: the watermark chosen for the print does not reach the page"),
     Story("FormOverlay")
         .Print("--pages text --set FormOverlayName=Letterhead")
         .Overlay(true)
-        .WaitsFor("the sample's string library lacks the overlay extension (string 26103) and the overlay's function "
-                  "IDs are unmapped"),
+        .WaitsFor("no page executes the overlay's stream: the overlay chosen for the print does not reach the page"),
     Story("FavouriteApplied")
         .Commands({"ui favourites apply 'Eco Draft'"})
         .Print("--pages text")
@@ -170,7 +174,8 @@ const Story kStories[] = {
         .Print("--pages text,text")
         .Pjl({"@PJL SET STAPLE=TOPLEFT"})
         .Sheets(2)
-        .WaitsFor(kFunctionIds),
+        .WaitsFor("the sheet sets Stapling=TopLeft through its control but stores no change (\"Settings changed: "
+                  "(none)\") and the job carries STAPLE=NONE"),
 };
 
 std::string Quote(const std::string& text) {

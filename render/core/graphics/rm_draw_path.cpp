@@ -53,17 +53,6 @@ int NullOther(RmPDEV* pdev, WORD op) {
   return 0;
 }
 
-int WriteMiterReal(RmPDEV* pdev, float limit) {
-  RmGraphicsStateCache& cache = pdev->gstate;
-  if (cache.miter_float == limit) return 0;
-  if (RmXlPutReal32(pdev, limit) != 0 || RmXlPutAttrId(pdev, rmxl::attr::kMiterLength) != 0 ||
-      RmStreamPutByte(pdev, rmxl::op::kSetMiterLimit) != 0)
-    return -1;
-  cache.miter_float = limit;
-  cache.miter_word = 0xFFFF;
-  return 0;
-}
-
 WORD ToWord(long long v) { return static_cast<WORD>(std::clamp<long long>(v, 0, 0xFFFF)); }
 
 }  // namespace
@@ -153,12 +142,10 @@ int RmSetLineAttributes(RmPDEV* pdev, LINEATTRS* line) {
     const BYTE cap = line->iEndCap == ENDCAP_ROUND ? 1 : line->iEndCap == ENDCAP_SQUARE ? 2 : 0;
     if (RmXlSetLineJoin(pdev, join) != 0 || RmXlSetLineCap(pdev, cap) != 0) return 0;
     if (!(line->eMiterLimit >= 1.0f)) line->eMiterLimit = 1.0f;
-    const float limit = line->eMiterLimit;
-    if (limit == std::floor(limit) && limit <= 65535.0f) {
-      if (RmXlSetMiterLimit(pdev, static_cast<WORD>(limit)) != 0) return 0;
-    } else if (WriteMiterReal(pdev, limit) != 0) {
-      return 0;
-    }
+    // MiterLength is a whole number in the protocol: a limit between two
+    // goes out as the nearer one.
+    const float limit = std::isfinite(line->eMiterLimit) ? std::min(line->eMiterLimit, 65535.0f) : 65535.0f;
+    if (RmXlSetMiterLimit(pdev, static_cast<WORD>(std::lround(limit))) != 0) return 0;
     const float width = line->elWidth.e;
     const long long truncated = std::isfinite(width) ? static_cast<long long>(std::clamp(width, 0.0f, 65535.0f)) : 0;
     if (RmXlSetPenWidth(pdev, static_cast<WORD>(truncated)) != 0) return 0;

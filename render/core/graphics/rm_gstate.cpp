@@ -13,6 +13,9 @@ namespace {
 
 using namespace rmxl;
 
+// The most elements a LineDashStyle takes.
+constexpr WORD kMaxDashElements = 20;
+
 bool Ok(RmPDEV* pdev) { return RmIsValidPdev(pdev) && pdev->stream; }
 
 // value, attribute: the common pair of every state operator.
@@ -82,14 +85,6 @@ int SetNull(RmPDEV* pdev, RmSourceCache& source, WORD id, BYTE code) {
   return 0;
 }
 
-int SetGray(RmPDEV* pdev, RmSourceCache& source, BYTE grey, BYTE code) {
-  if (source.kind == kRmSourceGray && source.grey == grey) return 0;
-  if (UByteAttr(pdev, grey, attr::kGrayLevel) != 0 || Op(pdev, code) != 0) return -1;
-  source.kind = kRmSourceGray;
-  source.grey = grey;
-  return 0;
-}
-
 int SetRgb(RmPDEV* pdev, RmSourceCache& source, BYTE red, BYTE green, BYTE blue, BYTE code) {
   if (source.kind == kRmSourceRgb && source.red == red && source.green == green && source.blue == blue) return 0;
   const BYTE rgb[3] = {red, green, blue};
@@ -99,6 +94,18 @@ int SetRgb(RmPDEV* pdev, RmSourceCache& source, BYTE red, BYTE green, BYTE blue,
   source.red = red;
   source.green = green;
   source.blue = blue;
+  return 0;
+}
+
+// A grey under an RGB colour space goes out as the RGB colour of equal
+// parts: GrayLevel is read only under the grey colour space.
+int SetGray(RmPDEV* pdev, RmSourceCache& source, BYTE grey, BYTE code) {
+  const BYTE space = pdev->gstate.color_space;
+  if (space == 2 || space == 6) return SetRgb(pdev, source, grey, grey, grey, code);
+  if (source.kind == kRmSourceGray && source.grey == grey) return 0;
+  if (UByteAttr(pdev, grey, attr::kGrayLevel) != 0 || Op(pdev, code) != 0) return -1;
+  source.kind = kRmSourceGray;
+  source.grey = grey;
   return 0;
 }
 
@@ -259,7 +266,10 @@ int RmXlSetLineDash(RmPDEV* pdev, WORD count, const WORD* entries, WORD offset) 
   if (cache.dash_count == count && cache.dash_offset == offset &&
       std::memcmp(cache.dash_entries, entries, compared * sizeof(WORD)) == 0)
     return 0;
-  if (RmXlPutUInt16Array(pdev, count, entries) != 0 || RmXlPutAttrId(pdev, attr::kLineDashStyle) != 0) return -1;
+  // The protocol takes a dash of at most 20 elements: a longer one goes out
+  // as its first 20, an even count that keeps its dashes and gaps apart.
+  const WORD written = std::min<WORD>(count, kMaxDashElements);
+  if (RmXlPutUInt16Array(pdev, written, entries) != 0 || RmXlPutAttrId(pdev, attr::kLineDashStyle) != 0) return -1;
   if (offset != 0 && (RmXlPutUInt16(pdev, offset) != 0 || RmXlPutAttrId(pdev, attr::kDashOffset) != 0)) return -1;
   if (Op(pdev, op::kSetLineDash) != 0) return -1;
   cache.dash_offset = offset;

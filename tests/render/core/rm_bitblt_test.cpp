@@ -374,9 +374,6 @@ TEST(RmMaskBuildTest, WhiteValuesByFormat) {
 // The capability bits: "Type2" (3) draws both through masks, "Type4" (0)
 // neither; the engine is not asked either.
 TEST_F(RmBitBltTest, TransparentBltDrawsThroughTheMask) {
-  // A writer fault the checker refuses: PaletteDepth goes out as 8, not e8Bit, and the palette of an 8-bit image as its
-  // two entries.
-  check_operators_ = false;
   pdev_.job_attributes.transparency_method = 3;
   Surface picture = Flat(4, 2, 0x204080);
   picture.SetPixel(1, 1, 0x00FF00);
@@ -403,8 +400,6 @@ TEST_F(RmBitBltTest, TransparentBltDrawsThroughTheMask) {
 }
 
 TEST_F(RmBitBltTest, PerPixelAlphaOfA24BitSourceGoesToTheEngine) {
-  // A writer fault the checker refuses: PaletteDepth goes out as 8, not e8Bit.
-  check_operators_ = false;
   pdev_.job_attributes.transparency_method = 1;
   Surface picture = Flat(4, 2, 0x204080);
   Xlate trivial = Xlate::Trivial();

@@ -181,8 +181,6 @@ TEST_F(RmDrawPathTest, EllipsesFilledAndStroked) {
 }
 
 TEST_F(RmDrawPathTest, ZeroAreaRectangleStrokeUsesARoundJoin) {
-  // A writer fault the checker refuses: MiterLength goes out as a real32, which the protocol does not take.
-  check_operators_ = false;
   Path dot;
   dot.Rectangle(10, 10, 10, 10);
   LINEATTRS line = plat::ddi::GeometricLine(2.5f, JOIN_MITER, ENDCAP_SQUARE, 0.5f);
@@ -196,13 +194,14 @@ TEST_F(RmDrawPathTest, ZeroAreaRectangleStrokeUsesARoundJoin) {
             (std::vector<double>{10, 10, 10, 10}));
   EXPECT_EQ(line.eMiterLimit, 1.0f);  // also in the caller's attributes
 
-  // A miter limit that is no whole number goes as a real32.
+  // A miter limit that is no whole number goes as the nearer whole one: the
+  // protocol's MiterLength is an integer.
   Path box;
   box.Rectangle(0, 0, 9, 9);
   LINEATTRS miter = plat::ddi::GeometricLine(1.0f, JOIN_MITER, ENDCAP_BUTT, 2.5f);
   ASSERT_EQ(Stroke(box, &miter), TRUE);
   const auto more = Ops();
-  EXPECT_EQ(Find(more, xl::op::kSetMiterLimit)->Find(xl::attr::kMiterLength)->Number(), 2.5);
+  EXPECT_EQ(Find(more, xl::op::kSetMiterLimit)->Find(xl::attr::kMiterLength)->Int(), 3);
   EXPECT_EQ(Find(more, xl::op::kSetLineJoin)->Find(xl::attr::kLineJoinStyle)->Int(), 0);
   EXPECT_EQ(Find(more, xl::op::kSetLineCap)->Find(xl::attr::kLineCapStyle)->Int(), 0);
 }

@@ -42,10 +42,8 @@ class DrawFixture : public StreamFixture {
     EXPECT_TRUE(decoded.ok) << decoded.error;
     // The operators as a printer reads them; the state they rely on was set
     // by calls before the body.
-    if (check_operators_) {
-      const pclxl::CheckReport check = pclxl::CheckOperators(stream);
-      EXPECT_TRUE(check.ok()) << check.Text();
-    }
+    const pclxl::CheckReport check = pclxl::CheckOperators(stream);
+    EXPECT_TRUE(check.ok()) << check.Text();
     std::vector<pclxl::Operation> ops;
     bool in_page = false;
     for (const auto& op : decoded.operations) {
@@ -65,9 +63,6 @@ class DrawFixture : public StreamFixture {
     return out;
   }
   std::size_t seen_ = 0;
-  // Off in the tests of a writer fault the checker refuses until the render
-  // core mends it.
-  bool check_operators_ = true;
 };
 
 }  // namespace qvtest

@@ -38,10 +38,8 @@ class RmGStateTest : public qvtest::StreamFixture {
     EXPECT_TRUE(decoded.ok) << decoded.error;
     // The operators as a printer reads them; the state they rely on was set
     // by calls before the body.
-    if (check_operators_) {
-      const xl::CheckReport check = xl::CheckOperators(stream);
-      EXPECT_TRUE(check.ok()) << check.Text();
-    }
+    const xl::CheckReport check = xl::CheckOperators(stream);
+    EXPECT_TRUE(check.ok()) << check.Text();
     std::vector<xl::Operation> body;
     for (const auto& op : decoded.operations)
       if (op.code != xl::op::kBeginSession && op.code != xl::op::kOpenDataSource && op.code != xl::op::kBeginPage &&
@@ -55,9 +53,6 @@ class RmGStateTest : public qvtest::StreamFixture {
     return out;
   }
   std::size_t seen_ = 0;
-  // Off in the tests of a writer fault the checker refuses until the render
-  // core mends it.
-  bool check_operators_ = true;
 };
 
 TEST_F(RmGStateTest, SameGreyTwiceWritesOnce) {
@@ -73,8 +68,6 @@ TEST_F(RmGStateTest, SameGreyTwiceWritesOnce) {
 }
 
 TEST_F(RmGStateTest, ColourSpaceChangeForgetsBrushAndPen) {
-  // A writer fault the checker refuses: a grey pen goes out as GrayLevel under eRGB (ColorSpaceMismatch).
-  check_operators_ = false;
   ASSERT_EQ(RmXlSetColorSpace(&pdev_, 1), 0);
   ASSERT_EQ(RmXlSetBrushGray(&pdev_, 0), 0);
   ASSERT_EQ(RmXlSetPenGray(&pdev_, 0), 0);
@@ -89,11 +82,13 @@ TEST_F(RmGStateTest, ColourSpaceChangeForgetsBrushAndPen) {
   EXPECT_EQ(ops[0].code, xl::op::kSetColorSpace);
   EXPECT_EQ(ops[1].Find(xl::attr::kRGBColor)->numbers, (std::vector<double>{1, 2, 3}));
   EXPECT_EQ(ops[2].code, xl::op::kSetPenSource);
+  // GrayLevel is read under the grey colour space only: under RGB the grey
+  // pen is its RGB colour.
+  ASSERT_NE(ops[2].Find(xl::attr::kRGBColor), nullptr);
+  EXPECT_EQ(ops[2].Find(xl::attr::kRGBColor)->numbers, (std::vector<double>{0, 0, 0}));
 }
 
 TEST_F(RmGStateTest, LongDashesAreAlwaysWritten) {
-  // A writer fault the checker refuses: a dash of 21 elements goes out as it is; the protocol takes 1 to 20.
-  check_operators_ = false;
   const std::vector<WORD> twenty(20, 3), twenty_one(21, 3);
   for (int i = 0; i < 2; ++i) ASSERT_EQ(RmXlSetLineDash(&pdev_, 20, twenty.data(), 0), 0);
   EXPECT_EQ(Names(), "SetLineDash");

@@ -219,9 +219,6 @@ TEST_F(RmImageOutputTest, JpegModeWritesSrcCopyImagesAsLibjpegEncodesThemInRgbOr
 }
 
 TEST_F(RmImageOutputTest, LosslessModeUsesDeltaRowForColourAndRunLengthForGrey) {
-  // A writer fault the checker refuses: PaletteDepth goes out as 8, not e8Bit, and the palette of an 8-bit image as its
-  // two entries.
-  check_operators_ = false;
   pdev_.image->file.image_mode = kRmImageModeLossless;
   Surface s = Surface::Bitmap(40, 4, BMF_24BPP);
   for (LONG x = 0; x < 40; ++x)
@@ -245,8 +242,6 @@ TEST_F(RmImageOutputTest, LosslessModeUsesDeltaRowForColourAndRunLengthForGrey) 
 }
 
 TEST_F(RmImageOutputTest, MonoImagesTakeTheirTwoColoursFromTheSource) {
-  // A writer fault the checker refuses: PaletteDepth goes out as 8, not e8Bit.
-  check_operators_ = false;
   Surface s = Surface::Bitmap(10, 2, BMF_1BPP);
   s.SetPixel(0, 0, 1);
   s.SetPixel(9, 1, 1);
@@ -263,8 +258,6 @@ TEST_F(RmImageOutputTest, MonoImagesTakeTheirTwoColoursFromTheSource) {
 }
 
 TEST_F(RmImageOutputTest, IndexedColourImagesCarryTheirPaletteRedFirst) {
-  // A writer fault the checker refuses: PaletteDepth goes out as 8, not e8Bit.
-  check_operators_ = false;
   Surface s = Surface::Bitmap(4, 1, BMF_4BPP);
   s.SetPixel(0, 0, 1);
   s.SetPixel(3, 0, 2);
@@ -350,8 +343,6 @@ TEST_F(RmImageOutputTest, TheScalerReducesTheRowsAsTheyAreRead) {
 }
 
 TEST_F(RmImageOutputTest, MonoSourcesStartingInsideAByteAreShifted) {
-  // A writer fault the checker refuses: PaletteDepth goes out as 8, not e8Bit.
-  check_operators_ = false;
   Surface s = Surface::Bitmap(16, 1, BMF_1BPP);
   for (LONG x : {3, 4, 10}) s.SetPixel(x, 0, 1);
   Xlate palette = Xlate::Table({0x000000, 0xFFFFFF});

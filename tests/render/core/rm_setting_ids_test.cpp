@@ -19,8 +19,10 @@ namespace {
 // The IDs the sample does not define yet: they read the render core's
 // built-in defaults.  The list is exact: an ID that the sample comes to
 // answer leaves it.  The copies (12) wait for the rendering plug-in's own
-// default devmode to carry the features' defaults: mapped today, a job of
-// that devmode would read 0 copies where the built-in default gives 1.
+// default devmode to carry the features' defaults: with "*DdmMap: 12" on the
+// sample's Copies, a job on the devmode that the plug-in's OEMDM_DEFAULT
+// fills still reads 0 copies (the copy count handed to the hidden-watermark
+// library) where the built-in default gives 1.
 constexpr WORD kNotYetDefined[] = {
     11,   12,   15,   265,  266,  267,  268,  269,  273,  274,  275,  276,  277,  278,  279,  280,  281,  282,  283,
     284,  285,  286,  287,  288,  291,  292,  294,  297,  299,  322,  324,  332,  333,  338,  348,  350,  351,  352,
