@@ -42,7 +42,7 @@ class IntChangeRange : public ::testing::Test {
 };
 
 TEST_F(IntChangeRange, ANumberOutsideTheFeaturesRangeIsRefused) {
-  // Copies 1 to 9999; the one-off size 980 to 2970 by 1480 to 4318 tenths
+  // Copies 1 to 999; the one-off size 980 to 2970 by 1480 to 4318 tenths
   // of a millimetre.
   struct Case {
     const char* feature;
@@ -51,8 +51,8 @@ TEST_F(IntChangeRange, ANumberOutsideTheFeaturesRangeIsRefused) {
   } cases[] = {
       {"Copies", 0, false},
       {"Copies", 1, true},
-      {"Copies", 9999, true},
-      {"Copies", 10000, false},
+      {"Copies", 999, true},
+      {"Copies", 1000, false},
       {"Copies", -12, false},
       {"CustomPageWidth", 3300, false},
       {"CustomPageWidth", 2970, true},
