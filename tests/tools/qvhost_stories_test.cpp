@@ -69,9 +69,6 @@ constexpr char kPortrait[] = "ePortraitOrientation";
 constexpr char kLandscape[] = "eLandscapeOrientation";
 constexpr int kColour = 1, kGrey = 0;
 
-const char kPaper[] =
-    "the job goes out on A4 whatever the paper chosen (in the sheet or with print --paper): the paper choice does not "
-    "reach the render core's media size";
 const char kOrientation[] =
     "the pages go out portrait after a landscape choice (in the sheet or with print --orientation): the orientation "
     "does not reach the page";
@@ -93,17 +90,8 @@ const Story kStories[] = {
         .Print("--pages text")
         .Pjl({"@PJL SET COPIES=1", "@PJL SET QTY=3"}),
     Story("A4ByDefault").Print("--pages text").Media("a4").Orientation(kPortrait),
-    Story("A5")
-        .Commands({"ui sheet --set PaperSize=A5"})
-        .Print("--pages text")
-        .Media("a5")
-        .Orientation(kPortrait)
-        .WaitsFor(kPaper),
-    Story("Letter")
-        .Commands({"ui sheet --set PaperSize=Letter"})
-        .Print("--pages text")
-        .Media("letter")
-        .WaitsFor(kPaper),
+    Story("A5").Commands({"ui sheet --set PaperSize=A5"}).Print("--pages text").Media("a5").Orientation(kPortrait),
+    Story("Letter").Commands({"ui sheet --set PaperSize=Letter"}).Print("--pages text").Media("letter"),
     Story("Landscape")
         .Commands({"ui sheet --set Orientation=Landscape"})
         .Print("--pages text")

@@ -244,6 +244,9 @@ std::optional<std::vector<BYTE>> RunJob(qvhost::LoadedUi& loaded, const qvhost::
   spec.height = 7016;
   spec.devmode = devmode.bytes;
   spec.core_block = core_block;
+  // The core's own settings of the job (paper, orientation) are those the
+  // devmode holds, as the user-interface side's core has them.
+  spec.core_helper = loaded.core;
   render::CoreDriverHarness harness(module.get_class_object(), spec);
 
   auto bridge = std::make_shared<EscapeBridge>();

@@ -171,7 +171,8 @@ bool CoreDriverHarness::Load() {
   hr = plugin_->PublishDriverInterface(static_cast<IUnknown*>(helper_));
   if (hr != S_OK) return Fail("PublishDriverInterface(IPrintOemDriverUni) answered " + Hex(hr));
   if (requested & OEMPUBLISH_IPRINTCOREHELPER) {
-    core_helper_ = MakeCoreHelper();
+    core_helper_ = spec_.core_helper ? spec_.core_helper : MakeCoreHelper();
+    if (spec_.core_helper) core_helper_->AddRef();
     if (!core_helper_) return Fail("the core helper cannot be made");
     Log("PublishDriverInterface(IPrintCoreHelperUni)");
     hr = plugin_->PublishDriverInterface(core_helper_);

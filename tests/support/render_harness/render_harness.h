@@ -43,6 +43,9 @@ struct JobSpec {
   // in the devmode's driver extra (0: the section follows the public fields).
   WORD core_block = 0;
   bool pdev_adjustment = true;  // ask GetPDEVAdjustment before EnablePDEV
+  // The core helper published to the plug-in when it asks for one (the
+  // harness holds a reference while it lives); null: a small table of its own.
+  IPrintCoreHelperUni* core_helper = nullptr;
 };
 
 // The outcome of a whole job.
