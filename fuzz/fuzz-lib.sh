@@ -1,11 +1,21 @@
-# Shared by fuzz/run.sh and fuzz/grow-corpus.sh (sourced in the source root,
-# with $build the fuzz build and the targets named as arguments):
+# Shared by fuzz/run.sh, fuzz/grow-corpus.sh and fuzz/uncovered-functions.sh
+# (sourced in the source root, with $build the fuzz build and the targets
+# named as arguments):
+# - require_fuzz_build <script>: stops the script unless $build is a fuzz
+#   build already;
 # - prepare_targets: the targets (every one when none is named) in the array
 #   `targets`, built in one go with the seed writer; the seeds written anew to
 #   $build/seeds (what the seed writer makes from the sample printer and the
 #   tests' fixtures); the sanitizers' options exported;
 # - run_each <function>: the function for every target, $jobs at once; the
 #   targets whose run failed end in the array `failed`.
+
+require_fuzz_build() {
+  if ! grep -q '^QV_BUILD_FUZZ:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
+    echo "$1: no fuzz build in $build (run fuzz/run.sh once, or set QV_FUZZ_BUILD_DIR)" >&2
+    exit 1
+  fi
+}
 
 prepare_targets() {
   targets=("$@")

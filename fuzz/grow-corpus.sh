@@ -14,11 +14,8 @@ seconds=${1:-300}
 shift || true
 build=${QV_FUZZ_BUILD_DIR:-build/fuzz}
 jobs=${QV_FUZZ_JOBS:-$(nproc)}
-if ! grep -q '^QV_BUILD_FUZZ:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
-  echo "grow-corpus: no fuzz build in $build (run fuzz/run.sh once, or set QV_FUZZ_BUILD_DIR)" >&2
-  exit 1
-fi
 source fuzz/fuzz-lib.sh
+require_fuzz_build grow-corpus
 prepare_targets "$@"
 work="$build/grow"
 mkdir -p "$work"

@@ -11,11 +11,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${QV_FUZZ_BUILD_DIR:-build/fuzz}
 jobs=${QV_FUZZ_JOBS:-$(nproc)}
-if ! grep -q '^QV_BUILD_FUZZ:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
-  echo "uncovered-functions: no fuzz build in $build (run fuzz/run.sh once, or set QV_FUZZ_BUILD_DIR)" >&2
-  exit 1
-fi
 source fuzz/fuzz-lib.sh
+require_fuzz_build uncovered-functions
 prepare_targets "$@"
 work="$build/coverage"
 rm -rf "$work"
