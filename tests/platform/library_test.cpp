@@ -92,6 +92,21 @@ TEST_F(Library, LoadsByMappedPathWithoutRegardToCase) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
 }
 
+TEST_F(Library, PlaceModuleFileLinksTheBuiltObjectOverWhatWasThere) {
+  const std::string posix = plat::MapPath(u"C:\\Placed\\Fake.dll");
+  WriteText(posix, "an older module");
+  std::string error;
+  ASSERT_TRUE(plat::PlaceModuleFile(QV_FAKE_DLL_PATH, u"C:\\Placed\\Fake.dll", &error)) << error;
+  EXPECT_EQ(fs::file_size(posix), fs::file_size(QV_FAKE_DLL_PATH));
+  EXPECT_TRUE(fs::equivalent(posix, QV_FAKE_DLL_PATH));  // one file, not a copy
+  HMODULE h = LoadLibraryW(u"C:\\Placed\\Fake.dll");
+  ASSERT_NE(h, nullptr) << GetLastError();
+  EXPECT_TRUE(FreeLibrary(h));
+
+  EXPECT_FALSE(plat::PlaceModuleFile(QV_FAKE_DLL_PATH, u"C:\\No Such Folder\\Fake.dll", &error));
+  EXPECT_FALSE(error.empty());
+}
+
 TEST_F(Library, GetProcAddressSeesOnlyTheLibrarysOwnExports) {
   InstallFake(u"C:\\Drivers\\Fake.dll");
   HMODULE h = LoadLibraryW(u"C:\\Drivers\\Fake.dll");

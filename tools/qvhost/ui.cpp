@@ -86,7 +86,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -150,11 +149,9 @@ bool LoadUi(LoadedUi& loaded, std::string* error, bool postscript) {
   loaded.driver_folder = plat::spooler::DriverFolder() + u"\\";
   // The configuration file of the driver is the plug-in.
   const std::u16string module_path = loaded.driver_folder + u"qvui.dll";
-  std::error_code ec;
-  std::filesystem::copy_file(QV_QVUI_MODULE, plat::MapPath(module_path),
-                             std::filesystem::copy_options::overwrite_existing, ec);
-  if (ec) {
-    *error = "cannot install the plug-in: " + ec.message();
+  std::string reason;
+  if (!plat::PlaceModuleFile(QV_QVUI_MODULE, module_path, &reason)) {
+    *error = "cannot install the plug-in: " + reason;
     return false;
   }
   loaded.module = LoadLibraryW(module_path.c_str());

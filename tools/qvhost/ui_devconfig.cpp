@@ -14,7 +14,6 @@
 #include "tools/qvhost/ui_devconfig.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -30,6 +29,7 @@
 #include "platform/devconfig.h"
 #include "platform/gdi.h"
 #include "platform/layer.h"
+#include "platform/library.h"
 #include "platform/paths.h"
 #include "platform/printcore.h"
 #include "platform/registry.h"
@@ -166,11 +166,9 @@ int RunAutoconfig(const Args& args) {
     std::fprintf(stderr, "qvhost ui autoconfig: the description names no configuration library\n");
     return 1;
   }
-  std::error_code ec;
-  std::filesystem::copy_file(QV_QVZADC_MODULE, plat::MapPath(session.folder + plat::ToUtf16(library)),
-                             std::filesystem::copy_options::overwrite_existing, ec);
-  if (ec) {
-    std::fprintf(stderr, "qvhost ui autoconfig: cannot install the library: %s\n", ec.message().c_str());
+  std::string reason;
+  if (!plat::PlaceModuleFile(QV_QVZADC_MODULE, session.folder + plat::ToUtf16(library), &reason)) {
+    std::fprintf(stderr, "qvhost ui autoconfig: cannot install the library: %s\n", reason.c_str());
     return 1;
   }
   if (scenario_file.empty()) {

@@ -415,6 +415,13 @@ class ResourceFile {
 void SetSystemModuleFolder(const std::string& posix_folder);
 std::string SystemModuleFolder();
 
+// Places a shared object the build made (a POSIX file) at a Windows path, as
+// a driver installation puts a module in its folder: a hard link, so that the
+// many drive folders of a test run share one file, or a copy when the two lie
+// on different file systems.  A file already at the path is replaced.  False
+// with the reason in `error` when neither works.
+bool PlaceModuleFile(const std::string& posix_file, std::u16string_view windows_path, std::string* error);
+
 // What GetModuleFileNameW(NULL) reports (default: the executable's own file,
 // unmapped) and the executable's resources (default: "<executable>.res.json").
 void SetExecutableFileName(std::u16string_view windows_path);

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -674,6 +675,18 @@ std::string SystemModuleFolder() {
   LoaderState& s = State();
   std::lock_guard<std::recursive_mutex> lock(s.mutex);
   return SystemModuleFolderLocked(s);
+}
+
+bool PlaceModuleFile(const std::string& posix_file, std::u16string_view windows_path, std::string* error) {
+  const std::filesystem::path target = MapPath(std::u16string(windows_path));
+  std::error_code ec;
+  std::filesystem::remove(target, ec);
+  std::filesystem::create_hard_link(posix_file, target, ec);
+  if (!ec) return true;
+  std::filesystem::copy_file(posix_file, target, std::filesystem::copy_options::overwrite_existing, ec);
+  if (!ec) return true;
+  if (error) *error = ec.message();
+  return false;
 }
 
 void SetExecutableFileName(std::u16string_view windows_path) {

@@ -1,7 +1,6 @@
 #include "support/render_harness/render_harness.h"
 
 #include <cstring>
-#include <filesystem>
 
 #include "platform/library.h"
 #include "platform/paths.h"
@@ -31,10 +30,9 @@ IPrintCoreHelperUni* MakeCoreHelper() {
 }  // namespace
 
 PluginModule::PluginModule(const std::string& file, const std::u16string& windows_path) {
-  std::error_code ec;
-  std::filesystem::copy_file(file, plat::MapPath(windows_path), std::filesystem::copy_options::overwrite_existing, ec);
-  if (ec) {
-    error_ = "the module cannot be copied: " + ec.message();
+  std::string reason;
+  if (!plat::PlaceModuleFile(file, windows_path, &reason)) {
+    error_ = "the module cannot be placed: " + reason;
     return;
   }
   module_ = LoadLibraryW(windows_path.c_str());
