@@ -1,7 +1,6 @@
 // The command-line host: plays the print system's part on this machine.  Each
-// sub-command lives in its own source file and registers itself:
-//
-//   static qvhost::Command show("show-printer", "shows the sample printer", Run);
+// sub-command lives in its own source file, which defines its entry point
+// below; main.cpp's table names them.
 #pragma once
 
 #include <functional>
@@ -13,9 +12,16 @@ namespace qvhost {
 using Args = std::vector<std::string>;
 using CommandFn = std::function<int(const Args& args)>;
 
-struct Command {
-  Command(std::string name, std::string summary, CommandFn run);
-};
+// The sub-commands' entry points: each takes the arguments after its name
+// and returns the process status.
+int DiscoverCommand(const Args& args);
+int JobsCommand(const Args& args);
+int PrintCommand(const Args& args);
+int ResetCommand(const Args& args);
+int ShowDescriptionCommand(const Args& args);
+int ShowPrinterCommand(const Args& args);
+int StatusCommand(const Args& args);
+int UiCommand(const Args& args);
 
 // The folder of the sample driver the host installs (samples/<name>/ in the
 // source tree unless --driver-folder or $QV_SAMPLE_DRIVER says otherwise).

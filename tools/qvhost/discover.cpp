@@ -125,7 +125,8 @@ int Run(const Args& args) {
   return failed != 0 && listed == 0 ? 1 : 0;
 }
 
-Command discover("discover", "finds the supported printers at the addresses given (default 127.0.0.1)", Run);
-
 }  // namespace
+
+int DiscoverCommand(const Args& args) { return Run(args); }
+
 }  // namespace qvhost

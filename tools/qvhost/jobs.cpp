@@ -68,7 +68,8 @@ int Run(const Args& args) {
   return 0;
 }
 
-Command jobs("jobs", "lists the jobs of the printer at an address (default 127.0.0.1)", Run);
-
 }  // namespace
+
+int JobsCommand(const Args& args) { return Run(args); }
+
 }  // namespace qvhost

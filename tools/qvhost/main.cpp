@@ -1,6 +1,5 @@
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 
 #include "tools/qvhost/command.h"
@@ -12,13 +11,33 @@ namespace qvhost {
 namespace {
 
 struct Entry {
-  std::string summary;
-  CommandFn run;
+  const char* name;
+  const char* summary;
+  int (*run)(const Args& args);
 };
 
-std::map<std::string, Entry>& Commands() {
-  static std::map<std::string, Entry> commands;
-  return commands;
+// Every sub-command, in the order the usage text lists them.
+const Entry kCommands[] = {
+    {"discover", "finds the supported printers at the addresses given (default 127.0.0.1)", DiscoverCommand},
+    {"jobs", "lists the jobs of the printer at an address (default 127.0.0.1)", JobsCommand},
+#if defined(QV_QVRENDER_MODULE) && defined(QV_QVUI_MODULE)
+    {"print", "prints a document on the sample printer through both plug-ins", PrintCommand},
+#endif
+    {"reset", "forgets the sample printer's kept state: the next command starts fresh", ResetCommand},
+    {"show-description", "loads the sample printer's description and shows its features", ShowDescriptionCommand},
+    {"show-printer", "sets up the sample printer and shows its data, files and identifier", ShowPrinterCommand},
+    {"status", "shows the options and status tables of the printer at an address (default 127.0.0.1)", StatusCommand},
+    {"ui",
+     "loads the user-interface plug-in: devmode | ticket | devcaps | favourites | sheet | menu | dialog | "
+     "special-pages | controls | job | preview | watermarks | watermark | poster-check | summary | coversheet",
+     UiCommand},
+};
+
+const Entry* FindCommand(const std::string& name) {
+  for (const Entry& entry : kCommands) {
+    if (name == entry.name) return &entry;
+  }
+  return nullptr;
 }
 
 std::string g_driver_folder;
@@ -28,15 +47,11 @@ std::string g_driver_folder;
 int Usage(bool asked) {
   FILE* out = asked ? stdout : stderr;
   std::fprintf(out, "usage: qvhost [--driver-folder <folder>] <command> [arguments]\n\ncommands:\n");
-  for (const auto& [name, entry] : Commands()) std::fprintf(out, "  %-14s %s\n", name.c_str(), entry.summary.c_str());
+  for (const Entry& entry : kCommands) std::fprintf(out, "  %-14s %s\n", entry.name, entry.summary);
   return asked ? 0 : 2;
 }
 
 }  // namespace
-
-Command::Command(std::string name, std::string summary, CommandFn run) {
-  Commands()[std::move(name)] = Entry{std::move(summary), std::move(run)};
-}
 
 std::string SampleDriverFolder() {
   if (!g_driver_folder.empty()) return g_driver_folder;
@@ -58,13 +73,13 @@ int main(int argc, char** argv) {
   }
   if (i >= argc) return qvhost::Usage(false);
   if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") return qvhost::Usage(true);
-  auto it = qvhost::Commands().find(argv[i]);
-  if (it == qvhost::Commands().end()) {
+  const qvhost::Entry* command = qvhost::FindCommand(argv[i]);
+  if (!command) {
     std::fprintf(stderr, "qvhost: unknown command \"%s\"\n", argv[i]);
     return qvhost::Usage(false);
   }
   qvhost::Args args(argv + i + 1, argv + argc);
-  const int status = it->second.run(args);
+  const int status = command->run(args);
   // What the command changed on the printer stays for the next one.
   qvhost::StoreChangedPrinterState();
   return status;

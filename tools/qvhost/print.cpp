@@ -368,9 +368,10 @@ int Print(const qvhost::Args& args) {
   if (options.list) ListJob(report);
   return 0;
 }
-
-const qvhost::Command kPrint("print", "prints a document on the sample printer through both plug-ins", Print);
-
 }  // namespace
+
+namespace qvhost {
+int PrintCommand(const Args& args) { return Print(args); }
+}  // namespace qvhost
 
 #endif  // QV_QVRENDER_MODULE && QV_QVUI_MODULE

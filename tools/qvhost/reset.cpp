@@ -25,6 +25,9 @@ int Reset(const qvhost::Args& args) {
   return 0;
 }
 
-const qvhost::Command kReset("reset", "forgets the sample printer's kept state: the next command starts fresh", Reset);
-
 }  // namespace
+
+namespace qvhost {
+int ResetCommand(const Args& args) { return Reset(args); }
+}  // namespace qvhost
+

@@ -310,7 +310,8 @@ int Run(const Args& args) {
   return result;
 }
 
-Command show_description("show-description", "loads the sample printer's description and shows its features", Run);
-
 }  // namespace
+
+int ShowDescriptionCommand(const Args& args) { return Run(args); }
+
 }  // namespace qvhost

@@ -41,7 +41,8 @@ int Run(const Args&) {
   return have_id ? 0 : 1;
 }
 
-Command show("show-printer", "sets up the sample printer and shows its data, files and identifier", Run);
-
 }  // namespace
+
+int ShowPrinterCommand(const Args& args) { return Run(args); }
+
 }  // namespace qvhost

@@ -157,7 +157,8 @@ int Run(const Args& args) {
   return 0;
 }
 
-Command status("status", "shows the options and status tables of the printer at an address (default 127.0.0.1)", Run);
-
 }  // namespace
+
+int StatusCommand(const Args& args) { return Run(args); }
+
 }  // namespace qvhost

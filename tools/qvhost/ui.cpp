@@ -584,10 +584,8 @@ int Run(const Args& args) {
   return status;
 }
 
-Command ui("ui",
-           "loads the user-interface plug-in: devmode | ticket | devcaps | favourites | sheet | menu | dialog | "
-           "special-pages | controls | job | preview | watermarks | watermark | poster-check | summary | coversheet",
-           Run);
-
 }  // namespace
+
+int UiCommand(const Args& args) { return Run(args); }
+
 }  // namespace qvhost
