@@ -92,6 +92,12 @@ const Story kStories[] = {
         .Pjl({"@PJL SET JOBATTR=\"@NLPP=N2\""})
         .Sheets(2)
         .Orientation(kLandscape),
+    // A choice for one job brings the same layout as the sheet's.
+    Story("EightUpForOneJob")
+        .Print("--set PagesPerSheet=8 --pages text,shapes,text,shapes,text,shapes,text,shapes,text")
+        .Pjl({"@PJL SET JOBATTR=\"@NLPP=N8\""})
+        .Sheets(2)
+        .Orientation(kLandscape),
     Story("FourUp")
         .Commands({"ui sheet --set PagesPerSheet=4"})
         .Print("--pages text,shapes,text,shapes")
