@@ -68,8 +68,8 @@ struct State {
 // The operators that set a page up before its drawing starts.
 bool IsPageSetUp(std::uint8_t code) {
   return code == op::kBeginPage || code == op::kComment || code == op::kPushGS || code == op::kPopGS ||
-         code == op::kSetPageDefaultCTM ||
-         code == op::kSetPageOrigin || code == op::kSetPageScale || code == op::kSetPageRotation;
+         code == op::kSetPageDefaultCTM || code == op::kSetPageOrigin || code == op::kSetPageScale ||
+         code == op::kSetPageRotation;
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }

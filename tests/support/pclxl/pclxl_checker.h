@@ -44,8 +44,10 @@ struct CheckedPage {
   int orientation = -1;            // the Orientation attribute; -1 when BeginPage gives none
   std::string orientation_name{};  // "ePortraitOrientation", "" when none or unknown
   // The page rotation in effect where the page's drawing starts (after its
-  // page set-up: SetPageDefaultCTM, SetPageOrigin, SetPageScale and
-  // SetPageRotation), in degrees counter-clockwise, 0 to 359.
+  // set-up: comments, PushGS and PopGS, SetPageDefaultCTM, SetPageOrigin,
+  // SetPageScale and SetPageRotation), in degrees counter-clockwise, 0 to
+  // 359; a rotation later on the page (an image turned for the device) does
+  // not count.
   int turn = 0;
   // The orientation the page prints in: its Orientation turned by that
   // rotation in steps of 90 degrees, as the protocol's orientations turn the
