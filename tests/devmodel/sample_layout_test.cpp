@@ -360,6 +360,23 @@ TEST_F(SampleLayout, SwitchesNameFeaturesAndTheirOptions) {
   EXPECT_GE(switches, 3);
 }
 
+// The layout of the pages a job prints is chosen on the document sheet's
+// own tabs (the poster and booklet dialog is opened from no tab): every
+// feature that the stories choose through the sheet is bound by an element
+// of a tab.
+TEST_F(SampleLayout, TheDocumentSheetsTabsChooseThePageLayout) {
+  Names tabs;
+  ASSERT_TRUE(handler_.EnumTabs("DOCPROP", tabs));
+  std::set<std::string> bound;
+  for (const std::string& tab : tabs) {
+    std::set<std::string> reached;
+    Reach(tab, reached);
+    for (const std::string& element : reached) bound.insert(Feature(element));
+  }
+  for (const char* feature : {"Orientation", "PagesPerSheet", "PageLayout", "PosterMode", "BookletFinishing"})
+    EXPECT_EQ(bound.count(feature), 1u) << feature;
+}
+
 TEST_F(SampleLayout, ItemsAndLevels) {
   Names items;
   handler_.EnumLayout("TAB_T013_Basic", items, true);

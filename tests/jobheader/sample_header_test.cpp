@@ -131,7 +131,7 @@ TEST_F(SampleHeader, Plw) {
        {"InputBin", "Bypass"},
        {"PaperType", "Plain"},
        {"PageLayout", "Booklet"},
-       {"BookletFinishing", "Staple"},
+       {"BookletFinishing", "FoldAndStaple"},
        {"Divide", "AutoSubsets"},
        {"OutputOption", "FaceDown"},
        {"PJLCollate", "Off"},

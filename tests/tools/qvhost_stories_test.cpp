@@ -69,16 +69,6 @@ constexpr char kPortrait[] = "ePortraitOrientation";
 constexpr char kLandscape[] = "eLandscapeOrientation";
 constexpr int kColour = 1, kGrey = 0;
 
-const char kOrientation[] =
-    "the pages go out portrait after a landscape choice (in the sheet or with print --orientation): the orientation "
-    "does not reach the page";
-const char kPagesPerSheet[] =
-    "the job carries @NLPP=1 and a sheet per page after a pages-per-sheet choice (in the sheet or with print --set "
-    "PagesPerSheet): the choice does not reach the render core";
-const char kNoSheetControl[] =
-    "no page of the document sheet shows a control for PageLayout and PosterMode (\"cannot set ...: no page shows a "
-    "control for it\"), so the sheet stores nothing";
-
 const Story kStories[] = {
     Story("DuplexLongEdge")
         .Commands({"ui sheet --set Duplex=DuplexLongEdge"})
@@ -92,35 +82,40 @@ const Story kStories[] = {
     Story("A4ByDefault").Print("--pages text").Media("a4").Orientation(kPortrait),
     Story("A5").Commands({"ui sheet --set PaperSize=A5"}).Print("--pages text").Media("a5").Orientation(kPortrait),
     Story("Letter").Commands({"ui sheet --set PaperSize=Letter"}).Print("--pages text").Media("letter"),
-    Story("Landscape")
-        .Commands({"ui sheet --set Orientation=Landscape"})
-        .Print("--pages text")
-        .Orientation(kLandscape)
-        .WaitsFor(kOrientation),
+    // A landscape page is laid turned on the portrait sheet: it prints as a
+    // page of eLandscapeOrientation.
+    Story("Landscape").Commands({"ui sheet --set Orientation=Landscape"}).Print("--pages text").Orientation(kLandscape),
+    Story("LandscapeForOneJob").Print("--orientation landscape --pages text,shapes").Sheets(2).Orientation(kLandscape),
     Story("TwoUp")
         .Commands({"ui sheet --set PagesPerSheet=2"})
         .Print("--pages text,shapes,text,shapes")
-        .Pjl({"@PJL SET JOBATTR=\"@NLPP=2\""})
+        .Pjl({"@PJL SET JOBATTR=\"@NLPP=N2\""})
         .Sheets(2)
-        .WaitsFor(kPagesPerSheet),
+        .Orientation(kLandscape),
+    // A choice for one job brings the same layout as the sheet's.
+    Story("EightUpForOneJob")
+        .Print("--set PagesPerSheet=8 --pages text,shapes,text,shapes,text,shapes,text,shapes,text")
+        .Pjl({"@PJL SET JOBATTR=\"@NLPP=N8\""})
+        .Sheets(2)
+        .Orientation(kLandscape),
     Story("FourUp")
         .Commands({"ui sheet --set PagesPerSheet=4"})
         .Print("--pages text,shapes,text,shapes")
-        .Pjl({"@PJL SET JOBATTR=\"@NLPP=4\""})
-        .WaitsFor(kPagesPerSheet),
+        .Pjl({"@PJL SET JOBATTR=\"@NLPP=N4\""})
+        .Orientation(kPortrait),
     Story("Booklet")
-        .Commands({"ui sheet --set PageLayout=Booklet --set BookletFinishing=On"})
+        .Commands({"ui sheet --set PageLayout=Booklet --set BookletFinishing=Fold"})
         .Print("--pages text,text,text,text")
         .Pjl({"@PJL SET DUPLEX=ON", "@PJL SET JOBATTR=\"@BKLT=NONEDIVIDE\""})
         .Sheets(2)
-        .Orientation(kLandscape)
-        .WaitsFor(kNoSheetControl),
+        .Orientation(kLandscape),
     Story("PosterTwoByTwo")
         .Commands({"ui sheet --set PageLayout=Poster --set PosterMode=2x2"})
         .Print("--pages photo")
+        .Pjl({"@PJL SET JOBATTR=\"@NLPP=P4\""})
         .Sheets(4)
-        .Colour(kColour)
-        .WaitsFor(kNoSheetControl),
+        .Orientation(kPortrait)
+        .Colour(kColour),
     Story("ColourPhoto")
         .Commands({"ui sheet --set OutputColor=Color"})
         .Print("--pages photo")

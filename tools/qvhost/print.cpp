@@ -173,15 +173,16 @@ class DocumentEvents {
   std::size_t shown_ = 0;
 };
 
-// Per page, as the PCL XL checker reads it: media size and orientation by
-// the protocol's names, whether it used colour, its operators from BeginPage
+// Per page, as the PCL XL checker reads it: media size and the orientation
+// the page prints in (its BeginPage's turned by its page rotation) by the
+// protocol's names, whether it used colour, its operators from BeginPage
 // to EndPage; then the protocol faults it found.
 void ListPages(const pclxl::CheckReport& report) {
   for (std::size_t i = 0; i < report.pages.size(); ++i) {
     const pclxl::CheckedPage& page = report.pages[i];
     std::printf("Page %zu: %s, %s, %s, %zu operators\n", i + 1,
                 page.media_name.empty() ? "(no media size)" : page.media_name.c_str(),
-                page.orientation_name.empty() ? "(no orientation)" : page.orientation_name.c_str(),
+                page.printed_orientation_name.empty() ? "(no orientation)" : page.printed_orientation_name.c_str(),
                 page.colour ? "colour" : "grey", page.operators);
   }
   if (report.ok()) {

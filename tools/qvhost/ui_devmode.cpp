@@ -3,12 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
 #include "platform/spooler.h"
 #include "ui/shell/com/class_factory.h"
 
+#include "constraints/cst_handler.h"
+#include "constraints/cst_info.h"
 #include "devmodel/device_model_mgr.h"
 #include "devmodel/dxd_loader.h"
 #include "settings/private_devmode.h"
@@ -156,8 +159,18 @@ bool SetSectionFeatures(HANDLE printer, IPrintCoreHelperUni* core, HostDevmode& 
                         std::vector<std::string>* refused, std::string* error) {
   Qvpf::CDeviceModelMgr manager;
   if (!BindManager(printer, core, devmode, manager, error)) return false;
+  // Each choice brings the silent changes the description's rules tie to it,
+  // as a choice in the sheet does (the pages-per-sheet layout follows the
+  // number of pages per sheet).
+  const std::unique_ptr<Qvpf::CCstHandler> rules = Qvpf::CCstHandler::Create(manager.GetDescription(), &manager);
   for (const auto& [feature, option] : pairs) {
-    if (manager.SetOptionString(feature, option) != S_OK) refused->push_back(feature + "=" + option);
+    Qvpf::CFinalSolutionsInfo follow;
+    const bool solved = rules && rules->FindSolutions(nullptr, 0, feature, option, follow);
+    if (manager.SetOptionString(feature, option) != S_OK) {
+      refused->push_back(feature + "=" + option);
+    } else if (solved) {
+      manager.ApplySolutionSettings(follow);
+    }
   }
   return true;
 }

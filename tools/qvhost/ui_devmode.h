@@ -60,7 +60,8 @@ void CoreTakesDevmode(IUnknown* core, HostDevmode& devmode);
 void CoreWritesDevmode(IUnknown* core, HostDevmode& devmode);
 
 // Sets features in the devmode's private section through a device-model
-// manager over it, in order; the pairs refused are listed in *refused.
+// manager over it, in order, each with the silent changes the description's
+// rules tie to it; the pairs refused are listed in *refused.
 bool SetSectionFeatures(HANDLE printer, IPrintCoreHelperUni* core, HostDevmode& devmode,
                         const std::vector<std::pair<std::string, std::string>>& pairs,
                         std::vector<std::string>* refused, std::string* error);

@@ -62,7 +62,15 @@ struct State {
   std::size_t palette_bytes = 0;
   bool palette = false;
   bool null_pen = false;
+  long long angle = 0;  // the page rotation: SetPageRotation's angles since SetPageDefaultCTM
 };
+
+// The operators that set a page up before its drawing starts.
+bool IsPageSetUp(std::uint8_t code) {
+  return code == op::kBeginPage || code == op::kComment || code == op::kPushGS || code == op::kPopGS ||
+         code == op::kSetPageDefaultCTM || code == op::kSetPageOrigin || code == op::kSetPageScale ||
+         code == op::kSetPageRotation;
+}
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -352,6 +360,7 @@ class Checker {
     page_->offset = op.offset;
     gs_.assign(1, State{});
     reported_ = {};
+    turn_read_ = false;
     if (const Value* size = op.Find(attr::kMediaSize)) {
       const protocol::MediaSize* media = size->shape == Shape::kArray ? protocol::FindMediaSizeName(size->Text())
                                                                       : protocol::FindMediaSize(size->Int());
@@ -371,8 +380,18 @@ class Checker {
     }
   }
 
+  // The page's printed orientation, read where its drawing starts.
+  void ReadTurn() {
+    turn_read_ = true;
+    page_->turn = static_cast<int>(((state().angle % 360) + 360) % 360);
+    if (page_->orientation < 0 || page_->orientation > 3 || page_->turn % 90 != 0) return;
+    const char* name = protocol::EnumValueName("Orientation", (page_->orientation + page_->turn / 90) % 4);
+    page_->printed_orientation_name = name ? name : "";
+  }
+
   // What an operator does to the state, and what it uses of it.
   void Apply(const Operation& op) {
+    if (page_ && !turn_read_ && !IsPageSetUp(op.code)) ReadTurn();
     switch (op.code) {
       case op::kBeginPage:
         BeginPage(op);
@@ -417,12 +436,14 @@ class Checker {
         break;
       case op::kSetPageRotation:
         Set(kPageRotation);
+        if (const Value* angle = op.Find(attr::kPageAngle)) state().angle += angle->Int();
         break;
       case op::kSetPageScale:
         Set(kPageScale);
         break;
       case op::kSetPageDefaultCTM:
         for (Item item : {kPageOrigin, kPageRotation, kPageScale}) Set(item);
+        state().angle = 0;
         break;
       case op::kSetClipReplace:
       case op::kSetClipIntersect:
@@ -525,6 +546,7 @@ class Checker {
   CheckReport* report_;
   const bool page_state_;
   CheckedPage* page_ = nullptr;
+  bool turn_read_ = false;  // the page's printed orientation is read
   std::vector<State> gs_{State{}};
   std::array<bool, kItems> reported_{};
   std::array<int, kItems> last_set_page_ = [] {
@@ -576,8 +598,8 @@ std::vector<std::string> CompareWith(const CheckReport& report, const JobExpecta
     const std::string which = "page " + std::to_string(i + 1) + ": ";
     if (!expected.media_name.empty() && page.media_name != expected.media_name)
       differences.push_back(which + "media " + Quoted(page.media_name) + ", asked " + Quoted(expected.media_name));
-    if (!expected.orientation_name.empty() && page.orientation_name != expected.orientation_name)
-      differences.push_back(which + "orientation " + Quoted(page.orientation_name) + ", asked " +
+    if (!expected.orientation_name.empty() && page.printed_orientation_name != expected.orientation_name)
+      differences.push_back(which + "orientation " + Quoted(page.printed_orientation_name) + ", asked " +
                             Quoted(expected.orientation_name));
     if (expected.colour >= 0 && page.colour != (expected.colour == 1))
       differences.push_back(which + (page.colour ? "colour, asked grey" : "grey, asked colour"));
@@ -641,8 +663,8 @@ int CheckCommand(const std::vector<std::string>& args, std::string* out) {
   *out += std::to_string(report.pages.size()) + " pages\n";
   for (std::size_t i = 0; i < report.pages.size(); ++i) {
     const CheckedPage& page = report.pages[i];
-    *out += "page " + std::to_string(i + 1) + ": media " + page.media_name + ", orientation " + page.orientation_name +
-            ", " + std::to_string(page.operators) + " operators, " + (page.colour ? "colour" : "grey") + "\n";
+    *out += "page " + std::to_string(i + 1) + ": media " + page.media_name + ", orientation " +
+            page.printed_orientation_name + ", " + std::to_string(page.operators) + " operators, " + (page.colour ? "colour" : "grey") + "\n";
   }
   *out += report.Text();
   const std::vector<std::string> differences = CompareWith(report, expected);

@@ -14,8 +14,10 @@
 //   them (the writer took the earlier value to carry over);
 // - fonts: a font selected before the job defines it, or after it is removed.
 // Each error names the operator, its byte position and the rule.  The report
-// also says, for each page, its media size, orientation, operator count and
-// whether it used colour, so tests compare them with what the job asked for.
+// also says, for each page, its media size, orientation (as BeginPage gives it
+// and as the page prints, turned by the page rotation its drawing starts
+// under), operator count and whether it used colour, so tests compare them
+// with what the job asked for.
 //
 // A job may start with PJL up to its "@PJL ENTER LANGUAGE" line and end with
 // the universal exit and PJL after EndSession; both are skipped, as a
@@ -41,6 +43,18 @@ struct CheckedPage {
   int custom_units = -1;           // the Measure enumeration's value of CustomMediaSizeUnits
   int orientation = -1;            // the Orientation attribute; -1 when BeginPage gives none
   std::string orientation_name{};  // "ePortraitOrientation", "" when none or unknown
+  // The page rotation in effect where the page's drawing starts (after its
+  // set-up: comments, PushGS and PopGS, SetPageDefaultCTM, SetPageOrigin,
+  // SetPageScale and SetPageRotation), in degrees counter-clockwise, 0 to
+  // 359; a rotation later on the page (an image turned for the device) does
+  // not count.
+  int turn = 0;
+  // The orientation the page prints in: its Orientation turned by that
+  // rotation in steps of 90 degrees, as the protocol's orientations turn the
+  // page (a portrait page drawn under a rotation of 90 prints as
+  // "eLandscapeOrientation"); "" when the orientation is unknown or the
+  // rotation is no multiple of 90.
+  std::string printed_orientation_name{};
   std::size_t operators = 0;       // operators from BeginPage to EndPage, both counted
   bool colour = false;             // the page set an RGB colour space (eRGB or eSRGB)
   std::size_t offset = 0;          // where its BeginPage is
@@ -74,7 +88,7 @@ CheckReport CheckOperators(std::span<const std::uint8_t> stream, const DecodeOpt
 struct JobExpectation {
   int pages = -1;                  // the page count; -1: any
   std::string media_name{};        // the protocol's name ("a4", "letter", "custom"); "": any
-  std::string orientation_name{};  // "ePortraitOrientation", ...; "": any
+  std::string orientation_name{};  // the printed orientation ("ePortraitOrientation", ...); "": any
   int colour = -1;                 // 1: every page used colour, 0: none did; -1: either
 };
 // The differences, one a line ("page 2: media dl, asked a4"); empty when

@@ -163,6 +163,65 @@ TEST(PclXlCheckerTest, ReportsEachPageOfACleanJob) {
   EXPECT_EQ(report.pages[3].operators, 2u);
 }
 
+// The orientation a page prints in: its BeginPage's, turned by the page
+// rotation its drawing starts under; a rotation inside the drawing (an image
+// turned for the device) does not change it.
+TEST(PclXlCheckerTest, ReadsThePrintedOrientationFromThePageRotation) {
+  auto rotation = [](std::int16_t angle) { return Xl().SInt16(angle, attr::kPageAngle).Op(op::kSetPageRotation); };
+  const Xl default_ctm = Xl().Op(op::kSetPageDefaultCTM);
+  const Xl origin = Xl().SInt16Xy(0, 6817, attr::kPageOrigin).Op(op::kSetPageOrigin);
+  struct Row {
+    const char* name;
+    std::uint8_t orientation;
+    Xl set_up;
+    int turn;
+    const char* printed;
+  };
+  const Row rows[] = {
+      {"portrait, not turned", 0, Xl(), 0, "ePortraitOrientation"},
+      // As a landscape page is laid on a portrait sheet: the origin at the
+      // sheet's lower left, the page turned by 90 degrees.
+      {"portrait turned by 90", 0, rotation(0).Add(default_ctm).Add(origin).Add(rotation(90)), 90,
+       "eLandscapeOrientation"},
+      {"rotations add up", 0, rotation(90).Add(rotation(90)), 180, "eReversePortrait"},
+      {"the default CTM clears the rotation", 0, rotation(90).Add(default_ctm), 0, "ePortraitOrientation"},
+      {"a negative angle", 0, rotation(-90), 270, "eReverseLandscape"},
+      {"landscape turned by 270", 1, rotation(270), 270, "ePortraitOrientation"},
+      {"no multiple of 90", 0, rotation(45), 45, ""},
+  };
+  for (const Row& row : rows) {
+    const Xl page = BeginPage(2, row.orientation).Add(row.set_up).Add(GrayRectangle()).Add(EndPage());
+    const CheckReport report = CheckJob(Job({page}));
+    EXPECT_TRUE(report.ok()) << row.name << "\n" << report.Text();
+    ASSERT_EQ(report.pages.size(), 1u) << row.name;
+    EXPECT_EQ(report.pages[0].turn, row.turn) << row.name;
+    EXPECT_EQ(report.pages[0].printed_orientation_name, row.printed) << row.name;
+  }
+  // An image turned for the device inside a landscape page, and a rotation
+  // between PushGS and PopGS, leave the page landscape.
+  const Xl turned = BeginPage(2, 0)
+                        .Add(rotation(90))
+                        .Add(GrayRectangle())
+                        .Add(rotation(270))
+                        .Add(Gray())
+                        .Add(Image(0, 0, 8, 4))
+                        .Add(rotation(90))
+                        .Add(Xl().Op(op::kPushGS))
+                        .Add(rotation(90))
+                        .Add(Box())
+                        .Add(Xl().Op(op::kPopGS))
+                        .Add(EndPage());
+  const CheckReport report = CheckJob(Job({turned, BeginPage().Add(default_ctm).Add(GrayRectangle()).Add(EndPage())}));
+  EXPECT_TRUE(report.ok()) << report.Text();
+  ASSERT_EQ(report.pages.size(), 2u);
+  EXPECT_EQ(report.pages[0].orientation_name, "ePortraitOrientation");
+  EXPECT_EQ(report.pages[0].printed_orientation_name, "eLandscapeOrientation");
+  // Each page starts unturned.
+  EXPECT_EQ(report.pages[1].printed_orientation_name, "ePortraitOrientation");
+  EXPECT_EQ(CompareWith(report, {.orientation_name = "eLandscapeOrientation"}),
+            std::vector<std::string>{"page 2: orientation \"ePortraitOrientation\", asked \"eLandscapeOrientation\""});
+}
+
 TEST(PclXlCheckerTest, SkipsThePjlAroundTheStream) {
   const std::string pjl = "\x1B%-12345X@PJL JOB\r\n@PJL ENTER LANGUAGE=PCLXL\r\n";
   const std::string trailer = "\x1B%-12345X@PJL EOJ\r\n\x1B%-12345X";

@@ -565,7 +565,11 @@ TEST(SampleAdvancedTab, RunsOnTheService) {
     EXPECT_EQ(tree->pOptItem[1].Level, tree->pOptItem[0].Level + 1);
     ASSERT_NE(tree->pOptItem[1].pOptType, nullptr);
     EXPECT_EQ(tree->pOptItem[1].pOptType->Type, TVOT_COMBOBOX);
-    EXPECT_EQ(tree->pOptItem[4].Sel, 64077);
+    // The detail node follows the last of the document options' lines.
+    int detail = 1;
+    while (detail < tree->cOptItem && tree->pOptItem[detail].Level > tree->pOptItem[0].Level) ++detail;
+    ASSERT_LT(detail, tree->cOptItem);
+    EXPECT_EQ(tree->pOptItem[detail].Sel, 64077);
     bool ran = false;
     plat::QueueDialogScript([&](HWND sheet) {
       ran = true;

@@ -17,6 +17,8 @@
 #include "sample_ui.h"
 #include "ui/devcaps/devcaps.h"
 #include "ui/devcaps/font_substitute.h"
+#include "constraints/cst_info.h"
+#include "jobheader/job_owner_info.h"
 
 namespace qvtest {
 namespace {
@@ -178,6 +180,7 @@ TEST_F(SamplePrinterDefinitionsTest, TheJobsChoicesTravelInTheDevmode) {
                       {"SecurePrintPasscode", true},
                       {"HFUserNameToPrint", false},
                       {"PageLayout", false},
+                      {"BookletFinishing", false},
                       {"PosterMode", false},
                       {"Divide", false},
                       {"SheetsPerSubsets", false},
@@ -192,6 +195,39 @@ TEST_F(SamplePrinterDefinitionsTest, TheJobsChoicesTravelInTheDevmode) {
     EXPECT_NE(Attribute(row.feature, "*DMOrder:"), "<none>") << row.feature;
     EXPECT_EQ(Attribute(row.feature, "*Security:"), row.secret ? "Encrypt" : "<none>") << row.feature;
   }
+}
+
+// A choice of pages per sheet brings the pages-per-sheet layout that the job
+// header's N-up count, the staple corner and the sheet's pictures read, and
+// the job-owner block carries its count (the ATTR NLPP of the job header).
+TEST_F(SamplePrinterDefinitionsTest, ThePagesPerSheetLayoutFollowsThePagesPerSheet) {
+  struct Row {
+    const char* pages;
+    const char* layout;
+    WORD count;
+  };
+  const Row rows[] = {{"2", "2Up", 2}, {"4", "4Up", 4}, {"8", "8Up", 8},
+                      {"9", "9Up", 9}, {"16", "16Up", 16}, {"1", "None", 1}};
+  for (const Row& row : rows) {
+    Qvpf::CFinalSolutionsInfo solutions;
+    ASSERT_TRUE(sample.constraints->FindSolutions(nullptr, 0, "PagesPerSheet", row.pages, solutions)) << row.pages;
+    EXPECT_TRUE(solutions.Contains("MultipleUp", row.layout)) << row.pages;
+    ASSERT_TRUE(sample.manager.ApplySolutionSettings(solutions));
+    EXPECT_EQ(sample.Option("PagesPerSheet"), row.pages);
+    Qvpf::CJobOwnerInfo owner;
+    owner.SetDeviceModel(&sample.manager);
+    owner.FillJobEnvironment(sample.printer);
+    EXPECT_EQ(owner.GetWord(Qvpf::kJoiNupCount), row.count) << row.pages;
+  }
+}
+
+// The booklet finishing choices are those the job header and the special
+// pages read ("Off", "Fold", "FoldAndStaple").
+TEST_F(SamplePrinterDefinitionsTest, TheBookletFinishingOptionsAreThoseTheJobReads) {
+  std::vector<std::string> names;
+  ASSERT_EQ(sample.manager.GetOptionNames("BookletFinishing", names, 0), S_OK);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Fold", "FoldAndStaple", "Off"}));
 }
 
 }  // namespace
