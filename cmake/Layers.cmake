@@ -8,8 +8,8 @@
 # <name>).  It links the platform layer and the layers named by LINKS, which
 # must be declared before; their own links come with them.  FRAMEWORK adds the
 # library to `qvpf`, the framework as one library that the host, the tests
-# and the benchmarks link.  A folder without sources yet makes an interface
-# library, so that the layers above can already link it.
+# and the benchmarks link.  A folder without sources makes an interface
+# library, so that the layers above link it all the same.
 #
 # INSTALL names the layer's install call and its header: the function that
 # puts the layer's services into the layers below it (display makers,

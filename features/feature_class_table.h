@@ -5,8 +5,8 @@
 // class, how it is constructed (MakeFlagged<Class>, MakeOwn<Class> or
 // MakeWithText<Class, text> in the table's source) and the need-option-update
 // flag that the plug-in feature answers as the attribute "NeedOptionUpdate".
-// A row whose class is not built yet makes a plain CFeature_PlugIn with the
-// row's flag; giving the row its construction is all a new class needs.
+// A row without a construction makes a plain CFeature_PlugIn with the row's
+// flag; giving the row its construction is all a new class needs.
 // Keywords without a row make a plain CFeature_PlugIn with flag 0.
 #pragma once
 
@@ -27,7 +27,8 @@ using PlugInFeatureMaker = std::unique_ptr<CFeature> (*)(IDeviceModelMgr* manage
                                                          int need_option_update);
 
 // The flag of a row whose class sets its own (its constructor takes no flag);
-// until that class is built its plain stand-in answers 0.
+// a row of this flag without a construction makes a plain stand-in that
+// answers 0.
 inline constexpr int kOwnNeedOptionUpdate = -1;
 
 struct PlugInFeatureClass {

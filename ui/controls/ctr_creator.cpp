@@ -23,7 +23,7 @@
 #include "ui/controls/time_ctrl.h"
 #include "ui/controls/tree_view.h"
 #include "ui/devcaps/devcaps_handler.h"
-#include "ui/shell/display/ctrl_base.h"
+#include "ui/shell/display/display_control.h"
 
 namespace Qvpf {
 namespace {

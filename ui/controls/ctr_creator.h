@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "ui/shell/display/ctrl_base.h"
+#include "ui/shell/display/display_control.h"
 
 namespace Qvpf {
 

@@ -15,7 +15,7 @@
 
 #include "ui/controls/display_state.h"
 #include "ui/controls/dsp_info.h"
-#include "ui/shell/display/ctrl_base.h"
+#include "ui/shell/display/display_control.h"
 #include "ui/shell/display/msg_info.h"
 
 namespace Qvpf {

@@ -1,7 +1,7 @@
 // The dialog-specific control classes: one class per dialog item whose
-// control differs from the generic one, each on its generic base.  Most add
-// nothing yet and behave as their base until their family's behaviour comes;
-// what each owns beyond its base is here: the constraint handler that a
+// control differs from the generic one, each on its generic base.  Many add
+// nothing to their base and behave as it; what each of the others owns
+// beyond its base is here: the constraint handler that a
 // control makes when it is first bound (and deletes after dropping its
 // display information), the favourite dialogs' context, the process-wide
 // watermark and form lists, and the texts and tables listed with each class.
@@ -208,7 +208,7 @@ class CButton_OpenStampFont : public bases::CButton {
   GDIInfo gdiInfo;
 };
 
-// --- Classes that add nothing yet -------------------------------------------
+// --- Classes that add nothing to their base ---------------------------------
 
 // Shown while the per-user printer value "BidiLink" (subkey "Printer Bidi")
 // is 1; polled every 5000 ms by timer 1 of its window while bidirectional

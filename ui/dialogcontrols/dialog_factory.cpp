@@ -131,7 +131,7 @@ std::unique_ptr<IDisplayControl> BuildRow(const ControlRequest& request, const C
 }
 
 // The generic classes of the type codes that the controls' standard stage
-// does not build yet.
+// does not build.
 struct PendingType {
   DWORD code;
   ControlBuilder build;

@@ -15,7 +15,7 @@
 #include "ui/controls/menus.h"
 #include "ui/dialogcontrols/catalogue.h"
 #include "ui/dialogcontrols/dialog_controls.h"
-#include "ui/shell/display/ctrl_base.h"
+#include "ui/shell/display/display_control.h"
 
 namespace Qvpf {
 

@@ -1,10 +1,10 @@
 // The generic control classes the dialog-specific classes derive from, as
-// the names `bases::X`.  Where the generic class is not built yet a least
-// stand-in takes its place (namespace `pending`): it keeps its construction
-// values and otherwise behaves as the control base (or the nearest generic
-// class); the factory also builds these stand-ins for the layout type codes
-// that have no generic control yet.  When the generic class comes, its
-// alias below points to it instead.
+// the names `bases::X`.  Where there is no generic class a least stand-in
+// takes its place (namespace `pending`): it keeps its construction values
+// and otherwise behaves as the control base (or the nearest generic class);
+// the factory also builds these stand-ins for the layout type codes that
+// have no generic control.  A generic class replaces its stand-in through
+// its alias below.
 #pragma once
 
 #include <string>
@@ -103,7 +103,7 @@ using CTimeCtrl = ::Qvpf::CTimeCtrl;
 using CTreeView = ::Qvpf::CTreeView;
 using CClickIconCtrl = ::Qvpf::CClickIconCtrl;
 using CIconCtrl = ::Qvpf::CIconCtrl;
-// Not built yet: the stand-ins.
+// Without a generic class: the stand-ins.
 using CRadioButtons_Option = pending::CRadioButtons_Option;
 }  // namespace bases
 

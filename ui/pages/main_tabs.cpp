@@ -7,7 +7,7 @@
 #include "settings/data_mgr.h"
 #include "ui/shell/commands/display_classes.h"
 #include "ui/shell/commands/ui_cmd_favorite.h"
-#include "ui/shell/display/ctrl_base.h"
+#include "ui/shell/display/display_control.h"
 #include "ui/shell/display/dsp_base.h"
 #include "ui/shell/display/page_services.h"
 #include "ui/shell/sheet/bidi_exe.h"

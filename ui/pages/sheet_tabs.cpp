@@ -8,7 +8,7 @@
 #include "ui/pages/profile_page.h"
 #include "ui/pages/watermark_form_tab.h"
 #include "ui/shell/commands/dsp_creator.h"
-#include "ui/shell/display/ctrl_base.h"
+#include "ui/shell/display/display_control.h"
 #include "ui/shell/display/dsp_base.h"
 
 namespace Qvpf {

@@ -9,7 +9,7 @@
 #include "ui/controls/slider_ctrl.h"
 #include "ui/controls/time_ctrl.h"
 #include "ui/controls/tree_view.h"
-#include "ui/shell/display/ctrl_base.h"
+#include "ui/shell/display/display_control.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "platform/commctrl.h"
 #include "platform/gdi.h"
 #include "tests/ui/controls/lists_fixture.h"
-#include "ui/shell/display/ctrl_base.h"
+#include "ui/shell/display/display_control.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/window.h"
 #include "tests/ui/pages/pages_fixture.h"
 #include "ui/pages/job_type_checks.h"
-#include "ui/shell/display/ctrl_base.h"
+#include "ui/shell/display/display_control.h"
 
 namespace {
 

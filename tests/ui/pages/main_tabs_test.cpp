@@ -18,7 +18,7 @@
 #include "ui/pages/main_tabs.h"
 #include "ui/shell/display/page_services.h"
 #include "ui/shell/commands/ui_cmd_favorite.h"
-#include "ui/shell/display/ctrl_base.h"
+#include "ui/shell/display/display_control.h"
 #include "ui/shell/display/msg_info.h"
 #include "tests/ui/pages/page_window.h"
 

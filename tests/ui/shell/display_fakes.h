@@ -16,7 +16,7 @@
 #include "devmodel/layout_handler.h"
 #include "platform/library.h"
 #include "settings/data_mgr.h"
-#include "ui/shell/display/ctrl_base.h"
+#include "ui/shell/display/display_control.h"
 #include "ui/shell/display/msg_info.h"
 
 namespace qvtest {

@@ -155,7 +155,7 @@ class CObjectSettings final : public IShellSettings {
     return true;
   }
   void UpdatePublicDevmode() override { CModifyDevmode(&manager_, nullptr).UpdateDevmodeFeatures(); }
-  // The hidden-watermark information keeps no store of its own yet.
+  // The hidden-watermark information keeps no store of its own.
   void SaveHvbInfo(HANDLE, DWORD) override {}
 
  private:

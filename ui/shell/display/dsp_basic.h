@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/dialog.h"
-#include "ui/shell/display/ctrl_base.h"
+#include "ui/shell/display/display_control.h"
 #include "ui/shell/display/dsp_base.h"
 #include "ui/shell/display/msg_info.h"
 

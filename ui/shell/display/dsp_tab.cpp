@@ -9,7 +9,7 @@
 #include "platform/library.h"
 #include "settings/data_mgr.h"
 #include "ui/shell/com/module_state.h"
-#include "ui/shell/display/ctrl_base.h"
+#include "ui/shell/display/display_control.h"
 #include "ui/shell/sheet/system_ui_info.h"
 
 namespace Qvpf {

@@ -1,4 +1,4 @@
-#include "ui/shell/display/ctrl_base.h"
+#include "ui/shell/display/display_control.h"
 
 #include <mutex>
 

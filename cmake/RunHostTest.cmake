@@ -1,0 +1,62 @@
+# Runs one test of the command-line host (cmake -P): the settings come from
+# the file qv_host_test writes (cmake/HostTests.cmake says what each means).
+include(${QV_HOST_TEST_CONFIG})
+
+file(REMOVE_RECURSE ${QV_DRIVE})
+file(MAKE_DIRECTORY ${QV_DRIVE})
+set(ENV{QV_DRIVE_ROOT} ${QV_DRIVE})
+get_filename_component(host_dir ${QV_HOST} DIRECTORY)
+get_filename_component(check_dir ${QV_PCLXL_CHECK} DIRECTORY)
+set(ENV{PATH} "${host_dir}:${check_dir}:$ENV{PATH}")
+set(ENV{DRIVE} ${QV_DRIVE})
+if(QV_SCRIPT)
+  set(command sh -c "${QV_SCRIPT}")
+else()
+  set(command ${QV_HOST} ${QV_ARGS})
+endif()
+execute_process(COMMAND ${command} WORKING_DIRECTORY ${QV_DRIVE}
+                RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+
+set(output "${out}")
+if(NOT err STREQUAL "")
+  string(APPEND output "[stderr]\n${err}")
+endif()
+string(APPEND output "[exit ${code}]\n")
+if(output MATCHES "${QV_FORBID}")
+  message("${output}")
+  message(FATAL_ERROR "the output matches \"${QV_FORBID}\", which no run may print")
+endif()
+
+# Normalised: the folders of this build by name, the description's source
+# hash (it covers the sample files' write times, which every checkout sets
+# anew), then the test's own rules.
+string(REPLACE "${QV_DRIVE}" "<drive>" output "${output}")
+string(REPLACE "${QV_BUILD_DIR}" "<build>" output "${output}")
+string(REPLACE "${QV_SOURCE_DIR}" "<source>" output "${output}")
+string(REGEX REPLACE "source hash 0x[0-9A-F]+" "source hash <hash>" output "${output}")
+list(LENGTH QV_REPLACE count)
+set(index 0)
+while(index LESS count)
+  math(EXPR next "${index} + 1")
+  list(GET QV_REPLACE ${index} regex)
+  list(GET QV_REPLACE ${next} text)
+  string(REGEX REPLACE "${regex}" "${text}" output "${output}")
+  math(EXPR index "${index} + 2")
+endwhile()
+
+if("$ENV{QV_REGENERATE}" STREQUAL "1")
+  file(WRITE ${QV_EXPECTED} "${output}")
+  message(STATUS "wrote ${QV_EXPECTED}")
+  return()
+endif()
+set(expected "")
+if(EXISTS ${QV_EXPECTED})
+  file(READ ${QV_EXPECTED} expected)
+endif()
+if(NOT output STREQUAL expected)
+  set(actual ${QV_DRIVE}.out)
+  file(WRITE ${actual} "${output}")
+  execute_process(COMMAND diff -u ${QV_EXPECTED} ${actual})
+  message(FATAL_ERROR "the output differs from ${QV_EXPECTED} (the output is in ${actual}; "
+                      "QV_REGENERATE=1 rewrites the expected file)")
+endif()
