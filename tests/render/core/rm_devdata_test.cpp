@@ -248,6 +248,76 @@ TEST_F(RmDevDataTest, FormatDecidesTheFieldsOfARecord) {
   }
 }
 
+// Each kind is read by the reader of its own fields: the read stops at the
+// marker behind the record (behind the linked size pair for the kinds that
+// resolve links), and the handle keeps its kind and ID.
+TEST_F(RmDevDataTest, EveryKindReadsItsOwnFields) {
+  Pair pair;
+  pair.format = fmt::kFormat8192;
+  pair.model = "AB-1000";
+  constexpr std::uint16_t kAfter = 0xBEEF, kAfterPair = 0xCAFE;
+  const Fields feature = pair.Feature("Feat", {1});
+  const Fields size_kind = Fields().Text("Kind").U16(1).U16(2).List515({3}).List515({4}).U8(1).Text("seven");
+  const Fields entry = Fields().U16(1).U8(2).U16(3).Value(Fields::WordValue(4)).U16(5).Text("e").List({}).List({});
+  const Fields option = pair.Option("Opt", Fields::NumberValue(5));
+  const Fields table = pair.Table("Tab", {{1, Fields::NumberValue(2)}});
+  struct Case {
+    int kind;
+    Fields body;
+    std::uint16_t after;
+  };
+  const Case cases[] = {
+      {3, feature, kAfter},
+      {4, feature, kAfter},
+      {5, size_kind, kAfterPair},
+      {6, size_kind, kAfterPair},
+      {7, entry, kAfter},
+      {8, entry, kAfter},
+      {9, Fields().List({}).U16(1).U16(2).U16(3), kAfter},
+      {10, pair.Paper("A4", 9, 1, 1, 1), kAfterPair},
+      {11, pair.Font("Font", "Dev", {"Face"}, "DATA"), kAfter},
+      {12, Fields().U8(1).U16(2).U16(3).U16(0).U32(20).Raw(std::string(20, 'p')), kAfter},
+      {13, option, kAfter},
+      {14, option, kAfter},
+      {15, Fields().U16(1).List({}).Text("three").Text("four").U16(5), kAfter},
+      {16, Fields().List({}).U8(1).U8(2).U16(3).Raw("abc"), kAfter},
+      {18, pair.DataBlock("xyz"), kAfter},
+      {19, Fields().Text("one").U8(2).Text("three"), kAfter},
+      {20, Fields().U16(1).U8(2).U16(2).U32(0).U16(1).Raw("ab"), kAfter},
+      {21, table, kAfter},
+      {22, Fields().U16(1).U16(2).U8(3).U16(2).U8(5).U16(6).U16(7).List({}).List({}), kAfter},
+      {23, Fields().List({}).List({}), kAfter},
+      {24, table, kAfter},
+      {25, Fields().Text("one").Text("two"), kAfter},
+  };
+  pair.Add(17, 1, pair.SizePair(1, 2, 3, 4).U16(kAfterPair));
+  for (const Case& c : cases) pair.Add(c.kind, static_cast<std::uint16_t>(100 + c.kind), Fields(c.body).U16(kAfter));
+  WritePair(pair);
+  ASSERT_EQ(Open(), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    auto* record = Find<RmDataRecord>(c.kind, 1);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->kind, c.kind);
+    EXPECT_EQ(record->id, 100 + c.kind);
+    WORD after = 0;
+    ASSERT_EQ(rm_devdata::ReadU16(&a_, &after), 0);
+    EXPECT_EQ(after, c.after);
+    // Another kind than the handle's frees nothing; its own frees it.
+    RmDataRecord* other = record;
+    EXPECT_EQ(RmFreeDataRecord(&other, c.kind == 3 ? 4 : 3), kRmDataBad);
+    EXPECT_EQ(RmFreeDataRecord(&record, c.kind), kRmDataOk);
+  }
+  // Kinds without a reader are refused.
+  for (int kind : {0, 1, 2, 26, 522}) {
+    SCOPED_TRACE(kind);
+    a_.position = 0;
+    RmDataRecord* record = reinterpret_cast<RmDataRecord*>(&a_);
+    EXPECT_EQ(RmReadRecord(true, &a_, &a_, &b_, kind, &record), kRmDataBad);
+    EXPECT_EQ(record, nullptr);
+  }
+}
+
 TEST_F(RmDevDataTest, PaperLinks) {
   Pair pair = SamplePair(512);
   pair.Add(10, 11, pair.Paper("L4", 1, 1, 1, 1, 0, 0, 0, 2));
