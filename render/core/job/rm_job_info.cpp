@@ -111,10 +111,10 @@ constexpr int kFormItems[] = {kRmInfoBegin,         kRmInfoPdl,          kRmInfo
                               kRmInfoPage,          kRmInfoPageListEnd,  kRmInfoEnd};
 
 // The input-tray code of the page line per tray value (32768 for the others).
-constexpr RmCodeRow<DWORD, DWORD> kTrayCodes[] = {
-    {7, 0},   {1, 1},   {272, 1}, {3, 2},   {271, 2},   {285, 2},   {2, 3},    {261, 3},
-    {286, 3}, {257, 4}, {262, 4}, {4, 5},   {260, 5},   {273, 6},   {274, 6},  {275, 6},
-    {283, 6}, {268, 7}, {276, 7}, {264, 8}, {265, 201}, {266, 202}, {267, 203}};
+constexpr RmCodeRow<DWORD, DWORD> kTrayCodes[] = {{7, 0},   {1, 1},   {272, 1},   {3, 2},     {271, 2},  {285, 2},
+                                                  {2, 3},   {261, 3}, {286, 3},   {257, 4},   {262, 4},  {4, 5},
+                                                  {260, 5}, {273, 6}, {274, 6},   {275, 6},   {283, 6},  {268, 7},
+                                                  {276, 7}, {264, 8}, {265, 201}, {266, 202}, {267, 203}};
 
 // The stored-job type of a job type attribute (IMMEDIATE for the others).
 constexpr RmCodeRow<DWORD, DWORD> kStoredJobTypeOf[] = {
@@ -122,8 +122,8 @@ constexpr RmCodeRow<DWORD, DWORD> kStoredJobTypeOf[] = {
 
 // The extended staple position of a staple code (none for the others).
 constexpr RmCodeRow<WORD, DWORD> kStaplePositionOf[] = {
-    {257, 2},  {4353, 2}, {259, 1},  {4355, 1}, {260, 3},  {4356, 3},  {514, 6},   {4610, 6},  {515, 7},   {4611, 7},
-    {516, 5},  {4612, 5}, {771, 8},  {4867, 8}, {1028, 4}, {5124, 4},  {2313, 9},  {2570, 11}, {2827, 12}, {3084, 10}};
+    {257, 2}, {4353, 2}, {259, 1}, {4355, 1}, {260, 3},  {4356, 3}, {514, 6},  {4610, 6},  {515, 7},   {4611, 7},
+    {516, 5}, {4612, 5}, {771, 8}, {4867, 8}, {1028, 4}, {5124, 4}, {2313, 9}, {2570, 11}, {2827, 12}, {3084, 10}};
 
 // The extended punch location of a punch edge code (UNKNOWN for the others).
 constexpr RmCodeRow<WORD, DWORD> kPunchLocationOf[] = {{257, 1}, {514, 3}, {771, 4}, {1028, 2}};
@@ -146,7 +146,9 @@ std::string Millimetres(LONG tenths) {
 
 bool IsFormRegistration(const RmJobInfo* info) { return info->job_type == 3; }
 
-bool FormItem(int item) { return std::find(std::begin(kFormItems), std::end(kFormItems), item) != std::end(kFormItems); }
+bool FormItem(int item) {
+  return std::find(std::begin(kFormItems), std::end(kFormItems), item) != std::end(kFormItems);
+}
 
 std::string PageText(RmJobInfo* info, DWORD number) {
   const RmJobInfoPage* page = RmJobInfoSelect(info, number);
@@ -181,7 +183,8 @@ std::string ItemText(RmJobInfo* info, int item) {
   for (const WordItem& w : kWordItems)
     if (w.item == item) return Named(w.prefix, Word(w.words, info->*w.value));
   for (const CountItem& c : kCountItems)
-    if (c.item == item) return c.only_positive && info->*c.value == 0 ? std::string() : Number(c.prefix, info->*c.value);
+    if (c.item == item)
+      return c.only_positive && info->*c.value == 0 ? std::string() : Number(c.prefix, info->*c.value);
   // The items with a rule of their own.
   switch (item) {
     case kRmInfoPdl: {

@@ -266,12 +266,43 @@ TEST_F(RmJobInfoTest, TrayCodes) {
 
 // Every tray value the page line names, and the values around them.
 TEST_F(RmJobInfoTest, EveryTrayCode) {
-  const std::pair<DWORD, DWORD> cases[] = {
-      {7, 0},    {1, 1},    {272, 1},  {3, 2},    {271, 2},   {285, 2},   {2, 3},     {261, 3},   {286, 3},
-      {257, 4},  {262, 4},  {4, 5},    {260, 5},  {273, 6},   {274, 6},   {275, 6},   {283, 6},   {268, 7},
-      {276, 7},  {264, 8},  {265, 201}, {266, 202}, {267, 203}, {5, 32768}, {6, 32768}, {8, 32768}, {256, 32768},
-      {258, 32768}, {259, 32768}, {263, 32768}, {269, 32768}, {270, 32768}, {277, 32768}, {282, 32768},
-      {284, 32768}, {287, 32768}, {0xFFFFFFFF, 32768}};
+  const std::pair<DWORD, DWORD> cases[] = {{7, 0},
+                                           {1, 1},
+                                           {272, 1},
+                                           {3, 2},
+                                           {271, 2},
+                                           {285, 2},
+                                           {2, 3},
+                                           {261, 3},
+                                           {286, 3},
+                                           {257, 4},
+                                           {262, 4},
+                                           {4, 5},
+                                           {260, 5},
+                                           {273, 6},
+                                           {274, 6},
+                                           {275, 6},
+                                           {283, 6},
+                                           {268, 7},
+                                           {276, 7},
+                                           {264, 8},
+                                           {265, 201},
+                                           {266, 202},
+                                           {267, 203},
+                                           {5, 32768},
+                                           {6, 32768},
+                                           {8, 32768},
+                                           {256, 32768},
+                                           {258, 32768},
+                                           {259, 32768},
+                                           {263, 32768},
+                                           {269, 32768},
+                                           {270, 32768},
+                                           {277, 32768},
+                                           {282, 32768},
+                                           {284, 32768},
+                                           {287, 32768},
+                                           {0xFFFFFFFF, 32768}};
   for (const auto& [tray, code] : cases) EXPECT_EQ(RmJobInfoTrayCode(tray), code) << tray;
 }
 
@@ -302,15 +333,30 @@ class RmJobInfoItemTest : public RmJobInfoTest {
 };
 
 TEST_F(RmJobInfoItemTest, StaplePositions) {
-  const std::pair<DWORD, const char*> cases[] = {
-      {257, "STAPLEEX=TOPDUAL"},     {4353, "STAPLEEX=TOPDUAL"},    {259, "STAPLEEX=TOPLEFT"},
-      {4355, "STAPLEEX=TOPLEFT"},    {260, "STAPLEEX=TOPRIGHT"},    {4356, "STAPLEEX=TOPRIGHT"},
-      {514, "STAPLEEX=BOTTOMDUAL"},  {4610, "STAPLEEX=BOTTOMDUAL"}, {515, "STAPLEEX=BOTTOMLEFT"},
-      {4611, "STAPLEEX=BOTTOMLEFT"}, {516, "STAPLEEX=BOTTOMRIGHT"}, {4612, "STAPLEEX=BOTTOMRIGHT"},
-      {771, "STAPLEEX=LEFTDUAL"},    {4867, "STAPLEEX=LEFTDUAL"},   {1028, "STAPLEEX=RIGHTDUAL"},
-      {5124, "STAPLEEX=RIGHTDUAL"},  {2313, "STAPLEEX=TOPQUAD"},    {2570, "STAPLEEX=BOTTOMQUAD"},
-      {2827, "STAPLEEX=LEFTQUAD"},   {3084, "STAPLEEX=RIGHTQUAD"},  {0, "!STAPLEEX"},
-      {258, "!STAPLEEX"},            {4354, "!STAPLEEX"},           {5125, "!STAPLEEX"}};
+  const std::pair<DWORD, const char*> cases[] = {{257, "STAPLEEX=TOPDUAL"},
+                                                 {4353, "STAPLEEX=TOPDUAL"},
+                                                 {259, "STAPLEEX=TOPLEFT"},
+                                                 {4355, "STAPLEEX=TOPLEFT"},
+                                                 {260, "STAPLEEX=TOPRIGHT"},
+                                                 {4356, "STAPLEEX=TOPRIGHT"},
+                                                 {514, "STAPLEEX=BOTTOMDUAL"},
+                                                 {4610, "STAPLEEX=BOTTOMDUAL"},
+                                                 {515, "STAPLEEX=BOTTOMLEFT"},
+                                                 {4611, "STAPLEEX=BOTTOMLEFT"},
+                                                 {516, "STAPLEEX=BOTTOMRIGHT"},
+                                                 {4612, "STAPLEEX=BOTTOMRIGHT"},
+                                                 {771, "STAPLEEX=LEFTDUAL"},
+                                                 {4867, "STAPLEEX=LEFTDUAL"},
+                                                 {1028, "STAPLEEX=RIGHTDUAL"},
+                                                 {5124, "STAPLEEX=RIGHTDUAL"},
+                                                 {2313, "STAPLEEX=TOPQUAD"},
+                                                 {2570, "STAPLEEX=BOTTOMQUAD"},
+                                                 {2827, "STAPLEEX=LEFTQUAD"},
+                                                 {3084, "STAPLEEX=RIGHTQUAD"},
+                                                 {0, "!STAPLEEX"},
+                                                 {258, "!STAPLEEX"},
+                                                 {4354, "!STAPLEEX"},
+                                                 {5125, "!STAPLEEX"}};
   for (const auto& [code, line] : cases) {
     SCOPED_TRACE(code);
     JobAttributes a = pdev_.job_attributes;
@@ -325,9 +371,12 @@ TEST_F(RmJobInfoItemTest, PunchHolesAndLocations) {
     DWORD holes, code;
     const char* line;
   };
-  const Case cases[] = {{0, 257, "PUNCHEX=HOLES[TWO]:LOCATION[TOP]"},   {1, 514, "PUNCHEX=HOLES[FOUR]:LOCATION[BOTTOM]"},
-                        {2, 771, "PUNCHEX=HOLES[THREE]:LOCATION[LEFT]"}, {3, 1028, "PUNCHEX=HOLES[COIL]:LOCATION[RIGHT]"},
-                        {4, 0, "PUNCHEX=HOLES[UNKNOWN]"},                {0, 258, "PUNCHEX=HOLES[TWO]"},
+  const Case cases[] = {{0, 257, "PUNCHEX=HOLES[TWO]:LOCATION[TOP]"},
+                        {1, 514, "PUNCHEX=HOLES[FOUR]:LOCATION[BOTTOM]"},
+                        {2, 771, "PUNCHEX=HOLES[THREE]:LOCATION[LEFT]"},
+                        {3, 1028, "PUNCHEX=HOLES[COIL]:LOCATION[RIGHT]"},
+                        {4, 0, "PUNCHEX=HOLES[UNKNOWN]"},
+                        {0, 258, "PUNCHEX=HOLES[TWO]"},
                         {1, 4353, "PUNCHEX=HOLES[FOUR]"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -366,8 +415,8 @@ TEST_F(RmJobInfoItemTest, StoredJobTypes) {
 }
 
 TEST_F(RmJobInfoItemTest, BindingMargins) {
-  const std::pair<DWORD, const char*> cases[] = {{0, "BINDMARGIN=OFF"},   {1, "BINDMARGIN=LEFT"},
-                                                 {2, "BINDMARGIN=RIGHT"}, {3, "BINDMARGIN=TOP"},
+  const std::pair<DWORD, const char*> cases[] = {{0, "BINDMARGIN=OFF"},    {1, "BINDMARGIN=LEFT"},
+                                                 {2, "BINDMARGIN=RIGHT"},  {3, "BINDMARGIN=TOP"},
                                                  {4, "BINDMARGIN=BOTTOM"}, {5, "BINDMARGIN=UNKNOWN"}};
   for (const auto& [binding, line] : cases) {
     SCOPED_TRACE(line);
