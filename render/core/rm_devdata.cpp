@@ -800,8 +800,8 @@ WORD RmGetPaperRecordSizes(const RmDataRecord* paper, const WORD** first, const 
   if (second) *second = nullptr;
   if (!paper || paper->kind != 10 || !first || !second) return kRmDataBad;
   const auto* record = static_cast<const RmPaperRecord*>(paper);
-  *first = record->sizes[2][0];
-  *second = record->sizes[2][1];
+  *first = record->printable[0];
+  *second = record->printable[1];
   return kRmDataOk;
 }
 

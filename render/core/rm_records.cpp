@@ -66,18 +66,18 @@ WORD ReadFeature(RmDeviceDataFile* f, RmFeatureRecord* r) {
   if (!code) code = ReadEntryList(f, kEntry515, &r->list6);
   if (!code) code = ReadEntryList(f, kEntry515, &r->list7);
   if (!code) code = ReadU16(f, &r->value8);
-  if (!code && f->format >= kFormat1024) code = ReadCountedText(f, &r->text2);
+  if (!code && f->format >= kFormat1024) code = ReadCountedText(f, &r->second_text);
   return code;
 }
 
 WORD ReadSizeKind(RmDeviceDataFile* f, RmDeviceDataFile* a, RmDeviceDataFile* b, RmSizeKindRecord* r) {
   WORD code = ReadCountedText(f, &r->name);
   if (!code) code = ReadU16(f, &r->pair_link);
-  if (!code) code = ReadU16(f, &r->value3);
-  if (!code) code = ReadEntryList(f, kEntry515, &r->list4);
-  if (!code) code = ReadEntryList(f, kEntry515, &r->list5);
-  if (!code && f->format >= kFormat512) code = ReadU8(f, &r->switch_value);
-  if (!code && f->format >= kFormat1024) code = ReadCountedText(f, &r->text7);
+  if (!code) code = ReadU16(f, &r->media_source);
+  if (!code) code = ReadEntryList(f, kEntry515, &r->paper_codes);
+  if (!code) code = ReadEntryList(f, kEntry515, &r->class_codes);
+  if (!code && f->format >= kFormat512) code = ReadU8(f, &r->paper_type_flag);
+  if (!code && f->format >= kFormat1024) code = ReadCountedText(f, &r->second_text);
   if (!code) code = LoadPairs(a, b, r->pair_link, r->pairs);
   return code;
 }
@@ -100,25 +100,26 @@ WORD ReadRecord9(RmDeviceDataFile* f, RmListRecord9* r) {
 
 WORD ReadPaper(RmDeviceDataFile* f, RmDeviceDataFile* a, RmDeviceDataFile* b, RmPaperRecord* r) {
   WORD code = ReadCountedText(f, &r->name);
-  if (!code) code = ReadU8(f, &r->byte_value);
+  if (!code) code = ReadU8(f, &r->media_size);
   for (int i = 0; i < 3; ++i)
     if (!code) code = ReadU16(f, &r->links[i]);
-  if (!code) code = ReadU16(f, &r->value6);
+  if (!code) code = ReadU16(f, &r->custom_marker);
   if (!code) code = ReadU16(f, &r->value7);
-  if (!code && f->format >= kFormat512) code = ReadU8(f, &r->byte_value8);
+  if (!code && f->format >= kFormat512) code = ReadU8(f, &r->long_edge_feed);
   if (!code && f->format >= kFormat512) code = ReadU16(f, &r->links[3]);
   if (!code && f->format >= kFormat1280) code = ReadU16(f, &r->value10);
+  WORD(*const pairs[4])[2] = {r->sizes, r->margins, r->printable, r->feed_range};
   for (int link : {0, 2, 1})
-    if (!code) code = LoadPairs(a, b, r->links[link], r->sizes[link]);
-  if (!code && r->links[3] != 0) code = LoadPairs(a, b, r->links[3], r->sizes[3]);
+    if (!code) code = LoadPairs(a, b, r->links[link], pairs[link]);
+  if (!code && r->links[3] != 0) code = LoadPairs(a, b, r->links[3], pairs[3]);
   return code;
 }
 
 WORD ReadFont(bool payload, RmDeviceDataFile* f, RmFontRecord* r) {
-  WORD code = ReadCountedText(f, &r->name1);
-  if (!code) code = ReadCountedText(f, &r->name2);
-  if (!code) code = ReadStringList(f, &r->list1_count, &r->list1);
-  if (!code) code = ReadStringList(f, &r->list2_count, &r->list2);
+  WORD code = ReadCountedText(f, &r->name);
+  if (!code) code = ReadCountedText(f, &r->second_name);
+  if (!code) code = ReadStringList(f, &r->face_count, &r->faces);
+  if (!code) code = ReadStringList(f, &r->second_list_count, &r->second_list);
   WORD skipped = 0;
   if (!code) code = ReadU16(f, &skipped);
   if (!code) code = Skip(f, skipped);
@@ -201,8 +202,8 @@ WORD ReadRecord15(RmDeviceDataFile* f, RmRecord15* r) {
 
 WORD ReadRecord16(RmDeviceDataFile* f, RmRecord16* r) {
   WORD code = ReadEntryList(f, kEntry521, &r->list521);
-  if (!code) code = ReadU8(f, &r->byte1);
   if (!code) code = ReadU8(f, &r->byte2);
+  if (!code) code = ReadU8(f, &r->byte3);
   if (!code) code = ReadU16(f, &r->data_size);
   if (!code && r->data_size) code = ReadBlock(f, r->data_size, &r->data);
   return code;
@@ -295,14 +296,14 @@ void FreeFeature(RmFeatureRecord* r) {
   FreeEntryList(&r->options);
   FreeEntryList(&r->list6);
   FreeEntryList(&r->list7);
-  FreeText(&r->text2);
+  FreeText(&r->second_text);
 }
 
 void FreeSizeKind(RmSizeKindRecord* r) {
   FreeText(&r->name);
-  FreeEntryList(&r->list4);
-  FreeEntryList(&r->list5);
-  FreeText(&r->text7);
+  FreeEntryList(&r->paper_codes);
+  FreeEntryList(&r->class_codes);
+  FreeText(&r->second_text);
 }
 
 void FreeEntryRecord(RmEntryRecord* r) {
@@ -317,10 +318,10 @@ void FreeRecord9(RmListRecord9* r) { FreeEntryList(&r->list521); }
 void FreePaper(RmPaperRecord* r) { FreeText(&r->name); }
 
 void FreeFont(RmFontRecord* r) {
-  FreeText(&r->name1);
-  FreeText(&r->name2);
-  FreeStringList(r->list1_count, r->list1);
-  FreeStringList(r->list2_count, r->list2);
+  FreeText(&r->name);
+  FreeText(&r->second_name);
+  FreeStringList(r->face_count, r->faces);
+  FreeStringList(r->second_list_count, r->second_list);
   RmFree(r->data);
   if (r->items) {
     for (WORD i = 0; i < r->item_count; ++i) FreeInlineValue(&r->items[i]);

@@ -140,8 +140,8 @@ TEST_F(RmDevDataTest, RecordsByPositionAndId) {
   EXPECT_EQ(a4->source, 1);  // from the .cdd file
   EXPECT_EQ(std::u16string(a4->name.text), u"A4");
   EXPECT_EQ(a4->name.size, 6u);
-  EXPECT_EQ(a4->sizes[0][0][1], 2970);
-  EXPECT_EQ(a4->sizes[1][0][0], 4960);
+  EXPECT_EQ(a4->sizes[0][1], 2970);
+  EXPECT_EQ(a4->margins[0][0], 4960);
   const WORD *first = nullptr, *second = nullptr;
   ASSERT_EQ(RmGetPaperRecordSizes(a4, &first, &second), 0);
   EXPECT_EQ(first[0], 11);
@@ -192,9 +192,9 @@ TEST_F(RmDevDataTest, FontRecordWithAndWithoutPayload) {
   for (bool payload : {true, false}) {
     auto* font = Find<RmFontRecord>(11, 1, payload);
     ASSERT_NE(font, nullptr);
-    EXPECT_EQ(std::u16string(font->name2.text), u"Courier PS");
-    ASSERT_EQ(font->list1_count, 2);
-    EXPECT_EQ(std::u16string(font->list1[1].text), u"Courier");
+    EXPECT_EQ(std::u16string(font->second_name.text), u"Courier PS");
+    ASSERT_EQ(font->face_count, 2);
+    EXPECT_EQ(std::u16string(font->faces[1].text), u"Courier");
     EXPECT_EQ(font->data_size, payload ? 8u : 0u);
     WORD size = 99, type = 99;
     const void* data = nullptr;
@@ -233,7 +233,7 @@ TEST_F(RmDevDataTest, FormatDecidesTheFieldsOfARecord) {
     ASSERT_EQ(Open(), 0);
     auto* feature = Find<RmFeatureRecord>(4, 1);
     ASSERT_NE(feature, nullptr);
-    EXPECT_EQ(feature->text2.text ? std::u16string(feature->text2.text) : std::u16string(),
+    EXPECT_EQ(feature->second_text.text ? std::u16string(feature->second_text.text) : std::u16string(),
               format >= 1024 ? u"Second" : u"");
     EXPECT_EQ(feature->value8, 4);
     Free(feature);
@@ -326,10 +326,10 @@ TEST_F(RmDevDataTest, PaperLinks) {
   ASSERT_EQ(Open(), 0);
   auto* linked = Find<RmPaperRecord>(10, 3);
   ASSERT_NE(linked, nullptr);
-  EXPECT_EQ(linked->sizes[3][0][0], 4960);
+  EXPECT_EQ(linked->feed_range[0][0], 4960);
   Free(linked);
   auto* plain = Find<RmPaperRecord>(10, 1);
-  EXPECT_EQ(plain->sizes[3][0][0], 0);
+  EXPECT_EQ(plain->feed_range[0][0], 0);
   Free(plain);
   WORD code = 0;
   EXPECT_EQ(Find<RmPaperRecord>(10, 4, true, &code), nullptr);
@@ -512,9 +512,9 @@ TEST_F(RmDevDataTest, SamplePrinterPair) {
   ASSERT_EQ(RmGetDataValue(true, &a_, &b_, 0x8001, &a4, &kind, &handle), 0);
   auto* paper = static_cast<RmPaperRecord*>(handle);
   EXPECT_EQ(std::u16string(paper->name.text), u"A4");
-  EXPECT_EQ(paper->sizes[0][0][0], 2100);
-  EXPECT_EQ(paper->sizes[0][0][1], 2970);
-  EXPECT_EQ(paper->sizes[1][0][0], 42);  // the left margin
+  EXPECT_EQ(paper->sizes[0][0], 2100);
+  EXPECT_EQ(paper->sizes[0][1], 2970);
+  EXPECT_EQ(paper->margins[0][0], 42);  // the left margin
   Free(paper);
   const SHORT tray2 = 2;
   ASSERT_EQ(RmGetDataValue(false, &a_, &b_, 13, &tray2, &kind, &handle), 0);
@@ -522,9 +522,9 @@ TEST_F(RmDevDataTest, SamplePrinterPair) {
   Free(static_cast<RmDataRecord*>(handle));
   auto* font = Find<RmFontRecord>(11, 2);
   ASSERT_NE(font, nullptr);
-  EXPECT_EQ(std::u16string(font->name1.text), u"QV Serif");
-  EXPECT_EQ(std::u16string(font->name2.text), u"QVSerif");
-  EXPECT_EQ(std::u16string(font->list1[0].text), u"Times New Roman");
+  EXPECT_EQ(std::u16string(font->name.text), u"QV Serif");
+  EXPECT_EQ(std::u16string(font->second_name.text), u"QVSerif");
+  EXPECT_EQ(std::u16string(font->faces[0].text), u"Times New Roman");
   Free(font);
   EXPECT_EQ(RmGetHeaderNumber(&a_, rm_devdata::kHeaderNumbers, 2, 2), 4u);
 }
@@ -554,7 +554,7 @@ TEST_F(RmDevDataTest, SamplePrinterPapersCarryTheirProtocolMediaSize) {
     ASSERT_EQ(RmGetDataValue(true, &a_, &b_, 0x8001, &p.paper, &kind, &handle), 0) << p.paper;
     auto* paper = static_cast<RmPaperRecord*>(handle);
     EXPECT_EQ(std::u16string(paper->name.text), p.name);
-    EXPECT_EQ(paper->byte_value, p.media) << plat::ToUtf8(p.name);
+    EXPECT_EQ(paper->media_size, p.media) << plat::ToUtf8(p.name);
     Free(paper);
   }
 }
