@@ -45,9 +45,9 @@ std::vector<std::unique_ptr<CDdmAdapter>> MakeFixedAdapters(IDeviceModelMgr* man
   } else {
     Add<CDdmAdpt_TrayModuleSelect>(set, manager);
   }
-  Add<CDdmAdpt_PaperInDevice, CDdmAdpt_FixedQuality, CDdmAdpt_CustomPaperSize, CDdmAdpt_CustomPaperName,
-      CDdmAdpt_StampScale, CDdmAdpt_PageComposeType, CDdmAdpt_MixPageOrientation, CDdmAdpt_PaperSize_PerfectBinding>(
-      set, manager);
+  Add<CDdmAdpt_PaperInDevice, CDdmAdpt_FixedQuality, CDdmAdpt_CustomPaperSize, CDdmAdpt_CustomPaperName>(set, manager);
+  set.push_back(std::make_unique<CDdmAdpt_ScaledNumbers>(manager, DdmScaledUse::Every));
+  Add<CDdmAdpt_PageComposeType, CDdmAdpt_MixPageOrientation, CDdmAdpt_PaperSize_PerfectBinding>(set, manager);
 
   std::string pdl;
   manager->GetOptionString("PDLKind", pdl);
@@ -58,8 +58,9 @@ std::vector<std::unique_ptr<CDdmAdapter>> MakeFixedAdapters(IDeviceModelMgr* man
       Add<CDdmAdpt_OutputPaperSize>(set, manager);
     }
     Add<CDdmAdpt_ProfileInputImage, CDdmAdpt_FewColorPrint, CDdmAdpt_PrintType, CDdmAdpt_AdjustObject,
-        CDdmAdpt_DefaultFontSize, CDdmAdpt_HeaderLFHeight, CDdmAdpt_MemorySelect, CDdmAdpt_GradationEnhance>(set,
-                                                                                                             manager);
+        CDdmAdpt_DefaultFontSize>(set, manager);
+    set.push_back(std::make_unique<CDdmAdpt_ScaledNumbers>(manager, DdmScaledUse::NotPostScript));
+    Add<CDdmAdpt_MemorySelect, CDdmAdpt_GradationEnhance>(set, manager);
   }
   if (pdl == "PS" || pdl == "PCL") Add<CDdmAdpt_SeparatorOptions, CDdmAdpt_CenterMargin>(set, manager);
   if (pdl == "PS") Add<CDdmAdpt_OutputPaperSize_PS, CDdmAdpt_NegativeImage>(set, manager);

@@ -427,42 +427,75 @@ HRESULT CDdmAdpt_DelayedPrintTime::SetInteger(DEVMODEW* devmode, DWORD size, WOR
   return WriteOption(devmode, size, "DelayedPrintTime", std::to_string(stored));
 }
 
-HRESULT CDdmAdpt_DefaultFontSize::GetInteger(DEVMODEW* devmode, DWORD size, WORD, int* value) {
-  std::string option;
-  if (FAILED(ReadOption(devmode, size, "FontSetupNotAppFontSize", option))) return S_OK;
-  // Tenths of the text's number, truncated toward 0 and kept within an int.
-  const double tenths = std::trunc(std::strtod(option.c_str(), nullptr) * 10.0);
-  if (value) *value = std::isnan(tenths) ? 0 : static_cast<int>(std::clamp(tenths, -2147483648.0, 2147483647.0));
-  return S_OK;
+namespace {
+
+const DdmScaledRow kScaledNumbers[] = {
+    {1856, "wmScale", 10, DdmNumberText::kNumber, DdmScaledUse::Every},
+    {359, "HFFontSize", 1, DdmNumberText::kDecimal, DdmScaledUse::NotPostScript},
+};
+
+const DdmScaledRow kDefaultFontSize{385, "FontSetupNotAppFontSize", 10, DdmNumberText::kFraction,
+                                    DdmScaledUse::NotPostScript};
+
+// The number of an option text times the scale, kept within an int.
+int ScaledNumber(const DdmScaledRow& row, const std::string& text) {
+  if (row.text == DdmNumberText::kFraction) {
+    const double scaled = std::trunc(std::strtod(text.c_str(), nullptr) * row.scale);
+    return std::isnan(scaled) ? 0 : static_cast<int>(std::clamp(scaled, -2147483648.0, 2147483647.0));
+  }
+  const DWORD number =
+      row.text == DdmNumberText::kDecimal ? static_cast<DWORD>(LeadingInteger(text)) : StringToUInt(text);
+  return static_cast<int>(number * static_cast<DWORD>(row.scale));
 }
 
-HRESULT CDdmAdpt_DefaultFontSize::SetInteger(DEVMODEW* devmode, DWORD size, WORD, int value) {
+// The option text of a value: value / scale.
+std::string ScaledText(const DdmScaledRow& row, int value) {
+  if (row.text != DdmNumberText::kFraction) return std::to_string(value / row.scale);
+  // The quotient is rounded to a float before it is written.
+  const float fraction = static_cast<float>(value / static_cast<double>(row.scale));
   char text[32];
-  std::snprintf(text, sizeof text, "%.1f", static_cast<double>(static_cast<float>(value / 10.0)));
-  return WriteOption(devmode, size, "FontSetupNotAppFontSize", text);
+  std::snprintf(text, sizeof text, "%.1f", static_cast<double>(fraction));
+  return text;
 }
 
-HRESULT CDdmAdpt_HeaderLFHeight::GetInteger(DEVMODEW* devmode, DWORD size, WORD, int* value) {
+}  // namespace
+
+CDdmAdpt_ScaledNumbers::CDdmAdpt_ScaledNumbers(IDeviceModelMgr* manager, DdmScaledUse use)
+    : CDdmAdapter(manager, kDdmTypeInteger, 0) {
+  for (const DdmScaledRow& row : kScaledNumbers)
+    if (row.use == use) rows_.push_back(row);
+}
+
+CDdmAdpt_ScaledNumbers::CDdmAdpt_ScaledNumbers(IDeviceModelMgr* manager, const DdmScaledRow& row)
+    : CDdmAdapter(manager, kDdmTypeInteger, 0), rows_{row} {}
+
+const DdmScaledRow* CDdmAdpt_ScaledNumbers::RowOf(WORD id) const {
+  for (const DdmScaledRow& row : rows_)
+    if (row.id == id) return &row;
+  return nullptr;
+}
+
+void CDdmAdpt_ScaledNumbers::GetIDList(std::vector<WORD>& ids) {
+  for (const DdmScaledRow& row : rows_) ids.push_back(row.id);
+}
+
+HRESULT CDdmAdpt_ScaledNumbers::GetInteger(DEVMODEW* devmode, DWORD size, WORD id, int* value) {
+  const DdmScaledRow* row = RowOf(id);
+  if (!row) return E_FAIL;
   std::string option;
-  if (FAILED(ReadOption(devmode, size, "HFFontSize", option))) return E_FAIL;
-  if (value) *value = static_cast<int>(LeadingInteger(option));
+  if (FAILED(ReadOption(devmode, size, row->feature, option))) return UnreadableResult();
+  if (value) *value = ScaledNumber(*row, option);
   return S_OK;
 }
 
-HRESULT CDdmAdpt_HeaderLFHeight::SetInteger(DEVMODEW* devmode, DWORD size, WORD, int value) {
-  return WriteOption(devmode, size, "HFFontSize", std::to_string(value));
+HRESULT CDdmAdpt_ScaledNumbers::SetInteger(DEVMODEW* devmode, DWORD size, WORD id, int value) {
+  const DdmScaledRow* row = RowOf(id);
+  if (!row) return E_FAIL;
+  return WriteOption(devmode, size, row->feature, ScaledText(*row, value));
 }
 
-HRESULT CDdmAdpt_StampScale::GetInteger(DEVMODEW* devmode, DWORD size, WORD, int* value) {
-  std::string option;
-  if (FAILED(ReadOption(devmode, size, "wmScale", option))) return E_FAIL;
-  if (value) *value = static_cast<int>(StringToUInt(option) * 10);
-  return S_OK;
-}
-
-HRESULT CDdmAdpt_StampScale::SetInteger(DEVMODEW* devmode, DWORD size, WORD, int value) {
-  return WriteOption(devmode, size, "wmScale", std::to_string(value / 10));
-}
+CDdmAdpt_DefaultFontSize::CDdmAdpt_DefaultFontSize(IDeviceModelMgr* manager)
+    : CDdmAdpt_ScaledNumbers(manager, kDefaultFontSize) {}
 
 namespace {
 

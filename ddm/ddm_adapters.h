@@ -241,31 +241,57 @@ class CDdmAdpt_DelayedPrintTime : public CDdmAdapter {
   HRESULT SetInteger(DEVMODEW* devmode, DWORD size, WORD id, int value) override;
 };
 
+// How an option text holds its number.
+enum class DdmNumberText {
+  kDecimal,   // a signed decimal integer; what follows the digits is passed over
+  kNumber,    // read with StringToUInt (decimal, or hexadecimal after "0x")
+  kFraction,  // a decimal fraction, truncated toward 0 and written with one decimal
+};
+
+// Which managers register an ID of the scaled-number table.
+enum class DdmScaledUse { Every, NotPostScript };
+
+// An ID whose value is the number of a feature's option text times a scale.
+struct DdmScaledRow {
+  WORD id;
+  const char* feature;
+  int scale;
+  DdmNumberText text;
+  DdmScaledUse use;
+};
+
+// The IDs of the scaled-number table (ID 1856 "wmScale" in tenths of a
+// percent, ID 359 "HFFontSize"): GetInteger reads the option (an unreadable
+// one gives E_FAIL) and gives its number times the scale; SetInteger writes
+// value / scale (integer division, or the fraction) and passes the result back.
+class CDdmAdpt_ScaledNumbers : public CDdmAdapter {
+ public:
+  // The rows of the table that managers of this use register.
+  CDdmAdpt_ScaledNumbers(IDeviceModelMgr* manager, DdmScaledUse use);
+  void GetIDList(std::vector<WORD>& ids) override;
+  HRESULT GetInteger(DEVMODEW* devmode, DWORD size, WORD id, int* value) override;
+  HRESULT SetInteger(DEVMODEW* devmode, DWORD size, WORD id, int value) override;
+
+ protected:
+  // An adapter of one ID of its own.
+  CDdmAdpt_ScaledNumbers(IDeviceModelMgr* manager, const DdmScaledRow& row);
+  // What GetInteger answers when the option cannot be read.
+  virtual HRESULT UnreadableResult() const { return E_FAIL; }
+
+ private:
+  const DdmScaledRow* RowOf(WORD id) const;
+
+  std::vector<DdmScaledRow> rows_;
+};
+
 // ID 385: "FontSetupNotAppFontSize" in tenths of a point.
-class CDdmAdpt_DefaultFontSize : public CDdmAdapter {
+class CDdmAdpt_DefaultFontSize : public CDdmAdpt_ScaledNumbers {
  public:
-  explicit CDdmAdpt_DefaultFontSize(IDeviceModelMgr* manager) : CDdmAdapter(manager, kDdmTypeInteger, 0) {}
-  void GetIDList(std::vector<WORD>& ids) override { ids.push_back(385); }
-  HRESULT GetInteger(DEVMODEW* devmode, DWORD size, WORD id, int* value) override;
-  HRESULT SetInteger(DEVMODEW* devmode, DWORD size, WORD id, int value) override;
-};
+  explicit CDdmAdpt_DefaultFontSize(IDeviceModelMgr* manager);
 
-// ID 359: "HFFontSize" as a decimal number.
-class CDdmAdpt_HeaderLFHeight : public CDdmAdapter {
- public:
-  explicit CDdmAdpt_HeaderLFHeight(IDeviceModelMgr* manager) : CDdmAdapter(manager, kDdmTypeInteger, 0) {}
-  void GetIDList(std::vector<WORD>& ids) override { ids.push_back(359); }
-  HRESULT GetInteger(DEVMODEW* devmode, DWORD size, WORD id, int* value) override;
-  HRESULT SetInteger(DEVMODEW* devmode, DWORD size, WORD id, int value) override;
-};
-
-// ID 1856: "wmScale" in tenths of a percent.
-class CDdmAdpt_StampScale : public CDdmAdapter {
- public:
-  explicit CDdmAdpt_StampScale(IDeviceModelMgr* manager) : CDdmAdapter(manager, kDdmTypeInteger, 2) {}
-  void GetIDList(std::vector<WORD>& ids) override { ids.push_back(1856); }
-  HRESULT GetInteger(DEVMODEW* devmode, DWORD size, WORD id, int* value) override;
-  HRESULT SetInteger(DEVMODEW* devmode, DWORD size, WORD id, int value) override;
+ protected:
+  // S_OK with the caller's value kept: a missing size is no error, and a caller that needs to know presets its value.
+  HRESULT UnreadableResult() const override { return S_OK; }
 };
 
 // IDs 392 to 403: the density levels -3 to 3 as one bit in a byte lane.

@@ -39,7 +39,7 @@ void ReadEverything(RmDeviceDataFile* a, RmDeviceDataFile* b) {
         }
         if (kind == 11) {
           auto* font = static_cast<RmFontRecord*>(record);
-          for (WORD i = 0; i < font->list1_count; ++i) Touch(font->list1[i]);
+          for (WORD i = 0; i < font->face_count; ++i) Touch(font->faces[i]);
         }
         const WORD* first = nullptr;
         const WORD* second = nullptr;

@@ -1,7 +1,9 @@
 #include "render/core/rm_base.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -19,6 +21,7 @@
 #include "platform/sync.h"
 #include "platform/sysinfo.h"
 #include "render/core/rm_bridge.h"
+#include "render/core/rm_code_table.h"
 
 namespace {
 
@@ -285,54 +288,35 @@ bool RmIsSpecialHost() {
 // ---------------------------------------------------------------------------
 // Device keywords
 // ---------------------------------------------------------------------------
+namespace {
+
+// The capabilities every device has.
+constexpr DWORD kFixedCapabilities[] = {0x10000, 0x20000, 0x40000};
+
+// The device keyword of each other capability; 0x2000 and the codes not
+// listed are no capability.
+constexpr RmCodeRow<DWORD, const char*> kCapabilityKeywords[] = {
+    {0x400, "*CapSupport_BOOKLET_ORDER_FACEUP:"},
+    {0x800, "*CapSupport_RYOBI_FONT:"},
+    {0x1000, "*CapSupport_HEISEI_FONT:"},
+    {0x2000000, "*CapSupport_JBA:"},
+    {0x4000000, "*CapSupport_VJCL_BKTP:"},
+    {0x20000000, "*CapSupport_FONTHDR_WO_METRICS:"},
+    {0xFFFF0024, "*CapSupport_ENABLE_HVB_INTERACTION:"},
+    {0xFFFF0026, "*CapSupport_INTERPOSER_BY_PDL:"},
+    {0xFFFF002A, "*CapSupport_CONST_BOXPRINT:"},
+    {0xFFFF002D, "*CapSupport_COMBO_BKLT_FINISHING:"},
+    {0xFFFF0035, "*CapSupport_SWITCH_BOOKLET_HEADERFOOTER:"},
+    {0xFFFF003C, "*CapSupport_PCL_NEWSECTION_COMMAND:"},
+};
+
+}  // namespace
+
 bool RmHasCapability(RmPDEV* pdev, DWORD code) {
-  const char* keyword = nullptr;
-  switch (code) {
-    case 0x400:
-      keyword = "*CapSupport_BOOKLET_ORDER_FACEUP:";
-      break;
-    case 0x800:
-      keyword = "*CapSupport_RYOBI_FONT:";
-      break;
-    case 0x1000:
-      keyword = "*CapSupport_HEISEI_FONT:";
-      break;
-    case 0x2000:
-      return false;
-    case 0x10000:
-    case 0x20000:
-    case 0x40000:
-      return true;
-    case 0x2000000:
-      keyword = "*CapSupport_JBA:";
-      break;
-    case 0x4000000:
-      keyword = "*CapSupport_VJCL_BKTP:";
-      break;
-    case 0x20000000:
-      keyword = "*CapSupport_FONTHDR_WO_METRICS:";
-      break;
-    case 0xFFFF0024:
-      keyword = "*CapSupport_ENABLE_HVB_INTERACTION:";
-      break;
-    case 0xFFFF0026:
-      keyword = "*CapSupport_INTERPOSER_BY_PDL:";
-      break;
-    case 0xFFFF002A:
-      keyword = "*CapSupport_CONST_BOXPRINT:";
-      break;
-    case 0xFFFF002D:
-      keyword = "*CapSupport_COMBO_BKLT_FINISHING:";
-      break;
-    case 0xFFFF0035:
-      keyword = "*CapSupport_SWITCH_BOOKLET_HEADERFOOTER:";
-      break;
-    case 0xFFFF003C:
-      keyword = "*CapSupport_PCL_NEWSECTION_COMMAND:";
-      break;
-    default:
-      return false;
-  }
+  if (std::find(std::begin(kFixedCapabilities), std::end(kFixedCapabilities), code) != std::end(kFixedCapabilities))
+    return true;
+  const char* keyword = RmLookupCode(kCapabilityKeywords, code, nullptr);
+  if (!keyword) return false;
   char value[32] = {};
   if (!ReadKeyword(pdev, keyword, sizeof(value), value)) return false;
   value[sizeof(value) - 1] = 0;

@@ -1,6 +1,7 @@
 #include "render/core/rm_devdata.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "platform/layer.h"
 #include "platform/library.h"
 #include "render/core/rm_base.h"
+#include "render/core/rm_code_table.h"
 #include "render/core/rm_devdata_internal.h"
 
 namespace rm_devdata {
@@ -485,6 +487,12 @@ WORD SkipEntryList(RmDeviceDataFile* file) {
   return Skip(file, length);
 }
 
+// The size of an entry of each entry kind in memory.
+constexpr RmCodeRow<int, std::size_t> kEntrySizes[] = {
+    {kEntry515, sizeof(WORD)},          {kEntry517, sizeof(RmEntry517)},    {kEntry521, sizeof(RmEntry517)},
+    {kEntry518, sizeof(RmEntry3Words)}, {kEntry526, sizeof(RmEntry3Words)}, {kEntry520, sizeof(RmEntryText)},
+    {kEntry527, sizeof(RmInlineValue)}};
+
 WORD ReadEntryList(RmDeviceDataFile* file, int kind, RmEntryList* list) {
   *list = RmEntryList{};
   list->kind = static_cast<WORD>(kind);
@@ -492,28 +500,10 @@ WORD ReadEntryList(RmDeviceDataFile* file, int kind, RmEntryList* list) {
   if (WORD code = ReadU32(file, &length)) return code;
   if (WORD code = ReadU16(file, &list->count)) return code;
   if (list->count == 0) return kRmDataOk;
-  std::size_t entry_size = 0;
-  switch (kind) {
-    case kEntry515:
-      entry_size = sizeof(WORD);
-      break;
-    case kEntry517:
-    case kEntry521:
-      entry_size = sizeof(RmEntry517);
-      break;
-    case kEntry518:
-    case kEntry526:
-      entry_size = sizeof(RmEntry3Words);
-      break;
-    case kEntry520:
-      entry_size = sizeof(RmEntryText);
-      break;
-    case kEntry527:
-      entry_size = sizeof(RmInlineValue);
-      break;
-    default:
-      list->count = 0;
-      return kRmDataBad;
+  const std::size_t entry_size = RmLookupCode(kEntrySizes, kind, 0);
+  if (!entry_size) {
+    list->count = 0;
+    return kRmDataBad;
   }
   const WORD count = list->count;
   // Each entry takes at least two bytes of the file: a count beyond what
@@ -810,8 +800,8 @@ WORD RmGetPaperRecordSizes(const RmDataRecord* paper, const WORD** first, const 
   if (second) *second = nullptr;
   if (!paper || paper->kind != 10 || !first || !second) return kRmDataBad;
   const auto* record = static_cast<const RmPaperRecord*>(paper);
-  *first = record->sizes[2][0];
-  *second = record->sizes[2][1];
+  *first = record->printable[0];
+  *second = record->printable[1];
   return kRmDataOk;
 }
 

@@ -101,6 +101,10 @@ struct RmEntryList {
 };
 inline const WORD* RmListWords(const RmEntryList& list) { return static_cast<const WORD*>(list.entries); }
 
+// The record handles.  Fields are named for what the core uses them for;
+// the fields nothing reads are named for their type, most with the number of
+// their place in the record (value3: the third field after the record ID).
+
 // The head of every record handle.
 struct RmDataRecord {
   WORD id;
@@ -128,19 +132,20 @@ struct RmFeatureRecord : RmDataRecord {
   RmEntryList list6;
   RmEntryList list7;
   WORD value8;
-  RmText text2;  // format >= 1024
+  RmText second_text;  // format >= 1024
 };
 
-// Kinds 5 and 6.
+// Kinds 5 and 6; a kind-5 record is the record of an input tray, its ID the
+// tray code.
 struct RmSizeKindRecord : RmDataRecord {
   RmText name;
   WORD pair_link;
-  WORD value3;
-  RmEntryList list4;
-  RmEntryList list5;
-  BYTE switch_value;  // format >= 512
-  RmText text7;       // format >= 1024
-  WORD pairs[2][2];   // the two pairs of the linked size-pair record
+  WORD media_source;  // the tray's PCL XL media source
+  RmEntryList paper_codes;
+  RmEntryList class_codes;  // the class code of each paper code
+  BYTE paper_type_flag;     // format >= 512; 0 refuses the paper type
+  RmText second_text;       // format >= 1024
+  WORD pairs[2][2];         // the two pairs of the linked size-pair record
 };
 
 // Kinds 7 and 8.
@@ -158,26 +163,34 @@ struct RmListRecord9 : RmDataRecord {
   RmEntry3Words entry;
 };
 
-// Kind 10: a paper; its ID is the paper-size number.
+// Kind 10: a paper; its ID is the paper-size number.  Each link names the
+// size-pair record whose two pairs the record keeps: `sizes` (width and
+// height, the smallest and the largest), `margins` (left and top, right and
+// bottom), `printable` (the smallest and the largest printable width and
+// height) and, format >= 512 and 0 for none, `feed_range` (the width range
+// and the height range of long-edge feed).
 struct RmPaperRecord : RmDataRecord {
   RmText name;
-  BYTE byte_value;
+  BYTE media_size;  // the PCL XL MediaSize code; "Q" a custom size
   WORD links[4];
-  WORD value6;
+  WORD custom_marker;  // 0xFFFF for the custom-size paper
   WORD value7;
-  BYTE byte_value8;     // format >= 512
+  BYTE long_edge_feed;  // format >= 512: 0 no, 1 yes, 2 within feed_range
   WORD value10;         // format >= 1280
-  WORD sizes[4][2][2];  // per link: its two pairs
+  WORD sizes[2][2];
+  WORD margins[2][2];
+  WORD printable[2][2];
+  WORD feed_range[2][2];
 };
 
 // Kind 11: a device font.
 struct RmFontRecord : RmDataRecord {
-  RmText name1;
-  RmText name2;
-  WORD list1_count;
-  RmText* list1;  // the first string list (face names)
-  WORD list2_count;
-  RmText* list2;
+  RmText name;  // the device font's name, the one its faces are replaced by
+  RmText second_name;
+  WORD face_count;
+  RmText* faces;  // the TrueType face names the device font stands in for
+  WORD second_list_count;
+  RmText* second_list;
   BYTE* data;  // the font data, when the payload was read
   DWORD data_size;
   WORD value7;
@@ -217,8 +230,8 @@ struct RmRecord15 : RmDataRecord {
 // Kind 16.
 struct RmRecord16 : RmDataRecord {
   RmEntryList list521;
-  BYTE byte1;
   BYTE byte2;
+  BYTE byte3;
   WORD data_size;
   BYTE* data;
 };

@@ -371,14 +371,14 @@ bool RmReadPaperValues(const RmDataRecord* record, RmPaperValues* values) {
   if (!record || record->kind != 10 || !values) return false;
   const auto* paper = static_cast<const RmPaperRecord*>(record);
   RmPaperValues& v = *values;
-  v.width = paper->sizes[0][0][0];
-  v.height = paper->sizes[0][0][1];
-  v.max_width = paper->sizes[0][1][0];
-  v.max_height = paper->sizes[0][1][1];
-  v.left = paper->sizes[1][0][0];
-  v.top = paper->sizes[1][0][1];
-  v.right = paper->sizes[1][1][0];
-  v.bottom = paper->sizes[1][1][1];
+  v.width = paper->sizes[0][0];
+  v.height = paper->sizes[0][1];
+  v.max_width = paper->sizes[1][0];
+  v.max_height = paper->sizes[1][1];
+  v.left = paper->margins[0][0];
+  v.top = paper->margins[0][1];
+  v.right = paper->margins[1][0];
+  v.bottom = paper->margins[1][1];
   const WORD* minimum = nullptr;
   const WORD* maximum = nullptr;
   RmGetPaperRecordSizes(record, &minimum, &maximum);
@@ -386,7 +386,7 @@ bool RmReadPaperValues(const RmDataRecord* record, RmPaperValues* values) {
   v.min_print_height = minimum ? minimum[1] : 0;
   v.max_print_width = maximum ? maximum[0] : 0;
   v.max_print_height = maximum ? maximum[1] : 0;
-  v.custom = paper->value6 == 0xFFFF;
+  v.custom = paper->custom_marker == 0xFFFF;
   return true;
 }
 
@@ -456,13 +456,13 @@ int RmComputePrintableArea(RmPDEV* pdev, bool for_surface, RmPrintableArea* area
       LONG A = W - v.right - l;
       if (A > v.max_print_width) {
         l = (W - v.max_print_width) / 2;
-        paper->sizes[1][0][0] = static_cast<WORD>(l);
+        paper->margins[0][0] = static_cast<WORD>(l);
         A = v.max_print_width;
       }
       LONG D = H - t - v.bottom;
       if (D > v.max_print_height) {
         t = (H - v.max_print_height) / 2;
-        paper->sizes[1][0][1] = static_cast<WORD>(t);
+        paper->margins[0][1] = static_cast<WORD>(t);
         D = v.max_print_height;
       }
       width = std::max(A, v.min_print_width);

@@ -425,14 +425,14 @@ WCHAR* RmBuildDefaultFontSubst(RmProfile* profile) {
       return nullptr;
     }
     auto* font = static_cast<RmFontRecord*>(record);
-    if (!font->name1.text || !font->name1.text[0]) {
+    if (!font->name.text || !font->name.text[0]) {
       RmFreeDataRecord(&record, -1);
       RmFree(table);
       return nullptr;
     }
-    const std::size_t device_bytes = (RmWideLength(font->name1.text) + 1) * sizeof(WCHAR);
-    for (WORD i = 0; i < font->list1_count; ++i) {
-      const WCHAR* face = font->list1[i].text ? font->list1[i].text : u"";
+    const std::size_t device_bytes = (RmWideLength(font->name.text) + 1) * sizeof(WCHAR);
+    for (WORD i = 0; i < font->face_count; ++i) {
+      const WCHAR* face = font->faces[i].text ? font->faces[i].text : u"";
       const std::size_t face_bytes = (RmWideLength(face) + 1) * sizeof(WCHAR);
       const std::size_t pair = face_bytes + device_bytes;
       while (used + pair + 2 > capacity) {
@@ -448,7 +448,7 @@ WCHAR* RmBuildDefaultFontSubst(RmProfile* profile) {
         capacity += 1280;
       }
       std::memcpy(table + used, face, face_bytes);
-      std::memcpy(table + used + face_bytes, font->name1.text, device_bytes);
+      std::memcpy(table + used + face_bytes, font->name.text, device_bytes);
       used += pair;
     }
     RmFreeDataRecord(&record, -1);

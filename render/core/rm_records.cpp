@@ -1,5 +1,7 @@
 // The record kinds of the device-data files: what follows a record's head in
 // the file, and what each handle owns.
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "render/core/rm_base.h"
@@ -9,56 +11,6 @@
 using namespace rm_devdata;
 
 namespace {
-
-std::size_t RecordSize(int kind) {
-  switch (kind) {
-    case 1:
-      return sizeof(RmHeaderRecord);
-    case 3:
-    case 4:
-      return sizeof(RmFeatureRecord);
-    case 5:
-    case 6:
-      return sizeof(RmSizeKindRecord);
-    case 7:
-    case 8:
-      return sizeof(RmEntryRecord);
-    case 9:
-      return sizeof(RmListRecord9);
-    case 10:
-      return sizeof(RmPaperRecord);
-    case 11:
-      return sizeof(RmFontRecord);
-    case 12:
-      return sizeof(RmPayloadRecord);
-    case 13:
-    case 14:
-      return sizeof(RmOptionRecord);
-    case 15:
-      return sizeof(RmRecord15);
-    case 16:
-      return sizeof(RmRecord16);
-    case 17:
-      return sizeof(RmSizePairRecord);
-    case 18:
-      return sizeof(RmDataBlockRecord);
-    case 19:
-      return sizeof(RmRecord19);
-    case 20:
-      return sizeof(RmImageRecord);
-    case 21:
-    case 24:
-      return sizeof(RmTableRecord);
-    case 22:
-      return sizeof(RmRecord22);
-    case 23:
-      return sizeof(RmRecord23);
-    case 25:
-      return sizeof(RmRecord25);
-    default:
-      return 0;
-  }
-}
 
 // A copy of `size` bytes at the position in a new block.
 WORD ReadBlock(RmDeviceDataFile* file, DWORD size, BYTE** block) {
@@ -114,18 +66,18 @@ WORD ReadFeature(RmDeviceDataFile* f, RmFeatureRecord* r) {
   if (!code) code = ReadEntryList(f, kEntry515, &r->list6);
   if (!code) code = ReadEntryList(f, kEntry515, &r->list7);
   if (!code) code = ReadU16(f, &r->value8);
-  if (!code && f->format >= kFormat1024) code = ReadCountedText(f, &r->text2);
+  if (!code && f->format >= kFormat1024) code = ReadCountedText(f, &r->second_text);
   return code;
 }
 
 WORD ReadSizeKind(RmDeviceDataFile* f, RmDeviceDataFile* a, RmDeviceDataFile* b, RmSizeKindRecord* r) {
   WORD code = ReadCountedText(f, &r->name);
   if (!code) code = ReadU16(f, &r->pair_link);
-  if (!code) code = ReadU16(f, &r->value3);
-  if (!code) code = ReadEntryList(f, kEntry515, &r->list4);
-  if (!code) code = ReadEntryList(f, kEntry515, &r->list5);
-  if (!code && f->format >= kFormat512) code = ReadU8(f, &r->switch_value);
-  if (!code && f->format >= kFormat1024) code = ReadCountedText(f, &r->text7);
+  if (!code) code = ReadU16(f, &r->media_source);
+  if (!code) code = ReadEntryList(f, kEntry515, &r->paper_codes);
+  if (!code) code = ReadEntryList(f, kEntry515, &r->class_codes);
+  if (!code && f->format >= kFormat512) code = ReadU8(f, &r->paper_type_flag);
+  if (!code && f->format >= kFormat1024) code = ReadCountedText(f, &r->second_text);
   if (!code) code = LoadPairs(a, b, r->pair_link, r->pairs);
   return code;
 }
@@ -148,25 +100,26 @@ WORD ReadRecord9(RmDeviceDataFile* f, RmListRecord9* r) {
 
 WORD ReadPaper(RmDeviceDataFile* f, RmDeviceDataFile* a, RmDeviceDataFile* b, RmPaperRecord* r) {
   WORD code = ReadCountedText(f, &r->name);
-  if (!code) code = ReadU8(f, &r->byte_value);
+  if (!code) code = ReadU8(f, &r->media_size);
   for (int i = 0; i < 3; ++i)
     if (!code) code = ReadU16(f, &r->links[i]);
-  if (!code) code = ReadU16(f, &r->value6);
+  if (!code) code = ReadU16(f, &r->custom_marker);
   if (!code) code = ReadU16(f, &r->value7);
-  if (!code && f->format >= kFormat512) code = ReadU8(f, &r->byte_value8);
+  if (!code && f->format >= kFormat512) code = ReadU8(f, &r->long_edge_feed);
   if (!code && f->format >= kFormat512) code = ReadU16(f, &r->links[3]);
   if (!code && f->format >= kFormat1280) code = ReadU16(f, &r->value10);
+  WORD(*const pairs[4])[2] = {r->sizes, r->margins, r->printable, r->feed_range};
   for (int link : {0, 2, 1})
-    if (!code) code = LoadPairs(a, b, r->links[link], r->sizes[link]);
-  if (!code && r->links[3] != 0) code = LoadPairs(a, b, r->links[3], r->sizes[3]);
+    if (!code) code = LoadPairs(a, b, r->links[link], pairs[link]);
+  if (!code && r->links[3] != 0) code = LoadPairs(a, b, r->links[3], pairs[3]);
   return code;
 }
 
 WORD ReadFont(bool payload, RmDeviceDataFile* f, RmFontRecord* r) {
-  WORD code = ReadCountedText(f, &r->name1);
-  if (!code) code = ReadCountedText(f, &r->name2);
-  if (!code) code = ReadStringList(f, &r->list1_count, &r->list1);
-  if (!code) code = ReadStringList(f, &r->list2_count, &r->list2);
+  WORD code = ReadCountedText(f, &r->name);
+  if (!code) code = ReadCountedText(f, &r->second_name);
+  if (!code) code = ReadStringList(f, &r->face_count, &r->faces);
+  if (!code) code = ReadStringList(f, &r->second_list_count, &r->second_list);
   WORD skipped = 0;
   if (!code) code = ReadU16(f, &skipped);
   if (!code) code = Skip(f, skipped);
@@ -249,8 +202,8 @@ WORD ReadRecord15(RmDeviceDataFile* f, RmRecord15* r) {
 
 WORD ReadRecord16(RmDeviceDataFile* f, RmRecord16* r) {
   WORD code = ReadEntryList(f, kEntry521, &r->list521);
-  if (!code) code = ReadU8(f, &r->byte1);
   if (!code) code = ReadU8(f, &r->byte2);
+  if (!code) code = ReadU8(f, &r->byte3);
   if (!code) code = ReadU16(f, &r->data_size);
   if (!code && r->data_size) code = ReadBlock(f, r->data_size, &r->data);
   return code;
@@ -331,127 +284,176 @@ WORD ReadRecord25(RmDeviceDataFile* f, RmRecord25* r) {
   return code;
 }
 
-void FreeRecordParts(RmDataRecord* record) {
-  switch (record->kind) {
-    case 1: {
-      auto* r = static_cast<RmHeaderRecord*>(record);
-      RmFree(r->title);
-      RmFree(r->model);
-      RmFree(r->file_name);
-      break;
-    }
-    case 3:
-    case 4: {
-      auto* r = static_cast<RmFeatureRecord*>(record);
-      FreeText(&r->name);
-      FreeEntryList(&r->options);
-      FreeEntryList(&r->list6);
-      FreeEntryList(&r->list7);
-      FreeText(&r->text2);
-      break;
-    }
-    case 5:
-    case 6: {
-      auto* r = static_cast<RmSizeKindRecord*>(record);
-      FreeText(&r->name);
-      FreeEntryList(&r->list4);
-      FreeEntryList(&r->list5);
-      FreeText(&r->text7);
-      break;
-    }
-    case 7:
-    case 8: {
-      auto* r = static_cast<RmEntryRecord*>(record);
-      FreeValue(&r->entry.value);
-      FreeText(&r->text);
-      FreeEntryList(&r->list521);
-      FreeEntryList(&r->list517);
-      break;
-    }
-    case 9:
-      FreeEntryList(&static_cast<RmListRecord9*>(record)->list521);
-      break;
-    case 10:
-      FreeText(&static_cast<RmPaperRecord*>(record)->name);
-      break;
-    case 11: {
-      auto* r = static_cast<RmFontRecord*>(record);
-      FreeText(&r->name1);
-      FreeText(&r->name2);
-      FreeStringList(r->list1_count, r->list1);
-      FreeStringList(r->list2_count, r->list2);
-      RmFree(r->data);
-      if (r->items) {
-        for (WORD i = 0; i < r->item_count; ++i) FreeInlineValue(&r->items[i]);
-        RmFree(r->items);
-      }
-      break;
-    }
-    case 12:
-      RmFree(static_cast<RmPayloadRecord*>(record)->payload);
-      break;
-    case 13:
-    case 14: {
-      auto* r = static_cast<RmOptionRecord*>(record);
-      FreeText(&r->name);
-      FreeEntryList(&r->list5);
-      FreeEntryList(&r->list6);
-      FreeValue(&r->value);
-      break;
-    }
-    case 15: {
-      auto* r = static_cast<RmRecord15*>(record);
-      FreeEntryList(&r->list521);
-      FreeText(&r->text3);
-      FreeText(&r->text4);
-      break;
-    }
-    case 16: {
-      auto* r = static_cast<RmRecord16*>(record);
-      FreeEntryList(&r->list521);
-      RmFree(r->data);
-      break;
-    }
-    case 18:
-      RmFree(static_cast<RmDataBlockRecord*>(record)->data);
-      break;
-    case 19: {
-      auto* r = static_cast<RmRecord19*>(record);
-      FreeText(&r->text1);
-      FreeText(&r->text3);
-      break;
-    }
-    case 21:
-    case 24: {
-      auto* r = static_cast<RmTableRecord*>(record);
-      FreeText(&r->name);
-      if (r->entries) {
-        for (WORD i = 0; i < r->count; ++i) FreeInlineValue(&r->entries[i].value);
-        RmFree(r->entries);
-      }
-      break;
-    }
-    case 22: {
-      auto* r = static_cast<RmRecord22*>(record);
-      FreeEntryList(&r->texts);
-      FreeEntryList(&r->items);
-      break;
-    }
-    case 23: {
-      auto* r = static_cast<RmRecord23*>(record);
-      FreeEntryList(&r->list521);
-      FreeEntryList(&r->list526);
-      break;
-    }
-    case 25: {
-      auto* r = static_cast<RmRecord25*>(record);
-      FreeText(&r->text1);
-      FreeText(&r->text2);
-      break;
-    }
-    default:
-      break;
+// What the handles of the kinds own.
+void FreeHeader(RmHeaderRecord* r) {
+  RmFree(r->title);
+  RmFree(r->model);
+  RmFree(r->file_name);
+}
+
+void FreeFeature(RmFeatureRecord* r) {
+  FreeText(&r->name);
+  FreeEntryList(&r->options);
+  FreeEntryList(&r->list6);
+  FreeEntryList(&r->list7);
+  FreeText(&r->second_text);
+}
+
+void FreeSizeKind(RmSizeKindRecord* r) {
+  FreeText(&r->name);
+  FreeEntryList(&r->paper_codes);
+  FreeEntryList(&r->class_codes);
+  FreeText(&r->second_text);
+}
+
+void FreeEntryRecord(RmEntryRecord* r) {
+  FreeValue(&r->entry.value);
+  FreeText(&r->text);
+  FreeEntryList(&r->list521);
+  FreeEntryList(&r->list517);
+}
+
+void FreeRecord9(RmListRecord9* r) { FreeEntryList(&r->list521); }
+
+void FreePaper(RmPaperRecord* r) { FreeText(&r->name); }
+
+void FreeFont(RmFontRecord* r) {
+  FreeText(&r->name);
+  FreeText(&r->second_name);
+  FreeStringList(r->face_count, r->faces);
+  FreeStringList(r->second_list_count, r->second_list);
+  RmFree(r->data);
+  if (r->items) {
+    for (WORD i = 0; i < r->item_count; ++i) FreeInlineValue(&r->items[i]);
+    RmFree(r->items);
   }
+}
+
+void FreePayload(RmPayloadRecord* r) { RmFree(r->payload); }
+
+void FreeOption(RmOptionRecord* r) {
+  FreeText(&r->name);
+  FreeEntryList(&r->list5);
+  FreeEntryList(&r->list6);
+  FreeValue(&r->value);
+}
+
+void FreeRecord15(RmRecord15* r) {
+  FreeEntryList(&r->list521);
+  FreeText(&r->text3);
+  FreeText(&r->text4);
+}
+
+void FreeRecord16(RmRecord16* r) {
+  FreeEntryList(&r->list521);
+  RmFree(r->data);
+}
+
+void FreeDataBlock(RmDataBlockRecord* r) { RmFree(r->data); }
+
+void FreeRecord19(RmRecord19* r) {
+  FreeText(&r->text1);
+  FreeText(&r->text3);
+}
+
+void FreeTable(RmTableRecord* r) {
+  FreeText(&r->name);
+  if (r->entries) {
+    for (WORD i = 0; i < r->count; ++i) FreeInlineValue(&r->entries[i].value);
+    RmFree(r->entries);
+  }
+}
+
+void FreeRecord22(RmRecord22* r) {
+  FreeEntryList(&r->texts);
+  FreeEntryList(&r->items);
+}
+
+void FreeRecord23(RmRecord23* r) {
+  FreeEntryList(&r->list521);
+  FreeEntryList(&r->list526);
+}
+
+void FreeRecord25(RmRecord25* r) {
+  FreeText(&r->text1);
+  FreeText(&r->text2);
+}
+
+// What a reader may need: the payload flag, the file that holds the record
+// and the pair (for the linked size pairs).
+struct RecordSource {
+  bool payload;
+  RmDeviceDataFile* file;
+  RmDeviceDataFile* a;
+  RmDeviceDataFile* b;
+};
+
+// A kind's reader and freer called on the head of its handle, with what
+// their signatures take.
+template <class R>
+WORD Call(WORD (*read)(RmDeviceDataFile*, R*), const RecordSource& s, RmDataRecord* r) {
+  return read(s.file, static_cast<R*>(r));
+}
+template <class R>
+WORD Call(WORD (*read)(bool, RmDeviceDataFile*, R*), const RecordSource& s, RmDataRecord* r) {
+  return read(s.payload, s.file, static_cast<R*>(r));
+}
+template <class R>
+WORD Call(WORD (*read)(RmDeviceDataFile*, RmDeviceDataFile*, RmDeviceDataFile*, R*), const RecordSource& s,
+          RmDataRecord* r) {
+  return read(s.file, s.a, s.b, static_cast<R*>(r));
+}
+template <auto Read>
+WORD ReadAs(const RecordSource& s, RmDataRecord* r) {
+  return Call(Read, s, r);
+}
+template <class R, void (*Free)(R*)>
+void FreeAs(RmDataRecord* r) {
+  Free(static_cast<R*>(r));
+}
+
+// A record kind: the size of its handle, the format its files need, its
+// reader (none for the header, which only exists as a handle) and what its
+// handle owns (nothing for the size pair and the image).
+struct RecordKind {
+  int kind;
+  std::size_t size;
+  std::uint32_t min_format;
+  WORD (*read)(const RecordSource&, RmDataRecord*);
+  void (*free)(RmDataRecord*);
+};
+
+const RecordKind kRecordKinds[] = {
+    {1, sizeof(RmHeaderRecord), 0, nullptr, FreeAs<RmHeaderRecord, FreeHeader>},
+    {3, sizeof(RmFeatureRecord), 0, ReadAs<ReadFeature>, FreeAs<RmFeatureRecord, FreeFeature>},
+    {4, sizeof(RmFeatureRecord), 0, ReadAs<ReadFeature>, FreeAs<RmFeatureRecord, FreeFeature>},
+    {5, sizeof(RmSizeKindRecord), 0, ReadAs<ReadSizeKind>, FreeAs<RmSizeKindRecord, FreeSizeKind>},
+    {6, sizeof(RmSizeKindRecord), 0, ReadAs<ReadSizeKind>, FreeAs<RmSizeKindRecord, FreeSizeKind>},
+    {7, sizeof(RmEntryRecord), 0, ReadAs<ReadEntryRecord>, FreeAs<RmEntryRecord, FreeEntryRecord>},
+    {8, sizeof(RmEntryRecord), 0, ReadAs<ReadEntryRecord>, FreeAs<RmEntryRecord, FreeEntryRecord>},
+    {9, sizeof(RmListRecord9), 0, ReadAs<ReadRecord9>, FreeAs<RmListRecord9, FreeRecord9>},
+    {10, sizeof(RmPaperRecord), 0, ReadAs<ReadPaper>, FreeAs<RmPaperRecord, FreePaper>},
+    {11, sizeof(RmFontRecord), 0, ReadAs<ReadFont>, FreeAs<RmFontRecord, FreeFont>},
+    {12, sizeof(RmPayloadRecord), 0, ReadAs<ReadPayload>, FreeAs<RmPayloadRecord, FreePayload>},
+    {13, sizeof(RmOptionRecord), 0, ReadAs<ReadOption>, FreeAs<RmOptionRecord, FreeOption>},
+    {14, sizeof(RmOptionRecord), 0, ReadAs<ReadOption>, FreeAs<RmOptionRecord, FreeOption>},
+    {15, sizeof(RmRecord15), 0, ReadAs<ReadRecord15>, FreeAs<RmRecord15, FreeRecord15>},
+    {16, sizeof(RmRecord16), 0, ReadAs<ReadRecord16>, FreeAs<RmRecord16, FreeRecord16>},
+    {17, sizeof(RmSizePairRecord), 0, ReadAs<ReadSizePair>, nullptr},
+    {18, sizeof(RmDataBlockRecord), 0, ReadAs<ReadDataBlock>, FreeAs<RmDataBlockRecord, FreeDataBlock>},
+    {19, sizeof(RmRecord19), kFormat512, ReadAs<ReadRecord19>, FreeAs<RmRecord19, FreeRecord19>},
+    {20, sizeof(RmImageRecord), 0, ReadAs<ReadImage>, nullptr},
+    {21, sizeof(RmTableRecord), 0, ReadAs<ReadTable>, FreeAs<RmTableRecord, FreeTable>},
+    {22, sizeof(RmRecord22), 0, ReadAs<ReadRecord22>, FreeAs<RmRecord22, FreeRecord22>},
+    {23, sizeof(RmRecord23), 0, ReadAs<ReadRecord23>, FreeAs<RmRecord23, FreeRecord23>},
+    {24, sizeof(RmTableRecord), 0, ReadAs<ReadTable>, FreeAs<RmTableRecord, FreeTable>},
+    {25, sizeof(RmRecord25), kFormat8192, ReadAs<ReadRecord25>, FreeAs<RmRecord25, FreeRecord25>},
+};
+
+const RecordKind* KindOf(int kind) {
+  for (const RecordKind& k : kRecordKinds)
+    if (k.kind == kind) return &k;
+  return nullptr;
 }
 
 }  // namespace
@@ -460,81 +462,16 @@ WORD RmReadRecord(bool payload, RmDeviceDataFile* f, RmDeviceDataFile* a, RmDevi
                   RmDataRecord** record) {
   if (!record) return kRmDataBad;
   *record = nullptr;
-  const std::size_t size = kind >= 3 && kind <= 25 ? RecordSize(kind) : 0;
-  if (!size || !f || !f->open) return kRmDataBad;
-  if ((kind == 19 && f->format < kFormat512) || (kind == 25 && f->format < kFormat8192)) return kRmDataBad;
-  auto* r = static_cast<RmDataRecord*>(RmAlloc(size));
+  const RecordKind* k = KindOf(kind);
+  if (!k || !k->read || !f || !f->open) return kRmDataBad;
+  if (f->format < k->min_format) return kRmDataBad;
+  auto* r = static_cast<RmDataRecord*>(RmAlloc(k->size));
   if (!r) return kRmDataNoMemory;
   r->kind = static_cast<WORD>(kind);
   r->file = f;
   WORD code = Skip(f, 4);
   if (!code) code = ReadU16(f, &r->id);
-  if (!code) {
-    switch (kind) {
-      case 3:
-      case 4:
-        code = ReadFeature(f, static_cast<RmFeatureRecord*>(r));
-        break;
-      case 5:
-      case 6:
-        code = ReadSizeKind(f, a, b, static_cast<RmSizeKindRecord*>(r));
-        break;
-      case 7:
-      case 8:
-        code = ReadEntryRecord(f, static_cast<RmEntryRecord*>(r));
-        break;
-      case 9:
-        code = ReadRecord9(f, static_cast<RmListRecord9*>(r));
-        break;
-      case 10:
-        code = ReadPaper(f, a, b, static_cast<RmPaperRecord*>(r));
-        break;
-      case 11:
-        code = ReadFont(payload, f, static_cast<RmFontRecord*>(r));
-        break;
-      case 12:
-        code = ReadPayload(payload, f, static_cast<RmPayloadRecord*>(r));
-        break;
-      case 13:
-      case 14:
-        code = ReadOption(payload, f, static_cast<RmOptionRecord*>(r));
-        break;
-      case 15:
-        code = ReadRecord15(f, static_cast<RmRecord15*>(r));
-        break;
-      case 16:
-        code = ReadRecord16(f, static_cast<RmRecord16*>(r));
-        break;
-      case 17:
-        code = ReadSizePair(f, static_cast<RmSizePairRecord*>(r));
-        break;
-      case 18:
-        code = ReadDataBlock(f, static_cast<RmDataBlockRecord*>(r));
-        break;
-      case 19:
-        code = ReadRecord19(f, static_cast<RmRecord19*>(r));
-        break;
-      case 20:
-        code = ReadImage(f, static_cast<RmImageRecord*>(r));
-        break;
-      case 21:
-      case 24:
-        code = ReadTable(f, static_cast<RmTableRecord*>(r));
-        break;
-      case 22:
-        code = ReadRecord22(f, static_cast<RmRecord22*>(r));
-        break;
-      case 23:
-        code = ReadRecord23(f, static_cast<RmRecord23*>(r));
-        break;
-      case 25:
-        code = ReadRecord25(f, static_cast<RmRecord25*>(r));
-        break;
-      default:
-        code = kRmDataBad;
-        break;
-    }
-  }
+  if (!code) code = k->read(RecordSource{payload, f, a, b}, r);
   if (code) {
     RmFreeDataRecord(&r, -1);
     return code;
@@ -549,7 +486,8 @@ WORD RmFreeDataRecord(RmDataRecord** record, int kind) {
   *record = nullptr;
   if (!r) return kRmDataBad;
   if (kind != -1 && kind != r->kind) return kRmDataBad;
-  FreeRecordParts(r);
+  const RecordKind* k = KindOf(r->kind);
+  if (k && k->free) k->free(r);
   RmFree(r);
   return kRmDataOk;
 }

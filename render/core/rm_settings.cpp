@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "render/core/rm_bridge.h"
+#include "render/core/rm_code_table.h"
 #include "render/core/rm_devfonts.h"
 
 namespace {
@@ -169,25 +170,11 @@ struct FoundDefault {
   std::size_t room;  // bytes of the block from the address on
 };
 
-DWORD SizeOfType(WORD type) {
-  switch (type) {
-    case 1:
-    case 4:
-    case 5:
-    case 10:
-      return 4;
-    case 2:
-    case 3:
-      return 2;
-    case 8:
-      return 1;
-    case 6:
-    case 9:
-      return 8;
-    default:
-      return 0;
-  }
-}
+// The bytes a default of each type takes in the tables.
+constexpr RmCodeRow<WORD, DWORD> kDefaultSizes[] = {{1, 4}, {4, 4}, {5, 4}, {10, 4}, {2, 2},
+                                                    {3, 2}, {8, 1}, {6, 8}, {9, 8}};
+
+DWORD SizeOfType(WORD type) { return RmLookupCode(kDefaultSizes, type, 0); }
 
 bool FindDefault(const RmPDEV* pdev, WORD id, FoundDefault* found) {
   const Defaults& d = GetDefaults();
@@ -243,6 +230,9 @@ WORD CopyDefault(WORD id, WORD type, DWORD* size, const FoundDefault& found, voi
   return kRmSettingOk;
 }
 
+// The bytes a zero of each type fills; the other types have no zero.
+constexpr RmCodeRow<WORD, DWORD> kZeroSizes[] = {{1, 4}, {4, 4}, {5, 4}, {7, 4}, {10, 4}, {2, 2}, {3, 2}, {8, 1}};
+
 WORD ZeroValue(WORD id, void* slot, WORD type, DWORD size) {
   if (id == 270) {
     const WORD one = 1;
@@ -256,24 +246,10 @@ WORD ZeroValue(WORD id, void* slot, WORD type, DWORD size) {
     std::memcpy(slot, &source, bytes);
     return kRmSettingOk;
   }
-  switch (type) {
-    case 1:
-    case 4:
-    case 5:
-    case 7:
-    case 10:
-      std::memset(slot, 0, 4);
-      return kRmSettingOk;
-    case 2:
-    case 3:
-      std::memset(slot, 0, 2);
-      return kRmSettingOk;
-    case 8:
-      std::memset(slot, 0, 1);
-      return kRmSettingOk;
-    default:
-      return kRmSettingUnavailable;
-  }
+  const DWORD bytes = RmLookupCode(kZeroSizes, type, 0);
+  if (!bytes) return kRmSettingUnavailable;
+  std::memset(slot, 0, bytes);
+  return kRmSettingOk;
 }
 
 // A deciding setting read with the table's type: its low 16 bits.
@@ -459,28 +435,18 @@ void RmDdmInitCache(RmPDEV* pdev, bool fill) {
   pdev->flags |= kRmPdevCacheFilled;
 }
 
+namespace {
+
+// The bytes RmGetSettingById reads of each type.
+constexpr RmCodeRow<WORD, DWORD> kReadSizes[] = {{1, 4}, {4, 4}, {5, 4}, {2, 2}, {3, 2}, {8, 1}, {6, 0}};
+
+}  // namespace
+
 std::uint64_t RmGetSettingById(RmPDEV* pdev, const void*, WORD id, WORD type) {
   if (!pdev) return 0;
-  DWORD size = 0;
-  switch (type) {
-    case 1:
-    case 4:
-    case 5:
-      size = 4;
-      break;
-    case 2:
-    case 3:
-      size = 2;
-      break;
-    case 8:
-      size = 1;
-      break;
-    case 6:
-      size = 0;
-      break;
-    default:
-      return 0;
-  }
+  // A type without a row reads 0.
+  if (!RmHasCode(kReadSizes, type)) return 0;
+  DWORD size = RmLookupCode(kReadSizes, type, 0);
   std::uint64_t slot = 0;
   WORD work_type = type;
   if (RmDdmGetValue(id, pdev, &work_type, &size, &slot) != kRmSettingOk) return 0;

@@ -181,6 +181,84 @@ TEST(DdmAdapters, NumbersKeptAsText) {
   EXPECT_EQ(setup->Int(392), -999999);  // no such feature
 }
 
+// The IDs that hold a number of an option text times a scale: every ID with
+// the texts it reads and the texts it writes.
+TEST(DdmAdapters, ScaledNumbersOfEveryId) {
+  struct Read {
+    WORD id;
+    const char* feature;
+    const char* stored;
+    int value;
+  };
+  const Read reads[] = {
+      // Tenths of a point, from a decimal fraction truncated toward 0.
+      {385, "FontSetupNotAppFontSize", "10.5", 105},
+      {385, "FontSetupNotAppFontSize", "12", 120},
+      {385, "FontSetupNotAppFontSize", "-2.25", -22},
+      {385, "FontSetupNotAppFontSize", "9.99", 99},
+      {385, "FontSetupNotAppFontSize", "abc", 0},
+      // A signed decimal integer; what follows the digits is passed over.
+      {359, "HFFontSize", "12pt", 12},
+      {359, "HFFontSize", "-3", -3},
+      {359, "HFFontSize", "0x10", 0},
+      {359, "HFFontSize", "7.9", 7},
+      {359, "HFFontSize", "abc", 0},
+      // Tenths of a percent, from a number text that may be hexadecimal.
+      {1856, "wmScale", "150", 1500},
+      {1856, "wmScale", "0x10", 160},
+      {1856, "wmScale", "-3", -30},
+      {1856, "wmScale", "12.9", 120},
+      {1856, "wmScale", "abc", 0},
+  };
+  auto setup = DdmSetup::Make(AdapterText());
+  for (const Read& r : reads) {
+    SCOPED_TRACE(std::to_string(r.id) + " " + r.stored);
+    setup->Set(r.feature, r.stored);
+    EXPECT_EQ(setup->Int(r.id), r.value);
+  }
+  struct Write {
+    WORD id;
+    const char* feature;
+    int value;
+    const char* stored;
+  };
+  const Write writes[] = {
+      {385, "FontSetupNotAppFontSize", 95, "9.5"},
+      {385, "FontSetupNotAppFontSize", 7, "0.7"},
+      {385, "FontSetupNotAppFontSize", -15, "-1.5"},
+      {385, "FontSetupNotAppFontSize", 1234, "123.4"},
+      {385, "FontSetupNotAppFontSize", 0, "0.0"},
+      {359, "HFFontSize", 14, "14"},
+      {359, "HFFontSize", -5, "-5"},
+      {359, "HFFontSize", 0, "0"},
+      {1856, "wmScale", 1259, "125"},
+      {1856, "wmScale", 5, "0"},
+      {1856, "wmScale", -15, "-1"},
+      {1856, "wmScale", 1000, "100"},
+  };
+  for (const Write& w : writes) {
+    SCOPED_TRACE(std::to_string(w.id) + " " + std::to_string(w.value));
+    EXPECT_EQ(setup->SetInt(w.id, w.value), S_OK);
+    EXPECT_EQ(setup->Option(w.feature), w.stored);
+  }
+}
+
+// Without the features: the font size keeps the caller's value with S_OK,
+// the other two refuse; every write passes the device model's failure back.
+TEST(DdmAdapters, ScaledNumbersWithoutTheirFeatures) {
+  auto setup = DdmSetup::Make("*ModelID: 0x7C3\n" + PickFeature("PDLKind", {"PCL", "PS"}));
+  int value = 77;
+  EXPECT_EQ(setup->m().GetIntegerByID(nullptr, 0, 385, &value), S_OK);
+  EXPECT_EQ(value, 77);
+  for (WORD id : {359, 1856}) {
+    SCOPED_TRACE(id);
+    value = 77;
+    EXPECT_EQ(setup->m().GetIntegerByID(nullptr, 0, id, &value), E_FAIL);
+    EXPECT_EQ(value, 77);
+  }
+  for (WORD id : {385, 359, 1856}) EXPECT_TRUE(FAILED(setup->SetInt(id, 10))) << id;
+}
+
 TEST(DdmAdapters, VersionsAndModel) {
   auto setup = DdmSetup::Make(AdapterText());
   EXPECT_EQ(Qvpf::PackDriverVersion("6.12.4.1"), 25348);

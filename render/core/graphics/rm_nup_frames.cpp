@@ -38,9 +38,10 @@ int NupBorderPen(RmPDEV* pdev, LONG* half_x, LONG* half_y) {
   return result;
 }
 
-// The tray record's paper-type permission (its switch byte).
+// The tray record's paper-type permission (its paper-type flag).
 bool TrayPermits(const RmDataRecord* tray) {
-  return !tray || (tray->kind != 5 && tray->kind != 6) || static_cast<const RmSizeKindRecord*>(tray)->switch_value != 0;
+  return !tray || (tray->kind != 5 && tray->kind != 6) ||
+         static_cast<const RmSizeKindRecord*>(tray)->paper_type_flag != 0;
 }
 
 }  // namespace
@@ -113,7 +114,7 @@ int RmPaperTypeFlag(RmPDEV* pdev, WORD value, WORD record_id) {
   }
   int answer = 1;
   if (format >= 512 && (record->kind == 5 || record->kind == 6))
-    answer = static_cast<RmSizeKindRecord*>(record)->switch_value != 0 ? 1 : 0;
+    answer = static_cast<RmSizeKindRecord*>(record)->paper_type_flag != 0 ? 1 : 0;
   RmFreeDataRecord(&record, -1);
   return answer;
 }

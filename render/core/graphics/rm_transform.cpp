@@ -249,10 +249,10 @@ int RmLookupCodeClass(RmPDEV* pdev, WORD paper_source, WORD paper_code) {
   auto* record = static_cast<RmDataRecord*>(handle);
   if (record->kind == 5) {
     const auto* tray = static_cast<const RmSizeKindRecord*>(record);
-    const WORD count = std::min(tray->list4.count, tray->list5.count);
+    const WORD count = std::min(tray->paper_codes.count, tray->class_codes.count);
     for (WORD i = 0; i < count; ++i)
-      if (RmListWords(tray->list4)[i] == paper_code) {
-        code = RmListWords(tray->list5)[i];
+      if (RmListWords(tray->paper_codes)[i] == paper_code) {
+        code = RmListWords(tray->class_codes)[i];
         break;
       }
   }

@@ -15,6 +15,7 @@
 #include "render/core/page/rm_page_frame.h"
 #include "render/core/rm_bridge.h"
 #include "render/core/rm_bytes.h"
+#include "render/core/rm_code_table.h"
 #include "render/core/rm_settings.h"
 #include "render/core/rm_trace.h"
 #include "render/core/stream/rm_stream.h"
@@ -101,73 +102,6 @@ int StorePassword(RmPDEV* pdev, DWORD input_size, const void* input, DWORD offse
   std::free(work);
   std::memset(encoded, 0, sizeof(encoded));
   return result;
-}
-
-const char* EscapeName(WORD code) {
-  switch (code) {
-    case kRmEscGetTechnology:
-      return "GETTECHNOLOGY";
-    case kRmEscPrivateGate:
-      return "PESC_PRIVATEGATE";
-    case kRmEscDirectBlt:
-      return "PESC_DIRECT_BLT";
-    case kRmEscSetPageColorMode:
-      return "PESC_SET_PAGE_COLORMODE";
-    case kRmEscLayout:
-      return "PESC_LAYOUT";
-    case kRmEscHvbInteraction:
-      return "PESC_HVB_INTERACTION";
-    case kRmEscJobOwner:
-      return "PESC_JOBOWNER";
-    case kRmEscAccountId:
-      return "PESC_ACCOUNTID";
-    case kRmEscJobOwnerPassword:
-      return "PESC_JOBOWNERPASSWORD";
-    case kRmEscBillingId:
-      return "PESC_BILLINGID";
-    case kRmEscBillingPassword:
-      return "PESC_BILLINGIDPASSWORD";
-    case kRmEscLoginName:
-      return "PESC_LOGINNAME";
-    case kRmEscDocName:
-      return "PESC_DOCNAME";
-    case kRmEscSetCopyCount:
-      return "SETCOPYCOUNT";
-    case kRmEscGetPageInfo:
-      return "PLWESC_GETPAGEINFO";
-    case kRmEscStampMode:
-      return "PLWESC_GETSETSTAMPMODE";
-    case kRmEscPaperOffset:
-      return "PLWESC_SETPAPEROFFSET";
-    case kRmEscGetHeaderFooter:
-      return "PLWESC_GETHEADERFOOTER";
-    case kRmEscSetHeaderFooter:
-      return "PLWESC_SETHEADERFOOTER";
-    case kRmEscHeaderMode:
-      return "PLWESC_GETSETHEADERMODE";
-    case kRmEscHeaderFooterPageNum:
-      return "PLWESC_GETHEADERFOOTERPAGENUM";
-    case kRmEscGetPescStatus:
-      return "PLWESC_GETPESC_STATUS";
-    case kRmEscSetPescStatus:
-      return "PLWESC_SETPESC_STATUS";
-    case kRmEscDisableFormFile:
-      return "PLWESC_DISABLEFORMFILE";
-    case kRmEscGetHvbData:
-      return "PLWESC_GET_HVBDATA";
-    case kRmEscSetJobOwnerInfo:
-      return "PLWESC_SET_JOBOWNERINFO";
-    case kRmEscGetJobOwnerInfo:
-      return "PLWESC_GET_JOBOWNERINFO";
-    case kRmEscCallStartPage:
-      return "PLWESC_GETSETCALLSTARTPAGE";
-    case kRmEscGetJobId:
-      return "PLWESC_GET_JOBID";
-    case kRmEscPassThrough:
-      return "PASSTHROUGH";
-    default:
-      return nullptr;
-  }
 }
 
 // A PESC row in query mode: 1 enabled, 0 disabled, -1 without a PDEV.
@@ -432,50 +366,84 @@ LONG GetHeaderFooter(RmPDEV* pdev, ULONG output_size, void* output) {
   return 1;
 }
 
+// How an escape answers the support query.
+enum class QueryKind {
+  kValue,        // the row's value
+  kPrivate,      // 1 while the private escapes are enabled (QueryPrivate)
+  kCopyCount,    // 999, or 0 when the copy count is not to be set
+  kPassThrough,  // 1 while pass-through is allowed, else 0
+};
+
+// The escapes the core answers: the name the trace gives each and its answer
+// to the support query.
+struct EscapeRow {
+  WORD code;
+  const char* name;
+  QueryKind query;
+  LONG value;
+};
+constexpr EscapeRow kEscapes[] = {
+    {kRmEscGetTechnology, "GETTECHNOLOGY", QueryKind::kValue, 0x1071},
+    {kRmEscPrivateGate, "PESC_PRIVATEGATE", QueryKind::kValue, 1},
+    {kRmEscDirectBlt, "PESC_DIRECT_BLT", QueryKind::kPrivate, 0},
+    {kRmEscSetPageColorMode, "PESC_SET_PAGE_COLORMODE", QueryKind::kPrivate, 0},
+    {kRmEscLayout, "PESC_LAYOUT", QueryKind::kPrivate, 0},
+    {kRmEscHvbInteraction, "PESC_HVB_INTERACTION", QueryKind::kPrivate, 0},
+    {kRmEscJobOwner, "PESC_JOBOWNER", QueryKind::kPrivate, 0},
+    {kRmEscAccountId, "PESC_ACCOUNTID", QueryKind::kPrivate, 0},
+    {kRmEscJobOwnerPassword, "PESC_JOBOWNERPASSWORD", QueryKind::kPrivate, 0},
+    {kRmEscBillingId, "PESC_BILLINGID", QueryKind::kPrivate, 0},
+    {kRmEscBillingPassword, "PESC_BILLINGIDPASSWORD", QueryKind::kPrivate, 0},
+    {kRmEscLoginName, "PESC_LOGINNAME", QueryKind::kPrivate, 0},
+    {kRmEscDocName, "PESC_DOCNAME", QueryKind::kPrivate, 0},
+    {kRmEscSetCopyCount, "SETCOPYCOUNT", QueryKind::kCopyCount, 0},
+    {kRmEscGetPageInfo, "PLWESC_GETPAGEINFO", QueryKind::kValue, 1},
+    {kRmEscStampMode, "PLWESC_GETSETSTAMPMODE", QueryKind::kValue, 1},
+    {kRmEscPaperOffset, "PLWESC_SETPAPEROFFSET", QueryKind::kValue, 1},
+    {kRmEscGetHeaderFooter, "PLWESC_GETHEADERFOOTER", QueryKind::kValue, 1},
+    {kRmEscSetHeaderFooter, "PLWESC_SETHEADERFOOTER", QueryKind::kValue, 1},
+    {kRmEscHeaderMode, "PLWESC_GETSETHEADERMODE", QueryKind::kValue, 1},
+    {kRmEscHeaderFooterPageNum, "PLWESC_GETHEADERFOOTERPAGENUM", QueryKind::kValue, 1},
+    {kRmEscGetPescStatus, "PLWESC_GETPESC_STATUS", QueryKind::kValue, 1},
+    {kRmEscSetPescStatus, "PLWESC_SETPESC_STATUS", QueryKind::kValue, 1},
+    {kRmEscDisableFormFile, "PLWESC_DISABLEFORMFILE", QueryKind::kValue, 1},
+    {kRmEscGetHvbData, "PLWESC_GET_HVBDATA", QueryKind::kValue, 1},
+    {kRmEscSetJobOwnerInfo, "PLWESC_SET_JOBOWNERINFO", QueryKind::kValue, 1},
+    {kRmEscGetJobOwnerInfo, "PLWESC_GET_JOBOWNERINFO", QueryKind::kValue, 1},
+    {kRmEscCallStartPage, "PLWESC_GETSETCALLSTARTPAGE", QueryKind::kValue, 1},
+    {kRmEscGetJobId, "PLWESC_GET_JOBID", QueryKind::kValue, 1},
+    {kRmEscPassThrough, "PASSTHROUGH", QueryKind::kPassThrough, 0},
+};
+
+const EscapeRow* EscapeOf(WORD code) {
+  for (const EscapeRow& row : kEscapes)
+    if (row.code == code) return &row;
+  return nullptr;
+}
+
+// The support query's answer; 0 for an escape the core does not answer.
 LONG QueryAnswer(RmPDEV* pdev, WORD code) {
-  switch (code) {
-    case kRmEscGetTechnology:
-      return 0x1071;
-    case kRmEscPrivateGate:
-      return 1;
-    case kRmEscDirectBlt:
-    case kRmEscSetPageColorMode:
-    case kRmEscLayout:
-    case kRmEscHvbInteraction:
-    case kRmEscJobOwner:
-    case kRmEscAccountId:
-    case kRmEscJobOwnerPassword:
-    case kRmEscBillingId:
-    case kRmEscBillingPassword:
-    case kRmEscLoginName:
-    case kRmEscDocName:
+  const EscapeRow* row = EscapeOf(code);
+  if (!row) return 0;
+  switch (row->query) {
+    case QueryKind::kValue:
+      return row->value;
+    case QueryKind::kPrivate:
       return QueryPrivate(pdev);
-    case kRmEscSetCopyCount:
+    case QueryKind::kCopyCount:
       return pdev && RmGetSettingLong(pdev, kIdNoCopyCount) != 0 ? 0 : 999;
-    case kRmEscPassThrough:
+    case QueryKind::kPassThrough:
       return pdev && RmGetSettingLong(pdev, kIdPassThrough) != 0 ? 1 : 0;
-    case kRmEscGetPageInfo:
-    case kRmEscStampMode:
-    case kRmEscPaperOffset:
-    case kRmEscGetHeaderFooter:
-    case kRmEscSetHeaderFooter:
-    case kRmEscHeaderMode:
-    case kRmEscHeaderFooterPageNum:
-    case kRmEscGetPescStatus:
-    case kRmEscSetPescStatus:
-    case kRmEscDisableFormFile:
-    case kRmEscGetHvbData:
-    case kRmEscSetJobOwnerInfo:
-    case kRmEscGetJobOwnerInfo:
-    case kRmEscCallStartPage:
-    case kRmEscGetJobId:
-      return 1;
-    default:
-      return 0;
   }
+  return 0;
 }
 
 }  // namespace
+
+const char* RmEscapeName(WORD code) {
+  const EscapeRow* row = EscapeOf(code);
+  return row ? row->name : nullptr;
+}
 
 int RmCopyEscapeText(DWORD input_size, const char* text, DWORD limit, char* field) {
   if (!text || !field || limit == 0) return 0;
@@ -509,24 +477,16 @@ int RmIsLayoutChangeable(RmPDEV* pdev, WORD setting) {
   return 1;
 }
 
+namespace {
+
+// The page colour mode of each dual colour of the job.
+constexpr RmCodeRow<DWORD, int> kDualColourPageModes[] = {{1, 4}, {2, 6}, {3, 5}, {4, 7}, {5, 8}, {6, 9}};
+
+}  // namespace
+
 int RmDefaultPageColorMode(RmPDEV* pdev) {
   if (!RmIsValidPdev(pdev)) return 0;
-  switch (pdev->job_attributes.dual_color) {
-    case 1:
-      return 4;
-    case 2:
-      return 6;
-    case 3:
-      return 5;
-    case 4:
-      return 7;
-    case 5:
-      return 8;
-    case 6:
-      return 9;
-    default:
-      return 0;
-  }
+  return RmLookupCode(kDualColourPageModes, pdev->job_attributes.dual_color, 0);
 }
 
 int RmSetPageColorModeEscape(RmPDEV* pdev, DWORD input_size, const void* input, DWORD, void*, int query) {
@@ -838,7 +798,7 @@ LONG RmEscapePdev(RmPDEV* pdev, ULONG escape, ULONG input_size, const void* inpu
     }
     code = static_cast<WORD>(escape & 0xFFFF);
   }
-  if (const char* name = EscapeName(code))
+  if (const char* name = RmEscapeName(code))
     RmTracePrint("Escape = %s", name);
   else
     RmTracePrint("DrvEscape 0x%x not supported.", static_cast<unsigned>(escape));

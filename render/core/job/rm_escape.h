@@ -95,6 +95,9 @@ int RmCopyEscapeText(DWORD input_size, const char* text, DWORD limit, char* fiel
 int RmIsLayoutChangeable(RmPDEV* pdev, WORD setting);
 // The page colour mode of the job's dual colour: 4 to 9, else 0.
 int RmDefaultPageColorMode(RmPDEV* pdev);
+// The name the trace gives an escape code; null for a code the core does not
+// answer.
+const char* RmEscapeName(WORD code);
 // Notes settings 16, 295, 264, 294, 321, 296 and 270 in the state and writes
 // each override that is set into its setting of `settings_pdev`; 0, or -1
 // for a missing argument.

@@ -5,6 +5,7 @@
 
 #include "platform/sysinfo.h"
 #include "render/core/rm_bridge.h"
+#include "render/core/rm_code_table.h"
 #include "render/core/rm_pdev.h"
 #include "render/core/rm_settings.h"
 
@@ -85,6 +86,15 @@ WORD ExtendedPunchCode(const Reader& read, WORD code) {
   return read.Value("Orientation") == "Portrait" ? 257 : 514;
 }
 
+// The colour mode of each code of setting 270 but 3; the other codes are
+// refused.
+constexpr RmCodeRow<LONG, int> kColourModes[] = {{0, 0}, {1, 1}, {2, 2}, {4, 0}, {5, 0},
+                                                 {6, 0}, {7, 0}, {8, 0}, {9, 0}};
+// The duplex of each code of setting 16.
+constexpr RmCodeRow<LONG, int> kDuplexes[] = {{1, 1}, {2, 2}, {3, 2}};
+// The tiles per side of each poster size of setting 296.
+constexpr RmCodeRow<LONG, WORD> kPosterSides[] = {{514, 2}, {771, 3}, {1028, 4}};
+
 DWORD JobTypeOf(const char* text) {
   const std::string type = text;
   if (type == "SecurePrint") return kRmJobTypeSecure;
@@ -113,40 +123,16 @@ int RmBuildJobAttributes(JobAttributes* a, RmPDEV* pdev, DWORD pdl_version, cons
   }
 
   a->setting_1289 = read.Long(1289) != 0;
-  switch (read.Long(270)) {
-    case 0:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-      a->color_mode = 0;
-      break;
-    case 1:
-      a->color_mode = 1;
-      break;
-    case 2:
-      a->color_mode = 2;
-      break;
-    case 3:
-      a->color_mode = read.Long(1289) == 0 ? 2 : 0;
-      break;
-    default:
-      return -1;
-  }
+  // Code 3 of the colour mode depends on setting 1289.
+  const LONG colour_code = read.Long(270);
+  const int colour_mode =
+      colour_code == 3 ? (read.Long(1289) == 0 ? 2 : 0) : RmLookupCode(kColourModes, colour_code, -1);
+  if (colour_mode < 0) return -1;
+  a->color_mode = static_cast<DWORD>(colour_mode);
   a->reserved_colour[0] = a->reserved_colour[1] = a->reserved_colour[2] = 0;
-  switch (read.Long(16)) {
-    case 1:
-      a->duplex = 1;
-      break;
-    case 2:
-    case 3:
-      a->duplex = 2;
-      break;
-    default:
-      return -1;
-  }
+  const int duplex = RmLookupCode(kDuplexes, read.Long(16), -1);
+  if (duplex < 0) return -1;
+  a->duplex = static_cast<WORD>(duplex);
   a->per_sheet_duplex = 0;
   const LONG pages = read.Long(295);
   if (pages != 1 && pages != 2 && pages != 4 && pages != 8 && pages != 9 && pages != 16 && pages != 32) return -1;
@@ -159,19 +145,9 @@ int RmBuildJobAttributes(JobAttributes* a, RmPDEV* pdev, DWORD pdl_version, cons
   a->poster_columns = a->poster_rows = 0;
   a->poster_1285 = 0;
   if (a->poster) {
-    switch (read.Long(296)) {
-      case 514:
-        a->poster_columns = a->poster_rows = 2;
-        break;
-      case 771:
-        a->poster_columns = a->poster_rows = 3;
-        break;
-      case 1028:
-        a->poster_columns = a->poster_rows = 4;
-        break;
-      default:
-        return -1;
-    }
+    const WORD tiles = RmLookupCode(kPosterSides, read.Long(296), 0);
+    if (!tiles) return -1;
+    a->poster_columns = a->poster_rows = tiles;
     a->poster_1285 = read.Long(1285) != 0;
   }
   a->booklet = compose == 2;

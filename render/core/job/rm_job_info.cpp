@@ -1,6 +1,8 @@
 #include "render/core/job/rm_job_info.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -8,6 +10,7 @@
 
 #include "render/core/rm_base.h"
 #include "render/core/rm_bridge.h"
+#include "render/core/rm_code_table.h"
 #include "render/core/rm_settings.h"
 
 namespace {
@@ -39,10 +42,91 @@ const char* const kBindings[] = {"UNKNOWN", "OFF", "TOP", "RIGHT", "BOTTOM", "LE
 const char* const kPageModes[] = {"UNKNOWN", "COLOR", "MONOCHROME", "EMPTY"};
 const char* const kPdlTypes[] = {"UNKNOWN", "Strelix", "POSTSCRIPT", "PCLXL"};
 
+// A vocabulary: the word of each index.
+struct Vocabulary {
+  const char* const* words;
+  std::size_t count;
+};
 template <std::size_t N>
-const char* Word(const char* const (&table)[N], DWORD index) {
-  return index < N ? table[index] : nullptr;
+constexpr Vocabulary Words(const char* const (&table)[N]) {
+  return {table, N};
 }
+
+const char* Word(Vocabulary vocabulary, DWORD index) {
+  return index < vocabulary.count ? vocabulary.words[index] : nullptr;
+}
+
+// The items that write the word of their value.
+struct WordItem {
+  int item;
+  const char* prefix;
+  Vocabulary words;
+  DWORD RmJobInfo::*value;
+};
+const WordItem kWordItems[] = {
+    {kRmInfoJobType, "JOBTYPE=", Words(kJobTypes), &RmJobInfo::job_type},
+    {kRmInfoStoredJob, "STOREDJOBTYPE=", Words(kStoredJobTypes), &RmJobInfo::stored_job_type},
+    {kRmInfoDuplex, "DUPLEXTYPE=", Words(kDuplexTypes), &RmJobInfo::duplex_type},
+    {kRmInfoColor, "COLORMODE=", Words(kColorModes), &RmJobInfo::color_mode},
+    {kRmInfoNupOrder, "NUPEX=", Words(kNupOrders), &RmJobInfo::nup_order},
+    {kRmInfoPageOrder, "PAGEORDER=", Words(kPageOrders), &RmJobInfo::page_order},
+    {kRmInfoStaplePosition, "STAPLEEX=", Words(kStaplePositions), &RmJobInfo::staple_position},
+    {kRmInfoSaddle, "SADDLESTAPLE=", Words(kOffFirst), &RmJobInfo::saddle_staple},
+    {kRmInfoSlipSheet, "SLIPSHEET=", Words(kSlipSheets), &RmJobInfo::slip_sheet},
+    {kRmInfoTonerSave, "TONERSAVE=", Words(kOffFirst), &RmJobInfo::toner_save},
+    {kRmInfoOrientation, "ORIENTATION=", Words(kOrientations), &RmJobInfo::orientation},
+    {kRmInfoMixedSize, "MIXEDSIZETYPE=", Words(kMixedSizes), &RmJobInfo::mixed_size},
+    {kRmInfoBinding, "BINDMARGIN=", Words(kBindings), &RmJobInfo::binding},
+    {kRmInfoCud, "CUD=", Words(kOffFirst), &RmJobInfo::cud},
+};
+
+// The items that write a count; the copies, N-up and poster counts only when
+// they are above 0.
+struct CountItem {
+  int item;
+  const char* prefix;
+  DWORD RmJobInfo::*value;
+  bool only_positive;
+};
+const CountItem kCountItems[] = {
+    {kRmInfoJobCopies, "JOBCOPIES=", &RmJobInfo::job_copies, true},
+    {kRmInfoPageCopies, "PAGECOPIES=", &RmJobInfo::page_copies, true},
+    {kRmInfoNup, "NUP=", &RmJobInfo::pages_per_sheet, true},
+    {kRmInfoPoster, "POSTER=", &RmJobInfo::poster_tiles, true},
+    {kRmInfoPhysicalPages, "PHYSICALPAGES=", &RmJobInfo::physical_pages, false},
+    {kRmInfoLogicalPages, "LOGICALPAGES=", &RmJobInfo::logical_pages, false},
+    {kRmInfoSheets, "ESTIMATEDSHEETS=", &RmJobInfo::estimated_sheets, false},
+};
+
+// The items of a fixed text.
+constexpr RmCodeRow<int, const char*> kFixedItems[] = {{kRmInfoVersion, "VERSION=1.5.0"},
+                                                       {kRmInfoBegin, "BEGIN"},
+                                                       {kRmInfoPageListBegin, "PAGEINFOBEGIN"},
+                                                       {kRmInfoPageListEnd, "PAGEINFOEND"},
+                                                       {kRmInfoEnd, "END"}};
+
+// The items a form-registration job writes.
+constexpr int kFormItems[] = {kRmInfoBegin,         kRmInfoPdl,          kRmInfoJobType, kRmInfoColor,
+                              kRmInfoPhysicalPages, kRmInfoLogicalPages, kRmInfoSheets,  kRmInfoPageListBegin,
+                              kRmInfoPage,          kRmInfoPageListEnd,  kRmInfoEnd};
+
+// The input-tray code of the page line per tray value (32768 for the others).
+constexpr RmCodeRow<DWORD, DWORD> kTrayCodes[] = {{7, 0},   {1, 1},   {272, 1},   {3, 2},     {271, 2},  {285, 2},
+                                                  {2, 3},   {261, 3}, {286, 3},   {257, 4},   {262, 4},  {4, 5},
+                                                  {260, 5}, {273, 6}, {274, 6},   {275, 6},   {283, 6},  {268, 7},
+                                                  {276, 7}, {264, 8}, {265, 201}, {266, 202}, {267, 203}};
+
+// The stored-job type of a job type attribute (IMMEDIATE for the others).
+constexpr RmCodeRow<DWORD, DWORD> kStoredJobTypeOf[] = {
+    {kRmJobTypeSecure, 1}, {kRmJobTypeSample, 2}, {kRmJobTypeMailbox, 5}, {kRmJobTypeDelayed, 3}};
+
+// The extended staple position of a staple code (none for the others).
+constexpr RmCodeRow<WORD, DWORD> kStaplePositionOf[] = {
+    {257, 2}, {4353, 2}, {259, 1}, {4355, 1}, {260, 3},  {4356, 3}, {514, 6},  {4610, 6},  {515, 7},   {4611, 7},
+    {516, 5}, {4612, 5}, {771, 8}, {4867, 8}, {1028, 4}, {5124, 4}, {2313, 9}, {2570, 11}, {2827, 12}, {3084, 10}};
+
+// The extended punch location of a punch edge code (UNKNOWN for the others).
+constexpr RmCodeRow<WORD, DWORD> kPunchLocationOf[] = {{257, 1}, {514, 3}, {771, 4}, {1028, 2}};
 
 // The text of a word item, or empty when the index lies outside its table.
 std::string Named(const char* prefix, const char* word) { return word ? std::string(prefix) + word : std::string(); }
@@ -62,24 +146,8 @@ std::string Millimetres(LONG tenths) {
 
 bool IsFormRegistration(const RmJobInfo* info) { return info->job_type == 3; }
 
-// The items a form-registration job writes.
 bool FormItem(int item) {
-  switch (item) {
-    case kRmInfoBegin:
-    case kRmInfoPdl:
-    case kRmInfoJobType:
-    case kRmInfoColor:
-    case kRmInfoPhysicalPages:
-    case kRmInfoLogicalPages:
-    case kRmInfoSheets:
-    case kRmInfoPageListBegin:
-    case kRmInfoPage:
-    case kRmInfoPageListEnd:
-    case kRmInfoEnd:
-      return true;
-    default:
-      return false;
-  }
+  return std::find(std::begin(kFormItems), std::end(kFormItems), item) != std::end(kFormItems);
 }
 
 std::string PageText(RmJobInfo* info, DWORD number) {
@@ -95,7 +163,7 @@ std::string PageText(RmJobInfo* info, DWORD number) {
   };
   if (info->part_present[kRmPartSize] && page->size[0]) part("SIZE[" + std::string(page->size) + "]");
   if (info->part_present[kRmPartMode]) {
-    const char* mode = Word(kPageModes, page->mode);
+    const char* mode = Word(Words(kPageModes), page->mode);
     if (mode) {
       part("MODE[" + std::string(mode) + "]");
       if (page->mode == kRmPageModeColor && info->part_present[kRmPartColors])
@@ -104,43 +172,28 @@ std::string PageText(RmJobInfo* info, DWORD number) {
   }
   if (info->part_present[kRmPartTray]) part(Number("INTRAY[", page->tray, "]"));
   if (info->part_present[kRmPartDuplex]) {
-    const char* duplex = Word(kDuplexTypes, page->duplex);
+    const char* duplex = Word(Words(kDuplexTypes), page->duplex);
     if (duplex) part("DUPLEX[" + std::string(duplex) + "]");
   }
   return text;
 }
 
 std::string ItemText(RmJobInfo* info, int item) {
+  if (const char* text = RmLookupCode(kFixedItems, item, nullptr)) return text;
+  for (const WordItem& w : kWordItems)
+    if (w.item == item) return Named(w.prefix, Word(w.words, info->*w.value));
+  for (const CountItem& c : kCountItems)
+    if (c.item == item)
+      return c.only_positive && info->*c.value == 0 ? std::string() : Number(c.prefix, info->*c.value);
+  // The items with a rule of their own.
   switch (item) {
-    case kRmInfoVersion:
-      return "VERSION=1.5.0";
-    case kRmInfoBegin:
-      return "BEGIN";
     case kRmInfoPdl: {
-      const char* type = Word(kPdlTypes, info->pdl_type);
+      const char* type = Word(Words(kPdlTypes), info->pdl_type);
       if (!type) return {};
       return std::string("PDLTYPE=PDL[") + type + "]:VERSION[" + info->pdl_version + "]";
     }
-    case kRmInfoJobType:
-      return Named("JOBTYPE=", Word(kJobTypes, info->job_type));
-    case kRmInfoStoredJob:
-      return Named("STOREDJOBTYPE=", Word(kStoredJobTypes, info->stored_job_type));
-    case kRmInfoJobCopies:
-      return info->job_copies > 0 ? Number("JOBCOPIES=", info->job_copies) : std::string();
-    case kRmInfoPageCopies:
-      return info->page_copies > 0 ? Number("PAGECOPIES=", info->page_copies) : std::string();
-    case kRmInfoDuplex:
-      return Named("DUPLEXTYPE=", Word(kDuplexTypes, info->duplex_type));
-    case kRmInfoColor:
-      return Named("COLORMODE=", Word(kColorModes, info->color_mode));
-    case kRmInfoNup:
-      return info->pages_per_sheet > 0 ? Number("NUP=", info->pages_per_sheet) : std::string();
-    case kRmInfoNupOrder:
-      return Named("NUPEX=", Word(kNupOrders, info->nup_order));
-    case kRmInfoPoster:
-      return info->poster_tiles > 0 ? Number("POSTER=", info->poster_tiles) : std::string();
     case kRmInfoBooklet: {
-      const char* type = Word(kBookletTypes, info->booklet_type);
+      const char* type = Word(Words(kBookletTypes), info->booklet_type);
       if (!type) return {};
       if (info->booklet_type == 2 || info->booklet_type == 3) {
         if (info->booklet_threshold == 0 || info->booklet_threshold > 0x7FFFFFFF) return {};
@@ -148,53 +201,23 @@ std::string ItemText(RmJobInfo* info, int item) {
       }
       return std::string("BOOKLETTYPE=TYPE[") + type + "]";
     }
-    case kRmInfoPageOrder:
-      return Named("PAGEORDER=", Word(kPageOrders, info->page_order));
     case kRmInfoStaple:
-      return info->job_type == 0 ? Named("STAPLE=", Word(kOnFirst, info->staple)) : std::string();
-    case kRmInfoStaplePosition:
-      return Named("STAPLEEX=", Word(kStaplePositions, info->staple_position));
-    case kRmInfoSaddle:
-      return Named("SADDLESTAPLE=", Word(kOffFirst, info->saddle_staple));
+      return info->job_type == 0 ? Named("STAPLE=", Word(Words(kOnFirst), info->staple)) : std::string();
     case kRmInfoPunch:
-      return info->job_type == 0 ? Named("PUNCH=", Word(kOnFirst, info->punch)) : std::string();
+      return info->job_type == 0 ? Named("PUNCH=", Word(Words(kOnFirst), info->punch)) : std::string();
     case kRmInfoPunchPosition: {
-      const char* holes = Word(kPunchHoles, info->punch_holes);
+      const char* holes = Word(Words(kPunchHoles), info->punch_holes);
       if (!holes) return {};
       std::string text = std::string("PUNCHEX=HOLES[") + holes + "]";
       if (info->punch_location != 0) {
-        const char* location = Word(kPunchLocations, info->punch_location);
+        const char* location = Word(Words(kPunchLocations), info->punch_location);
         if (!location) return {};
         text += std::string(":LOCATION[") + location + "]";
       }
       return text;
     }
-    case kRmInfoSlipSheet:
-      return Named("SLIPSHEET=", Word(kSlipSheets, info->slip_sheet));
-    case kRmInfoTonerSave:
-      return Named("TONERSAVE=", Word(kOffFirst, info->toner_save));
-    case kRmInfoOrientation:
-      return Named("ORIENTATION=", Word(kOrientations, info->orientation));
-    case kRmInfoMixedSize:
-      return Named("MIXEDSIZETYPE=", Word(kMixedSizes, info->mixed_size));
-    case kRmInfoBinding:
-      return Named("BINDMARGIN=", Word(kBindings, info->binding));
-    case kRmInfoCud:
-      return Named("CUD=", Word(kOffFirst, info->cud));
-    case kRmInfoPhysicalPages:
-      return Number("PHYSICALPAGES=", info->physical_pages);
-    case kRmInfoLogicalPages:
-      return Number("LOGICALPAGES=", info->logical_pages);
-    case kRmInfoSheets:
-      return Number("ESTIMATEDSHEETS=", info->estimated_sheets);
     case kRmInfoPassThrough:
       return info->pass_through ? "PASSTHROUGH=ON" : "PASSTHROUGH=OFF";
-    case kRmInfoPageListBegin:
-      return "PAGEINFOBEGIN";
-    case kRmInfoPageListEnd:
-      return "PAGEINFOEND";
-    case kRmInfoEnd:
-      return "END";
     default:
       return {};
   }
@@ -209,47 +232,7 @@ void SetPagePresent(RmJobInfo* info) {
 
 }  // namespace
 
-DWORD RmJobInfoTrayCode(DWORD tray) {
-  switch (tray) {
-    case 7:
-      return 0;
-    case 1:
-    case 272:
-      return 1;
-    case 3:
-    case 271:
-    case 285:
-      return 2;
-    case 2:
-    case 261:
-    case 286:
-      return 3;
-    case 257:
-    case 262:
-      return 4;
-    case 4:
-    case 260:
-      return 5;
-    case 273:
-    case 274:
-    case 275:
-    case 283:
-      return 6;
-    case 268:
-    case 276:
-      return 7;
-    case 264:
-      return 8;
-    case 265:
-      return 201;
-    case 266:
-      return 202;
-    case 267:
-      return 203;
-    default:
-      return 32768;
-  }
-}
+DWORD RmJobInfoTrayCode(DWORD tray) { return RmLookupCode(kTrayCodes, tray, 32768); }
 
 int RmJobInfoCreate(RmPDEV* pdev) {
   if (!RmIsValidPdev(pdev)) return -1;
@@ -401,26 +384,7 @@ int RmJobInfoSetJob(RmPDEV* pdev) {
   else
     info->job_type = 0;
   SetPresent(info, kRmInfoJobType);
-  if (p.fax_mode && p.fax_delayed) {
-    info->stored_job_type = 3;
-  } else {
-    switch (a.job_type) {
-      case kRmJobTypeSecure:
-        info->stored_job_type = 1;
-        break;
-      case kRmJobTypeSample:
-        info->stored_job_type = 2;
-        break;
-      case kRmJobTypeMailbox:
-        info->stored_job_type = 5;
-        break;
-      case kRmJobTypeDelayed:
-        info->stored_job_type = 3;
-        break;
-      default:
-        info->stored_job_type = 0;
-    }
-  }
+  info->stored_job_type = p.fax_mode && p.fax_delayed ? 3 : RmLookupCode(kStoredJobTypeOf, a.job_type, 0);
   SetPresent(info, kRmInfoStoredJob);
   const DWORD copies = a.copies;
   if (a.driver_collation) {
@@ -491,55 +455,7 @@ int RmJobInfoSetJob(RmPDEV* pdev) {
     }
     info->saddle_staple = a.bi_fold ? 1 : 0;
     SetPresent(info, kRmInfoSaddle);
-    DWORD position = 0;
-    switch (a.staple_code) {
-      case 257:
-      case 4353:
-        position = 2;
-        break;
-      case 259:
-      case 4355:
-        position = 1;
-        break;
-      case 260:
-      case 4356:
-        position = 3;
-        break;
-      case 514:
-      case 4610:
-        position = 6;
-        break;
-      case 515:
-      case 4611:
-        position = 7;
-        break;
-      case 516:
-      case 4612:
-        position = 5;
-        break;
-      case 771:
-      case 4867:
-        position = 8;
-        break;
-      case 1028:
-      case 5124:
-        position = 4;
-        break;
-      case 2313:
-        position = 9;
-        break;
-      case 2570:
-        position = 11;
-        break;
-      case 2827:
-        position = 12;
-        break;
-      case 3084:
-        position = 10;
-        break;
-      default:
-        break;
-    }
+    const DWORD position = RmLookupCode(kStaplePositionOf, a.staple_code, 0);
     if (position) {
       info->staple_position = position;
       SetPresent(info, kRmInfoStaplePosition);
@@ -547,22 +463,7 @@ int RmJobInfoSetJob(RmPDEV* pdev) {
     if (a.punch_in_menu) {
       const DWORD holes[] = {1, 3, 2, 4};
       info->punch_holes = a.punch_holes < 4 ? holes[a.punch_holes] : 0;
-      switch (a.punch_code) {
-        case 257:
-          info->punch_location = 1;
-          break;
-        case 514:
-          info->punch_location = 3;
-          break;
-        case 771:
-          info->punch_location = 4;
-          break;
-        case 1028:
-          info->punch_location = 2;
-          break;
-        default:
-          info->punch_location = 0;
-      }
+      info->punch_location = RmLookupCode(kPunchLocationOf, a.punch_code, 0);
       SetPresent(info, kRmInfoPunchPosition);
     }
     if (a.mixed_size_fit >= 1 && a.mixed_size_fit <= 3) {

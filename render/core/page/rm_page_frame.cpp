@@ -286,7 +286,7 @@ int RmGetTrayMediaSource(RmPDEV* pdev, WORD tray, BYTE* source) {
   RmDataRecord* record = RmGetTrayRecord(pdev, tray);
   if (!record) return -1;
   const bool found = record->kind == 5;
-  if (found) *source = static_cast<BYTE>(static_cast<RmSizeKindRecord*>(record)->value3);
+  if (found) *source = static_cast<BYTE>(static_cast<RmSizeKindRecord*>(record)->media_source);
   RmFreeDataRecord(&record, -1);
   return found ? 0 : -1;
 }

@@ -62,15 +62,15 @@ DWORD DeviceDataFormat() {
 // current value when the device data are older.
 DWORD LongEdgeFeed(const RmPaperRecord* paper, const RmPaperLayout& l, DWORD current) {
   if (!paper || DeviceDataFormat() < 512) return current;
-  switch (paper->byte_value8) {
+  switch (paper->long_edge_feed) {
     case 0:
       return 0;
     case 1:
       return 1;
     case 2: {
       // Link 4: the width range, then the height range.
-      const WORD* width = paper->sizes[3][0];
-      const WORD* height = paper->sizes[3][1];
+      const WORD* width = paper->feed_range[0];
+      const WORD* height = paper->feed_range[1];
       return l.width >= width[0] && l.width <= width[1] && l.height >= height[0] && l.height <= height[1] ? 1 : 0;
     }
     default:
@@ -126,7 +126,7 @@ int RmGetPhysicalPageGeometry(RmPDEV* pdev, const DEVMODEW*, RmPaperLayout* l, D
       result = -1;
       break;
   }
-  *flag = paper && paper->byte_value == kMediaNone ? 1 : 0;
+  *flag = paper && paper->media_size == kMediaNone ? 1 : 0;
   if (l->paper_code != kPaperCustom && pdev->job_attributes.setting_383) WholePaper(l);
   l->margin_left = l->left;
   l->margin_top = l->top;
@@ -180,7 +180,7 @@ int RmGetCoverPaperGeometry(RmPDEV* pdev, RmPaperLayout* l, BYTE* media, LONG* s
   l->margin_top = v.top;
   l->margin_bottom = v.bottom;
   l->long_edge_feed = 1;
-  if (media) *media = static_cast<const RmPaperRecord*>(record)->byte_value;
+  if (media) *media = static_cast<const RmPaperRecord*>(record)->media_size;
   if (size) size[0] = size[1] = 0;
   RmFreeDataRecord(&record, -1);
   return 0;
@@ -189,8 +189,8 @@ int RmGetCoverPaperGeometry(RmPDEV* pdev, RmPaperLayout* l, BYTE* media, LONG* s
 int RmGetPaperCode(const RmPaperLayout* l, const RmDataRecord* record, BYTE* code, LONG* width, LONG* height) {
   if (!l || !record || record->kind != 10 || !code || !width || !height) return -1;
   const auto* paper = static_cast<const RmPaperRecord*>(record);
-  const BYTE media = paper->byte_value;
-  const bool range = paper->sizes[0][0][0] != paper->sizes[0][1][0] || paper->sizes[0][0][1] != paper->sizes[0][1][1];
+  const BYTE media = paper->media_size;
+  const bool range = paper->sizes[0][0] != paper->sizes[1][0] || paper->sizes[0][1] != paper->sizes[1][1];
   if (range && media != kMediaCustom) return -1;
   if (media == kMediaCustom && !(range && l->width == 2100 && l->height == 2970)) {
     *code = kMediaCustom;

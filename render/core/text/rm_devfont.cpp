@@ -242,7 +242,7 @@ int RmMatchInstalledFonts(RmPDEV* pdev, WORD* announced, WORD* announced_count, 
     if (!family) family = "";
     if (std::strncmp(family, previous, sizeof(previous) - 1) != 0) {
       std::strncpy(previous, family, sizeof(previous) - 1);
-      if (families && !IsInstalledFamily(families, font->name1.text)) announced[n_announced++] = id;
+      if (families && !IsInstalledFamily(families, font->name.text)) announced[n_announced++] = id;
     }
     all[n_all++] = id;
     if (RmFreeDataRecord(&record, -1) == 1) {

@@ -81,6 +81,43 @@ TEST_F(RmBaseTest, CapabilitiesNeedTheExactTrue) {
   EXPECT_FALSE(RmHasCapability(&bare, 0x2000000));
 }
 
+// Each capability code asks its own keyword: it alone makes the code true,
+// and every other keyword leaves it false.
+TEST_F(RmBaseTest, EveryCapabilityAsksItsKeyword) {
+  const std::pair<DWORD, const char*> cases[] = {
+      {0x400, "*CapSupport_BOOKLET_ORDER_FACEUP:"},
+      {0x800, "*CapSupport_RYOBI_FONT:"},
+      {0x1000, "*CapSupport_HEISEI_FONT:"},
+      {0x2000000, "*CapSupport_JBA:"},
+      {0x4000000, "*CapSupport_VJCL_BKTP:"},
+      {0x20000000, "*CapSupport_FONTHDR_WO_METRICS:"},
+      {0xFFFF0024, "*CapSupport_ENABLE_HVB_INTERACTION:"},
+      {0xFFFF0026, "*CapSupport_INTERPOSER_BY_PDL:"},
+      {0xFFFF002A, "*CapSupport_CONST_BOXPRINT:"},
+      {0xFFFF002D, "*CapSupport_COMBO_BKLT_FINISHING:"},
+      {0xFFFF0035, "*CapSupport_SWITCH_BOOKLET_HEADERFOOTER:"},
+      {0xFFFF003C, "*CapSupport_PCL_NEWSECTION_COMMAND:"},
+  };
+  for (const auto& [code, keyword] : cases) {
+    SCOPED_TRACE(keyword);
+    FakePluginPdev own;
+    own.keywords[keyword] = "True";
+    RmPDEV pdev = qvtest::MakePdev(&own);
+    EXPECT_TRUE(RmHasCapability(&pdev, code));
+    FakePluginPdev others;
+    for (const auto& [other_code, other] : cases)
+      if (other_code != code) others.keywords[other] = "True";
+    pdev = qvtest::MakePdev(&others);
+    EXPECT_FALSE(RmHasCapability(&pdev, code));
+  }
+  // Fixed answers, whatever the keywords say.
+  FakePluginPdev all;
+  for (const auto& [code, keyword] : cases) all.keywords[keyword] = "True";
+  RmPDEV pdev = qvtest::MakePdev(&all);
+  for (DWORD code : {0x10000u, 0x20000u, 0x40000u}) EXPECT_TRUE(RmHasCapability(&pdev, code)) << code;
+  for (DWORD code : {0x2000u, 0x4000u, 0xFFFF0025u, 0u}) EXPECT_FALSE(RmHasCapability(&pdev, code)) << code;
+}
+
 TEST_F(RmBaseTest, DeviceKindsAndModes) {
   FakePluginPdev plugin;
   RmPDEV pdev = qvtest::MakePdev(&plugin);

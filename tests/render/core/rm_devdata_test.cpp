@@ -140,8 +140,8 @@ TEST_F(RmDevDataTest, RecordsByPositionAndId) {
   EXPECT_EQ(a4->source, 1);  // from the .cdd file
   EXPECT_EQ(std::u16string(a4->name.text), u"A4");
   EXPECT_EQ(a4->name.size, 6u);
-  EXPECT_EQ(a4->sizes[0][0][1], 2970);
-  EXPECT_EQ(a4->sizes[1][0][0], 4960);
+  EXPECT_EQ(a4->sizes[0][1], 2970);
+  EXPECT_EQ(a4->margins[0][0], 4960);
   const WORD *first = nullptr, *second = nullptr;
   ASSERT_EQ(RmGetPaperRecordSizes(a4, &first, &second), 0);
   EXPECT_EQ(first[0], 11);
@@ -192,9 +192,9 @@ TEST_F(RmDevDataTest, FontRecordWithAndWithoutPayload) {
   for (bool payload : {true, false}) {
     auto* font = Find<RmFontRecord>(11, 1, payload);
     ASSERT_NE(font, nullptr);
-    EXPECT_EQ(std::u16string(font->name2.text), u"Courier PS");
-    ASSERT_EQ(font->list1_count, 2);
-    EXPECT_EQ(std::u16string(font->list1[1].text), u"Courier");
+    EXPECT_EQ(std::u16string(font->second_name.text), u"Courier PS");
+    ASSERT_EQ(font->face_count, 2);
+    EXPECT_EQ(std::u16string(font->faces[1].text), u"Courier");
     EXPECT_EQ(font->data_size, payload ? 8u : 0u);
     WORD size = 99, type = 99;
     const void* data = nullptr;
@@ -233,7 +233,7 @@ TEST_F(RmDevDataTest, FormatDecidesTheFieldsOfARecord) {
     ASSERT_EQ(Open(), 0);
     auto* feature = Find<RmFeatureRecord>(4, 1);
     ASSERT_NE(feature, nullptr);
-    EXPECT_EQ(feature->text2.text ? std::u16string(feature->text2.text) : std::u16string(),
+    EXPECT_EQ(feature->second_text.text ? std::u16string(feature->second_text.text) : std::u16string(),
               format >= 1024 ? u"Second" : u"");
     EXPECT_EQ(feature->value8, 4);
     Free(feature);
@@ -248,6 +248,76 @@ TEST_F(RmDevDataTest, FormatDecidesTheFieldsOfARecord) {
   }
 }
 
+// Each kind is read by the reader of its own fields: the read stops at the
+// marker behind the record (behind the linked size pair for the kinds that
+// resolve links), and the handle keeps its kind and ID.
+TEST_F(RmDevDataTest, EveryKindReadsItsOwnFields) {
+  Pair pair;
+  pair.format = fmt::kFormat8192;
+  pair.model = "AB-1000";
+  constexpr std::uint16_t kAfter = 0xBEEF, kAfterPair = 0xCAFE;
+  const Fields feature = pair.Feature("Feat", {1});
+  const Fields size_kind = Fields().Text("Kind").U16(1).U16(2).List515({3}).List515({4}).U8(1).Text("seven");
+  const Fields entry = Fields().U16(1).U8(2).U16(3).Value(Fields::WordValue(4)).U16(5).Text("e").List({}).List({});
+  const Fields option = pair.Option("Opt", Fields::NumberValue(5));
+  const Fields table = pair.Table("Tab", {{1, Fields::NumberValue(2)}});
+  struct Case {
+    int kind;
+    Fields body;
+    std::uint16_t after;
+  };
+  const Case cases[] = {
+      {3, feature, kAfter},
+      {4, feature, kAfter},
+      {5, size_kind, kAfterPair},
+      {6, size_kind, kAfterPair},
+      {7, entry, kAfter},
+      {8, entry, kAfter},
+      {9, Fields().List({}).U16(1).U16(2).U16(3), kAfter},
+      {10, pair.Paper("A4", 9, 1, 1, 1), kAfterPair},
+      {11, pair.Font("Font", "Dev", {"Face"}, "DATA"), kAfter},
+      {12, Fields().U8(1).U16(2).U16(3).U16(0).U32(20).Raw(std::string(20, 'p')), kAfter},
+      {13, option, kAfter},
+      {14, option, kAfter},
+      {15, Fields().U16(1).List({}).Text("three").Text("four").U16(5), kAfter},
+      {16, Fields().List({}).U8(1).U8(2).U16(3).Raw("abc"), kAfter},
+      {18, pair.DataBlock("xyz"), kAfter},
+      {19, Fields().Text("one").U8(2).Text("three"), kAfter},
+      {20, Fields().U16(1).U8(2).U16(2).U32(0).U16(1).Raw("ab"), kAfter},
+      {21, table, kAfter},
+      {22, Fields().U16(1).U16(2).U8(3).U16(2).U8(5).U16(6).U16(7).List({}).List({}), kAfter},
+      {23, Fields().List({}).List({}), kAfter},
+      {24, table, kAfter},
+      {25, Fields().Text("one").Text("two"), kAfter},
+  };
+  pair.Add(17, 1, pair.SizePair(1, 2, 3, 4).U16(kAfterPair));
+  for (const Case& c : cases) pair.Add(c.kind, static_cast<std::uint16_t>(100 + c.kind), Fields(c.body).U16(kAfter));
+  WritePair(pair);
+  ASSERT_EQ(Open(), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    auto* record = Find<RmDataRecord>(c.kind, 1);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->kind, c.kind);
+    EXPECT_EQ(record->id, 100 + c.kind);
+    WORD after = 0;
+    ASSERT_EQ(rm_devdata::ReadU16(&a_, &after), 0);
+    EXPECT_EQ(after, c.after);
+    // Another kind than the handle's frees nothing; its own frees it.
+    RmDataRecord* other = record;
+    EXPECT_EQ(RmFreeDataRecord(&other, c.kind == 3 ? 4 : 3), kRmDataBad);
+    EXPECT_EQ(RmFreeDataRecord(&record, c.kind), kRmDataOk);
+  }
+  // Kinds without a reader are refused.
+  for (int kind : {0, 1, 2, 26, 522}) {
+    SCOPED_TRACE(kind);
+    a_.position = 0;
+    RmDataRecord* record = reinterpret_cast<RmDataRecord*>(&a_);
+    EXPECT_EQ(RmReadRecord(true, &a_, &a_, &b_, kind, &record), kRmDataBad);
+    EXPECT_EQ(record, nullptr);
+  }
+}
+
 TEST_F(RmDevDataTest, PaperLinks) {
   Pair pair = SamplePair(512);
   pair.Add(10, 11, pair.Paper("L4", 1, 1, 1, 1, 0, 0, 0, 2));
@@ -256,10 +326,10 @@ TEST_F(RmDevDataTest, PaperLinks) {
   ASSERT_EQ(Open(), 0);
   auto* linked = Find<RmPaperRecord>(10, 3);
   ASSERT_NE(linked, nullptr);
-  EXPECT_EQ(linked->sizes[3][0][0], 4960);
+  EXPECT_EQ(linked->feed_range[0][0], 4960);
   Free(linked);
   auto* plain = Find<RmPaperRecord>(10, 1);
-  EXPECT_EQ(plain->sizes[3][0][0], 0);
+  EXPECT_EQ(plain->feed_range[0][0], 0);
   Free(plain);
   WORD code = 0;
   EXPECT_EQ(Find<RmPaperRecord>(10, 4, true, &code), nullptr);
@@ -442,9 +512,9 @@ TEST_F(RmDevDataTest, SamplePrinterPair) {
   ASSERT_EQ(RmGetDataValue(true, &a_, &b_, 0x8001, &a4, &kind, &handle), 0);
   auto* paper = static_cast<RmPaperRecord*>(handle);
   EXPECT_EQ(std::u16string(paper->name.text), u"A4");
-  EXPECT_EQ(paper->sizes[0][0][0], 2100);
-  EXPECT_EQ(paper->sizes[0][0][1], 2970);
-  EXPECT_EQ(paper->sizes[1][0][0], 42);  // the left margin
+  EXPECT_EQ(paper->sizes[0][0], 2100);
+  EXPECT_EQ(paper->sizes[0][1], 2970);
+  EXPECT_EQ(paper->margins[0][0], 42);  // the left margin
   Free(paper);
   const SHORT tray2 = 2;
   ASSERT_EQ(RmGetDataValue(false, &a_, &b_, 13, &tray2, &kind, &handle), 0);
@@ -452,9 +522,9 @@ TEST_F(RmDevDataTest, SamplePrinterPair) {
   Free(static_cast<RmDataRecord*>(handle));
   auto* font = Find<RmFontRecord>(11, 2);
   ASSERT_NE(font, nullptr);
-  EXPECT_EQ(std::u16string(font->name1.text), u"QV Serif");
-  EXPECT_EQ(std::u16string(font->name2.text), u"QVSerif");
-  EXPECT_EQ(std::u16string(font->list1[0].text), u"Times New Roman");
+  EXPECT_EQ(std::u16string(font->name.text), u"QV Serif");
+  EXPECT_EQ(std::u16string(font->second_name.text), u"QVSerif");
+  EXPECT_EQ(std::u16string(font->faces[0].text), u"Times New Roman");
   Free(font);
   EXPECT_EQ(RmGetHeaderNumber(&a_, rm_devdata::kHeaderNumbers, 2, 2), 4u);
 }
@@ -484,7 +554,7 @@ TEST_F(RmDevDataTest, SamplePrinterPapersCarryTheirProtocolMediaSize) {
     ASSERT_EQ(RmGetDataValue(true, &a_, &b_, 0x8001, &p.paper, &kind, &handle), 0) << p.paper;
     auto* paper = static_cast<RmPaperRecord*>(handle);
     EXPECT_EQ(std::u16string(paper->name.text), p.name);
-    EXPECT_EQ(paper->byte_value, p.media) << plat::ToUtf8(p.name);
+    EXPECT_EQ(paper->media_size, p.media) << plat::ToUtf8(p.name);
     Free(paper);
   }
 }

@@ -127,6 +127,72 @@ TEST_F(EscapeTest, SupportQueryAnswersPerEscape) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
+// Every escape of the table: its trace name and its answer to the support
+// query with the private escapes off and on; codes between them have none.
+TEST_F(EscapeTest, EveryEscapeHasItsNameAndQueryAnswer) {
+  struct Case {
+    WORD code;
+    const char* name;
+    LONG off, on;
+  };
+  const Case cases[] = {
+      {0x14, "GETTECHNOLOGY", 0x1071, 0x1071},
+      {0x1071, "PESC_PRIVATEGATE", 1, 1},
+      {0x1072, "PESC_DIRECT_BLT", 0, 1},
+      {0x1073, "PESC_SET_PAGE_COLORMODE", 0, 1},
+      {0x1074, "PESC_LAYOUT", 0, 1},
+      {0x1078, "PESC_HVB_INTERACTION", 0, 1},
+      {0x1080, "PESC_JOBOWNER", 0, 1},
+      {0x1081, "PESC_ACCOUNTID", 0, 1},
+      {0x1082, "PESC_JOBOWNERPASSWORD", 0, 1},
+      {0x1083, "PESC_BILLINGID", 0, 1},
+      {0x1084, "PESC_BILLINGIDPASSWORD", 0, 1},
+      {0x1085, "PESC_LOGINNAME", 0, 1},
+      {0x1086, "PESC_DOCNAME", 0, 1},
+      {0x11, "SETCOPYCOUNT", 999, 999},
+      {0x5001, "PLWESC_GETPAGEINFO", 1, 1},
+      {0x5003, "PLWESC_GETSETSTAMPMODE", 1, 1},
+      {0x5004, "PLWESC_SETPAPEROFFSET", 1, 1},
+      {0x5006, "PLWESC_GETHEADERFOOTER", 1, 1},
+      {0x5007, "PLWESC_SETHEADERFOOTER", 1, 1},
+      {0x5008, "PLWESC_GETSETHEADERMODE", 1, 1},
+      {0x500D, "PLWESC_GETHEADERFOOTERPAGENUM", 1, 1},
+      {0x5028, "PLWESC_GETPESC_STATUS", 1, 1},
+      {0x5029, "PLWESC_SETPESC_STATUS", 1, 1},
+      {0x502B, "PLWESC_DISABLEFORMFILE", 1, 1},
+      {0x502E, "PLWESC_GET_HVBDATA", 1, 1},
+      {0x5033, "PLWESC_SET_JOBOWNERINFO", 1, 1},
+      {0x5034, "PLWESC_GET_JOBOWNERINFO", 1, 1},
+      {0x5044, "PLWESC_GETSETCALLSTARTPAGE", 1, 1},
+      {0x5043, "PLWESC_GET_JOBID", 1, 1},
+      {0x13, "PASSTHROUGH", 0, 0},
+      {0x12, nullptr, 0, 0},
+      {0x1070, nullptr, 0, 0},
+      {0x1075, nullptr, 0, 0},
+      {0x1087, nullptr, 0, 0},
+      {0x5002, nullptr, 0, 0},
+      {0x5045, nullptr, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const char* name = RmEscapeName(c.code);
+    EXPECT_EQ(std::string(name ? name : "-"), std::string(c.name ? c.name : "-"));
+    pdev_.private_escapes.enabled = 0;
+    EXPECT_EQ(Query(c.code), c.off);
+    Enable();
+    EXPECT_EQ(Query(c.code), c.on);
+  }
+}
+
+TEST_F(EscapeTest, DefaultPageColorModeOfEveryDualColour) {
+  const std::pair<DWORD, int> cases[] = {{0, 0}, {1, 4}, {2, 6}, {3, 5}, {4, 7}, {5, 8}, {6, 9}, {7, 0}, {100, 0}};
+  for (const auto& [dual, mode] : cases) {
+    pdev_.job_attributes.dual_color = dual;
+    EXPECT_EQ(RmDefaultPageColorMode(&pdev_), mode) << dual;
+  }
+  EXPECT_EQ(RmDefaultPageColorMode(nullptr), 0);
+}
+
 TEST_F(EscapeTest, GetTechnologyNeedsFiveBytesAndOnlyTheLowBitsCount) {
   for (ULONG code : {0x14ul, 0x10014ul}) {
     char out[8] = {'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'};

@@ -57,6 +57,32 @@ TEST_F(RmJobAttributesTest, UnknownValuesFailTheBuild) {
   EXPECT_EQ(RmBuildJobAttributes(&attributes_, &pdev_, kRmPdlVersionMin, nullptr, nullptr), -1);
 }
 
+// Every code of the colour mode (270), the duplex (16) and the poster size
+// (296): the attribute it gives, or -1 for the build.
+TEST_F(RmJobAttributesTest, EveryColourDuplexAndPosterCode) {
+  const auto check = [this](WORD id, const std::vector<std::pair<int, int>>& cases,
+                            const std::function<int(const JobAttributes&)>& attribute) {
+    const int before = manager_.ints[id];
+    for (const auto& [code, expected] : cases) {
+      SCOPED_TRACE(std::to_string(id) + " = " + std::to_string(code));
+      manager_.ints[id] = code;
+      if (expected < 0) {
+        EXPECT_EQ(Build(), -1);
+      } else {
+        ASSERT_EQ(Build(), 0);
+        EXPECT_EQ(attribute(attributes_), expected);
+      }
+    }
+    manager_.ints[id] = before;
+  };
+  check(270, {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}, {9, 0}, {10, -1}, {-1, -1}},
+        [](const JobAttributes& a) { return static_cast<int>(a.color_mode); });
+  check(16, {{1, 1}, {2, 2}, {3, 2}, {0, -1}, {4, -1}}, [](const JobAttributes& a) { return int{a.duplex}; });
+  manager_.ints[321] = 1;
+  check(296, {{514, 2}, {771, 3}, {1028, 4}, {513, -1}, {1, -1}, {0, -1}},
+        [](const JobAttributes& a) { return a.poster_columns == a.poster_rows ? int{a.poster_columns} : -2; });
+}
+
 TEST_F(RmJobAttributesTest, ValueMaps) {
   struct Case {
     const char* name;

@@ -264,6 +264,170 @@ TEST_F(RmJobInfoTest, TrayCodes) {
   for (const auto& [tray, code] : cases) EXPECT_EQ(RmJobInfoTrayCode(tray), code) << tray;
 }
 
+// Every tray value the page line names, and the values around them.
+TEST_F(RmJobInfoTest, EveryTrayCode) {
+  const std::pair<DWORD, DWORD> cases[] = {{7, 0},
+                                           {1, 1},
+                                           {272, 1},
+                                           {3, 2},
+                                           {271, 2},
+                                           {285, 2},
+                                           {2, 3},
+                                           {261, 3},
+                                           {286, 3},
+                                           {257, 4},
+                                           {262, 4},
+                                           {4, 5},
+                                           {260, 5},
+                                           {273, 6},
+                                           {274, 6},
+                                           {275, 6},
+                                           {283, 6},
+                                           {268, 7},
+                                           {276, 7},
+                                           {264, 8},
+                                           {265, 201},
+                                           {266, 202},
+                                           {267, 203},
+                                           {5, 32768},
+                                           {6, 32768},
+                                           {8, 32768},
+                                           {256, 32768},
+                                           {258, 32768},
+                                           {259, 32768},
+                                           {263, 32768},
+                                           {269, 32768},
+                                           {270, 32768},
+                                           {277, 32768},
+                                           {282, 32768},
+                                           {284, 32768},
+                                           {287, 32768},
+                                           {0xFFFFFFFF, 32768}};
+  for (const auto& [tray, code] : cases) EXPECT_EQ(RmJobInfoTrayCode(tray), code) << tray;
+}
+
+// The job-level items that map a code of the job attributes or the layout:
+// one line per case, the expected text, or "!" and a prefix that is absent.
+class RmJobInfoItemTest : public RmJobInfoTest {
+ protected:
+  std::vector<std::string> JobLines(const JobAttributes& a, const RmJobProgress& p) {
+    RmJobInfoFree(&pdev_);
+    const JobAttributes attributes = pdev_.job_attributes;
+    const RmJobProgress progress = pdev_.progress;
+    EXPECT_EQ(RmJobInfoCreate(&pdev_), 0);
+    pdev_.job_attributes = a;
+    pdev_.progress = p;
+    EXPECT_EQ(RmJobInfoSetJob(&pdev_), 0);
+    auto lines = Lines();
+    pdev_.job_attributes = attributes;
+    pdev_.progress = progress;
+    return lines;
+  }
+  void ExpectLine(const std::vector<std::string>& lines, const std::string& line) {
+    if (line[0] == '!') {
+      for (const auto& l : lines) EXPECT_NE(l.rfind(line.substr(1), 0), 0u) << l;
+    } else {
+      EXPECT_TRUE(Has(lines, line)) << line;
+    }
+  }
+};
+
+TEST_F(RmJobInfoItemTest, StaplePositions) {
+  const std::pair<DWORD, const char*> cases[] = {{257, "STAPLEEX=TOPDUAL"},
+                                                 {4353, "STAPLEEX=TOPDUAL"},
+                                                 {259, "STAPLEEX=TOPLEFT"},
+                                                 {4355, "STAPLEEX=TOPLEFT"},
+                                                 {260, "STAPLEEX=TOPRIGHT"},
+                                                 {4356, "STAPLEEX=TOPRIGHT"},
+                                                 {514, "STAPLEEX=BOTTOMDUAL"},
+                                                 {4610, "STAPLEEX=BOTTOMDUAL"},
+                                                 {515, "STAPLEEX=BOTTOMLEFT"},
+                                                 {4611, "STAPLEEX=BOTTOMLEFT"},
+                                                 {516, "STAPLEEX=BOTTOMRIGHT"},
+                                                 {4612, "STAPLEEX=BOTTOMRIGHT"},
+                                                 {771, "STAPLEEX=LEFTDUAL"},
+                                                 {4867, "STAPLEEX=LEFTDUAL"},
+                                                 {1028, "STAPLEEX=RIGHTDUAL"},
+                                                 {5124, "STAPLEEX=RIGHTDUAL"},
+                                                 {2313, "STAPLEEX=TOPQUAD"},
+                                                 {2570, "STAPLEEX=BOTTOMQUAD"},
+                                                 {2827, "STAPLEEX=LEFTQUAD"},
+                                                 {3084, "STAPLEEX=RIGHTQUAD"},
+                                                 {0, "!STAPLEEX"},
+                                                 {258, "!STAPLEEX"},
+                                                 {4354, "!STAPLEEX"},
+                                                 {5125, "!STAPLEEX"}};
+  for (const auto& [code, line] : cases) {
+    SCOPED_TRACE(code);
+    JobAttributes a = pdev_.job_attributes;
+    a.job_info_extension = 1;
+    a.staple_code = code;
+    ExpectLine(JobLines(a, pdev_.progress), line);
+  }
+}
+
+TEST_F(RmJobInfoItemTest, PunchHolesAndLocations) {
+  struct Case {
+    DWORD holes, code;
+    const char* line;
+  };
+  const Case cases[] = {{0, 257, "PUNCHEX=HOLES[TWO]:LOCATION[TOP]"},
+                        {1, 514, "PUNCHEX=HOLES[FOUR]:LOCATION[BOTTOM]"},
+                        {2, 771, "PUNCHEX=HOLES[THREE]:LOCATION[LEFT]"},
+                        {3, 1028, "PUNCHEX=HOLES[COIL]:LOCATION[RIGHT]"},
+                        {4, 0, "PUNCHEX=HOLES[UNKNOWN]"},
+                        {0, 258, "PUNCHEX=HOLES[TWO]"},
+                        {1, 4353, "PUNCHEX=HOLES[FOUR]"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    JobAttributes a = pdev_.job_attributes;
+    a.job_info_extension = 1;
+    a.punch_in_menu = 1;
+    a.punch_holes = c.holes;
+    a.punch_code = c.code;
+    ExpectLine(JobLines(a, pdev_.progress), c.line);
+  }
+}
+
+TEST_F(RmJobInfoItemTest, StoredJobTypes) {
+  struct Case {
+    DWORD job_type;
+    bool fax_delayed;
+    const char* line;
+  };
+  const Case cases[] = {{kRmJobTypeNormal, false, "STOREDJOBTYPE=IMMEDIATE"},
+                        {kRmJobTypeSecure, false, "STOREDJOBTYPE=SECURITY"},
+                        {kRmJobTypeSample, false, "STOREDJOBTYPE=PROOF"},
+                        {kRmJobTypeMailbox, false, "STOREDJOBTYPE=PERSONALBOX"},
+                        {kRmJobTypeFax, false, "STOREDJOBTYPE=IMMEDIATE"},
+                        {kRmJobTypeDelayed, false, "STOREDJOBTYPE=DELAY"},
+                        {6, false, "STOREDJOBTYPE=IMMEDIATE"},
+                        {kRmJobTypeSecure, true, "STOREDJOBTYPE=DELAY"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    JobAttributes a = pdev_.job_attributes;
+    a.job_type = c.job_type;
+    RmJobProgress p = pdev_.progress;
+    p.fax_mode = c.fax_delayed;
+    p.fax_delayed = c.fax_delayed;
+    ExpectLine(JobLines(a, p), c.line);
+  }
+}
+
+TEST_F(RmJobInfoItemTest, BindingMargins) {
+  const std::pair<DWORD, const char*> cases[] = {{0, "BINDMARGIN=OFF"},    {1, "BINDMARGIN=LEFT"},
+                                                 {2, "BINDMARGIN=RIGHT"},  {3, "BINDMARGIN=TOP"},
+                                                 {4, "BINDMARGIN=BOTTOM"}, {5, "BINDMARGIN=UNKNOWN"}};
+  for (const auto& [binding, line] : cases) {
+    SCOPED_TRACE(line);
+    JobAttributes a = pdev_.job_attributes;
+    a.job_info_extension = 1;
+    RmJobProgress p = pdev_.progress;
+    p.binding = binding;
+    ExpectLine(JobLines(a, p), line);
+  }
+}
+
 TEST(RmJobInfoHelpersTest, UelAndAnsiCopy) {
   char buffer[16] = {};
   EXPECT_EQ(RmWriteUel(buffer), 9);

@@ -102,11 +102,11 @@ TEST_F(RmPaperGeometryTest, PaperCodeOfFixedAndVariableSizes) {
   for (const auto& c : cases) {
     RmPaperRecord record{};
     record.kind = 10;
-    record.byte_value = c.media;
-    record.sizes[0][0][0] = 1000;
-    record.sizes[0][0][1] = 1480;
-    record.sizes[0][1][0] = c.range ? 3000 : 1000;
-    record.sizes[0][1][1] = c.range ? 4320 : 1480;
+    record.media_size = c.media;
+    record.sizes[0][0] = 1000;
+    record.sizes[0][1] = 1480;
+    record.sizes[1][0] = c.range ? 3000 : 1000;
+    record.sizes[1][1] = c.range ? 4320 : 1480;
     RmPaperLayout l{};
     l.width = c.width;
     l.height = c.height;

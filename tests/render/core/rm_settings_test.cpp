@@ -169,6 +169,16 @@ TEST_F(RmSettingsTest, SettingByIdAndBitMasks) {
   EXPECT_EQ(RmDdmBitMask(4161, &mask), 0);
 }
 
+// Each type reads its own width of the manager's value; types without a
+// width read 0.
+TEST_F(RmSettingsTest, SettingByIdReadsTheWidthOfEachType) {
+  manager_.ints = {{12, 0x12345678}};
+  const std::pair<WORD, std::uint64_t> cases[] = {{1, 0x12345678}, {4, 0x12345678}, {5, 0x12345678}, {2, 0x5678},
+                                                  {3, 0x5678},     {8, 0x78},       {0, 0},          {7, 0},
+                                                  {9, 0},          {10, 0},         {11, 0}};
+  for (const auto& [type, value] : cases) EXPECT_EQ(RmGetSettingById(&pdev_, nullptr, 12, type), value) << type;
+}
+
 TEST_F(RmSettingsTest, QuerySettingAppliesAvailability) {
   manager_.ints = {{454, 7}, {346, 5}, {20, 1200}, {8205, 0x1020008}, {336, 1}, {278, 9}, {1307, 4}, {271, 0x108}};
   // 454 in colour mode (270 reads 0 from the defaults).
