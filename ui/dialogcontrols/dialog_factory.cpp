@@ -3,7 +3,6 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
-#include <stdexcept>
 #include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
@@ -15,6 +14,7 @@
 #include "devmodel/device_model_mgr.h"
 #include "features/form.h"
 #include "settings/data_mgr.h"
+#include "settings/layout_query.h"
 #include "ui/controls/ctr_creator.h"
 #include "ui/favorites/favorite_dialogs.h"
 #include "ui/watermark/watermark_displays.h"
@@ -218,11 +218,9 @@ std::unique_ptr<IDisplayControl> CreateDialogControl(const ControlRequest& reque
   FactoryChoice local;
   FactoryChoice& made = choice ? *choice : local;
   made = FactoryChoice{};
-  try {
-    made.typeCode = request.data_mgr->GetLayoutTypeID(request.item);
-    made.inLayout = true;
-  } catch (const std::invalid_argument& error) {
-    LogLine("\"" + request.item + "\" is not in the layout (" + error.what() + ")");
+  made.inLayout = CLayoutQuery(request.data_mgr).Contains(request.item, &made.typeCode);
+  if (!made.inLayout) {
+    LogLine("\"" + request.item + "\" is not in the layout");
     return nullptr;
   }
   if (std::unique_ptr<IDisplayControl> control = CreateSpecificControl(request, &made)) return control;
