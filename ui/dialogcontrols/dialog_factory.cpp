@@ -106,11 +106,14 @@ std::unique_ptr<CMenuEntry> BuildMenu(const BuildRequest& r, UINT first_id) {
   return entry;
 }
 
+// The register and its base checks are written at configure time into the
+// build folder (qv_class_register, cmake/DataTables.cmake): no header of the
+// tree, hence the angle brackets.
 const RegisteredClass kRegister[] = {
-#include "ui/dialogcontrols/dialog_register.inc"
+#include <ui/dialogcontrols/dialog_register.inc>
 };
 
-#include "ui/dialogcontrols/dialog_register_bases.inc"
+#include <ui/dialogcontrols/dialog_register_bases.inc>
 
 // The row of a step's rows that the current settings choose.
 const CatalogueRow* ChooseRow(IDataMgr* data, StepRows rows, Construction& values) {
