@@ -169,3 +169,73 @@ function(qv_number_table target data output header array)
   endforeach()
   _qv_table_write(${target} ${output} ${header} NumberRow ${array} "${rows}" ${count})
 endfunction()
+
+# qv_class_register(<target> <data file> <families file> <folder>): the
+# control factory's class register, from the classes and bases of the
+# catalogue's rows (a menu row's class is built by BuildMenu, any other by
+# BuildControl) and the rows "class base builder" of the families file: the
+# classes no row builds, whose builder is "control", "menu" or "none".
+# Writes <folder>/ui/dialogcontrols/dialog_register.inc, a RegisteredClass
+# initialiser per class sorted by name, and dialog_register_bases.inc, a
+# static_assert per class that it derives from its base, and adds <folder>
+# to the target's include folders.  Names stand as the data files give them,
+# to be looked up where the factory includes the files; a base that is no
+# class of the register is a generic base, `bases::<name>`.  A class given two bases or two builders
+# stops the configure.
+function(qv_class_register target data families folder)
+  _qv_table_rows(${data} catalogue 5)
+  _qv_table_rows(${families} family 3)
+  set(classes "")
+  foreach(line IN LISTS catalogue family)
+    string(REPLACE "|" ";" fields "${line}")
+    list(LENGTH fields n)
+    if(n EQUAL 5)
+      list(GET fields 0 step)
+      list(GET fields 2 class)
+      list(GET fields 3 base)
+      set(builder control)
+      if(step MATCHES "^M")
+        set(builder menu)
+      endif()
+    else()
+      list(GET fields 0 class)
+      list(GET fields 1 base)
+      list(GET fields 2 builder)
+      if(NOT builder MATCHES "^(control|menu|none)$")
+        message(FATAL_ERROR "${families}: the builder is control, menu or none: ${line}")
+      endif()
+    endif()
+    if(DEFINED base_${class})
+      if(NOT base_${class} STREQUAL base OR NOT builder_${class} STREQUAL builder)
+        message(FATAL_ERROR "${class} is given the base ${base_${class}} (${builder_${class}}) "
+                            "and the base ${base} (${builder})")
+      endif()
+      continue()
+    endif()
+    set(base_${class} ${base})
+    set(builder_${class} ${builder})
+    list(APPEND classes ${class})
+  endforeach()
+  list(SORT classes)
+  set(note "// Generated from ui/data/dialog_controls.txt and ui/data/dialog_families.txt; edit those.\n")
+  set(register "${note}")
+  set(bases "${note}")
+  foreach(class IN LISTS classes)
+    set(control nullptr)
+    set(menu nullptr)
+    if(builder_${class} STREQUAL "control")
+      set(control "&BuildControl<${class}>")
+    elseif(builder_${class} STREQUAL "menu")
+      set(menu "&BuildMenu<${class}>")
+    endif()
+    string(APPEND register "    {\"${class}\", \"${base_${class}}\", ${control}, ${menu}},\n")
+    set(base ${base_${class}})
+    if(NOT DEFINED base_${base})
+      set(base "bases::${base}")
+    endif()
+    string(APPEND bases "static_assert(std::is_base_of_v<${base}, ${class}>);\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${folder}/ui/dialogcontrols/dialog_register.inc CONTENT "${register}" @ONLY)
+  file(CONFIGURE OUTPUT ${folder}/ui/dialogcontrols/dialog_register_bases.inc CONTENT "${bases}" @ONLY)
+  target_include_directories(${target} PRIVATE ${folder})
+endfunction()

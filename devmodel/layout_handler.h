@@ -14,7 +14,9 @@
 // std::invalid_argument("CLayoutHandler::GetInterpreter()") for a name that
 // is not indexed (GetLayoutTypeID: "CLayoutHandler::GetLayoutTypeID()").
 // Missing keys, features, options and lists answer false or nothing.  Lists
-// are appended to; a sorted answer sorts what it appends.
+// are appended to; a sorted answer sorts what it appends.  Callers that only
+// ask, and take an unknown name as "absent", ask through CLayoutQuery
+// (settings/layout_query.h), which catches the exception in one place.
 //
 // The handler takes no lock: it is used on the thread of the call that owns
 // it.  The description serialises its own lookups.

@@ -185,7 +185,8 @@ class IDataMgr {
   // Appends the items (child elements of levels 2 and 3) of the element:
   // grouped by kind, or in description order.  The layout operations throw
   // what the layout handler throws (std::invalid_argument for a name that is
-  // no layout element).
+  // no layout element); CLayoutQuery (settings/layout_query.h) asks the same
+  // questions and answers "absent" instead.
   virtual bool EnumLayout(const std::string& element, std::list<std::string>& items, bool description_order) = 0;
   virtual bool GetLayoutResource(const std::string& element, const std::string& kind, std::u16string& libraries,
                                  DWORD& id) = 0;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <list>
-#include <stdexcept>
 #include <vector>
 
 #include <array>
@@ -13,6 +12,7 @@
 #include "features/customize_state.h"
 #include "settings/customize_info.h"
 #include "settings/data_mgr.h"
+#include "settings/layout_query.h"
 
 namespace Qvpf {
 namespace {
@@ -165,19 +165,12 @@ namespace {
 
 void ApplyDefaultsBelow(IDataMgr* data, const std::string& layout_item, std::vector<std::string>& path) {
   std::list<std::string> items;
-  try {
-    data->EnumLayout(layout_item, items, false);
-  } catch (const std::invalid_argument&) {
-    return;  // not a layout element: nothing below it
-  }
+  const CLayoutQuery layout(data);
+  if (!layout.EnumLayout(layout_item, items, false)) return;  // not a layout element: nothing below it
   path.push_back(layout_item);
   for (const std::string& item : items) {
     std::list<std::string> features;
-    try {
-      data->CollectLayoutFeatures(item, features, 0);
-    } catch (const std::invalid_argument&) {
-      continue;
-    }
+    layout.CollectLayoutFeatures(item, features);
     for (const std::string& feature : features) ApplyDefaultOption(data, feature);
     // Names are looked up in the layout's index, where a name that a
     // description gives twice stands for its first element: an item named

@@ -7,6 +7,7 @@
 #include "platform/htmlhelp.h"
 #include "platform/user.h"
 #include "settings/data_mgr.h"
+#include "settings/layout_query.h"
 #include "ui/controls/help_launcher.h"
 #include "ui/controls/menus.h"
 #include "ui/shell/commands/dsp_creator.h"
@@ -153,12 +154,7 @@ void CButton::ShowHelp() {
   }
   std::u16string file;
   if (!owner || !owner->GetHelpFileName(file) || !dataMgr) return;
-  std::string topic;
-  try {
-    topic = dataMgr->GetLayoutAttrID(displayLayoutName, "*HelpTopic:");
-  } catch (const std::invalid_argument&) {
-    return;
-  }
+  const std::string topic = CLayoutQuery(dataMgr).GetLayoutAttrID(displayLayoutName, "*HelpTopic:");
   if (topic.empty()) return;
   ShowHelpInThread(GetDesktopWindow(), file + u"::" + Utf8ToWide(topic), HH_DISPLAY_TOPIC, 0);
 }

@@ -1,11 +1,11 @@
 // The control classes' part of the control factory: the standard control of
 // each layout type code and the menu entries of layout menus.
-#include <stdexcept>
 #include <vector>
 
 #include "constraints/cst_handler.h"
 #include "constraints/cst_info.h"
 #include "settings/data_mgr.h"
+#include "settings/layout_query.h"
 #include "ui/controls/bitmap_ctrl.h"
 #include "ui/controls/button.h"
 #include "ui/controls/check_box.h"
@@ -28,13 +28,7 @@
 namespace Qvpf {
 namespace {
 
-DWORD TypeOf(IDataMgr* data_mgr, const std::string& item) {
-  try {
-    return data_mgr->GetLayoutTypeID(item);
-  } catch (const std::invalid_argument&) {
-    return 0;
-  }
-}
+DWORD TypeOf(IDataMgr* data_mgr, const std::string& item) { return CLayoutQuery(data_mgr).GetLayoutTypeID(item); }
 
 // An edit item by its feature's "*InputType:": a text or a whole number.
 std::unique_ptr<IDisplayControl> CreateEditBox(CSystemUIInfo* owner, IDataMgr* data, HWND window,
@@ -76,11 +70,7 @@ void InstallStandardControls() {
 
 std::string LayoutFeatureOf(IDataMgr* data_mgr, const std::string& item) {
   std::string feature;
-  try {
-    if (!data_mgr->GetLayoutFeature(item, feature)) feature.clear();
-  } catch (const std::invalid_argument&) {
-    feature.clear();
-  }
+  if (!CLayoutQuery(data_mgr).GetLayoutFeature(item, feature)) feature.clear();
   return feature;
 }
 
@@ -150,11 +140,7 @@ std::unique_ptr<IDisplayControl> CCtrCreator::CreateStandardControl(const std::s
 std::unique_ptr<CMenuEntry> CCtrCreator::CreateMenu(HWND window, DWORD type, const std::string& item, UINT first_id) {
   if (!data_mgr_) return nullptr;
   // A name the layout does not hold makes no menu.
-  try {
-    data_mgr_->GetLayoutTypeID(item);
-  } catch (const std::invalid_argument&) {
-    return nullptr;
-  }
+  if (!CLayoutQuery(data_mgr_).Contains(item)) return nullptr;
   std::unique_ptr<CMenuEntry> entry = CreateSpecificMenu(window, type, item, first_id);
   if (!entry) entry = CreateStandardMenu(window, type, item, first_id);
   if (entry) entry->Build();

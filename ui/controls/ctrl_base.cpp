@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <list>
 #include <mutex>
-#include <stdexcept>
 
 #include "common/code_page_conversion.h"
 #include "common/text_transform.h"
@@ -13,6 +12,7 @@
 #include "platform/kernel.h"
 #include "platform/layer.h"
 #include "settings/data_mgr.h"
+#include "settings/layout_query.h"
 #include "settings/text_helpers.h"
 #include "ui/controls/help_launcher.h"
 #include "ui/controls/menus.h"
@@ -66,12 +66,9 @@ std::u16string LayoutNameLabel(IDataMgr* data_mgr, const std::string& item) {
   std::u16string libraries;
   DWORD id = 0;
   std::u16string name;
-  try {
-    if (data_mgr->GetLayoutResource(item, "Name", libraries, id) && id != 0 &&
-        data_mgr->LoadResourceString(libraries, id, name)) {
-      return RemoveAccelerator(Qvpf::SelectTextVariant(item, name));
-    }
-  } catch (const std::invalid_argument&) {
+  if (CLayoutQuery(data_mgr).GetLayoutResource(item, "Name", libraries, id) && id != 0 &&
+      data_mgr->LoadResourceString(libraries, id, name)) {
+    return RemoveAccelerator(Qvpf::SelectTextVariant(item, name));
   }
   return {};
 }
@@ -132,31 +129,19 @@ bool CCtrlBase::LayoutResource(const std::string& item, const char* kind, DWORD&
   if (!dataMgr) return false;
   std::u16string libraries;
   id = 0;
-  try {
-    return dataMgr->GetLayoutResource(item, kind, libraries, id) && id != 0;
-  } catch (const std::invalid_argument&) {
-    return false;
-  }
+  return CLayoutQuery(dataMgr).GetLayoutResource(item, kind, libraries, id) && id != 0;
 }
 
 std::string CCtrlBase::LayoutFeature() const {
   std::string feature;
   if (!dataMgr) return feature;
-  try {
-    if (!dataMgr->GetLayoutFeature(itemName, feature)) feature.clear();
-  } catch (const std::invalid_argument&) {
-    feature.clear();
-  }
+  if (!CLayoutQuery(dataMgr).GetLayoutFeature(itemName, feature)) feature.clear();
   return feature;
 }
 
 DWORD CCtrlBase::LayoutType() const {
   if (!dataMgr) return 0;
-  try {
-    return dataMgr->GetLayoutTypeID(itemName);
-  } catch (const std::invalid_argument&) {
-    return 0;
-  }
+  return CLayoutQuery(dataMgr).GetLayoutTypeID(itemName);
 }
 
 std::string CCtrlBase::FirstFeatureAttribute(const char* attribute) const {
@@ -398,11 +383,7 @@ void CCtrlBase::GetHotKeyText(std::string& out) {
 
 std::string CCtrlBase::GetHelpTopic(CMsgInfo*) {
   if (!dataMgr) return {};
-  try {
-    return dataMgr->GetLayoutAttrID(itemName, "*HelpTopic:");
-  } catch (const std::invalid_argument&) {
-    return {};
-  }
+  return CLayoutQuery(dataMgr).GetLayoutAttrID(itemName, "*HelpTopic:");
 }
 
 LRESULT CCtrlBase::OnHelp(CMsgInfo& message) {

@@ -1,13 +1,12 @@
 #include "ui/controls/menus.h"
 
-#include <stdexcept>
-
 #include "common/code_page_conversion.h"
 #include "common/text_transform.h"
 #include "constraints/cst_handler.h"
 #include "constraints/cst_message.h"
 #include "platform/htmlhelp.h"
 #include "settings/data_mgr.h"
+#include "settings/layout_query.h"
 #include "ui/controls/help_launcher.h"
 #include "ui/shell/sheet/system_ui_info.h"
 
@@ -95,21 +94,11 @@ void CMenu::AddItems() {
 std::list<std::string> CMenu::ChildItems() {
   std::list<std::string> children;
   if (!dataMgr) return children;
-  try {
-    dataMgr->EnumLayout(itemName, children, true);
-  } catch (const std::invalid_argument&) {
-    children.clear();
-  }
+  CLayoutQuery(dataMgr).EnumLayout(itemName, children, true);
   return children;
 }
 
-DWORD CMenu::ItemType(const std::string& child) {
-  try {
-    return dataMgr->GetLayoutTypeID(child);
-  } catch (const std::invalid_argument&) {
-    return 0;
-  }
-}
+DWORD CMenu::ItemType(const std::string& child) { return CLayoutQuery(dataMgr).GetLayoutTypeID(child); }
 
 void CMenu::AddEntry(std::unique_ptr<CMenuEntry> entry) {
   nextId = entry->GetNextId();
@@ -192,11 +181,7 @@ void CContextMenu::CreateEntries() {
     std::unique_ptr<CMenuEntry> entry;
     if (type == kTypeMenuItem) {
       std::string feature;
-      try {
-        if (!dataMgr->GetLayoutFeature(child, feature)) feature.clear();
-      } catch (const std::invalid_argument&) {
-        feature.clear();
-      }
+      if (!CLayoutQuery(dataMgr).GetLayoutFeature(child, feature)) feature.clear();
       if (feature == "Help" || feature == "ContextHelp") {
         entry = std::make_unique<CMenuActionHelp>(owner, dataMgr, dialogWindow, child, nextId, helpTopic);
       } else if (feature == "OpenVersions") {

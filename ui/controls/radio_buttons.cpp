@@ -1,23 +1,18 @@
 #include "ui/controls/radio_buttons.h"
 
-#include <stdexcept>
-
 #include "common/text_transform.h"
 #include "constraints/cst_message.h"
 #include "platform/commctrl.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "settings/data_mgr.h"
+#include "settings/layout_query.h"
 
 namespace Qvpf {
 
 std::list<std::string> CRadioButtons::ChildItems() {
   std::list<std::string> children;
-  try {
-    dataMgr->EnumLayout(itemName, children, true);
-  } catch (const std::invalid_argument&) {
-    children.clear();
-  }
+  CLayoutQuery(dataMgr).EnumLayout(itemName, children, true);
   return children;
 }
 
@@ -64,10 +59,7 @@ void CRadioButtons::RefreshList(unsigned char, bool) {
       button.id = static_cast<int>(id);
       button.window = dialogWindow ? GetDlgItem(dialogWindow, button.id) : nullptr;
     }
-    try {
-      button.helpTopic = dataMgr->GetLayoutAttrID(child, "*HelpTopic:");
-    } catch (const std::invalid_argument&) {
-    }
+    button.helpTopic = CLayoutQuery(dataMgr).GetLayoutAttrID(child, "*HelpTopic:");
     if (button.helpTopic.empty()) button.helpTopic = group_topic;
     buttons.push_back(std::move(button));
   }

@@ -1,10 +1,10 @@
 #include "ui/controls/tree_view.h"
 
 #include <list>
-#include <stdexcept>
 
 #include "common/text_transform.h"
 #include "settings/data_mgr.h"
+#include "settings/layout_query.h"
 
 namespace Qvpf {
 
@@ -27,19 +27,10 @@ bool CNodeItem::Initialize(CToolTip*) {
 void CNodeItem::BuildChildren() {
   if (!dataMgr) return;
   std::list<std::string> items;
-  try {
-    if (!dataMgr->EnumLayout(itemName, items, true)) return;
-  } catch (const std::invalid_argument&) {
-    return;
-  }
+  const CLayoutQuery layout(dataMgr);
+  if (!layout.EnumLayout(itemName, items, true)) return;
   for (const std::string& item : items) {
-    DWORD type = 0;
-    try {
-      type = dataMgr->GetLayoutTypeID(item);
-    } catch (const std::invalid_argument&) {
-      continue;
-    }
-    if (type != kTypeTreeNode) continue;
+    if (layout.GetLayoutTypeID(item) != kTypeTreeNode) continue;
     auto node = std::make_unique<CNodeItem>(owner, dataMgr, dialogWindow, item, 3);
     node->SetTreeWindow(treeWindow);
     if (node->Initialize(nullptr)) children.push_back(std::move(node));

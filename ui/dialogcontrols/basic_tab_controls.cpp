@@ -10,6 +10,7 @@
 #include "platform/user.h"
 #include "platform/window.h"
 #include "settings/data_mgr.h"
+#include "settings/layout_query.h"
 #include "settings/paper_helpers.h"
 #include "settings/rule_helpers.h"
 #include "ui/dialogcontrols/job_type_controls.h"
@@ -206,12 +207,7 @@ bool CCstHandler_Booklet::GetOptionsInfo(DEVMODEW* devmode, DWORD size, const st
   const auto selectable = [this](const char* name) { return IsSelectableKind(GetConstraintKind(name)); };
   // The poster and booklet button's feature.
   std::string button;
-  bool bound = false;
-  try {
-    bound = dataMgr && dataMgr->GetLayoutFeature("BTN_T013_OpenPosterBooklet", button);
-  } catch (const std::invalid_argument&) {
-    bound = false;
-  }
+  const bool bound = CLayoutQuery(dataMgr).GetLayoutFeature("BTN_T013_OpenPosterBooklet", button);
   if (!bound && !selectable(button.c_str())) {
     hide({"On", "OnFold", "OnFoldAndStaple"});
     return true;

@@ -3,7 +3,6 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
-#include <stdexcept>
 #include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
@@ -15,6 +14,7 @@
 #include "devmodel/device_model_mgr.h"
 #include "features/form.h"
 #include "settings/data_mgr.h"
+#include "settings/layout_query.h"
 #include "ui/controls/ctr_creator.h"
 #include "ui/favorites/favorite_dialogs.h"
 #include "ui/watermark/watermark_displays.h"
@@ -106,11 +106,14 @@ std::unique_ptr<CMenuEntry> BuildMenu(const BuildRequest& r, UINT first_id) {
   return entry;
 }
 
+// The register and its base checks are written at configure time into the
+// build folder (qv_class_register, cmake/DataTables.cmake): no header of the
+// tree, hence the angle brackets.
 const RegisteredClass kRegister[] = {
-#include "ui/dialogcontrols/dialog_register.inc"
+#include <ui/dialogcontrols/dialog_register.inc>
 };
 
-#include "ui/dialogcontrols/dialog_register_bases.inc"
+#include <ui/dialogcontrols/dialog_register_bases.inc>
 
 // The row of a step's rows that the current settings choose.
 const CatalogueRow* ChooseRow(IDataMgr* data, StepRows rows, Construction& values) {
@@ -218,11 +221,9 @@ std::unique_ptr<IDisplayControl> CreateDialogControl(const ControlRequest& reque
   FactoryChoice local;
   FactoryChoice& made = choice ? *choice : local;
   made = FactoryChoice{};
-  try {
-    made.typeCode = request.data_mgr->GetLayoutTypeID(request.item);
-    made.inLayout = true;
-  } catch (const std::invalid_argument& error) {
-    LogLine("\"" + request.item + "\" is not in the layout (" + error.what() + ")");
+  made.inLayout = CLayoutQuery(request.data_mgr).Contains(request.item, &made.typeCode);
+  if (!made.inLayout) {
+    LogLine("\"" + request.item + "\" is not in the layout");
     return nullptr;
   }
   if (std::unique_ptr<IDisplayControl> control = CreateSpecificControl(request, &made)) return control;

@@ -4,7 +4,8 @@
 // item of a pop-up menu gets its class by name likewise, else the standard
 // entry.  InstallDialogControls installs the factory into the displays'
 // CCtrCreator.  Every class the factory builds is in the register below,
-// with its base and how it is built.
+// with its base and how it is built; the register is made at build time
+// from the catalogue's classes and ui/data/dialog_families.txt.
 #pragma once
 
 #include <memory>

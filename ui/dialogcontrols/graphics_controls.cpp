@@ -2,12 +2,12 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <stdexcept>
 #include <vector>
 
 #include "constraints/cst_info.h"
 #include "platform/dialog.h"
 #include "settings/data_mgr.h"
+#include "settings/layout_query.h"
 #include "settings/rule_helpers.h"
 
 namespace Qvpf {
@@ -132,16 +132,14 @@ void ApplyToTonerSaveTitle(CCtrlBase& control, const char* title_feature, Displa
   IDataMgr* data = control.GetDataMgr();
   HWND dialog = control.GetDialogWindow();
   if (!data || !dialog) return;
-  try {
-    std::string feature;
-    if (!data->GetLayoutFeature(kTonerSaveTitleItem, feature) || feature != title_feature) return;
-    std::u16string libraries;
-    DWORD id = 0;
-    if (!data->GetLayoutResource(kTonerSaveTitleItem, "Resource", libraries, id) || id == 0) return;
-    if (HWND title = GetDlgItem(dialog, static_cast<int>(id))) control.SetDisplayState(state, title);
-  } catch (const std::invalid_argument&) {
-    // A layout without the title item: only the control itself.
-  }
+  // A layout without the title item: only the control itself.
+  const CLayoutQuery layout(data);
+  std::string feature;
+  if (!layout.GetLayoutFeature(kTonerSaveTitleItem, feature) || feature != title_feature) return;
+  std::u16string libraries;
+  DWORD id = 0;
+  if (!layout.GetLayoutResource(kTonerSaveTitleItem, "Resource", libraries, id) || id == 0) return;
+  if (HWND title = GetDlgItem(dialog, static_cast<int>(id))) control.SetDisplayState(state, title);
 }
 
 void CCheckBox_TonerSave::ApplyDisplayState() {

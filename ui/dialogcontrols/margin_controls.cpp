@@ -1,7 +1,6 @@
 #include "ui/dialogcontrols/margin_controls.h"
 
 #include <atomic>
-#include <stdexcept>
 #include <vector>
 
 #include "constraints/cst_info.h"
@@ -13,6 +12,7 @@
 #include "platform/layer.h"
 #include "platform/window.h"
 #include "settings/data_mgr.h"
+#include "settings/layout_query.h"
 #include "ui/shell/display/dsp_base.h"
 #include "ui/shell/display/msg_info.h"
 #include "ui/dialogcontrols/trim_controls.h"
@@ -152,11 +152,7 @@ CSpinEditBox_PrintMargins::Side CSpinEditBox_PrintMargins::EditedSide() {
 int CSpinEditBox_PrintMargins::StoredMarginOf(Side side) {
   if (side == Side::kNone || !dataMgr) return 0;
   std::string feature;
-  try {
-    if (!dataMgr->GetLayoutFeature(RowOf(side).item, feature)) return 0;
-  } catch (const std::invalid_argument&) {
-    return 0;
-  }
+  if (!CLayoutQuery(dataMgr).GetLayoutFeature(RowOf(side).item, feature)) return 0;
   int value = 0;
   return dataMgr->GetCurrentOptionInt(feature.c_str(), value) == S_OK ? value : 0;
 }

@@ -13,6 +13,7 @@
 #include "platform/controls.h"
 #include "platform/user.h"
 #include "settings/data_mgr.h"
+#include "settings/layout_query.h"
 #include "ui/dialogcontrols/text_format.h"
 #include "ui/shell/display/dsp_base.h"
 #include "ui/specialpages/sp_display_info.h"
@@ -398,10 +399,7 @@ void CUICmd_Default_SP::CollectFeatures(FeatureList& features) {
   bool page = false;
   for (const char* list : {"DOCPROP", "DEVPROP"}) {
     std::list<std::string> names;
-    try {
-      data_mgr_->EnumTopLevels(list, names);
-    } catch (const std::invalid_argument&) {
-    }
+    CLayoutQuery(data_mgr_).EnumTopLevels(list, names);
     for (const std::string& name : names) page = page || name == layout_name_;
   }
   if (page) RemoveExternalFeatures(features);

@@ -13,6 +13,7 @@
 #include "platform/user.h"
 #include "platform/window.h"
 #include "settings/data_mgr.h"
+#include "settings/layout_query.h"
 #include "ui/dialogcontrols/dialog_controls.h"
 #include "ui/shell/commands/ui_command.h"
 #include "ui/watermark/watermark_list.h"
@@ -69,11 +70,7 @@ constexpr UINT kMsgRefreshDisplay = WM_APP + 1;
 int ItemId(IDataMgr* data, const std::string& item) {
   std::u16string libraries;
   DWORD id = 0;
-  try {
-    if (!data->GetLayoutResource(item, "Resource", libraries, id)) id = 0;
-  } catch (const std::invalid_argument&) {
-    id = 0;
-  }
+  if (!CLayoutQuery(data).GetLayoutResource(item, "Resource", libraries, id)) id = 0;
   return static_cast<int>(id);
 }
 
@@ -93,11 +90,7 @@ class CUICmd_Default_T014 : public CUICmd_Default {
   void CollectFeatures(FeatureList& features) override {
     CollectLayoutFeatures(features);
     std::list<std::string> found;
-    try {
-      data_mgr_->CollectLayoutFeatures(layout_name_, found, 0);
-    } catch (const std::invalid_argument&) {
-      found.clear();
-    }
+    CLayoutQuery(data_mgr_).CollectLayoutFeatures(layout_name_, found);
     for (const std::string& feature : found) AppendMissing(features, feature);
     FilterBySheetKind(features);
     KeepStoredFeatures(features);

@@ -1,11 +1,11 @@
 #include "ui/dialogs/dialog_items.h"
 
-#include <stdexcept>
 #include <vector>
 
 #include "platform/dialog.h"
 #include "platform/user.h"
 #include "settings/data_mgr.h"
+#include "settings/layout_query.h"
 
 namespace Qvpf {
 
@@ -13,11 +13,7 @@ HWND LayoutItemWindow(IDataMgr* data_mgr, HWND dialog, const std::string& item, 
   if (!data_mgr || !dialog) return nullptr;
   std::u16string libraries;
   DWORD id = 0;
-  try {
-    if (!data_mgr->GetLayoutResource(item, kind, libraries, id) || id == 0) return nullptr;
-  } catch (const std::invalid_argument&) {
-    return nullptr;
-  }
+  if (!CLayoutQuery(data_mgr).GetLayoutResource(item, kind, libraries, id) || id == 0) return nullptr;
   return GetDlgItem(dialog, static_cast<int>(id));
 }
 

@@ -16,6 +16,7 @@
 #include "platform/user.h"
 #include "settings/customize_info.h"
 #include "settings/data_mgr.h"
+#include "settings/layout_query.h"
 #include "settings/rule_helpers.h"
 #include "ui/favorites/favorite_selector.h"
 #include "ui/shell/display/msg_info.h"
@@ -51,11 +52,7 @@ std::u16string SettingName(IDataMgr* data_mgr) {
 DWORD ItemResource(IDataMgr* data_mgr, const std::string& item) {
   std::u16string libraries;
   DWORD id = 0;
-  try {
-    if (!data_mgr || !data_mgr->GetLayoutResource(item, "Resource", libraries, id)) return 0;
-  } catch (const std::invalid_argument&) {
-    return 0;
-  }
+  if (!CLayoutQuery(data_mgr).GetLayoutResource(item, "Resource", libraries, id)) return 0;
   return id;
 }
 

@@ -12,6 +12,7 @@
 #include "constraints/cst_info.h"
 #include "features/preconfig_info.h"
 #include "settings/data_mgr.h"
+#include "settings/layout_query.h"
 #include "settings/text_helpers.h"
 #include "ui/favorites/favorite_editor.h"
 #include "ui/favorites/favorite_value_nodes.h"
@@ -54,13 +55,7 @@ std::string FirstAttribute(IDataMgr* data_mgr, const std::string& feature, const
   return found && !values.empty() ? values.front() : std::string();
 }
 
-DWORD TypeOf(IDataMgr* data_mgr, const std::string& item) {
-  try {
-    return data_mgr->GetLayoutTypeID(item);
-  } catch (const std::invalid_argument&) {
-    return 0;
-  }
-}
+DWORD TypeOf(IDataMgr* data_mgr, const std::string& item) { return CLayoutQuery(data_mgr).GetLayoutTypeID(item); }
 
 // Keeps a kept record's feature and target as seen; a record of another
 // kind than the containers goes when either was seen before.
@@ -106,12 +101,9 @@ bool GetFavoriteLabel(IDataMgr* data_mgr, const std::string& item, const std::st
   if (!data_mgr) return false;
   std::u16string libraries;
   DWORD id = 0;
-  try {
-    if (!item.empty() && data_mgr->GetLayoutResource(item, "FavoriteName", libraries, id) && id != 0 &&
-        data_mgr->LoadResourceString(libraries, id, label)) {
-      return true;
-    }
-  } catch (const std::invalid_argument&) {
+  if (!item.empty() && CLayoutQuery(data_mgr).GetLayoutResource(item, "FavoriteName", libraries, id) && id != 0 &&
+      data_mgr->LoadResourceString(libraries, id, label)) {
+    return true;
   }
   label.clear();
   if (!feature.empty() && data_mgr->GetFeatureDisplayNameW(feature, label)) return true;
@@ -179,14 +171,11 @@ std::u16string CNodeItem_Favorite::GetDisplayText() {
   std::u16string libraries;
   DWORD id = 0;
   std::u16string label;
-  try {
-    for (const char* kind : {"FavoriteName", "Name"}) {
-      if (dataMgr->GetLayoutResource(itemName, kind, libraries, id) && id != 0) {
-        if (!dataMgr->LoadResourceString(libraries, id, label)) label.clear();
-        return RemoveAccelerator(SelectTextVariant(label));
-      }
+  for (const char* kind : {"FavoriteName", "Name"}) {
+    if (CLayoutQuery(dataMgr).GetLayoutResource(itemName, kind, libraries, id) && id != 0) {
+      if (!dataMgr->LoadResourceString(libraries, id, label)) label.clear();
+      return RemoveAccelerator(SelectTextVariant(label));
     }
-  } catch (const std::invalid_argument&) {
   }
   return {};
 }
@@ -196,24 +185,17 @@ void CNodeItem_Favorite::CollectChildElements(std::vector<FavoriteLayoutElement>
   if (!dataMgr) return;
   const bool sheet = TypeOf(dataMgr, itemName) == kTypePropSheet;
   std::list<std::string> names;
-  try {
-    if (sheet) {
-      dataMgr->CollectLayoutFeatures(itemName, names, 0);
-    } else {
-      dataMgr->EnumLayout(itemName, names, true);
-    }
-  } catch (const std::invalid_argument&) {
-    return;
+  const CLayoutQuery layout(dataMgr);
+  if (sheet) {
+    layout.CollectLayoutFeatures(itemName, names);
+  } else if (!layout.EnumLayout(itemName, names, true)) {
+    return;  // a name the layout does not know has no children
   }
   for (const std::string& name : names) {
     FavoriteLayoutElement record;
     record.type = static_cast<int>(TypeOf(dataMgr, name));
     record.item = name;
-    try {
-      if (!dataMgr->GetLayoutFeature(name, record.feature)) record.feature.clear();
-    } catch (const std::invalid_argument&) {
-      record.feature.clear();
-    }
+    if (!layout.GetLayoutFeature(name, record.feature)) record.feature.clear();
     record.target = sheet ? name : ActionTarget(dataMgr, record.feature);
     if (record.type == kTypeBitmap || record.type == kTypeClickBitmap || record.type == kTypeIcon ||
         record.type == kTypeClickIcon) {
@@ -480,14 +462,10 @@ std::u16string CTreeView_Favorite::GetDisplayText() {
   std::u16string label;
   std::u16string libraries;
   DWORD id = 0;
-  try {
-    if (dataMgr && dataMgr->GetLayoutResource(itemName, "Name", libraries, id) && id != 0 &&
-        dataMgr->LoadResourceString(libraries, id, label)) {
-      label = SelectTextVariant(label);
-    } else {
-      label.clear();
-    }
-  } catch (const std::invalid_argument&) {
+  if (CLayoutQuery(dataMgr).GetLayoutResource(itemName, "Name", libraries, id) && id != 0 &&
+      dataMgr->LoadResourceString(libraries, id, label)) {
+    label = SelectTextVariant(label);
+  } else {
     label.clear();
   }
   std::u16string suffix;

@@ -1,13 +1,13 @@
 #include "ui/pages/perfect_binding_pages.h"
 
 #include <list>
-#include <stdexcept>
 #include <vector>
 
 #include "constraints/cst_numbered_messages.h"
 #include "platform/prsht.h"
 #include "platform/window.h"
 #include "settings/data_mgr.h"
+#include "settings/layout_query.h"
 #include "settings/rule_helpers.h"
 #include "ui/controls/ctrl_base.h"
 
@@ -69,11 +69,7 @@ LRESULT CDlgBodyFinishingSettings::OnInitDialog(CMsgInfo& message) {
       // Every feature of the perfect-binding tab whose option is no longer
       // valid goes back to its default.
       std::list<std::string> features;
-      try {
-        data_mgr_->CollectLayoutFeatures(kBindingTab, features, 0);
-      } catch (const std::invalid_argument&) {
-        features.clear();  // a layout without the perfect-binding tab
-      }
+      CLayoutQuery(data_mgr_).CollectLayoutFeatures(kBindingTab, features);
       for (const std::string& feature : features) {
         if (!IsInvalidOption(data_mgr_, feature)) continue;
         std::vector<std::string> values;

@@ -13,11 +13,13 @@
 
 namespace {
 
-std::string DataFile() { return std::string(QV_SOURCE_DIR) + "/ui/data/dialog_controls.txt"; }
+std::string DataFile(const std::string& name = "dialog_controls.txt") {
+  return std::string(QV_SOURCE_DIR) + "/ui/data/" + name;
+}
 
-// The rows of the data file, read apart from the generated table.
-std::vector<std::vector<std::string>> ReadRows() {
-  std::ifstream file(DataFile());
+// The rows of a data file, read apart from the generated tables.
+std::vector<std::vector<std::string>> ReadRows(const std::string& name = "dialog_controls.txt") {
+  std::ifstream file(DataFile(name));
   std::vector<std::vector<std::string>> rows;
   std::string line;
   while (std::getline(file, line)) {
@@ -137,6 +139,26 @@ TEST(Catalogue, EveryRowBuildsARegisteredClassOnItsBase) {
   // The register holds each class once.
   std::set<std::string> names;
   for (const auto& registered : Qvpf::ClassRegister()) EXPECT_TRUE(names.insert(registered.name).second);
+}
+
+TEST(Catalogue, TheFamilyClassesAreRegisteredWithTheirBuilders) {
+  const auto families = ReadRows("dialog_families.txt");
+  ASSERT_EQ(families.size(), 8u);
+  for (const auto& family : families) {
+    ASSERT_EQ(family.size(), 3u);
+    EXPECT_TRUE(kFamilyClasses.count(family[0])) << family[0];
+    const Qvpf::RegisteredClass* registered = Qvpf::FindRegisteredClass(family[0]);
+    ASSERT_NE(registered, nullptr) << family[0];
+    EXPECT_EQ(registered->base, family[1]) << family[0];
+    EXPECT_EQ(registered->control != nullptr, family[2] == "control") << family[0];
+    EXPECT_EQ(registered->menu != nullptr, family[2] == "menu") << family[0];
+  }
+  // The catalogue's 254 classes and the 8 families, in the order of their names.
+  const auto classes = Qvpf::ClassRegister();
+  EXPECT_EQ(classes.size(), 262u);
+  for (std::size_t i = 1; i < classes.size(); ++i) {
+    EXPECT_LT(std::string(classes[i - 1].name), classes[i].name);
+  }
 }
 
 }  // namespace

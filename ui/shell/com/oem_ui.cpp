@@ -19,6 +19,7 @@
 #include "platform/layer.h"
 #include "platform/spooler.h"
 #include "settings/devmode_handler.h"
+#include "settings/layout_query.h"
 #include "settings/log_enabler.h"
 #include "settings/modify_devmode.h"
 #include "settings/private_devmode.h"
@@ -130,11 +131,7 @@ class CObjectSettings final : public IShellSettings {
   }
   bool GetLayoutList(const std::string& list, std::vector<std::string>& names) override {
     std::list<std::string> tabs;
-    try {
-      if (!data_.EnumTabs(list, tabs)) return false;
-    } catch (const std::invalid_argument&) {
-      return false;
-    }
+    if (!CLayoutQuery(&data_).EnumTabs(list, tabs)) return false;
     names.assign(tabs.begin(), tabs.end());
     return true;
   }
@@ -355,6 +352,8 @@ void IOemUI::WireDataManager() {
     try {
       layout_->Initialize(description_, &manager_);
     } catch (const std::invalid_argument&) {
+      // A layout that fails to index keeps what it indexed; the questions
+      // about the rest answer "absent".
     }
   }
   if (!constraints_) constraints_ = CCstHandler::Create(description_, &manager_);

@@ -1,10 +1,10 @@
 #include "ui/shell/commands/dsp_creator.h"
 
 #include <functional>
-#include <stdexcept>
 #include <unordered_map>
 
 #include "settings/data_mgr.h"
+#include "settings/layout_query.h"
 #include "ui/shell/commands/display_classes.h"
 
 namespace Qvpf {
@@ -51,13 +51,7 @@ const Maker<Base>* FindMaker(const std::unordered_map<std::string, Maker<Base>>&
 }
 
 // The layout's type; 0 for a name the layout does not know.
-DWORD LayoutType(IDataMgr* data_mgr, const std::string& name) {
-  try {
-    return data_mgr->GetLayoutTypeID(name);
-  } catch (const std::invalid_argument&) {
-    return 0;
-  }
-}
+DWORD LayoutType(IDataMgr* data_mgr, const std::string& name) { return CLayoutQuery(data_mgr).GetLayoutTypeID(name); }
 
 }  // namespace
 

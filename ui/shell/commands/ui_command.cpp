@@ -3,17 +3,16 @@
 #include <algorithm>
 #include <list>
 #include <set>
-#include <stdexcept>
 
 #include "common/code_page_conversion.h"
 #include "common/number_text.h"
 #include "constraints/cst_info.h"
 #include "devmodel/device_description.h"
 #include "devmodel/idevice_model_mgr.h"
-#include "devmodel/layout_handler.h"
 #include "platform/layer.h"
 #include "platform/user.h"
 #include "settings/data_mgr.h"
+#include "settings/layout_query.h"
 #include "settings/rule_helpers.h"
 #include "ui/shell/display/dsp_dlg.h"
 #include "ui/specialpages/sp_display_info.h"
@@ -344,21 +343,14 @@ void CUICmd_Default::CollectLayoutItems(const std::string& layout_name, FeatureL
   if (!top.filled) {
     for (const char* list : {"DOCPROP", "DEVPROP"}) {
       std::list<std::string> names;
-      try {
-        data_mgr_->EnumTopLevels(list, names);
-      } catch (const std::invalid_argument&) {
-      }
+      CLayoutQuery(data_mgr_).EnumTopLevels(list, names);
       top.names.insert(names.begin(), names.end());
     }
     top.filled = true;
   }
   if (top.names.count(layout_name)) {
     std::list<std::string> below;
-    ILayoutHandler* layout = data_mgr_->GetLayoutHandler();
-    try {
-      if (layout) layout->EnumHierarchyDescendants(layout_name, below, false);
-    } catch (const std::invalid_argument&) {
-    }
+    CLayoutQuery(data_mgr_).EnumHierarchyDescendants(layout_name, below, false);
     items.insert(items.end(), below.begin(), below.end());
   }
   if (layout_name == "DLG_D036_AddInserts") {
@@ -372,7 +364,8 @@ void CUICmd_Default::CollectLayoutItems(const std::string& layout_name, FeatureL
 
 void CUICmd_Default::CollectItemFeatures(const std::string& item, FeatureList& features) {
   std::list<std::string> children;
-  data_mgr_->EnumLayout(item, children, true);
+  // A name the layout does not know adds nothing.
+  if (!CLayoutQuery(data_mgr_).EnumLayout(item, children, true)) return;
   for (const std::string& child : children) {
     const DWORD type = data_mgr_->GetLayoutTypeID(child);
     if (type == 26 || type == 29 || type == 30) CollectItemFeatures(child, features);
@@ -389,13 +382,7 @@ void CUICmd_Default::CollectItemFeatures(const std::string& item, FeatureList& f
 void CUICmd_Default::CollectLayoutFeatures(FeatureList& features) {
   FeatureList items;
   CollectLayoutItems(layout_name_, items);
-  for (const std::string& item : items) {
-    try {
-      CollectItemFeatures(item, features);
-    } catch (const std::invalid_argument&) {
-      // A name the layout does not know adds nothing.
-    }
-  }
+  for (const std::string& item : items) CollectItemFeatures(item, features);
 }
 
 void CUICmd_Default::CollectFeatures(FeatureList& features) {

@@ -1,11 +1,11 @@
 #include "ui/shell/display/dsp_basic.h"
 
 #include <list>
-#include <stdexcept>
 
 #include "platform/commctrl.h"
 #include "platform/library.h"
 #include "settings/data_mgr.h"
+#include "settings/layout_query.h"
 
 namespace Qvpf {
 namespace {
@@ -33,17 +33,15 @@ CDspBasic::CDspBasic(CSystemUIInfo* owner, IDataMgr* data_mgr, std::string name,
     : CDspBase(owner, data_mgr, std::move(name), editable) {
   if (!data_mgr_) return;
   // A name the layout does not know leaves every field empty.
-  try {
-    std::u16string libraries;
-    DWORD id = 0;
-    if (data_mgr_->GetLayoutResource(name_, "Resource", libraries, id)) template_id_ = id;
-    help_topic_ = data_mgr_->GetLayoutAttrID(name_, "*HelpTopic:");
-    libraries.clear();
-    id = 0;
-    if (data_mgr_->GetLayoutResource(name_, "Name", libraries, id) && id != 0) {
-      if (!data_mgr_->LoadResourceString(libraries, id, title_)) title_.clear();
-    }
-  } catch (const std::invalid_argument&) {
+  const CLayoutQuery layout(data_mgr_);
+  std::u16string libraries;
+  DWORD id = 0;
+  if (layout.GetLayoutResource(name_, "Resource", libraries, id)) template_id_ = id;
+  help_topic_ = layout.GetLayoutAttrID(name_, "*HelpTopic:");
+  libraries.clear();
+  id = 0;
+  if (layout.GetLayoutResource(name_, "Name", libraries, id) && id != 0) {
+    if (!data_mgr_->LoadResourceString(libraries, id, title_)) title_.clear();
   }
 }
 
@@ -69,11 +67,7 @@ bool CDspBasic::AttachWindow(HWND window) {
 void CDspBasic::CreateControls() {
   if (!data_mgr_) return;
   std::list<std::string> items;
-  try {
-    data_mgr_->EnumLayout(name_, items, false);
-  } catch (const std::invalid_argument&) {
-    return;
-  }
+  CLayoutQuery(data_mgr_).EnumLayout(name_, items, false);
   CCtrCreator creator(owner_, data_mgr_);
   for (const std::string& item : items) {
     AddControl(creator.CreateControl(item, window_, name_, control_context_));
@@ -85,12 +79,7 @@ LRESULT CDspBasic::InitControls(CMsgInfo& message) {
   if (!focus_item_.empty() && data_mgr_) {
     std::u16string libraries;
     DWORD id = 0;
-    bool found = false;
-    try {
-      found = data_mgr_->GetLayoutResource(focus_item_, "Resource", libraries, id);
-    } catch (const std::invalid_argument&) {
-    }
-    if (found) {
+    if (CLayoutQuery(data_mgr_).GetLayoutResource(focus_item_, "Resource", libraries, id)) {
       SetFocus(GetDlgItem(window_, static_cast<int>(id)));
       return 0;
     }
@@ -253,11 +242,7 @@ HMODULE CDspBasic::FindTemplateModule() {
   if (!data_mgr_) return nullptr;
   std::u16string libraries;
   DWORD id = 0;
-  try {
-    if (!data_mgr_->GetLayoutResource(name_, "Resource", libraries, id)) return nullptr;
-  } catch (const std::invalid_argument&) {
-    return nullptr;
-  }
+  if (!CLayoutQuery(data_mgr_).GetLayoutResource(name_, "Resource", libraries, id)) return nullptr;
   return data_mgr_->FindResourceModule(libraries, id, RT_DIALOG, 0);
 }
 

@@ -1,11 +1,11 @@
 #include "ui/shell/display/dsp_dlg.h"
 
 #include <list>
-#include <stdexcept>
 
 #include "devmodel/layout_handler.h"
 #include "platform/user.h"
 #include "settings/data_mgr.h"
+#include "settings/layout_query.h"
 #include "ui/shell/commands/dsp_creator.h"
 #include "ui/shell/sheet/system_ui_info.h"
 
@@ -68,11 +68,7 @@ void CDspPropSheet::CreatePages() {
   pages_.clear();
   if (!data_mgr_ || !data_mgr_->GetLayoutHandler()) return;
   std::list<std::string> names;
-  try {
-    data_mgr_->GetLayoutHandler()->EnumHierarchyDescendants(name_, names, false);
-  } catch (const std::invalid_argument&) {
-    return;
-  }
+  if (!CLayoutQuery(data_mgr_).EnumHierarchyDescendants(name_, names, false)) return;
   const bool permission = owner_ ? owner_->HasPermission() : editable_;
   CDspCreator creator;
   for (const std::string& name : names) {

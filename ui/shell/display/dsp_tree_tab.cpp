@@ -1,7 +1,6 @@
 #include "ui/shell/display/dsp_tree_tab.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "common/number_text.h"
 #include "common/text_transform.h"
@@ -14,6 +13,7 @@
 #include "platform/user.h"
 #include "settings/customize_info.h"
 #include "settings/data_mgr.h"
+#include "settings/layout_query.h"
 #include "settings/rule_helpers.h"
 #include "settings/text_helpers.h"
 #include "ui/shell/com/module_state.h"
@@ -222,15 +222,13 @@ int CDspTreeTab::ConstraintKind(const std::string& feature) {
 
 void CDspTreeTab::FindTreeRoot() {
   std::list<std::string> items;
-  try {
-    data_mgr_->EnumLayout(name_, items, true);
-    for (const std::string& item : items) {
-      if (data_mgr_->GetLayoutTypeID(item) == kLayoutTypeTree) {
-        tree_name_ = item;
-        return;
-      }
+  const CLayoutQuery layout(data_mgr_);
+  layout.EnumLayout(name_, items, true);
+  for (const std::string& item : items) {
+    if (layout.GetLayoutTypeID(item) == kLayoutTypeTree) {
+      tree_name_ = item;
+      return;
     }
-  } catch (const std::invalid_argument&) {
   }
 }
 
@@ -240,12 +238,9 @@ bool CDspTreeTab::LoadTitles() {
   auto title_of = [this](const std::string& element, std::u16string& out) {
     std::u16string libraries;
     DWORD id = 0;
-    try {
-      if (data_mgr_->GetLayoutResource(element, "Name", libraries, id) && id != 0 &&
-          !data_mgr_->LoadResourceString(libraries, id, out)) {
-        out.clear();
-      }
-    } catch (const std::invalid_argument&) {
+    if (CLayoutQuery(data_mgr_).GetLayoutResource(element, "Name", libraries, id) && id != 0 &&
+        !data_mgr_->LoadResourceString(libraries, id, out)) {
+      out.clear();
     }
   };
   title_of(name_, tab_title_);
@@ -259,11 +254,7 @@ bool CDspTreeTab::LoadTitles() {
 void CDspTreeTab::BuildItems() {
   if (tree_name_.empty()) return;
   std::list<std::string> items;
-  try {
-    data_mgr_->EnumLayout(tree_name_, items, true);
-  } catch (const std::invalid_argument&) {
-    return;
-  }
+  CLayoutQuery(data_mgr_).EnumLayout(tree_name_, items, true);
   for (const std::string& item : items) CreateOptItem(item, false);
   RefreshItems();
 }
@@ -445,11 +436,7 @@ EXTPUSH* CDspTreeTab::CreateExtPush(CTreeItemInfo& info) {
 
 void CDspTreeTab::CollectPageFeatures(const std::string& layout, std::list<std::string>& features) {
   std::list<std::string> items;
-  try {
-    data_mgr_->EnumLayout(layout, items, true);
-  } catch (const std::invalid_argument&) {
-    return;
-  }
+  CLayoutQuery(data_mgr_).EnumLayout(layout, items, true);
   for (const std::string& item : items) {
     std::list<std::string> bound;
     data_mgr_->GetLayoutFeatures(item, bound);
@@ -463,10 +450,7 @@ void CDspTreeTab::CollectUnplacedFeatures(std::list<std::string>& features) {
   if (data_mgr_->GetFeatureNameList(features) != S_OK) features.clear();
   const DWORD sheet_kind = owner_ ? owner_->SheetKind() : 1;
   std::list<std::string> layouts;
-  try {
-    data_mgr_->EnumTopLevels(sheet_kind == 1 ? "DOCPROP" : "DEVPROP", layouts);
-  } catch (const std::invalid_argument&) {
-  }
+  CLayoutQuery(data_mgr_).EnumTopLevels(sheet_kind == 1 ? "DOCPROP" : "DEVPROP", layouts);
   for (const std::string& layout : layouts) CollectPageFeatures(layout, features);
   features.remove_if([&](const std::string& feature) {
     const DWORD kind = FirstValue(feature, "*Featuretype:") == "PRINTER_PROPERTY" ? 2 : 1;

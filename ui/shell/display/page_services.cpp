@@ -1,11 +1,11 @@
 #include "ui/shell/display/page_services.h"
 
 #include <list>
-#include <stdexcept>
 #include <vector>
 
 #include "common/number_text.h"
 #include "settings/data_mgr.h"
+#include "settings/layout_query.h"
 #include "settings/rule_helpers.h"
 #include "ui/shell/display/dsp_base.h"
 
@@ -130,18 +130,11 @@ bool GetEditionItemOffset(IDataMgr* data_mgr, EditionItemOffset& offset) {
 void ResetLayoutFeaturesToDefaults(IDataMgr* data_mgr, const std::string& layout) {
   if (!data_mgr) return;
   std::list<std::string> items;
-  try {
-    if (!data_mgr->EnumLayout(layout, items, false)) return;
-  } catch (const std::invalid_argument&) {
-    return;
-  }
+  const CLayoutQuery query(data_mgr);
+  if (!query.EnumLayout(layout, items, false)) return;
   for (const std::string& item : items) {
     std::list<std::string> features;
-    try {
-      if (!data_mgr->GetLayoutFeatures(item, features)) continue;
-    } catch (const std::invalid_argument&) {
-      continue;
-    }
+    if (!query.GetLayoutFeatures(item, features)) continue;
     for (const std::string& feature : features) {
       std::vector<std::string> defaults;
       if (data_mgr->GetFeatureAttribute(feature, "DefaultOption", defaults) != S_OK || defaults.size() != 1) continue;

@@ -143,6 +143,7 @@ std::u16string OrnlibDll::GetInstallDir() {
       if (!path.empty() && path.back() != u'\\') path += u'\\';
       return path;
     } catch (RegKey::Error) {
+      // A key or value this view lacks: the next view is tried.
     }
   }
   Log(u"OrnlibDll::GetInstallDir: failed");

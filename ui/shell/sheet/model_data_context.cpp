@@ -22,6 +22,8 @@ CModelDataContext::CModelDataContext(CDeviceDescription_PlugIn* description, IDe
   try {
     layout_.Initialize(description, manager);
   } catch (const std::invalid_argument&) {
+    // A layout that fails to index keeps what it indexed; the questions
+    // about the rest answer "absent".
   }
   data_.SetDeviceModelMgr(manager);
   data_.SetLayoutHandler(&layout_);
