@@ -12,11 +12,22 @@ namespace Qvpf {
 namespace {
 
 qvtest::SPVectorRecord Neutral(const SPSummaryEntry& e) {
-  return {.type = e.type, .cover_option = e.cover_option, .printing_option = e.printing_option,
-          .insert_option = e.insert_option, .paper_size = e.paper.paper_size, .paper_color = e.paper.paper_color,
-          .paper_type = e.paper.paper_type, .inserter = e.paper.inserter, .units = e.paper.units,
-          .duplex = e.duplex, .custom_length = e.paper.custom_length, .custom_width = e.paper.custom_width,
-          .page = e.page, .sheets = e.sheets, .first_page = e.first_page, .last_page = e.last_page};
+  return {.type = e.type,
+          .cover_option = e.cover_option,
+          .printing_option = e.printing_option,
+          .insert_option = e.insert_option,
+          .paper_size = e.paper.paper_size,
+          .paper_color = e.paper.paper_color,
+          .paper_type = e.paper.paper_type,
+          .inserter = e.paper.inserter,
+          .units = e.paper.units,
+          .duplex = e.duplex,
+          .custom_length = e.paper.custom_length,
+          .custom_width = e.paper.custom_width,
+          .page = e.page,
+          .sheets = e.sheets,
+          .first_page = e.first_page,
+          .last_page = e.last_page};
 }
 
 SPSummaryEntry EntryOf(const qvtest::SPVectorRecord& r) {
@@ -25,9 +36,12 @@ SPSummaryEntry EntryOf(const qvtest::SPVectorRecord& r) {
   e.cover_option = static_cast<uint8_t>(r.cover_option);
   e.printing_option = static_cast<uint8_t>(r.printing_option);
   e.insert_option = static_cast<uint8_t>(r.insert_option);
-  e.paper = {.paper_size = static_cast<int16_t>(r.paper_size), .custom_length = static_cast<uint16_t>(r.custom_length),
-             .custom_width = static_cast<uint16_t>(r.custom_width), .paper_type = static_cast<uint8_t>(r.paper_type),
-             .paper_color = static_cast<uint8_t>(r.paper_color), .inserter = static_cast<uint16_t>(r.inserter),
+  e.paper = {.paper_size = static_cast<int16_t>(r.paper_size),
+             .custom_length = static_cast<uint16_t>(r.custom_length),
+             .custom_width = static_cast<uint16_t>(r.custom_width),
+             .paper_type = static_cast<uint8_t>(r.paper_type),
+             .paper_color = static_cast<uint8_t>(r.paper_color),
+             .inserter = static_cast<uint16_t>(r.inserter),
              .units = static_cast<uint8_t>(r.units)};
   e.duplex = static_cast<uint8_t>(r.duplex);
   e.page = static_cast<uint16_t>(r.page);
@@ -72,8 +86,8 @@ TEST(SPSummaryTest, NullBlockIsRefused) {
 // The writer gives back, byte for byte, the vectors whose records carry their
 // own size as length byte and have nothing behind the end byte.
 TEST(SPSummaryTest, WriterMakesTheVectorsBlocks) {
-  for (const std::string name : {"all zero block", "header ignored", "front cover", "every kind in order",
-                                 "end byte is the last byte"}) {
+  for (const std::string name :
+       {"all zero block", "header ignored", "front cover", "every kind in order", "end byte is the last byte"}) {
     SCOPED_TRACE(name);
     const auto vectors = qvtest::SPSummaryVectors();
     const auto& v = *std::find_if(vectors.begin(), vectors.end(), [&](const auto& x) { return x.name == name; });
@@ -89,10 +103,10 @@ TEST(SPSummaryTest, RecordWriterAnswersTheSizeAndSkipsOtherTypes) {
     const std::vector<uint8_t>& bytes;
     const qvtest::SPVectorRecord& record;
   };
-  for (const Case& c : {Case{qvtest::kSPFrontCover, qvtest::kSPFrontCoverRecord},
-                        Case{qvtest::kSPBackCover, qvtest::kSPBackCoverRecord},
-                        Case{qvtest::kSPInsert, qvtest::kSPInsertRecord},
-                        Case{qvtest::kSPException, qvtest::kSPExceptionRecord}}) {
+  for (const Case& c :
+       {Case{qvtest::kSPFrontCover, qvtest::kSPFrontCoverRecord},
+        Case{qvtest::kSPBackCover, qvtest::kSPBackCoverRecord}, Case{qvtest::kSPInsert, qvtest::kSPInsertRecord},
+        Case{qvtest::kSPException, qvtest::kSPExceptionRecord}}) {
     SCOPED_TRACE(c.record.type);
     std::vector<BYTE> out(20, 0xCC);
     EXPECT_EQ(WriteSPSummaryRecord(out.data(), EntryOf(c.record)), c.bytes.size());
