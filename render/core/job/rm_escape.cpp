@@ -354,7 +354,14 @@ LONG GetPageInfo(RmPDEV* pdev, ULONG input_size, const void* input, ULONG output
 struct HeaderFooterItem {
   DWORD offset, size;
 };
-constexpr HeaderFooterItem kItems[5] = {{16, 128}, {144, 66}, {210, 522}, {734, 22}, {756, 12}};
+// The five texts of the header/footer record, in item order.
+using Qvpf::HeaderFooterRecord;
+constexpr HeaderFooterItem kItems[5] = {
+    {offsetof(HeaderFooterRecord, userName), sizeof(HeaderFooterRecord::userName)},
+    {offsetof(HeaderFooterRecord, userId), sizeof(HeaderFooterRecord::userId)},
+    {offsetof(HeaderFooterRecord, docName), sizeof(HeaderFooterRecord::docName)},
+    {offsetof(HeaderFooterRecord, date), sizeof(HeaderFooterRecord::date)},
+    {offsetof(HeaderFooterRecord, time), sizeof(HeaderFooterRecord::time)}};
 
 BYTE* ItemBlock(RmHeaderFooterData& d, int i) {
   BYTE* blocks[5] = {d.item1, d.item2, d.item3, d.item4, d.item5};
@@ -410,14 +417,16 @@ LONG GetHeaderFooter(RmPDEV* pdev, ULONG output_size, void* output) {
   RmHeaderFooterData& d = pdev->header_footer;
   if (!d.stored) {
     RmPutDword(out, 0);
-    for (DWORD offset : {16u, 144u, 210u, 734u, 756u}) RmPutWord(out + offset, 0);
-    RmPutWord(out + 732, pdev->page.sheet_count);
+    for (const HeaderFooterItem& item : kItems) RmPutWord(out + item.offset, 0);
+    RmPutWord(out + offsetof(HeaderFooterRecord, pageNumber), pdev->page.sheet_count);
     return -1;
   }
   std::memset(out, 0, kRmHeaderFooterRecordSize);
   const JobAttributes& a = pdev->job_attributes;
   RmPutDword(out, a.header_footer_override);
-  for (int i = 0; i < 6; ++i) RmPutWord(out + 4 + 2 * i, static_cast<WORD>(a.header_footer_values[i]));
+  for (int i = 0; i < 6; ++i) {
+    RmPutWord(out + offsetof(HeaderFooterRecord, userNamePosition) + 2 * i, static_cast<WORD>(a.header_footer_values[i]));
+  }
   for (int i = 0; i < 5; ++i) {
     BYTE* item = out + kItems[i].offset;
     if (a.header_footer_values[i] == -1) continue;  // the item is not used: absent
@@ -428,7 +437,7 @@ LONG GetHeaderFooter(RmPDEV* pdev, ULONG output_size, void* output) {
       std::memcpy(item, ItemBlock(d, i), kItems[i].size);
     }
   }
-  RmPutWord(out + 732, pdev->private_escapes.header_footer_page);
+  RmPutWord(out + offsetof(HeaderFooterRecord, pageNumber), pdev->private_escapes.header_footer_page);
   return 1;
 }
 
