@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/flag_scope.h"
 #include "common/hash.h"
-#include "common/resource_handler.h"
 #include "constraints/constraint_macro.h"
 #include "devmodel/device_description.h"
 #include "devmodel/device_model_container.h"
@@ -20,28 +20,6 @@ bool Is(const char* text, const char* wanted) { return text && std::strcmp(text,
 bool StartsWith(const char* text, const char* prefix) {
   return text && std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
-
-// String `id` of the description's string library; empty when it cannot be
-// loaded.
-std::u16string DescriptionString(IDeviceModelMgr* manager, UINT id) {
-  CDeviceDescription_PlugIn* description = manager ? manager->GetDescription() : nullptr;
-  if (!description) return {};
-  std::u16string folder;
-  description->GetSourceFolder(folder);
-  CResourceHandler resources(folder);
-  std::u16string text;
-  if (!resources.GetString(description, id, text)) return {};
-  return text;
-}
-
-// A guard that sets a flag for its lifetime.
-struct FlagScope {
-  bool& flag;
-  explicit FlagScope(bool& f) : flag(f) { flag = true; }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
-  ~FlagScope() { flag = false; }
-};
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/code_page_conversion.h"
+#include "common/flag_scope.h"
 #include "common/ui_language.h"
 #include "constraints/constraint_macro.h"
 #include "devmodel/device_model_container.h"
@@ -282,11 +283,7 @@ HRESULT CFeature_PaperSize::GetOptions(const char* const** options, DWORD* count
     *count = static_cast<DWORD>(reentry_list_.size());
     return S_OK;
   }
-  struct Building {
-    bool& flag;
-    explicit Building(bool& f) : flag(f) { flag = true; }
-    ~Building() { flag = false; }
-  } building(building_options_);
+  FlagScope building(building_options_);
 
   if (flags == 0) flags = kPaperAllOptions;
   BuildDeviceSizes();

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/flag_scope.h"
 #include "common/hash.h"
 #include "common/number_text.h"
-#include "common/resource_handler.h"
 #include "constraints/constraint_macro.h"
 #include "devmodel/device_description.h"
 #include "devmodel/device_model_container.h"
@@ -17,25 +17,6 @@ namespace Qvpf {
 namespace {
 
 bool Is(const char* text, const char* wanted) { return text && std::strcmp(text, wanted) == 0; }
-
-std::u16string DescriptionString(IDeviceModelMgr* manager, UINT id) {
-  CDeviceDescription_PlugIn* description = manager ? manager->GetDescription() : nullptr;
-  if (!description) return {};
-  std::u16string folder;
-  description->GetSourceFolder(folder);
-  CResourceHandler resources(folder);
-  std::u16string text;
-  if (!resources.GetString(description, id, text)) return {};
-  return text;
-}
-
-struct FlagScope {
-  bool& flag;
-  explicit FlagScope(bool& f) : flag(f) { flag = true; }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
-  ~FlagScope() { flag = false; }
-};
 
 // The options of "PaperSize" for the flags, copied.
 bool PaperSizeOptions(IDeviceModelMgr* manager, DWORD flags, std::vector<std::string>& out) {

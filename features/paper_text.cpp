@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include "common/code_page_conversion.h"
+#include "common/resource_handler.h"
+#include "devmodel/device_description.h"
+#include "devmodel/idevice_model_mgr.h"
 #include "platform/printcore.h"
 
 namespace Qvpf {
@@ -72,6 +75,17 @@ bool ParsePair(const std::string& text, LONG& first, LONG& second) {
   first = leading(text.substr(open + 1, comma - open - 1));
   second = leading(text.substr(comma + 1, close == std::string::npos ? std::string::npos : close - comma - 1));
   return true;
+}
+
+std::u16string DescriptionString(IDeviceModelMgr* manager, UINT id) {
+  CDeviceDescription_PlugIn* description = manager ? manager->GetDescription() : nullptr;
+  if (!description) return {};
+  std::u16string folder;
+  description->GetSourceFolder(folder);
+  CResourceHandler resources(folder);
+  std::u16string text;
+  if (!resources.GetString(description, id, text)) return {};
+  return text;
 }
 
 }  // namespace Qvpf

@@ -1,6 +1,6 @@
 // Small readers that the paper-size features and the paper geometry share:
-// numbers in description and settings texts, attribute answers as text, and
-// the pair texts "(x,y)" of the description.
+// numbers in description and settings texts, attribute answers as text, the
+// pair texts "(x,y)" of the description, and the description's own strings.
 #pragma once
 
 #include <string>
@@ -8,6 +8,8 @@
 #include "platform/wintypes.h"
 
 namespace Qvpf {
+
+class IDeviceModelMgr;
 
 // The C library's atoi reading (leading blanks, a sign, then digits; 0 when
 // there are none), held within 32 bits.
@@ -28,5 +30,9 @@ std::u16string AnswerWideOf(DWORD type, const BYTE* data, DWORD size);
 // "," and the next ")", each read as a decimal integer (leading digits, 0
 // when there are none).  False when the parenthesis or the comma is missing.
 bool ParsePair(const std::string& text, LONG& first, LONG& second);
+
+// String `id` of the string library of the manager's description; empty
+// without a manager or a description, or when it cannot be loaded.
+std::u16string DescriptionString(IDeviceModelMgr* manager, UINT id);
 
 }  // namespace Qvpf

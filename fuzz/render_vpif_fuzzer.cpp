@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "render/core/vpif/vpif_summary.h"
+#include "records/sp_summary.h"
 #include "render/core/vpif/vpif_ticket.h"
 #include "support/special_pages_model.h"
 
@@ -37,8 +37,8 @@ qvtest::SpecialPagesModel& Model() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size >= 4) {
-    Qvpf::vpif::SPSummaryEntryList list;
-    const std::uint32_t count = Qvpf::vpif::ParseSPSummaryBlock(list, data + 4, static_cast<std::uint32_t>(size - 4));
+    Qvpf::SPSummaryEntryList list;
+    const std::uint32_t count = Qvpf::ParseSPSummaryBlock(list, data, static_cast<std::uint32_t>(size));
     if (count != 0 && list.entries.size() != count + 1) __builtin_trap();
   }
 

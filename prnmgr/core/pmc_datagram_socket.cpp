@@ -1,6 +1,5 @@
 #include "prnmgr/core/pmc_datagram_socket.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,20 +15,6 @@ constexpr int kSockaddrSize = 128;
 
 const NPmcSocketAPI::Functions& ws() { return NPmcSocketAPI::api(); }
 
-PMC_PRINTF_FORMAT(2, 3) void socket_log(std::uint32_t level, const char* format, ...) {
-  IPmcLogChannel* channel = pmc_log_socket().channel();
-  if (channel == nullptr) return;
-  va_list args;
-  va_start(args, format);
-  channel->log_va(level, format, args);
-  va_end(args);
-}
-
-const char* text_of(IPmcNetworkAddress* address) {
-  const char* text = address->get_address_text();
-  return text == nullptr ? "" : text;
-}
-
 // ---------------------------------------------------------------------------
 // UDP over IPv4
 // ---------------------------------------------------------------------------
@@ -39,7 +24,7 @@ class DataGramSocketIPv4 final : public DataGramSocket {
   int set_any_address(CPmcNetworkAddress* local) override { return local->set_address_text("0.0.0.0"); }
 
   bool to_sockaddr(void* sockaddr, IPmcNetworkAddress* address) override {
-    const char* text = text_of(address);
+    const char* text = pmc_address_text(address);
     ULONG a = ws().inet_addr(text);
     // The limited broadcast address reads as "no address" too.
     if (a == INADDR_NONE && std::strncmp(text, "255.255.255.255", 15) != 0) return false;
@@ -90,7 +75,7 @@ class DataGramSocketIPv6 final : public DataGramSocket {
     char port[16];
     std::snprintf(port, sizeof port, "%d", static_cast<int>(address->get_port()));
     CPmcAddrInfo info;
-    if (!info.resolve(text_of(address), port, AI_PASSIVE, AF_UNSPEC)) return false;
+    if (!info.resolve(pmc_address_text(address), port, AI_PASSIVE, AF_UNSPEC)) return false;
     std::size_t n = info.get()->ai_addrlen;
     if (n > static_cast<std::size_t>(kSockaddrSize)) n = kSockaddrSize;
     std::memcpy(sockaddr, info.get()->ai_addr, n);
@@ -141,7 +126,7 @@ class DataGramSocketIPX final : public DataGramSocket {
   bool to_sockaddr(void* sockaddr, IPmcNetworkAddress* address) override {
     std::uint8_t bytes[10] = {};
     // Fields the text does not give stay 0.
-    pmc_parse_ipx_text(text_of(address), bytes);
+    pmc_parse_ipx_text(pmc_address_text(address), bytes);
     SOCKADDR_IPX sipx{};
     sipx.sa_family = AF_IPX;
     std::memcpy(sipx.sa_netnum, bytes, 4);
@@ -191,39 +176,39 @@ int DataGramSocket::create() {
   if (result != 0) return result;
   started_ = true;
   if (open_socket() != 0) {
-    socket_log(PMC_LOG_ERROR, "fail socket(). WSAGetLastError()=%d", ws().WSAGetLastError());
+    pmc_log_socket().log(PMC_LOG_ERROR, "fail socket(). WSAGetLastError()=%d", ws().WSAGetLastError());
     return PMC_SOCKET_CREATE_FAILED;
   }
   std::uint8_t address[kSockaddrSize] = {};
   if (!to_sockaddr(address, local_)) return PMC_SOCKET_BIND_FAILED;
   if (ws().bind(socket_, reinterpret_cast<const SOCKADDR*>(address), kSockaddrSize) != 0) {
-    socket_log(PMC_LOG_ERROR, "fail bind(). WSAGetLastError()=%d", ws().WSAGetLastError());
+    pmc_log_socket().log(PMC_LOG_ERROR, "fail bind(). WSAGetLastError()=%d", ws().WSAGetLastError());
     return PMC_SOCKET_BIND_FAILED;
   }
   std::uint8_t bound[kSockaddrSize] = {};
   int length = kSockaddrSize;
   if (ws().getsockname(socket_, reinterpret_cast<SOCKADDR*>(bound), &length) != 0) return -1;
   if (!from_sockaddr(bound, local_)) return -1;
-  socket_log(PMC_LOG_DEBUG, "create socket. id:0x%x port:%d(0x%x)", static_cast<unsigned>(socket_), local_port(),
-             static_cast<unsigned>(local_port()));
+  pmc_log_socket().log(PMC_LOG_DEBUG, "create socket. id:0x%x port:%d(0x%x)", static_cast<unsigned>(socket_),
+                       local_port(), static_cast<unsigned>(local_port()));
   return 0;
 }
 
 int DataGramSocket::send(const void* buffer, std::uint32_t length, IPmcNetworkAddress* destination) {
   if (buffer == nullptr || destination == nullptr) return PMS_BAD_ARGUMENT;
-  socket_log(PMC_LOG_DEBUG, "[DataGramSocket::send] send packet. port:%d(0x%x) -> %s:%d(0x%x).", local_port(),
-             static_cast<unsigned>(local_port()), text_of(destination), destination->get_port(),
-             static_cast<unsigned>(destination->get_port()));
+  pmc_log_socket().log(PMC_LOG_DEBUG, "[DataGramSocket::send] send packet. port:%d(0x%x) -> %s:%d(0x%x).", local_port(),
+                       static_cast<unsigned>(local_port()), pmc_address_text(destination), destination->get_port(),
+                       static_cast<unsigned>(destination->get_port()));
   std::uint8_t address[kSockaddrSize] = {};
   if (!to_sockaddr(address, destination)) return PMS_BAD_ARGUMENT;
   int sent = ws().sendto(socket_, static_cast<const char*>(buffer), static_cast<int>(length), 0,
                          reinterpret_cast<const SOCKADDR*>(address), kSockaddrSize);
   if (sent == SOCKET_ERROR) {
-    socket_log(PMC_LOG_ERROR, "fail send(). WSAGetLastError()=%d", ws().WSAGetLastError());
+    pmc_log_socket().log(PMC_LOG_ERROR, "fail send(). WSAGetLastError()=%d", ws().WSAGetLastError());
     return PMC_SOCKET_SEND_FAILED;
   }
   if (static_cast<std::uint32_t>(sent) != length)
-    socket_log(PMC_LOG_WARN, "send(). size of sended bytes is not same that of buffer.");
+    pmc_log_socket().log(PMC_LOG_WARN, "send(). size of sended bytes is not same that of buffer.");
   return 0;
 }
 
@@ -241,11 +226,11 @@ int DataGramSocket::receive(void* buffer, std::size_t size, std::int32_t timeout
   }
   int ready = ws().select(0, &read, nullptr, nullptr, timeout_ms == -1 ? nullptr : &wait);
   if (ready == SOCKET_ERROR) {
-    socket_log(PMC_LOG_ERROR, "fail select(). WSAGetLastError()=%d", ws().WSAGetLastError());
+    pmc_log_socket().log(PMC_LOG_ERROR, "fail select(). WSAGetLastError()=%d", ws().WSAGetLastError());
     return PMC_SOCKET_RECEIVE_FAILED;
   }
   if (ready == 0) {
-    socket_log(PMC_LOG_TRACE, "select API timeout.");
+    pmc_log_socket().log(PMC_LOG_TRACE, "select API timeout.");
     return PMC_SOCKET_TIMEOUT;
   }
   std::uint8_t from[kSockaddrSize] = {};
@@ -255,20 +240,21 @@ int DataGramSocket::receive(void* buffer, std::size_t size, std::int32_t timeout
                           &from_length);
   *count = got;
   if (got < 0) {
-    socket_log(PMC_LOG_ERROR, "fail recvfrom(). WSAGetLastError()=%d", ws().WSAGetLastError());
+    pmc_log_socket().log(PMC_LOG_ERROR, "fail recvfrom(). WSAGetLastError()=%d", ws().WSAGetLastError());
     return PMC_SOCKET_RECEIVE_FAILED;
   }
   int code = PMS_OK;
   CPmcNetworkAddress* address = pmc_create_network_address(&code);
   if (address == nullptr) return PMS_NO_MEMORY;
   if (!from_sockaddr(from, address)) {
-    socket_log(PMC_LOG_ERROR, "[DataGramSocket::receive] fail create CPmcNetworkAddress ( success recvfrom() ).");
+    pmc_log_socket().log(PMC_LOG_ERROR,
+                         "[DataGramSocket::receive] fail create CPmcNetworkAddress ( success recvfrom() ).");
     address->release();
     return -1;
   }
-  socket_log(PMC_LOG_DEBUG, "[DataGramSocket::receive] receive packet port:%d(0x%x) <- %s:%d(0x%x).", local_port(),
-             static_cast<unsigned>(local_port()), text_of(address), address->get_port(),
-             static_cast<unsigned>(address->get_port()));
+  pmc_log_socket().log(PMC_LOG_DEBUG, "[DataGramSocket::receive] receive packet port:%d(0x%x) <- %s:%d(0x%x).",
+                       local_port(), static_cast<unsigned>(local_port()), pmc_address_text(address),
+                       address->get_port(), static_cast<unsigned>(address->get_port()));
   *sender = address;
   return 0;
 }
@@ -278,8 +264,8 @@ int DataGramSocket::set_broadcast(bool on) {
   if (protocol != IPmcNetworkAddress::PROTOCOL_UDP_IPV4 && protocol != IPmcNetworkAddress::PROTOCOL_IPX) return 0;
   std::int32_t flag = on ? 1 : 0;
   if (ws().setsockopt(socket_, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&flag), 4) != 0) {
-    socket_log(PMC_LOG_ERROR, "fail setsockopt(). can't set broadcast flag. WSAGetLastError()=%d",
-               ws().WSAGetLastError());
+    pmc_log_socket().log(PMC_LOG_ERROR, "fail setsockopt(). can't set broadcast flag. WSAGetLastError()=%d",
+                         ws().WSAGetLastError());
     return -1;
   }
   return 0;
@@ -292,7 +278,7 @@ int DataGramSocket::join_multicast_group(const char* group) {
     case IPmcNetworkAddress::PROTOCOL_UDP_IPV4: {
       ULONG a = ws().inet_addr(group);
       if (a == INADDR_NONE && std::strncmp(group, "255.255.255.255", 15) != 0) {
-        socket_log(PMC_LOG_ERROR, "fail inet_addr(). WSAGetLastError()=%d", ws().WSAGetLastError());
+        pmc_log_socket().log(PMC_LOG_ERROR, "fail inet_addr(). WSAGetLastError()=%d", ws().WSAGetLastError());
         return -1;
       }
       IP_MREQ request{};
@@ -313,8 +299,8 @@ int DataGramSocket::join_multicast_group(const char* group) {
       return PMS_BAD_ARGUMENT;
   }
   if (result != 0) {
-    socket_log(PMC_LOG_ERROR, "fail setsockopt(). can't set multicast flag. WSAGetLastError()=%d",
-               ws().WSAGetLastError());
+    pmc_log_socket().log(PMC_LOG_ERROR, "fail setsockopt(). can't set multicast flag. WSAGetLastError()=%d",
+                         ws().WSAGetLastError());
     return -1;
   }
   return 0;

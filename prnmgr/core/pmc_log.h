@@ -133,6 +133,8 @@ class CPmcLogChannelHolder {
   CPmcLogChannelHolder& operator=(const CPmcLogChannelHolder&) = delete;
 
   IPmcLogChannel* channel();
+  // One line on the channel; nothing when the manager gives none.
+  PMC_PRINTF_FORMAT(3, 4) void log(std::uint32_t level, const char* format, ...);
   // Forgets the cached channel (used together with a manager reset).
   void forget();
 
@@ -145,6 +147,22 @@ class CPmcLogChannelHolder {
 // The library's two module channels.
 CPmcLogChannelHolder& pmc_log_socket();  // "socket"
 CPmcLogChannelHolder& pmc_log_snmp();    // "snmp"
+
+// The trace lines of a call on a module channel: "[<call>] enter." when the
+// scope is made, "[<call>] exit." when it goes.
+class CPmcTraceScope {
+ public:
+  CPmcTraceScope(CPmcLogChannelHolder& holder, const char* call) : holder_(holder), call_(call) {
+    holder_.log(PMC_LOG_TRACE, "[%s] enter.", call_);
+  }
+  ~CPmcTraceScope() { holder_.log(PMC_LOG_TRACE, "[%s] exit.", call_); }
+  CPmcTraceScope(const CPmcTraceScope&) = delete;
+  CPmcTraceScope& operator=(const CPmcTraceScope&) = delete;
+
+ private:
+  CPmcLogChannelHolder& holder_;
+  const char* call_;
+};
 
 // Back to the state of a freshly loaded library: the manager is reset and
 // every holder forgets its channel.  The test fixture runs this before each

@@ -217,6 +217,15 @@ IPmcLogChannel* CPmcLogChannelHolder::channel() {
   return channel;
 }
 
+void CPmcLogChannelHolder::log(std::uint32_t level, const char* format, ...) {
+  IPmcLogChannel* target = channel();
+  if (target == nullptr) return;
+  va_list args;
+  va_start(args, format);
+  target->log_va(level, format, args);
+  va_end(args);
+}
+
 void CPmcLogChannelHolder::forget() {
   CPmcLockGuard guard(lock_);
   channel_.store(nullptr, std::memory_order_release);

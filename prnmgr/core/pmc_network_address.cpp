@@ -266,3 +266,8 @@ CPmcNetworkAddress* pmc_create_network_address_from_text(const char* text, std::
   pms_set_err(code, address->set(text, protocol, port));
   return address;
 }
+
+const char* pmc_address_text(IPmcNetworkAddress* address) {
+  const char* text = address == nullptr ? nullptr : address->get_address_text();
+  return text == nullptr ? "" : text;
+}

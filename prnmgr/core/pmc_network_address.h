@@ -88,6 +88,10 @@ CPmcNetworkAddress* pmc_create_network_address(int* code);
 // of the set operation.
 CPmcNetworkAddress* pmc_create_network_address_from_text(const char* text, std::uint16_t port, int* code);
 
+// The address's text for a log line or a resolver: "" without an address or
+// a text.
+const char* pmc_address_text(IPmcNetworkAddress* address);
+
 // The 16 bytes of an IPv6 text ("::" expanded); 0, or -2 when the text does
 // not read as eight groups.
 int pmc_parse_ipv6_text(const char* text, std::uint8_t bytes[16]);

@@ -1,7 +1,6 @@
 #include "prnmgr/core/pmc_socket_api.h"
 
 #include <atomic>
-#include <cstdarg>
 #include <cstring>
 #include <string>
 
@@ -11,15 +10,6 @@
 #include "prnmgr/core/pmc_log.h"
 
 namespace {
-
-PMC_PRINTF_FORMAT(2, 3) void socket_log(std::uint32_t level, const char* format, ...) {
-  IPmcLogChannel* channel = pmc_log_socket().channel();
-  if (channel == nullptr) return;
-  va_list args;
-  va_start(args, format);
-  channel->log_va(level, format, args);
-  va_end(args);
-}
 
 template <class T>
 bool bind_one(HMODULE module, const char* name, T* slot) {
@@ -75,7 +65,7 @@ struct ModuleKeeper {
 const Functions& api() { return g_api; }
 
 int set_api(HMODULE module) {
-  socket_log(PMC_LOG_TRACE, "[%s] enter.", "NPmcSocketAPI::set_api");
+  CPmcTraceScope trace(pmc_log_socket(), "NPmcSocketAPI::set_api");
   Functions f{};
   struct Required {
     const char* name;
@@ -124,9 +114,8 @@ int set_api(HMODULE module) {
 #undef QV_REQUIRED
   for (const Required& r : required) {
     if (!r.bind(module, f)) {
-      socket_log(PMC_LOG_ERROR, "[NPmcSocketAPI::set_api] fail GetProcAddress \"%s\": GetLastError()=%d", r.name,
-                 static_cast<int>(GetLastError()));
-      socket_log(PMC_LOG_TRACE, "[%s] exit.", "NPmcSocketAPI::set_api");
+      pmc_log_socket().log(PMC_LOG_ERROR, "[NPmcSocketAPI::set_api] fail GetProcAddress \"%s\": GetLastError()=%d",
+                           r.name, static_cast<int>(GetLastError()));
       return -1;
     }
   }
@@ -142,14 +131,12 @@ int set_api(HMODULE module) {
       resolver = false;
       break;
     }
-    socket_log(PMC_LOG_ERROR, "[NPmcSocketAPI::set_api] fail GetProcAddress \"%s\": GetLastError()=%d", r.name,
-               static_cast<int>(error));
-    socket_log(PMC_LOG_TRACE, "[%s] exit.", "NPmcSocketAPI::set_api");
+    pmc_log_socket().log(PMC_LOG_ERROR, "[NPmcSocketAPI::set_api] fail GetProcAddress \"%s\": GetLastError()=%d",
+                         r.name, static_cast<int>(error));
     return -1;
   }
   g_api = f;
   g_resolver = resolver;
-  socket_log(PMC_LOG_TRACE, "[%s] exit.", "NPmcSocketAPI::set_api");
   return 0;
 }
 
@@ -183,9 +170,9 @@ int startup(WORD version) {
   WSADATA data;
   if (g_api.WSAStartup(version, &data) == 0) return 0;
   if (version == MAKEWORD(1, 1))
-    socket_log(PMC_LOG_ERROR, "fail WSAStartup(1.1). WSAGetLastError()=%d", g_api.WSAGetLastError());
+    pmc_log_socket().log(PMC_LOG_ERROR, "fail WSAStartup(1.1). WSAGetLastError()=%d", g_api.WSAGetLastError());
   else
-    socket_log(PMC_LOG_ERROR, "fail WSAStartup(2.2). WSAGetLastError()=%d", g_api.WSAGetLastError());
+    pmc_log_socket().log(PMC_LOG_ERROR, "fail WSAStartup(2.2). WSAGetLastError()=%d", g_api.WSAGetLastError());
   return -1;
 }
 
@@ -225,8 +212,8 @@ struct ModuleKeeper {
 template <class T>
 void bind_logged(HMODULE module, const char* name, T* slot) {
   if (bind_one(module, name, slot)) return;
-  socket_log(PMC_LOG_ERROR, "[NPmcIpHelpAPI::set_api] fail GetProcAddress \"%s\": GetLastError()=%d", name,
-             static_cast<int>(GetLastError()));
+  pmc_log_socket().log(PMC_LOG_ERROR, "[NPmcIpHelpAPI::set_api] fail GetProcAddress \"%s\": GetLastError()=%d", name,
+                       static_cast<int>(GetLastError()));
 }
 
 }  // namespace
@@ -234,13 +221,12 @@ void bind_logged(HMODULE module, const char* name, T* slot) {
 const Functions& api() { return g_api; }
 
 int set_api(HMODULE module) {
-  socket_log(PMC_LOG_TRACE, "[%s] enter.", "NPmcIpHelpAPI::set_api");
+  CPmcTraceScope trace(pmc_log_socket(), "NPmcIpHelpAPI::set_api");
   Functions f{};
   bind_logged(module, "GetBestInterfaceEx", &f.GetBestInterfaceEx);
   bind_logged(module, "GetAdaptersInfo", &f.GetAdaptersInfo);
   bind_logged(module, "GetAdaptersAddresses", &f.GetAdaptersAddresses);
   g_api = f;
-  socket_log(PMC_LOG_TRACE, "[%s] exit.", "NPmcIpHelpAPI::set_api");
   return 0;
 }
 

@@ -1,7 +1,6 @@
 // The SNMPv1/v2c request session: one encoding per request, a fixed number
 // of attempts with a time-out per attempt, replies matched by sender and
 // request id, fragmentation on tooBig, and broadcast collection.
-#include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -11,24 +10,11 @@
 #include "prnmgr/core/pmc_codec_registry.h"
 #include "prnmgr/core/pmc_datagram_socket.h"
 #include "prnmgr/core/pmc_log.h"
+#include "prnmgr/core/pmc_network_address.h"
 #include "prnmgr/core/pms_raw_packet.h"
 #include "prnmgr/core/pms_session.h"
 
 namespace {
-
-PMC_PRINTF_FORMAT(2, 3) void snmp_log(std::uint32_t level, const char* format, ...) {
-  IPmcLogChannel* channel = pmc_log_snmp().channel();
-  if (channel == nullptr) return;
-  va_list args;
-  va_start(args, format);
-  channel->log_va(level, format, args);
-  va_end(args);
-}
-
-const char* text_of(IPmcNetworkAddress* address) {
-  const char* text = address == nullptr ? nullptr : address->get_address_text();
-  return text == nullptr ? "" : text;
-}
 
 // Attempts of a request: the retries (an unsigned count) plus one; the
 // largest count, which would wrap to none, makes one.
@@ -66,30 +52,17 @@ class RequestSession final : public IPmsSession {
   }
 
   int send_sync(IPmsSnmpPacket* packet) override {
-    if (packet == nullptr) return PMS_BAD_ARGUMENT;
-    IPmsPdu* pdu = packet->take_pdu();
-    IPmsSnmpTarget* target = packet->take_target();
-    int result = send_sync(pdu, target);
-    packet->set_pdu(pdu);
-    packet->set_target(target);
-    return result;
+    return pms_send_packet(packet, [this](IPmsPdu* pdu, IPmsSnmpTarget* target) { return send_sync(pdu, target); });
   }
 
   int send_broad_cast_sync(IPmsSnmpPacket* packet, IPmsSnmpPacketList** out) override {
-    if (packet == nullptr) return PMS_BAD_ARGUMENT;
-    IPmsPdu* pdu = packet->take_pdu();
-    IPmsSnmpTarget* target = packet->take_target();
-    int result = send_broad_cast_sync(pdu, target, out);
-    packet->set_pdu(pdu);
-    packet->set_target(target);
-    return result;
+    return pms_send_packet(
+        packet, [this, out](IPmsPdu* pdu, IPmsSnmpTarget* target) { return send_broad_cast_sync(pdu, target, out); });
   }
 
   int send_broad_cast_sync(IPmsPdu* pdu, IPmsSnmpTarget* target, IPmsSnmpPacketList** out) override {
-    snmp_log(PMC_LOG_TRACE, "[%s] enter.", "RequestSession::send_broad_cast_sync");
-    int result = broadcast(pdu, target, out);
-    snmp_log(PMC_LOG_TRACE, "[%s] exit.", "RequestSession::send_broad_cast_sync");
-    return result;
+    CPmcTraceScope trace(pmc_log_snmp(), "RequestSession::send_broad_cast_sync");
+    return broadcast(pdu, target, out);
   }
 
  private:
@@ -173,10 +146,10 @@ class RequestSession final : public IPmsSession {
     std::int32_t status = 0, id = 0;
     if (codec_registry()->peek(raw, &status, &id, target->kind()) == PMS_OK && id == pdu->request_id())
       return status == 1 ? PMS_REPLY_TOO_BIG : PMS_OK;
-    snmp_log(PMC_LOG_DEBUG,
-             "[RequestSession::check_received_raw_packet] request id not match. sended packet[%ud]:received "
-             "packet[%ud].",
-             static_cast<unsigned>(pdu->request_id()), static_cast<unsigned>(id));
+    pmc_log_snmp().log(PMC_LOG_DEBUG,
+                       "[RequestSession::check_received_raw_packet] request id not match. sended packet[%ud]:received "
+                       "packet[%ud].",
+                       static_cast<unsigned>(pdu->request_id()), static_cast<unsigned>(id));
     return PMS_OTHER_REQUEST;
   }
 
@@ -192,8 +165,8 @@ class RequestSession final : public IPmsSession {
       std::size_t n = pdu->bindings() == nullptr ? 0 : pdu->bindings()->size();
       if (fitted == 0) {
         // Not even one binding fits the maximum message size.
-        snmp_log(PMC_LOG_ERROR, "[RequestSession::fragment_pdu] can't fragment the packet[%d] any more.",
-                 pdu->request_id());
+        pmc_log_snmp().log(PMC_LOG_ERROR, "[RequestSession::fragment_pdu] can't fragment the packet[%d] any more.",
+                           pdu->request_id());
         return PMS_CANNOT_FRAGMENT;
       }
       *fragments = n == fitted ? 2 : static_cast<std::uint32_t>((n + fitted - 1) / fitted);
@@ -205,15 +178,16 @@ class RequestSession final : public IPmsSession {
       message->release();
       return PMS_MESSAGE_TOO_BIG;
     }
-    snmp_log(PMC_LOG_INFO, "_send_and_receive(): timeout= %d, retries=%d", target->timeout(), target->retries());
+    pmc_log_snmp().log(PMC_LOG_INFO, "_send_and_receive(): timeout= %d, retries=%d", target->timeout(),
+                       target->retries());
 
     CPmcNetworkAddress* accepted = nullptr;
     bool ended = false;
     std::uint32_t attempts = attempts_of(target);
     result = PMC_SOCKET_TIMEOUT;
     for (std::uint32_t attempt = 0; attempt < attempts && !ended; ++attempt) {
-      snmp_log(PMC_LOG_DEBUG, "_send_and_receive(): try %d, destination=%s", static_cast<int>(attempt),
-               text_of(destination));
+      pmc_log_snmp().log(PMC_LOG_DEBUG, "_send_and_receive(): try %d, destination=%s", static_cast<int>(attempt),
+                         pmc_address_text(destination));
       result = send_raw(message, destination);
       if (result != PMS_OK) break;
       std::int64_t remaining = target->timeout();
@@ -225,26 +199,26 @@ class RequestSession final : public IPmsSession {
         CPmcNetworkAddress* sender = nullptr;
         int got = receive_raw(static_cast<std::int32_t>(remaining), &raw, &sender);
         if (got == PMC_SOCKET_TIMEOUT) {
-          snmp_log(PMC_LOG_ERROR, "_send_and_receive(): receive timeout.");
+          pmc_log_snmp().log(PMC_LOG_ERROR, "_send_and_receive(): receive timeout.");
           result = got;
           break;
         }
         if (got != PMS_OK) {
-          snmp_log(PMC_LOG_ERROR, "_send_and_receive(): error=%d.", got);
+          pmc_log_snmp().log(PMC_LOG_ERROR, "_send_and_receive(): error=%d.", got);
           result = got;
           ended = true;
           break;
         }
-        snmp_log(PMC_LOG_DEBUG, "_send_and_receive(): receive from %s", text_of(destination));
+        pmc_log_snmp().log(PMC_LOG_DEBUG, "_send_and_receive(): receive from %s", pmc_address_text(destination));
         if (!destination->equals(sender)) {
           // A unicast request takes its answer from its destination only.
-          snmp_log(PMC_LOG_DEBUG, "_send_and_receive(): drop the packet from %s:%d.", text_of(sender),
-                   sender->get_port());
+          pmc_log_snmp().log(PMC_LOG_DEBUG, "_send_and_receive(): drop the packet from %s:%d.",
+                             pmc_address_text(sender), sender->get_port());
           result = PMS_OTHER_REQUEST;
         } else {
           result = check_received_raw_packet(pdu, target, raw);
           if (result == PMS_REPLY_TOO_BIG) {
-            snmp_log(PMC_LOG_DEBUG, "_send_and_receive(): receive packet is too big.");
+            pmc_log_snmp().log(PMC_LOG_DEBUG, "_send_and_receive(): receive packet is too big.");
             ended = true;
           } else if (result == PMS_OK) {
             result = decode_reply(raw, pdu, target);
@@ -278,8 +252,8 @@ class RequestSession final : public IPmsSession {
     std::size_t q = n == 0 ? 0 : s / n, r = n == 0 ? 0 : s % n;
     if (q == 0) {
       pdu->set_bindings(list);
-      snmp_log(PMC_LOG_ERROR, "[RequestSession::fragment_pdu] can't fragment the packet[%d] any more.",
-               pdu->request_id());
+      pmc_log_snmp().log(PMC_LOG_ERROR, "[RequestSession::fragment_pdu] can't fragment the packet[%d] any more.",
+                         pdu->request_id());
       return PMS_CANNOT_FRAGMENT;
     }
     int result = PMS_OK;
@@ -313,8 +287,8 @@ class RequestSession final : public IPmsSession {
     IPmsPduList* fragments = nullptr;
     int result = fragment_pdu(pdu, n, &fragments);
     if (result != PMS_OK) return result;
-    snmp_log(PMC_LOG_INFO, "[RequestSession::fragment_process] packet[%d] is fragmented to %d.", pdu->request_id(),
-             static_cast<int>(fragments->size()));
+    pmc_log_snmp().log(PMC_LOG_INFO, "[RequestSession::fragment_process] packet[%d] is fragmented to %d.",
+                       pdu->request_id(), static_cast<int>(fragments->size()));
     IPmsPduList::Iterator* it = fragments->begin(&result);
     if (it == nullptr) {
       fragments->release();
@@ -373,8 +347,8 @@ class RequestSession final : public IPmsSession {
   static bool acceptable_responder(IPmcNetworkAddress* destination, IPmcNetworkAddress* sender) {
     if (destination->get_protocol() != IPmcNetworkAddress::PROTOCOL_IPX) return true;
     // IPX: the same network number, unless the destination names every network.
-    const char* d = text_of(destination);
-    const char* s = text_of(sender);
+    const char* d = pmc_address_text(destination);
+    const char* s = pmc_address_text(sender);
     if (std::string_view(d).substr(0, 8) == "00000000") return true;
     return std::string_view(d).substr(0, 8) == std::string_view(s).substr(0, 8);
   }
@@ -416,12 +390,12 @@ class RequestSession final : public IPmsSession {
       message->release();
       return result;
     }
-    snmp_log(PMC_LOG_INFO, "broad cast: timeout= %d, retries=%d, destination=%s", target->timeout(), target->retries(),
-             text_of(destination));
+    pmc_log_snmp().log(PMC_LOG_INFO, "broad cast: timeout= %d, retries=%d, destination=%s", target->timeout(),
+                       target->retries(), pmc_address_text(destination));
     std::uint32_t attempts = attempts_of(target);
     bool ended = false;
     for (std::uint32_t attempt = 0; attempt < attempts && !ended; ++attempt) {
-      snmp_log(PMC_LOG_DEBUG, "broad cast: try %d.", static_cast<int>(attempt));
+      pmc_log_snmp().log(PMC_LOG_DEBUG, "broad cast: try %d.", static_cast<int>(attempt));
       result = send_raw(message, destination);
       if (result != PMS_OK) break;
       std::int64_t remaining = target->timeout();
@@ -441,14 +415,14 @@ class RequestSession final : public IPmsSession {
           bool is_new = false;
           result = search_new_packet(list, sender, &is_new);
           if (result != PMS_OK) {
-            snmp_log(PMC_LOG_ERROR, "[RequestSession::send_broad_cast_sync] fail search_new_packet().");
+            pmc_log_snmp().log(PMC_LOG_ERROR, "[RequestSession::send_broad_cast_sync] fail search_new_packet().");
             raw->release();
             sender->release();
             ended = true;
             break;
           }
           if (is_new && list->size() < PMS_MAX_RESPONDERS) {
-            snmp_log(PMC_LOG_DEBUG, "broad cast: receive from new address:%s", text_of(sender));
+            pmc_log_snmp().log(PMC_LOG_DEBUG, "broad cast: receive from new address:%s", pmc_address_text(sender));
             add_responder(list, target, raw, sender);
           } else {
             ++dropped;
@@ -467,7 +441,7 @@ class RequestSession final : public IPmsSession {
       *out = list;
       return PMS_OK;
     }
-    snmp_log(PMC_LOG_ERROR, "broad cast: error=%d.", result);
+    pmc_log_snmp().log(PMC_LOG_ERROR, "broad cast: error=%d.", result);
     list->release();
     return result;
   }

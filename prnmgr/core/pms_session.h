@@ -41,6 +41,20 @@ class IPmsSession {
   virtual ~IPmsSession() = default;
 };
 
+// A packet's request through a session: the PDU and the target are taken
+// out of the packet for `send` (called with both) and put back after it, so
+// that the packet holds the reply.  PMS_BAD_ARGUMENT without a packet.
+template <class Send>
+int pms_send_packet(IPmsSnmpPacket* packet, Send send) {
+  if (packet == nullptr) return PMS_BAD_ARGUMENT;
+  IPmsPdu* pdu = packet->take_pdu();
+  IPmsSnmpTarget* target = packet->take_target();
+  int result = send(pdu, target);
+  packet->set_pdu(pdu);
+  packet->set_target(target);
+  return result;
+}
+
 // The dispatcher (code 0 or -3).  It makes each session at its first use.
 IPmsSession* pmc_create_session_dispatcher(int* code);
 

@@ -44,30 +44,17 @@ class SessionDispatcher final : public IPmsSession {
   }
 
   int send_broad_cast_sync(IPmsPdu* pdu, IPmsSnmpTarget* target, IPmsSnmpPacketList** out) override {
-    trace(true);
-    int result = PMS_BAD_ARGUMENT;
-    if (pdu != nullptr && target != nullptr && out != nullptr) {
-      IPmsSession* session = nullptr;
-      result = choose(target, &session);
-      if (result == PMS_OK) result = session->send_broad_cast_sync(pdu, target, out);
-    }
-    trace(false);
-    return result;
+    CPmcTraceScope trace(pmc_log_snmp(), "SessionDispatcher::send_broad_cast_sync");
+    if (pdu == nullptr || target == nullptr || out == nullptr) return PMS_BAD_ARGUMENT;
+    IPmsSession* session = nullptr;
+    int result = choose(target, &session);
+    return result != PMS_OK ? result : session->send_broad_cast_sync(pdu, target, out);
   }
 
  private:
   ~SessionDispatcher() override {
     if (IPmsSession* v3 = v3_.load()) v3->release();
     if (IPmsSession* request = request_.load()) request->release();
-  }
-
-  static void trace(bool enter) {
-    IPmcLogChannel* channel = pmc_log_snmp().channel();
-    if (channel == nullptr) return;
-    if (enter)
-      channel->log(PMC_LOG_TRACE, "[%s] enter.", "SessionDispatcher::send_broad_cast_sync");
-    else
-      channel->log(PMC_LOG_TRACE, "[%s] exit.", "SessionDispatcher::send_broad_cast_sync");
   }
 
   // Community targets of version 0 or 1 go to the request session, user-based

@@ -49,21 +49,6 @@ constexpr std::size_t kOidBuffer = PMS_MAX_OID_ARCS;
 
 IPmcLogChannel* channel() { return pmc_log_snmp().channel(); }
 
-class Trace {
- public:
-  explicit Trace(const char* text) : text_(text) {
-    if (IPmcLogChannel* c = channel()) c->log(PMC_LOG_TRACE, "[%s] enter.", text_);
-  }
-  ~Trace() {
-    if (IPmcLogChannel* c = channel()) c->log(PMC_LOG_TRACE, "[%s] exit.", text_);
-  }
-  Trace(const Trace&) = delete;
-  Trace& operator=(const Trace&) = delete;
-
- private:
-  const char* text_;
-};
-
 // The session's error after a failing library call.  Only numbers and the
 // library's texts are written, never a pass phrase or a key.
 void report_error(const char* call, const snmp_session* session) {
@@ -728,7 +713,7 @@ void release_target(IPmsSnmpTarget* target) { target->release(); }
 // Collects every agent that answers the probe, once each; keeps the probe
 // outstanding until its time-out and retries are used up.
 int broadcast_callback(int operation, snmp_session* session, int request_id, snmp_pdu* pdu, void* magic) {
-  Trace trace("broadcast_callback");
+  CPmcTraceScope trace(pmc_log_snmp(), "broadcast_callback");
   auto* state = static_cast<PmsSynchState*>(magic);
   if (session == nullptr || state == nullptr) return 2;
   if (!(request_id == state->request_id || pdu == nullptr || pdu->command == SNMP_MSG_REPORT)) return 2;
@@ -774,35 +759,26 @@ class v3RequestSession final : public IPmsSession {
   void release() override { delete this; }
 
   int send_sync(IPmsPdu* pdu, IPmsSnmpTarget* target) override {
-    Trace trace("v3RequestSession::send_sync(IPmsSnmpPacket*)");
+    CPmcTraceScope trace(pmc_log_snmp(), "v3RequestSession::send_sync(IPmsSnmpPacket*)");
     CPmsNetSnmpScope scope;
     return send_sync_internal(pdu, target);
   }
 
   int send_sync(IPmsSnmpPacket* packet) override {
-    Trace trace("v3RequestSession::send_sync(IPmsSnmpPacket*)");
-    if (packet == nullptr) return PMS_BAD_ARGUMENT;
-    IPmsPdu* pdu = packet->take_pdu();
-    IPmsSnmpTarget* target = packet->take_target();
-    int result = send_sync(pdu, target);
-    packet->set_pdu(pdu);
-    packet->set_target(target);
-    return result;
+    CPmcTraceScope trace(pmc_log_snmp(), "v3RequestSession::send_sync(IPmsSnmpPacket*)");
+    return pms_send_packet(packet, [this](IPmsPdu* pdu, IPmsSnmpTarget* target) { return send_sync(pdu, target); });
   }
 
   int send_broad_cast_sync(IPmsSnmpPacket* packet, IPmsSnmpPacketList** out) override {
-    Trace trace("v3RequestSession::send_broad_cast_sync(IPmsSnmpPacket*, IPmsSnmpPacketList**)");
-    if (packet == nullptr) return PMS_BAD_ARGUMENT;
-    IPmsPdu* pdu = packet->take_pdu();
-    IPmsSnmpTarget* target = packet->take_target();
-    int result = send_broad_cast_sync(pdu, target, out);
-    packet->set_pdu(pdu);
-    packet->set_target(target);
-    return result;
+    CPmcTraceScope trace(pmc_log_snmp(),
+                         "v3RequestSession::send_broad_cast_sync(IPmsSnmpPacket*, IPmsSnmpPacketList**)");
+    return pms_send_packet(
+        packet, [this, out](IPmsPdu* pdu, IPmsSnmpTarget* target) { return send_broad_cast_sync(pdu, target, out); });
   }
 
   int send_broad_cast_sync(IPmsPdu* pdu, IPmsSnmpTarget* target, IPmsSnmpPacketList** out) override {
-    Trace trace("v3RequestSession::send_broad_cast_sync(IPmsPdu*, IPmsSnmpTarget*, IPmsSnmpPacketList**)");
+    CPmcTraceScope trace(pmc_log_snmp(),
+                         "v3RequestSession::send_broad_cast_sync(IPmsPdu*, IPmsSnmpTarget*, IPmsSnmpPacketList**)");
     if (pdu == nullptr || target == nullptr || out == nullptr) return PMS_BAD_ARGUMENT;
     *out = nullptr;
     CPmsNetSnmpScope scope;
@@ -879,7 +855,7 @@ class v3RequestSession final : public IPmsSession {
   }
 
   static int send_sync_internal(IPmsPdu* pdu, IPmsSnmpTarget* target) {
-    Trace trace("v3RequestSession::send_sync_internal(IPmsPdu*, IPmsSnmpTarget*)");
+    CPmcTraceScope trace(pmc_log_snmp(), "v3RequestSession::send_sync_internal(IPmsPdu*, IPmsSnmpTarget*)");
     if (pdu == nullptr || target == nullptr) return PMS_BAD_ARGUMENT;
     auto* converter = new (std::nothrow) CPmsNetSnmpResponseConverter(target->kind());
     auto* builder = new (std::nothrow) CPmsNetSnmpRequestBuilder(false);
@@ -922,7 +898,7 @@ class v3RequestSession final : public IPmsSession {
   }
 
   static int get_engine_id_broad_cast(IPmsSnmpTarget* target, ResponderVector* responders) {
-    Trace trace("v3RequestSession::get_engine_id_broad_cast");
+    CPmcTraceScope trace(pmc_log_snmp(), "v3RequestSession::get_engine_id_broad_cast");
     if (target == nullptr || responders == nullptr) return PMS_BAD_ARGUMENT;
     auto* converter = new (std::nothrow) CPmsNetSnmpResponseConverter(target->kind());
     auto* builder = new (std::nothrow) CPmsNetSnmpRequestBuilder(true);

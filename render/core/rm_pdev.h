@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/wintypes.h"
+#include "records/header_footer_record.h"
 #include "render/core/graphics/rm_draw_state.h"
 #include "render/core/graphics/rm_gstate_cache.h"
 #include "render/core/job/rm_job_attributes.h"
@@ -177,7 +178,7 @@ struct RmHeaderFooterData {
   BYTE item4[22];
   BYTE item5[12];
 };
-inline constexpr DWORD kRmHeaderFooterRecordSize = 768;
+inline constexpr DWORD kRmHeaderFooterRecordSize = sizeof(Qvpf::HeaderFooterRecord);
 
 inline constexpr DWORD kRmPdevHandedOver = 0x80000000;
 inline constexpr DWORD kRmPdevCarried = 0x100000;

@@ -11,45 +11,38 @@ namespace Qvpf {
 
 namespace {
 
-constexpr std::int32_t kTagHeader = -2;
-constexpr std::int32_t kTagEnd = -1;
-constexpr DWORD kMinHeaderLength = 12;
-constexpr DWORD kMinVersion = 0x10000;
-constexpr DWORD kJobOwnerMagic = 0x51764A49;  // "IJvQ"
-constexpr DWORD kJobOwnerVersion = 2;
-
 std::int32_t LeInt32(const BYTE* p) { return static_cast<std::int32_t>(RmGetDword(p)); }
 
 // One block of the render data; false when it fails.
 bool HandleBlock(DocumentInfoBase& info, IDeviceModelMgr* manager, SURFOBJ* surface, std::int32_t tag, DWORD size,
                  const BYTE* data) {
   switch (tag) {
-    case kRenderBlockJobOwner:
+    case kRenderTagJobOwner:
       if (!ReadJobOwnerBlock(info.job_owner, data, size)) return false;
       info.job_owner_received = true;
       return true;
-    case kRenderBlockSettings:
+    case kRenderTagDeviceSettings:
       return info.SetItem(manager, size, data);
-    case kRenderBlockCoverSheet:
+    case kRenderTagCoverSheet:
       return info.job_owner.SetAuxBuffer(kWorkBufferCoverSheet, size, data);
-    case kRenderBlockHeaderFooter:
+    case kRenderTagHeaderFooter:
       return info.SendHeaderFooter(surface, size, data);
-    case kRenderBlockHvbSettings:
+    case kRenderTagHvbSettings:
       return info.job_owner.SetAuxBuffer(kWorkBufferHvbSettings, size, data);
-    case kRenderBlockHvbData:
+    case kRenderTagHvbData:
       return info.job_owner.SetAuxBuffer(kWorkBufferHvbData, size, data);
-    case kRenderBlockHvbOutputs:
+    case kRenderTagHvbOutputs:
       // Two 32-bit values: a shorter block is not read.
       if (size < 8) return false;
       info.hvb_values[0] = RmGetDword(data);
       info.hvb_values[1] = RmGetDword(data + 4);
       return true;
-    case kRenderBlockEscapeStatus:
+    case kRenderTagEscapeStatus:
       info.pending_record.assign(data, data + size);
       info.pending_code = kRmEscSetPescStatus;
       info.has_pending_record = true;
       return true;
-    case kRenderBlockJobOwnerRecord:
+    case kRenderTagJobOwnerData:
       // The render core takes exactly one record of its size.
       if (size != kRmJobOwnerBlockSize) return false;
       return OemRenderEscape(surface, kRmEscSetJobOwnerInfo, size, const_cast<BYTE*>(data), 0, nullptr) != -1;
@@ -74,12 +67,12 @@ std::int32_t DocumentInfoBase::SetDocumentData(IDeviceModelMgr* manager, DWORD s
   }
   const BYTE* p = copy.data();
   const std::uint64_t length = RmGetDword(p + 4);
-  if (LeInt32(p) != kTagHeader || length < kMinHeaderLength || RmGetDword(p + 8) < kMinVersion || LeInt32(p + 12) < 0)
+  if (LeInt32(p) != kRenderTagHeader || length < kRenderHeaderLength || RmGetDword(p + 8) < kRenderDataVersion || LeInt32(p + 12) < 0)
     return -1;
   std::uint64_t pos = length + 8;
   // The blocks' first tag must lie inside the buffer.
   if (pos + 4 > size) return -1;
-  if (LeInt32(p + pos) == kTagEnd) return static_cast<std::int32_t>(size);
+  if (LeInt32(p + pos) == kRenderTagEnd) return static_cast<std::int32_t>(size);
   bool failed = false;
   for (;;) {
     if (pos + 8 > size) {
@@ -101,7 +94,7 @@ std::int32_t DocumentInfoBase::SetDocumentData(IDeviceModelMgr* manager, DWORD s
       failed = true;
       break;
     }
-    if (LeInt32(p + next) == kTagEnd) break;
+    if (LeInt32(p + next) == kRenderTagEnd) break;
     pos = next;
   }
   return failed ? -1 : static_cast<std::int32_t>(size);
@@ -121,9 +114,9 @@ bool DocumentInfoUni::SendHeaderFooter(SURFOBJ* surface, DWORD size, const BYTE*
 }
 
 bool ReadJobOwnerBlock(CJobOwnerInfo& owner, const BYTE* block, std::size_t size) {
-  if (!block || size < 16 || RmGetDword(block) != kJobOwnerMagic || RmGetDword(block + 4) != kJobOwnerVersion) return false;
-  // The entries are stored as the block's own reader stores them: each
-  // within the block and its slot, texts ending inside what was sent.
+  // The block's own reader checks its header (magic and version) and stores
+  // each entry within the block and its slot, texts ending inside what was
+  // sent.
   return owner.Deserialize(block, size);
 }
 

@@ -4,13 +4,9 @@
 // blocks, the private-escape status record) and whether a page has started.
 // One object per document of a PDEV object, made at StartDoc.
 //
-// Render data (all integers little-endian):
-//   header  int32 -2, uint32 length L (>= 12), uint32 version (>= 0x10000),
-//           int32 block count (>= 0), uint32 payload size
-//   blocks  from byte L + 8: {int32 tag, uint32 length N, N bytes, zeros to 4}
-//   end     int32 -1, uint32 0
-// Every header and block is checked against the buffer's size; a block that
-// does not fit ends the reading with a failure.
+// Render data (records/render_data.h has its layout): every header and block
+// is checked against the buffer's size; a block that does not fit ends the
+// reading with a failure.
 #pragma once
 
 #include <cstdint>
@@ -20,23 +16,12 @@
 #include "jobheader/job_owner_info.h"
 #include "platform/winddi.h"
 #include "platform/wintypes.h"
+#include "records/render_data.h"
 #include "render/core/job/rm_escape.h"
 
 namespace Qvpf {
 
 class IDeviceModelMgr;
-
-// Render-data block tags read here.
-inline constexpr std::int32_t kRenderBlockSkipped = 0x1001;
-inline constexpr std::int32_t kRenderBlockJobOwner = 0x1002;
-inline constexpr std::int32_t kRenderBlockSettings = 0x2001;
-inline constexpr std::int32_t kRenderBlockCoverSheet = 0x2003;
-inline constexpr std::int32_t kRenderBlockHeaderFooter = 0x2004;
-inline constexpr std::int32_t kRenderBlockHvbSettings = 0x2005;
-inline constexpr std::int32_t kRenderBlockHvbData = 0x2006;
-inline constexpr std::int32_t kRenderBlockHvbOutputs = 0x2007;
-inline constexpr std::int32_t kRenderBlockEscapeStatus = 0x2008;
-inline constexpr std::int32_t kRenderBlockJobOwnerRecord = 0x2009;
 
 // The work buffers of the job-owner information (its auxiliary buffers).
 inline constexpr int kWorkBufferCoverSheet = 0;

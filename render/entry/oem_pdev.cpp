@@ -52,16 +52,9 @@ DWORD SectionSizeFor(HANDLE printer) {
   return handler.GetPrivateDevmodeSize();
 }
 
-DWORD Word(const BYTE* section, int index) {
-  DWORD value = 0;
-  std::memcpy(&value, section + 4 * index, 4);
-  return value;
-}
-
-bool IsCurrentSection(const BYTE* section, DWORD size) {
-  return Word(section, 0) == size && Word(section, 1) == kPrivateDevmodeSignature &&
-         Word(section, 2) == VersionStringToDword("6.12.4.1");
-}
+// A section of the current layout and of the printer's size (which always
+// holds the header).
+bool IsCurrentSection(const BYTE* section, DWORD size) { return IsCurrentPrivateDevmode(section, size, size); }
 
 COemPDEVUni* ParkedObject() {
   if (g_hand_over_slot == TLS_OUT_OF_INDEXES) return nullptr;

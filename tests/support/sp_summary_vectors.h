@@ -1,7 +1,7 @@
-// Hand-built special-pages summary blocks with the records each parser of
-// the block must find, and damaged blocks it must refuse.  Both plug-ins'
-// parsers are tested against this one table.  Each record is given as plain
-// numbers, so that every parser maps its own entries onto it.
+// Hand-built special-pages summary blocks with the records the block's
+// reader (records/sp_summary.h) must find, and damaged blocks it must
+// refuse; the codec's test reads this table, and the plug-ins' tests build
+// their blocks from its records.  Each record is given as plain numbers.
 #pragma once
 
 #include <cstdint>

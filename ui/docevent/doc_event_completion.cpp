@@ -22,19 +22,7 @@
 namespace Qvpf {
 namespace {
 
-constexpr DWORD kEntryJobId = 1, kEntryUser = 3, kEntryDestination = 11, kEntryJobType = 17, kEntryOutputMethod = 25;
 constexpr UINT kMailboxNumberSuffixId = 26100;
-
-std::u16string BlobText(const BYTE* blob, std::size_t offset, std::size_t units) {
-  std::u16string text;
-  for (std::size_t i = 0; i < units; ++i) {
-    char16_t c = 0;
-    std::memcpy(&c, blob + offset + 2 * i, 2);
-    if (!c) break;
-    text.push_back(c);
-  }
-  return text;
-}
 
 bool StartsWithNoCase(const std::u16string& text, const std::u16string& prefix) {
   if (text.size() < prefix.size()) return false;
@@ -49,7 +37,7 @@ bool StartsWithNoCase(const std::u16string& text, const std::u16string& prefix) 
 }  // namespace
 
 bool CDocEvent::IsSharedFormPrint() {
-  if (job_owner_.GetString(kEntryJobType) != "Form" || doc_mode_ != kDocModeInStep) return false;
+  if (job_owner_.GetString(kJoiJobType) != "Form" || doc_mode_ != kDocModeInStep) return false;
   PrinterInfoHolder info(printer_, 5);
   if (!info.Load()) return false;
   const DWORD attributes = info.As<PRINTER_INFO_5W>()->Attributes;
@@ -81,12 +69,12 @@ void CDocEvent::ApplyDefaultMailboxBin() {
       !read)
     return;
   const std::string method = read;
-  job_owner_.SetString(kEntryOutputMethod, method);
+  job_owner_.SetString(kJoiOutputMethod, method);
   ApplyMailboxOutputBin(&manager_, method);
 }
 
 void CDocEvent::SetOutputDestination() {
-  const std::string type = job_owner_.GetString(kEntryJobType);
+  const std::string type = job_owner_.GetString(kJoiJobType);
   std::u16string text;
   auto option_name = [&](const char* feature) {
     std::string option;
@@ -113,19 +101,19 @@ void CDocEvent::SetOutputDestination() {
       ApplyDefaultMailboxBin();
     text = option_name("OutputBin");
   }
-  job_owner_.SetWideString(kEntryDestination, text);
+  job_owner_.SetWideString(kJoiFormName, text);
 }
 
 void CDocEvent::CompleteJobOwnerBlock(DWORD job_id) {
   if (accounting_tool_used_) MarkAccountFromTool(job_owner_);
   SetOutputDestination();
-  if (job_owner_.GetType(kEntryJobId) == kJoiTypeDword) job_owner_.SetBytes(kEntryJobId, &job_id, sizeof job_id);
+  if (job_owner_.GetType(kJoiJobId) == kJoiTypeDword) job_owner_.SetBytes(kJoiJobId, &job_id, sizeof job_id);
   job_owner_.FillJobEnvironment(printer_);
   if (accounting_tool_used_) PutToolDetailsInAccount(job_owner_, tool_details_);
 }
 
 bool CDocEvent::IsJobMonitorApplicable() {
-  return !(job_owner_.GetString(kEntryJobType) == "Form" && IsOption("PDLKind", "PCL"));
+  return !(job_owner_.GetString(kJoiJobType) == "Form" && IsOption("PDLKind", "PCL"));
 }
 
 void CDocEvent::ReportJobToMonitor() {
@@ -156,13 +144,13 @@ bool CDocEvent::LaunchAccountWebPage() {
   BYTE blob[kAccountRecordSize] = {};
   DWORD flags = 0;
   if (job_owner_.GetType(kJoiAccountRecord) == kJoiTypeRecord && job_owner_.GetAccountBlob(blob))
-    std::memcpy(&flags, blob, 4);
+    flags = AccountFlags(blob);
   if (flags & kAccFlagPopup) {
-    id = BlobText(blob, kAccPopupJobOwnerName.offset, kAccPopupJobOwnerName.units);
+    id = AccountText(blob, kAccPopupJobOwnerName);
   } else if (flags & (kAccFlagOutsideTool | kAccFlagEnteredName)) {
-    id = BlobText(blob, kAccJobOwnerName.offset, kAccJobOwnerName.units);
+    id = AccountText(blob, kAccJobOwnerName);
   } else {
-    job_owner_.GetValueAsWide(kEntryUser, id, 256);
+    job_owner_.GetValueAsWide(kJoiUserName, id, 256);
   }
   if (id.empty() || id == u"UnknownUser") return false;
   const std::string encoded = UrlEncode(WideToUtf8(id));

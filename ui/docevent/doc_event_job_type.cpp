@@ -31,8 +31,6 @@
 namespace Qvpf {
 namespace {
 
-constexpr DWORD kEntryJobType = 17, kEntryPjlLines = 22, kEntryFax1 = 23, kEntryFax2 = 24;
-
 // The folder part of a path, with its last backslash.
 std::u16string FolderOf(const std::u16string& path) {
   const std::size_t slash = path.find_last_of(u'\\');
@@ -66,7 +64,7 @@ bool CDocEvent::ResolvePrintType(std::string& type) {
 void CDocEvent::SetPrintType() {
   std::string type;
   if (!ResolvePrintType(type)) type = "NormalPrint";
-  job_owner_.SetString(kEntryJobType, type);
+  job_owner_.SetString(kJoiJobType, type);
 }
 
 bool CDocEvent::TakeOneTimeFaxFile() {
@@ -88,7 +86,7 @@ bool CDocEvent::TakeOneTimeFaxFile() {
     std::string text(size, '\0');
     DWORD read = 0;
     if (ReadFile(file, text.data(), size, &read, nullptr) && read == size) {
-      job_owner_.SetString(kEntryPjlLines, text);
+      job_owner_.SetString(kJoiFaxLines, text);
       taken = true;
     }
   }
@@ -121,7 +119,7 @@ bool CDocEvent::PrepareFaxJob(IDataMgr* data, HWND parent, bool& cancelled) {
   }
   if (result != 1) return false;
   if (IsCapabilitySupported(&manager_, "CapSupport_JOBWAT")) {
-    for (DWORD entry : {kEntryFax1, kEntryFax2}) {
+    for (DWORD entry : {kJoiFaxLine1, kJoiFaxLine2}) {
       const std::size_t feed = text.find('\n');
       if (feed == std::string::npos) {
         job_owner_.SetString(entry, text);
@@ -131,7 +129,7 @@ bool CDocEvent::PrepareFaxJob(IDataMgr* data, HWND parent, bool& cancelled) {
       }
     }
   }
-  job_owner_.SetString(kEntryPjlLines, text);
+  job_owner_.SetString(kJoiFaxLines, text);
   return true;
 }
 
@@ -142,7 +140,7 @@ bool CDocEvent::NeedsSecurePrintUserId(IDataMgr* data, const std::string& type) 
 }
 
 bool CDocEvent::CheckSecurePrintEntries(IDataMgr* data, const std::u16string& library, HWND parent) {
-  const std::string type = job_owner_.GetString(kEntryJobType);
+  const std::string type = job_owner_.GetString(kJoiJobType);
   if (NeedsSecurePrintUserId(data, type)) {
     std::u16string user;
     if (data->GetCurrentOptionW("SecurePrintUserID", user) != S_OK) return false;
@@ -160,7 +158,7 @@ bool CDocEvent::CheckSecurePrintEntries(IDataMgr* data, const std::u16string& li
         return false;
       }
       if (CCstMessage_78(data, library, parent).Show() != IDOK) return false;
-      job_owner_.SetString(kEntryJobType, "NormalPrint");
+      job_owner_.SetString(kJoiJobType, "NormalPrint");
     }
   }
   return true;
@@ -184,7 +182,7 @@ INT CDocEvent::RunAccountingTool() {
   IDataMgr* data = context.data();
   const HWND parent = JobTypeParentWindow(context.parent());
   INT result = 1;
-  const std::string type = job_owner_.GetString(kEntryJobType);
+  const std::string type = job_owner_.GetString(kJoiJobType);
   if (type == "Fax" && !TakeOneTimeFaxFile()) {
     bool cancelled = false;
     if (!PrepareFaxJob(data, parent, cancelled)) {
@@ -206,7 +204,7 @@ INT CDocEvent::RunAccountingTool() {
       if (cancelled) SetLastError(ERROR_PRINT_CANCELLED);
       result = -1;
     }
-  } else if (system == "Standard" && NeedsUserDetailsDialog(&manager_, job_owner_.GetString(kEntryJobType))) {
+  } else if (system == "Standard" && NeedsUserDetailsDialog(&manager_, job_owner_.GetString(kJoiJobType))) {
     CCstHandler constraints(description_, &manager_);
     data->SetConstraintHandler(&constraints);
     const int answer = ShowUserDetailsDialog(data, context.string_library(), parent);
@@ -224,7 +222,7 @@ INT CDocEvent::RunJobTypeChecks() {
   IDataMgr* data = context.data();
   const std::u16string& library = context.string_library();
   const HWND parent = context.parent();
-  const std::string type = job_owner_.GetString(kEntryJobType);
+  const std::string type = job_owner_.GetString(kJoiJobType);
   auto wide = [&](const char* feature) {
     std::u16string value;
     if (manager_.GetOptionW(feature, value) != S_OK) value.clear();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/wintypes.h"
+#include "records/header_footer_record.h"
 #include "ui/docevent/stamp_layout.h"
 
 namespace Qvpf {
@@ -29,28 +30,6 @@ inline constexpr int kPlwEscGetJobId = 0x5043;
 
 // An item that is not printed.
 inline constexpr std::int16_t kHeaderFooterOff = -1;
-
-// The 768 bytes the render core keeps (render data tag 0x2004, escapes
-// 0x5006 and 0x5007).
-struct HeaderFooterRecord {
-  std::int32_t printFlag;
-  std::int16_t userNamePosition;
-  std::int16_t userIdPosition;
-  std::int16_t docNamePosition;
-  std::int16_t pageNumberPosition;
-  std::int16_t datePosition;
-  std::int16_t timePosition;
-  WCHAR userName[64];
-  WCHAR userId[33];
-  WCHAR docName[261];
-  std::uint16_t pageNumber;
-  WCHAR date[11];
-  WCHAR time[6];
-};
-static_assert(sizeof(HeaderFooterRecord) == 768);
-static_assert(offsetof(HeaderFooterRecord, userName) == 16 && offsetof(HeaderFooterRecord, userId) == 144 &&
-              offsetof(HeaderFooterRecord, docName) == 210 && offsetof(HeaderFooterRecord, pageNumber) == 732 &&
-              offsetof(HeaderFooterRecord, date) == 734 && offsetof(HeaderFooterRecord, time) == 756);
 
 // One per document-event handler of a PCL job.
 class CHeaderFooterStamp {

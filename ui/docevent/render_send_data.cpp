@@ -22,7 +22,6 @@ namespace Qvpf {
 
 namespace {
 
-constexpr DWORD kRenderHeaderLength = 12;
 constexpr DWORD kRenderDataJobPriority = 99;
 
 DWORD Padded(DWORD length) { return (length + 3u) & ~3u; }
@@ -130,12 +129,7 @@ INT CDocEvent::SendRenderData() {
 }
 
 INT CDocEvent::AddJobOwnerInfo(CRenderSendData& data) {
-  std::size_t size = kJoiHeaderSize;
-  for (DWORD id = 0; id <= 33; ++id) {
-    const std::size_t value = job_owner_.GetValueSize(id);
-    if (value != 0) size += 12 + value;
-  }
-  std::vector<BYTE> block(size, 0);
+  std::vector<BYTE> block(job_owner_.GetSerializedSize(), 0);
   const std::size_t written = job_owner_.Serialize(block.data(), block.size());
   data.AddBlock(kRenderTagJobOwner, static_cast<DWORD>(written), block.data());
   return 1;

@@ -1,14 +1,6 @@
 // The render data that the user-interface plug-in hands the rendering side
-// at the start of a document, beyond the DEVMODE: tagged blocks collected by
-// CRenderSendData and built into one buffer (all integers little-endian):
-//
-//   0   int32 -2        header tag
-//   4   uint32 12       header length
-//   8   uint32 0x10000  format version
-//   12  uint32          number of data blocks
-//   16  uint32          payload: 8 x blocks + the data lengths padded to 4
-//   20  the blocks: {int32 tag, uint32 length, data, zeros up to 4}
-//   20 + payload        int32 -1, uint32 0: the end block
+// at the start of a document (records/render_data.h has its layout): tagged
+// blocks collected by CRenderSendData and built into one buffer.
 //
 // The buffer reaches the rendering plug-in by one of three roads: the
 // private escape on the job's device context, a job-information file in the
@@ -21,24 +13,11 @@
 #include <vector>
 
 #include "platform/wintypes.h"
+#include "records/render_data.h"
 
 namespace Qvpf {
 
 class IDeviceModelMgr;
-
-// Block tags.
-inline constexpr std::int32_t kRenderTagHeader = -2;
-inline constexpr std::int32_t kRenderTagEnd = -1;
-inline constexpr std::int32_t kRenderTagJobOwner = 0x1002;
-inline constexpr std::int32_t kRenderTagDeviceSettings = 0x2001;
-inline constexpr std::int32_t kRenderTagCoverSheet = 0x2003;
-inline constexpr std::int32_t kRenderTagHeaderFooter = 0x2004;
-inline constexpr std::int32_t kRenderTagHvbSettings = 0x2005;
-inline constexpr std::int32_t kRenderTagHvbData = 0x2006;
-inline constexpr std::int32_t kRenderTagHvbOutputs = 0x2007;
-inline constexpr std::int32_t kRenderTagEscapeStatus = 0x2008;
-inline constexpr std::int32_t kRenderTagJobOwnerData = 0x2009;
-inline constexpr DWORD kRenderDataVersion = 0x00010000;
 
 class CRenderSendData {
  public:

@@ -13,6 +13,7 @@
 
 #include "platform/gdi.h"
 #include "platform/wintypes.h"
+#include "records/page_info_record.h"
 #include "ui/watermark/watermark_info.h"
 
 namespace Qvpf {
@@ -22,17 +23,6 @@ class IDeviceModelMgr;
 // Render-core escapes of the stamping code.
 inline constexpr int kPlwEscGetPageInfo = 0x5001;
 inline constexpr int kPlwEscSetPaperOffset = 0x5004;
-
-// The render core's answer to the page-information escape: three flags
-// (0: draw the watermark on a page of the handler's own at the document's
-// end; 1: draw the watermark on this page; 2: draw the header and footer),
-// then the two page areas (left, top, right, bottom).
-struct PageInfoRecord {
-  std::int32_t flags[3];
-  float first[4];
-  float second[4];
-};
-static_assert(sizeof(PageInfoRecord) == 44);
 
 // Who stamps: 1 header/footer (no watermark offsets), 0 watermark.
 inline constexpr std::int32_t kStampKindWatermark = 0;

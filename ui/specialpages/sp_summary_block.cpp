@@ -1,8 +1,6 @@
 #include "ui/specialpages/sp_summary_block.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include "common/debug_log.h"
 #include "settings/data_mgr.h"
@@ -11,82 +9,6 @@
 namespace Qvpf {
 
 namespace {
-
-uint16_t Read16(const BYTE* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-void Write16(BYTE* p, int value) {
-  p[0] = static_cast<BYTE>(value & 0xFF);
-  p[1] = static_cast<BYTE>((value >> 8) & 0xFF);
-}
-
-void Write32(BYTE* p, int32_t value) {
-  auto bits = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<BYTE>((bits >> (8 * i)) & 0xFF);
-}
-
-uint32_t RecordSize(uint8_t type) {
-  switch (type) {
-    case kSPRecordFrontCover:
-    case kSPRecordBackCover:
-      return kSPCoverRecordSize;
-    case kSPRecordInsert:
-      return kSPInsertRecordSize;
-    case kSPRecordException:
-      return kSPExceptionRecordSize;
-    default:
-      return 0;
-  }
-}
-
-SPSummaryEntry ReadEntry(const BYTE* r) {
-  SPSummaryEntry e;
-  e.type = r[0];
-  switch (e.type) {
-    case kSPRecordFrontCover:
-    case kSPRecordBackCover:
-      e.cover_option = r[2];
-      e.paper.paper_size = static_cast<int16_t>(Read16(r + 3));
-      e.paper.paper_color = r[5];
-      e.paper.paper_type = r[6];
-      e.printing_option = r[7];
-      e.paper.inserter = r[8];
-      e.paper.units = r[9];
-      e.paper.custom_length = Read16(r + 10);
-      e.paper.custom_width = Read16(r + 12);
-      break;
-    case kSPRecordInsert:
-      e.insert_option = r[2];
-      e.paper.paper_size = static_cast<int16_t>(Read16(r + 3));
-      e.paper.paper_color = r[5];
-      e.paper.paper_type = r[6];
-      e.paper.inserter = r[7];
-      e.paper.units = r[8];
-      e.sheets = Read16(r + 9);
-      e.page = Read16(r + 11);
-      e.paper.custom_length = Read16(r + 13);
-      e.paper.custom_width = Read16(r + 15);
-      break;
-    default:  // exception range
-      e.paper.paper_size = static_cast<int16_t>(Read16(r + 2));
-      e.paper.paper_color = r[4];
-      e.paper.paper_type = r[5];
-      e.duplex = r[6];
-      e.paper.units = r[7];
-      e.first_page = Read16(r + 8);
-      e.last_page = Read16(r + 10);
-      e.paper.custom_length = Read16(r + 12);
-      e.paper.custom_width = Read16(r + 14);
-      e.paper.inserter = kSPNoInserter;
-      break;
-  }
-  return e;
-}
-
-void Fail(SPSummaryEntryList& list) {
-  list.entries.clear();
-  list.cursor = 0;
-  list.count = 0;
-}
 
 int FirstValue(IDataMgr& data, const std::string& feature, const std::string& option, bool& found) {
   std::vector<std::string> values;
@@ -118,36 +40,53 @@ int CodeOf(const std::map<int, std::string>& table, const std::string& keyword) 
   return 0;
 }
 
-}  // namespace
-
-uint32_t ParseSPSummaryBlock(SPSummaryEntryList& list, const BYTE* block, uint32_t size) {
-  list.entries.clear();
-  list.cursor = 0;
-  list.count = 0;
-  if (block == nullptr) return 0;
-  uint64_t offset = kSPSummaryHeaderSize;
-  uint32_t count = 0;
-  while (offset < size) {
-    uint8_t type = block[offset];
-    if (type == kSPRecordEnd) {
-      list.entries.push_back(SPSummaryEntry{});
-      list.cursor = 0;
-      list.count = count;
-      return count;
-    }
-    uint32_t fixed = RecordSize(type);
-    if (fixed == 0 || offset + fixed > size) break;
-    // A length byte must cover the record; a longer one skips ahead.
-    uint8_t length = block[offset + 1];
-    if (length < fixed) break;
-    list.entries.push_back(ReadEntry(block + offset));
-    offset += length;
-    if (offset > size) break;
-    ++count;
-  }
-  Fail(list);
-  return 0;
+// The codes of an element's paper size, colour and type (in this order, as
+// the records hold them) and its custom size.
+void PaperCodes(const CSPElement& e, const SPCodeTables& t, SPSummaryPaper& paper) {
+  paper.paper_size = WordCodeOf(t.paper_size, e.GetPaperSize());
+  paper.paper_color = ByteCodeOf(t.paper_color, e.GetPaperColor());
+  paper.paper_type = ByteCodeOf(t.paper_type, e.GetPaperType());
+  paper.custom_length = static_cast<uint16_t>(e.GetCustomLength());
+  paper.custom_width = static_cast<uint16_t>(e.GetCustomWidth());
 }
+
+// The entries of an element's record, its keywords looked up in the record's
+// field order (a keyword without a code is logged as it is met).
+SPSummaryEntry CoverEntry(const CSPElement& e, const SPCodeTables& t) {
+  SPSummaryEntry entry;
+  entry.type = e.GetKind() == kSPFrontCover ? kSPRecordFrontCover : kSPRecordBackCover;
+  entry.cover_option = ByteCodeOf(t.cover_options, e.GetCoverOption());
+  PaperCodes(e, t, entry.paper);
+  entry.printing_option = ByteCodeOf(t.printing_options, e.GetCoverPrintingOption());
+  entry.paper.inserter = ByteCodeOf(t.inserter, e.GetTray8Inserter());
+  entry.paper.units = ByteCodeOf(t.units, e.GetUnits());
+  return entry;
+}
+
+SPSummaryEntry InsertEntry(const CSPElement& e, const SPCodeTables& t) {
+  SPSummaryEntry entry;
+  entry.type = kSPRecordInsert;
+  entry.insert_option = ByteCodeOf(t.insert_options, e.GetInsertOption());
+  PaperCodes(e, t, entry.paper);
+  entry.paper.inserter = ByteCodeOf(t.inserter, e.GetTray8Inserter());
+  entry.paper.units = ByteCodeOf(t.units, e.GetUnits());
+  entry.sheets = static_cast<uint16_t>(e.GetSheetCount());
+  entry.page = static_cast<uint16_t>(e.GetInsertPage());
+  return entry;
+}
+
+SPSummaryEntry ExceptionEntry(const CSPElement& e, const SPCodeTables& t) {
+  SPSummaryEntry entry;
+  entry.type = kSPRecordException;
+  PaperCodes(e, t, entry.paper);
+  entry.duplex = ByteCodeOf(t.duplex, e.GetExceptionDuplex());
+  entry.paper.units = ByteCodeOf(t.units, e.GetUnits());
+  entry.first_page = static_cast<uint16_t>(e.GetStartPage());
+  entry.last_page = static_cast<uint16_t>(e.GetEndPage());
+  return entry;
+}
+
+}  // namespace
 
 bool SPEntriesInOrder(const SPSummaryEntryList& list) {
   int inserts = 0;
@@ -219,71 +158,37 @@ std::string KeywordOfWordCode(const std::map<int, std::string>& table, int code)
 }
 
 void WriteSPCoverRecord(BYTE* out, const CSPElement& e, const SPCodeTables& t) {
-  out[0] = e.GetKind() == kSPFrontCover ? kSPRecordFrontCover : kSPRecordBackCover;
-  out[1] = kSPCoverRecordSize;
-  out[2] = ByteCodeOf(t.cover_options, e.GetCoverOption());
-  Write16(out + 3, WordCodeOf(t.paper_size, e.GetPaperSize()));
-  out[5] = ByteCodeOf(t.paper_color, e.GetPaperColor());
-  out[6] = ByteCodeOf(t.paper_type, e.GetPaperType());
-  out[7] = ByteCodeOf(t.printing_options, e.GetCoverPrintingOption());
-  out[8] = ByteCodeOf(t.inserter, e.GetTray8Inserter());
-  out[9] = ByteCodeOf(t.units, e.GetUnits());
-  Write16(out + 10, e.GetCustomLength());
-  Write16(out + 12, e.GetCustomWidth());
+  WriteSPSummaryRecord(out, CoverEntry(e, t));
 }
 
 void WriteSPInsertRecord(BYTE* out, const CSPElement& e, const SPCodeTables& t) {
-  out[0] = kSPRecordInsert;
-  out[1] = kSPInsertRecordSize;
-  out[2] = ByteCodeOf(t.insert_options, e.GetInsertOption());
-  Write16(out + 3, WordCodeOf(t.paper_size, e.GetPaperSize()));
-  out[5] = ByteCodeOf(t.paper_color, e.GetPaperColor());
-  out[6] = ByteCodeOf(t.paper_type, e.GetPaperType());
-  out[7] = ByteCodeOf(t.inserter, e.GetTray8Inserter());
-  out[8] = ByteCodeOf(t.units, e.GetUnits());
-  Write16(out + 9, e.GetSheetCount());
-  Write16(out + 11, e.GetInsertPage());
-  Write16(out + 13, e.GetCustomLength());
-  Write16(out + 15, e.GetCustomWidth());
+  WriteSPSummaryRecord(out, InsertEntry(e, t));
 }
 
 void WriteSPExceptionRecord(BYTE* out, const CSPElement& e, const SPCodeTables& t) {
-  out[0] = kSPRecordException;
-  out[1] = kSPExceptionRecordSize;
-  Write16(out + 2, WordCodeOf(t.paper_size, e.GetPaperSize()));
-  out[4] = ByteCodeOf(t.paper_color, e.GetPaperColor());
-  out[5] = ByteCodeOf(t.paper_type, e.GetPaperType());
-  out[6] = ByteCodeOf(t.duplex, e.GetExceptionDuplex());
-  out[7] = ByteCodeOf(t.units, e.GetUnits());
-  Write16(out + 8, e.GetStartPage());
-  Write16(out + 10, e.GetEndPage());
-  Write16(out + 12, e.GetCustomLength());
-  Write16(out + 14, e.GetCustomWidth());
+  WriteSPSummaryRecord(out, ExceptionEntry(e, t));
 }
 
 void WriteSPSummaryBlock(BYTE* block, const std::vector<const CSPElement*>& elements, const SPCodeTables& tables) {
-  std::memset(block, 0, kSPSummaryBlockSize);
-  Write32(block, static_cast<int32_t>(elements.size()));
-  uint32_t position = kSPSummaryHeaderSize;
+  std::vector<SPSummaryEntry> entries;
+  entries.reserve(elements.size());
   for (const CSPElement* element : elements) {
-    int kind = element->GetKind();
-    uint32_t size = kind == kSPFrontCover || kind == kSPBackCover ? kSPCoverRecordSize
-                    : kind == kSPInsert                          ? kSPInsertRecordSize
-                    : kind == kSPException                       ? kSPExceptionRecordSize
-                                                                 : 0;
-    if (size == 0) continue;
-    // The end byte must still fit behind the record.
-    if (position + size + 1 > kSPSummaryBlockSize) break;
-    if (size == kSPCoverRecordSize) {
-      WriteSPCoverRecord(block + position, *element, tables);
-    } else if (size == kSPInsertRecordSize) {
-      WriteSPInsertRecord(block + position, *element, tables);
-    } else {
-      WriteSPExceptionRecord(block + position, *element, tables);
+    switch (element->GetKind()) {
+      case kSPFrontCover:
+      case kSPBackCover:
+        entries.push_back(CoverEntry(*element, tables));
+        break;
+      case kSPInsert:
+        entries.push_back(InsertEntry(*element, tables));
+        break;
+      case kSPException:
+        entries.push_back(ExceptionEntry(*element, tables));
+        break;
+      default:
+        break;
     }
-    position += size;
   }
-  block[position] = kSPRecordEnd;
+  WriteSPSummaryBlock(block, kSPSummaryBlockSize, static_cast<int32_t>(elements.size()), entries);
 }
 
 std::unique_ptr<CSPElement> MakeSPElement(const SPSummaryEntry& e, const SPCodeTables& t) {

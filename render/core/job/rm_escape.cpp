@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/codepage.h"
 #include "platform/kernel.h"
 #include "platform/winddi.h"
+#include "records/header_footer_record.h"
+#include "records/page_info_record.h"
 #include "render/core/graphics/rm_direct_blt.h"
 #include "render/core/graphics/rm_draw_state.h"
 #include "render/core/graphics/rm_private_gate.h"
@@ -207,10 +210,11 @@ int CellPlacement(RmPDEV* pdev, RmMatrix* out) {
 // the current page, and the imageable edges of the cell and of the output
 // paper in dots.
 LONG GetPageInfo(RmPDEV* pdev, ULONG input_size, const void* input, ULONG output_size, void* output) {
-  if (!output || output_size != 44) return -1;
+  using Qvpf::PageInfoRecord;
+  if (!output || output_size != sizeof(PageInfoRecord)) return -1;
   const bool current = input && input_size >= 4 && RmGetDword(static_cast<const BYTE*>(input)) != 0;
   BYTE* out = static_cast<BYTE*>(output);
-  std::memset(out, 0, 44);
+  std::memset(out, 0, sizeof(PageInfoRecord));
   const RmPageState& page = pdev->page;
   const DWORD open = kRmJobStarted | kRmJobStreamOpen | kRmJobSheetOpen;
   if ((page.job_state & open) != open) return 1;
@@ -243,9 +247,10 @@ LONG GetPageInfo(RmPDEV* pdev, ULONG input_size, const void* input, ULONG output
     if (!(a.stamp_kind[0] && (!first_only || sheet == 1))) first = 0;
     mode = a.header_footer_override;
   }
-  RmPutDword(out, first);
-  RmPutDword(out + 4, second);
-  RmPutDword(out + 8, mode);
+  BYTE* flags = out + offsetof(PageInfoRecord, flags);
+  RmPutDword(flags, first);
+  RmPutDword(flags + 4, second);
+  RmPutDword(flags + 8, mode);
   // The edges: the page form's imageable area, in the current cell when the
   // next page's stamp asks for it, and the output paper's.
   const LONG r = RmGetSettingShort(pdev, 20) > 0 ? RmGetSettingShort(pdev, 20) : 600;
@@ -280,7 +285,8 @@ LONG GetPageInfo(RmPDEV* pdev, ULONG input_size, const void* input, ULONG output
       std::swap(values[6], values[7]);
     }
   }
-  for (int i = 0; i < 8; ++i) PutFloat(out + 12 + 4 * i, values[i]);
+  // The eight edges fill the two areas, the second right behind the first.
+  for (int i = 0; i < 8; ++i) PutFloat(out + offsetof(PageInfoRecord, first) + 4 * i, values[i]);
   return 1;
 }
 
@@ -288,7 +294,13 @@ LONG GetPageInfo(RmPDEV* pdev, ULONG input_size, const void* input, ULONG output
 struct HeaderFooterItem {
   DWORD offset, size;
 };
-constexpr HeaderFooterItem kItems[5] = {{16, 128}, {144, 66}, {210, 522}, {734, 22}, {756, 12}};
+// The five texts of the header/footer record, in item order.
+using Qvpf::HeaderFooterRecord;
+constexpr HeaderFooterItem kItems[5] = {{offsetof(HeaderFooterRecord, userName), sizeof(HeaderFooterRecord::userName)},
+                                        {offsetof(HeaderFooterRecord, userId), sizeof(HeaderFooterRecord::userId)},
+                                        {offsetof(HeaderFooterRecord, docName), sizeof(HeaderFooterRecord::docName)},
+                                        {offsetof(HeaderFooterRecord, date), sizeof(HeaderFooterRecord::date)},
+                                        {offsetof(HeaderFooterRecord, time), sizeof(HeaderFooterRecord::time)}};
 
 BYTE* ItemBlock(RmHeaderFooterData& d, int i) {
   BYTE* blocks[5] = {d.item1, d.item2, d.item3, d.item4, d.item5};
@@ -344,14 +356,17 @@ LONG GetHeaderFooter(RmPDEV* pdev, ULONG output_size, void* output) {
   RmHeaderFooterData& d = pdev->header_footer;
   if (!d.stored) {
     RmPutDword(out, 0);
-    for (DWORD offset : {16u, 144u, 210u, 734u, 756u}) RmPutWord(out + offset, 0);
-    RmPutWord(out + 732, pdev->page.sheet_count);
+    for (const HeaderFooterItem& item : kItems) RmPutWord(out + item.offset, 0);
+    RmPutWord(out + offsetof(HeaderFooterRecord, pageNumber), pdev->page.sheet_count);
     return -1;
   }
   std::memset(out, 0, kRmHeaderFooterRecordSize);
   const JobAttributes& a = pdev->job_attributes;
   RmPutDword(out, a.header_footer_override);
-  for (int i = 0; i < 6; ++i) RmPutWord(out + 4 + 2 * i, static_cast<WORD>(a.header_footer_values[i]));
+  for (int i = 0; i < 6; ++i) {
+    RmPutWord(out + offsetof(HeaderFooterRecord, userNamePosition) + 2 * i,
+              static_cast<WORD>(a.header_footer_values[i]));
+  }
   for (int i = 0; i < 5; ++i) {
     BYTE* item = out + kItems[i].offset;
     if (a.header_footer_values[i] == -1) continue;  // the item is not used: absent
@@ -362,7 +377,7 @@ LONG GetHeaderFooter(RmPDEV* pdev, ULONG output_size, void* output) {
       std::memcpy(item, ItemBlock(d, i), kItems[i].size);
     }
   }
-  RmPutWord(out + 732, pdev->private_escapes.header_footer_page);
+  RmPutWord(out + offsetof(HeaderFooterRecord, pageNumber), pdev->private_escapes.header_footer_page);
   return 1;
 }
 

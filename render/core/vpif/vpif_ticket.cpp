@@ -145,16 +145,16 @@ bool CVPIFSpecialPages::AtEnd() const { return list_.cursor >= list_.entries.siz
 
 bool CVPIFSpecialPages::OpenGroup(std::string& out, std::uint8_t kind, const std::string& indent, bool* is_set) {
   switch (kind) {
-    case vpif::kEntryFrontCover:
+    case kSPRecordFrontCover:
       *is_set = false;
       return VPIFOpenElementWithSyntax(out, "cover-front", "collection", indent);
-    case vpif::kEntryBackCover:
+    case kSPRecordBackCover:
       *is_set = false;
       return VPIFOpenElementWithSyntax(out, "cover-back", "collection", indent);
-    case vpif::kEntryInsert:
+    case kSPRecordInsert:
       *is_set = true;
       return VPIFOpenElementWithSyntax(out, "insert-sheet", "1setOf", indent);
-    case vpif::kEntryException:
+    case kSPRecordException:
       *is_set = true;
       return VPIFOpenElementWithSyntax(out, "page-overrides", "1setOf", indent);
     default:
@@ -164,13 +164,13 @@ bool CVPIFSpecialPages::OpenGroup(std::string& out, std::uint8_t kind, const std
 
 bool CVPIFSpecialPages::CloseGroup(std::string& out, std::uint8_t kind, const std::string& indent) {
   switch (kind) {
-    case vpif::kEntryFrontCover:
+    case kSPRecordFrontCover:
       return VPIFCloseElement(out, "cover-front", indent);
-    case vpif::kEntryBackCover:
+    case kSPRecordBackCover:
       return VPIFCloseElement(out, "cover-back", indent);
-    case vpif::kEntryInsert:
+    case kSPRecordInsert:
       return VPIFCloseElement(out, "insert-sheet", indent);
-    case vpif::kEntryException:
+    case kSPRecordException:
       return VPIFCloseElement(out, "page-overrides", indent);
     default:
       return false;
@@ -178,14 +178,14 @@ bool CVPIFSpecialPages::CloseGroup(std::string& out, std::uint8_t kind, const st
 }
 
 bool CVPIFSpecialPages::WriteEntries(std::string& out, const std::string& indent) {
-  if (AtEnd() || list_.entries[list_.cursor].kind == vpif::kEntryEnd) return false;
+  if (AtEnd() || list_.entries[list_.cursor].type == kSPRecordEnd) return false;
   std::uint8_t previous = 0;
   bool group_open = false;
   bool open_is_set = false;
   std::uint32_t handled = 0;
   bool ok = true;
   while (true) {
-    const std::uint8_t kind = list_.entries[list_.cursor].kind;
+    const std::uint8_t kind = list_.entries[list_.cursor].type;
     if (group_open && !(open_is_set && kind == previous)) {
       CloseGroup(out, previous, indent);
       group_open = false;
@@ -197,14 +197,14 @@ bool CVPIFSpecialPages::WriteEntries(std::string& out, const std::string& indent
     if (ok) {
       const std::string inner = Deeper(indent);
       switch (kind) {
-        case vpif::kEntryFrontCover:
-        case vpif::kEntryBackCover:
+        case kSPRecordFrontCover:
+        case kSPRecordBackCover:
           ok = WriteCover(out, inner);
           break;
-        case vpif::kEntryInsert:
+        case kSPRecordInsert:
           ok = WriteInsert(out, inner);
           break;
-        case vpif::kEntryException:
+        case kSPRecordException:
           ok = WritePageOverride(out, inner);
           break;
         default:
@@ -213,42 +213,42 @@ bool CVPIFSpecialPages::WriteEntries(std::string& out, const std::string& indent
     }
     ++handled;
     previous = kind;
-    if (ok && !AtEnd() && booklet_ && list_.entries[list_.cursor].kind == vpif::kEntryBackCover) {
+    if (ok && !AtEnd() && booklet_ && list_.entries[list_.cursor].type == kSPRecordBackCover) {
       ++list_.cursor;
       ++handled;
     }
     if (!ok) return false;
-    if (AtEnd() || list_.entries[list_.cursor].kind == vpif::kEntryEnd) break;
+    if (AtEnd() || list_.entries[list_.cursor].type == kSPRecordEnd) break;
   }
   return CloseGroup(out, previous, indent) && handled == entry_count_;
 }
 
 bool CVPIFSpecialPages::WriteCover(std::string& out, const std::string& indent) {
   if (AtEnd()) return false;
-  const vpif::SPSummaryEntry entry = list_.entries[list_.cursor++];
+  const SPSummaryEntry entry = list_.entries[list_.cursor++];
   VPIFValue type;
-  if (!FindValue(cover_printing_, entry.cover_printing, type)) return false;
+  if (!FindValue(cover_printing_, entry.printing_option, type)) return false;
   VPIFWriteElement(out, "cover-type", type.syntax, type.value, indent);
   return WriteMediaCol(out, entry.paper, indent);
 }
 
 bool CVPIFSpecialPages::WriteInsert(std::string& out, const std::string& indent) {
   if (AtEnd()) return false;
-  const vpif::SPSummaryEntry entry = list_.entries[list_.cursor++];
+  const SPSummaryEntry entry = list_.entries[list_.cursor++];
   const std::string inner = Deeper(indent);
   VPIFOpenElementWithSyntax(out, "value", "collection", indent);
-  std::uint16_t page = entry.insert_page;
+  std::uint16_t page = entry.page;
   std::string position;
-  if (FindName(insert_position_, entry.insert_position, position) && position == "Before") page = 0;
+  if (FindName(insert_position_, entry.insert_option, position) && position == "Before") page = 0;
   VPIFWriteElement(out, "insert-after-page-number", "integer", FormatInteger(page), inner);
-  VPIFWriteElement(out, "insert-count", "integer", FormatInteger(entry.insert_count), inner);
+  VPIFWriteElement(out, "insert-count", "integer", FormatInteger(entry.sheets), inner);
   if (!WriteMediaCol(out, entry.paper, inner)) return false;
   return VPIFCloseElement(out, "value", indent);
 }
 
 bool CVPIFSpecialPages::WritePageOverride(std::string& out, const std::string& indent) {
   if (AtEnd()) return false;
-  const vpif::SPSummaryEntry entry = list_.entries[list_.cursor++];
+  const SPSummaryEntry entry = list_.entries[list_.cursor++];
   const std::string l1 = Deeper(indent), l2 = Deeper(l1), l3 = Deeper(l2);
   VPIFOpenElementWithSyntax(out, "value", "collection", indent);
   auto range = [&](const char* name, std::uint32_t lower, std::uint32_t upper) {
@@ -267,7 +267,7 @@ bool CVPIFSpecialPages::WritePageOverride(std::string& out, const std::string& i
   return VPIFCloseElement(out, "value", indent);
 }
 
-bool CVPIFSpecialPages::WriteMediaCol(std::string& out, const vpif::SPSummaryPaper& paper, const std::string& indent) {
+bool CVPIFSpecialPages::WriteMediaCol(std::string& out, const SPSummaryPaper& paper, const std::string& indent) {
   const std::string inner = Deeper(indent);
   VPIFOpenElementWithSyntax(out, "media-col", "collection", indent);
   std::string inserter;
@@ -284,14 +284,14 @@ bool CVPIFSpecialPages::WriteMediaCol(std::string& out, const vpif::SPSummaryPap
   return VPIFCloseElement(out, "media-col", indent);
 }
 
-bool CVPIFSpecialPages::WriteMediaSize(std::string& out, const vpif::SPSummaryPaper& paper, const std::string& indent) {
+bool CVPIFSpecialPages::WriteMediaSize(std::string& out, const SPSummaryPaper& paper, const std::string& indent) {
   std::string name;
-  if (!FindName(paper_size_, paper.paper_size, name)) return true;
+  if (!FindName(paper_size_, static_cast<std::uint16_t>(paper.paper_size), name)) return true;
   std::string syntax, x, y;
   if (name == "SpecifySize") {
     syntax = "integer";
     x = FormatInteger(static_cast<std::uint32_t>(paper.custom_width) * 10);
-    y = FormatInteger(static_cast<std::uint32_t>(paper.custom_height) * 10);
+    y = FormatInteger(static_cast<std::uint32_t>(paper.custom_length) * 10);
   } else {
     std::string value;
     if (!FirstValue(manager_, "SPPaperSize", name, "*VPIFSyntax:", syntax) ||
@@ -314,7 +314,7 @@ bool CVPIFSpecialPages::WriteMediaSize(std::string& out, const vpif::SPSummaryPa
 bool CVPIFTicket::Load(const BYTE* bytes, std::uint32_t size, const VPIFBookletRecord& booklet) {
   pages_.set_booklet(false);
   if (size >= 5 && bytes) {
-    pages_.set_entry_count(vpif::ParseSPSummaryBlock(pages_.list(), bytes + 4, size - 4));
+    pages_.set_entry_count(ParseSPSummaryBlock(pages_.list(), bytes, size));
   } else {
     pages_.list().entries.clear();
   }

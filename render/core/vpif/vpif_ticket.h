@@ -15,7 +15,7 @@
 #include "devmodel/idevice_model_mgr.h"
 #include "jobheader/job_owner_info.h"
 #include "jobheader/pjl_maker.h"
-#include "render/core/vpif/vpif_summary.h"
+#include "records/sp_summary.h"
 
 namespace Qvpf {
 
@@ -50,7 +50,7 @@ class CVPIFSpecialPages {
  public:
   explicit CVPIFSpecialPages(IDeviceModelMgr* manager);
 
-  vpif::SPSummaryEntryList& list() { return list_; }
+  SPSummaryEntryList& list() { return list_; }
   std::uint32_t entry_count() const { return entry_count_; }
   void set_entry_count(std::uint32_t count) { entry_count_ = count; }
   bool booklet() const { return booklet_; }
@@ -66,8 +66,8 @@ class CVPIFSpecialPages {
   bool WriteCover(std::string& out, const std::string& indent);
   bool WriteInsert(std::string& out, const std::string& indent);
   bool WritePageOverride(std::string& out, const std::string& indent);
-  bool WriteMediaCol(std::string& out, const vpif::SPSummaryPaper& paper, const std::string& indent);
-  bool WriteMediaSize(std::string& out, const vpif::SPSummaryPaper& paper, const std::string& indent);
+  bool WriteMediaCol(std::string& out, const SPSummaryPaper& paper, const std::string& indent);
+  bool WriteMediaSize(std::string& out, const SPSummaryPaper& paper, const std::string& indent);
   static std::string FormatInteger(std::uint32_t number);
 
   // The maps, for the tests.
@@ -80,7 +80,7 @@ class CVPIFSpecialPages {
   bool AtEnd() const;
 
   IDeviceModelMgr* manager_;
-  vpif::SPSummaryEntryList list_;
+  SPSummaryEntryList list_;
   std::uint32_t entry_count_ = 0;
   VPIFValueMap paper_type_, paper_color_, sides_, cover_printing_;
   VPIFNameMap paper_size_, inserter_, insert_position_;

@@ -109,6 +109,28 @@ TEST(PmcLog, AllReachesExistingAndNewChannels) {
   EXPECT_NE(text.find(std::string(8 - pid.size(), ' ') + pid + ", "), std::string::npos);
 }
 
+TEST(PmcLog, ModuleChannelLinesAndTraceScopes) {
+  CaptureSink sink;
+  IPmcLogChannel* socket = pmc_log_socket().channel();
+  socket->set_level_mask(PMC_LOG_ALL);
+  socket->set_format(0);
+  socket->add_sink(&sink);
+  pmc_log_socket().log(PMC_LOG_WARN, "port %d of %s", 161, "10.0.0.1");
+  {
+    CPmcTraceScope trace(pmc_log_socket(), "Socket::open");
+    pmc_log_socket().log(PMC_LOG_DEBUG, "inside");
+  }
+  ASSERT_EQ(sink.lines.size(), 4u);
+  const std::string head = std::string(23, ' ') + ", " + std::string(8, ' ') + ", " + std::string(8, ' ') + ", ";
+  EXPECT_EQ(sink.lines[0], head + "socket          , Warn , port 161 of 10.0.0.1");
+  EXPECT_EQ(sink.lines[1], head + "socket          , Trace, [Socket::open] enter.");
+  EXPECT_EQ(sink.lines[2], head + "socket          , Debug, inside");
+  EXPECT_EQ(sink.lines[3], head + "socket          , Trace, [Socket::open] exit.");
+  // The "snmp" channel is another one: nothing of it reaches the sink.
+  pmc_log_snmp().log(PMC_LOG_ERROR, "elsewhere");
+  EXPECT_EQ(sink.lines.size(), 4u);
+}
+
 TEST(PmcLog, LineLayout) {
   CaptureSink sink;
   IPmcLogChannel* ch = Manager()->get_channel("a-channel-name-of-20", nullptr);

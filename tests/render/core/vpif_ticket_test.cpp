@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "render/core/vpif/vpif_summary.h"
 #include "support/special_pages_model.h"
 #include "support/sp_summary_vectors.h"
 
@@ -200,47 +199,6 @@ TEST_F(VPIFTicketTest, ValueMaps) {
   again.BuildMaps();
   EXPECT_FALSE(CVPIFSpecialPages::FindValue(again.paper_type_map(), 8, value));
   EXPECT_EQ(CVPIFSpecialPages(nullptr).LoadNameMap(*const_cast<VPIFNameMap*>(&again.insert_position_map()), "X"), 0u);
-}
-
-// The render plug-in's reader against the vectors both plug-ins share.
-TEST(VPIFSummaryTest, SharedVectors) {
-  for (const auto& v : qvtest::SPSummaryVectors()) {
-    SCOPED_TRACE(v.name);
-    vpif::SPSummaryEntryList list;
-    list.entries.resize(2);
-    const uint32_t size = static_cast<uint32_t>(v.block.size());
-    const uint32_t count = vpif::ParseSPSummaryBlock(list, v.block.data() + 4, size - 4);
-    EXPECT_EQ(count, v.count);
-    EXPECT_EQ(list.cursor, 0u);
-    if (v.refused) {
-      EXPECT_TRUE(list.entries.empty());
-      continue;
-    }
-    ASSERT_EQ(list.entries.size(), v.records.size() + 1);
-    for (std::size_t i = 0; i < v.records.size(); ++i) {
-      const auto& e = list.entries[i];
-      const auto& r = v.records[i];
-      EXPECT_EQ(e.kind, r.type);
-      EXPECT_EQ(e.cover_option, r.cover_option);
-      EXPECT_EQ(e.cover_printing, r.printing_option);
-      EXPECT_EQ(e.insert_position, r.insert_option);
-      EXPECT_EQ(static_cast<int16_t>(e.paper.paper_size), r.paper_size);
-      EXPECT_EQ(e.paper.paper_color, r.paper_color);
-      EXPECT_EQ(e.paper.paper_type, r.paper_type);
-      EXPECT_EQ(e.paper.inserter, r.inserter);
-      EXPECT_EQ(e.paper.units, r.units);
-      EXPECT_EQ(e.duplex, r.duplex);
-      EXPECT_EQ(e.paper.custom_height, r.custom_length);
-      EXPECT_EQ(e.paper.custom_width, r.custom_width);
-      EXPECT_EQ(e.insert_page, r.page);
-      EXPECT_EQ(e.insert_count, r.sheets);
-      EXPECT_EQ(e.first_page, r.first_page);
-      EXPECT_EQ(e.last_page, r.last_page);
-    }
-    EXPECT_EQ(list.entries.back().kind, vpif::kEntryEnd);
-  }
-  vpif::SPSummaryEntryList list;
-  EXPECT_EQ(vpif::ParseSPSummaryBlock(list, nullptr, 10), 0u);
 }
 
 }  // namespace

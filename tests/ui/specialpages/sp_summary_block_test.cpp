@@ -11,38 +11,6 @@ namespace {
 
 using test::SPData;
 
-qvtest::SPVectorRecord Neutral(const SPSummaryEntry& e) {
-  return {.type = e.type, .cover_option = e.cover_option, .printing_option = e.printing_option,
-          .insert_option = e.insert_option, .paper_size = e.paper.paper_size, .paper_color = e.paper.paper_color,
-          .paper_type = e.paper.paper_type, .inserter = e.paper.inserter, .units = e.paper.units,
-          .duplex = e.duplex, .custom_length = e.paper.custom_length, .custom_width = e.paper.custom_width,
-          .page = e.page, .sheets = e.sheets, .first_page = e.first_page, .last_page = e.last_page};
-}
-
-TEST(SPSummaryBlockTest, SharedVectors) {
-  for (const auto& v : qvtest::SPSummaryVectors()) {
-    SCOPED_TRACE(v.name);
-    SPSummaryEntryList list;
-    list.entries.resize(3);  // left over from an earlier parse
-    uint32_t count = ParseSPSummaryBlock(list, v.block.data(), static_cast<uint32_t>(v.block.size()));
-    EXPECT_EQ(count, v.count);
-    EXPECT_EQ(list.cursor, 0u);
-    if (v.refused) {
-      EXPECT_TRUE(list.entries.empty());
-      continue;
-    }
-    ASSERT_EQ(list.entries.size(), v.records.size() + 1);
-    for (std::size_t i = 0; i < v.records.size(); ++i) EXPECT_EQ(Neutral(list.entries[i]), v.records[i]) << i;
-    EXPECT_EQ(list.entries.back().type, kSPRecordEnd);
-  }
-}
-
-TEST(SPSummaryBlockTest, NullBlockIsRefused) {
-  SPSummaryEntryList list;
-  EXPECT_EQ(ParseSPSummaryBlock(list, nullptr, 100), 0u);
-  EXPECT_TRUE(list.entries.empty());
-}
-
 // A model whose code tables are loaded and whose list is the given elements.
 struct Loaded {
   SPData d;

@@ -30,10 +30,6 @@ plat::ResetRegistration g_log_reset("Qvpf.JobMonitorLog", plat::ResetRank::kLibr
 
 void Log(const char16_t* text) { g_log.load()(text); }
 
-// The entries of the job-owner block read here, by number.
-constexpr DWORD kEntryDocument = 2, kEntryUser = 3, kEntryServer = 4, kEntryPrinter = 7, kEntryJobIdForPrinter = 10,
-                kEntryFormOrMailbox = 11, kEntryJobType = 17, kEntryPjlLines = 22, kEntryFax1 = 23, kEntryFax2 = 24;
-
 void PutInt(BYTE* part, std::size_t offset, std::int32_t value) { std::memcpy(part + offset, &value, 4); }
 
 void PutText(BYTE* part, const JobMonitorText& field, const std::u16string& text) {
@@ -359,23 +355,23 @@ bool FillJobMonitorRecord(JobMonitorRecord& record, CJobOwnerInfo& job_owner, ID
   }
   job_id[kJobMonitorJobIdChars - 1] = 0;
   PutText(record.part_b, kPartBJobId, job_id);
-  PutText(record.part_b, kPartBDocumentName, OwnerText(job_owner, kEntryDocument));
-  PutText(record.part_a, kPartAServerName, OwnerText(job_owner, kEntryServer));
-  PutText(record.part_a, kPartAUserName, OwnerText(job_owner, kEntryUser));
-  const std::u16string printer = OwnerText(job_owner, kEntryPrinter);
+  PutText(record.part_b, kPartBDocumentName, OwnerText(job_owner, kJoiDocumentName));
+  PutText(record.part_a, kPartAServerName, OwnerText(job_owner, kJoiPrinterName));
+  PutText(record.part_a, kPartAUserName, OwnerText(job_owner, kJoiUserName));
+  const std::u16string printer = OwnerText(job_owner, kJoiPortName);
   PutText(record.part_a, kPartAPrinterName, printer);
   PutText(record.part_b, kPartBPrinterName, printer);
-  PutText(record.part_b, kPartBFormName, OwnerText(job_owner, kEntryFormOrMailbox));
+  PutText(record.part_b, kPartBFormName, OwnerText(job_owner, kJoiFormName));
 
-  const std::string job_type = job_owner.GetString(kEntryJobType);
-  const std::string pjl_lines = job_owner.GetString(kEntryPjlLines);
+  const std::string job_type = job_owner.GetString(kJoiJobType);
+  const std::string pjl_lines = job_owner.GetString(kJoiFaxLines);
   PutInt(record.part_b, kPartBJobType, JobMonitorTypeCode(job_type, pjl_lines));
 
   // The job identifier for the printer: client "." job, 1 to 126 characters of both.
   std::string joined = client_ansi;
   const std::string job_ansi = WideToAnsi(job_id).substr(0, kJobMonitorClientIdSize);
   const std::size_t both = joined.size() + job_ansi.size();
-  if (both >= 1 && both <= 126) job_owner.SetString(kEntryJobIdForPrinter, joined + "." + job_ansi);
+  if (both >= 1 && both <= 126) job_owner.SetString(kJoiJobClientId, joined + "." + job_ansi);
 
   std::string staple;
   const bool staple_read = manager && manager->GetOptionString("StapleInMenu", staple) == S_OK;
@@ -385,8 +381,8 @@ bool FillJobMonitorRecord(JobMonitorRecord& record, CJobOwnerInfo& job_owner, ID
     record.delayed_time = static_cast<WORD>(delayed);
 
   if (job_type == "Fax") {
-    PutText(record.part_b, kPartBFaxLine1, AnsiToWide(job_owner.GetString(kEntryFax1)));
-    PutText(record.part_b, kPartBFaxLine2, AnsiToWide(job_owner.GetString(kEntryFax2)));
+    PutText(record.part_b, kPartBFaxLine1, AnsiToWide(job_owner.GetString(kJoiFaxLine1)));
+    PutText(record.part_b, kPartBFaxLine2, AnsiToWide(job_owner.GetString(kJoiFaxLine2)));
   }
   return true;
 }

@@ -12,6 +12,9 @@
 namespace Qvpf {
 namespace {
 
+// A text of the tool (up to its first NUL within `capacity`, and short
+// enough for the field and its terminator) into the account record, unit for
+// unit: unlike SetAccountText it keeps a lone surrogate the tool gave.
 void PutField(BYTE* blob, const AccountField& field, const WCHAR* text, std::size_t capacity) {
   std::memset(blob + field.offset, 0, field.units * 2);
   std::size_t n = 0;
@@ -25,10 +28,7 @@ void MarkAccountFromTool(CJobOwnerInfo& job_owner) {
   if (job_owner.GetType(kJoiAccountRecord) != kJoiTypeRecord) return;
   BYTE blob[kAccountRecordSize] = {};
   job_owner.GetAccountBlob(blob);
-  DWORD flags = 0;
-  std::memcpy(&flags, blob, 4);
-  flags |= kAccFlagOutsideTool;
-  std::memcpy(blob, &flags, 4);
+  SetAccountFlags(blob, AccountFlags(blob) | kAccFlagOutsideTool);
   job_owner.SetBytes(kJoiAccountRecord, blob, sizeof blob);
 }
 
