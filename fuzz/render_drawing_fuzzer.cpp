@@ -8,11 +8,6 @@
 // top-down and bottom-up, with and without colour tables, and escapes with
 // any input.  Oracle: every job the plug-in writes is read by the protocol
 // checker; a job the checker refuses aborts.
-//
-// The checker's strictness is a switch (kCheckerStrictness, or the
-// environment's QV_FUZZ_PCLXL_STRICT=1 for kStrict): kKnownFaultsExcluded
-// leaves out the rule families of the writer faults that are known and being
-// mended (see KnownWriterFault); kStrict holds the job to every rule.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +16,6 @@
 #include <iterator>
 #include <map>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "fuzz_util.h"
@@ -38,47 +32,6 @@ namespace {
 
 using namespace plat::ddi;
 using qvtest::render::CoreDriverHarness;
-
-enum class CheckerStrictness { kStrict, kKnownFaultsExcluded };
-constexpr CheckerStrictness kCheckerStrictness = CheckerStrictness::kKnownFaultsExcluded;
-
-CheckerStrictness Strictness() {
-  const char* strict = std::getenv("QV_FUZZ_PCLXL_STRICT");
-  return strict && std::strcmp(strict, "1") == 0 ? CheckerStrictness::kStrict : kCheckerStrictness;
-}
-
-// The checker's errors of the writer faults known today, by the rule
-// family each error names:
-// - palette depth and palette padding: "PaletteDepth is" (a PaletteDepth
-//   given in bits, outside the ColorDepth enumeration) and "[palette]" (the
-//   palette's length against the image's ColorDepth and colour space:
-//   ImagePaletteMismatch, MissingPalette);
-// - the page state not reset across pages: "which is not set on page" (a
-//   colour space, brush or pen used on a page that did not set it) and
-//   "relies on the" (a pen width, ROP, transform, clip or cursor carried
-//   over from an earlier page);
-// - media size codes: "(IllegalMediaSize)" (a MediaSize outside the
-//   protocol's enumeration or names).
-// And the faults this target found, reported for the same mending:
-// - the colour space not followed within a page: "[colour source]
-//   (ColorSpaceMismatch)" (a GrayLevel brush written while the page's
-//   colour space is eRGB, after a paletted gray image and an RGB fill);
-// - image and pattern data of another depth than their header says: "read:
-//   ReadImage carries" and "read: ReadRastPattern carries" (24-bit rows
-//   under a header of 8-bit ones, next to a PaletteDepth given in bits).
-bool KnownWriterFault(const std::string& error) {
-  static constexpr std::string_view kFamilies[] = {"[colour source] (ColorSpaceMismatch)",
-                                                   "read: ReadImage carries",
-                                                   "read: ReadRastPattern carries",
-                                                   "PaletteDepth is",
-                                                   "[palette]",
-                                                   "which is not set on page",
-                                                   "relies on the",
-                                                   "(IllegalMediaSize)"};
-  for (std::string_view family : kFamilies)
-    if (error.find(family) != std::string::npos) return true;
-  return false;
-}
 
 // The input read a byte at a time; zeros once it is used up.
 class Input {
@@ -381,9 +334,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (bytes.empty()) return 0;
   const qvtest::pclxl::CheckReport report = qvtest::pclxl::CheckJob(bytes);
-  const bool strict = Strictness() == CheckerStrictness::kStrict;
-  for (const std::string& error : report.errors) {
-    if (!strict && KnownWriterFault(error)) continue;
+  if (!report.errors.empty()) {
     std::string made;
     for (const std::string& call : calls) made += "  " + call + "\n";
     std::string stream;
