@@ -6,13 +6,13 @@
 // and without glyph bits, turned and simulated), blits with any ROP
 // (masks of 1-bit sources), copies and stretches of bitmaps of every format,
 // top-down and bottom-up, with and without colour tables, and escapes with
-// any input.  Oracle: every job the plug-in writes is read by the protocol
-// checker; a job the checker refuses aborts.
+// any input; the input's first byte chooses the job's image compression,
+// TrueType handling and colour mode.  Oracle: every job the plug-in writes
+// is read by the protocol checker; a job the checker refuses aborts.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -23,6 +23,7 @@
 #include "platform/winddi.h"
 #include "render/core/job/rm_escape.h"
 #include "render/entry/oem_escape.h"
+#include "render/entry/oem_pdev.h"
 #include "render/entry/oem_uni3.h"
 #include "support/pclxl/pclxl_checker.h"
 #include "support/render_harness/render_harness.h"
@@ -304,6 +305,23 @@ void Draw(Input& in, CoreDriverHarness& h) {
   }
 }
 
+// The job's settings that change how its pages are written, chosen by one
+// byte of the input: the image compression, the TrueType handling and
+// download format, and the colour mode.
+void ChooseSettings(int choice, Qvpf::COemPDEVUni* object) {
+  Qvpf::IDeviceModelMgr* manager = object ? object->GetDeviceModelMgr() : nullptr;
+  if (!manager) return;
+  static constexpr const char* kCompression[] = {"Lossless", "Off", "JPEG"};
+  static constexpr const char* kTrueType[] = {"UseTrueTypeFontReplacePrinterFont", "UseTrueTypeFont",
+                                              "DownloadAsBitmap"};
+  static constexpr const char* kDownload[] = {"Outline", "Bitmap"};
+  static constexpr const char* kColour[] = {"Auto", "Color", "Gray"};
+  manager->SetOptionString("ImageCompression", kCompression[choice % 3]);
+  manager->SetOptionString("TrueTypeFont", kTrueType[choice / 3 % 3]);
+  manager->SetOptionString("TrueTypeDownload", kDownload[choice / 9 % 2]);
+  manager->SetOptionString("OutputColor", kColour[choice / 18 % 3]);
+}
+
 }  // namespace
 
 // The sample printer is installed and the plug-in attached once per
@@ -321,15 +339,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Input in(data, size);
   qvtest::render::JobSpec spec;
   spec.printer = qvtest::kSamplePrinterName;
-  std::vector<std::function<void(CoreDriverHarness&)>> pages(1 + in.Below(3));
-  for (auto& page : pages) page = [&in](CoreDriverHarness& h) { Draw(in, h); };
+  const int settings = in.Byte();
+  const int pages = 1 + in.Below(3);
   std::vector<BYTE> bytes;
   std::vector<std::string> calls;
   {
     CoreDriverHarness harness(DllGetClassObject, spec);
-    qvtest::render::JobResult job = harness.Run(pages);
-    bytes = std::move(job.bytes);
-    calls = std::move(job.calls);
+    bool ok = harness.Load() && harness.EnablePDEV();
+    if (ok) ChooseSettings(settings, static_cast<Qvpf::COemPDEVUni*>(harness.devobj()->pdevOEM));
+    ok = ok && harness.StartDoc();
+    for (int page = 0; ok && page < pages; ++page) {
+      ok = harness.StartPage();
+      if (ok) Draw(in, harness);
+      ok = ok && harness.SendPage();
+    }
+    ok = ok && harness.EndDoc();
+    ok = ok && harness.DisablePDEV();
+    harness.Unload();
+    bytes = harness.Spooled();
+    calls = harness.Calls();
     if (harness.job_id()) SetJobW(harness.printer(), harness.job_id(), 0, nullptr, JOB_CONTROL_DELETE);
   }
   if (bytes.empty()) return 0;

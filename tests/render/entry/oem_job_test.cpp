@@ -270,6 +270,10 @@ TEST_F(RenderJobTest, JobsThatPrintersRefusedAreReadAsAPrinterReadsThem) {
       EXPECT_TRUE(h.FillPath(path, Clip::Trivial(), brush));
     }
   };
+  auto pattern_rop_without_brush = [](CoreDriverHarness& h) {
+    for (ROP4 rop : {0x5A5A, 0xF0F0})
+      EXPECT_TRUE(h.BitBlt(Surface(), {1700, 342, 2537, 1316}, {0, 0}, Clip::Trivial(), Xlate::Trivial(), rop));
+  };
   struct Fault {
     const char* name;
     std::vector<std::function<void(CoreDriverHarness&)>> pages;
@@ -282,6 +286,7 @@ TEST_F(RenderJobTest, JobsThatPrintersRefusedAreReadAsAPrinterReadsThem) {
       {"stretches to empty destinations", {empty_stretch}},
       {"grey fills after a grey palette and an RGB fill", {grey_after_colour}},
       {"pictures and patterns of 16, 24 and 32 bits with a colour table", {direct_with_table}},
+      {"pattern ROPs without a brush", {pattern_rop_without_brush, pattern_rop_without_brush}},
   };
   for (const Fault& fault : faults) {
     CoreDriverHarness harness(DllGetClassObject, spec_);
