@@ -6,22 +6,16 @@
 // and without glyph bits, turned and simulated), blits with any ROP
 // (masks of 1-bit sources), copies and stretches of bitmaps of every format,
 // top-down and bottom-up, with and without colour tables, and escapes with
-// any input.  Oracle: every job the plug-in writes is read by the protocol
-// checker; a job the checker refuses aborts.
-//
-// The checker's strictness is a switch (kCheckerStrictness, or the
-// environment's QV_FUZZ_PCLXL_STRICT=1 for kStrict): kKnownFaultsExcluded
-// leaves out the rule families of the writer faults that are known and being
-// mended (see KnownWriterFault); kStrict holds the job to every rule.
+// any input; the input's first byte chooses the job's image compression,
+// TrueType handling and colour mode.  Oracle: every job the plug-in writes
+// is read by the protocol checker; a job the checker refuses aborts.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "fuzz_util.h"
@@ -29,6 +23,7 @@
 #include "platform/winddi.h"
 #include "render/core/job/rm_escape.h"
 #include "render/entry/oem_escape.h"
+#include "render/entry/oem_pdev.h"
 #include "render/entry/oem_uni3.h"
 #include "support/pclxl/pclxl_checker.h"
 #include "support/render_harness/render_harness.h"
@@ -38,47 +33,6 @@ namespace {
 
 using namespace plat::ddi;
 using qvtest::render::CoreDriverHarness;
-
-enum class CheckerStrictness { kStrict, kKnownFaultsExcluded };
-constexpr CheckerStrictness kCheckerStrictness = CheckerStrictness::kKnownFaultsExcluded;
-
-CheckerStrictness Strictness() {
-  const char* strict = std::getenv("QV_FUZZ_PCLXL_STRICT");
-  return strict && std::strcmp(strict, "1") == 0 ? CheckerStrictness::kStrict : kCheckerStrictness;
-}
-
-// The checker's errors of the writer faults known today, by the rule
-// family each error names:
-// - palette depth and palette padding: "PaletteDepth is" (a PaletteDepth
-//   given in bits, outside the ColorDepth enumeration) and "[palette]" (the
-//   palette's length against the image's ColorDepth and colour space:
-//   ImagePaletteMismatch, MissingPalette);
-// - the page state not reset across pages: "which is not set on page" (a
-//   colour space, brush or pen used on a page that did not set it) and
-//   "relies on the" (a pen width, ROP, transform, clip or cursor carried
-//   over from an earlier page);
-// - media size codes: "(IllegalMediaSize)" (a MediaSize outside the
-//   protocol's enumeration or names).
-// And the faults this target found, reported for the same mending:
-// - the colour space not followed within a page: "[colour source]
-//   (ColorSpaceMismatch)" (a GrayLevel brush written while the page's
-//   colour space is eRGB, after a paletted gray image and an RGB fill);
-// - image and pattern data of another depth than their header says: "read:
-//   ReadImage carries" and "read: ReadRastPattern carries" (24-bit rows
-//   under a header of 8-bit ones, next to a PaletteDepth given in bits).
-bool KnownWriterFault(const std::string& error) {
-  static constexpr std::string_view kFamilies[] = {"[colour source] (ColorSpaceMismatch)",
-                                                   "read: ReadImage carries",
-                                                   "read: ReadRastPattern carries",
-                                                   "PaletteDepth is",
-                                                   "[palette]",
-                                                   "which is not set on page",
-                                                   "relies on the",
-                                                   "(IllegalMediaSize)"};
-  for (std::string_view family : kFamilies)
-    if (error.find(family) != std::string::npos) return true;
-  return false;
-}
 
 // The input read a byte at a time; zeros once it is used up.
 class Input {
@@ -351,6 +305,23 @@ void Draw(Input& in, CoreDriverHarness& h) {
   }
 }
 
+// The job's settings that change how its pages are written, chosen by one
+// byte of the input: the image compression, the TrueType handling and
+// download format, and the colour mode.
+void ChooseSettings(int choice, Qvpf::COemPDEVUni* object) {
+  Qvpf::IDeviceModelMgr* manager = object ? object->GetDeviceModelMgr() : nullptr;
+  if (!manager) return;
+  static constexpr const char* kCompression[] = {"Lossless", "Off", "JPEG"};
+  static constexpr const char* kTrueType[] = {"UseTrueTypeFontReplacePrinterFont", "UseTrueTypeFont",
+                                              "DownloadAsBitmap"};
+  static constexpr const char* kDownload[] = {"Outline", "Bitmap"};
+  static constexpr const char* kColour[] = {"Auto", "Color", "Gray"};
+  manager->SetOptionString("ImageCompression", kCompression[choice % 3]);
+  manager->SetOptionString("TrueTypeFont", kTrueType[choice / 3 % 3]);
+  manager->SetOptionString("TrueTypeDownload", kDownload[choice / 9 % 2]);
+  manager->SetOptionString("OutputColor", kColour[choice / 18 % 3]);
+}
+
 }  // namespace
 
 // The sample printer is installed and the plug-in attached once per
@@ -368,22 +339,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Input in(data, size);
   qvtest::render::JobSpec spec;
   spec.printer = qvtest::kSamplePrinterName;
-  std::vector<std::function<void(CoreDriverHarness&)>> pages(1 + in.Below(3));
-  for (auto& page : pages) page = [&in](CoreDriverHarness& h) { Draw(in, h); };
+  const int settings = in.Byte();
+  const int pages = 1 + in.Below(3);
   std::vector<BYTE> bytes;
   std::vector<std::string> calls;
   {
     CoreDriverHarness harness(DllGetClassObject, spec);
-    qvtest::render::JobResult job = harness.Run(pages);
-    bytes = std::move(job.bytes);
-    calls = std::move(job.calls);
+    bool ok = harness.Load() && harness.EnablePDEV();
+    if (ok) ChooseSettings(settings, static_cast<Qvpf::COemPDEVUni*>(harness.devobj()->pdevOEM));
+    ok = ok && harness.StartDoc();
+    for (int page = 0; ok && page < pages; ++page) {
+      ok = harness.StartPage();
+      if (ok) Draw(in, harness);
+      ok = ok && harness.SendPage();
+    }
+    ok = ok && harness.EndDoc();
+    ok = ok && harness.DisablePDEV();
+    harness.Unload();
+    bytes = harness.Spooled();
+    calls = harness.Calls();
     if (harness.job_id()) SetJobW(harness.printer(), harness.job_id(), 0, nullptr, JOB_CONTROL_DELETE);
   }
   if (bytes.empty()) return 0;
   const qvtest::pclxl::CheckReport report = qvtest::pclxl::CheckJob(bytes);
-  const bool strict = Strictness() == CheckerStrictness::kStrict;
-  for (const std::string& error : report.errors) {
-    if (!strict && KnownWriterFault(error)) continue;
+  if (!report.errors.empty()) {
     std::string made;
     for (const std::string& call : calls) made += "  " + call + "\n";
     std::string stream;

@@ -103,6 +103,23 @@ void ImagePage(CoreDriverHarness& h) {
   }
 }
 
+// Pictures: 1, 4 and 8 bits without a colour table (the indices are the
+// device's own colours), and 24 bits without one and through a colour
+// translation that swaps red and blue, in a row.
+void PicturePage(CoreDriverHarness& h) {
+  LONG x = 600;
+  for (ULONG format : {BMF_1BPP, BMF_4BPP, BMF_8BPP, BMF_24BPP}) {
+    std::vector<ULONG> palette;
+    Surface bands = Bands(format, &palette);
+    h.StretchBlt(bands, {x, 2600, x + 512, 3112}, {0, 0, 64, 64}, Clip::Trivial(), Xlate::Trivial());
+    x += 600;
+  }
+  std::vector<ULONG> none;
+  Surface bands = Bands(BMF_24BPP, &none);
+  const Xlate swapped = Xlate::Function([](ULONG c) { return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF); });
+  h.StretchBlt(bands, {x, 2600, x + 512, 3112}, {0, 0, 64, 64}, Clip::Trivial(), swapped);
+}
+
 // Text in two TrueType faces and sizes (the sample prints them in its
 // resident fonts) between a heading bar and a frame.
 void TextPage(CoreDriverHarness& h) {
@@ -198,7 +215,8 @@ void LabelPage(CoreDriverHarness& h) {
 }  // namespace
 
 const std::vector<std::string>& PageKinds() {
-  static const std::vector<std::string> kinds = {"grid", "shapes", "images", "text", "photo", "lines", "label"};
+  static const std::vector<std::string> kinds = {"grid", "shapes", "images", "pictures",
+                                                 "text", "photo",  "lines",  "label"};
   return kinds;
 }
 
@@ -206,6 +224,7 @@ PageDrawer PageOfKind(const std::string& kind) {
   if (kind == "grid") return GridPage;
   if (kind == "shapes") return ShapesPage;
   if (kind == "images") return ImagePage;
+  if (kind == "pictures") return PicturePage;
   if (kind == "text") return TextPage;
   if (kind == "photo") return PhotoPage;
   if (kind == "lines") return LinesPage;

@@ -15,9 +15,11 @@ using PageDrawer = std::function<void(qvtest::render::CoreDriverHarness&)>;
 
 // The kinds, in the order the usage names them: "grid", "shapes", "images"
 // (a picture copied and stretched, a palette picture, a pattern fill, and a
-// picture of each depth: 1, 4, 8, 16, 24 and 32 bits), "text", "photo" (a
-// photograph: smooth colour over the whole page), "lines" (strokes of every
-// width and style), "label" (an address label with a bar code).
+// picture of each depth: 1, 4, 8, 16, 24 and 32 bits), "pictures" (1, 4, 8
+// and 24 bits without a colour table, 24 bits through a colour
+// translation), "text", "photo" (a photograph: smooth colour over the whole
+// page), "lines" (strokes of every width and style), "label" (an address
+// label with a bar code).
 const std::vector<std::string>& PageKinds();
 // The drawer of a kind; empty for an unknown one.
 PageDrawer PageOfKind(const std::string& kind);

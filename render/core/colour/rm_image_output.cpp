@@ -315,6 +315,7 @@ int RmOutputImage(RmPDEV* pdev, SURFOBJ* source, const SIZEL* size, const POINTL
   if (!RmIsValidPdev(pdev) || !destination) return 0;
   RmImageDescription d{};
   const DWORD mirror = Place(destination, &d);
+  if (d.destination_width == 0 || d.destination_height == 0) return 1;  // nothing to draw
   if (matrix) std::memcpy(d.matrix, matrix, sizeof(d.matrix));
   if (!source) return 1;
   if (!size || !origin) return 0;
@@ -452,6 +453,7 @@ int RmOutputMonoImage(RmPDEV* pdev, SURFOBJ* source, const SIZEL* size, const PO
   if (!RmIsValidPdev(pdev) || !destination || !source || !size || !origin) return 0;
   RmImageDescription d{};
   const DWORD mirror = Place(destination, &d);
+  if (d.destination_width == 0 || d.destination_height == 0) return 1;  // nothing to draw
   const DWORD depth = RmBitsPerPixel(source->iBitmapFormat);
   if (!depth || size->cx <= 0 || size->cy <= 0 || size->cx > 0xFFFF || size->cy > 0xFFFF) return 0;
   BYTE palette[6] = {0, 0, 0, 255, 255, 255};

@@ -68,9 +68,11 @@ BYTE* RmReadSourceImage(SURFOBJ* source, const SIZEL* size, const POINTL* origin
 // rotation could not be written.
 int RmTurnImageForPage(RmPDEV* pdev, RmImageDescription* description, BYTE** rows, DWORD bits_per_pixel);
 // Writes a colour image (or, in image-group mode, queues it): 1 on success,
-// when it was queued and without a surface; 0 on failure.
+// when it was queued, without a surface and for an empty destination (which
+// writes nothing); 0 on failure.
 int RmOutputImage(RmPDEV* pdev, SURFOBJ* source, const SIZEL* size, const POINTL* origin, const RECTL* destination,
                   XLATEOBJ* xlate, const float* matrix, CLIPOBJ* clip, RmScalerState* scaler, int plain_copy);
-// Writes a black-and-white image over a two-entry palette: 1 or 0.
+// Writes a black-and-white image over a two-entry palette: 1 or 0 (1 and
+// nothing written for an empty destination).
 int RmOutputMonoImage(RmPDEV* pdev, SURFOBJ* source, const SIZEL* size, const POINTL* origin, const RECTL* destination,
                       XLATEOBJ* xlate, RmScalerState* scaler);

@@ -408,7 +408,16 @@ int RmSetBrush(RmPDEV* pdev, BYTE selector, const POINTL* origin, BRUSHOBJ* brus
       if (kind == kRmSelectPen) rop3 = PenRop(rop3);
       if (RmXlSetROP(pdev, rop3) != 0) return 0;
     }
-    return Transparency(pdev, 0) ? 1 : 0;
+    if (!Transparency(pdev, 0)) return 0;
+    // Without a brush object the source in use stays; one that the page
+    // has not set yet (or that a colour space change made unknown) becomes
+    // the printer's default, black.
+    static constexpr BYTE kBlack[3] = {0, 0, 0};
+    for (BYTE which : {kRmSelectPen, kRmSelectBrush}) {
+      const RmSourceCache& cached = which == kRmSelectPen ? pdev->gstate.pen : pdev->gstate.brush;
+      if ((kind & which) && cached.kind == kRmSourceUnknown && !RmSetSolidColor(pdev, kBlack, which)) return 0;
+    }
+    return 1;
   }
   const RmRealizedBrush* realized = nullptr;
   LONG brush_kind = 6;

@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr WORD kIdFields = 6;
 constexpr WORD kIdCopies = 12;
 constexpr WORD kIdDuplex = 16;
 constexpr WORD kIdImageOrder = 264;
@@ -272,14 +271,13 @@ LONG GetPageInfo(RmPDEV* pdev, ULONG input_size, const void* input, ULONG output
     if (i < 4) values[i] += (i % 2 == 0) ? shift_x : shift_y;
   }
   // In header mode a page placed by layout entries has its header and footer
-  // drawn in the cell's page: the output edges in that page's units, turned
+  // drawn in the cell: the output edges scaled by the cell's scale, turned
   // with a turned cell.
   const DWORD entries = kRmStoreActive | kRmStorePage | kRmStoreLayout;
   RmMatrix cell{};
   if ((page.storing & entries) == entries && pdev->draw.stamp.stamp_page && CellPlacement(pdev, &cell) == 0) {
     const float scale = std::hypot(cell.a, cell.b);
-    if (scale > 0)
-      for (int i = 4; i < 8; ++i) values[i] /= scale;
+    for (int i = 4; i < 8; ++i) values[i] *= scale;
     if (std::fabs(cell.b) > std::fabs(cell.a)) {
       std::swap(values[4], values[5]);
       std::swap(values[6], values[7]);

@@ -158,12 +158,18 @@ TEST_F(RmClipBrushTest, PatternScaleFromTheSettings) {
   EXPECT_EQ(RmPatternScale(&pdev_, false), 1);
 }
 
+// Without a brush object only the ROP and the transparency are written while
+// the source is known; a source the page has not set yet becomes black (a
+// grey colour space and GrayLevel 0).
 TEST_F(RmClipBrushTest, PenRopIsRestrictedAndTransparencyOpaque) {
   const ROP4 rop = 0xCCCC;
   ASSERT_EQ(RmSetBrush(&pdev_, kRmSelectPen, nullptr, nullptr, &rop), 1);
-  EXPECT_EQ(Fresh(), Bytes({0xC0, 0xF0, 0xF8, 0x2C, 0x7B, 0xC0, 0x00, 0xF8, 0x2D, 0x78, 0xC0, 0x00, 0xF8, 0x2D, 0x7C}));
+  EXPECT_EQ(Fresh(), Bytes({0xC0, 0xF0, 0xF8, 0x2C, 0x7B, 0xC0, 0x00, 0xF8, 0x2D, 0x78, 0xC0, 0x00, 0xF8,
+                            0x2D, 0x7C, 0xC0, 0x01, 0xF8, 0x03, 0x6A, 0xC0, 0x00, 0xF8, 0x09, 0x79}));
   ASSERT_EQ(RmSetBrush(&pdev_, kRmSelectBrush, nullptr, nullptr, &rop), 1);
-  EXPECT_EQ(Fresh(), Bytes({0xC0, 0xCC, 0xF8, 0x2C, 0x7B}));
+  EXPECT_EQ(Fresh(), Bytes({0xC0, 0xCC, 0xF8, 0x2C, 0x7B, 0xC0, 0x00, 0xF8, 0x09, 0x63}));
+  ASSERT_EQ(RmSetBrush(&pdev_, kRmSelectBoth, nullptr, nullptr, &rop), 1);
+  EXPECT_EQ(Fresh(), Bytes({}));  // both known now
 }
 
 // Device colours are blue, green, red from the low byte up.

@@ -531,12 +531,14 @@ TEST_F(EscapeTest, PageInformationOfTheNextPage) {
 }
 
 // In header mode on a page placed by layout entries, the header and footer
-// are drawn in the cell's page: the output paper's edges are given in that
-// page's units (the sheet's dots divided by the cell's scale), and for a
-// turned cell turned with it (left and top, right and bottom exchanged).
-// Two A4 pages on an A4 sheet: the cells are the printable area's halves
-// (2016 x 1443 tenths of a millimetre), the page's printable area (2016 x
-// 2886) lies turned in it, scaled by 2016 / 2886.
+// are drawn in the cell: the output paper's edges are scaled by the cell's
+// scale (the sheet's dots times the scale), and for a turned cell turned
+// with it (left and top, right and bottom exchanged).  Two A4 pages on an A4
+// sheet: the cells are the printable area's halves (2016 x 1443 tenths of a
+// millimetre), the page's printable area (2016 x 2886) lies turned in it,
+// scaled by min(2016 / 2886, 1443 / 2016) = 0.69854: the edges 600, 300,
+// 1200 and 1800 dots become 419.1, 209.6, 838.3 and 1257.4, turned 209.6,
+// 419.1, 1257.4 and 838.3.
 TEST_F(EscapeTest, PageInformationGivesTheOutputEdgesInTheCellsPage) {
   pdev_.page.job_state = kRmJobStarted | kRmJobStreamOpen | kRmJobSheetOpen | kRmJobLogicalPageOpen;
   RmLayoutSettings& l = pdev_.page.layout;
@@ -567,8 +569,7 @@ TEST_F(EscapeTest, PageInformationGivesTheOutputEdgesInTheCellsPage) {
   EXPECT_EQ(edges(), (std::vector<float>{600, 300, 1200, 1800}));
   pdev_.draw.stamp.stamp_page = 1;  // the header mode
   ASSERT_EQ(Esc(kRmEscGetPageInfo, {1, 0, 0, 0}, 44, out), 1);
-  const double scale = 2016.0 / 2886.0;
-  const std::vector<double> expected = {300 / scale, 600 / scale, 1800 / scale, 1200 / scale};
+  const std::vector<double> expected = {209.6, 419.1, 1257.4, 838.3};
   const auto got = edges();
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], expected[i], 0.5) << i;
   // One page per sheet: the cell neither scales nor turns.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "ddm/device_model_mgr_ddm.h"
 #include "support/forms_printer_util.h"
@@ -65,6 +66,42 @@ TEST_F(SampleSettingIdsTest, EveryIdTheRenderCoreReadsIsAnswered) {
   }
   EXPECT_EQ(unanswered, "");
   EXPECT_EQ(answered_but_listed, "");
+}
+
+// A feature's first value of an attribute, or "" without one.
+std::string FirstValue(Qvpf::CDeviceModelMgr& manager, const char* feature, const char* attribute) {
+  std::vector<std::string> values;
+  if (FAILED(manager.GetFeatureAttributeValues(feature, attribute, values)) || values.empty()) return "";
+  return values.front();
+}
+
+// What the user chooses for the job reaches the render core only through the
+// job's devmode: every feature of the sample that maps an ID the core reads
+// lives in it ("OEMDM_MUST"), but for the printer's own properties
+// ("*Featuretype: PRINTER_PROPERTY") and what the printer data holds.  A
+// feature of the session only ("TEMPORARY") would give the core its default
+// whatever the sheet or the job set (the TrueType handling and the image
+// compression did).
+TEST_F(SampleSettingIdsTest, TheJobChoicesTheRenderCoreReadsTravelInTheDevmode) {
+  const char* const* features = nullptr;
+  DWORD count = 0;
+  ASSERT_EQ(manager().EnumFeatures(&features, &count), S_OK);
+  std::string lost;
+  int mapped = 0;
+  for (DWORD i = 0; i < count; ++i) {
+    const std::string map = FirstValue(manager(), features[i], "*DdmMap:");
+    if (map.empty()) continue;
+    const auto id = static_cast<WORD>(std::stoul(map, nullptr, 0));
+    if (std::find(std::begin(kRmSettingIdsRead), std::end(kRmSettingIdsRead), id) == std::end(kRmSettingIdsRead))
+      continue;
+    ++mapped;
+    const std::string type = FirstValue(manager(), features[i], "*OEMDataType:");
+    const bool printer = FirstValue(manager(), features[i], "*Featuretype:") == "PRINTER_PROPERTY" ||
+                         type.find("PRINTERDATA") != std::string::npos;
+    if (!printer && type != "OEMDM_MUST") lost += " " + std::string(features[i]) + " (" + map + ", " + type + ")";
+  }
+  EXPECT_GE(mapped, 15);
+  EXPECT_EQ(lost, "");
 }
 
 }  // namespace

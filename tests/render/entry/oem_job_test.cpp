@@ -235,6 +235,45 @@ TEST_F(RenderJobTest, JobsThatPrintersRefusedAreReadAsAPrinterReadsThem) {
     Font sans = Font::Load(DejaVuFile(), 60);
     EXPECT_TRUE(h.TextOut(GlyphRun(sans, {u"Hello, text", {300, 400}}), sans, Clip::Trivial(), Brush::Solid(0)));
   };
+  auto picture = [](ULONG format) {
+    Surface s = Surface::Bitmap(8, 8, format);
+    for (LONG y = 0; y < 8; ++y)
+      for (LONG x = 0; x < 8; ++x) s.SetPixel(x, y, static_cast<ULONG>(x * 0x1F0000 + y * 0x1F00 + 0x40));
+    return s;
+  };
+  auto empty_stretch = [picture](CoreDriverHarness& h) {
+    for (const RECTL& to : {RECTL{300, 400, 300, 400}, RECTL{300, 400, 300, 464}, RECTL{300, 400, 364, 400}})
+      EXPECT_TRUE(h.StretchBlt(picture(BMF_24BPP), to, {0, 0, 8, 8}, Clip::Trivial(), Xlate::Trivial()));
+    DrawRectangle(h);
+  };
+  auto grey_after_colour = [](CoreDriverHarness& h) {
+    Surface indexed = Surface::Bitmap(4, 4, BMF_8BPP);
+    EXPECT_TRUE(h.CopyBits(indexed, {300, 400, 304, 404}, {0, 0}, Clip::Trivial(),
+                           Xlate::Table({0x000000, 0x808080, 0xFFFFFF})));
+    Path path;
+    path.Rectangle(100, 200, 1100, 1200);
+    EXPECT_TRUE(h.FillPath(path, Clip::Trivial(), Brush::Solid(0x0000FF)));
+    EXPECT_TRUE(h.FillPath(path, Clip::Trivial(), Brush::Solid(0x808080)));
+    EXPECT_TRUE(h.CopyBits(indexed, {300, 400, 304, 404}, {0, 0}, Clip::Trivial(),
+                           Xlate::Table({0x000000, 0x808080, 0xFFFFFF})));
+    EXPECT_TRUE(h.FillPath(path, Clip::Trivial(), Brush::Solid(0x404040)));
+  };
+  auto direct_with_table = [picture](CoreDriverHarness& h) {
+    const std::vector<ULONG> table(256, 0x336699);
+    for (ULONG format : {BMF_16BPP, BMF_24BPP, BMF_32BPP}) {
+      EXPECT_TRUE(h.CopyBits(picture(format), {300, 400, 308, 408}, {0, 0}, Clip::Trivial(), Xlate::Table(table)));
+      EXPECT_TRUE(
+          h.StretchBlt(picture(format), {300, 500, 364, 564}, {0, 0, 8, 8}, Clip::Trivial(), Xlate::Table(table)));
+      const Brush brush = h.PatternBrush(picture(format), Xlate::Table(table), 0xFFFFFFFF);
+      Path path;
+      path.Rectangle(100, 200, 1100, 1200);
+      EXPECT_TRUE(h.FillPath(path, Clip::Trivial(), brush));
+    }
+  };
+  auto pattern_rop_without_brush = [](CoreDriverHarness& h) {
+    for (ROP4 rop : {0x5A5A, 0xF0F0})
+      EXPECT_TRUE(h.BitBlt(Surface(), {1700, 342, 2537, 1316}, {0, 0}, Clip::Trivial(), Xlate::Trivial(), rop));
+  };
   struct Fault {
     const char* name;
     std::vector<std::function<void(CoreDriverHarness&)>> pages;
@@ -244,6 +283,10 @@ TEST_F(RenderJobTest, JobsThatPrintersRefusedAreReadAsAPrinterReadsThem) {
       {"the paper of a one-page job", {DrawRectangle}},
       {"a second page of drawing", {DrawRectangle, DrawRectangle}},
       {"a second page of text", {text, text}},
+      {"stretches to empty destinations", {empty_stretch}},
+      {"grey fills after a grey palette and an RGB fill", {grey_after_colour}},
+      {"pictures and patterns of 16, 24 and 32 bits with a colour table", {direct_with_table}},
+      {"pattern ROPs without a brush", {pattern_rop_without_brush, pattern_rop_without_brush}},
   };
   for (const Fault& fault : faults) {
     CoreDriverHarness harness(DllGetClassObject, spec_);
