@@ -143,8 +143,7 @@ const Story kStories[] = {
         .Pjl({"@PJL SET HOLD=STORE", "@PJL SET HOLDTYPE=PRIVATE", "@PJL SET USERNAME=\"alice\""}),
     Story("Watermark")
         .Print("--pages text --set wmName=Confidential --set wmText=CONFIDENTIAL --set wmID=1")
-        .DrawnText("CONFIDENTIAL")
-        .WaitsFor("no text \"CONFIDENTIAL\" is drawn: the watermark chosen for the print does not reach the page"),
+        .DrawnText("CONFIDENTIAL"),
     Story("FormOverlay")
         .Print("--pages text --set FormOverlayName=Letterhead")
         .Overlay(true)
@@ -161,9 +160,7 @@ const Story kStories[] = {
         .Commands({"ui sheet --device --set FinisherType=FinisherWren", "ui sheet --set Stapling=TopLeft"})
         .Print("--pages text,text")
         .Pjl({"@PJL SET STAPLE=TOPLEFT"})
-        .Sheets(2)
-        .WaitsFor("the sheet sets Stapling=TopLeft through its control but stores no change (\"Settings changed: "
-                  "(none)\") and the job carries STAPLE=NONE"),
+        .Sheets(2),
 };
 
 std::string Quote(const std::string& text) {
