@@ -147,9 +147,10 @@ const Story kStories[] = {
         .Print("--pages text --set wmName=Confidential --set wmText=CONFIDENTIAL --set wmID=1")
         .DrawnText("CONFIDENTIAL"),
     Story("FormOverlay")
-        .Print("--pages text --set FormOverlayName=Letterhead")
+        .Print("--pages text --set FormOverlay=On --set FormOverlayName=Letterhead")
         .Overlay(true)
-        .WaitsFor("no page executes the overlay's stream: the overlay chosen for the print does not reach the page"),
+        .WaitsFor("no page executes the overlay's stream: the sample defines no form folder (function ID 1829) and no "
+                  "form registration job that would write the form file, so the overlay finds no file"),
     Story("FavouriteApplied")
         .Commands({"ui favourites apply 'Eco Draft'"})
         .Print("--pages text")
