@@ -146,11 +146,13 @@ const Story kStories[] = {
     Story("Watermark")
         .Print("--pages text --set wmName=Confidential --set wmText=CONFIDENTIAL --set wmID=1")
         .DrawnText("CONFIDENTIAL"),
+    // A letterhead printed as a form registration keeps its form; the next
+    // job prints over it.
     Story("FormOverlay")
-        .Print("--pages text --set FormOverlay=On --set FormOverlayName=Letterhead")
-        .Overlay(true)
-        .WaitsFor("no page executes the overlay's stream: the sample defines no form folder (function ID 1829) and no "
-                  "form registration job that would write the form file, so the overlay finds no file"),
+        .Commands({"print --pages text --set JobType=Form --set FormName=Letterhead"})
+        .Print("--pages text,shapes --set FormOverlay=On --set FormOverlayName=Letterhead")
+        .Sheets(2)
+        .Overlay(true),
     Story("FavouriteApplied")
         .Commands({"ui favourites apply 'Eco Draft'"})
         .Print("--pages text")

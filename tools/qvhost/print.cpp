@@ -16,6 +16,7 @@
 // header, the stream's operators and, per page as the PCL XL checker reads
 // it, its media size, orientation, colour and operator count, then the
 // protocol faults the checker found.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -393,6 +394,14 @@ int Print(const qvhost::Args& args) {
     return 1;
   }
   file.close();
+  // A form registration job writes its pages into the form file of the
+  // printer's form folder, for the overlays of later jobs: nothing is spooled.
+  const bool form_registration = std::find(features.begin(), features.end(),
+                                           std::pair<std::string, std::string>("JobType", "Form")) != features.end();
+  if (form_registration && job->empty()) {
+    std::printf("%s: 0 bytes: the form registration keeps its form in the form folder\n", options.output.c_str());
+    return 0;
+  }
   const pclxl::CheckReport report = pclxl::CheckJob(*job);
   std::printf("%s: %zu bytes, %d pages\n", options.output.c_str(), job->size(), report.decoded.pages);
   if (!report.decoded.ok) {
