@@ -63,14 +63,18 @@ TEST_F(SampleSettings, EveryStoreLoadsAndSavesAndTheFinalSolutionsSetOnlyTheOutp
   }
   EXPECT_TRUE(manager_.IsSettingsLoaded());
   // The sample describes none of the features these stores reset, no
-  // perfect binding and no rule that asks for a change.
-  EXPECT_EQ(*manager_.GetCurrentSettings(), *before);
+  // perfect binding and no rule that asks for a change; the loads bring the
+  // form folder's computed default (the shared documents' folder of the
+  // sample's forms).
+  auto expected = *before;
+  expected["FormFolder"] = "C:\\Users\\Public\\Documents\\QV Sample\\Forms";
+  EXPECT_EQ(*manager_.GetCurrentSettings(), expected);
   EXPECT_TRUE(manager_.CheckConstraints());
   EXPECT_TRUE(manager_.RunFinalSolutions());
   EXPECT_EQ(manager_.GetCurrentStore(), SettingsKind::NoPropertySheet);
   // The default output bin is the one the default output method and no
   // finisher give: the final solutions change nothing.
-  EXPECT_EQ(*manager_.GetCurrentSettings(), *before);
+  EXPECT_EQ(*manager_.GetCurrentSettings(), expected);
   // Every feature is enabled but the navigation wizard's OK, which its rule
   // dims outside the wizard's third step.
   for (const std::string& feature : qvtest::Listed(manager_)) {
