@@ -401,13 +401,16 @@ TEST_F(SampleRules, PaperTypesBringTheirChanges) {
   EXPECT_EQ(Check("Stapling", "TopLeft").GetKind(), 6);
   Qvpf::CCstOptionsInfo states;
   handler_->GetOptionsInfo(nullptr, 0, "Stapling", states);
-  ASSERT_EQ(states.GetList().size(), 4u);
+  // Off is listed too: choosing it silently sets the staple kind the job reads.
+  ASSERT_EQ(states.GetList().size(), 5u);
   EXPECT_EQ(states.GetList()[0].option, "TopLeft");
   EXPECT_EQ(states.GetList()[0].state, 6);
+  EXPECT_EQ(states.GetList()[4].option, "Off");
+  EXPECT_EQ(states.GetList()[4].state, 1);
   Commit("FinisherType", "None");
   states = Qvpf::CCstOptionsInfo();
   handler_->GetOptionsInfo(nullptr, 0, "Stapling", states);
-  ASSERT_EQ(states.GetList().size(), 4u);
+  ASSERT_EQ(states.GetList().size(), 5u);
   EXPECT_EQ(states.GetList()[3].option, "DualTop");
   EXPECT_EQ(states.GetList()[3].state, 9);
 }

@@ -63,20 +63,41 @@ TEST_F(SampleSettings, EveryStoreLoadsAndSavesAndTheFinalSolutionsSetOnlyTheOutp
   }
   EXPECT_TRUE(manager_.IsSettingsLoaded());
   // The sample describes none of the features these stores reset, no
-  // perfect binding and no rule that asks for a change.
-  EXPECT_EQ(*manager_.GetCurrentSettings(), *before);
+  // perfect binding and no rule that asks for a change; the loads bring the
+  // form folder's computed default (the shared documents' folder of the
+  // sample's forms).
+  auto expected = *before;
+  expected["FormFolder"] = "C:\\Users\\Public\\Documents\\QV Sample\\Forms";
+  EXPECT_EQ(*manager_.GetCurrentSettings(), expected);
   EXPECT_TRUE(manager_.CheckConstraints());
   EXPECT_TRUE(manager_.RunFinalSolutions());
   EXPECT_EQ(manager_.GetCurrentStore(), SettingsKind::NoPropertySheet);
-  // Only the output bin: the sample has no finisher or output method, which
-  // puts the job in the centre tray.
-  auto expected = *before;
-  expected["OutputBin"] = "CenterTray";
+  // The default output bin is the one the default output method and no
+  // finisher give: the final solutions change nothing.
   EXPECT_EQ(*manager_.GetCurrentSettings(), expected);
   // Every feature is enabled but the navigation wizard's OK, which its rule
   // dims outside the wizard's third step.
   for (const std::string& feature : qvtest::Listed(manager_)) {
     EXPECT_EQ(manager_.IsFeatureEnabled(feature.c_str()), feature != "NaviOK") << feature;
+  }
+}
+
+// The output bin follows the output method the user chose: the final
+// solutions set the tray the output method names, and the centre tray
+// without one.
+TEST_F(SampleSettings, TheFinalSolutionsPutTheJobInTheTrayOfTheOutputMethod) {
+  const struct {
+    const char* method;
+    const char* bin;
+  } rows[] = {
+      {"FaceUp", "SideTray"}, {"LargeStack", "FinisherTray"}, {"FaceDown", "CenterTray"}, {"None", "CenterTray"}};
+  for (const auto& row : rows) {
+    ASSERT_EQ(manager_.SetOptionString("OutputBin", "FinisherTray"), S_OK);
+    ASSERT_EQ(manager_.SetOptionString("OutputMethod", row.method), S_OK) << row.method;
+    EXPECT_TRUE(manager_.RunFinalSolutions()) << row.method;
+    std::string bin;
+    EXPECT_EQ(manager_.GetOptionString("OutputBin", bin), S_OK);
+    EXPECT_EQ(bin, row.bin) << row.method;
   }
 }
 

@@ -28,6 +28,8 @@ TEST(ImageSwitchCommands, Table) {
        "@PJL SET RENDERMODE=GRAYSCALE\n"},
       {"RENDERMODE unlisted", &RunCommand<CPJLCommand_RENDERMODE>, kPdlPcl, Settings({{"OutputColor", "DualColor"}}),
        ""},
+      // Full colour is no value the line names: the printer renders in colour.
+      {"RENDERMODE colour", &RunCommand<CPJLCommand_RENDERMODE>, kPdlPcl, Settings({{"OutputColor", "Color"}}), ""},
       {"RENDERMODE fax", &RunCommand<CPJLCommand_RENDERMODE>, kPdlPcl, Settings({{"OutputColor", "Auto"}}, "Fax"), ""},
       {"GRGU gray", &RunCommand<CPJLCommand_GRGU>, kPdlPcl,
        Settings({{"GrayGuaranteed", "TextOnly"}, {"OutputColor", "Gray"}, {"pfsst_ImagerType", "Kestor"}}),

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 
+#include "constraints/cst_handler.h"
 #include "devmodel/device_description.h"
 #include "devmodel/device_model_mgr.h"
 #include "devmodel/dxd_loader.h"
@@ -15,6 +16,7 @@
 #include "platform/paths.h"
 #include "platform/printcore.h"
 #include "platform/timeapi.h"
+#include "settings/data_mgr.h"
 #include "support/forms_printer_util.h"
 
 namespace Qvpf {
@@ -104,7 +106,7 @@ TEST_F(SampleHeader, Pcl) {
        {"ImageType", "Photo"},
        {"PaperType", "Recycled"},
        {"InputBin", "Tray3"},
-       {"OutputBin", "SideOutputTray"},
+       {"OutputBin", "SideTray"},
        {"Duplex", "DuplexShortEdge"},
        {"StapleInMenu", "Staple1"},
        {"1Staple", "P_TR_L_BR"},
@@ -138,6 +140,29 @@ TEST_F(SampleHeader, Plw) {
        {"SkipBlankPages", "On"},
        {"TonerSave", "On"}});
   EXPECT_EQ(Header(), Golden("sample_header_plw.txt"));
+}
+
+// The staple chosen on the finishing tab (through the constraint engine, as
+// the tab's list sets it) is the staple line of the job.
+TEST_F(SampleHeader, TheStaplingChoiceIsTheJobsStaple) {
+  Set({{"PDLKind", "PCL"}, {"FinisherType", "FinisherWren"}, {"Orientation", "Portrait"}});
+  const std::unique_ptr<CCstHandler> handler = CCstHandler::Create(description_.get(), &manager_);
+  CDataMgr data;
+  data.SetDeviceModelMgr(&manager_);
+  data.SetConstraintHandler(handler.get());
+  const struct {
+    const char* stapling;
+    const char* line;
+  } rows[] = {{"TopLeft", "@PJL SET STAPLE=TOPLEFT"},
+              {"TopRight", "@PJL SET STAPLE=TOPRIGHT"},
+              {"DualLeft", "@PJL SET STAPLE=LEFTDUAL"},
+              {"DualTop", "@PJL SET STAPLE=TOPDUAL"},
+              {"Off", "@PJL SET STAPLE=NONE"}};
+  for (const auto& row : rows) {
+    ASSERT_TRUE(data.ChangeOptionWithConstraints("Stapling", row.stapling, handler.get(), nullptr)) << row.stapling;
+    const std::string header = Header();
+    EXPECT_NE(header.find(std::string(row.line) + "\n"), std::string::npos) << row.stapling << "\n" << header;
+  }
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ struct Story {
   std::vector<std::string> commands;  // qvhost command lines before the print, as a user types them
   std::string print;                  // the print's arguments (the output file is the test's)
   std::vector<std::string> pjl;       // lines the job's PJL header holds
+  std::vector<std::string> no_pjl;    // beginnings of lines the job's PJL header must not hold
   int sheets = 1;                     // pages of the stream
   // What the checker must read of every page, as the protocol names it
   // (checked when given): the media size ("a4"), the orientation
@@ -48,6 +49,7 @@ struct Story {
   Story Commands(std::vector<std::string> v) const { return With(&Story::commands, std::move(v)); }
   Story Print(std::string v) const { return With(&Story::print, std::move(v)); }
   Story Pjl(std::vector<std::string> v) const { return With(&Story::pjl, std::move(v)); }
+  Story NoPjl(std::vector<std::string> v) const { return With(&Story::no_pjl, std::move(v)); }
   Story Sheets(int v) const { return With(&Story::sheets, v); }
   Story Media(std::string v) const { return With(&Story::media, std::move(v)); }
   Story Orientation(std::string v) const { return With(&Story::orientation, std::move(v)); }
@@ -116,13 +118,13 @@ const Story kStories[] = {
         .Sheets(4)
         .Orientation(kPortrait)
         .Colour(kColour),
+    // The render-mode line names automatic colour and grey (and the dual
+    // colours); for colour the printer renders in colour without one.
     Story("ColourPhoto")
         .Commands({"ui sheet --set OutputColor=Color"})
         .Print("--pages photo")
-        .Pjl({"@PJL SET RENDERMODE=COLOR"})
-        .Colour(kColour)
-        .WaitsFor(
-            "the job of a colour choice carries no RENDERMODE line: the colour choice does not reach the job header"),
+        .NoPjl({"@PJL SET RENDERMODE="})
+        .Colour(kColour),
     Story("GreyPhoto")
         .Commands({"ui sheet --set OutputColor=Gray"})
         .Print("--pages photo")
@@ -138,12 +140,14 @@ const Story kStories[] = {
         .Pjl({"@PJL SET HOLD=STORE", "@PJL SET HOLDTYPE=PRIVATE", "@PJL SET USERNAME=\"alice\""}),
     Story("Watermark")
         .Print("--pages text --set wmName=Confidential --set wmText=CONFIDENTIAL --set wmID=1")
-        .DrawnText("CONFIDENTIAL")
-        .WaitsFor("no text \"CONFIDENTIAL\" is drawn: the watermark chosen for the print does not reach the page"),
+        .DrawnText("CONFIDENTIAL"),
+    // A letterhead printed as a form registration keeps its form; the next
+    // job prints over it.
     Story("FormOverlay")
-        .Print("--pages text --set FormOverlayName=Letterhead")
-        .Overlay(true)
-        .WaitsFor("no page executes the overlay's stream: the overlay chosen for the print does not reach the page"),
+        .Commands({"print --pages text --set JobType=Form --set FormName=Letterhead"})
+        .Print("--pages text,shapes --set FormOverlay=On --set FormOverlayName=Letterhead")
+        .Sheets(2)
+        .Overlay(true),
     Story("FavouriteApplied")
         .Commands({"ui favourites apply 'Eco Draft'"})
         .Print("--pages text")
@@ -156,9 +160,7 @@ const Story kStories[] = {
         .Commands({"ui sheet --device --set FinisherType=FinisherWren", "ui sheet --set Stapling=TopLeft"})
         .Print("--pages text,text")
         .Pjl({"@PJL SET STAPLE=TOPLEFT"})
-        .Sheets(2)
-        .WaitsFor("the sheet sets Stapling=TopLeft through its control but stores no change (\"Settings changed: "
-                  "(none)\") and the job carries STAPLE=NONE"),
+        .Sheets(2),
 };
 
 std::string Quote(const std::string& text) {
@@ -217,6 +219,9 @@ TEST_P(StoryTest, TheJobCarriesWhatTheUserChose) {
   const std::vector<std::string> lines = PjlLines(decoded.pjl);
   for (const std::string& wanted : story.pjl) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), wanted), lines.end()) << "no " << wanted << " in\n" << decoded.pjl;
+  }
+  for (const std::string& unwanted : story.no_pjl) {
+    for (const std::string& line : lines) EXPECT_NE(line.rfind(unwanted, 0), 0u) << line;
   }
   pclxl::JobExpectation expected;
   expected.pages = story.sheets;

@@ -16,8 +16,10 @@
 // header, the stream's operators and, per page as the PCL XL checker reads
 // it, its media size, orientation, colour and operator count, then the
 // protocol faults the checker found.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -31,6 +33,7 @@
 #include "platform/spooler.h"
 #include "platform/user.h"
 #include "platform/winddi.h"
+#include "render/core/job/rm_escape.h"
 #include "tests/support/pclxl/pclxl_checker.h"
 #include "tests/support/pclxl/pclxl_decoder.h"
 #include "tests/support/render_harness/render_harness.h"
@@ -118,18 +121,49 @@ bool Parse(const qvhost::Args& args, PrintOptions& options) {
 
 // The core driver's side of the printer context: the escapes an application
 // or the user-interface plug-in sends with ExtEscape reach the rendering
-// plug-in's DrvEscape once its PDEV is up.
+// plug-in's DrvEscape once its PDEV is up, and the text the plug-in's
+// document events draw on the context while a stamp is on (a watermark)
+// reaches its DrvTextOut, as GDI hands a printer context's drawing to the
+// driver, before the escape that turns the stamp off.
 class EscapeBridge : public plat::gdi::PrintHook {
  public:
   render::CoreDriverHarness* harness = nullptr;
+  HDC dc = nullptr;
   std::optional<int> OnEscape(HDC, int escape, const std::vector<BYTE>& input, std::vector<BYTE>* output) override {
     if (!harness) return std::nullopt;
+    const std::optional<std::int32_t> stamp = StampMode(escape, input);
+    if (stamp == 0) DrawStampText();
     const ULONG size = output ? static_cast<ULONG>(output->size()) : 0;
     std::vector<BYTE> answer;
     const ULONG result = harness->Escape(static_cast<ULONG>(escape), input, &answer, size);
     if (output) output->assign(answer.begin(), answer.begin() + std::min<std::size_t>(answer.size(), size));
+    if (stamp == 1) stamp_from_ = plat::gdi::TextRuns().size();
     return static_cast<int>(result);
   }
+
+ private:
+  // The mode the stamp-mode escape sets (1 on, 0 off), none for another escape.
+  static std::optional<std::int32_t> StampMode(int escape, const std::vector<BYTE>& input) {
+    if (static_cast<DWORD>(escape) != kRmEscStampMode || input.size() < sizeof(std::int32_t)) return std::nullopt;
+    std::int32_t mode = 0;
+    std::memcpy(&mode, input.data(), sizeof mode);
+    return mode;
+  }
+  // Each run of text drawn on the context since the stamp went on, at its
+  // place on the page, in its colour and height.
+  void DrawStampText() {
+    const std::vector<plat::gdi::TextRun> runs = plat::gdi::TextRuns();
+    for (std::size_t i = std::min(stamp_from_, runs.size()); i < runs.size(); ++i) {
+      const plat::gdi::TextRun& run = runs[i];
+      if (run.dc != dc || run.into_path || run.text.empty()) continue;
+      const LONG height = std::max<LONG>(std::labs(run.font.lfHeight), 1);
+      const plat::ddi::Font font = plat::ddi::Font::Load(plat::ddi::DejaVuFile(), static_cast<double>(height));
+      const plat::ddi::GlyphRun glyphs(font, {run.text, {run.bounds.left, run.bounds.top + height}});
+      harness->TextOut(glyphs, font, plat::ddi::Clip::Trivial(), plat::ddi::Brush::Solid(run.color));
+    }
+    stamp_from_ = runs.size();
+  }
+  std::size_t stamp_from_ = 0;
 };
 
 // The user-interface plug-in's document events of one printer context: the
@@ -255,6 +289,7 @@ std::optional<std::vector<BYTE>> RunJob(qvhost::LoadedUi& loaded, const qvhost::
   std::vector<BYTE> bytes = devmode.bytes;
   auto* dm = reinterpret_cast<DEVMODEW*>(bytes.data());
   HDC dc = CreateDCW(u"WINSPOOL", loaded.printer_name.c_str(), nullptr, dm);
+  bridge->dc = dc;
   if (!dc) {
     std::fprintf(stderr, "qvhost print: no printer context\n");
     plat::gdi::SetPrintHook(nullptr);
@@ -360,6 +395,14 @@ int Print(const qvhost::Args& args) {
     return 1;
   }
   file.close();
+  // A form registration job writes its pages into the form file of the
+  // printer's form folder, for the overlays of later jobs: nothing is spooled.
+  const bool form_registration = std::find(features.begin(), features.end(),
+                                           std::pair<std::string, std::string>("JobType", "Form")) != features.end();
+  if (form_registration && job->empty()) {
+    std::printf("%s: 0 bytes: the form registration keeps its form in the form folder\n", options.output.c_str());
+    return 0;
+  }
   const pclxl::CheckReport report = pclxl::CheckJob(*job);
   std::printf("%s: %zu bytes, %d pages\n", options.output.c_str(), job->size(), report.decoded.pages);
   if (!report.decoded.ok) {

@@ -100,7 +100,10 @@ bool CoreDriverHarness::Load() {
   factory->Release();
   if (hr != S_OK || !plugin_) return Fail("CreateInstance(IPrintOemUni3) answered " + Hex(hr));
 
-  // What the core asks first: the signature, the version and the helpers wanted.
+  // What the core asks first: the signature, the version and the helpers
+  // wanted; then it enables the driver and publishes its helpers, and only
+  // then makes the job's devmode (the plug-in builds its default section
+  // over the core helper).
   DWORD requested = 0;
   for (DWORD mode : {DWORD{OEMGI_GETSIGNATURE}, DWORD{OEMGI_GETVERSION}, DWORD{OEMGI_GETREQUESTEDHELPERINTERFACES}}) {
     DWORD value = 0, needed = 0;
@@ -111,6 +114,25 @@ bool CoreDriverHarness::Load() {
     } else if (hr != S_OK) {
       return Fail("GetInfo(" + std::to_string(mode) + ") answered " + Hex(hr));
     }
+  }
+
+  Log("EnableDriver");
+  hr = plugin_->EnableDriver(DDI_DRIVER_VERSION_NT5_01, sizeof(hooks_), &hooks_);
+  if (hr != S_OK) return Fail("EnableDriver answered " + Hex(hr));
+
+  // The helpers: the OEM driver helper first, the core helper when asked for.
+  helper_ = new OemDriverHelper;
+  helper_->ForwardToPrinter(true);
+  Log("PublishDriverInterface(IPrintOemDriverUni)");
+  hr = plugin_->PublishDriverInterface(static_cast<IUnknown*>(helper_));
+  if (hr != S_OK) return Fail("PublishDriverInterface(IPrintOemDriverUni) answered " + Hex(hr));
+  if (requested & OEMPUBLISH_IPRINTCOREHELPER) {
+    core_helper_ = spec_.core_helper ? spec_.core_helper : MakeCoreHelper();
+    if (spec_.core_helper) core_helper_->AddRef();
+    if (!core_helper_) return Fail("the core helper cannot be made");
+    Log("PublishDriverInterface(IPrintCoreHelperUni)");
+    hr = plugin_->PublishDriverInterface(core_helper_);
+    if (FAILED(hr)) return Fail("PublishDriverInterface(IPrintCoreHelperUni) answered " + Hex(hr));
   }
 
   // The devmode: public fields, then the plug-in's section.
@@ -157,25 +179,6 @@ bool CoreDriverHarness::Load() {
   devobj_.pPublicDM = dm;
   const std::size_t section = std::size_t{dm->dmSize} + spec_.core_block;
   devobj_.pOEMDM = devmode_.size() > section ? devmode_.data() + section : nullptr;
-
-  Log("EnableDriver");
-  hr = plugin_->EnableDriver(DDI_DRIVER_VERSION_NT5_01, sizeof(hooks_), &hooks_);
-  if (hr != S_OK) return Fail("EnableDriver answered " + Hex(hr));
-
-  // The helpers: the OEM driver helper first, the core helper when asked for.
-  helper_ = new OemDriverHelper;
-  helper_->ForwardToPrinter(true);
-  Log("PublishDriverInterface(IPrintOemDriverUni)");
-  hr = plugin_->PublishDriverInterface(static_cast<IUnknown*>(helper_));
-  if (hr != S_OK) return Fail("PublishDriverInterface(IPrintOemDriverUni) answered " + Hex(hr));
-  if (requested & OEMPUBLISH_IPRINTCOREHELPER) {
-    core_helper_ = spec_.core_helper ? spec_.core_helper : MakeCoreHelper();
-    if (spec_.core_helper) core_helper_->AddRef();
-    if (!core_helper_) return Fail("the core helper cannot be made");
-    Log("PublishDriverInterface(IPrintCoreHelperUni)");
-    hr = plugin_->PublishDriverInterface(core_helper_);
-    if (FAILED(hr)) return Fail("PublishDriverInterface(IPrintCoreHelperUni) answered " + Hex(hr));
-  }
   return true;
 }
 
