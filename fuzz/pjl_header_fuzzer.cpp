@@ -40,8 +40,6 @@
 #include "platform/paths.h"
 #include "platform/printcore.h"
 #include "platform/spooler.h"
-#include "platform/timeapi.h"
-#include "support/sample_driver.h"
 
 namespace {
 
@@ -206,18 +204,7 @@ void CheckHeader(const std::string& header, int pdl, const std::vector<std::stri
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  qvfuzz::InitializeDrive();
-  SYSTEMTIME now{};
-  now.wYear = 2026;
-  now.wMonth = 12;
-  now.wDay = 24;
-  now.wHour = 18;
-  now.wMinute = 30;
-  now.wSecond = 5;
-  plat::SetFixedClock(now);
-  if (!qvtest::InstallSampleDriver(qvtest::SampleDriverFiles())) std::abort();
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(const_cast<LPWSTR>(qvtest::kSamplePrinterName), &printer, nullptr)) std::abort();
+  HANDLE printer = qvfuzz::InstallSamplePrinter();
   for (const Settings& settings : kSettings) {
     auto model = std::make_unique<SampleModel>();
     model->manager.SetPrinterHandle(printer);
