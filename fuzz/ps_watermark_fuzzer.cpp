@@ -276,6 +276,7 @@ void SelectOption(CDeviceModelMgr& manager, const char* feature, std::uint8_t ch
 }
 
 const std::u16string kBitmapPath = u"C:\\marks\\mark.bmp";
+constexpr LONG kLargestFont = 16384;
 
 }  // namespace
 
@@ -337,6 +338,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                  parts[1].size());
   bytes.resize(sizeof(WatermarkRecord), 0);
   std::memcpy(&info.record, bytes.data(), sizeof info.record);
+  // The GDI stand-in measures text in 32-bit units: a font beyond the size
+  // of any page (real GDI clamps it) is left out.
+  for (const LONG extent : {info.record.font.lfHeight, info.record.font.lfWidth})
+    if (extent < -kLargestFont || extent > kLargestFont) return 0;
   if (info.record.type == kWatermarkBitmap) {
     qvfuzz::WriteInputFile(kBitmapPath, reinterpret_cast<const std::uint8_t*>(parts[2].data()), parts[2].size());
     std::memset(info.record.bitmapPath, 0, sizeof info.record.bitmapPath);
