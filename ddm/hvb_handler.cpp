@@ -21,6 +21,10 @@ namespace Qvpf {
 namespace {
 
 constexpr UINT kHvbNumberString = 8308;
+// The most records the library may ask for: its IDs are 16-bit setting
+// codes, so a longer list only repeats them.  A larger count is refused
+// rather than allocated (the library answers it, and fills that many).
+constexpr int kHvbMaxIds = 65536;
 
 std::string PrinterNameOf(HANDLE printer) {
   DWORD needed = 0;
@@ -105,6 +109,7 @@ void CHvbHandler::BuildAdapterSet() {
 bool CHvbHandler::CheckFunctionIDs(HVBHANDLE handle) {
   records_.clear();
   const int count = HvbLib_GetNumOfIDs(handle);
+  if (count > kHvbMaxIds) return false;
   if (count > 0) records_.assign(static_cast<std::size_t>(count), HvbDriverSetting{12, 0, 0, 0});
   if (HvbLib_GetIDList(handle, Records()) == 0) return true;
   BuildAdapterSet();
@@ -133,8 +138,7 @@ bool CHvbHandler::CheckFunctionIDs(HVBHANDLE handle) {
 
 int CHvbHandler::ExchangeSettings(HWND parent) {
   HandleGuard guard{CreateLibraryHandle()};
-  if (!guard.handle) return 2;
-  CheckFunctionIDs(guard.handle);
+  if (!guard.handle || !CheckFunctionIDs(guard.handle)) return 2;
   if (HvbLib_SetDriverSettings(guard.handle, Records()) == 0) return 2;
   CHvbInfo* info = manager_->GetHvbInfo();
   if (!info) return 2;
@@ -143,8 +147,10 @@ int CHvbHandler::ExchangeSettings(HWND parent) {
                             nullptr, 0) == 0) {
     return 2;
   }
+  // A block larger than the stores can read back counts as one that cannot
+  // be allocated.
   const int size = HvbLib_GetSizeOfSettings(guard.handle);
-  if (size < 0) return 2;
+  if (size < 0 || static_cast<DWORD>(size) > kHvbInfoFileBlockLimit) return 2;
   std::vector<BYTE> buffer(static_cast<std::size_t>(size), 0);
   int state = 0;
   const int result = HvbLib_DisplayUI(guard.handle, parent, buffer.data(), static_cast<DWORD>(size), &state);
@@ -157,8 +163,7 @@ int CHvbHandler::ExchangeSettings(HWND parent) {
 
 int CHvbHandler::CheckConflict(HWND parent) {
   HandleGuard guard{CreateLibraryHandle()};
-  if (!guard.handle) return -1;
-  CheckFunctionIDs(guard.handle);
+  if (!guard.handle || !CheckFunctionIDs(guard.handle)) return -1;
   CHvbInfo* info = manager_->GetHvbInfo();
   if (!info) return -1;
   const std::vector<BYTE>& block = info->GetInfo();

@@ -32,14 +32,19 @@ class CHvbHandler {
   // installed and the printer's driver is registered with it.
   virtual bool IsInteractionEnabled();
   // The dialog's result (1: confirmed, the answer taken over), or 2 when the
-  // library is not available or refuses a step.
+  // library is not available, refuses a step or answers more IDs than a list
+  // can hold or a settings size above kHvbInfoFileBlockLimit.
   virtual int ExchangeSettings(HWND parent);
-  // The library's answer; 1 without a stored block; -1 without the library.
+  // The library's answer; 1 without a stored block; -1 without the library
+  // (or with more IDs than a list can hold).
   virtual int CheckConflict(HWND parent);
   virtual bool GetNumOfOutputs(const std::vector<BYTE>& settings, const std::vector<BYTE>& job, int* outputs);
 
   bool IsPrinterRegistered();
   HVBHANDLE CreateLibraryHandle();
+  // The library's IDs into the records, each with the driver's value; false
+  // (no records, the library not asked for its list) for a count above the
+  // most a list can hold.
   bool CheckFunctionIDs(HVBHANDLE handle);
   void BuildAdapterSet();
   void RegisterAdapter(std::unique_ptr<CDdmAdapter> adapter);

@@ -8,7 +8,16 @@
 // followed by that many bytes (the request block: result, class, command,
 // argument, size, data).  Byte 0 of the input, when it has bit 0 set, runs
 // the requests under the PostScript form of the handler's rules; the session
-// is begun for the Unidrv core it holds.
+// is begun for the Unidrv core it holds.  With bit 1 set, the first request's
+// bytes are instead registry records (fuzz_util.h) the session finds in the
+// printer's per-user key when it begins: a key record names a key below it
+// (the user watermarks are the keys below "WaterMark", named in
+// hexadecimal, and the values "Names" and the records beside it), each value
+// record goes into the key named last.
+//
+// The user-interface plug-in's watermark code is linked in: the watermark
+// commands run through its services (the current record, the predefined
+// watermarks of the description, the user watermarks of the registry).
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -16,10 +25,12 @@
 #include <string>
 #include <vector>
 
+#include "common/user_registry.h"
 #include "ddm/app_settings_session.h"
 #include "devmodel/dxd_loader.h"
 #include "fuzz_util.h"
 #include "platform/printcore.h"
+#include "platform/registry.h"
 #include "platform/spooler.h"
 #include "support/escape_devmode.h"
 
@@ -49,6 +60,23 @@ std::string Pick(const std::string& keyword, const std::string& first, const std
   return Feature(keyword, "  *InputType: PickOne\n  *DefaultOption: " + first + "\n", options);
 }
 
+// The current watermark's settings, the slots and a predefined "Draft".
+std::string WatermarkFeatures() {
+  std::string text = Pick("wmType", "Text", {"Text", "Bitmap", "TimeStamp"}) + Text("wmText") + Text("wmBitmap") +
+                     Pick("wmTimeFormat", "Date", {"DateAndTime", "Date", "Time"}) +
+                     Feature("wmLogfont", "  *InputType: Text\n  *DataType: BYTE(92)\n  *DefaultOption: 0\n") +
+                     Pick("wmPosition", "Center", {"LeftTop", "Center", "RightBottom"}) +
+                     Pick("wmBorder", "Off", {"Off", "Circle", "Square"}) +
+                     Pick("wmRepeatOnWholePage", "Off", {"Off", "On"}) +
+                     Pick("Watermark", "None", {"None", "Slot1", "Slot2", "Slot3"});
+  for (const char* number : {"wmColor", "wmAngle", "wmScale", "wmDensity", "wmHorizontal", "wmVertical"})
+    text += Integer(number);
+  return text + Feature("WaterMarkDefaultList",
+                        "  *InputType: PickOne\n  *DefaultOption: Draft\n  *Option: Draft\n  {\n    *Name: \"Draft\"\n"
+                        "    *Type: Text\n    *Text: \"DRAFT\"\n    *Angle: 45\n    *Scale: 100\n"
+                        "    *FontFaceName: \"Arial\"\n    *FontHeight: -40\n    *FontWeight: FW_BOLD\n  }\n");
+}
+
 std::string DescriptionText() {
   std::string text = "*RegSubKey: \"QV\\Escape Fuzz\"\n" + Pick("PDLKind", "PCL", {"PCL", "PS"}) +
                      Pick("PrinterPreference", "False", {"False", "True"}) + Text("DocPropFileName") +
@@ -56,7 +84,7 @@ std::string DescriptionText() {
                      Pick("Orientation", "Portrait", {"Portrait", "Landscape"}) +
                      Pick("MarginsEntryList", "Entry1_PaperSize", {"Entry1_PaperSize", "MarginsEntry_OtherSize"}) +
                      Pick("Entry1_PaperSize", "NotDefined", {"NotDefined", "A4"}) +
-                     Pick("WaterMarkDefaultList", "Draft", {"Draft"}) + Text("wmName") + Integer("wmID") +
+                     WatermarkFeatures() + Text("wmName") + Integer("wmID") +
                      Integer("PrintMode", "270") + Integer("PrintTarget", "29259") + Integer("PaperCode", "8") +
                      Text("Title", "257");
   for (const char* prefix : {"Entry1", "Margins"})
@@ -69,6 +97,24 @@ plat::UniCoreTable CoreTable() {
   table.model = "Escape Fuzz";
   table.features = {{"PaperSize", {"A4", "LETTER"}, "A4"}, {"Orientation", {"PORTRAIT", "LANDSCAPE"}, "PORTRAIT"}};
   return table;
+}
+
+// The records into the printer's per-user key (key records name keys below
+// it; backslashes make deeper ones).
+void WriteUserKey(HANDLE printer, const std::vector<qvfuzz::RegistryRecord>& records) {
+  std::u16string base;
+  if (!Qvpf::GetDriverUserKeyPath(printer, base)) return;
+  base = u"HKEY_CURRENT_USER\\" + base;
+  std::u16string key = base;
+  plat::registry::CreateKey(key);
+  for (const qvfuzz::RegistryRecord& record : records) {
+    if (record.type == qvfuzz::kRegistryKeyRecord) {
+      key = base + u"\\" + record.name;
+      plat::registry::CreateKey(key);
+    } else {
+      plat::registry::SetValue(key, record.name, record.type, record.data);
+    }
+  }
 }
 
 }  // namespace
@@ -95,9 +141,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     begin[6] = 1001 & 0xFF;
     begin[7] = 1001 >> 8;
     const bool postscript = size > 0 && (data[0] & 1);
+    std::size_t at = size > 0 ? 1 : 0;
+    if (size > 0 && (data[0] & 2) && at + 2 <= size) {
+      const std::size_t length = std::min<std::size_t>(data[at] | (data[at + 1] << 8), size - at - 2);
+      WriteUserKey(printer.get(), qvfuzz::ReadRegistryRecords(data + at + 2, length));
+      at += 2 + length;
+    }
     Qvpf::HandleAppSettingsEscape(session.get(), core, Qvpf::kAppSettingsEscape, begin, sizeof begin, false);
 
-    std::size_t at = size > 0 ? 1 : 0;
     for (std::size_t n = 0; n < kMaxRequests && at + 2 <= size; ++n) {
       const std::size_t length = std::min<std::size_t>(data[at] | (data[at + 1] << 8), size - at - 2);
       at += 2;

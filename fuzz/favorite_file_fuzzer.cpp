@@ -6,17 +6,23 @@
 // What must hold: a favourite read has a name that fits the name limit in
 // bytes, only settings of the favourite feature set with values the
 // features take, and comes back from its own export with the same name and
-// comment and every setting that the file can carry.
+// comment and every setting that the file can carry.  Then it goes where
+// the favourites editor's import puts it: fitted to the driver's
+// customisation and constraints (after which it still holds only such
+// settings) and appended to the editor's copy of the list.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/code_page_conversion.h"
 #include "fuzz_util.h"
 #include "settings/data_mgr.h"
+#include "ui/favorites/favorite_editor.h"
 #include "ui/favorites/favorite_file.h"
+#include "ui/favorites/favorite_import_export.h"
 #include "ui/shell/commands/ui_cmd_favorite.h"
 
 namespace {
@@ -105,5 +111,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (carried != (found != again.settings.end()) || (carried && found->second != value)) std::abort();
   }
   if (again.settings.size() > entry.settings.size()) std::abort();
+
+  // The editor's import.
+  Qvpf::CFavoriteDataCache cache(&manager);
+  cache.LoadEntries();
+  auto imported = std::make_unique<Qvpf::FavoriteEntry>(entry);
+  imported->id = 0;
+  imported->storedName.clear();
+  Qvpf::ReconcileImportedEntry(&manager, cache.Store(), *imported, nullptr);
+  for (const auto& [feature, value] : imported->settings) {
+    if (std::find(features.begin(), features.end(), feature) == features.end()) std::abort();
+  }
+  const std::u16string name = imported->name;
+  cache.Append(std::move(imported));
+  if (!cache.IndexOf(name, 0) || !cache.ContainsName(name)) std::abort();
+  cache.FindDuplicateUserName();
   return 0;
 }

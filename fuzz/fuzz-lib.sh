@@ -8,7 +8,10 @@
 #   $build/seeds (what the seed writer makes from the sample printer and the
 #   tests' fixtures); the sanitizers' options exported;
 # - run_each <function>: the function for every target, $jobs at once; the
-#   targets whose run failed end in the array `failed`.
+#   targets whose run failed end in the array `failed`;
+# - target_flags <target>: the libFuzzer flags the target keeps in
+#   fuzz/flags/<name> (flags separated by blanks; lines starting with "#"
+#   say why), in the array `own_flags` (empty without the file).
 
 require_fuzz_build() {
   if ! grep -q '^QV_BUILD_FUZZ:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
@@ -51,4 +54,15 @@ reap_one() {
   wait -n -p pid "${!pids[@]}" || rc=$?
   [ $rc -ne 0 ] && failed+=("${pids[$pid]}")
   unset "pids[$pid]"
+}
+
+target_flags() {
+  own_flags=()
+  local file="fuzz/flags/${1%_fuzzer}" line words
+  [ -f "$file" ] || return 0
+  while read -r line; do
+    [[ -z "$line" || "$line" == \#* ]] && continue
+    read -ra words <<< "$line"
+    own_flags+=("${words[@]}")
+  done < "$file"
 }

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,8 @@
 
 #include "support/description_test_util.h"
 #include "platform/spooler.h"
+#include "platform/timeapi.h"
+#include "support/sample_driver.h"
 
 namespace qvfuzz {
 
@@ -54,6 +57,46 @@ bool WriteInputFile(const std::u16string& windows_path, const std::uint8_t* data
   std::ofstream out(posix, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   return static_cast<bool>(out);
+}
+
+std::vector<RegistryRecord> ReadRegistryRecords(const std::uint8_t* data, std::size_t size) {
+  std::vector<RegistryRecord> records;
+  std::size_t at = 0;
+  while (at + 2 <= size && records.size() < 64) {
+    RegistryRecord record;
+    record.type = data[at];
+    const std::size_t name_length = data[at + 1];
+    at += 2;
+    if (at + name_length + 2 > size) break;
+    const std::u16string name =
+        plat::ToUtf16(std::string_view(reinterpret_cast<const char*>(data + at), name_length));
+    record.name = std::u16string(name.c_str());
+    at += name_length;
+    const std::size_t data_length = data[at] | data[at + 1] << 8;
+    at += 2;
+    const std::size_t taken = std::min(data_length, size - at);
+    record.data.assign(data + at, data + at + taken);
+    at += taken;
+    records.push_back(std::move(record));
+  }
+  return records;
+}
+
+HANDLE InstallSamplePrinter() {
+  InitializeDrive();
+  SYSTEMTIME now{};
+  now.wYear = 2026;
+  now.wMonth = 12;
+  now.wDay = 24;
+  now.wHour = 18;
+  now.wMinute = 30;
+  now.wSecond = 5;
+  plat::SetFixedClock(now);
+  if (!qvtest::InstallSampleDriver(qvtest::SampleDriverFiles())) std::abort();
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterW(const_cast<LPWSTR>(qvtest::kSamplePrinterName), &printer, &all)) std::abort();
+  return printer;
 }
 
 void ResetPlatform() {

@@ -48,6 +48,18 @@ inline std::vector<BYTE> LayOverSound(const std::vector<BYTE>& sound, std::uint8
   return bytes;
 }
 
+// A registry record of an input: a type byte, a name length byte, the name
+// (UTF-8, cut at a NUL), a 2-byte little-endian data length and the data
+// (cut at the input's end).  Type 0xFF stands for a key of that name.
+struct RegistryRecord {
+  BYTE type;
+  std::u16string name;
+  std::vector<BYTE> data;
+};
+inline constexpr BYTE kRegistryKeyRecord = 0xFF;
+// At most 64 records of the bytes.
+std::vector<RegistryRecord> ReadRegistryRecords(const std::uint8_t* data, std::size_t size);
+
 // Installs the services of the layers the target links (InstallLinkedLayers),
 // gives the process a drive folder of its own (several fuzzers run at once)
 // and removes it at exit.  The targets' LLVMFuzzerInitialize (fuzz_drive.cpp)
@@ -61,6 +73,12 @@ std::string ReadFile(const std::string& posix_path);
 // Writes an input as the file at a Windows path (its folders made as
 // needed); false when it cannot be written.
 bool WriteInputFile(const std::u16string& windows_path, const std::uint8_t* data, std::size_t size);
+
+// The drive (InitializeDrive) with the sample driver and printer installed
+// and the clock fixed (2026-12-24 18:30:05), so that time stamps repeat; the
+// printer opened with full access (the process keeps it).  Aborts when the
+// printer cannot be had.
+HANDLE InstallSamplePrinter();
 
 // Resets every stand-in, as the test main does before each test.  The drive
 // folder stays; its files are emptied.

@@ -29,7 +29,8 @@ grow_one() {
   rm -rf "$run" "$merged"
   mkdir -p "$run" "$merged" "$seeds/$name" "$kept"
   # The run writes what it finds to its own folder.
-  "$build/bin/$target" "${options[@]}" -max_total_time="$seconds" -print_final_stats=1 \
+  target_flags "$target"
+  "$build/bin/$target" "${options[@]}" "${own_flags[@]}" -max_total_time="$seconds" -print_final_stats=1 \
     -artifact_prefix="$work/$name-" "$run" "$seeds/$name" "$kept" > "$log" 2>&1 || {
     echo "grow-corpus: $target found a fault (its log: $log)"
     return 1

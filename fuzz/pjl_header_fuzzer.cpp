@@ -16,8 +16,9 @@
 // "@PJL SET NAME=value" (a JOBATTR value quoted whole, with no other quote;
 // any other value quoted whole or not at all), "@PJL JOB",
 // "@PJL ENTER LANGUAGE=", or in the short dialect "@CODE=value" and
-// "@PL>language".  So no value
-// adds a line, splits one or starts a command of its own.
+// "@PL>language", the switch as the last line; a fax job-control line is
+// any PJL command but the switch.  So no value adds a line, splits one or
+// starts a command of its own, and no text leaves PJL before the header ends.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -40,8 +41,6 @@
 #include "platform/paths.h"
 #include "platform/printcore.h"
 #include "platform/spooler.h"
-#include "platform/timeapi.h"
-#include "support/sample_driver.h"
 
 namespace {
 
@@ -159,12 +158,28 @@ bool IsAssignment(std::string_view text, bool jobattr) {
   return quotes == 0 || (quotes == 2 && value.size() >= 2 && value.front() == '"' && value.back() == '"');
 }
 
+// "@PJL" alone or with a command after spaces, the command not ENTER.
+bool IsFaxCommand(std::string_view line) {
+  if (line.substr(0, 4) != "@PJL") return false;
+  line.remove_prefix(4);
+  if (line.empty()) return true;
+  if (line[0] != ' ') return false;
+  const std::size_t word = line.find_first_not_of(' ');
+  if (word == std::string_view::npos) return true;
+  std::string name(line.substr(word, line.find_first_of(" =", word) - word));
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name != "ENTER";
+}
+
 // `library_texts`: the job-owner helper library's answers (entries 14 and
 // 15, the owner and host address in its job-control form), which the header
-// writes as whole attributes as they are, and the fax library's job-control
-// lines (entry 22), written as lines by design; a line that is one of them
-// is the library's, not a value that made a line.
-void CheckHeader(const std::string& header, int pdl, const std::vector<std::string>& library_texts) {
+// writes as whole attributes as they are; a line that is one of them is the
+// library's, not a value that made a line.  `fax_lines`: the fax library's
+// job-control lines (entry 22), which the header writes as lines when they
+// are PJL commands: such a line may be any command but the language switch
+// (the switch ends the header: it is its last line).
+void CheckHeader(const std::string& header, int pdl, const std::vector<std::string>& library_texts,
+                 const std::vector<std::string>& fax_lines) {
   static constexpr std::string_view kExit = "\x1B%-12345X";
   if (header.empty()) return;
   if (header.compare(0, kExit.size(), kExit) != 0) Refuse(header, header.substr(0, 40), "no universal exit first");
@@ -180,9 +195,14 @@ void CheckHeader(const std::string& header, int pdl, const std::vector<std::stri
       if (c < 0x20 || c == 0x7F) Refuse(header, line, "a control byte inside a line");
     std::string_view text(line);
     if (std::find(library_texts.begin(), library_texts.end(), line) != library_texts.end()) continue;
+    if (std::find(fax_lines.begin(), fax_lines.end(), line) != fax_lines.end() && IsFaxCommand(line)) continue;
     if (text.substr(0, 5) != "@PJL ") {
-      // The short dialect's "@CODE=value" and its language switch "@PL>NAME".
-      if (text.substr(0, 4) == "@PL>" && IsLanguage(text.substr(4))) continue;
+      // The short dialect's "@CODE=value" and its language switch "@PL>NAME",
+      // which ends the header.
+      if (text.substr(0, 4) == "@PL>" && IsLanguage(text.substr(4))) {
+        if (!rest.empty()) Refuse(header, line, "a line after the switch");
+        continue;
+      }
       if (text.empty() || text[0] != '@' || !IsAssignment(text.substr(1), false))
         Refuse(header, line, "a line that is no command");
       continue;
@@ -195,6 +215,8 @@ void CheckHeader(const std::string& header, int pdl, const std::vector<std::stri
         Refuse(header, line, "a SET line that is not one assignment");
       continue;
     }
+    // The language switch ends the header: a line after it would be page data.
+    if (text.substr(0, 15) == "ENTER LANGUAGE=" && !rest.empty()) Refuse(header, line, "a line after the switch");
     if (text.substr(0, 4) == "JOB " || text == "JOB" || text.substr(0, 15) == "ENTER LANGUAGE=") {
       if (std::count(text.begin(), text.end(), '"') % 2) Refuse(header, line, "an open quote");
       continue;
@@ -206,18 +228,7 @@ void CheckHeader(const std::string& header, int pdl, const std::vector<std::stri
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  qvfuzz::InitializeDrive();
-  SYSTEMTIME now{};
-  now.wYear = 2026;
-  now.wMonth = 12;
-  now.wDay = 24;
-  now.wHour = 18;
-  now.wMinute = 30;
-  now.wSecond = 5;
-  plat::SetFixedClock(now);
-  if (!qvtest::InstallSampleDriver(qvtest::SampleDriverFiles())) std::abort();
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(const_cast<LPWSTR>(qvtest::kSamplePrinterName), &printer, nullptr)) std::abort();
+  HANDLE printer = qvfuzz::InstallSamplePrinter();
   for (const Settings& settings : kSettings) {
     auto model = std::make_unique<SampleModel>();
     model->manager.SetPrinterHandle(printer);
@@ -280,18 +291,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string header;
   if (!maker.MakeHeader(header)) return 0;
   // The lines the header takes as they are: the job-owner helper's attribute
-  // texts and the fax library's job-control lines (entry 22, each piece an LF
-  // ends, without a CR before it, an empty one too).
+  // texts; and the fax library's job-control lines (entry 22, each piece an
+  // LF ends, without a CR before it, an empty one too).
   std::vector<std::string> library_texts;
   for (DWORD id : {kJoiJobOwnerVjcl, kJoiHostAddressAttr})
     if (!info.GetString(id).empty()) library_texts.push_back(info.GetString(id));
+  std::vector<std::string> fax_pieces;
   const std::string fax_lines = info.GetString(kJoiFaxLines);
   for (std::size_t start = 0, lf = fax_lines.find('\n'); lf != std::string::npos;
        start = lf + 1, lf = fax_lines.find('\n', start)) {
     std::string piece = fax_lines.substr(start, lf - start);
     if (!piece.empty() && piece.back() == '\r') piece.pop_back();
-    library_texts.push_back(piece);
+    fax_pieces.push_back(piece);
   }
-  CheckHeader(header, maker.pdl_kind(), library_texts);
+  CheckHeader(header, maker.pdl_kind(), library_texts, fax_pieces);
   return 0;
 }

@@ -4,14 +4,21 @@
 // payload, with the values and items of each, the header texts and numbers,
 // the settings' data values and the font substitution table built from the
 // font records.  No read may leave the images.
+//
+// An input that begins with "{" is instead a readable description, as the
+// build tool qvddwrite reads it (samples/devdata): the pair the tool makes
+// of it is read as above.  A description the tool refuses throws.
 #include <cstdint>
+#include <exception>
 #include <string>
+#include <vector>
 
 #include "fuzz_util.h"
 #include "render/core/rm_base.h"
 #include "render/core/rm_devdata.h"
 #include "render/core/rm_profile.h"
 #include "support/description_test_util.h"
+#include "support/devdata_description.h"
 
 namespace {
 
@@ -71,7 +78,18 @@ void ReadEverything(RmDeviceDataFile* a, RmDeviceDataFile* b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   qvfuzz::ResetPlatform();
   RmCreateLocks();
-  const auto parts = qvfuzz::SplitParts(data, size, 2);
+  std::vector<std::string> parts;
+  if (size > 0 && data[0] == '{') {
+    try {
+      const auto [ddd, cdd] =
+          qvtest::devdata::PairFromDescriptionText(std::string(reinterpret_cast<const char*>(data), size)).Build();
+      parts = {ddd, cdd};
+    } catch (const std::exception&) {
+      return 0;
+    }
+  } else {
+    parts = qvfuzz::SplitParts(data, size, 2);
+  }
   qvtest::WriteWindowsFile(u"C:\\drv\\fuzz.ddd", parts[0]);
   qvtest::WriteWindowsFile(u"C:\\drv\\fuzz.cdd", parts[1]);
   RmProfile profile{};

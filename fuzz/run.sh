@@ -42,7 +42,8 @@ run_one() {
   mkdir -p "$corpus" "$seeds/$name" "$artifacts/$target"
   local dirs=("$corpus" "$seeds/$name")
   [ -d "fuzz/corpus/$name" ] && dirs+=("fuzz/corpus/$name")
-  "$build/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+  target_flags "$target"
+  "$build/bin/$target" "${own_flags[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
     -artifact_prefix="$artifacts/$target/" -print_final_stats=1 "${dirs[@]}" > "$log" 2>&1
 }
 

@@ -20,44 +20,15 @@ namespace {
 
 const std::u16string kKey = u"Software\\QV\\Fuzz\\Printer";
 
-struct Record {
-  BYTE type;
-  std::u16string name;
-  std::vector<BYTE> data;
-};
-
-std::vector<Record> Records(const std::uint8_t* data, std::size_t size) {
-  std::vector<Record> records;
-  std::size_t at = 0;
-  while (at + 2 <= size && records.size() < 64) {
-    Record record;
-    record.type = data[at];
-    const std::size_t name_length = data[at + 1];
-    at += 2;
-    if (at + name_length + 2 > size) break;
-    const std::u16string name =
-        plat::ToUtf16(std::string_view(reinterpret_cast<const char*>(data + at), name_length));
-    record.name = std::u16string(name.c_str());
-    at += name_length;
-    const std::size_t data_length = data[at] | data[at + 1] << 8;
-    at += 2;
-    const std::size_t taken = std::min(data_length, size - at);
-    record.data.assign(data + at, data + at + taken);
-    at += taken;
-    records.push_back(std::move(record));
-  }
-  return records;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   qvfuzz::ResetPlatform();
-  const std::vector<Record> records = Records(data, size);
+  const std::vector<qvfuzz::RegistryRecord> records = qvfuzz::ReadRegistryRecords(data, size);
   const std::u16string full = u"HKEY_CURRENT_USER\\" + kKey;
   plat::registry::CreateKey(full);
-  for (const Record& record : records) {
-    if (record.type == 0xFF) {
+  for (const qvfuzz::RegistryRecord& record : records) {
+    if (record.type == qvfuzz::kRegistryKeyRecord) {
       if (!record.name.empty() && record.name.find(u'\\') == std::u16string::npos)
         plat::registry::CreateKey(full + u"\\" + record.name);
     } else {
@@ -66,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   Qvpf::CCurrentUserRegAccess access(kKey);
-  for (const Record& record : records) {
+  for (const qvfuzz::RegistryRecord& record : records) {
     std::vector<std::u16string> list;
     access.ReadMultiString(record.name, list);
     DWORD number = 0;
@@ -96,12 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!favorites.FindIndex(favorites.GetName(i), &index) || index > i) __builtin_trap();
   }
   Qvpf::EnumUserRegSubKeys(kKey);
-  for (const Record& record : records) {
-    if (record.type == 0xFF) {
+  for (const qvfuzz::RegistryRecord& record : records) {
+    if (record.type == qvfuzz::kRegistryKeyRecord) {
       favorites.DeleteFavorite(Qvpf::HexToWide(record.name));
       access.DeleteKey(record.name);
     }
   }
-  for (const Record& record : records) access.DeleteValue(record.name);
+  for (const qvfuzz::RegistryRecord& record : records) access.DeleteValue(record.name);
   return 0;
 }

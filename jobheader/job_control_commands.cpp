@@ -1,4 +1,5 @@
 // Job control, fax and identity commands.
+#include <cctype>
 #include <cstdlib>
 #include <vector>
 
@@ -7,6 +8,29 @@
 #include "jobheader/text_checks.h"
 
 namespace Qvpf {
+
+namespace {
+
+// A fax job-control line (without its line end) that the header may carry:
+// a PJL command ("@PJL", then a space or nothing) without control bytes, and
+// not the language switch.  Anything else leaves PJL at that line (a line
+// end or the universal exit inside it, a line that is no PJL command, an
+// ENTER), so that it and the header's lines after it would reach the printer
+// as page data: the fax text comes from outside (the fax library, or the
+// one-time fax file a DEVMODE setting names).
+bool IsFaxCommandLine(const std::string& line) {
+  if (!IsSafeLineValue(line, false) || line.compare(0, 4, "@PJL") != 0) return false;
+  if (line.size() > 4 && line[4] != ' ') return false;
+  // The command's name: the first word after the prefix.
+  std::size_t at = 4;
+  while (at < line.size() && line[at] == ' ') ++at;
+  std::string name;
+  for (; at < line.size() && line[at] != ' ' && line[at] != '='; ++at)
+    name += static_cast<char>(std::toupper(static_cast<unsigned char>(line[at])));
+  return name != "ENTER";
+}
+
+}  // namespace
 
 void CPJLCommand_UEL::Make(std::string& out) {
   if (dialect_ != kDialectNone) out += "\x1B%-12345X";
@@ -143,18 +167,17 @@ void CPJLCommand_FARE::Make(std::string& out) {
   if (ok && marker == "On") WriteJobAttr(out, "TXHE", "ON");
   if (ok && marker == "Off") WriteJobAttr(out, "TXHE", "OFF");
 
-  // The fax library's job-control lines: every piece an LF ends, with the
-  // command's line end; a piece holding a control byte (but one CR right
-  // before its LF) is left out.
+  // The fax library's job-control lines: every piece an LF ends, without one
+  // CR right before its LF, with the command's line end; a piece that is no
+  // PJL command line the header may carry (IsFaxCommandLine) is left out.
   std::string lines = job_info_ ? job_info_->GetString(kJoiFaxLines) : std::string();
   std::string work;
   std::size_t start = 0;
   for (std::size_t lf = lines.find('\n'); lf != std::string::npos; lf = lines.find('\n', start)) {
     std::string piece = lines.substr(start, lf - start);
     start = lf + 1;
-    std::string body = piece;
-    if (!body.empty() && body.back() == '\r') body.pop_back();
-    if (!IsSafeLineValue(body, false)) continue;
+    if (!piece.empty() && piece.back() == '\r') piece.pop_back();
+    if (!IsFaxCommandLine(piece)) continue;
     work += piece;
     work += line_end_;
   }

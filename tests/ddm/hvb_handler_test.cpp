@@ -162,4 +162,42 @@ TEST_F(HvbHandler, WithoutIdsTheLibraryGetsAnEmptyArray) {
   EXPECT_EQ(state->set_driver_calls, 1);
 }
 
+// The library's counts are outside input: an ID list longer than the 65536
+// setting codes there are, or a settings block larger than the 1 MiB the
+// stores read back, is refused before anything is allocated for it.
+TEST_F(HvbHandler, CountsBeyondTheLimitsAreRefused) {
+  Install();
+  FakeHvbState* state = Hold();
+  ASSERT_NE(state, nullptr);
+  struct Case {
+    int id_count;
+    int settings_size;
+    int exchange;  // ExchangeSettings' answer
+    int conflict;  // CheckConflict's, with a stored block
+    bool displayed;
+  };
+  const Case cases[] = {
+      {65536, 4, 1, 0, true},
+      {65537, 4, 2, -1, false},
+      {0x7FFFFFFF, 4, 2, -1, false},
+      {2, 1 << 20, 1, 0, true},
+      {2, (1 << 20) + 1, 2, 0, false},
+      {2, 0x7FFFFFFF, 2, 0, false},
+  };
+  for (const Case& c : cases) {
+    state->id_count = c.id_count;
+    state->settings_size = c.settings_size;
+    state->display_calls = 0;
+    state->set_driver_calls = 0;
+    manager()->GetHvbInfo()->SetInfo({7});
+    Qvpf::CHvbHandler handler(printer(), manager());
+    ASSERT_TRUE(handler.IsInteractionEnabled());
+    EXPECT_EQ(handler.ExchangeSettings(nullptr), c.exchange) << c.id_count << " " << c.settings_size;
+    EXPECT_EQ(state->display_calls, c.displayed ? 1 : 0) << c.id_count << " " << c.settings_size;
+    EXPECT_EQ(state->set_driver_calls, c.id_count > 65536 ? 0 : 1) << c.id_count;
+    if (!c.displayed) EXPECT_EQ(manager()->GetHvbInfo()->GetInfo(), (std::vector<BYTE>{7}));
+    EXPECT_EQ(handler.CheckConflict(nullptr), c.conflict) << c.id_count;
+  }
+}
+
 }  // namespace

@@ -73,7 +73,7 @@ TEST(JobControlCommands, Table) {
          i.SetString(kJoiFaxLines, "@PJL SET FAXNUMBER=1\n@PJL SET X=\x1B\nOK\r\nrest");
        },
        "@PJL SET RESOLUTION=600\n" + kAttr + "FARE=ULTRAFINE\"\n" + kAttr + "TRRE=ONERROR\"\n" + kAttr +
-           "TXHE=OFF\"\n@PJL SET FAXNUMBER=1\nOK\r\n"},
+           "TXHE=OFF\"\n@PJL SET FAXNUMBER=1\n"},
       {"FARE not a fax", &RunCommand<CPJLCommand_FARE>, kPdlPcl,
        [](FakeModel& m, CJobOwnerInfo&) { m.Set("FaxResolution", "Fine"); }, ""},
       {"LUNA ideographic spaces", &RunCommand<CPJLCommand_LUNA>, kPdlPcl,
@@ -130,6 +130,42 @@ TEST(JobControlCommands, Table) {
        kAttr + "CNAM=UnknownHost\"\n"},
   };
   test::RunCases(cases);
+}
+
+// The fax text comes from outside (the fax library, or the one-time fax file
+// a DEVMODE setting names): only its PJL command lines reach the header,
+// each with the header's own line end; a line that would leave PJL (a line
+// end, the universal exit or another control byte inside it, no PJL
+// command, a language switch) is left out, and so is the text after the
+// last LF.
+TEST(JobControlCommands, FaxLinesKeepOnlyPjlCommandLines) {
+  struct Case {
+    const char* lines;
+    int pdl;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"@PJL SET FAXNUMBER=1\n", kPdlPcl, "@PJL SET FAXNUMBER=1\n"},
+      {"@PJL SET FAXNUMBER=1\r\n", kPdlPcl, "@PJL SET FAXNUMBER=1\n"},
+      {"@PJL SET FAXNUMBER=1\r\n", kPdlPostScript, "@PJL SET FAXNUMBER=1\r\n"},
+      {"@PJL SET A=1\n", kPdlPostScript, "@PJL SET A=1\r\n"},
+      {"@PJL\n@PJL COMMENT x\n@PJL\tCOMMENT x\n", kPdlPcl, "@PJL\n@PJL COMMENT x\n"},
+      {"@PJL SET A=1\n@PJL SET B=2", kPdlPcl, "@PJL SET A=1\n"},
+      {"OK\n@PJL SET A=1\n", kPdlPcl, "@PJL SET A=1\n"},
+      {"%!PS\nshowpage\n \n\n", kPdlPcl, ""},
+      {"@pjl SET A=1\n@PJLSET A=1\n", kPdlPcl, ""},
+      {"@PJL ENTER LANGUAGE=PCL\n@PJL  enter LANGUAGE=POSTSCRIPT\n@PJL ENTER=1\n", kPdlPcl, ""},
+      {"@PJL SET A=1\r\r\n@PJL SET B=1\rX\n", kPdlPcl, ""},
+      {"\x1B%-12345X@PJL SET A=1\n@PJL SET A=\x1B%-12345X\n", kPdlPcl, ""},
+  };
+  for (const Case& c : cases) {
+    FakeModel model;
+    CJobOwnerInfo info;
+    info.SetDeviceModel(&model);
+    info.SetString(kJoiJobType, "Fax");
+    info.SetString(kJoiFaxLines, c.lines);
+    EXPECT_EQ(RunCommand<CPJLCommand_FARE>(model, info, c.pdl), c.expected) << c.lines;
+  }
 }
 
 }  // namespace

@@ -37,6 +37,14 @@ std::u16string FolderOf(const std::u16string& path) {
   return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash + 1);
 }
 
+// The full path of a name ("/" read as "\\", "." and ".." resolved, as the
+// file calls read it); empty when it cannot be made.
+std::u16string FullPathOf(const std::u16string& path) {
+  WCHAR buffer[MAX_PATH + 1] = {};
+  const DWORD n = GetFullPathNameW(path.c_str(), MAX_PATH + 1, buffer, nullptr);
+  return n == 0 || n > MAX_PATH ? std::u16string() : std::u16string(buffer, n);
+}
+
 }  // namespace
 
 bool CDocEvent::ResolvePrintType(std::string& type) {
@@ -91,11 +99,13 @@ bool CDocEvent::TakeOneTimeFaxFile() {
     }
   }
   CloseHandle(file);
-  // The file goes only when it lies directly in the user's temporary folder.
+  // The file goes only when it lies directly in the user's temporary folder,
+  // as the full paths say ("Temp\\../x" lies outside it).
   std::u16string temp;
   if (taken && FindTempFolder(temp) && !temp.empty()) {
     if (temp.back() != u'\\') temp += u'\\';
-    if (plat::EqualsNoCase(FolderOf(name), temp)) DeleteFileW(name.c_str());
+    const std::u16string folder = FolderOf(FullPathOf(name));
+    if (!folder.empty() && plat::EqualsNoCase(folder, FullPathOf(temp))) DeleteFileW(name.c_str());
   }
   return taken;
 }

@@ -181,6 +181,9 @@ TEST_F(JobTypeTest, TheOneTimeFaxFileIsTakenOnlyAsARegularFileAndDeletedOnlyFrom
       {elsewhere, std::string(25712, 'x'), false, false},
       {elsewhere, std::string(25711, 'x'), true, false},
       {u"\\\\.\\PIPE\\x", "", false, false},
+      // Names that lead out of the temporary folder: the file is read, not deleted.
+      {temp + u"../outside.txt", "@PJL SET FAXNUMBER=3\n", true, false},
+      {temp + u"sub\\..\\..\\outside2.txt", "@PJL SET FAXNUMBER=4\n", true, false},
       {u"\\\\server\\share\\fax.txt", "", false, false},
   };
   for (const auto& c : cases) {
