@@ -55,7 +55,7 @@ plat::ResetRegistration g_reset("render core trace", plat::ResetRank::kDebugLog,
   g_trace = TraceState{};
 });
 
-std::string Format(const char* format, va_list arguments) {
+__attribute__((format(printf, 1, 0))) std::string Format(const char* format, va_list arguments) {
   char buffer[2048];
   va_list copy;
   va_copy(copy, arguments);

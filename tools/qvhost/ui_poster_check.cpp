@@ -103,14 +103,13 @@ int Check(Qvpf::CDataMgr& data, const std::vector<std::pair<std::string, std::st
 
 int RunUiPosterCheck(const Args& args) {
   std::vector<std::pair<std::string, std::string>> settings;
-  for (std::size_t i = 1; i < args.size(); ++i) {
+  for (std::size_t i = 1; i < args.size(); i += 2) {
     const std::size_t equals = i + 1 < args.size() ? args[i + 1].find('=') : std::string::npos;
     if (args[i] != "--set" || equals == std::string::npos || equals == 0 || equals + 1 == args[i + 1].size()) {
       std::fprintf(stderr, "usage: qvhost ui poster-check [--set FEATURE=OPTION]...\n");
       return 2;
     }
     settings.emplace_back(args[i + 1].substr(0, equals), args[i + 1].substr(equals + 1));
-    ++i;
   }
   return RunOnSampleData([&](Qvpf::CDataMgr& data) { return Check(data, settings); });
 }

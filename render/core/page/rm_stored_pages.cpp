@@ -22,7 +22,6 @@
 namespace {
 
 constexpr DWORD kPaperBlockSize = 32;
-constexpr DWORD kColourSetSize = 76;
 constexpr DWORD kInfoOrientation = 32;
 constexpr DWORD kInfoColourSet = 36;
 constexpr DWORD kInfoColourValue = 112;

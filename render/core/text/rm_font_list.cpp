@@ -11,7 +11,6 @@ namespace {
 
 constexpr BYTE kOpBeginFontHeader = 0x4F;
 constexpr BYTE kOpReadFontHeader = 0x50;
-constexpr BYTE kOpEndFontHeader = 0x51;
 constexpr BYTE kOpBeginChar = 0x52;
 constexpr BYTE kOpReadChar = 0x53;
 constexpr BYTE kOpEndChar = 0x54;

@@ -32,7 +32,8 @@ TEST(CreateDspInfo, ChoosesTheClassByTheDescription) {
                {"Plain", typeid(Qvpf::CDspInfo)},      {"Missing", typeid(Qvpf::CDspInfo)}};
   for (const auto& c : cases) {
     auto info = Qvpf::CreateDspInfo(&data, c.feature, nullptr);
-    EXPECT_EQ(typeid(*info), c.type) << c.feature;
+    const auto& made = *info;
+    EXPECT_EQ(typeid(made), c.type) << c.feature;
     EXPECT_EQ(info->GetFeatureName(), "") << "bound only by SetFeatureName";
   }
 }

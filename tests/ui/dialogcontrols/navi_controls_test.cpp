@@ -30,8 +30,6 @@ class NaviDataMgr : public qvtest::FakeDataMgr {
   std::vector<std::string> evaluated;
 };
 
-const char* const kMedia[] = {"Envelope", "Postcard", "Label", "Thick", "Coated", "Long", "Plain", "Other"};
-
 class NaviControlsTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -120,7 +120,8 @@ TEST(DisplayFactory, MakesTheClassOfTheNameElseTheGenericDisplayOfTheLayoutType)
       EXPECT_EQ(display, nullptr);
     } else {
       ASSERT_NE(display, nullptr);
-      EXPECT_EQ(std::type_index(typeid(*display)), c.expected);
+      const auto& shown = *display;
+      EXPECT_EQ(std::type_index(typeid(shown)), c.expected);
       EXPECT_EQ(display->GetName(), c.name);
     }
   }
@@ -150,9 +151,12 @@ TEST_F(DisplayTest, InstalledMakersBuildTheirClassesByName) {
   ASSERT_NE(tab, nullptr);
   ASSERT_NE(dialog, nullptr);
   ASSERT_NE(page, nullptr);
-  EXPECT_EQ(std::type_index(typeid(*tab)), std::type_index(typeid(InstalledTab)));
-  EXPECT_EQ(std::type_index(typeid(*dialog)), std::type_index(typeid(InstalledDialog)));
-  EXPECT_EQ(std::type_index(typeid(*page)), std::type_index(typeid(InstalledPage)));
+  const auto& made_tab = *tab;
+  const auto& made_dialog = *dialog;
+  const auto& made_page = *page;
+  EXPECT_EQ(std::type_index(typeid(made_tab)), std::type_index(typeid(InstalledTab)));
+  EXPECT_EQ(std::type_index(typeid(made_dialog)), std::type_index(typeid(InstalledDialog)));
+  EXPECT_EQ(std::type_index(typeid(made_page)), std::type_index(typeid(InstalledPage)));
   EXPECT_EQ(dialog->GetName(), "DLG_D900_Installed");
   // A kind only finds the makers of its own kind.
   EXPECT_EQ(creator.CreateDialog(nullptr, &data, true, "TAB_T900_Installed"), nullptr);
