@@ -76,7 +76,8 @@ int PrintLine(const std::u16string& line) {
   return RmTraceWrite(line.c_str());
 }
 
-int CallLine(const char* prefix, bool take_end, const char* format, va_list arguments) {
+__attribute__((format(printf, 3, 0))) int CallLine(const char* prefix, bool take_end, const char* format,
+                                                va_list arguments) {
   if (!RmIsCallTraceOn()) return 1;
   const std::u16string text = plat::ToUtf16(Format(format, arguments));
   if (text.size() > kMaxFormatted) return 0;
