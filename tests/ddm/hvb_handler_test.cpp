@@ -195,7 +195,9 @@ TEST_F(HvbHandler, CountsBeyondTheLimitsAreRefused) {
     EXPECT_EQ(handler.ExchangeSettings(nullptr), c.exchange) << c.id_count << " " << c.settings_size;
     EXPECT_EQ(state->display_calls, c.displayed ? 1 : 0) << c.id_count << " " << c.settings_size;
     EXPECT_EQ(state->set_driver_calls, c.id_count > 65536 ? 0 : 1) << c.id_count;
-    if (!c.displayed) EXPECT_EQ(manager()->GetHvbInfo()->GetInfo(), (std::vector<BYTE>{7}));
+    if (!c.displayed) {
+      EXPECT_EQ(manager()->GetHvbInfo()->GetInfo(), (std::vector<BYTE>{7}));
+    }
     EXPECT_EQ(handler.CheckConflict(nullptr), c.conflict) << c.id_count;
   }
 }
