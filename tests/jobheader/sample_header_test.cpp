@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "constraints/cst_handler.h"
+#include "constraints/cst_info.h"
 #include "devmodel/device_description.h"
 #include "devmodel/device_model_mgr.h"
 #include "devmodel/dxd_loader.h"
@@ -72,6 +73,16 @@ class SampleHeader : public ::testing::Test {
       ASSERT_EQ(manager_.SetOptionString(feature, option), S_OK) << feature << "=" << option;
     }
   }
+  // Makes the rules of the description act on the choices of Choose.
+  void UseRules() {
+    rules_ = CCstHandler::Create(description_.get(), &manager_);
+    data_.SetDeviceModelMgr(&manager_);
+    data_.SetConstraintHandler(rules_.get());
+  }
+  // A choice as a sheet's list makes it, through the constraint engine.
+  bool Choose(const char* feature, const char* option) {
+    return data_.ChangeOptionWithConstraints(feature, option, rules_.get(), nullptr);
+  }
   std::string Header() {
     CPJLMaker maker(&manager_, &info_);
     std::string out;
@@ -84,6 +95,8 @@ class SampleHeader : public ::testing::Test {
   HANDLE printer_ = nullptr;
   CDeviceModelMgr manager_;
   CJobOwnerInfo info_;
+  std::unique_ptr<CCstHandler> rules_;
+  CDataMgr data_;
 };
 
 TEST_F(SampleHeader, PostScript) {
@@ -112,7 +125,7 @@ TEST_F(SampleHeader, Pcl) {
        {"1Staple", "P_TR_L_BR"},
        {"PunchHoleInMenu", "2Hole"},
        {"2Staple", "P_L_L_T"},
-       {"Finisher", "Installed"},
+       {"Finisher", "Light"},
        {"PJLOutputBin", "SIDETRAY"},
        {"PageOrder", "BackToFront"},
        {"SeparatorOptions", "Printed"},
@@ -146,10 +159,7 @@ TEST_F(SampleHeader, Plw) {
 // the tab's list sets it) is the staple line of the job.
 TEST_F(SampleHeader, TheStaplingChoiceIsTheJobsStaple) {
   Set({{"PDLKind", "PCL"}, {"FinisherType", "FinisherWren"}, {"Orientation", "Portrait"}});
-  const std::unique_ptr<CCstHandler> handler = CCstHandler::Create(description_.get(), &manager_);
-  CDataMgr data;
-  data.SetDeviceModelMgr(&manager_);
-  data.SetConstraintHandler(handler.get());
+  UseRules();
   const struct {
     const char* stapling;
     const char* line;
@@ -159,9 +169,50 @@ TEST_F(SampleHeader, TheStaplingChoiceIsTheJobsStaple) {
               {"DualTop", "@PJL SET STAPLE=TOPDUAL"},
               {"Off", "@PJL SET STAPLE=NONE"}};
   for (const auto& row : rows) {
-    ASSERT_TRUE(data.ChangeOptionWithConstraints("Stapling", row.stapling, handler.get(), nullptr)) << row.stapling;
+    ASSERT_TRUE(Choose("Stapling", row.stapling)) << row.stapling;
     const std::string header = Header();
     EXPECT_NE(header.find(std::string(row.line) + "\n"), std::string::npos) << row.stapling << "\n" << header;
+  }
+}
+
+// The finisher chosen on the device sheet is the finisher model the job
+// header's finisher switch and the output-bin check read: a finishing choice
+// switches the finisher on, and a stapled job on the office finisher goes to
+// the finisher's tray, whose bin word the job names when it starts.
+TEST_F(SampleHeader, TheInstalledFinisherFinishesTheJobInItsTray) {
+  Set({{"PDLKind", "PCL"}, {"Orientation", "Portrait"}});
+  UseRules();
+  const struct {
+    const char* finisher_type;
+    const char* stapling;
+    const char* finisher;  // the model the finisher choice brings
+    const char* finish;
+    const char* bin;
+  } rows[] = {
+      {"None", "Off", "None", "@PJL SET FINISH=NONE", "@PJL SET OUTBIN=MAINTRAY"},
+      // Installed but nothing to finish: no offset and no fold by default.
+      {"LightFinisher", "Off", "Light", "@PJL SET FINISH=NONE", "@PJL SET OUTBIN=MAINTRAY"},
+      {"LightFinisher", "TopLeft", "Light", "@PJL SET FINISH=ON", "@PJL SET OUTBIN=OUTBIN1"},
+      // A finisher model the output-bin check does not list keeps the centre
+      // tray.
+      {"FinisherWren", "DualLeft", "WrenFinisher", "@PJL SET FINISH=ON", "@PJL SET OUTBIN=MAINTRAY"},
+      {"None", "Off", "None", "@PJL SET FINISH=NONE", "@PJL SET OUTBIN=MAINTRAY"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.finisher_type) + " " + row.stapling);
+    ASSERT_TRUE(Choose("FinisherType", row.finisher_type));
+    std::string finisher;
+    ASSERT_EQ(manager_.GetOptionString("Finisher", finisher), S_OK);
+    EXPECT_EQ(finisher, row.finisher);
+    ASSERT_TRUE(Choose("Stapling", row.stapling));
+    // What the job's start applies: the output-bin check, then the rules of
+    // the print start.
+    CFinalSolutionsInfo solutions;
+    ASSERT_TRUE(manager_.CollectFinalSolutions(solutions));
+    manager_.ApplySolutionSettings(solutions);
+    const std::string header = Header();
+    EXPECT_NE(header.find(std::string(row.finish) + "\n"), std::string::npos) << header;
+    EXPECT_NE(header.find(std::string(row.bin) + "\n"), std::string::npos) << header;
   }
 }
 

@@ -156,11 +156,29 @@ const Story kStories[] = {
         .Commands({"ui sheet --set Copies=5 --set Duplex=DuplexLongEdge --cancel"})
         .Print("--pages text")
         .Pjl({"@PJL SET DUPLEX=OFF", "@PJL SET QTY=1"}),
+    // The finisher installed on the device sheet switches the finisher on.
     Story("FinisherEnablesStapling")
         .Commands({"ui sheet --device --set FinisherType=FinisherWren", "ui sheet --set Stapling=TopLeft"})
         .Print("--pages text,text")
-        .Pjl({"@PJL SET STAPLE=TOPLEFT"})
+        .Pjl({"@PJL SET FINISH=ON", "@PJL SET STAPLE=TOPLEFT"})
         .Sheets(2),
+    // A stapled job leaves the office finisher by its own tray; an unstapled
+    // one by the main tray, without finishing.
+    Story("OfficeFinisherStaplesIntoItsTray")
+        .Commands({"ui sheet --device --set FinisherType=LightFinisher", "ui sheet --set Stapling=DualLeft"})
+        .Print("--pages text")
+        .Pjl({"@PJL SET OUTBIN=OUTBIN1", "@PJL SET FINISH=ON", "@PJL SET STAPLE=LEFTDUAL"}),
+    Story("OfficeFinisherUnstapled")
+        .Commands({"ui sheet --device --set FinisherType=LightFinisher"})
+        .Print("--pages text")
+        .Pjl({"@PJL SET OUTBIN=MAINTRAY", "@PJL SET FINISH=NONE", "@PJL SET STAPLE=NONE"}),
+    // A staple chosen for one job brings the staple kind and position as the
+    // sheet's choice does.
+    Story("StaplingForOneJob")
+        .Commands({"ui sheet --device --set FinisherType=LightFinisher"})
+        .Print("--set Stapling=TopLeft --pages text")
+        .Pjl({"@PJL SET OUTBIN=OUTBIN1", "@PJL SET FINISH=ON", "@PJL SET STAPLE=TOPLEFT",
+              "@PJL SET JOBATTR=\"@STLL=STAPLE\""}),
 };
 
 std::string Quote(const std::string& text) {

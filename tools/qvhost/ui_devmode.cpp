@@ -159,9 +159,12 @@ bool SetSectionFeatures(HANDLE printer, IPrintCoreHelperUni* core, HostDevmode& 
                         std::vector<std::string>* refused, std::string* error) {
   Qvpf::CDeviceModelMgr manager;
   if (!BindManager(printer, core, devmode, manager, error)) return false;
+  // The rules read the printer's installed options (a staple needs the
+  // finisher), which the job's settings bring as the sheet's do.
+  manager.LoadSettings(printer, Qvpf::SettingsKind::NoPropertySheet, false, false);
   // Each choice brings the silent changes the description's rules tie to it,
   // as a choice in the sheet does (the pages-per-sheet layout follows the
-  // number of pages per sheet).
+  // number of pages per sheet, the staple kind and position the stapling).
   const std::unique_ptr<Qvpf::CCstHandler> rules = Qvpf::CCstHandler::Create(manager.GetDescription(), &manager);
   for (const auto& [feature, option] : pairs) {
     Qvpf::CFinalSolutionsInfo follow;

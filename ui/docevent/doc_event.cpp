@@ -108,8 +108,11 @@ INT CDocEvent::BindSettings() {
     if (FAILED(manager_.Initialize(true))) {
       result = -1;
     } else if (!settings_saved_) {
-      // Once per handler: the job's settings go to the document events'
-      // store, and the hidden-watermark blob comes from it.
+      // Once per handler: the stores of the document events are read (the
+      // printer's device options, which the render data carries, among
+      // them), the job's settings go to them, and the hidden-watermark blob
+      // comes from them.
+      manager_.LoadSettings(printer_, static_cast<SettingsKind>(kDocEventStore), false, false);
       manager_.SaveSettings(printer_, static_cast<SettingsKind>(kDocEventStore));
       settings_saved_ = true;
       if (CHvbInfo* hvb = manager_.GetHvbInfo()) hvb->Load(printer_, kDocEventStore);

@@ -127,6 +127,26 @@ TEST_F(RenderDataTest, APclJobSendsItsBlocksByTheDirectEscape) {
   EXPECT_EQ(blocks[4].data, side->job_owner_data);
 }
 
+// The device options are the printer's: those stored for it (as the device
+// sheet stores them) reach the rendering side, not their defaults.
+TEST_F(RenderDataTest, TheDeviceSettingsCarryThePrintersStoredDeviceOptions) {
+  Install();
+  {
+    Qvpf::CDeviceModelMgr manager;
+    Attach(manager);
+    manager.LoadSettings(printer(), Qvpf::SettingsKind::DeviceProperties, false, false);
+    ASSERT_EQ(manager.SetOptionString("DeviceDisk", "True"), S_OK);
+    ASSERT_EQ(manager.SaveSettings(printer(), Qvpf::SettingsKind::DeviceProperties), S_OK);
+  }
+  CreateDc();
+  ASSERT_EQ(StartDoc(), 1);
+  const auto blocks = Sent();
+  const Qvpf::RenderDataBlock* settings = Find(blocks, 0x2001);
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(Qvpf::ReadSettingsPairs(settings->data), (std::vector<std::pair<std::string, std::string>>{
+                                                         {"Staple", "Off"}, {"Banner", "On"}, {"DeviceDisk", "True"}}));
+}
+
 TEST_F(RenderDataTest, AWantedCoverSheetWithoutItsPageIsAnEmptyStreamBuffer) {
   Install();
   CreateDc();
