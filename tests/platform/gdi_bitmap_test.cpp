@@ -235,6 +235,54 @@ TEST(GdiBitmap, StretchDIBitsCountsSourceRowsFromTheBottom) {
   EXPECT_EQ(s.At(3, 3), RGB(128, 128, 0));
 }
 
+TEST(GdiBitmap, BlitsOntoTheirOwnSurfaceReadThePixelsFromBeforeTheBlit) {
+  // Four pixels a, b, c, d; each blit overlaps its source by two pixels.
+  const COLORREF a = RGB(10, 0, 0), b = RGB(0, 20, 0), c = RGB(0, 0, 30), d = RGB(40, 40, 40);
+  struct Case {
+    int dest_x, src_x;
+    COLORREF expected[4];
+  } cases[] = {
+      {1, 0, {a, a, b, c}},  // to the right: a pixel is read before the blit writes it
+      {0, 1, {b, c, d, d}},  // to the left
+  };
+  for (const Case& k : cases) {
+    ColorSurface s(4, 1);
+    const COLORREF start[4] = {a, b, c, d};
+    for (int x = 0; x < 4; ++x) SetPixel(s.dc(), x, 0, start[x]);
+    ASSERT_TRUE(BitBlt(s.dc(), k.dest_x, 0, 3, 1, s.dc(), k.src_x, 0, SRCCOPY));
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(s.At(x, 0), k.expected[x]) << k.dest_x << " pixel " << x;
+  }
+}
+
+TEST(GdiBitmap, ShrinkingCombinesOnlyTheSourcePixelsInsideTheSource) {
+  // A 3 x 2 source; one destination pixel covers source columns 1 to 4 of
+  // both rows, of which columns 1 and 2 exist.
+  ColorSurface src(3, 2);
+  SetPixel(src.dc(), 1, 0, RGB(100, 0, 200));
+  SetPixel(src.dc(), 2, 0, RGB(0, 51, 1));
+  SetPixel(src.dc(), 1, 1, RGB(255, 255, 255));
+  SetPixel(src.dc(), 2, 1, RGB(1, 2, 3));
+  SetPixel(src.dc(), 0, 0, RGB(0, 0, 0));  // outside the covered columns
+  struct Case {
+    int mode;
+    COLORREF expected;
+  } cases[] = {
+      // Means rounded: red (100+0+255+1)/4 = 89, green (0+51+255+2)/4 = 77,
+      // blue (200+1+255+3)/4 = 114.75.
+      {HALFTONE, RGB(89, 77, 115)},
+      {BLACKONWHITE, RGB(100 & 0 & 255 & 1, 0 & 51 & 255 & 2, 200 & 1 & 255 & 3)},
+      {WHITEONBLACK, RGB(100 | 0 | 255 | 1, 0 | 51 | 255 | 2, 200 | 1 | 255 | 3)},
+      {COLORONCOLOR, RGB(100, 0, 200)},  // the first covered pixel
+  };
+  for (const Case& c : cases) {
+    ColorSurface dest(2, 1, RGB(7, 7, 7));
+    SetStretchBltMode(dest.dc(), c.mode);
+    ASSERT_TRUE(StretchBlt(dest.dc(), 1, 0, 1, 1, src.dc(), 1, 0, 4, 2, SRCCOPY));
+    EXPECT_EQ(dest.At(1, 0), c.expected) << c.mode;
+    EXPECT_EQ(dest.At(0, 0), RGB(7, 7, 7)) << c.mode;
+  }
+}
+
 // A BMP file: 24-bit, 2 x 2.
 std::vector<BYTE> BmpFile() {
   std::vector<BYTE> file(14 + 40 + 16, 0);
