@@ -254,6 +254,26 @@ TEST(GdiBitmap, BlitsOntoTheirOwnSurfaceReadThePixelsFromBeforeTheBlit) {
   }
 }
 
+TEST(GdiBitmap, PlainCopiesStopAtTheSourceTheDestinationAndTheClip) {
+  // A 3 x 3 source; a 4 x 4 blit to (-1, 1) from (0, -1) reaches source
+  // columns 1-2 and rows 0-1 only, onto destination columns 0-1 and rows
+  // 2-3, and the clip leaves out (1, 3).
+  auto source_colour = [](int x, int y) { return RGB(10 * x + 1, 20 * y + 1, 77); };
+  ColorSurface src(3, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 3; ++x) SetPixel(src.dc(), x, y, source_colour(x, y));
+  const COLORREF grey = RGB(128, 128, 128);
+  ColorSurface dest(4, 4, grey);
+  ExcludeClipRect(dest.dc(), 1, 3, 2, 4);
+  ASSERT_TRUE(BitBlt(dest.dc(), -1, 1, 4, 4, src.dc(), 0, -1, SRCCOPY));
+  SelectClipRgn(dest.dc(), nullptr);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      const bool copied = x < 2 && y >= 2 && !(x == 1 && y == 3);
+      EXPECT_EQ(dest.At(x, y), copied ? source_colour(x + 1, y - 2) : grey) << x << "," << y;
+    }
+}
+
 TEST(GdiBitmap, ShrinkingCombinesOnlyTheSourcePixelsInsideTheSource) {
   // A 3 x 2 source; one destination pixel covers source columns 1 to 4 of
   // both rows, of which columns 1 and 2 exist.

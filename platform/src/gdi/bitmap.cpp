@@ -179,6 +179,45 @@ class SourceConversion {
   COLORREF background_;
 };
 
+// The mean of n values that add up to sum, rounded half up; in 32 bits
+// (several times faster) where the numbers fit.
+std::uint32_t RoundedMean(std::uint64_t sum, std::uint64_t n) {
+  const std::uint64_t rounded = sum + n / 2;
+  if (rounded <= UINT32_MAX && n <= UINT32_MAX) return std::uint32_t(rounded) / std::uint32_t(n);
+  return std::uint32_t(rounded / n);
+}
+
+// Shrinking: the AND (BLACKONWHITE), OR (WHITEONBLACK) or the average
+// (HALFTONE) of the source pixels [x0, x1) x [y0, y1) a destination pixel
+// covers (those inside the source; (x0, y0) is).
+std::uint32_t ShrunkPixel(const Raster& from, const SourceConversion& convert, int mode, int x0, int x1, int y0,
+                          int y1) {
+  std::uint32_t all_and = 0xFFFFFF, all_or = 0;
+  std::uint64_t r = 0, g = 0, b = 0, n = 0;
+  x1 = std::min(x1, from.width);
+  y1 = std::min(y1, from.height);
+  for (int y = y0; y < y1; ++y) {
+    const std::uint32_t* row = from.pixels.data() + std::size_t(y) * std::size_t(from.width);
+    for (int x = x0; x < x1; ++x) {
+      const std::uint32_t p = convert(row[x]);
+      all_and &= p;
+      all_or |= p;
+      r += (p >> 16) & 0xFF, g += (p >> 8) & 0xFF, b += p & 0xFF, ++n;
+    }
+  }
+  switch (mode) {
+    case BLACKONWHITE:
+      return all_and;
+    case WHITEONBLACK:
+      return all_or;
+    case HALFTONE:
+      if (!n) return 0;
+      return RoundedMean(r, n) << 16 | RoundedMean(g, n) << 8 | RoundedMean(b, n);
+    default:
+      return 0;
+  }
+}
+
 bool RopUsesSource(DWORD rop) {
   unsigned code = (rop >> 16) & 0xFF;
   return ((code >> 2) & 0x33) != (code & 0x33);
@@ -213,6 +252,24 @@ void Transfer(Dc& dest, Raster& out, int dx, int dy, int dw, int dh, const Raste
     from = &copy;
   }
   const bool copies_source = ((rop >> 16) & 0xFF) == 0xCC;  // SRCCOPY
+  if (copies_source && src && dw == sw && dh == sh && !mirror_x && !mirror_y) {
+    // A plain copy: each visible run of a destination row from its source row.
+    const int shift = sx - dx;
+    for (int y = std::max(0, -sy); y < std::min(dh, from->height - sy); ++y) {
+      const int py = dy + y;
+      if (py < 0 || py >= out.height) continue;
+      const std::uint32_t* source_row = from->pixels.data() + std::size_t(sy + y) * std::size_t(from->width);
+      std::uint32_t* row = out.pixels.data() + std::size_t(py) * std::size_t(out.width);
+      const int left = std::max(dx, 0), right = static_cast<int>(std::min<std::int64_t>(std::int64_t(dx) + dw, out.width));
+      ForVisibleRuns(dest, py, std::max(left, -shift), std::min(right, from->width - shift), [&](int x0, int x1) {
+        for (int px = x0; px < x1; ++px) {
+          const std::uint32_t d = convert(source_row[px + shift]) & 0x00FFFFFF;
+          row[px] = dest_mono ? ((d & 0xFF) >= 0x80 ? 0xFFFFFF : 0) : d;
+        }
+      });
+    }
+    return;
+  }
   // The source columns [first, last) each destination column covers.
   std::vector<std::pair<int, int>> columns;
   if (uses_source && src) {
@@ -243,24 +300,7 @@ void Transfer(Dc& dest, Raster& out, int dx, int dy, int dw, int dh, const Raste
         const auto [sx0, sx1] = columns[static_cast<std::size_t>(x)];
         if (!from->Contains(sx0, sy0)) continue;  // outside the source: left as it is
         if ((sx1 - sx0 > 1 || sy1 - sy0 > 1) && mode != COLORONCOLOR) {
-          // Shrinking: AND (BLACKONWHITE), OR (WHITEONBLACK) or the average
-          // (HALFTONE) of the pixels the destination pixel covers (those
-          // inside the source).
-          std::uint32_t acc = mode == BLACKONWHITE ? 0xFFFFFF : 0;
-          std::uint64_t r = 0, g = 0, b = 0, n = 0;
-          const int x_last = std::min(sx1, from->width);
-          for (int yy = sy0; yy < std::min(sy1, from->height); ++yy) {
-            const std::uint32_t* source_row = from->pixels.data() + std::size_t(yy) * std::size_t(from->width);
-            for (int xx = sx0; xx < x_last; ++xx) {
-              std::uint32_t p = convert(source_row[xx]);
-              if (mode == BLACKONWHITE) acc &= p;
-              else if (mode == WHITEONBLACK) acc |= p;
-              r += (p >> 16) & 0xFF, g += (p >> 8) & 0xFF, b += p & 0xFF, ++n;
-            }
-          }
-          if (mode == HALFTONE && n)
-            acc = std::uint32_t(((r + n / 2) / n) << 16 | ((g + n / 2) / n) << 8 | ((b + n / 2) / n));
-          s = acc;
+          s = ShrunkPixel(*from, convert, mode, sx0, sx1, sy0, sy1);
         } else {
           s = convert(from->At(sx0, sy0));
         }
