@@ -301,6 +301,12 @@ TEST(GdiBitmap, ShrinkingCombinesOnlyTheSourcePixelsInsideTheSource) {
     EXPECT_EQ(dest.At(1, 0), c.expected) << c.mode;
     EXPECT_EQ(dest.At(0, 0), RGB(7, 7, 7)) << c.mode;
   }
+  // A block of one colour averages to that colour.
+  ColorSurface alike(3, 3, RGB(201, 3, 77));
+  ColorSurface dest(1, 1);
+  SetStretchBltMode(dest.dc(), HALFTONE);
+  ASSERT_TRUE(StretchBlt(dest.dc(), 0, 0, 1, 1, alike.dc(), 0, 0, 3, 3, SRCCOPY));
+  EXPECT_EQ(dest.At(0, 0), RGB(201, 3, 77));
 }
 
 // A BMP file: 24-bit, 2 x 2.

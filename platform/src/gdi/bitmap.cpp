@@ -212,6 +212,7 @@ std::uint32_t ShrunkPixel(const Raster& from, const SourceConversion& convert, i
       return all_or;
     case HALFTONE:
       if (!n) return 0;
+      if (all_and == all_or) return all_or;  // all alike (as on blank paper): the mean is that colour
       return RoundedMean(r, n) << 16 | RoundedMean(g, n) << 8 | RoundedMean(b, n);
     default:
       return 0;
