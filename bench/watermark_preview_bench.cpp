@@ -9,6 +9,8 @@
 // - one mouse move of a drag (both offsets written, the offset box's text
 //   and the repaint), beside writing the two offsets through the data
 //   manager alone.
+// Both rows also stand beside the limits a user waits for: 50 ms a paint and
+// 16 ms a mouse move ("x_limit", our time over the limit).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -30,6 +32,14 @@ using qvtest::PreviewData;
 constexpr int kPreviewId = 10;
 constexpr int kClientWidth = 300;
 constexpr int kClientHeight = 400;
+
+constexpr double kPaintLimitSeconds = 0.050;
+constexpr double kDragMoveLimitSeconds = 0.016;
+
+void ReportLimit(benchmark::State& state, double mean_seconds, double limit_seconds) {
+  state.counters["limit_ms"] = limit_seconds * 1e3;
+  state.counters["x_limit"] = mean_seconds / limit_seconds;
+}
 
 // A D026 preview in a plain dialog, on an A3 preview paper.
 struct PreviewSetup {
@@ -97,13 +107,14 @@ void BM_PreviewPaintRepeatedA3(benchmark::State& state) {
   HBITMAP target_bitmap = CreateCompatibleBitmap(screen, width, height);
   HGDIOBJ old_source = SelectObject(source, source_bitmap);
   HGDIOBJ old_target = SelectObject(target, target_bitmap);
-  qvbench::SideBySide(
+  const qvbench::MeanSeconds mean = qvbench::SideBySide(
       state, "page_copy",
       [&] {
         InvalidateRect(setup.Control(), nullptr, FALSE);
         UpdateWindow(setup.Control());
       },
       [&] { BitBlt(target, 0, 0, width, height, source, 0, 0, SRCCOPY); });
+  ReportLimit(state, mean.ours, kPaintLimitSeconds);
   // The heap a paint takes at its peak (its page surface and the text paths).
   const std::size_t peak = qvbench::PeakHeapGrowth([&] {
     InvalidateRect(setup.Control(), nullptr, FALSE);
@@ -129,7 +140,7 @@ void BM_PreviewDragMove(benchmark::State& state) {
   const int y = sheet.y + sheet.cy / 2;
   setup.Mouse(WM_LBUTTONDOWN, x, y);
   int step = 0;
-  qvbench::SideBySide(
+  const qvbench::MeanSeconds mean = qvbench::SideBySide(
       state, "two_writes",
       [&] {
         step = (step + 1) % 20;
@@ -141,6 +152,7 @@ void BM_PreviewDragMove(benchmark::State& state) {
         setup.data->SetCurrentOption("wmHorizontal", std::to_string(step * 10));
         setup.data->SetCurrentOption("wmVertical", std::to_string(-step * 10));
       });
+  ReportLimit(state, mean.ours, kDragMoveLimitSeconds);
   state.counters["dragging"] = setup.preview->IsDragging() ? 1 : 0;
   setup.Mouse(WM_LBUTTONUP, x, y, 0);
 }

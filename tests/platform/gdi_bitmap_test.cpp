@@ -235,6 +235,80 @@ TEST(GdiBitmap, StretchDIBitsCountsSourceRowsFromTheBottom) {
   EXPECT_EQ(s.At(3, 3), RGB(128, 128, 0));
 }
 
+TEST(GdiBitmap, BlitsOntoTheirOwnSurfaceReadThePixelsFromBeforeTheBlit) {
+  // Four pixels a, b, c, d; each blit overlaps its source by two pixels.
+  const COLORREF a = RGB(10, 0, 0), b = RGB(0, 20, 0), c = RGB(0, 0, 30), d = RGB(40, 40, 40);
+  struct Case {
+    int dest_x, src_x;
+    COLORREF expected[4];
+  } cases[] = {
+      {1, 0, {a, a, b, c}},  // to the right: a pixel is read before the blit writes it
+      {0, 1, {b, c, d, d}},  // to the left
+  };
+  for (const Case& k : cases) {
+    ColorSurface s(4, 1);
+    const COLORREF start[4] = {a, b, c, d};
+    for (int x = 0; x < 4; ++x) SetPixel(s.dc(), x, 0, start[x]);
+    ASSERT_TRUE(BitBlt(s.dc(), k.dest_x, 0, 3, 1, s.dc(), k.src_x, 0, SRCCOPY));
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(s.At(x, 0), k.expected[x]) << k.dest_x << " pixel " << x;
+  }
+}
+
+TEST(GdiBitmap, PlainCopiesStopAtTheSourceTheDestinationAndTheClip) {
+  // A 3 x 3 source; a 4 x 4 blit to (-1, 1) from (0, -1) reaches source
+  // columns 1-2 and rows 0-1 only, onto destination columns 0-1 and rows
+  // 2-3, and the clip leaves out (1, 3).
+  auto source_colour = [](int x, int y) { return RGB(10 * x + 1, 20 * y + 1, 77); };
+  ColorSurface src(3, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 3; ++x) SetPixel(src.dc(), x, y, source_colour(x, y));
+  const COLORREF grey = RGB(128, 128, 128);
+  ColorSurface dest(4, 4, grey);
+  ExcludeClipRect(dest.dc(), 1, 3, 2, 4);
+  ASSERT_TRUE(BitBlt(dest.dc(), -1, 1, 4, 4, src.dc(), 0, -1, SRCCOPY));
+  SelectClipRgn(dest.dc(), nullptr);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      const bool copied = x < 2 && y >= 2 && !(x == 1 && y == 3);
+      EXPECT_EQ(dest.At(x, y), copied ? source_colour(x + 1, y - 2) : grey) << x << "," << y;
+    }
+}
+
+TEST(GdiBitmap, ShrinkingCombinesOnlyTheSourcePixelsInsideTheSource) {
+  // A 3 x 2 source; one destination pixel covers source columns 1 to 4 of
+  // both rows, of which columns 1 and 2 exist.
+  ColorSurface src(3, 2);
+  SetPixel(src.dc(), 1, 0, RGB(100, 0, 200));
+  SetPixel(src.dc(), 2, 0, RGB(0, 51, 1));
+  SetPixel(src.dc(), 1, 1, RGB(255, 255, 255));
+  SetPixel(src.dc(), 2, 1, RGB(1, 2, 3));
+  SetPixel(src.dc(), 0, 0, RGB(0, 0, 0));  // outside the covered columns
+  struct Case {
+    int mode;
+    COLORREF expected;
+  } cases[] = {
+      // Means rounded: red (100+0+255+1)/4 = 89, green (0+51+255+2)/4 = 77,
+      // blue (200+1+255+3)/4 = 114.75.
+      {HALFTONE, RGB(89, 77, 115)},
+      {BLACKONWHITE, RGB(100 & 0 & 255 & 1, 0 & 51 & 255 & 2, 200 & 1 & 255 & 3)},
+      {WHITEONBLACK, RGB(100 | 0 | 255 | 1, 0 | 51 | 255 | 2, 200 | 1 | 255 | 3)},
+      {COLORONCOLOR, RGB(100, 0, 200)},  // the first covered pixel
+  };
+  for (const Case& c : cases) {
+    ColorSurface dest(2, 1, RGB(7, 7, 7));
+    SetStretchBltMode(dest.dc(), c.mode);
+    ASSERT_TRUE(StretchBlt(dest.dc(), 1, 0, 1, 1, src.dc(), 1, 0, 4, 2, SRCCOPY));
+    EXPECT_EQ(dest.At(1, 0), c.expected) << c.mode;
+    EXPECT_EQ(dest.At(0, 0), RGB(7, 7, 7)) << c.mode;
+  }
+  // A block of one colour averages to that colour.
+  ColorSurface alike(3, 3, RGB(201, 3, 77));
+  ColorSurface dest(1, 1);
+  SetStretchBltMode(dest.dc(), HALFTONE);
+  ASSERT_TRUE(StretchBlt(dest.dc(), 0, 0, 1, 1, alike.dc(), 0, 0, 3, 3, SRCCOPY));
+  EXPECT_EQ(dest.At(0, 0), RGB(201, 3, 77));
+}
+
 // A BMP file: 24-bit, 2 x 2.
 std::vector<BYTE> BmpFile() {
   std::vector<BYTE> file(14 + 40 + 16, 0);

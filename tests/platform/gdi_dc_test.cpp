@@ -315,6 +315,70 @@ TEST(GdiDc, ClipRegionsLimitDrawing) {
   DeleteObject(c);
 }
 
+TEST(GdiDc, PatternAndRop2FillsStayInsideAClipOfSeveralSpans) {
+  // A 10 x 3 surface; the clip keeps columns 1-2 and 4-6 of every row.  A
+  // polygon over the whole surface is filled with a vertical hatch (its line
+  // on column 4) through R2_XORPEN.
+  const COLORREF back = RGB(0x0F, 0x0F, 0x0F);
+  ColorSurface s(10, 3, back);
+  HRGN clip = CreateRectRgn(1, 0, 3, 3);
+  HRGN right = CreateRectRgn(4, 0, 7, 3);
+  CombineRgn(clip, clip, right, RGN_OR);
+  SelectClipRgn(s.dc(), clip);
+  HBRUSH hatch = CreateHatchBrush(HS_VERTICAL, RGB(0xF0, 0, 0));
+  HGDIOBJ old_brush = SelectObject(s.dc(), hatch);
+  HGDIOBJ old_pen = SelectObject(s.dc(), GetStockObject(NULL_PEN));
+  SetBkMode(s.dc(), OPAQUE);
+  SetBkColor(s.dc(), RGB(0, 0xF0, 0));
+  SetROP2(s.dc(), R2_XORPEN);
+  const POINT all[4] = {{0, 0}, {10, 0}, {10, 3}, {0, 3}};
+  ASSERT_TRUE(Polygon(s.dc(), all, 4));
+  SelectClipRgn(s.dc(), nullptr);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 10; ++x) {
+      COLORREF expected = back;
+      if (x == 4) expected = RGB(0xFF, 0x0F, 0x0F);  // the hatch line over the background
+      else if (x == 1 || x == 2 || x == 5 || x == 6) expected = RGB(0x0F, 0xFF, 0x0F);  // the hatch's background
+      EXPECT_EQ(s.At(x, y), expected) << x << "," << y;
+    }
+  SelectObject(s.dc(), old_brush);
+  SelectObject(s.dc(), old_pen);
+  DeleteObject(hatch);
+  DeleteObject(right);
+  DeleteObject(clip);
+}
+
+TEST(GdiDc, OverlappingAndTouchingFiguresFillTheirUnion) {
+  // Two squares drawn right one first, overlapping on columns 4-5, and a
+  // third apart; WINDING fills their union.
+  ColorSurface s(12, 2);
+  HGDIOBJ old_pen = SelectObject(s.dc(), GetStockObject(NULL_PEN));
+  HGDIOBJ old_brush = SelectObject(s.dc(), GetStockObject(BLACK_BRUSH));
+  SetPolyFillMode(s.dc(), WINDING);
+  const POINT squares[3][4] = {{{4, 0}, {8, 0}, {8, 2}, {4, 2}},
+                               {{1, 0}, {6, 0}, {6, 2}, {1, 2}},
+                               {{10, 0}, {11, 0}, {11, 2}, {10, 2}}};
+  ASSERT_TRUE(BeginPath(s.dc()));
+  for (const auto& square : squares) {
+    MoveToEx(s.dc(), square[0].x, square[0].y, nullptr);
+    for (int i = 1; i < 4; ++i) LineTo(s.dc(), square[i].x, square[i].y);
+    CloseFigure(s.dc());
+  }
+  ASSERT_TRUE(EndPath(s.dc()));
+  HRGN region = PathToRegion(s.dc());
+  ASSERT_NE(region, nullptr);
+  FillRgn(s.dc(), region, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 12; ++x) {
+      const bool inside = (x >= 1 && x < 8) || x == 10;
+      EXPECT_EQ(s.At(x, y) == RGB(0, 0, 0), inside) << x << "," << y;
+      EXPECT_EQ(PtInRegion(region, x, y) != FALSE, inside) << x << "," << y;
+    }
+  DeleteObject(region);
+  SelectObject(s.dc(), old_pen);
+  SelectObject(s.dc(), old_brush);
+}
+
 TEST(GdiDc, SaveAndRestoreStates) {
   ColorSurface s(4, 4);
   SetTextColor(s.dc(), RGB(1, 1, 1));

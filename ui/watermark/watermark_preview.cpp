@@ -358,8 +358,12 @@ bool CBitmapCtrl_WatermarkPreview::PreparePage() {
                            TruncToInt32(double(insets.top) * sheet.cy / pageRect.bottom),
                            TruncToInt32(double(insets.right) * sheet.cx / pageRect.right),
                            TruncToInt32(double(insets.bottom) * sheet.cy / pageRect.bottom)};
-    if (!dragging) Fill(dragDC, 3 * sheet.cx, 3 * sheet.cy, whiteBrush);
-    Fill(pageDC, pageRect.right, pageRect.bottom, whiteBrush);
+    // Only a paint draws on the drag image and the page; a drag's moves show
+    // the drag image as the paint before the drag left it.
+    if (!dragging) {
+      Fill(dragDC, 3 * sheet.cx, 3 * sheet.cy, whiteBrush);
+      Fill(pageDC, pageRect.right, pageRect.bottom, whiteBrush);
+    }
     Fill(paperDC, sheet.cx, sheet.cy, whiteBrush);
     Fill(shadowDC, sheet.cx, sheet.cy, shadowBrush);
     return true;

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include "dib.h"
 #include "gdi_internal.h"
@@ -153,11 +155,68 @@ std::optional<std::pair<DibFormat, Raster>> CallerDib(Dc* dc, const BITMAPINFO* 
   return std::make_pair(*format, std::move(pixels));
 }
 
-// One source pixel as the destination sees it (monochrome conversions).
-std::uint32_t ConvertSource(std::uint32_t p, bool src_mono, Dc* src_dc, bool dest_mono, Dc& dest) {
-  if (src_mono && !dest_mono) return ResolveColor(dest, (p & 0xFFFFFF) ? dest.state.bk_color : dest.state.text_color);
-  if (!src_mono && dest_mono) return ToMono(p, src_dc ? src_dc->state.bk_color : RGB(255, 255, 255));
-  return p;
+// Source pixels as the destination sees them (monochrome conversions), with
+// the colours a conversion gives resolved once.
+class SourceConversion {
+ public:
+  SourceConversion(bool src_mono, Dc* src_dc, bool dest_mono, Dc& dest)
+      : to_colour_(src_mono && !dest_mono),
+        to_mono_(!src_mono && dest_mono),
+        white_(to_colour_ ? ResolveColor(dest, dest.state.bk_color) : 0),
+        black_(to_colour_ ? ResolveColor(dest, dest.state.text_color) : 0),
+        background_(src_dc ? src_dc->state.bk_color : RGB(255, 255, 255)) {}
+  std::uint32_t operator()(std::uint32_t p) const {
+    if (to_colour_) return (p & 0xFFFFFF) ? white_ : black_;
+    if (to_mono_) return ToMono(p, background_);
+    return p;
+  }
+
+ private:
+  bool to_colour_;
+  bool to_mono_;
+  std::uint32_t white_;
+  std::uint32_t black_;
+  COLORREF background_;
+};
+
+// The mean of n values that add up to sum, rounded half up; in 32 bits
+// (several times faster) where the numbers fit.
+std::uint32_t RoundedMean(std::uint64_t sum, std::uint64_t n) {
+  const std::uint64_t rounded = sum + n / 2;
+  if (rounded <= UINT32_MAX && n <= UINT32_MAX) return std::uint32_t(rounded) / std::uint32_t(n);
+  return std::uint32_t(rounded / n);
+}
+
+// Shrinking: the AND (BLACKONWHITE), OR (WHITEONBLACK) or the average
+// (HALFTONE) of the source pixels [x0, x1) x [y0, y1) a destination pixel
+// covers (those inside the source; (x0, y0) is).
+std::uint32_t ShrunkPixel(const Raster& from, const SourceConversion& convert, int mode, int x0, int x1, int y0,
+                          int y1) {
+  std::uint32_t all_and = 0xFFFFFF, all_or = 0;
+  std::uint64_t r = 0, g = 0, b = 0, n = 0;
+  x1 = std::min(x1, from.width);
+  y1 = std::min(y1, from.height);
+  for (int y = y0; y < y1; ++y) {
+    const std::uint32_t* row = from.pixels.data() + std::size_t(y) * std::size_t(from.width);
+    for (int x = x0; x < x1; ++x) {
+      const std::uint32_t p = convert(row[x]);
+      all_and &= p;
+      all_or |= p;
+      r += (p >> 16) & 0xFF, g += (p >> 8) & 0xFF, b += p & 0xFF, ++n;
+    }
+  }
+  switch (mode) {
+    case BLACKONWHITE:
+      return all_and;
+    case WHITEONBLACK:
+      return all_or;
+    case HALFTONE:
+      if (!n) return 0;
+      if (all_and == all_or) return all_or;  // all alike (as on blank paper): the mean is that colour
+      return RoundedMean(r, n) << 16 | RoundedMean(g, n) << 8 | RoundedMean(b, n);
+    default:
+      return 0;
+  }
 }
 
 bool RopUsesSource(DWORD rop) {
@@ -183,51 +242,78 @@ void Transfer(Dc& dest, Raster& out, int dx, int dy, int dw, int dh, const Raste
   bool dest_mono = TargetBits(dest) == 1;
   bool uses_source = RopUsesSource(rop), uses_pattern = RopUsesPattern(rop);
   auto brush = CurrentBrush(dest);
+  const BrushPixels pattern(dest, *brush);
+  const SourceConversion convert(src_mono, src_dc, dest_mono, dest);
   int mode = dest.state.stretch_mode;
-  // Source pixels are read from a copy so that a context may blit onto itself.
+  // A context blitting onto itself reads its source pixels from a copy.
   Raster copy;
-  if (src && uses_source) copy = *src;
+  const Raster* from = src;
+  if (src == &out && uses_source) {
+    copy = *src;
+    from = &copy;
+  }
+  const bool copies_source = ((rop >> 16) & 0xFF) == 0xCC;  // SRCCOPY
+  if (copies_source && src && dw == sw && dh == sh && !mirror_x && !mirror_y) {
+    // A plain copy: each visible run of a destination row from its source row.
+    const int shift = sx - dx;
+    for (int y = std::max(0, -sy); y < std::min(dh, from->height - sy); ++y) {
+      const int py = dy + y;
+      if (py < 0 || py >= out.height) continue;
+      const std::uint32_t* source_row = from->pixels.data() + std::size_t(sy + y) * std::size_t(from->width);
+      std::uint32_t* row = out.pixels.data() + std::size_t(py) * std::size_t(out.width);
+      const int left = std::max(dx, 0), right = static_cast<int>(std::min<std::int64_t>(std::int64_t(dx) + dw, out.width));
+      ForVisibleRuns(dest, py, std::max(left, -shift), std::min(right, from->width - shift), [&](int x0, int x1) {
+        for (int px = x0; px < x1; ++px) {
+          const std::uint32_t d = convert(source_row[px + shift]) & 0x00FFFFFF;
+          row[px] = dest_mono ? ((d & 0xFF) >= 0x80 ? 0xFFFFFF : 0) : d;
+        }
+      });
+    }
+    return;
+  }
+  // The source columns [first, last) each destination column covers.
+  std::vector<std::pair<int, int>> columns;
+  if (uses_source && src) {
+    columns.resize(static_cast<std::size_t>(dw));
+    for (int x = 0; x < dw; ++x) {
+      int tx = mirror_x ? dw - 1 - x : x;
+      int sx0 = sx + static_cast<int>(std::int64_t(tx) * sw / dw);
+      int sx1 = std::max(sx0 + 1, sx + static_cast<int>(std::int64_t(tx + 1) * sw / dw));
+      columns[static_cast<std::size_t>(x)] = {sx0, sx1};
+    }
+  }
+  // The destination columns inside the raster.
+  const int x_begin = static_cast<int>(std::clamp<std::int64_t>(-std::int64_t(dx), 0, dw));
+  const int x_end = static_cast<int>(std::clamp<std::int64_t>(std::int64_t(out.width) - dx, 0, dw));
   for (int y = 0; y < dh; ++y) {
     int py = dy + y;
     if (py < 0 || py >= out.height) continue;
     int ty = mirror_y ? dh - 1 - y : y;
     int sy0 = sy + static_cast<int>(std::int64_t(ty) * sh / dh);
     int sy1 = std::max(sy0 + 1, sy + static_cast<int>(std::int64_t(ty + 1) * sh / dh));
-    for (int x = 0; x < dw; ++x) {
+    std::uint32_t* row = out.pixels.data() + std::size_t(py) * std::size_t(out.width);
+    for (int x = x_begin; x < x_end; ++x) {
       int px = dx + x;
-      if (px < 0 || px >= out.width) continue;
       if (dest.state.clip && !dest.state.clip->Contains(px, py)) continue;
       std::uint32_t s = 0;
       if (uses_source) {
         if (!src) continue;
-        int tx = mirror_x ? dw - 1 - x : x;
-        int sx0 = sx + static_cast<int>(std::int64_t(tx) * sw / dw);
-        int sx1 = std::max(sx0 + 1, sx + static_cast<int>(std::int64_t(tx + 1) * sw / dw));
-        if (!copy.Contains(sx0, sy0)) continue;  // outside the source: left as it is
+        const auto [sx0, sx1] = columns[static_cast<std::size_t>(x)];
+        if (!from->Contains(sx0, sy0)) continue;  // outside the source: left as it is
         if ((sx1 - sx0 > 1 || sy1 - sy0 > 1) && mode != COLORONCOLOR) {
-          // Shrinking: AND (BLACKONWHITE), OR (WHITEONBLACK) or the average
-          // (HALFTONE) of the pixels the destination pixel covers.
-          std::uint32_t acc = mode == BLACKONWHITE ? 0xFFFFFF : 0;
-          std::uint64_t r = 0, g = 0, b = 0, n = 0;
-          for (int yy = sy0; yy < sy1; ++yy)
-            for (int xx = sx0; xx < sx1; ++xx) {
-              if (!copy.Contains(xx, yy)) continue;
-              std::uint32_t p = ConvertSource(copy.At(xx, yy), src_mono, src_dc, dest_mono, dest);
-              if (mode == BLACKONWHITE) acc &= p;
-              else if (mode == WHITEONBLACK) acc |= p;
-              r += (p >> 16) & 0xFF, g += (p >> 8) & 0xFF, b += p & 0xFF, ++n;
-            }
-          if (mode == HALFTONE && n)
-            acc = std::uint32_t(((r + n / 2) / n) << 16 | ((g + n / 2) / n) << 8 | ((b + n / 2) / n));
-          s = acc;
+          s = ShrunkPixel(*from, convert, mode, sx0, sx1, sy0, sy1);
         } else {
-          s = ConvertSource(copy.At(sx0, sy0), src_mono, src_dc, dest_mono, dest);
+          s = convert(from->At(sx0, sy0));
         }
       }
-      std::uint32_t p = uses_pattern ? BrushPixel(dest, *brush, px, py) : 0;
-      if (p == 0xFF000000) p = out.At(px, py);
-      std::uint32_t& d = out.At(px, py);
-      d = Rop3(rop, p, s, d);
+      std::uint32_t& d = row[px];
+      if (copies_source) {
+        d = s & 0x00FFFFFF;
+      } else {
+        std::uint32_t p = uses_pattern ? pattern.At(px, py) : 0;
+        if (p == 0xFF000000) p = d;
+        d = Rop3(rop, p, s, d);
+      }
       if (dest_mono) d = (d & 0xFF) >= 0x80 ? 0xFFFFFF : 0;
     }
   }

@@ -130,11 +130,19 @@ namespace {
 bool Clipped(const Dc& dc, int x, int y) { return dc.state.clip && !dc.state.clip->Contains(x, y); }
 }  // namespace
 
+namespace {
+// ROP2 of a pen pixel over a destination pixel; a monochrome target keeps
+// black or white.
+std::uint32_t Rop2OnTarget(int rop2, bool mono, std::uint32_t pen, std::uint32_t dest) {
+  const std::uint32_t p = Rop2(rop2, pen, dest);
+  return mono ? ((p & 0xFF) >= 0x80 ? 0x00FFFFFF : 0) : p;
+}
+}  // namespace
+
 void PutPixel(Dc& dc, Raster& raster, int x, int y, std::uint32_t color) {
   if (!raster.Contains(x, y) || Clipped(dc, x, y)) return;
   std::uint32_t& p = raster.At(x, y);
-  p = Rop2(dc.state.rop2, color, p);
-  if (TargetBits(dc) == 1) p = (p & 0xFF) >= 0x80 ? 0x00FFFFFF : 0;
+  p = Rop2OnTarget(dc.state.rop2, TargetBits(dc) == 1, color, p);
 }
 
 namespace {
@@ -178,21 +186,29 @@ std::uint32_t BrushPixel(Dc& dc, const Brush& brush, int x, int y) {
   }
 }
 
+BrushPixels::BrushPixels(Dc& dc, const Brush& brush)
+    : dc_(dc), brush_(brush), solid_(brush.log.lbStyle == BS_SOLID), color_(solid_ ? BrushPixel(dc, brush, 0, 0) : 0) {}
+
 void FillSpans(Dc& dc, Raster& raster, const Region& area, const Brush& brush, bool use_rop2) {
   if (brush.log.lbStyle == BS_NULL) return;
+  const BrushPixels pixels(dc, brush);
+  const bool mono = TargetBits(dc) == 1;
+  const int rop2 = dc.state.rop2;
   int top = std::max(area.top(), 0), bottom = std::min(area.bottom(), raster.height);
   for (int y = top; y < bottom; ++y) {
     for (const Span& s : area.Row(y)) {
-      int x0 = std::max(s.x0, 0), x1 = std::min(s.x1, raster.width);
-      for (int x = x0; x < x1; ++x) {
-        if (Clipped(dc, x, y)) continue;
-        std::uint32_t c = BrushPixel(dc, brush, x, y);
-        if (c == kTransparentPixel) continue;
-        if (use_rop2)
-          PutPixel(dc, raster, x, y, c);
-        else
-          raster.At(x, y) = c;
-      }
+      ForVisibleRuns(dc, y, std::max(s.x0, 0), std::min(s.x1, raster.width), [&](int x0, int x1) {
+        std::uint32_t* row = &raster.At(0, y);
+        if (pixels.Solid() && !use_rop2) {
+          std::fill(row + x0, row + x1, pixels.At(x0, y));
+          return;
+        }
+        for (int x = x0; x < x1; ++x) {
+          std::uint32_t c = pixels.At(x, y);
+          if (c == kTransparentPixel) continue;
+          row[x] = use_rop2 ? Rop2OnTarget(rop2, mono, c, row[x]) : c;
+        }
+      });
     }
   }
 }
@@ -856,10 +872,11 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
     RECT dr;
     if (!DeviceRect(d, x, y, x + width, y + height, &dr)) return FALSE;
     auto brush = CurrentBrush(d);
+    const BrushPixels pixels(d, *brush);
     for (int py = std::max<LONG>(dr.top, 0); py < std::min<LONG>(dr.bottom, r->height); ++py)
       for (int px = std::max<LONG>(dr.left, 0); px < std::min<LONG>(dr.right, r->width); ++px) {
         if (Clipped(d, px, py)) continue;
-        std::uint32_t p = BrushPixel(d, *brush, px, py);
+        std::uint32_t p = pixels.At(px, py);
         if (p == kTransparentPixel) p = r->At(px, py);
         std::uint32_t& dest = r->At(px, py);
         dest = Rop3(rop, p, 0, dest);

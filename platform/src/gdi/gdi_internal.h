@@ -3,6 +3,7 @@
 // surfaces.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -195,6 +196,34 @@ std::uint32_t ToMono(std::uint32_t pixel, COLORREF background);
 void PutPixel(Dc& dc, Raster& raster, int x, int y, std::uint32_t color);
 void FillSpans(Dc& dc, Raster& raster, const Region& area, const Brush& brush, bool use_rop2);
 std::uint32_t BrushPixel(Dc& dc, const Brush& brush, int x, int y);
+// A brush's pixels on a context, with a solid brush's colour resolved once
+// (BrushPixel looks up the context's target for every pixel).
+class BrushPixels {
+ public:
+  BrushPixels(Dc& dc, const Brush& brush);
+  bool Solid() const { return solid_; }
+  std::uint32_t At(int x, int y) const { return solid_ ? color_ : BrushPixel(dc_, brush_, x, y); }
+
+ private:
+  Dc& dc_;
+  const Brush& brush_;
+  bool solid_;
+  std::uint32_t color_;
+};
+// Calls fn(x0, x1) for each part of the pixels [x0, x1) of row y that the
+// context's clip region leaves visible, left to right.
+template <typename F>
+void ForVisibleRuns(const Dc& dc, int y, int x0, int x1, F&& fn) {
+  if (!dc.state.clip) {
+    if (x0 < x1) fn(x0, x1);
+    return;
+  }
+  for (const Span& clip : dc.state.clip->Row(y)) {
+    const int left = std::max(x0, clip.x0);
+    const int right = std::min(x1, clip.x1);
+    if (left < right) fn(left, right);
+  }
+}
 std::uint32_t Rop2(int rop2, std::uint32_t pen, std::uint32_t dest);
 std::uint32_t Rop3(DWORD rop, std::uint32_t pattern, std::uint32_t source, std::uint32_t dest);
 

@@ -150,7 +150,13 @@ void Region::AddSpan(int y, int x0, int x1) {
     rows_.resize(static_cast<std::size_t>(y - top_ + 1));
   }
   auto& row = rows_[static_cast<std::size_t>(y - top_)];
-  row = CombineRow(row, {{x0, x1}}, RGN_OR);
+  if (row.empty() || x0 > row.back().x1) {
+    row.push_back({x0, x1});  // right of every span, as a scan adds them
+  } else if (x0 >= row.back().x0) {
+    row.back().x1 = std::max(row.back().x1, x1);  // touches or overlaps only the last span
+  } else {
+    row = CombineRow(row, {{x0, x1}}, RGN_OR);
+  }
 }
 
 const std::vector<Span>& Region::Row(int y) const {

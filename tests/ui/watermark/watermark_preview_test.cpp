@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "devmodel/idevice_model_mgr.h"
 #include "platform/gdi.h"
@@ -292,6 +293,43 @@ TEST_F(WatermarkPreview, DraggingSetsTheOffsetsInWholeMillimetres) {
   EXPECT_FALSE(preview.IsDragging());
   Mouse(WM_MOUSEMOVE, 120, 150);
   EXPECT_TRUE(data_->writes.empty());
+}
+
+// The pixels of the preview's window.
+std::vector<std::uint32_t> WindowPixels(HWND window) {
+  const plat::gdi::Raster* raster = plat::gdi::WindowSurface(window);
+  return raster ? raster->pixels : std::vector<std::uint32_t>{};
+}
+
+TEST_F(WatermarkPreview, ADragAndItsReturnLeaveThePictureOfThePaintBefore) {
+  Model("wmPosition", "LeftTop");
+  data_->settings["wmPosition"] = "LeftTop";
+  data_->settings["wmPreviewPaperSize"] = "Card";
+  Make();
+  UpdateWindow(Control());
+  Mouse(WM_LBUTTONDOWN, 100, 150);
+  Mouse(WM_LBUTTONUP, 100, 150, 0);
+  InvalidateRect(Control(), nullptr, FALSE);
+  UpdateWindow(Control());
+  const std::vector<std::uint32_t> before = WindowPixels(Control());
+  ASSERT_FALSE(before.empty());
+  // Moves show the drag image elsewhere; back at the press point and
+  // released, the next paint draws the page again as it was.
+  Mouse(WM_LBUTTONDOWN, 100, 150);
+  for (int step = 1; step <= 3; ++step) {
+    Mouse(WM_MOUSEMOVE, 100 + 15 * step, 150 - 10 * step);
+    UpdateWindow(Control());
+    EXPECT_NE(WindowPixels(Control()), before) << step;
+  }
+  Mouse(WM_MOUSEMOVE, 100, 150);
+  Mouse(WM_LBUTTONUP, 100, 150, 0);
+  InvalidateRect(Control(), nullptr, FALSE);
+  UpdateWindow(Control());
+  EXPECT_EQ(WindowPixels(Control()), before);
+  // So does a new preview's first paint with the same offsets.
+  Make();
+  UpdateWindow(Control());
+  EXPECT_EQ(WindowPixels(Control()), before);
 }
 
 TEST_F(WatermarkPreview, AnOffPositionRemovesItsAnchor) {
