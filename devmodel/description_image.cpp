@@ -149,7 +149,10 @@ __attribute__((target("avx512f"))) bool OffsetsBelowAvx512(const DWORD* offsets,
 // The same, eight nodes a step on processors with AVX2, the bounds kept as
 // CheckChunkAvx512 keeps them.  AVX2 has no unsigned comparisons: x >= y is
 // max(x, y) == x.  Nor does it compress: the lanes kept are moved to the
-// front by a permutation looked up by their mask.
+// front by a permutation looked up by their mask.  The terminators are
+// counted instead of gathering the hash words: a node of three zero words
+// has no key, so it is a terminator, and every terminator is all zero when
+// there are as many such nodes as terminators.
 struct CompressTable {
   // By mask: the kept lanes' numbers in order, then zeros.
   alignas(32) std::uint32_t lanes[256][8];
@@ -175,6 +178,12 @@ __attribute__((target("avx2,popcnt"))) inline std::uint32_t* StoreKeptAvx2(std::
   return out + __builtin_popcount(mask);
 }
 
+// The lanes of `words` that are zero, a bit each.
+__attribute__((target("avx2"))) inline unsigned ZeroLanesAvx2(__m256i words) {
+  return static_cast<unsigned>(
+      _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(words, _mm256_setzero_si256()))));
+}
+
 // One field of eight nodes held in three registers of words: each register
 // permuted by `at` to bring its words of the field to their lanes, the lanes
 // of `kFrom1Or2` taken from the second or third, those of `kFrom2` from the
@@ -193,7 +202,6 @@ __attribute__((target("avx2,popcnt"))) bool CheckChunkAvx2(const std::uint32_t* 
   // + f: each register is permuted to bring its words of the field to their
   // lanes, and the three are blended.
   const __m256i names_at = _mm256_setr_epi32(0, 3, 6, 1, 4, 7, 2, 5);     // registers 0 0 0 1 1 1 2 2
-  const __m256i hashes_at = _mm256_setr_epi32(1, 4, 7, 2, 5, 0, 3, 6);    // registers 0 0 0 1 1 2 2 2
   const __m256i children_at = _mm256_setr_epi32(2, 5, 0, 3, 6, 1, 4, 7);  // registers 0 0 1 1 1 2 2 2
   const __m256i low = _mm256_set1_epi32(0xFFFF);
   const __m256i one = _mm256_set1_epi32(1);
@@ -205,6 +213,7 @@ __attribute__((target("avx2,popcnt"))) bool CheckChunkAvx2(const std::uint32_t* 
   __m256i names_min = _mm256_set1_epi32(-1);
   __m256i children_max = zero;
   __m256i wrong = zero;
+  unsigned miscounted = 0;  // all-zero nodes and terminators differ in number
   std::uint32_t* __restrict ends_out = out.ends + out.end_count;
   std::uint32_t* __restrict terminators_out = out.terminators + out.terminator_count;
   std::uint32_t done = 0;
@@ -214,11 +223,13 @@ __attribute__((target("avx2,popcnt"))) bool CheckChunkAvx2(const std::uint32_t* 
     const __m256i r1 = _mm256_loadu_si256(p + 1);
     const __m256i r2 = _mm256_loadu_si256(p + 2);
     const __m256i names = FieldAvx2<0xF8, 0xC0>(r0, r1, r2, names_at);
-    const __m256i hashes = FieldAvx2<0xF8, 0xE0>(r0, r1, r2, hashes_at);
     const __m256i children = FieldAvx2<0xFC, 0xE0>(r0, r1, r2, children_at);
     const __m256i terminator = _mm256_cmpeq_epi32(_mm256_and_si256(names, low), zero);
-    wrong =
-        _mm256_or_si256(wrong, _mm256_and_si256(terminator, _mm256_or_si256(_mm256_or_si256(names, hashes), children)));
+    const auto terminators = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(terminator)));
+    // Bit 3j + f: word f of node j is zero.
+    const unsigned zero_words = ZeroLanesAvx2(r0) | ZeroLanesAvx2(r1) << 8 | ZeroLanesAvx2(r2) << 16;
+    const unsigned zero_nodes = zero_words & (zero_words >> 1) & (zero_words >> 2) & 0x249249u;
+    miscounted |= static_cast<unsigned>(__builtin_popcount(zero_nodes) ^ __builtin_popcount(terminators));
     names_max = _mm256_max_epu16(names_max, names);
     names_min = _mm256_min_epu32(names_min, _mm256_sub_epi32(names, one));
     children_max = _mm256_max_epu32(children_max, children);
@@ -227,8 +238,7 @@ __attribute__((target("avx2,popcnt"))) bool CheckChunkAvx2(const std::uint32_t* 
     const auto block = static_cast<unsigned>(_mm256_movemask_ps(
         _mm256_castsi256_ps(_mm256_xor_si256(_mm256_cmpeq_epi32(children, zero), _mm256_set1_epi32(-1)))));
     ends_out = StoreKeptAvx2(ends_out, before, block);
-    terminators_out = StoreKeptAvx2(terminators_out, index,
-                                    static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(terminator))));
+    terminators_out = StoreKeptAvx2(terminators_out, index, terminators);
     index = _mm256_add_epi32(index, step);
   }
   out.end_count = static_cast<std::uint32_t>(ends_out - out.ends);
@@ -243,7 +253,7 @@ __attribute__((target("avx2,popcnt"))) bool CheckChunkAvx2(const std::uint32_t* 
   // First children below the node count.
   const __m256i nodes = _mm256_set1_epi32(static_cast<int>(node_count));
   const __m256i children_outside = _mm256_cmpeq_epi32(_mm256_max_epu32(children_max, nodes), children_max);
-  const bool bad = !_mm256_testz_si256(wrong, wrong) || _mm256_movemask_epi8(strings_inside) != -1 ||
+  const bool bad = miscounted != 0 || !_mm256_testz_si256(wrong, wrong) || _mm256_movemask_epi8(strings_inside) != -1 ||
                    _mm256_movemask_epi8(values_inside) != -1 || !_mm256_testz_si256(children_outside, children_outside);
   return !bad && CheckChunk(words, begin + done, count - done, node_count, string_count, out);
 }

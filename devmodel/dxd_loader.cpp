@@ -52,8 +52,9 @@ CProcessObject<CDXDSingleton> g_instance("CDXDSingleton", DescriptionLock, plat:
 
 CDxdFileInfo::CDxdFileInfo(HANDLE printer) : printer_(printer) {
   try {
+    // One read of the driver information gives the name and the files.
     CDriverInfo3 info(printer);
-    driver_name_ = GetPrinterDriverName(printer);
+    if (const DRIVER_INFO_3W* block = info.GetInfo(); block && block->pName) driver_name_ = block->pName;
     Collect(info.DependentFiles());
   } catch (const std::exception&) {
     throw std::invalid_argument("CDxdFileInfo");
@@ -82,6 +83,12 @@ void CDxdFileInfo::Collect(const std::vector<std::u16string>& dependent_files) {
   }
   for (const auto& file : dependent_files) {
     if (HasExtension(file, u".dxds")) files_.push_back(file);
+  }
+  for (const auto& file : dependent_files) {
+    if (HasExtension(file, u".cfg")) {
+      preconfig_file_ = file;
+      break;
+    }
   }
   if (!files_.empty()) {
     auto slash = files_[0].rfind(u'\\');
@@ -154,7 +161,7 @@ CDeviceDescription_PlugIn* CDXDSingleton::GetDescription(HANDLE printer) {
   CCriticalSectionLock hold(DescriptionLock());
   printer_ = printer;
   CDxdFileInfo files(printer_);
-  const std::u16string preconfig_path = FindDependentFile(printer_, u".cfg");
+  const std::u16string& preconfig_path = files.GetPreconfigFile();
   if (files.GetFileCount() == 0 && first_) return first_;
 
   const std::u16string key = FileSetKey(files, preconfig_path);

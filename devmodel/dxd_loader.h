@@ -43,6 +43,9 @@ class CDxdFileInfo {
   // name with ".dxdc".  Failures throw std::invalid_argument("getCacheFileName").
   std::u16string getCacheFileName() const;
 
+  // The first dependent file ending in ".cfg" (the pre-configuration
+  // file), empty when there is none.
+  const std::u16string& GetPreconfigFile() const { return preconfig_file_; }
   // The folder of the first file, with its last backslash.
   const std::u16string& GetFolder() const { return folder_; }
   // The printer the files were collected for (not owned).
@@ -53,6 +56,7 @@ class CDxdFileInfo {
 
   std::vector<std::u16string> files_;
   std::u16string folder_;
+  std::u16string preconfig_file_;
   HANDLE printer_;
   std::vector<std::u16string> dependent_files_;
   std::u16string driver_name_;

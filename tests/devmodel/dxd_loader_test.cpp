@@ -131,6 +131,18 @@ TEST_F(Loader, CacheFileNamedByADependentFile) {
   EXPECT_EQ(none.GetCachePath(0), u"");  // no driver folder to look in
 }
 
+TEST_F(Loader, PreconfigFileIsTheFirstCfg) {
+  Qvpf::CDxdFileInfo files(nullptr,
+                           {u"C:\\d\\main.dxd", u"C:\\d\\old.cfg.bak", u"C:\\d\\First.CFG", u"C:\\d\\second.cfg"},
+                           u"Drv");
+  EXPECT_EQ(files.GetPreconfigFile(), u"C:\\d\\First.CFG");
+  Qvpf::CDxdFileInfo none(nullptr, {u"C:\\d\\main.dxd", u"C:\\d\\cfg"}, u"Drv");
+  EXPECT_EQ(none.GetPreconfigFile(), u"");
+  // Through a printer, as the driver information lists it.
+  HANDLE h = Install(u"QV Preconfig", {{"main.dxd", "*A: 1\n"}, {"qv.cfg", "x"}});
+  EXPECT_EQ(Qvpf::CDxdFileInfo(h).GetPreconfigFile(), driver_folder_ + u"qv.cfg");
+}
+
 TEST_F(Loader, CompilesOnceThenReadsTheCache) {
   HANDLE h = Install(u"QV Cache", {{"main.dxd", "*RegSubKey: QV\\Cache\n#INCLUDE part.dxdi\n"},
                                    {"part.dxdi", "*Feature: F\n{\n*Option: A\n}\n"},

@@ -173,6 +173,33 @@ TEST_F(InputAndPaint, TheUpdateRegionAndWmPaint) {
   EXPECT_EQ(seen_.painted.size(), 2u);
 }
 
+// A queue that paints no more hands out no WM_PAINT; the update region
+// stays, and UpdateWindow paints it when the pixels are wanted.  A reset
+// makes the queue paint again.
+TEST_F(InputAndPaint, AQueueThatPaintsNoMore) {
+  plat::SetQueuePaints(false);
+  RECT a{10, 10, 20, 20};
+  InvalidateRect(top_, &a, TRUE);
+  PostMessageW(top_, WM_USER, 0, 0);
+  EXPECT_EQ(plat::PumpMessages(), 1);  // the posted message alone
+  EXPECT_TRUE(seen_.painted.empty());
+  RECT update{};
+  ASSERT_TRUE(plat::NeedsPaint(top_, &update));
+  EXPECT_EQ(update.left, 10);
+  EXPECT_EQ(update.bottom, 20);
+  UpdateWindow(top_);
+  ASSERT_EQ(seen_.painted.size(), 1u);
+  EXPECT_EQ(seen_.painted[0].right, 20);
+  EXPECT_EQ(seen_.erased, 1);
+  EXPECT_FALSE(plat::NeedsPaint(top_));
+
+  plat::ResetAll();
+  seen_ = Seen{};
+  top_ = Make(u"QvInputTop", 0, nullptr, WS_POPUP | WS_VISIBLE, RECT{100, 100, 500, 400});
+  EXPECT_EQ(plat::PumpMessages(), 1);  // its first WM_PAINT
+  EXPECT_EQ(seen_.painted.size(), 1u);
+}
+
 TEST_F(InputAndPaint, RedrawWindowFlags) {
   HWND child = Make(u"QvRedrawChild", 0, top_, WS_CHILD | WS_VISIBLE, RECT{0, 0, 50, 50});
   plat::PumpMessages();

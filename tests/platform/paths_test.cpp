@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -36,6 +37,46 @@ TEST(PathMapper, MatchesExistingComponentsWithoutCase) {
   EXPECT_EQ(plat::MapPath(std::u16string_view(u"C:\\drivers\\x64\\model.dxd")), root + "/Drivers/X64/Model.DXD");
   // A missing leaf keeps the case it was given.
   EXPECT_EQ(plat::MapPath(std::u16string_view(u"C:\\DRIVERS\\x64\\New.txt")), root + "/Drivers/X64/New.txt");
+}
+
+// The mapping with its look-up answers as MapPath and stat(2) of its result
+// would: links followed, a link to nothing and a missing name not found.
+TEST(PathMapper, MapsAndLooksUpTheResult) {
+  const std::string root = plat::DriveRoot();
+  ASSERT_TRUE(plat::MakeDirectories(root + "/Look/Sub"));
+  std::ofstream(root + "/Look/Sub/Five.txt") << "12345";
+  ASSERT_EQ(::symlink((root + "/Look/Sub/Five.txt").c_str(), (root + "/Look/ToFive").c_str()), 0);
+  ASSERT_EQ(::symlink((root + "/Look/Gone").c_str(), (root + "/Look/Dangling").c_str()), 0);
+  struct Case {
+    const char16_t* windows;
+    std::string posix;
+    bool found;
+    bool folder;
+    off_t size;
+  } cases[] = {
+      {u"C:\\Look\\Sub\\Five.txt", root + "/Look/Sub/Five.txt", true, false, 5},
+      {u"c:\\LOOK\\sub\\five.TXT", root + "/Look/Sub/Five.txt", true, false, 5},
+      {u"C:\\Look\\.\\x\\..\\Sub", root + "/Look/Sub", true, true, 0},
+      {u"C:\\Look\\ToFive", root + "/Look/ToFive", true, false, 5},
+      {u"C:\\look\\tofive", root + "/Look/ToFive", true, false, 5},
+      {u"C:\\Look\\Dangling", root + "/Look/Dangling", false, false, 0},
+      {u"C:\\look\\DANGLING", root + "/Look/Dangling", false, false, 0},
+      {u"C:\\look\\SUB\\New.txt", root + "/Look/Sub/New.txt", false, false, 0},
+      {u"D:\\Look", "", false, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(plat::ToUtf8(c.windows));
+    std::string posix = "stale";
+    struct stat st {};
+    EXPECT_EQ(plat::MapPathAndStat(c.windows, &posix, &st), c.found);
+    EXPECT_EQ(posix, c.posix);
+    EXPECT_EQ(plat::MapPath(std::u16string_view(c.windows)), c.posix);
+    if (!c.found) continue;
+    EXPECT_EQ(S_ISDIR(st.st_mode), c.folder);
+    if (!c.folder) {
+      EXPECT_EQ(st.st_size, c.size);
+    }
+  }
 }
 
 TEST(PathMapper, UnmapsInsideAndOutsideTheDrive) {

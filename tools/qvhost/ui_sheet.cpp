@@ -706,6 +706,8 @@ int RunUiSheet(const Args& args) {
                  "[--spin ITEM=N]... [--png DIR] [--apply] [--cancel]\n");
     return 2;
   }
+  // Nobody sees the pages: they are painted only for their pictures.
+  if (options.png_folder.empty()) plat::SetQueuePaints(false);
   // The tabs and feature dialogs as the plug-in module installs them.
   Qvpf::InstallFeatureDialogs();
   Qvpf::InstallSheetTabs();

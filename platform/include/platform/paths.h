@@ -19,6 +19,8 @@
 
 #include "platform/wintypes.h"
 
+struct stat;
+
 namespace plat {
 
 // The folder that holds drive C:.  By default $QV_DRIVE_ROOT, else a fresh
@@ -35,6 +37,10 @@ std::u16string SystemFolder();
 
 std::string MapPath(std::u16string_view windows_path);
 std::string MapPath(std::string_view windows_path_utf8);
+// MapPath, and stat(2) of the result: true, with `*st` filled, when the path
+// names an existing entry (links followed).  The look-up the mapping makes
+// answers for the caller's own whenever the path exists as written.
+bool MapPathAndStat(std::u16string_view windows_path, std::string* posix, struct stat* st);
 // Whether MapPath gives a POSIX path for the text at all (not empty, on drive
 // C: or Z: when it names a drive), without looking at any file.
 bool MapsToPosix(std::string_view windows_path_utf8);

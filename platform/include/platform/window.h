@@ -1059,6 +1059,12 @@ std::vector<UINT> NotifyCodes(HWND window);
 int PumpMessages(int max_messages = 10000);
 // The messages waiting in the calling thread's queue.
 std::vector<MSG> QueuedMessages();
+// Whether the queue hands out WM_PAINT to windows with an update region (on
+// by default and after a reset).  A host whose windows nobody looks at turns
+// it off: the windows keep their update regions, and UpdateWindow or
+// RedrawWindow with RDW_UPDATENOW still paint them when their pixels are
+// wanted (a picture of a page).
+void SetQueuePaints(bool paints);
 
 // Input.  Points are in the window's client coordinates; without one, the
 // centre of the client area.  Each helper queues the messages the system

@@ -267,13 +267,13 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD /*share*/, LPSECURITY_ATTRI
     Fail(ERROR_PATH_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
-  std::string path = MapPath(std::u16string_view(name));
+  std::string path;
+  struct stat st;
+  const bool exists = MapPathAndStat(std::u16string_view(name), &path, &st);
   if (path.empty()) {
     Fail(ERROR_PATH_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
-  struct stat st;
-  bool exists = ::stat(path.c_str(), &st) == 0;
   bool wants_write = (access & (GENERIC_WRITE | GENERIC_ALL)) != 0;
   bool wants_read = (access & (GENERIC_READ | GENERIC_ALL)) != 0;
   if (exists && S_ISDIR(st.st_mode)) {
@@ -654,9 +654,9 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
   if (folder_maps && !leaf.empty()) {
     if (wild) dir = MapPath(std::u16string_view(folder));
     if (!wild) {
-      std::string path = MapPath(std::u16string_view(text));
+      std::string path;
       struct stat st;
-      if (::stat(path.c_str(), &st) == 0) {
+      if (MapPathAndStat(std::u16string_view(text), &path, &st)) {
         WIN32_FIND_DATAW d;
         FillFindData(path.substr(path.find_last_of('/') + 1), st, &d);
         find->entries.push_back(d);

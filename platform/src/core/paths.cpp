@@ -68,18 +68,26 @@ bool Exists(const std::string& p) {
   return ::lstat(p.c_str(), &st) == 0;
 }
 
+// `path` and "/" and `name`.
+void AppendPart(std::string& path, std::string_view name) {
+  if (path != "/") path += '/';
+  path += name;
+}
+
 // Appends one component to a POSIX path, matching an existing entry without
 // regard to ASCII case when the exact name does not exist.
-void AppendComponent(std::string& base, const std::string& name) {
-  std::string exact = base == "/" ? "/" + name : base + "/" + name;
+void AppendComponent(std::string& base, std::string_view name) {
+  std::string exact = base;
+  AppendPart(exact, name);
   if (Exists(exact)) {
     base = exact;
     return;
   }
   if (DIR* dir = ::opendir(base.empty() ? "." : base.c_str())) {
     while (dirent* e = ::readdir(dir)) {
-      if (EqualsNoCase(std::string_view(e->d_name), std::string_view(name))) {
-        exact = base == "/" ? std::string("/") + e->d_name : base + "/" + e->d_name;
+      if (EqualsNoCase(std::string_view(e->d_name), name)) {
+        exact = base;
+        AppendPart(exact, e->d_name);
         break;
       }
     }
@@ -88,40 +96,45 @@ void AppendComponent(std::string& base, const std::string& name) {
   base = exact;
 }
 
-std::vector<std::string> SplitComponents(std::string_view rest) {
-  std::vector<std::string> parts;
-  std::string cur;
-  for (char c : rest) {
-    if (c == '\\' || c == '/') {
-      if (!cur.empty()) parts.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  if (!cur.empty()) parts.push_back(cur);
-  // Fold "." and ".." without climbing above the start.
-  std::vector<std::string> folded;
-  for (auto& p : parts) {
-    if (p == ".") continue;
-    if (p == "..") {
-      if (!folded.empty()) folded.pop_back();
+// The components of `rest` (views into it), "." and ".." folded without
+// climbing above the start.
+std::vector<std::string_view> SplitComponents(std::string_view rest) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= rest.size(); ++i) {
+    if (i < rest.size() && rest[i] != '\\' && rest[i] != '/') continue;
+    const std::string_view part = rest.substr(start, i - start);
+    start = i + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
       continue;
     }
-    folded.push_back(p);
+    parts.push_back(part);
   }
-  return folded;
+  return parts;
 }
 
+// What stat(2) says of a mapped path: asked for with a place for the result.
+struct Lookup {
+  struct stat* st = nullptr;  // null: not asked for
+  bool found = false;
+};
+
 // The parts joined to `base`, each matched as AppendComponent does.  When the
-// whole path exists as written, so does every component: one lstat answers
-// for all of them.
-std::string Join(std::string base, const std::vector<std::string>& parts) {
-  if (parts.empty()) return base;
+// whole path exists as written, so does every component: one look-up answers
+// for all of them, and for the caller's stat(2) when it asks (`lookup`).
+std::string Join(std::string base, const std::vector<std::string_view>& parts, Lookup* lookup) {
   std::string whole = base;
-  for (auto& p : parts) whole = whole == "/" ? "/" + p : whole + "/" + p;
-  if (Exists(whole)) return whole;
-  for (auto& p : parts) AppendComponent(base, p);
+  for (auto p : parts) AppendPart(whole, p);
+  if (lookup) {
+    lookup->found = ::stat(whole.c_str(), lookup->st) == 0;
+    if (lookup->found) return whole;
+  }
+  // A link to nothing exists as written too.
+  if (parts.empty() || Exists(whole)) return whole;
+  for (auto p : parts) AppendComponent(base, p);
+  if (lookup) lookup->found = ::stat(base.c_str(), lookup->st) == 0;
   return base;
 }
 
@@ -179,30 +192,44 @@ bool MapsToPosix(std::string_view path) {
   return drive == 'C' || drive == 'Z';
 }
 
-std::string MapPath(std::string_view path) {
+namespace {
+
+// MapPath; with `lookup`, stat(2) of the result too.
+std::string Map(std::string_view path, Lookup* lookup) {
   path = WithoutLongPrefix(path);
   if (path.empty()) return {};
   if (NamesDrive(path)) {
     char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
     auto parts = SplitComponents(path.substr(2));
-    if (drive == 'C') return Join(DriveRoot(), parts);
-    if (drive == 'Z') return Join("/", parts);
+    if (drive == 'C') return Join(DriveRoot(), parts, lookup);
+    if (drive == 'Z') return Join("/", parts, lookup);
     return {};
   }
   if (path.substr(0, 2) == "\\\\" || path.substr(0, 2) == "\\/") {
     auto parts = SplitComponents(path.substr(2));
     parts.insert(parts.begin(), "UNC");
-    return Join(DriveRoot(), parts);
+    return Join(DriveRoot(), parts, lookup);
   }
-  if (path[0] == '/') return Join("/", SplitComponents(path));
-  if (path[0] == '\\') return Join(DriveRoot(), SplitComponents(path));
+  if (path[0] == '/') return Join("/", SplitComponents(path), lookup);
+  if (path[0] == '\\') return Join(DriveRoot(), SplitComponents(path), lookup);
   // Relative: keep ".." as the working directory would resolve it.
   std::string rel;
   for (char c : path) rel += c == '\\' ? '/' : c;
+  if (lookup) lookup->found = ::stat(rel.c_str(), lookup->st) == 0;
   return rel;
 }
 
+}  // namespace
+
+std::string MapPath(std::string_view path) { return Map(path, nullptr); }
+
 std::string MapPath(std::u16string_view windows_path) { return MapPath(ToUtf8(windows_path)); }
+
+bool MapPathAndStat(std::u16string_view windows_path, std::string* posix, struct stat* st) {
+  Lookup lookup{st};
+  *posix = Map(ToUtf8(windows_path), &lookup);
+  return !posix->empty() && lookup.found;
+}
 
 std::u16string UnmapPath(const std::string& posix_path) {
   std::string abs = posix_path;

@@ -48,13 +48,14 @@ POINT CursorPos() {
 }
 
 // The next message of the calling thread that the filter lets through:
-// posted (and input) messages first, then WM_QUIT, then WM_PAINT, then
-// WM_TIMER.  Timers that fired are not due again until their period has
-// passed on the clock.
+// posted (and input) messages first, then WM_QUIT, then WM_PAINT (unless the
+// queue paints no more: SetQueuePaints), then WM_TIMER.  Timers that fired
+// are not due again until their period has passed on the clock.
 bool NextMessage(MSG* out, HWND filter, UINT first, UINT last, bool remove, bool* input) {
   State& s = GetState();
   DWORD thread = GetCurrentThreadId();
   *input = false;
+  bool paints = true;
   {
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     auto qit = s.queues.find(thread);
@@ -74,8 +75,9 @@ bool NextMessage(MSG* out, HWND filter, UINT first, UINT last, bool remove, bool
       if (remove) s.quit_codes.erase(quit);
       return true;
     }
+    paints = s.queue_paints;
   }
-  if (InRange(WM_PAINT, first, last)) {
+  if (paints && InRange(WM_PAINT, first, last)) {
     std::vector<WindowPtr> windows;
     {
       std::lock_guard<std::recursive_mutex> lock(s.mutex);
@@ -384,6 +386,12 @@ int PumpMessages(int max_messages) {
     DispatchMessageW(&msg);
   }
   return count;
+}
+
+void SetQueuePaints(bool paints) {
+  user::State& s = user::GetState();
+  std::lock_guard<std::recursive_mutex> lock(s.mutex);
+  s.queue_paints = paints;
 }
 
 std::vector<MSG> QueuedMessages() {

@@ -126,6 +126,7 @@ struct State {
   POINT cursor_pos{960, 540};
   HCURSOR cursor = nullptr;
   MSG last_message{};
+  bool queue_paints = true;  // the queue hands out WM_PAINT (SetQueuePaints)
   COLORREF colors[31] = {};
   HBRUSH color_brushes[31] = {};
 };

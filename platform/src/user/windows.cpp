@@ -34,6 +34,7 @@ ResetRegistration reset_windows("user.windows", ResetRank::kUserAndCom, [] {
     s.cursor_pos = POINT{kScreenWidth / 2, kScreenHeight / 2};
     s.cursor = nullptr;
     s.last_message = MSG{};
+    s.queue_paints = true;
   }
   for (HWND h : handles) gdi::ForgetWindowSurface(h);
 });
