@@ -489,6 +489,7 @@ RmDeviceFontBlock* RmBuildGlyphSet(RmPDEV* pdev, const BYTE* record, DWORD size)
 
 int RmInitDeviceFonts(RmPDEV* pdev) {
   if (!pdev || !pdev->heap) return 0;
+  RmForgetRunCheckCache(pdev);
   pdev->resident_fonts = 0;
   pdev->device_font_count = 0;
   WORD count = 0;

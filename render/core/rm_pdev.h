@@ -19,6 +19,7 @@ struct RmDataRecord;
 struct RmDeviceFontBlock;
 struct RmDeviceFontItem;
 struct RmDeviceFontNameRow;
+struct RmRunCheckCache;
 struct RmImageContext;
 struct RmColorMatch;
 
@@ -231,6 +232,7 @@ struct RmPDEV {
   WORD* device_font_ids;
   RmDeviceFontItem* device_fonts;
   const RmDeviceFontNameRow* font_names;
+  RmRunCheckCache* run_check;  // what the run check keeps (render/core/text/rm_devfont.h)
   RmPrivateEscapeState private_escapes;
   RmHvbJob hvb;
   RmHeaderFooterData header_footer;
