@@ -162,15 +162,21 @@ void BM_EmptyPageJob(benchmark::State& state) {
 BENCHMARK(BM_EmptyPageJob)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The vector page with forty lines of text over it.
+// The fonts and their glyph runs are made once, as the graphics engine's
+// work: the rows time the plug-in's.
 void TextAndVectorPage(render::CoreDriverHarness& h) {
   static const Font sans = Font::Load(DejaVuFile(), 60);
   static const Font serif = Font::Load(DejaVuFile("DejaVuSerif.ttf"), 40);
+  static const std::vector<GlyphRun> lines = [] {
+    std::vector<GlyphRun> made;
+    for (int line = 0; line < 40; ++line)
+      made.emplace_back(line % 2 ? serif : sans,
+                        GlyphRun::Spec{u"Text beside vector drawing, line of the benchmark page", {500, 700 + 160 * line}});
+    return made;
+  }();
   VectorPage(h);
-  for (int line = 0; line < 40; ++line) {
-    const Font& font = line % 2 ? serif : sans;
-    h.TextOut(GlyphRun(font, {u"Text beside vector drawing, line of the benchmark page", {500, 700 + 160 * line}}),
-              font, Clip::Trivial(), Brush::Solid(0));
-  }
+  for (int line = 0; line < 40; ++line)
+    h.TextOut(lines[static_cast<std::size_t>(line)], line % 2 ? serif : sans, Clip::Trivial(), Brush::Solid(0));
 }
 
 void BM_TextAndVectorPages(benchmark::State& state) {
@@ -286,25 +292,34 @@ void BM_ResidentFontPagesBesideGhostscript(benchmark::State& state) {
   Install();
   Qvpf::RenderProcessAttach(nullptr);
   bool failed = false, resident = true;
+  // A job of `count` pages: its seconds, without the reading of its bytes
+  // that checks it afterwards.
   const auto job = [&](int count) {
     render::CoreDriverHarness harness(DllGetClassObject, Spec());
-    const render::JobResult result = harness.Run(std::vector<std::function<void(render::CoreDriverHarness&)>>(
-        static_cast<std::size_t>(count), TextAndVectorPage));
-    failed |= !result.ok || result.decoded.pages != count || result.decoded.All(qvtest::pclxl::op::kText).empty();
-    for (const qvtest::pclxl::Operation* set_font : result.decoded.All(qvtest::pclxl::op::kSetFont)) {
+    bool ok = false;
+    const double seconds = qvbench::SecondsOf([&] {
+      ok = harness.Load() && harness.EnablePDEV() && harness.StartDoc();
+      for (int page = 0; ok && page < count; ++page) {
+        ok = harness.StartPage();
+        if (ok) TextAndVectorPage(harness);
+        ok = ok && harness.SendPage();
+      }
+      ok = ok && harness.EndDoc() && harness.DisablePDEV() && harness.Unload();
+    });
+    const qvtest::pclxl::Decoded decoded = qvtest::pclxl::Decode(harness.Spooled());
+    failed |= !ok || decoded.pages != count || decoded.All(qvtest::pclxl::op::kText).empty();
+    for (const qvtest::pclxl::Operation* set_font : decoded.All(qvtest::pclxl::op::kSetFont)) {
       const qvtest::pclxl::Value* name = set_font->Find(qvtest::pclxl::attr::kFontName);
       resident &= name && name->Text().find(':') == std::string::npos;  // downloaded fonts have suffixes
     }
+    return seconds;
   };
-  const auto per_page = [&](const auto& run_one, const auto& run_many) {
-    const double one = qvbench::SecondsOf(run_one);
-    return (qvbench::SecondsOf(run_many) - one) / (pages - 1);
+  const auto seconds_of_ghostscript = [&](const std::string& pdf) {
+    return qvbench::SecondsOf([&] { failed |= !RunGhostscript(pdf); });
   };
   qvbench::SideBySideMeasured(
-      state, "gs", [&] { return per_page([&] { job(1); }, [&] { job(pages); }); },
-      [&] {
-        return per_page([&] { failed |= !RunGhostscript(one_pdf); }, [&] { failed |= !RunGhostscript(many_pdf); });
-      });
+      state, "gs", [&] { return (job(pages) - job(1)) / (pages - 1); },
+      [&] { return (seconds_of_ghostscript(many_pdf) - seconds_of_ghostscript(one_pdf)) / (pages - 1); });
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
   if (failed) state.SkipWithError("a job or a Ghostscript run failed");

@@ -20,6 +20,7 @@ struct RmDeviceFontBlock;
 struct RmDeviceFontItem;
 struct RmDeviceFontNameRow;
 struct RmRunCheckCache;
+struct RmSubstCache;
 struct RmImageContext;
 struct RmColorMatch;
 
@@ -233,6 +234,7 @@ struct RmPDEV {
   RmDeviceFontItem* device_fonts;
   const RmDeviceFontNameRow* font_names;
   RmRunCheckCache* run_check;  // what the run check keeps (render/core/text/rm_devfont.h)
+  RmSubstCache* subst_cache;   // what the substitution keeps (render/core/text/rm_font_subst.h)
   RmPrivateEscapeState private_escapes;
   RmHvbJob hvb;
   RmHeaderFooterData header_footer;
