@@ -10,11 +10,23 @@
 // of the same pixels (time, size).  Text and vector: the vector page with
 // forty lines of text in two TrueType faces (printed in the sample's
 // resident fonts), pages per second and bytes per page, beside the same job
-// of vector pages alone.  A job's fixed cost: one empty page, beside the
-// stub plug-in's job and the 3 ms limit.
+// of vector pages alone.  The same text-and-vector page beside Ghostscript
+// (its pxlcolor device at 600 dpi) on a PDF of the same content, its text in
+// Helvetica and Times-Roman (Ghostscript's resident fonts): time per page,
+// each side's job of one page subtracted from its job of N pages and the
+// rest divided by N - 1, so that neither's start-up counts ("x_gs", our
+// time per page over Ghostscript's; the row skips when /usr/bin/gs is
+// missing or a run was not in a resident font).  A job's fixed cost: one
+// empty page, beside the stub plug-in's job and the 3 ms limit.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -150,15 +162,21 @@ void BM_EmptyPageJob(benchmark::State& state) {
 BENCHMARK(BM_EmptyPageJob)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The vector page with forty lines of text over it.
+// The fonts and their glyph runs are made once, as the graphics engine's
+// work: the rows time the plug-in's.
 void TextAndVectorPage(render::CoreDriverHarness& h) {
   static const Font sans = Font::Load(DejaVuFile(), 60);
   static const Font serif = Font::Load(DejaVuFile("DejaVuSerif.ttf"), 40);
+  static const std::vector<GlyphRun> lines = [] {
+    std::vector<GlyphRun> made;
+    for (int line = 0; line < 40; ++line)
+      made.emplace_back(line % 2 ? serif : sans,
+                        GlyphRun::Spec{u"Text beside vector drawing, line of the benchmark page", {500, 700 + 160 * line}});
+    return made;
+  }();
   VectorPage(h);
-  for (int line = 0; line < 40; ++line) {
-    const Font& font = line % 2 ? serif : sans;
-    h.TextOut(GlyphRun(font, {u"Text beside vector drawing, line of the benchmark page", {500, 700 + 160 * line}}),
-              font, Clip::Trivial(), Brush::Solid(0));
-  }
+  for (int line = 0; line < 40; ++line)
+    h.TextOut(lines[static_cast<std::size_t>(line)], line % 2 ? serif : sans, Clip::Trivial(), Brush::Solid(0));
 }
 
 void BM_TextAndVectorPages(benchmark::State& state) {
@@ -189,6 +207,125 @@ void BM_TextAndVectorPages(benchmark::State& state) {
   state.counters["vector_bytes_per_page"] = static_cast<double>(peer_bytes) / pages;
 }
 BENCHMARK(BM_TextAndVectorPages)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The PDF of `pages` text-and-vector pages for Ghostscript: A4 in device
+// pixels of 600 dpi (y downwards), the same squares, frame, ellipse and
+// curve, and the forty lines in Helvetica and Times-Roman, which are not
+// embedded (Ghostscript takes its own resident fonts for them).  Every page
+// shows the one content stream.
+std::string TextAndVectorPdf(int pages) {
+  std::string content = "0.12 0 0 -0.12 0 841.92 cm\n";
+  for (int i = 0; i < 16; ++i) {
+    const int x = 600 + (i % 4) * 900, y = 800 + (i / 4) * 900;
+    content += std::to_string(0x10 * (i % 15)) + " 255 div g " + std::to_string(x) + " " + std::to_string(y) +
+               " 700 700 re f\n";
+  }
+  content += "0 G 4 w 400 600 4000 3800 re S\n";
+  // The ellipse in (800, 4800) - (3200, 6400) as four curves.
+  content +=
+      "0 0 1 rg 3200 5600 m 3200 6042 2663 6400 2000 6400 c 1337 6400 800 6042 800 5600 c "
+      "800 5158 1337 4800 2000 4800 c 2663 4800 3200 5158 3200 5600 c f\n";
+  content += "1 0 0 RG 3 w 600 6600 m 1800 6000 3000 7200 4200 6600 c S\n0 g BT\n";
+  for (int line = 0; line < 40; ++line)
+    content += std::string(line % 2 ? "/F2 40" : "/F1 60") + " Tf 1 0 0 -1 500 " + std::to_string(700 + 160 * line) +
+               " Tm (Text beside vector drawing, line of the benchmark page) Tj\n";
+  content += "ET\n";
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>", "",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream"};
+  std::string kids;
+  for (int p = 0; p < pages; ++p) {
+    kids += std::to_string(6 + p) + " 0 R ";
+    objects.push_back(
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595.2 841.92] /Resources << /Font << /F1 3 0 R /F2 4 0 R >> >> "
+        "/Contents 5 0 R >>");
+  }
+  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t offset : offsets) {
+    char entry[24];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+    pdf += entry;
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
+constexpr const char* kGhostscript = "/usr/bin/gs";
+
+// Ghostscript's pxlcolor device at 600 dpi over `pdf` (a path without
+// quotes), through the shell, its output dropped; false when it does not end
+// with 0.  The shell's start is in both runs that a time per page subtracts.
+bool RunGhostscript(const std::string& pdf) {
+  const std::string command = std::string(kGhostscript) +
+                              " -q -dNOPAUSE -dBATCH -dSAFER -r600 -sDEVICE=pxlcolor -sOutputFile=/dev/null '" + pdf +
+                              "' >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+// The text-and-vector pages beside Ghostscript: see the header.
+void BM_ResidentFontPagesBesideGhostscript(benchmark::State& state) {
+  const int pages = static_cast<int>(state.range(0));
+  if (access(kGhostscript, X_OK) != 0) {
+    state.SkipWithError("Ghostscript (/usr/bin/gs) is not installed");
+    return;
+  }
+  char folder[] = "/tmp/qvgsbench-XXXXXX";
+  if (!mkdtemp(folder)) {
+    state.SkipWithError("no folder for the PDF files");
+    return;
+  }
+  const std::string one_pdf = std::string(folder) + "/one.pdf", many_pdf = std::string(folder) + "/many.pdf";
+  std::ofstream(one_pdf, std::ios::binary) << TextAndVectorPdf(1);
+  std::ofstream(many_pdf, std::ios::binary) << TextAndVectorPdf(pages);
+  Qvpf::RenderProcessDetach();
+  Install();
+  Qvpf::RenderProcessAttach(nullptr);
+  bool failed = false, resident = true;
+  // A job of `count` pages: its seconds, without the reading of its bytes
+  // that checks it afterwards.
+  const auto job = [&](int count) {
+    render::CoreDriverHarness harness(DllGetClassObject, Spec());
+    bool ok = false;
+    const double seconds = qvbench::SecondsOf([&] {
+      ok = harness.Load() && harness.EnablePDEV() && harness.StartDoc();
+      for (int page = 0; ok && page < count; ++page) {
+        ok = harness.StartPage();
+        if (ok) TextAndVectorPage(harness);
+        ok = ok && harness.SendPage();
+      }
+      ok = ok && harness.EndDoc() && harness.DisablePDEV() && harness.Unload();
+    });
+    const qvtest::pclxl::Decoded decoded = qvtest::pclxl::Decode(harness.Spooled());
+    failed |= !ok || decoded.pages != count || decoded.All(qvtest::pclxl::op::kText).empty();
+    for (const qvtest::pclxl::Operation* set_font : decoded.All(qvtest::pclxl::op::kSetFont)) {
+      const qvtest::pclxl::Value* name = set_font->Find(qvtest::pclxl::attr::kFontName);
+      resident &= name && name->Text().find(':') == std::string::npos;  // downloaded fonts have suffixes
+    }
+    return seconds;
+  };
+  const auto seconds_of_ghostscript = [&](const std::string& pdf) {
+    return qvbench::SecondsOf([&] { failed |= !RunGhostscript(pdf); });
+  };
+  qvbench::SideBySideMeasured(
+      state, "gs", [&] { return (job(pages) - job(1)) / (pages - 1); },
+      [&] { return (seconds_of_ghostscript(many_pdf) - seconds_of_ghostscript(one_pdf)) / (pages - 1); });
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+  if (failed) state.SkipWithError("a job or a Ghostscript run failed");
+  else if (!resident) state.SkipWithError("a run was not printed in a resident font");
+}
+BENCHMARK(BM_ResidentFontPagesBesideGhostscript)->Arg(40)->Iterations(12)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 constexpr LONG kPictureWidth = 1200;
 constexpr LONG kPictureHeight = 800;

@@ -14,6 +14,7 @@
 #include "render/core/rm_devdata.h"
 #include "render/core/rm_lifecycle.h"
 #include "render/core/rm_settings.h"
+#include "render/core/text/rm_font_subst.h"
 
 namespace {
 
@@ -489,6 +490,8 @@ RmDeviceFontBlock* RmBuildGlyphSet(RmPDEV* pdev, const BYTE* record, DWORD size)
 
 int RmInitDeviceFonts(RmPDEV* pdev) {
   if (!pdev || !pdev->heap) return 0;
+  RmForgetRunCheckCache(pdev);
+  RmForgetSubstCache(pdev);
   pdev->resident_fonts = 0;
   pdev->device_font_count = 0;
   WORD count = 0;

@@ -20,6 +20,8 @@ struct RmDataRecord;
 struct RmDeviceFontBlock;
 struct RmDeviceFontItem;
 struct RmDeviceFontNameRow;
+struct RmRunCheckCache;
+struct RmSubstCache;
 struct RmImageContext;
 struct RmColorMatch;
 
@@ -232,6 +234,8 @@ struct RmPDEV {
   WORD* device_font_ids;
   RmDeviceFontItem* device_fonts;
   const RmDeviceFontNameRow* font_names;
+  RmRunCheckCache* run_check;  // what the run check keeps (render/core/text/rm_devfont.h)
+  RmSubstCache* subst_cache;   // what the substitution keeps (render/core/text/rm_font_subst.h)
   RmPrivateEscapeState private_escapes;
   RmHvbJob hvb;
   RmHeaderFooterData header_footer;

@@ -299,6 +299,120 @@ int RmLoadFontRecord(RmPDEV* pdev, BYTE** block, DWORD* size, WORD id, char* nam
 
 // --- Run check ---------------------------------------------------------------------
 
+namespace {
+
+// Whether each character of one code page is one the device font can print,
+// two bits a character: known, and printable.
+struct RunCheckChars {
+  unsigned long long known[1024];
+  unsigned long long printable[1024];
+};
+
+struct RunCheckEntry {
+  RmDeviceFontBlock* block;  // null until it is first built
+  RunCheckChars* chars;      // null until first needed
+};
+
+}  // namespace
+
+struct RmRunCheckCache {
+  const RmDeviceDataFile* data_a;  // what the blocks were built from
+  const RmDeviceDataFile* data_b;
+  WORD entry_count;
+  UINT code_page;  // of every entry's characters
+  RunCheckEntry* entries;
+};
+
+void RmForgetRunCheckCache(RmPDEV* pdev) {
+  if (!pdev || !pdev->run_check) return;
+  RmRunCheckCache* cache = pdev->run_check;
+  pdev->run_check = nullptr;
+  if (!pdev->heap) return;
+  for (WORD i = 0; i < cache->entry_count; ++i) {
+    if (cache->entries[i].block) HeapFree(pdev->heap, 0, cache->entries[i].block);
+    if (cache->entries[i].chars) HeapFree(pdev->heap, 0, cache->entries[i].chars);
+  }
+  HeapFree(pdev->heap, 0, cache->entries);
+  HeapFree(pdev->heap, 0, cache);
+}
+
+namespace {
+
+// The kept state of device-font entry `entry`, made when missing or made for
+// other device data; null when it cannot be made.
+RunCheckEntry* KeptEntry(RmPDEV* pdev, WORD entry) {
+  RmRunCheckCache* cache = pdev->run_check;
+  if (cache && (cache->data_a != pdev->data_a || cache->data_b != pdev->data_b ||
+                cache->entry_count != pdev->device_font_count)) {
+    RmForgetRunCheckCache(pdev);
+    cache = nullptr;
+  }
+  if (!cache) {
+    cache = static_cast<RmRunCheckCache*>(HeapAlloc(pdev->heap, HEAP_ZERO_MEMORY, sizeof(RmRunCheckCache)));
+    if (!cache) return nullptr;
+    cache->entries = static_cast<RunCheckEntry*>(
+        HeapAlloc(pdev->heap, HEAP_ZERO_MEMORY, pdev->device_font_count * sizeof(RunCheckEntry)));
+    if (!cache->entries) {
+      HeapFree(pdev->heap, 0, cache);
+      return nullptr;
+    }
+    cache->data_a = pdev->data_a;
+    cache->data_b = pdev->data_b;
+    cache->entry_count = pdev->device_font_count;
+    pdev->run_check = cache;
+  }
+  return &cache->entries[entry];
+}
+
+// The glyph-set block of device-font entry `entry` (record entry + 1); null
+// when the record cannot be loaded or the block built.
+RmDeviceFontBlock* BuildEntryBlock(RmPDEV* pdev, WORD entry) {
+  BYTE* copy = nullptr;
+  DWORD size = 0;
+  char name[17] = "Courier         ";
+  WORD symbol_set = kRmDefaultSymbolSet;
+  if (!RmLoadFontRecord(pdev, &copy, &size, static_cast<WORD>(entry + 1), name, &symbol_set)) return nullptr;
+  RmDeviceFontBlock* block = RmBuildGlyphSet(pdev, copy, size);
+  RmFree(copy);
+  return block;
+}
+
+// Whether the character goes into the code page (a "?" for another
+// character does not count) and the font has a width for its code.
+bool Printable(RmDeviceFontBlock* block, UINT code_page, WCHAR c) {
+  char bytes[2] = {};
+  const int n = WideCharToMultiByte(code_page, 0, &c, 1, bytes, 2, nullptr, nullptr);
+  if (n <= 0 || (n == 1 && bytes[0] == '?' && c != u'?')) return false;
+  const WORD code = n == 1 ? static_cast<BYTE>(bytes[0])
+                           : static_cast<WORD>((static_cast<BYTE>(bytes[0]) << 8) | static_cast<BYTE>(bytes[1]));
+  const WORD width = block->has_reader ? RmDevFontCharWidth(&block->reader, code) : kRmNoWidth;
+  return width != 0 && width != kRmNoWidth;
+}
+
+// Printable through the entry's kept answers for the code page (none kept:
+// worked out each time).
+bool KeptPrintable(RmPDEV* pdev, RunCheckEntry* kept, RmDeviceFontBlock* block, UINT code_page, WCHAR c) {
+  if (kept && pdev->run_check->code_page != code_page) {
+    for (WORD i = 0; i < pdev->run_check->entry_count; ++i)
+      if (RunCheckChars* chars = pdev->run_check->entries[i].chars) std::memset(chars->known, 0, sizeof(chars->known));
+    pdev->run_check->code_page = code_page;
+  }
+  if (kept && !kept->chars)
+    kept->chars = static_cast<RunCheckChars*>(HeapAlloc(pdev->heap, HEAP_ZERO_MEMORY, sizeof(RunCheckChars)));
+  RunCheckChars* chars = kept ? kept->chars : nullptr;
+  if (!chars) return Printable(block, code_page, c);
+  const unsigned long long bit = 1ull << (c % 64);
+  unsigned long long& known = chars->known[c / 64];
+  unsigned long long& printable = chars->printable[c / 64];
+  if (!(known & bit)) {
+    known |= bit;
+    printable = Printable(block, code_page, c) ? printable | bit : printable & ~bit;
+  }
+  return (printable & bit) != 0;
+}
+
+}  // namespace
+
 int RmCheckDeviceFontChars(RmPDEV* pdev, FONTOBJ* font, DWORD count, int* font_class, WCHAR* chars, WORD entry) {
   if (!RmIsValidPdev(pdev) || !font || !font_class || !chars || !pdev->device_fonts || entry >= pdev->device_font_count)
     return 0;
@@ -314,32 +428,21 @@ int RmCheckDeviceFontChars(RmPDEV* pdev, FONTOBJ* font, DWORD count, int* font_c
   }
   if (font->flFontType & FO_TYPE_DEVICE) return 0;
 
-  // A TrueType font that a device font stands in for.
-  BYTE* copy = nullptr;
-  DWORD size = 0;
-  char name[17] = "Courier         ";
-  WORD symbol_set = kRmDefaultSymbolSet;
-  if (!RmLoadFontRecord(pdev, &copy, &size, static_cast<WORD>(entry + 1), name, &symbol_set)) return 0;
-  RmDeviceFontBlock* block = RmBuildGlyphSet(pdev, copy, size);
-  RmFree(copy);
+  // A TrueType font that a device font stands in for: its block is built at
+  // the entry's first run and kept (a block that cannot be kept is built for
+  // the run alone).
+  RunCheckEntry* kept = pdev->heap ? KeptEntry(pdev, entry) : nullptr;
+  RmDeviceFontBlock* block = kept && kept->block ? kept->block : BuildEntryBlock(pdev, entry);
   if (!block) return 0;
+  if (kept) kept->block = block;
   const int fallback = (font->flFontType & FO_TYPE_TRUETYPE) && RmGetSettingLong(pdev, 1335) == 0 ? 1 : 2;
   const UINT code_page = GetACP();
   for (DWORD i = 0; i < count; ++i) {
-    char bytes[2] = {};
-    const int n = WideCharToMultiByte(code_page, 0, &chars[i], 1, bytes, 2, nullptr, nullptr);
-    if (n <= 0 || (n == 1 && bytes[0] == '?' && chars[i] != u'?')) {
-      *font_class = fallback;
-      continue;
-    }
-    const WORD code = n == 1 ? static_cast<BYTE>(bytes[0])
-                             : static_cast<WORD>((static_cast<BYTE>(bytes[0]) << 8) | static_cast<BYTE>(bytes[1]));
-    const WORD width = block->has_reader ? RmDevFontCharWidth(&block->reader, code) : kRmNoWidth;
-    if (width == 0 || width == kRmNoWidth) {
+    if (!KeptPrintable(pdev, kept, block, code_page, chars[i])) {
       *font_class = fallback;
       break;
     }
   }
-  HeapFree(pdev->heap, 0, block);
+  if (!kept) HeapFree(pdev->heap, 0, block);
   return 0;
 }

@@ -87,3 +87,13 @@ int RmLoadFontRecord(RmPDEV* pdev, BYTE** block, DWORD* size, WORD id, char* nam
 // 1335 off, else 2) when a character is outside the ANSI code page or the
 // printer font has no width for it.  Answers 0.
 int RmCheckDeviceFontChars(RmPDEV* pdev, FONTOBJ* font, DWORD count, int* font_class, WCHAR* chars, WORD entry);
+
+// What the run check keeps in the private heap (made at the first
+// substituted run; nothing without a heap): per device-font entry the
+// glyph-set block of its record and, for the ANSI code page, whether each
+// character is one the printer font can print.  It is made again for other
+// device data or another device-font count, its characters checked again
+// in another code page; the heap frees it with the PDEV.
+struct RmRunCheckCache;
+// Frees it (the device fonts are built again).
+void RmForgetRunCheckCache(RmPDEV* pdev);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/memory.h"
 #include "render/core/rm_base.h"
 #include "render/core/rm_profile.h"
 #include "render/core/rm_settings.h"
@@ -213,17 +214,119 @@ WORD RmSubstByMatching(RmPDEV* pdev, FONTOBJ* font, const WCHAR* face, WORD coun
   return kRmSubstDone;
 }
 
-int RmSubstituteDeviceFont(RmPDEV* pdev, FONTOBJ* font, WORD* index) {
-  if (!pdev || !font || !index) return -1;
-  *index = kRmNoDeviceFont;
-  IFIMETRICS* ifi = FONTOBJ_pifi(font);
-  if (!ifi) return -1;
-  if (!pdev->device_fonts || pdev->device_font_count == 0 || !(font->flFontType & FO_TYPE_TRUETYPE)) return 0;
-  const WCHAR* face = nullptr;
-  if (!RmIfiFaceName(ifi, &face, nullptr)) face = u"";
-  const SHORT option = RmGetSettingShort(pdev, kSettingTrueTypeOption);
-  const SHORT substitution = RmGetSettingShort(pdev, kSettingSubstitution);
-  if (option != 3) return 1;
+namespace {
+
+constexpr WORD kSubstKept = 8;          // fonts whose answers are kept
+constexpr DWORD kSubstNameChars = 64;   // a face or device name kept with an answer, its terminator included
+
+// What a substitution is worked out from, beside the device-font entries.
+struct SubstKey {
+  WCHAR face[kSubstNameChars];
+  WCHAR device[kSubstNameChars];  // the table's device font for the face, empty for none
+  BYTE charset;
+  BYTE pitch_and_family;
+  BYTE italic;
+  USHORT weight;
+  SHORT substitution;  // setting 292
+};
+
+bool SameKey(const SubstKey& a, const SubstKey& b) {
+  return SameText(a.face, b.face) && SameText(a.device, b.device) && a.charset == b.charset &&
+         a.pitch_and_family == b.pitch_and_family && a.italic == b.italic && a.weight == b.weight &&
+         a.substitution == b.substitution;
+}
+
+bool CopyName(WCHAR (&to)[kSubstNameChars], const WCHAR* from) {
+  const DWORD length = from ? WideLength(from) : 0;
+  if (length >= kSubstNameChars) return false;
+  if (length) std::memcpy(to, from, length * sizeof(WCHAR));
+  to[length] = 0;
+  return true;
+}
+
+// The key of the font's substitution; false when it cannot be kept (no table
+// read yet, or a name too long to keep).
+bool MakeKey(RmPDEV* pdev, FONTOBJ* font, const IFIMETRICS* ifi, const WCHAR* face, SHORT substitution,
+             SubstKey* key) {
+  if (!pdev->font_subst || !CopyName(key->face, face) ||
+      !CopyName(key->device, RmFindKeyValue(pdev->font_subst, face)))
+    return false;
+  key->charset = ifi->jWinCharSet;
+  key->pitch_and_family = ifi->jWinPitchAndFamily;
+  key->italic = (font->flFontType & FO_SIM_ITALIC) || (ifi->fsSelection & FM_SEL_ITALIC) ? 1 : 0;
+  key->weight = ifi->usWinWeight;
+  key->substitution = substitution;
+  return true;
+}
+
+struct SubstAnswer {
+  SubstKey key;
+  WORD index;
+};
+
+}  // namespace
+
+struct RmSubstCache {
+  const RmDeviceFontEntry* source;  // the entries the answers were chosen among, and a copy of them
+  RmDeviceFontEntry* entries;
+  WORD count;
+  WORD used;
+  WORD next;  // the answer replaced next once all are used
+  SubstAnswer answers[kSubstKept];
+};
+
+void RmForgetSubstCache(RmPDEV* pdev) {
+  if (!pdev || !pdev->subst_cache) return;
+  RmSubstCache* cache = pdev->subst_cache;
+  pdev->subst_cache = nullptr;
+  if (!pdev->heap) return;
+  HeapFree(pdev->heap, 0, cache->entries);
+  HeapFree(pdev->heap, 0, cache);
+}
+
+namespace {
+
+// The cache for the PDEV's device-font entries as they are now: made when
+// missing, emptied when the entries differ from those its answers were
+// chosen among; null when it cannot be made.
+RmSubstCache* CacheForEntries(RmPDEV* pdev) {
+  RmSubstCache* cache = pdev->subst_cache;
+  const std::size_t bytes = pdev->device_font_count * sizeof(RmDeviceFontEntry);
+  if (cache && cache->source == pdev->device_fonts && cache->count == pdev->device_font_count &&
+      std::memcmp(cache->entries, pdev->device_fonts, bytes) == 0)
+    return cache;
+  RmForgetSubstCache(pdev);
+  if (!pdev->heap) return nullptr;
+  cache = static_cast<RmSubstCache*>(HeapAlloc(pdev->heap, HEAP_ZERO_MEMORY, sizeof(RmSubstCache)));
+  if (!cache) return nullptr;
+  cache->entries = static_cast<RmDeviceFontEntry*>(HeapAlloc(pdev->heap, 0, bytes));
+  if (!cache->entries) {
+    HeapFree(pdev->heap, 0, cache);
+    return nullptr;
+  }
+  std::memcpy(cache->entries, pdev->device_fonts, bytes);
+  cache->source = pdev->device_fonts;
+  cache->count = pdev->device_font_count;
+  pdev->subst_cache = cache;
+  return cache;
+}
+
+const SubstAnswer* FindAnswer(const RmSubstCache* cache, const SubstKey& key) {
+  for (WORD i = 0; i < cache->used; ++i)
+    if (SameKey(cache->answers[i].key, key)) return &cache->answers[i];
+  return nullptr;
+}
+
+void KeepAnswer(RmSubstCache* cache, const SubstKey& key, WORD index) {
+  SubstAnswer& slot = cache->answers[cache->used < kSubstKept ? cache->used++ : cache->next];
+  if (cache->used == kSubstKept) cache->next = static_cast<WORD>((cache->next + 1) % kSubstKept);
+  slot.key = key;
+  slot.index = index;
+}
+
+// The substitution by setting 292 (2 table only, 0 table then scores, any
+// other value none): 0 with the index, or -1.
+int SubstituteBySetting(RmPDEV* pdev, FONTOBJ* font, const WCHAR* face, SHORT substitution, WORD* index) {
   WORD found = kRmNoDeviceFont;
   if (substitution == 2) {
     const WORD r = RmSubstByTable(pdev, font, face, pdev->device_font_count, pdev->device_fonts, &found);
@@ -242,4 +345,33 @@ int RmSubstituteDeviceFont(RmPDEV* pdev, FONTOBJ* font, WORD* index) {
   }
   // Any other value asks for no substitution: the font is downloaded.
   return 0;
+}
+
+}  // namespace
+
+int RmSubstituteDeviceFont(RmPDEV* pdev, FONTOBJ* font, WORD* index) {
+  if (!pdev || !font || !index) return -1;
+  *index = kRmNoDeviceFont;
+  IFIMETRICS* ifi = FONTOBJ_pifi(font);
+  if (!ifi) return -1;
+  if (!pdev->device_fonts || pdev->device_font_count == 0 || !(font->flFontType & FO_TYPE_TRUETYPE)) return 0;
+  const WCHAR* face = nullptr;
+  if (!RmIfiFaceName(ifi, &face, nullptr)) face = u"";
+  const SHORT option = RmGetSettingShort(pdev, kSettingTrueTypeOption);
+  const SHORT substitution = RmGetSettingShort(pdev, kSettingSubstitution);
+  if (option != 3) return 1;
+  // A font substituted before among the same entries, with the same table
+  // answer and setting, gets the same device font.
+  RmSubstCache* cache = CacheForEntries(pdev);
+  SubstKey key{};
+  if (cache && MakeKey(pdev, font, ifi, face, substitution, &key)) {
+    if (const SubstAnswer* kept = FindAnswer(cache, key)) {
+      *index = kept->index;
+      return 0;
+    }
+  }
+  const int result = SubstituteBySetting(pdev, font, face, substitution, index);
+  // The table may have been read just now: the key is made again.
+  if (result == 0 && cache && MakeKey(pdev, font, ifi, face, substitution, &key)) KeepAnswer(cache, key, *index);
+  return result;
 }

@@ -24,7 +24,16 @@ inline constexpr WORD kRmNoDeviceFont = 0xFFFF;
 // The device-font index for the TrueType font, or kRmNoDeviceFont (download
 // it).  0, or -1 when the font has no metrics or setting 292 = 2 / 0 found
 // no usable answer; 1 when setting 17 does not ask for device fonts.
+// The answers of the last few fonts are kept in the private heap (nothing
+// without one) with what they were worked out from (the font's face,
+// character set, pitch and family, style and weight, setting 292 and the
+// table's device font for the face) and a copy of the device-font entries:
+// other entries drop them all.  The heap frees them with the PDEV.
 int RmSubstituteDeviceFont(RmPDEV* pdev, FONTOBJ* font, WORD* index);
+// What RmSubstituteDeviceFont keeps, and its release (the device fonts are
+// built again).
+struct RmSubstCache;
+void RmForgetSubstCache(RmPDEV* pdev);
 // The table's answer for the face (the table is read from printer data the
 // first time and kept in the PDEV).
 WORD RmSubstByTable(RmPDEV* pdev, FONTOBJ* font, const WCHAR* face, WORD count, const RmDeviceFontEntry* candidates,

@@ -13,6 +13,7 @@
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/memory.h"
+#include "platform/profile.h"
 #include "render/core/rm_devdata.h"
 #include "render/core/rm_lifecycle.h"
 #include "render/core/rm_settings.h"
@@ -492,6 +493,60 @@ TEST_F(RmDevFontsTest, ARunIsCheckedAgainstTheDeviceFontItIsWrittenWith) {
   font_class = 0;
   RmCheckDeviceFontChars(&pdev, fo, 2, &font_class, run.data(), 0);
   EXPECT_EQ(font_class, 2);
+}
+
+// The run check keeps each entry's block and its answer for each character
+// between runs: the answers stay those of the fonts and the code page of the
+// run, through a change of code page and through device fonts built again
+// from other device data.
+TEST_F(RmDevFontsTest, TheRunCheckKeepsItsAnswersForTheFontsAndTheCodePage) {
+  // Widths for 65 to 233 (0xE9, "e" with acute in code page 1252), "B" without.
+  FontSpec latin;
+  latin.first = 65;
+  latin.last = 233;
+  latin.widths.assign(233 - 65 + 1, 600);
+  latin.widths[66 - 65] = 0;
+  Pair pair;
+  AddFont(pair, 1, "LetterGothic", latin);
+  Install(pair);
+  ASSERT_EQ(RmInitDeviceFonts(&pdev), 1);
+  plat::ddi::Font font(plat::ddi::Font::Spec{});
+  FONTOBJ* fo = font.get();
+  fo->flFontType = FO_TYPE_TRUETYPE;
+  auto check = [&](std::u16string run) {
+    int font_class = 0;
+    EXPECT_EQ(RmCheckDeviceFontChars(&pdev, fo, static_cast<DWORD>(run.size()), &font_class, run.data(), 0), 0);
+    return font_class;
+  };
+  auto use_code_page = [](UINT code_page) {
+    plat::SystemProfile profile = plat::GetSystemProfile();
+    profile.ansi_code_page = code_page;
+    plat::SetSystemProfile(profile);
+  };
+  // Each answer twice: worked out, then kept.
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(check(u"AC"), 0) << pass;
+    EXPECT_EQ(check(u"AB"), 1) << pass;
+    EXPECT_EQ(check(u"C\u00E9"), 0) << pass;
+  }
+  // Code page 932 has no "e" with acute: it becomes "?", which the font cannot print.
+  use_code_page(932);
+  EXPECT_EQ(check(u"C\u00E9"), 1);
+  EXPECT_EQ(check(u"AC"), 0);
+  use_code_page(1252);
+  EXPECT_EQ(check(u"C\u00E9"), 0);
+
+  // The fonts built again from a pair whose font has "B" and lacks "A".
+  latin.widths[66 - 65] = 600;
+  latin.widths[65 - 65] = 0;
+  Pair other;
+  AddFont(other, 1, "LetterGothic", latin);
+  RmCloseDeviceDataFile(&b);
+  RmCloseDeviceDataFile(&a);
+  Install(other);
+  ASSERT_EQ(RmInitDeviceFonts(&pdev), 1);
+  EXPECT_EQ(check(u"AC"), 1);
+  EXPECT_EQ(check(u"BC"), 0);
 }
 
 // The sample printer's pair offers its three resident fonts under their

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory.h"
 #include "render/core/rm_base.h"
 #include "render/core/text/rm_font_list.h"
 #include "rm_draw_test_util.h"
@@ -172,6 +173,49 @@ TEST_F(RmFontSubstTest, TableThenScores) {
   pdev_.font_subst = Table({u"DejaVu Sans", u"Times"});
   EXPECT_EQ(Substitute(&index), 0);
   EXPECT_EQ(index, 2);
+}
+
+// With a private heap the answers are kept; each stays the one of its font,
+// setting 292, table answer and device-font entries.  Times is italic here:
+// before the style step Helvetica and Times score 33 each (the character
+// set 16, the name 1, the family 16); the style then gives an upright font
+// 97 on Helvetica against 73 on Times, and an italic one 85 on Helvetica
+// against 97 on Times.
+TEST_F(RmFontSubstTest, KeptAnswersFollowTheFontTheSettingTheTableAndTheEntries) {
+  pdev_.heap = HeapCreate(0, 0, 0);
+  entries_[2] = Entry(u"Times", 0x11, 0, 400, 1);
+  plat::ddi::Font::Spec spec;
+  spec.simulations = FO_SIM_ITALIC;
+  const plat::ddi::Font italic(spec);
+  auto substitute = [&](const plat::ddi::Font& font) {
+    WORD index = 0;
+    EXPECT_EQ(RmSubstituteDeviceFont(&pdev_, font.get(), &index), 0);
+    return index;
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(substitute(font_), 1) << pass;
+    EXPECT_EQ(substitute(italic), 2) << pass;
+  }
+  ASSERT_NE(pdev_.subst_cache, nullptr);
+  // Table only: the table has no entry for the face.
+  manager_.ints[292] = 2;
+  EXPECT_EQ(substitute(font_), kRmNoDeviceFont);
+  manager_.ints[292] = 0;
+  // A table naming Courier for the face, then the first table again.
+  RmFree(pdev_.font_subst);
+  pdev_.font_subst = Table({u"DejaVu Sans", u"Courier"});
+  EXPECT_EQ(substitute(font_), 0);
+  RmFree(pdev_.font_subst);
+  pdev_.font_subst = Table({u"Other Face", u"Courier"});
+  EXPECT_EQ(substitute(font_), 1);
+  // The entries changed in place: Helvetica italic too, so that the italic
+  // font's style gives both 97 and the first of them is taken.
+  entries_[1].italic = 1;
+  EXPECT_EQ(substitute(italic), 1);
+  RmForgetSubstCache(&pdev_);
+  EXPECT_EQ(pdev_.subst_cache, nullptr);
+  HeapDestroy(pdev_.heap);
+  pdev_.heap = nullptr;
 }
 
 TEST_F(RmFontSubstTest, SettingsAndFontsWithoutSubstitution) {
