@@ -53,9 +53,9 @@ TEST(CodePageConversion, Utf8TextsWithAndWithoutNonAsciiUnits) {
     std::u16string wide;
   };
   const Case cases[] = {
-      {"PaperSize", u"PaperSize"},
-      {"\x7F ~", u"\u007F ~"},
-      {"ab\xC2\x80", u"ab\u0080"},           // the first unit past ASCII
+      {"PaperSize", u"PaperSize"},            // ASCII alone
+      {"\x7F ~", u"\u007F ~"},                // the last ASCII unit
+      {"ab\xC2\x80", u"ab\u0080"},            // the first unit past ASCII
       {"A4\xE6\x97\xA5", u"A4\u65E5"},        // ASCII start, then three bytes
       {"\xF0\x9F\x98\x80x", u"\U0001F600x"},  // a surrogate pair
   };
