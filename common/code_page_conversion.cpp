@@ -1,5 +1,6 @@
 #include "common/code_page_conversion.h"
 
+#include <type_traits>
 #include <vector>
 
 #include "platform/codepage.h"
@@ -7,7 +8,27 @@
 
 namespace Qvpf {
 
+namespace {
+
+// Copies the text up to its first NUL when all of it is 7-bit ASCII, which
+// UTF-8 and UTF-16 spell unit for unit: most texts of a settings store are
+// converted so without going through the code-page machinery.  False (and
+// `out` untouched) for any other unit.
+template <class From, class To>
+bool CopyAscii(const From& text, To& out) {
+  using Unit = std::make_unsigned_t<typename From::value_type>;
+  std::size_t end = 0;
+  for (; end < text.size() && text[end] != 0; ++end) {
+    if (static_cast<Unit>(text[end]) >= 0x80) return false;
+  }
+  out.assign(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end));
+  return true;
+}
+
+}  // namespace
+
 std::u16string MultiByteToWide(const std::string& text, UINT code_page) {
+  if (std::u16string wide; code_page == CP_UTF8 && CopyAscii(text, wide)) return wide;
   int needed = MultiByteToWideChar(code_page, 0, text.c_str(), -1, nullptr, 0);
   if (needed <= 0) return {};
   std::vector<WCHAR> buffer(static_cast<std::size_t>(needed));
@@ -18,6 +39,7 @@ std::u16string MultiByteToWide(const std::string& text, UINT code_page) {
 }
 
 std::string WideToMultiByte(const std::u16string& text, UINT code_page) {
+  if (std::string narrow; code_page == CP_UTF8 && CopyAscii(text, narrow)) return narrow;
   int needed = WideCharToMultiByte(code_page, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
   if (needed <= 0) return {};
   std::vector<char> buffer(static_cast<std::size_t>(needed));

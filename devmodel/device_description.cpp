@@ -35,6 +35,17 @@ CDeviceDescription_PlugIn::~CDeviceDescription_PlugIn() {
   ForgetResourceLists(this);
 }
 
+std::shared_ptr<const void> CDeviceDescription_PlugIn::FindDerived(const std::string& name) {
+  CCriticalSectionLock hold(derived_lock_);
+  auto it = derived_.find(name);
+  return it == derived_.end() ? nullptr : it->second;
+}
+
+void CDeviceDescription_PlugIn::KeepDerived(const std::string& name, std::shared_ptr<const void> data) {
+  CCriticalSectionLock hold(derived_lock_);
+  derived_[name] = std::move(data);
+}
+
 HRESULT CDeviceDescription_PlugIn::FindChild(const NodeHandle*, const char*, std::vector<NodeHandle>&) { return 0; }
 HRESULT CDeviceDescription_PlugIn::FindChildByText(const NodeHandle*, std::vector<std::string>&, const char*, bool) {
   throw CNotImplementedException();

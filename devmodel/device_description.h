@@ -8,6 +8,7 @@
 #pragma once
 
 #include <list>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -74,9 +75,18 @@ class CDeviceDescription_PlugIn {
   virtual void SetSourceFolder(const std::u16string& path);
   virtual void GetSourceFolder(std::u16string& out) const { out = source_folder_; }
 
+  // What another part of the system derives from the description's entries
+  // alone (which never change while it lives), kept with it under a name of
+  // that part's choice, so that it is worked out once per description; it
+  // goes with the description.  Null for a name nothing was kept under.
+  std::shared_ptr<const void> FindDerived(const std::string& name);
+  void KeepDerived(const std::string& name, std::shared_ptr<const void> data);
+
  private:
   std::u16string source_folder_;
   int source_hash_ = 0;
+  std::map<std::string, std::shared_ptr<const void>> derived_;
+  CCriticalSection2 derived_lock_;
 };
 
 // The description over a binary image, which it owns.  Searches run under

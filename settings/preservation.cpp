@@ -47,6 +47,26 @@ std::vector<FeatureDataCacheEntry> EntriesOf(const std::vector<FeatureDataCacheI
   return entries;
 }
 
+// A store's layout as BuildEntries made it from a description.
+struct StoreLayout {
+  std::vector<FeatureDataCacheEntry> entries;
+  DWORD data_size = 0;
+};
+
+// The name a store's layout is kept under with its description: the words
+// that select the features (a missing word marked apart from an empty one),
+// the keyword map the selection passes over and the order of the block.
+std::string LayoutName(const char* oem_data_type, const char* feature_type, const char* feature_property,
+                       bool dm_order) {
+  std::string name = "settings store layout";
+  for (const char* word : {oem_data_type, feature_type, feature_property}) {
+    name += word ? std::string("\n=") + word : std::string("\n-");
+  }
+  name += GetPostScriptFlag() ? "\nPPD" : "\nGPD";
+  name += dm_order ? "\nDMOrder" : "\ndescription order";
+  return name;
+}
+
 }  // namespace
 
 bool IsBeforeInDmOrder(CDeviceDescription_PlugIn* description, const FeatureDataCacheEntry& a,
@@ -129,15 +149,32 @@ bool CPreservation::Initialize(CDeviceDescription_PlugIn* description, HANDLE pr
       return true;
     }
   }
-  std::vector<FeatureDataCacheItem> items;
-  if (!BuildEntries(description_, oem_data_type, feature_type, feature_property, items)) return false;
-  const std::vector<FeatureDataCacheEntry> entries = EntriesOf(items);
+  std::vector<FeatureDataCacheEntry> entries;
+  if (!DescriptionLayout(oem_data_type, feature_type, feature_property, entries)) return false;
   if (write_cache && name) {
     CFeatureDataCache().SetFeatureDataCache(printer, name, entries.data(),
                                             static_cast<DWORD>(entries.size() * kEntrySize));
   }
   CreateValues(entries);
   WriteKeywordCache(printer, entries);
+  return true;
+}
+
+bool CPreservation::DescriptionLayout(const char* oem_data_type, const char* feature_type, const char* feature_property,
+                                      std::vector<FeatureDataCacheEntry>& entries) {
+  const std::string name = LayoutName(oem_data_type, feature_type, feature_property, OrdersByDmOrder());
+  if (auto kept = std::static_pointer_cast<const StoreLayout>(description_->FindDerived(name))) {
+    entries = kept->entries;
+    data_size_ = kept->data_size;
+    return true;
+  }
+  std::vector<FeatureDataCacheItem> items;
+  if (!BuildEntries(description_, oem_data_type, feature_type, feature_property, items)) return false;
+  auto layout = std::make_shared<StoreLayout>();
+  layout->entries = EntriesOf(items);
+  layout->data_size = data_size_;
+  entries = layout->entries;
+  description_->KeepDerived(name, std::move(layout));
   return true;
 }
 
@@ -154,8 +191,8 @@ void CPreservation::CreateValues(const std::vector<FeatureDataCacheEntry>& entri
   if (!description_) return;
   for (const auto& entry : entries) {
     const char* keyword = description_->GetValueByIndex(entry.node);
-    if (!keyword || values_.count(keyword) != 0) continue;
-    values_.emplace(keyword, MakeValue(entry));
+    if (!keyword) continue;
+    if (auto [it, filed] = values_.try_emplace(keyword); filed) it->second = MakeValue(entry);
   }
 }
 
@@ -298,19 +335,26 @@ HRESULT CPreservation::SetValue(std::span<BYTE> block, const char* keyword, cons
 
 HRESULT CPreservation::GetValue(std::span<BYTE> block, const char* keyword, const char** text) {
   if (!keyword || !text) return E_FAIL;
+  return ReadValue(block, keyword, FindValue(keyword), text);
+}
+
+HRESULT CPreservation::ReadValue(std::span<BYTE> block, const std::string& keyword, CFeatureOnDevmode* value,
+                                 const char** text) {
   const std::span<BYTE> target = BlockFor(block);
-  if (!target.data()) return E_FAIL;
-  CFeatureOnDevmode* value = FindValue(keyword);
-  if (!value) return E_FAIL;
+  if (!target.data() || !value) return E_FAIL;
   if (!value->IsStateSet()) LoadValue(medium_, keyword, value);
   return value->GetOption(target, text) ? S_OK : E_FAIL;
+}
+
+HRESULT CPreservation::GetValueToSave(const std::string& keyword, CFeatureOnDevmode* value, const char** text) {
+  return ReadValue({}, keyword, value, text);
 }
 
 void CPreservation::Save(HANDLE printer, StoreMedium code) {
   SetPrinter(printer);
   for (const auto& [keyword, value] : values_) {
     const char* text = nullptr;
-    if (GetValue({}, keyword.c_str(), &text) != S_OK) continue;
+    if (GetValueToSave(keyword, value.get(), &text) != S_OK) continue;
     WriteToMedium(code, keyword, value->IsTextValue() ? ScrambleAndEncodeBase64(text) : std::string(text));
   }
 }
@@ -370,11 +414,16 @@ bool CPreservation::ReadPrinterValue(const std::u16string& sub_key, const std::u
 }
 
 bool CPreservation::ReadDefaultValue(const std::u16string& name, std::u16string& text) {
-  CFeatureOnDevmode* value = FindValue(WideToUtf8(name));
+  std::string option;
+  if (!ReadDefaultText(WideToUtf8(name), option)) return false;
+  text = Utf8ToWide(option);
+  return true;
+}
+
+bool CPreservation::ReadDefaultText(const std::string& keyword, std::string& text) {
+  CFeatureOnDevmode* value = FindValue(keyword);
   if (!value) return false;
-  std::string keyword;
-  value->GetKeyword(keyword);
-  text = Utf8ToWide(keyword);
+  value->GetKeyword(text);
   load_state_ = kLoadStateDefault;
   read_default_ = true;
   return true;

@@ -16,7 +16,10 @@
 //
 // The layout of a store is computed once per description and cached in
 // printer data ("FeatureDataCache_..."), so that both plug-ins and every
-// process use the same offsets.  Entry tables read back (cache values and
+// process use the same offsets.  Where that cache is not current, the layout
+// worked out from the description is also kept with the description, so
+// that the next store of the same kind (the next job's) does not work it out
+// again.  Entry tables read back (cache values and
 // packages) come from printer data and the registry: they are checked before
 // use, and a table that fails is not decoded.
 //
@@ -205,6 +208,8 @@ class CPreservation {
   // The feature's default text; the load state becomes 0.  False for a
   // keyword the store does not hold.
   virtual bool ReadDefaultValue(const std::u16string& name, std::u16string& text);
+  // The same for a UTF-8 keyword and text, without the medium's wide texts.
+  bool ReadDefaultText(const std::string& keyword, std::string& text);
   virtual bool WriteDocPropFile(const std::u16string& section, const std::u16string& name, const std::u16string& text);
   virtual bool WriteUserValue(const std::u16string& sub_key, const std::u16string& name, const std::u16string& text);
   // Packages: REG_BINARY under "PrinterDriverData" and the subkey, every byte
@@ -249,12 +254,21 @@ class CPreservation {
   const std::map<std::u16string, std::unique_ptr<CFeatureOnDevmode>>& PackageValues() const { return package_values_; }
 
  protected:
+  // GetValue once the keyword's value object is found (null: E_FAIL).
+  HRESULT ReadValue(std::span<BYTE> block, const std::string& keyword, CFeatureOnDevmode* value, const char** text);
+  // How Save reads each value of the store: as GetValue would on the
+  // attached block (a subclass whose gets load more first does so here too).
+  virtual HRESULT GetValueToSave(const std::string& keyword, CFeatureOnDevmode* value, const char** text);
   // The block a call works on: the given one, else the attached one.
   std::span<BYTE> BlockFor(std::span<BYTE> block) const { return block.data() ? block : GetBlock(); }
   void SetLoadState(int state) { load_state_ = state; }
 
  private:
   std::unique_ptr<CFeatureOnDevmode> MakeValue(const FeatureDataCacheEntry& entry) const;
+  // The entries BuildEntries gives for the words, and the data size: worked
+  // out once per description and kept with it (its entries never change).
+  bool DescriptionLayout(const char* oem_data_type, const char* feature_type, const char* feature_property,
+                         std::vector<FeatureDataCacheEntry>& entries);
 
   StoreMedium medium_ = StoreMedium::None;
   std::map<std::string, std::unique_ptr<CFeatureOnDevmode>> values_;

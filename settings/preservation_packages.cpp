@@ -132,6 +132,11 @@ HRESULT CPreservation_Package::GetValue(std::span<BYTE> block, const char* keywo
   return CPreservation::GetValue(block, keyword, text);
 }
 
+HRESULT CPreservation_Package::GetValueToSave(const std::string& keyword, CFeatureOnDevmode* value, const char** text) {
+  if (!package_loaded_) LoadPackageBlock();
+  return CPreservation::GetValueToSave(keyword, value, text);
+}
+
 void CPreservation_Package::ResetValues() {
   CPreservation::ResetValues();
   package_loaded_ = false;

@@ -52,6 +52,7 @@ class CPreservation_Package : public CPreservation {
   bool IsPackageLoaded() const { return package_loaded_; }
 
  protected:
+  HRESULT GetValueToSave(const std::string& keyword, CFeatureOnDevmode* value, const char** text) override;
   // Reads the block from the medium's package; true when it was read.
   virtual bool ReadPackageBlock(StoreMedium medium, std::span<BYTE> block) = 0;
 

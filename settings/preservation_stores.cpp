@@ -119,9 +119,7 @@ bool CPreservation_Temp::WriteToMedium(StoreMedium code, const std::string&, con
 }
 
 bool CPreservation_Temp::ReadFromMedium(StoreMedium code, const std::string& keyword, std::string& text) {
-  if (code != StoreMedium::None) return false;
-  std::u16string wide;
-  return Answer(ReadDefaultValue(Utf8ToWide(keyword), wide), wide, text);
+  return code == StoreMedium::None && ReadDefaultText(keyword, text);
 }
 
 }  // namespace Qvpf

@@ -45,6 +45,37 @@ TEST(CodePageConversion, FailuresGiveEmptyTexts) {
   EXPECT_EQ(WideToUtf8(std::u16string(u"ab\0cd", 5)), "ab");
 }
 
+// ASCII texts take a shortcut between UTF-8 and UTF-16; texts with any other
+// unit, or with one after an ASCII start, convert as before.
+TEST(CodePageConversion, Utf8TextsWithAndWithoutNonAsciiUnits) {
+  struct Case {
+    std::string utf8;
+    std::u16string wide;
+  };
+  const Case cases[] = {
+      {"PaperSize", u"PaperSize"},            // ASCII alone
+      {"\x7F ~", u"\u007F ~"},                // the last ASCII unit
+      {"ab\xC2\x80", u"ab\u0080"},            // the first unit past ASCII
+      {"A4\xE6\x97\xA5", u"A4\u65E5"},        // ASCII start, then three bytes
+      {"\xF0\x9F\x98\x80x", u"\U0001F600x"},  // a surrogate pair
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Utf8ToWide(c.utf8), c.wide) << c.utf8;
+    EXPECT_EQ(WideToUtf8(c.wide), c.utf8) << c.utf8;
+    EXPECT_EQ(MultiByteToWide(c.utf8, CP_UTF8), c.wide) << c.utf8;
+  }
+  // A byte that is no UTF-8 after an ASCII start still becomes U+FFFD, and a
+  // lone surrogate its UTF-8 spelling.
+  EXPECT_EQ(Utf8ToWide("ab\xFF"), u"ab\uFFFD");
+  EXPECT_EQ(WideToUtf8(std::u16string(u"ab") + char16_t{0xD800}), "ab\xEF\xBF\xBD");
+  // The ASCII shortcut also stops at an embedded NUL, and code pages other
+  // than UTF-8 keep their own mapping of the ASCII range.
+  EXPECT_EQ(Utf8ToWide(std::string("key\0\xFF", 5)), u"key");
+  EXPECT_EQ(WideToUtf8(std::u16string(u"key\0\u00E9", 5)), "key");
+  SetAnsiCodePage(932);
+  EXPECT_EQ(AnsiToWide("a\x93\xFA"), u"a\u65E5");
+}
+
 TEST(CodePageConversion, AllocatingConversion) {
   std::unique_ptr<WCHAR[]> out;
   ASSERT_EQ(MultiByteToWideAlloc("h\xC3\xA9", out, CP_UTF8), 3);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <list>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -232,6 +233,25 @@ TEST(DeviceDescriptionBase, AnswersNothing) {
   EXPECT_EQ(folder, u"C:\\drv\\sub\\");
   base.SetSourceHash(-5);
   EXPECT_EQ(base.GetSourceHash(), -5);
+}
+
+// What other parts derive from a description is found again under its own
+// name only, a later keep replaces it, and it lives as long as the
+// description or its last holder.
+TEST_F(Description, KeepsDerivedDataByName) {
+  EXPECT_EQ(description_->FindDerived("layout"), nullptr);
+  auto layout = std::make_shared<const int>(7);
+  description_->KeepDerived("layout", layout);
+  EXPECT_EQ(description_->FindDerived("layout"), layout);
+  EXPECT_EQ(description_->FindDerived("layout2"), nullptr);
+  EXPECT_EQ(description_->FindDerived(""), nullptr);
+  description_->KeepDerived("layout", std::make_shared<const int>(8));
+  EXPECT_EQ(*std::static_pointer_cast<const int>(description_->FindDerived("layout")), 8);
+  std::weak_ptr<const void> kept = description_->FindDerived("layout");
+  layout.reset();
+  EXPECT_FALSE(kept.expired());
+  description_.reset();
+  EXPECT_TRUE(kept.expired());
 }
 
 TEST_F(Description, Accessor) {

@@ -242,6 +242,73 @@ TEST_F(Preservation, OffsetsBeyondSixteenBitsFailTheStore) {
   EXPECT_FALSE(qvtest::PrinterValue(u"PrinterDriverData", u"FeatureDataCache_NonDev"));
 }
 
+// A layout worked out from a description is kept with it: every later store
+// over the same description still gets the layout of its own words, order
+// and core.
+TEST_F(Preservation, LayoutsKeptWithTheDescriptionFollowWordsOrderAndCore) {
+  const std::string text =
+      FeatureText("MustNine", {"*OEMDataType: OEMDM_MUST", "*DataType: LONG", "*DMOrder: 9"}, {"0"}) +
+      FeatureText("MustTen", {"*OEMDataType: OEMDM_MUST", "*DataType: BYTE", "*DMOrder: 10"}, {"0"}) +
+      FeatureText("MustPs", {"*OEMDataType: OEMDM_MUST", "*DataType: WORD", "*PPDKeywordMap: Duplex"}, {"0"}) +
+      FeatureText("Doc", {"*OEMDataType: EXTERNAL", "*DataType: WORD"}, {"0"}) +
+      FeatureText("Printer", {"*OEMDataType: EXTERNAL", "*Featuretype: PRINTER_PROPERTY", "*DataType: BYTE"}, {"0"});
+  Qvpf::CDeviceDescription_PlugIn* description = Describe(text);
+  struct Case {
+    bool devmode_store;  // ordered by *DMOrder:
+    int postscript;
+    const char* oem;
+    const char* type;
+    std::vector<std::pair<std::string, DWORD>> offsets;
+    DWORD data_size;
+  } cases[] = {
+      {false, 0, "OEMDM_MUST", nullptr, {{"MustNine", 0}, {"MustTen", 4}, {"MustPs", 5}}, 7},
+      // No order text first, then "10" before "9".
+      {true, 0, "OEMDM_MUST", nullptr, {{"MustPs", 0}, {"MustTen", 2}, {"MustNine", 3}}, 7},
+      {false, 0, "EXTERNAL", nullptr, {{"Doc", 0}, {"Printer", 2}}, 3},
+      {false, 0, "EXTERNAL", "DOC_PROPERTY", {{"Doc", 0}}, 2},
+      {false, 0, "EXTERNAL", "PRINTER_PROPERTY", {{"Printer", 0}}, 1},
+      // Only at the very end (a process serves one core): the PostScript core passes over
+      // the feature with a PPD mapping.
+      {false, 1, "OEMDM_MUST", nullptr, {{"MustNine", 0}, {"MustTen", 4}}, 5},
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const Case& c : cases) {
+      if (pass == 0 && c.postscript) continue;
+      SCOPED_TRACE(std::string(c.oem) + " " + (c.type ? c.type : "-") + (c.devmode_store ? " devmode" : "") +
+                   (c.postscript ? " PostScript" : "") + " pass " + std::to_string(pass));
+      Qvpf::SetPostScriptFlag(c.postscript);
+      std::unique_ptr<CPreservation> store =
+          c.devmode_store ? std::make_unique<Qvpf::CPreservation_Devmode>() : std::make_unique<CPreservation>();
+      ASSERT_TRUE(store->Initialize(description, printer_.get(), c.oem, c.type, nullptr, false));
+      Qvpf::SetPostScriptFlag(0);
+      std::vector<std::pair<std::string, DWORD>> offsets;
+      for (const auto& [keyword, value] : store->Values()) offsets.emplace_back(keyword, value->GetOffset());
+      std::vector<std::pair<std::string, DWORD>> expected = c.offsets;
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(offsets, expected);
+      EXPECT_EQ(store->GetDataSize(), c.data_size);
+    }
+  }
+}
+
+// A store whose layout was kept from an earlier one still writes it to
+// printer data.
+TEST_F(Preservation, AKeptLayoutIsStillWrittenToTheCacheValue) {
+  Qvpf::CDeviceDescription_PlugIn* description = Describe(TypedFeatures());
+  CPreservation first;
+  ASSERT_TRUE(first.Initialize(description, printer_.get(), "OEMDM", nullptr, nullptr, true));
+  auto written = qvtest::PrinterValue(u"PrinterDriverData", u"FeatureDataCache_NonDev");
+  ASSERT_TRUE(written);
+  ASSERT_EQ(written->data.size(), 8u + 6u * 12u);
+  ASSERT_EQ(DeletePrinterDataExW(printer_.get(), u"PrinterDriverData", u"FeatureDataCache_NonDev"), 0u);
+  CPreservation second;
+  ASSERT_TRUE(second.Initialize(description, printer_.get(), "OEMDM", nullptr, nullptr, true));
+  auto rewritten = qvtest::PrinterValue(u"PrinterDriverData", u"FeatureDataCache_NonDev");
+  ASSERT_TRUE(rewritten);
+  EXPECT_EQ(rewritten->data, written->data);
+  EXPECT_EQ(second.GetDataSize(), 75u);
+}
+
 // A FeatureDataCache value: the 8-byte header and the entries.
 std::vector<BYTE> CacheValue(const std::vector<FeatureDataCacheEntry>& entries) {
   const std::size_t size = entries.size() * sizeof(FeatureDataCacheEntry);
