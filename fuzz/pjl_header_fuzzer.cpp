@@ -203,7 +203,10 @@ void CheckHeader(const std::string& header, int pdl, const std::vector<std::stri
         if (!rest.empty()) Refuse(header, line, "a line after the switch");
         continue;
       }
-      if (text.empty() || text[0] != '@' || !IsAssignment(text.substr(1), false))
+      // Its value runs to the line end: a quote in it (a decoded passcode may
+      // hold one) is a byte of the value, as the dialect writes it.
+      const std::size_t equals = text.find('=');
+      if (text.empty() || text[0] != '@' || equals == std::string_view::npos || !IsName(text.substr(1, equals - 1)))
         Refuse(header, line, "a line that is no command");
       continue;
     }

@@ -146,12 +146,12 @@ bool CXDriverPS::DrawBitmap(const DeviceBlock* /*device*/, GraphicsState* /*stat
   text += Format(
       1024,
       "/line 0 def /imagedata { line %d lt { wmstrarray line get line 1 add /line exch def } { () } ifelse } bind "
-      "def\r\n/DeviceRGB setcolorspace\r\n%d %d translate -%d %d scale\r\n/imageHeight %d def\r\n/imageWidth %d "
+      "def\r\n/DeviceRGB setcolorspace\r\n%d %d translate %d %d scale\r\n/imageHeight %d def\r\n/imageWidth %d "
       "def\r\n/WMBmpDict 12 dict def\r\nWMBmpDict begin\r\n/ImageType 1 def\r\n/Height imageHeight def\r\n/Width "
       "imageWidth def\r\n/ImageMatrix [Width 0 0 Height 0 0] def\r\n/MultipleDataSources false def\r\n/DataSource { "
       "imagedata } cvx def\r\n/BitsPerComponent 8 def\r\n/Decode [0 1 0 1 0 1] def\r\n/Interpolate false "
       "def\r\nend\r\nWMBmpDict image grestore\r\n",
-      h, destination->right, destination->top, destination->right - destination->left,
+      h, destination->right, destination->top, destination->left - destination->right,
       destination->bottom - destination->top, h, w);
   return WriteString(text);
 }

@@ -237,6 +237,13 @@ TEST(CXDriverPS, ImageRowsAreMirroredAndAscii85Encoded) {
   const std::string end = "\r\nend\r\nWMBmpDict image grestore\r\n";
   EXPECT_EQ(out.substr(out.size() - end.size()), end);
 
+  // A destination whose left and right are swapped (a mirrored placement)
+  // writes a positive width: the scale is a PostScript number, not "--40".
+  Attached<CXDriverPS> mirrored_at;
+  const RECT swapped{50, 20, 10, 60};
+  ASSERT_TRUE(mirrored_at.driver.DrawBitmap(&mirrored_at.device, &mirrored_at.state, &swapped, &image, nullptr, SRCCOPY));
+  EXPECT_NE(mirrored_at.Out().find("10 20 translate 40 40 scale\r\n"), std::string::npos) << mirrored_at.Out();
+
   // Another depth: refused, nothing written.
   header.biBitCount = 8;
   std::memcpy(block.data(), &header, 40);
