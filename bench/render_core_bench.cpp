@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -26,39 +25,17 @@
 #include "render/core/rm_bridge.h"
 #include "render/core/rm_profile.h"
 #include "render/core/rm_settings.h"
-#include "tests/support/fake_model.h"
+#include "tests/render/core/rm_test_util.h"
 
 namespace {
 
-class MapManager : public Qvpf::test::FakeModel {
- public:
-  std::map<WORD, int> ints;
-  HRESULT GetIntegerByID(DEVMODEW*, DWORD, WORD id, int* value) override {
-    auto it = ints.find(id);
-    if (it == ints.end()) return E_FAIL;
-    *value = it->second;
-    return S_OK;
-  }
-};
-
-class Plugin : public IRmPluginPdev {
- public:
-  explicit Plugin(Qvpf::IDeviceModelMgr* manager) : manager_(manager) {}
-  bool GetDeviceKeyword(const char*, WORD, char*) override { return false; }
-  bool GetFeatureAttribute(const char*, const char*, WORD, char*) override { return false; }
-  bool GetResourceStringDllPath(WCHAR*) override { return false; }
-  Qvpf::IDeviceModelMgr* GetDeviceModelMgr() override { return manager_; }
-
- private:
-  Qvpf::IDeviceModelMgr* manager_;
-};
-
 struct Settings {
-  MapManager manager;
-  Plugin plugin{&manager};
+  qvtest::FakeDdmManager manager;
+  qvtest::FakePluginPdev plugin;
   RmPDEV pdev{};
   Settings() {
     manager.ints = {{270, 0}, {293, 2}, {278, 5}, {20, 600}, {12, 1}};
+    plugin.manager = &manager;
     RmSignPdev(&pdev);
     pdev.plugin = &plugin;
     pdev.color_kind = kRmColorDeviceColor;

@@ -16,7 +16,7 @@
 #include "render/entry/rm_document.h"
 #include "render/entry/oem_pdev.h"
 #include "render/entry/oem_uni3.h"
-#include "support/fake_model.h"
+#include "tests/render/core/rm_test_util.h"
 #include "support/forms_printer_util.h"
 #include "support/render_harness/render_harness.h"
 #include "sample_dc_fixture.h"
@@ -168,38 +168,18 @@ namespace {
 
 // Settings by function ID: pages per sheet as asked, the built-in defaults
 // for the rest.
-class PagesPerSheetModel : public Qvpf::test::FakeModel {
- public:
-  explicit PagesPerSheetModel(int pages) : pages_(pages) {}
-  HRESULT GetIntegerByID(DEVMODEW*, DWORD, WORD id, int* value) override {
-    if (id != 295) return E_FAIL;
-    *value = pages_;
-    return S_OK;
-  }
-
- private:
-  int pages_;
-};
-
-class SettingsPlugin : public IRmPluginPdev {
- public:
-  explicit SettingsPlugin(Qvpf::IDeviceModelMgr* manager) : manager_(manager) {}
-  bool GetDeviceKeyword(const char*, WORD, char*) override { return false; }
-  bool GetFeatureAttribute(const char*, const char*, WORD, char*) override { return false; }
-  bool GetResourceStringDllPath(WCHAR*) override { return false; }
-  Qvpf::IDeviceModelMgr* GetDeviceModelMgr() override { return manager_; }
-
- private:
-  Qvpf::IDeviceModelMgr* manager_;
-};
 
 // A job whose settings do not evaluate (3 pages per sheet is no layout)
 // fails StartDoc: no stream is made and the PDEV's output stops, so its
 // pages draw nothing.  With 2 pages per sheet the document starts.
 TEST_F(HookTest, AJobWhoseSettingsDoNotEvaluateFailsStartDoc) {
   IRmPluginPdev* own = pdev_->plugin;
-  PagesPerSheetModel three(3), two(2);
-  SettingsPlugin refused(&three), taken(&two);
+  qvtest::FakeDdmManager three, two;
+  three.ints = {{295, 3}};
+  two.ints = {{295, 2}};
+  qvtest::FakePluginPdev refused, taken;
+  refused.manager = &three;
+  taken.manager = &two;
   pdev_->plugin = &refused;
   RmDdmInitCache(pdev_, false);
   const bool started = harness_->StartDoc();
