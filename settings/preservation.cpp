@@ -192,7 +192,10 @@ void CPreservation::CreateValues(const std::vector<FeatureDataCacheEntry>& entri
   for (const auto& entry : entries) {
     const char* keyword = description_->GetValueByIndex(entry.node);
     if (!keyword) continue;
-    if (auto [it, filed] = values_.try_emplace(keyword); filed) it->second = MakeValue(entry);
+    if (auto [it, filed] = values_.try_emplace(keyword); filed) {
+      it->second = MakeValue(entry);
+      index_.emplace(it->first, it->second.get());
+    }
   }
 }
 
@@ -311,6 +314,7 @@ void CPreservation::SetMedium(StoreMedium code) {
 bool CPreservation::Clear() {
   const bool bound = description_ != nullptr;
   description_ = nullptr;
+  index_.clear();
   values_.clear();
   ClearPackageValues();
   return bound;
@@ -338,11 +342,11 @@ HRESULT CPreservation::GetValue(std::span<BYTE> block, const char* keyword, cons
   return ReadValue(block, keyword, FindValue(keyword), text);
 }
 
-HRESULT CPreservation::ReadValue(std::span<BYTE> block, const std::string& keyword, CFeatureOnDevmode* value,
+HRESULT CPreservation::ReadValue(std::span<BYTE> block, std::string_view keyword, CFeatureOnDevmode* value,
                                  const char** text) {
   const std::span<BYTE> target = BlockFor(block);
   if (!target.data() || !value) return E_FAIL;
-  if (!value->IsStateSet()) LoadValue(medium_, keyword, value);
+  if (!value->IsStateSet()) LoadValue(medium_, std::string(keyword), value);
   return value->GetOption(target, text) ? S_OK : E_FAIL;
 }
 
@@ -496,9 +500,9 @@ void CPreservation::WriteDefaults() {
   }
 }
 
-CFeatureOnDevmode* CPreservation::FindValue(const std::string& keyword) {
-  auto it = values_.find(keyword);
-  return it == values_.end() ? nullptr : it->second.get();
+CFeatureOnDevmode* CPreservation::FindValue(std::string_view keyword) const {
+  const auto it = index_.find(keyword);
+  return it == index_.end() ? nullptr : it->second;
 }
 
 CFeatureOnDevmode* CPreservation::FindPackageValue(const std::u16string& keyword) {

@@ -34,6 +34,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "devmodel/device_description.h"
@@ -240,7 +242,8 @@ class CPreservation {
     return false;
   }
 
-  CFeatureOnDevmode* FindValue(const std::string& keyword);
+  // The keyword's value object, null for a keyword the store does not hold.
+  CFeatureOnDevmode* FindValue(std::string_view keyword) const;
   CFeatureOnDevmode* FindPackageValue(const std::u16string& keyword);
   void SetProperty(const std::u16string& name, const std::u16string& text);
   bool GetProperty(const std::u16string& name, std::u16string& text) const;
@@ -255,7 +258,7 @@ class CPreservation {
 
  protected:
   // GetValue once the keyword's value object is found (null: E_FAIL).
-  HRESULT ReadValue(std::span<BYTE> block, const std::string& keyword, CFeatureOnDevmode* value, const char** text);
+  HRESULT ReadValue(std::span<BYTE> block, std::string_view keyword, CFeatureOnDevmode* value, const char** text);
   // How Save reads each value of the store: as GetValue would on the
   // attached block (a subclass whose gets load more first does so here too).
   virtual HRESULT GetValueToSave(const std::string& keyword, CFeatureOnDevmode* value, const char** text);
@@ -272,6 +275,10 @@ class CPreservation {
 
   StoreMedium medium_ = StoreMedium::None;
   std::map<std::string, std::unique_ptr<CFeatureOnDevmode>> values_;
+  // The same value objects by keyword (views of values_'s keys), for
+  // FindValue: every get and set asks each store in turn, so most look-ups
+  // are of keywords the store does not hold.
+  std::unordered_map<std::string_view, CFeatureOnDevmode*> index_;
   std::map<std::u16string, std::unique_ptr<CFeatureOnDevmode>> package_values_;
   HANDLE printer_ = nullptr;
   CDeviceDescription_PlugIn* description_ = nullptr;

@@ -114,10 +114,11 @@ void CPreservation_Package::LoadPackageBlock() {
   const std::span<BYTE> block = GetBlock();
   const DWORD length = GetDataSize();
   if (!block.data() || length == 0 || block.size() < length) return;
-  // Read aside first: a failed read leaves the block as it was.
-  std::vector<BYTE> data(length);
-  if (!ReadPackageBlock(GetMedium(), data)) return;
-  std::memcpy(block.data(), data.data(), length);
+  // Read aside first: a failed read leaves the block as it was.  The buffer
+  // is kept: until a package is read, every get and set tries again.
+  read_aside_.assign(length, 0);
+  if (!ReadPackageBlock(GetMedium(), read_aside_)) return;
+  std::memcpy(block.data(), read_aside_.data(), length);
   package_loaded_ = true;
   SetValueStates(kLoadStateMedium);
 }

@@ -60,6 +60,7 @@ class CPreservation_Package : public CPreservation {
   void LoadPackageBlock();
 
   bool package_loaded_ = false;
+  std::vector<BYTE> read_aside_;  // LoadPackageBlock's buffer
 };
 
 class CPreservation_PrinterData_PS : public CPreservation_Package {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -459,6 +460,7 @@ CSPConstraintChecker::CSPConstraintChecker(IDataMgr& data) : data_(data) {
     std::vector<std::string> list;
     if (data_.EvaluateMacro(destination.fixed_size, "PaperSize", list)) allowed_[destination.fixed_size] = list;
   }
+  for (const auto& [macro, list] : allowed_) lists_.emplace(macro, &list);
 }
 
 void CSPConstraintChecker::ResetFlags() {
@@ -550,6 +552,7 @@ void CSPConstraintChecker::CheckElement(const CSPElement* element) {
 void CSPConstraintChecker::CheckAll() {
   remember_reads_ = true;
   reads_.clear();
+  constant_ranges_.clear();
   ResetFlags();
   CSP_ListViewDisplayInfo* info = GetSPDisplayInfo(GetSPDisplayInfoMap(), 0);
   for (const auto& element : info->Elements()) CheckElement(element.get());
@@ -557,31 +560,63 @@ void CSPConstraintChecker::CheckAll() {
   if (!info->Elements().empty()) WriteFlag("SP_CNST_7031", kTrue);
   remember_reads_ = false;
   reads_.clear();
+  constant_ranges_.clear();
 }
 
 // ---------------------------------------------------------------------------
 // Lists and flags
 
+std::size_t CSPConstraintChecker::NameHash::operator()(std::string_view name) const noexcept {
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
+  auto mix = [](std::uint64_t hash, std::uint64_t word) {
+    hash = (hash ^ word) * kMultiplier;
+    return hash ^ hash >> 29;
+  };
+  std::uint64_t hash = name.size();
+  if (name.size() < 8) {
+    std::uint64_t word = 0;
+    for (char c : name) word = word << 8 | static_cast<unsigned char>(c);
+    return static_cast<std::size_t>(mix(hash, word));
+  }
+  // Whole words, then the last eight bytes (overlapping the words before).
+  std::uint64_t word = 0;
+  for (std::size_t at = 0; at + 8 <= name.size(); at += 8) {
+    std::memcpy(&word, name.data() + at, 8);
+    hash = mix(hash, word);
+  }
+  std::memcpy(&word, name.data() + name.size() - 8, 8);
+  return static_cast<std::size_t>(mix(hash, word));
+}
+
+const std::vector<std::string>* CSPConstraintChecker::List(std::string_view macro) const {
+  const auto it = lists_.find(macro);
+  return it == lists_.end() ? nullptr : it->second;
+}
+
 bool CSPConstraintChecker::IsNotAllowed(const std::string& macro, const std::string& value) const {
-  const auto it = allowed_.find(macro);
-  return it != allowed_.end() && std::find(it->second.begin(), it->second.end(), value) == it->second.end();
+  const std::vector<std::string>* list = List(macro);
+  return list && std::find(list->begin(), list->end(), value) == list->end();
 }
 
 bool CSPConstraintChecker::IsListed(const std::string& macro, const std::string& value) const {
-  const auto it = allowed_.find(macro);
-  return it != allowed_.end() && std::find(it->second.begin(), it->second.end(), value) != it->second.end();
+  const std::vector<std::string>* list = List(macro);
+  return list && std::find(list->begin(), list->end(), value) != list->end();
 }
 
-bool CSPConstraintChecker::ReadFlag(const std::string& flag, std::string& value) {
-  if (!remember_reads_) return data_.GetCurrentOption(flag, value) == S_OK;
+const CSPConstraintChecker::FlagRead& CSPConstraintChecker::ReadFlag(std::string_view flag) {
+  if (!remember_reads_) {
+    unremembered_ = FlagRead{};
+    unremembered_.read = data_.GetCurrentOption(std::string(flag), unremembered_.value) == S_OK;
+    return unremembered_;
+  }
   auto it = reads_.find(flag);
   if (it == reads_.end()) {
+    std::string name(flag);
     FlagRead read;
-    read.read = data_.GetCurrentOption(flag, read.value) == S_OK;
-    it = reads_.emplace(flag, std::move(read)).first;
+    read.read = data_.GetCurrentOption(name, read.value) == S_OK;
+    it = reads_.emplace(std::move(name), std::move(read)).first;
   }
-  value = it->second.value;
-  return it->second.read;
+  return it->second;
 }
 
 void CSPConstraintChecker::WriteFlag(const std::string& flag, const std::string& value) {
@@ -589,10 +624,9 @@ void CSPConstraintChecker::WriteFlag(const std::string& flag, const std::string&
   data_.SetCurrentOption(flag, value);
 }
 
-bool CSPConstraintChecker::IsFalse(const std::string& flag) {
-  std::string value;
-  if (!ReadFlag(flag, value)) return false;
-  return value == kFalse;
+bool CSPConstraintChecker::IsFalse(std::string_view flag) {
+  const FlagRead& read = ReadFlag(flag);
+  return read.read && read.value == kFalse;
 }
 
 void CSPConstraintChecker::Raise(const std::string& flag) { WriteFlag(flag, kTrue); }
@@ -656,6 +690,12 @@ void CSPConstraintChecker::ParseSizeRangeText(const std::string& value, CustomSi
 }
 
 CustomSizeRange CSPConstraintChecker::EvaluateSizeRangeMacro(const std::string& macro) const {
+  bool constant = true;
+  return EvaluateSizeRangeMacro(macro, constant);
+}
+
+CustomSizeRange CSPConstraintChecker::EvaluateSizeRangeMacro(const std::string& macro, bool& constant) const {
+  constant = true;
   CustomSizeRange range;
   IDeviceModelMgr* manager = data_.GetDeviceModelMgr();
   CDeviceDescription_PlugIn* description = manager ? manager->GetDescription() : nullptr;
@@ -665,19 +705,29 @@ CustomSizeRange CSPConstraintChecker::EvaluateSizeRangeMacro(const std::string& 
   const std::unique_ptr<CTarget> target = CreateTarget("", macro, &access, &model);
   auto* macro_target = dynamic_cast<CTarget_Macro*>(target.get());
   NodeHandle entry;
+  if (!macro_target || !macro_target->FindMacro(entry)) return range;
+  // Without a switch the macro answers its "*Return:" whatever the settings.
+  NodeHandle first_switch;
+  constant = !access.HasEntry(&entry, "*Switch:", 0, &first_switch);
   NodeHandle result;
   std::string text;
-  if (!macro_target || !macro_target->FindMacro(entry) || !macro_target->EvaluateSwitches(entry, result) ||
-      !access.GetValueString(&result, text)) {
-    return range;
-  }
+  if (!macro_target->EvaluateSwitches(entry, result) || !access.GetValueString(&result, text)) return range;
   ParseSizeRangeText(text, range);
+  return range;
+}
+
+CustomSizeRange CSPConstraintChecker::SizeRange(const std::string& macro) {
+  if (!remember_reads_) return EvaluateSizeRangeMacro(macro);
+  if (auto it = constant_ranges_.find(macro); it != constant_ranges_.end()) return it->second;
+  bool constant = true;
+  CustomSizeRange range = EvaluateSizeRangeMacro(macro, constant);
+  if (constant) constant_ranges_.emplace(macro, range);
   return range;
 }
 
 void CSPConstraintChecker::CheckCustomSizeRange(const CSPElement& element, const std::string& flag,
                                                 const std::string& macro) {
-  const CustomSizeRange range = EvaluateSizeRangeMacro(macro);
+  const CustomSizeRange range = SizeRange(macro);
   // In 64 bits: a length or width from the settings may be any 32-bit value.
   const int64_t length = int64_t{element.GetCustomLength()} * 100;
   const int64_t width = int64_t{element.GetCustomWidth()} * 100;
@@ -721,7 +771,7 @@ void CSPConstraintChecker::RaiseIfPaperSizeNotAllowedOrCustom(const CSPElement& 
 
 void CSPConstraintChecker::RaiseIfPaperSizeInNeitherList(const CSPElement& element, const std::string& flag,
                                                          const std::string& first, const std::string& second) {
-  if (allowed_.count(first) == 0 || allowed_.count(second) == 0) return;
+  if (!List(first) || !List(second)) return;
   const std::string size = element.GetPaperSize();
   if (!IsListed(first, size) && !IsListed(second, size)) Raise(flag);
 }
@@ -842,8 +892,8 @@ void CSPConstraintChecker::CheckCoverStaplePaperType(const CSPElement* e) {
 }
 
 void CSPConstraintChecker::Mirror(const std::string& flag, const std::string& mirror) {
-  std::string value;
-  if (!ReadFlag(flag, value)) value.clear();
+  const FlagRead& read = ReadFlag(flag);
+  const std::string value = read.read ? read.value : std::string();
   WriteFlag(mirror, value);
 }
 
@@ -971,7 +1021,7 @@ void CSPConstraintChecker::CheckCoverPrintingSettings(const CSPElement* e) {
 }
 
 void CSPConstraintChecker::Check6851(const CSPElement* e) {
-  if (!e || !IsFalse("SP_CNST_6851") || allowed_.count(kSmallSize) == 0 || allowed_.count(kBigSize) == 0) return;
+  if (!e || !IsFalse("SP_CNST_6851") || !List(kSmallSize) || !List(kBigSize)) return;
   const std::string size = e->GetPaperSize();
   if (!IsListed(kSmallSize, size) && !IsListed(kBigSize, size)) RaiseAll({"SP_CNST_6851", "SP_CNST_6852"});
 }

@@ -14,9 +14,12 @@
 // order of the rules is part of the behaviour).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -65,6 +68,10 @@ class CSPConstraintChecker {
 
   // The range of a custom-size macro, all zero when it cannot be read.
   CustomSizeRange EvaluateSizeRangeMacro(const std::string& macro) const;
+  // The same, answering whether the range stays the same while the settings
+  // change: true but for a macro with a "*Switch:" (whose cases depend on the
+  // current options).
+  CustomSizeRange EvaluateSizeRangeMacro(const std::string& macro, bool& constant) const;
   // Fills the width or the length limit from one condition (">=WIDTH(300000)").
   static void ParseSizeCondition(const std::string& condition, CustomSizeRange& range);
   // The number between the first "(" and the next ")" (0 when none).
@@ -187,7 +194,7 @@ class CSPConstraintChecker {
   static const std::vector<MacroRow>& MacroRows();
 
  private:
-  bool IsFalse(const std::string& flag);
+  bool IsFalse(std::string_view flag);
   void Raise(const std::string& flag);
   void RaiseSolved(const std::string& flag);
   void OutputSize(const CSPElement& element, const std::string& flag, const std::string& fixed,
@@ -201,19 +208,33 @@ class CSPConstraintChecker {
   // the flags change only through the checker's own writes, so a read is
   // remembered until the flag is written, and every read is forgotten after
   // a solved write (the constraint handler may change any setting).
-  // ReadFlag: true when the flag can be read.
-  bool ReadFlag(const std::string& flag, std::string& value);
-  void WriteFlag(const std::string& flag, const std::string& value);
-
   struct FlagRead {
-    bool read;
+    bool read;  // the flag could be read
     std::string value;
   };
+  // The answer stays valid until the next read or write.
+  const FlagRead& ReadFlag(std::string_view flag);
+  void WriteFlag(const std::string& flag, const std::string& value);
+  // The macro's list in the map, null for a macro outside it.
+  const std::vector<std::string>* List(std::string_view macro) const;
+  // A hash of flag and macro names, eight bytes at a time: these short names
+  // are hashed on every flag read and list test, and most share a long start.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const noexcept;
+  };
+  // The range CheckCustomSizeRange tests against.  While CheckAll runs, the
+  // range of a macro without a switch is evaluated once and remembered.
+  CustomSizeRange SizeRange(const std::string& macro);
 
   IDataMgr& data_;
   AllowedValuesMap allowed_;
+  // The lists of allowed_ by macro (views of its keys).
+  std::unordered_map<std::string_view, const std::vector<std::string>*, NameHash, std::equal_to<>> lists_;
   bool remember_reads_ = false;  // inside CheckAll
-  std::unordered_map<std::string, FlagRead> reads_;
+  std::unordered_map<std::string, FlagRead, NameHash, std::equal_to<>> reads_;
+  FlagRead unremembered_;  // the last read outside CheckAll
+  std::unordered_map<std::string, CustomSizeRange> constant_ranges_;  // inside CheckAll
 };
 
 }  // namespace Qvpf
