@@ -1,6 +1,7 @@
 #include "settings/preservation.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "common/printer_data.h"
@@ -116,6 +117,28 @@ bool ReadPackageEntryTable(const BYTE* table, DWORD size, std::vector<FeatureDat
   entries = std::move(read);
   if (data_size) *data_size = end;
   return true;
+}
+
+std::size_t KeywordHash::operator()(std::string_view keyword) const noexcept {
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
+  auto mix = [](std::uint64_t hash, std::uint64_t word) {
+    hash = (hash ^ word) * kMultiplier;
+    return hash ^ hash >> 29;
+  };
+  std::uint64_t hash = keyword.size();
+  if (keyword.size() < 8) {
+    std::uint64_t word = 0;
+    for (char c : keyword) word = word << 8 | static_cast<unsigned char>(c);
+    return static_cast<std::size_t>(mix(hash, word));
+  }
+  // Whole words, then the last eight bytes (overlapping the words before).
+  std::uint64_t word = 0;
+  for (std::size_t at = 0; at + 8 <= keyword.size(); at += 8) {
+    std::memcpy(&word, keyword.data() + at, 8);
+    hash = mix(hash, word);
+  }
+  std::memcpy(&word, keyword.data() + keyword.size() - 8, 8);
+  return static_cast<std::size_t>(mix(hash, word));
 }
 
 // ---------------------------------------------------------------------------

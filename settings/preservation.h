@@ -29,6 +29,7 @@
 // (ScrambleAndEncodeBase64) on every medium.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
@@ -95,6 +96,14 @@ bool IsBeforeInDmOrder(CDeviceDescription_PlugIn* description, const FeatureData
 // all entries.
 bool ReadPackageEntryTable(const BYTE* table, DWORD size, std::vector<FeatureDataCacheEntry>& entries,
                            DWORD* data_size);
+
+// A hash of keywords, eight bytes at a time: cheaper than the standard one
+// for the short keywords that are looked up on every get and set, many of
+// which share a long start.  It takes any text a string_view takes.
+struct KeywordHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view keyword) const noexcept;
+};
 
 class CPreservation {
  public:
@@ -278,7 +287,7 @@ class CPreservation {
   // The same value objects by keyword (views of values_'s keys), for
   // FindValue: every get and set asks each store in turn, so most look-ups
   // are of keywords the store does not hold.
-  std::unordered_map<std::string_view, CFeatureOnDevmode*> index_;
+  std::unordered_map<std::string_view, CFeatureOnDevmode*, KeywordHash> index_;
   std::map<std::u16string, std::unique_ptr<CFeatureOnDevmode>> package_values_;
   HANDLE printer_ = nullptr;
   CDeviceDescription_PlugIn* description_ = nullptr;

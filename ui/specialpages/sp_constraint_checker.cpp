@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -93,6 +92,45 @@ constexpr std::array<Destination, 6> kDestinations = {{
     {"MAILBIN", "@CM_PaperSize_Fixed_CanOutput_OutputMethod_MailBin",
      "@CM_PaperSize_Custom_CanOutput_OutputMethod_MailBin", "@CM_PaperType_CanOutput_OutputMethod_MailBin"},
 }};
+
+// The names a rule passes on, made once: the rules run for every element, and
+// a name longer than a string holds inline costs an allocation each time it
+// is made.
+template <class Row, std::size_t N>
+std::array<std::string, N> FlagsOf(const char* base, const std::array<Row, N>& table) {
+  std::array<std::string, N> flags;
+  for (std::size_t i = 0; i < N; ++i) flags[i] = std::string(base) + table[i].suffix;
+  return flags;
+}
+
+struct DestinationMacros {
+  std::string fixed_size;
+  std::string custom_size;
+  std::string type;
+};
+const std::array<DestinationMacros, kDestinations.size()>& DestinationMacroTexts() {
+  static const auto texts = [] {
+    std::array<DestinationMacros, kDestinations.size()> t;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      t[i] = {kDestinations[i].fixed_size, kDestinations[i].custom_size, kDestinations[i].type};
+    }
+    return t;
+  }();
+  return texts;
+}
+
+struct PunchMacros {
+  std::string long_edge;
+  std::string short_edge;
+};
+const std::array<PunchMacros, kPunchKinds.size()>& PunchMacroTexts() {
+  static const auto texts = [] {
+    std::array<PunchMacros, kPunchKinds.size()> t;
+    for (std::size_t i = 0; i < t.size(); ++i) t[i] = {LefPunch(kPunchKinds[i]), SefPunch(kPunchKinds[i])};
+    return t;
+  }();
+  return texts;
+}
 
 // --- The fixed sequence ------------------------------------------------------
 
@@ -566,39 +604,17 @@ void CSPConstraintChecker::CheckAll() {
 // ---------------------------------------------------------------------------
 // Lists and flags
 
-std::size_t CSPConstraintChecker::NameHash::operator()(std::string_view name) const noexcept {
-  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
-  auto mix = [](std::uint64_t hash, std::uint64_t word) {
-    hash = (hash ^ word) * kMultiplier;
-    return hash ^ hash >> 29;
-  };
-  std::uint64_t hash = name.size();
-  if (name.size() < 8) {
-    std::uint64_t word = 0;
-    for (char c : name) word = word << 8 | static_cast<unsigned char>(c);
-    return static_cast<std::size_t>(mix(hash, word));
-  }
-  // Whole words, then the last eight bytes (overlapping the words before).
-  std::uint64_t word = 0;
-  for (std::size_t at = 0; at + 8 <= name.size(); at += 8) {
-    std::memcpy(&word, name.data() + at, 8);
-    hash = mix(hash, word);
-  }
-  std::memcpy(&word, name.data() + name.size() - 8, 8);
-  return static_cast<std::size_t>(mix(hash, word));
-}
-
 const std::vector<std::string>* CSPConstraintChecker::List(std::string_view macro) const {
   const auto it = lists_.find(macro);
   return it == lists_.end() ? nullptr : it->second;
 }
 
-bool CSPConstraintChecker::IsNotAllowed(const std::string& macro, const std::string& value) const {
+bool CSPConstraintChecker::IsNotAllowed(std::string_view macro, const std::string& value) const {
   const std::vector<std::string>* list = List(macro);
   return list && std::find(list->begin(), list->end(), value) == list->end();
 }
 
-bool CSPConstraintChecker::IsListed(const std::string& macro, const std::string& value) const {
+bool CSPConstraintChecker::IsListed(std::string_view macro, const std::string& value) const {
   const std::vector<std::string>* list = List(macro);
   return list && std::find(list->begin(), list->end(), value) != list->end();
 }
@@ -863,7 +879,8 @@ void CSPConstraintChecker::CheckCoverPaperType(const CSPElement* e, const std::s
 }
 
 // ---------------------------------------------------------------------------
-// Rules with their own flags
+// Rules with their own flags (the names they pass on to a generic rule are
+// made once: the rules run for every element)
 
 void CSPConstraintChecker::CheckCoverPunchPaperType(const CSPElement* e) {
   if (e && IsCover(*e) && !FromInserter(*e) && IsFalse("SP_CNST_6624"))
@@ -876,19 +893,23 @@ void CSPConstraintChecker::CheckInsertPunchPaperType(const CSPElement* e) {
 }
 
 void CSPConstraintChecker::CheckExceptionPunchPaperType(const CSPElement* e) {
-  CheckExceptionPaperType(e, "SP_CNST_6681", kPunchType);
+  static const std::string flag = "SP_CNST_6681", macro = kPunchType;
+  CheckExceptionPaperType(e, flag, macro);
 }
 
 void CSPConstraintChecker::CheckInsertStaplePaperType(const CSPElement* e) {
-  CheckInsertPaperType(e, "SP_CNST_6623", kStapleType);
+  static const std::string flag = "SP_CNST_6623", macro = kStapleType;
+  CheckInsertPaperType(e, flag, macro);
 }
 
 void CSPConstraintChecker::CheckExceptionStaplePaperType(const CSPElement* e) {
-  CheckExceptionPaperType(e, "SP_CNST_6664", kStapleType);
+  static const std::string flag = "SP_CNST_6664", macro = kStapleType;
+  CheckExceptionPaperType(e, flag, macro);
 }
 
 void CSPConstraintChecker::CheckCoverStaplePaperType(const CSPElement* e) {
-  CheckCoverPaperType(e, "SP_CNST_6704", kStapleType);
+  static const std::string flag = "SP_CNST_6704", macro = kStapleType;
+  CheckCoverPaperType(e, flag, macro);
 }
 
 void CSPConstraintChecker::Mirror(const std::string& flag, const std::string& mirror) {
@@ -919,63 +940,73 @@ void CSPConstraintChecker::CheckExceptionPunchPaperSize(const CSPElement* e, con
   Mirror(flag, mirror);
 }
 
-void CSPConstraintChecker::PunchBothEdges(const CSPElement& element, const std::string& base) {
-  for (const PunchKind& kind : kPunchKinds) {
-    const std::string flag = base + kind.suffix;
-    if (IsFalse(flag)) RaiseIfPaperSizeInNeitherList(element, flag, LefPunch(kind), SefPunch(kind));
+void CSPConstraintChecker::PunchBothEdges(const CSPElement& element, const PunchFlags& flags) {
+  const auto& macros = PunchMacroTexts();
+  for (std::size_t i = 0; i < flags.size(); ++i) {
+    if (IsFalse(flags[i])) RaiseIfPaperSizeInNeitherList(element, flags[i], macros[i].long_edge, macros[i].short_edge);
   }
 }
 
 void CSPConstraintChecker::CheckBlankCoverPunchBothEdges(const CSPElement* e) {
-  if (e && IsBlankCover(*e) && !FromInserter(*e)) PunchBothEdges(*e, "SP_CNST_6700_");
+  static const PunchFlags flags = FlagsOf("SP_CNST_6700_", kPunchKinds);
+  if (e && IsBlankCover(*e) && !FromInserter(*e)) PunchBothEdges(*e, flags);
 }
 
 void CSPConstraintChecker::CheckInsertPunchBothEdges(const CSPElement* e) {
-  if (e && IsInsert(*e)) PunchBothEdges(*e, "SP_CNST_6651_");
+  static const PunchFlags flags = FlagsOf("SP_CNST_6651_", kPunchKinds);
+  if (e && IsInsert(*e)) PunchBothEdges(*e, flags);
 }
 
 void CSPConstraintChecker::CheckExceptionPunchBothEdges(const CSPElement* e) {
-  if (e && IsException(*e)) PunchBothEdges(*e, "SP_CNST_6688_");
+  static const PunchFlags flags = FlagsOf("SP_CNST_6688_", kPunchKinds);
+  if (e && IsException(*e)) PunchBothEdges(*e, flags);
 }
 
 void CSPConstraintChecker::CheckBlankCoverBiFoldPaperSize(const CSPElement* e) {
-  CheckBlankCoverPaperSize(e, "SP_CNST_6721", kBiFoldSize);
+  static const std::string flag = "SP_CNST_6721", macro = kBiFoldSize;
+  CheckBlankCoverPaperSize(e, flag, macro);
 }
 
-void CSPConstraintChecker::OutputDestinations(const CSPElement* e, const std::string& base, bool by_size) {
-  for (const Destination& destination : kDestinations) {
-    const std::string flag = base + destination.suffix;
-    if (!IsFalse(flag)) continue;
+void CSPConstraintChecker::OutputDestinations(const CSPElement& e, const DestinationFlags& flags, bool by_size) {
+  const auto& macros = DestinationMacroTexts();
+  for (std::size_t i = 0; i < flags.size(); ++i) {
+    if (!IsFalse(flags[i])) continue;
     if (by_size) {
-      RaiseIfPaperSizeNotAllowedOrCustom(*e, flag, destination.fixed_size, destination.custom_size);
+      RaiseIfPaperSizeNotAllowedOrCustom(e, flags[i], macros[i].fixed_size, macros[i].custom_size);
     } else {
-      RaiseIfPaperTypeNotAllowed(*e, flag, destination.type);
+      RaiseIfPaperTypeNotAllowed(e, flags[i], macros[i].type);
     }
   }
 }
 
 void CSPConstraintChecker::CheckInsertOutputPaperSize(const CSPElement* e) {
-  if (e && IsInsert(*e)) OutputDestinations(e, "SP_CNST_6652_", true);
+  static const DestinationFlags flags = FlagsOf("SP_CNST_6652_", kDestinations);
+  if (e && IsInsert(*e)) OutputDestinations(*e, flags, true);
 }
 
 void CSPConstraintChecker::CheckInsertOutputPaperType(const CSPElement* e) {
-  if (e && IsInsert(*e)) OutputDestinations(e, "SP_CNST_6654_", false);
+  static const DestinationFlags flags = FlagsOf("SP_CNST_6654_", kDestinations);
+  if (e && IsInsert(*e)) OutputDestinations(*e, flags, false);
 }
 
 void CSPConstraintChecker::Check6689(const CSPElement* e) {
-  if (e && IsException(*e)) OutputDestinations(e, "SP_CNST_6689_", true);
+  static const DestinationFlags flags = FlagsOf("SP_CNST_6689_", kDestinations);
+  if (e && IsException(*e)) OutputDestinations(*e, flags, true);
 }
 
 void CSPConstraintChecker::Check6691(const CSPElement* e) {
-  if (e && IsException(*e)) OutputDestinations(e, "SP_CNST_6691_", false);
+  static const DestinationFlags flags = FlagsOf("SP_CNST_6691_", kDestinations);
+  if (e && IsException(*e)) OutputDestinations(*e, flags, false);
 }
 
 void CSPConstraintChecker::Check6724(const CSPElement* e) {
-  if (e && IsBlankCover(*e) && !FromInserter(*e)) OutputDestinations(e, "SP_CNST_6724_", true);
+  static const DestinationFlags flags = FlagsOf("SP_CNST_6724_", kDestinations);
+  if (e && IsBlankCover(*e) && !FromInserter(*e)) OutputDestinations(*e, flags, true);
 }
 
 void CSPConstraintChecker::Check6726(const CSPElement* e) {
-  if (e && IsCover(*e)) OutputDestinations(e, "SP_CNST_6726_", false);
+  static const DestinationFlags flags = FlagsOf("SP_CNST_6726_", kDestinations);
+  if (e && IsCover(*e)) OutputDestinations(*e, flags, false);
 }
 
 void CSPConstraintChecker::MarkCoverPages(const CSPElement* e) {
@@ -1027,22 +1058,49 @@ void CSPConstraintChecker::Check6851(const CSPElement* e) {
 }
 
 void CSPConstraintChecker::Check7085(const CSPElement* e) {
-  CheckExceptionPaperType(e, "SP_CNST_7085", kFoldAndStapleType);
+  static const std::string flag = "SP_CNST_7085", macro = kFoldAndStapleType;
+  CheckExceptionPaperType(e, flag, macro);
 }
-void CSPConstraintChecker::Check7087(const CSPElement* e) { CheckExceptionPaperSize(e, "SP_CNST_7087", kBookletSize); }
+void CSPConstraintChecker::Check7087(const CSPElement* e) {
+  static const std::string flag = "SP_CNST_7087", macro = kBookletSize;
+  CheckExceptionPaperSize(e, flag, macro);
+}
 void CSPConstraintChecker::Check7079(const CSPElement* e) {
-  CheckCoverPaperType(e, "SP_CNST_7079", kFoldAndStapleType);
+  static const std::string flag = "SP_CNST_7079", macro = kFoldAndStapleType;
+  CheckCoverPaperType(e, flag, macro);
 }
 void CSPConstraintChecker::Check7070(const CSPElement* e) {
-  CheckInsertPaperType(e, "SP_CNST_7070", kFoldAndStapleType);
+  static const std::string flag = "SP_CNST_7070", macro = kFoldAndStapleType;
+  CheckInsertPaperType(e, flag, macro);
 }
-void CSPConstraintChecker::Check7074(const CSPElement* e) { CheckInsertPaperSize(e, "SP_CNST_7074", kBookletSize); }
-void CSPConstraintChecker::Check7081(const CSPElement* e) { CheckExceptionPaperSize(e, "SP_CNST_7081", kBiFoldSize); }
-void CSPConstraintChecker::Check7083(const CSPElement* e) { CheckExceptionPaperType(e, "SP_CNST_7083", kBiFoldType); }
-void CSPConstraintChecker::Check7076(const CSPElement* e) { CheckBlankCoverPaperSize(e, "SP_CNST_7076", kBiFoldSize); }
-void CSPConstraintChecker::Check7078(const CSPElement* e) { CheckCoverPaperType(e, "SP_CNST_7078", kBiFoldType); }
-void CSPConstraintChecker::Check7068(const CSPElement* e) { CheckInsertPaperSize(e, "SP_CNST_7068", kBiFoldSize); }
-void CSPConstraintChecker::Check7072(const CSPElement* e) { CheckInsertPaperType(e, "SP_CNST_7072", kBiFoldType); }
+void CSPConstraintChecker::Check7074(const CSPElement* e) {
+  static const std::string flag = "SP_CNST_7074", macro = kBookletSize;
+  CheckInsertPaperSize(e, flag, macro);
+}
+void CSPConstraintChecker::Check7081(const CSPElement* e) {
+  static const std::string flag = "SP_CNST_7081", macro = kBiFoldSize;
+  CheckExceptionPaperSize(e, flag, macro);
+}
+void CSPConstraintChecker::Check7083(const CSPElement* e) {
+  static const std::string flag = "SP_CNST_7083", macro = kBiFoldType;
+  CheckExceptionPaperType(e, flag, macro);
+}
+void CSPConstraintChecker::Check7076(const CSPElement* e) {
+  static const std::string flag = "SP_CNST_7076", macro = kBiFoldSize;
+  CheckBlankCoverPaperSize(e, flag, macro);
+}
+void CSPConstraintChecker::Check7078(const CSPElement* e) {
+  static const std::string flag = "SP_CNST_7078", macro = kBiFoldType;
+  CheckCoverPaperType(e, flag, macro);
+}
+void CSPConstraintChecker::Check7068(const CSPElement* e) {
+  static const std::string flag = "SP_CNST_7068", macro = kBiFoldSize;
+  CheckInsertPaperSize(e, flag, macro);
+}
+void CSPConstraintChecker::Check7072(const CSPElement* e) {
+  static const std::string flag = "SP_CNST_7072", macro = kBiFoldType;
+  CheckInsertPaperType(e, flag, macro);
+}
 
 void CSPConstraintChecker::TypeOrZFold(const CSPElement& e, const std::string& flag, const std::string& macro) {
   if (IsNotAllowed(kZFoldHalfSheetType, e.GetPaperType()) || IsNotAllowed(macro, e.GetPaperType())) Raise(flag);
@@ -1121,7 +1179,8 @@ void CSPConstraintChecker::Check8905(const CSPElement* e) {
 }
 
 void CSPConstraintChecker::Check8906(const CSPElement* e) {
-  CheckExceptionPaperType(e, "SP_CNST_8906", kCoilPunchType);
+  static const std::string flag = "SP_CNST_8906", macro = kCoilPunchType;
+  CheckExceptionPaperType(e, flag, macro);
 }
 
 void CSPConstraintChecker::Check8975(const CSPElement* e) {

@@ -14,6 +14,7 @@
 // order of the rules is part of the behaviour).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -22,6 +23,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "settings/preservation.h"
 
 namespace Qvpf {
 
@@ -61,9 +64,9 @@ class CSPConstraintChecker {
   void ResetFlags();
 
   // True when the macro is in the map and the value is not in its list.
-  bool IsNotAllowed(const std::string& macro, const std::string& value) const;
+  bool IsNotAllowed(std::string_view macro, const std::string& value) const;
   // True when the macro is in the map and the value is in its list.
-  bool IsListed(const std::string& macro, const std::string& value) const;
+  bool IsListed(std::string_view macro, const std::string& value) const;
   const AllowedValuesMap& AllowedValues() const { return allowed_; }
 
   // The range of a custom-size macro, all zero when it cannot be read.
@@ -199,8 +202,11 @@ class CSPConstraintChecker {
   void RaiseSolved(const std::string& flag);
   void OutputSize(const CSPElement& element, const std::string& flag, const std::string& fixed,
                   const std::string& custom);
-  void OutputDestinations(const CSPElement* element, const std::string& base, bool by_size);
-  void PunchBothEdges(const CSPElement& element, const std::string& base);
+  // A rule's flags over the six output destinations and the four punch kinds.
+  using DestinationFlags = std::array<std::string, 6>;
+  using PunchFlags = std::array<std::string, 4>;
+  void OutputDestinations(const CSPElement& element, const DestinationFlags& flags, bool by_size);
+  void PunchBothEdges(const CSPElement& element, const PunchFlags& flags);
   void Mirror(const std::string& flag, const std::string& mirror);
   void TypeOrZFold(const CSPElement& element, const std::string& flag, const std::string& macro);
   void RaiseAll(const std::vector<const char*>& flags);
@@ -217,12 +223,7 @@ class CSPConstraintChecker {
   void WriteFlag(const std::string& flag, const std::string& value);
   // The macro's list in the map, null for a macro outside it.
   const std::vector<std::string>* List(std::string_view macro) const;
-  // A hash of flag and macro names, eight bytes at a time: these short names
-  // are hashed on every flag read and list test, and most share a long start.
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const noexcept;
-  };
+
   // The range CheckCustomSizeRange tests against.  While CheckAll runs, the
   // range of a macro without a switch is evaluated once and remembered.
   CustomSizeRange SizeRange(const std::string& macro);
@@ -230,9 +231,9 @@ class CSPConstraintChecker {
   IDataMgr& data_;
   AllowedValuesMap allowed_;
   // The lists of allowed_ by macro (views of its keys).
-  std::unordered_map<std::string_view, const std::vector<std::string>*, NameHash, std::equal_to<>> lists_;
+  std::unordered_map<std::string_view, const std::vector<std::string>*, KeywordHash, std::equal_to<>> lists_;
   bool remember_reads_ = false;  // inside CheckAll
-  std::unordered_map<std::string, FlagRead, NameHash, std::equal_to<>> reads_;
+  std::unordered_map<std::string, FlagRead, KeywordHash, std::equal_to<>> reads_;
   FlagRead unremembered_;  // the last read outside CheckAll
   std::unordered_map<std::string, CustomSizeRange> constant_ranges_;  // inside CheckAll
 };
