@@ -5,7 +5,8 @@
 // Measured:
 // - the special-pages check (CheckAll) with 0, 10 and 502 elements, beside
 //   its fixed part (the macro lists and the reset of the 252 flags), with the
-//   data-manager calls and solver runs per check;
+//   data-manager calls and solver runs per check, and beside the limit a user
+//   waits for: 10 ms a check ("x_limit", our time over the limit);
 // - adding one exception range and changing the paper of 250 ranges on a
 //   list of 250 inserts and 249 or 250 ranges, beside composing every row's
 //   paper text once (the comparisons compose paper texts);
@@ -135,6 +136,8 @@ SPElementList Clone(const SPElementList& list) {
   return copy;
 }
 
+constexpr double kCheckLimitSeconds = 0.010;
+
 void BM_CheckAll(benchmark::State& state) {
   Printer& p = ThePrinter();
   CountingDataMgr& data = *p.data.data;
@@ -144,7 +147,7 @@ void BM_CheckAll(benchmark::State& state) {
   long calls = 0;
   long solved = 0;
   long checks = 0;
-  qvbench::SideBySideMeasured(
+  const qvbench::MeanSeconds mean = qvbench::SideBySideMeasured(
       state, "fixed",
       [&] {
         data.calls = 0;
@@ -169,6 +172,8 @@ void BM_CheckAll(benchmark::State& state) {
     state.counters["solver_runs"] = static_cast<double>(solved) / static_cast<double>(checks);
   }
   state.counters["elements"] = static_cast<double>(list.size());
+  state.counters["limit_ms"] = kCheckLimitSeconds * 1e3;
+  state.counters["x_limit"] = mean.ours / kCheckLimitSeconds;
   list.clear();
 }
 BENCHMARK(BM_CheckAll)->Arg(0)->Arg(10)->Arg(502)->UseManualTime()->Unit(benchmark::kMillisecond);

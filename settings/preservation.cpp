@@ -119,7 +119,7 @@ bool ReadPackageEntryTable(const BYTE* table, DWORD size, std::vector<FeatureDat
   return true;
 }
 
-std::size_t KeywordHash::operator()(std::string_view keyword) const noexcept {
+std::size_t KeywordHash::operator()(std::string_view keyword) const {
   constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
   auto mix = [](std::uint64_t hash, std::uint64_t word) {
     hash = (hash ^ word) * kMultiplier;

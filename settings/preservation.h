@@ -99,10 +99,13 @@ bool ReadPackageEntryTable(const BYTE* table, DWORD size, std::vector<FeatureDat
 
 // A hash of keywords, eight bytes at a time: cheaper than the standard one
 // for the short keywords that are looked up on every get and set, many of
-// which share a long start.  It takes any text a string_view takes.
+// which share a long start.  It takes any text a string_view takes.  It is
+// not declared noexcept, so that the standard library's hash tables keep each
+// key's hash beside it instead of hashing the keys again as they walk a
+// bucket.
 struct KeywordHash {
   using is_transparent = void;
-  std::size_t operator()(std::string_view keyword) const noexcept;
+  std::size_t operator()(std::string_view keyword) const;
 };
 
 class CPreservation {
