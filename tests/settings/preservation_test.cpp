@@ -10,6 +10,8 @@
 #include <iterator>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/string_codec.h"
@@ -396,6 +398,70 @@ TEST_F(Preservation, ValuesNeedABlockAndAKnownKeyword) {
   EXPECT_TRUE(store.Clear());
   EXPECT_FALSE(store.Clear());
   EXPECT_EQ(store.FindValue("Plain"), nullptr);
+}
+
+// The keyword index beside the values: every keyword of the store finds its
+// own value object, however it is given; any other text, a prefix or an
+// extension of a keyword among them, finds none; Clear forgets them all.
+TEST_F(Preservation, FindValueAnswersEveryKeywordOfTheStoreAndNoOther) {
+  // No keyword is the start of another.
+  for (int count : {3, 60}) {  // below and above the size where a table starts hashing
+    SCOPED_TRACE(count);
+    std::string text;
+    std::vector<std::string> keywords;
+    for (int i = 0; i < count; ++i) {
+      keywords.push_back(i % 2 ? "SP_CNST_" + std::to_string(6000 + i) + "_2HOLES" : "F" + std::to_string(100 + i));
+      text += FeatureText(keywords.back(), {"*OEMDataType: OEMDM", "*DataType: BYTE", "*DefaultOption: 1"});
+    }
+    text += FeatureText("Elsewhere", {"*OEMDataType: OTHER", "*DataType: BYTE", "*DefaultOption: 1"});
+    Qvpf::CDeviceDescription_PlugIn* description = Describe(text);
+    CPreservation store;
+    ASSERT_TRUE(store.Initialize(description, printer_.get(), "OEMDM", nullptr, nullptr, false));
+    ASSERT_EQ(store.Values().size(), keywords.size());
+    for (const auto& [keyword, value] : store.Values()) {
+      EXPECT_EQ(store.FindValue(keyword), value.get()) << keyword;
+      EXPECT_EQ(store.FindValue(keyword.c_str()), value.get()) << keyword;
+      // A view into a longer text, not ended by a NUL.
+      const std::string longer = keyword + "_and_more";
+      EXPECT_EQ(store.FindValue(std::string_view(longer).substr(0, keyword.size())), value.get()) << keyword;
+      EXPECT_EQ(store.FindValue(longer), nullptr) << keyword;
+      EXPECT_EQ(store.FindValue(std::string_view(keyword).substr(0, keyword.size() - 1)), nullptr) << keyword;
+      std::string changed = keyword;
+      changed.back() = static_cast<char>(changed.back() ^ 0x20);
+      EXPECT_EQ(store.FindValue(changed), nullptr) << changed;
+    }
+    EXPECT_EQ(store.FindValue(""), nullptr);
+    EXPECT_EQ(store.FindValue("Elsewhere"), nullptr);
+    // Sets and gets find their values through it too.
+    Attach(store);
+    for (const auto& keyword : keywords) ASSERT_EQ(store.SetValue({}, keyword.c_str(), "7"), S_OK) << keyword;
+    for (const auto& keyword : keywords) EXPECT_EQ(Get(store, keyword.c_str()), "7") << keyword;
+    EXPECT_EQ(store.SetValue({}, "Elsewhere", "7"), E_FAIL);
+    EXPECT_TRUE(store.Clear());
+    for (const auto& keyword : keywords) EXPECT_EQ(store.FindValue(keyword), nullptr) << keyword;
+    ASSERT_TRUE(store.Initialize(description, printer_.get(), "OEMDM", nullptr, nullptr, false));
+    for (const auto& [keyword, value] : store.Values()) EXPECT_EQ(store.FindValue(keyword), value.get()) << keyword;
+  }
+}
+
+TEST(KeywordHash, EqualTextsHashAlikeAndEveryByteCounts) {
+  const Qvpf::KeywordHash hash;
+  const std::string keyword = "SP_CNST_6652_LARGESTACK";
+  EXPECT_EQ(hash(keyword), hash(keyword.c_str()));
+  EXPECT_EQ(hash(keyword), hash(std::string_view("SP_CNST_6652_LARGESTACK and more").substr(0, keyword.size())));
+  // Every text of up to 40 bytes: changing any one byte, in the whole words
+  // or in the last eight, changes the hash; so does one byte more.
+  std::string text;
+  for (std::size_t size = 0; size <= 40; ++size) {
+    const std::size_t original = hash(text);
+    for (std::size_t at = 0; at < size; ++at) {
+      std::string changed = text;
+      changed[at] = static_cast<char>(changed[at] ^ 0x01);
+      EXPECT_NE(hash(changed), original) << "size " << size << ", byte " << at;
+    }
+    text += static_cast<char>('A' + size % 26);
+    EXPECT_NE(hash(text), original) << "size " << size;
+  }
 }
 
 TEST_F(Preservation, ValuesLoadLazilyAndFallBackToTheirDefaults) {

@@ -259,5 +259,43 @@ TEST(SPConstraintCheckerGolden, ThreeElementListsOnAFixtureDescription) {
   }
 }
 
+// A custom-size macro with a switch is evaluated at every use in a check: its
+// switch reads a flag that the check itself raises, so the same insert is
+// outside the staple-2 range for the first rule and inside it afterwards.
+TEST(SPConstraintCheckerGolden, AMacroWithASwitchIsEvaluatedAtEveryUse) {
+  const std::string fixed = Returns("@CM_PaperSize_Custom_CanSelectWhen_Staple2",
+                                    "\"^RANGE(100000,148000,330000,487000)\"");
+  const std::string switched = Macro("@CM_PaperSize_Custom_CanSelectWhen_Staple2",
+                                     "  *Switch: SP_CNST_6621\n  {\n    *Case: True\n    {\n"
+                                     "      *Return: \"^RANGE(100000,148000,330000,487000)\"\n    }\n  }\n"
+                                     "  *Return: \"^RANGE(0,0,1,1)\"\n");
+  std::string text = GoldenDescription();
+  const std::size_t at = text.find(fixed);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, fixed.size(), switched);
+  plat::ResetAll();
+  auto setup = qvtest::ManagerSetup::Uni(text);
+  std::unique_ptr<CCstHandler> handler = CCstHandler::Create(setup->description.get(), setup->manager.get());
+  ASSERT_NE(handler, nullptr);
+  CDataMgr data(setup->manager.get(), handler.get(), nullptr);
+  auto& list = GetSPDisplayInfo(GetSPDisplayInfoMap(), 0)->Elements();
+  list.clear();
+  list.push_back(Insert("SpecifySize", "Plain", "Off", 2100, 2970));
+  CSPConstraintChecker checker(data);
+  checker.CheckAll();
+  auto flag = [&](const std::string& name) {
+    std::string value;
+    data.GetCurrentOption(name, value);
+    return value;
+  };
+  // The first staple-2 rule finds its own flag "False": the range of one
+  // hundredth of a millimetre, and the insert outside it.
+  EXPECT_EQ(flag("SP_CNST_6621"), "True");
+  // The later staple-2 rules find it "True": the insert is inside.
+  for (const char* later : {"SP_CNST_6627", "SP_CNST_6628", "SP_CNST_7096", "SP_CNST_7097"})
+    EXPECT_EQ(flag(later), "False") << later;
+  list.clear();
+}
+
 }  // namespace
 }  // namespace Qvpf

@@ -454,5 +454,121 @@ TEST(SPConstraintChecker, AFlagThatDoesNotReadFalseStopsItsRule) {
   EXPECT_EQ(f.data.log_, std::vector<std::string>{"SP_CNST_7085=True"});
 }
 
+// The destination and both-edge punch rules compose their flags from a base
+// and the table's suffixes once: every flag in table order, none other.
+TEST(SPConstraintChecker, DestinationAndBothEdgePunchRulesWriteTheirFlagsInTableOrder) {
+  const std::vector<std::string> destinations = {"FACEUP", "TOP", "LARGESTACK", "HCSTACK", "FACEDOWN", "MAILBIN"};
+  CheckerFixture f;
+  DefineAllMacros(f.data, {"A4"}, {"Plain"});
+  for (const char* macro :
+       {"@CM_PaperSize_Fixed_CanOutput_OutputBin_Side", "@CM_PaperSize_Fixed_CanOutput_OutputMethod_Top",
+        "@CM_PaperSize_Fixed_CanOutput_OutputMethod_LargeStack", "@CM_PaperSize_Fixed_CanOutput_OutputMethod_HCStack",
+        "@CM_PaperSize_Fixed_CanOutput_OutputMethod_FaceDown", "@CM_PaperSize_Fixed_CanOutput_OutputMethod_MailBin"}) {
+    f.data.macros_[macro] = {"A4"};
+  }
+  CSPConstraintChecker checker(f.data);
+  // A3 paper of the type "Thick": in no size list and no type list.
+  auto insert = Insert("A3", "Thick");
+  auto exception = Exception("A3", "Thick");
+  auto blank_cover = Cover(kSPFrontCover, "FrontOnly", "Blank", "A3", "Thick");
+  const struct {
+    const char* name;
+    void (CSPConstraintChecker::*rule)(const CSPElement*);
+    const CSPElement* element;
+    std::vector<std::string> flags;
+  } cases[] = {
+      {"insert sizes", &CSPConstraintChecker::CheckInsertOutputPaperSize, insert.get(),
+       Range("SP_CNST_6652_", destinations)},
+      {"insert types", &CSPConstraintChecker::CheckInsertOutputPaperType, insert.get(),
+       Range("SP_CNST_6654_", destinations)},
+      {"exception sizes", &CSPConstraintChecker::Check6689, exception.get(), Range("SP_CNST_6689_", destinations)},
+      {"exception types", &CSPConstraintChecker::Check6691, exception.get(), Range("SP_CNST_6691_", destinations)},
+      {"blank cover sizes", &CSPConstraintChecker::Check6724, blank_cover.get(),
+       Range("SP_CNST_6724_", destinations)},
+      {"cover types", &CSPConstraintChecker::Check6726, blank_cover.get(), Range("SP_CNST_6726_", destinations)},
+      {"blank cover punches", &CSPConstraintChecker::CheckBlankCoverPunchBothEdges, blank_cover.get(),
+       Range("SP_CNST_6700_", kHoles)},
+      {"insert punches", &CSPConstraintChecker::CheckInsertPunchBothEdges, insert.get(),
+       Range("SP_CNST_6651_", kHoles)},
+      {"exception punches", &CSPConstraintChecker::CheckExceptionPunchBothEdges, exception.get(),
+       Range("SP_CNST_6688_", kHoles)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    checker.ResetFlags();
+    f.data.log_.clear();
+    (checker.*c.rule)(c.element);
+    std::vector<std::string> expected;
+    for (const auto& flag : c.flags) expected.push_back(flag + "=True");
+    EXPECT_EQ(f.data.log_, expected);
+    // The second time every flag reads "True": nothing is written.
+    f.data.log_.clear();
+    (checker.*c.rule)(c.element);
+    EXPECT_TRUE(f.data.log_.empty());
+  }
+}
+
+// Inside a check the range of a macro without a switch is evaluated once; the
+// verdict still belongs to each element.
+TEST(SPConstraintChecker, ACheckKeepsTheRangeOfAMacroWithoutASwitchNotItsVerdict) {
+  CheckerFixture f;
+  DefineAllMacros(f.data, {"A4"}, {"Plain"});
+  std::unique_ptr<CDeviceDescription_PlugIn_bin> description = qvtest::MakeDescription(
+      "*ConstraintMacro: CM_PaperSize_Custom_CanSelectWhen_Staple2\n{\n"
+      "  *Return: \"^RANGE(100000,148000,330000,487000)\"\n}\n");
+  f.model.description_ = description.get();
+  // Inside the range, then wider than it.
+  f.List().push_back(Insert("SpecifySize", "Plain", "Off", 2100, 2970));
+  f.List().push_back(Insert("SpecifySize", "Plain", "Off", 3400, 2970));
+  f.Check();
+  for (const char* flag : {"SP_CNST_6621", "SP_CNST_6627", "SP_CNST_6628", "SP_CNST_7096", "SP_CNST_7097"}) {
+    SCOPED_TRACE(flag);
+    // The reset, then the first insert inside the range.
+    EXPECT_EQ(std::count(f.data.log_.begin(), f.data.log_.end(), std::string(flag) + "=False"), 2);
+    EXPECT_EQ(std::count(f.data.log_.begin(), f.data.log_.end(), std::string(flag) + "=True solved"), 1);
+    EXPECT_EQ(f.Flag(flag), "True");
+  }
+  // The staple-1 range is not defined: outside at the first insert already.
+  EXPECT_EQ(std::count(f.data.log_.begin(), f.data.log_.end(), "SP_CNST_6629=True solved"), 1);
+  EXPECT_EQ(std::count(f.data.log_.begin(), f.data.log_.end(), "SP_CNST_6629=False"), 1);
+}
+
+TEST(SPConstraintChecker, OnlyAMacroWithASwitchHasARangeThatMayChange) {
+  CheckerFixture f;
+  std::unique_ptr<CDeviceDescription_PlugIn_bin> description = qvtest::MakeDescription(
+      "*ConstraintMacro: CM_Fixed\n{\n  *Return: \"^RANGE(1,2,3,4)\"\n}\n"
+      "*ConstraintMacro: CM_Switched\n{\n  *Switch: PunchUnit\n  {\n    *Case: On\n    {\n"
+      "      *Return: \"^RANGE(5,6,7,8)\"\n    }\n  }\n  *Return: \"^RANGE(1,2,3,4)\"\n}\n");
+  f.model.description_ = description.get();
+  CSPConstraintChecker checker(f.data);
+  const struct {
+    const char* macro;
+    bool constant;
+    int32_t max_length;
+  } cases[] = {{"@CM_Fixed", true, 4}, {"@CM_Switched", false, 4}, {"@CM_Missing", true, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.macro);
+    bool constant = !c.constant;
+    const CustomSizeRange range = checker.EvaluateSizeRangeMacro(c.macro, constant);
+    EXPECT_EQ(constant, c.constant);
+    EXPECT_EQ(range.max_length, c.max_length);
+    EXPECT_EQ(checker.EvaluateSizeRangeMacro(c.macro).max_length, c.max_length);
+  }
+}
+
+TEST(SPConstraintChecker, ListTestsTakeAMacroNameOfAnyLength) {
+  CheckerFixture f;
+  f.data.macros_["@CM_PaperSize_Small"] = {"A4"};
+  CSPConstraintChecker checker(f.data);
+  const std::string text = "@CM_PaperSize_SmallAndMore";
+  const std::string_view small = std::string_view(text).substr(0, 19);
+  EXPECT_TRUE(checker.IsListed(small, "A4"));
+  EXPECT_FALSE(checker.IsNotAllowed(small, "A4"));
+  EXPECT_TRUE(checker.IsNotAllowed(small, "A3"));
+  EXPECT_FALSE(checker.IsListed(text, "A4"));
+  EXPECT_FALSE(checker.IsNotAllowed(text, "A3"));
+  EXPECT_FALSE(checker.IsListed(std::string_view(text).substr(0, 18), "A4"));
+}
+
 }  // namespace
 }  // namespace Qvpf
