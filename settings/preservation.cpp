@@ -523,7 +523,7 @@ void CPreservation::WriteDefaults() {
   }
 }
 
-CFeatureOnDevmode* CPreservation::FindValue(std::string_view keyword) const {
+CFeatureOnDevmode* CPreservation::FindValue(std::string_view keyword) {
   const auto it = index_.find(keyword);
   return it == index_.end() ? nullptr : it->second;
 }

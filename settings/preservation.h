@@ -255,7 +255,7 @@ class CPreservation {
   }
 
   // The keyword's value object, null for a keyword the store does not hold.
-  CFeatureOnDevmode* FindValue(std::string_view keyword) const;
+  CFeatureOnDevmode* FindValue(std::string_view keyword);
   CFeatureOnDevmode* FindPackageValue(const std::u16string& keyword);
   void SetProperty(const std::u16string& name, const std::u16string& text);
   bool GetProperty(const std::u16string& name, std::u16string& text) const;
