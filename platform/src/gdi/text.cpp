@@ -777,7 +777,7 @@ int DrawTextW(HDC dc, LPCWSTR text, int length, RECT* rect, UINT format) {
 
 // The device fonts of a PostScript printer: the "*Font" entries of its
 // driver's PPD (the data file), in file order; none for other drivers.
-std::vector<std::u16string> PpdDeviceFonts(const std::u16string& printer) {
+static std::vector<std::u16string> PpdDeviceFonts(const std::u16string& printer) {
   std::vector<std::u16string> fonts;
   std::u16string name = printer;
   HANDLE handle = nullptr;
