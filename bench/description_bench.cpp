@@ -361,8 +361,16 @@ void BM_HostCacheHit(benchmark::State& state) {
   }
   const DWORD size = Qvpf::GetFileSizeByName(record.cache_path);
   ByteReader read(record.cache_path, size);
-  qvbench::SideBySide(
-      state, "read", [sample] { HostLoad(*sample); }, read, size);
+  // What the host waits for is the load; dropping the image loaded before it
+  // is not timed.
+  auto* singleton = Qvpf::CDXDSingleton::GetInstance();
+  qvbench::SideBySideMeasured(
+      state, "read",
+      [sample, singleton] {
+        singleton->Reset();
+        return qvbench::SecondsOf([&] { benchmark::DoNotOptimize(singleton->GetDescription(sample->printer)); });
+      },
+      [&read] { return qvbench::SecondsOf(read); }, size);
   Qvpf::CDXDSingleton::GetInstance()->Reset();
 }
 

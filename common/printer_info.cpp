@@ -4,13 +4,17 @@ namespace Qvpf {
 
 namespace {
 
-// Two-call protocol of the spooler: the size first, then the block.
+// The spooler's protocol: a call with a block too small answers the size
+// needed, and a second call with a block of that size fills it.  The first
+// call offers a block of a size most answers fit, so that one call does.
 template <typename Fetch>
 std::unique_ptr<BYTE[]> FetchBlock(Fetch fetch) {
+  constexpr DWORD kFirstSize = 4096;
   DWORD needed = 0;
-  fetch(nullptr, 0, &needed);
-  if (needed == 0) return nullptr;
-  std::unique_ptr<BYTE[]> block(new BYTE[needed]());
+  std::unique_ptr<BYTE[]> block(new BYTE[kFirstSize]());
+  if (fetch(block.get(), kFirstSize, &needed)) return needed == 0 ? nullptr : std::move(block);
+  if (needed <= kFirstSize) return nullptr;
+  block.reset(new BYTE[needed]());
   DWORD again = 0;
   if (!fetch(block.get(), needed, &again)) return nullptr;
   return block;

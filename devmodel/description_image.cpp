@@ -149,10 +149,7 @@ __attribute__((target("avx512f"))) bool OffsetsBelowAvx512(const DWORD* offsets,
 // The same, eight nodes a step on processors with AVX2, the bounds kept as
 // CheckChunkAvx512 keeps them.  AVX2 has no unsigned comparisons: x >= y is
 // max(x, y) == x.  Nor does it compress: the lanes kept are moved to the
-// front by a permutation looked up by their mask.  The terminators are
-// counted instead of gathering the hash words: a node of three zero words
-// has no key, so it is a terminator, and every terminator is all zero when
-// there are as many such nodes as terminators.
+// front by a permutation looked up by their mask.
 struct CompressTable {
   // By mask: the kept lanes' numbers in order, then zeros.
   alignas(32) std::uint32_t lanes[256][8];
@@ -178,31 +175,22 @@ __attribute__((target("avx2,popcnt"))) inline std::uint32_t* StoreKeptAvx2(std::
   return out + __builtin_popcount(mask);
 }
 
-// The lanes of `words` that are zero, a bit each.
-__attribute__((target("avx2"))) inline unsigned ZeroLanesAvx2(__m256i words) {
-  return static_cast<unsigned>(
-      _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(words, _mm256_setzero_si256()))));
-}
-
-// One field of eight nodes held in three registers of words: each register
-// permuted by `at` to bring its words of the field to their lanes, the lanes
-// of `kFrom1Or2` taken from the second or third, those of `kFrom2` from the
-// third.
-template <int kFrom1Or2, int kFrom2>
-__attribute__((target("avx2"))) inline __m256i FieldAvx2(__m256i r0, __m256i r1, __m256i r2, __m256i at) {
-  const __m256i first =
-      _mm256_blend_epi32(_mm256_permutevar8x32_epi32(r0, at), _mm256_permutevar8x32_epi32(r1, at), kFrom1Or2);
-  return _mm256_blend_epi32(first, _mm256_permutevar8x32_epi32(r2, at), kFrom2);
+// One field of eight nodes: the low 128-bit halves of `a0`, `a1` and `a2`
+// hold the twelve words of nodes 0 to 3 (a0 words 0-3, a1 words 4-7, a2
+// words 8-11), the high halves those of nodes 4 to 7.  Field f of node j is
+// word 3j + f of its half: each register's words of the field are moved to
+// their lanes within each half (`kAt0`, `kAt1`, `kAt2`: the shuffles' orders,
+// 0xE4 keeping the words where they are) and blended, lanes `kFrom1` from a1
+// and `kFrom2` from a2.
+template <int kAt0, int kAt1, int kAt2, int kFrom1, int kFrom2>
+__attribute__((target("avx2"))) inline __m256i FieldAvx2(__m256i a0, __m256i a1, __m256i a2) {
+  const __m256i first = _mm256_blend_epi32(_mm256_shuffle_epi32(a0, kAt0), _mm256_shuffle_epi32(a1, kAt1), kFrom1);
+  return _mm256_blend_epi32(first, _mm256_shuffle_epi32(a2, kAt2), kFrom2);
 }
 
 __attribute__((target("avx2,popcnt"))) bool CheckChunkAvx2(const std::uint32_t* words, std::uint32_t begin,
                                                            std::uint32_t count, std::uint32_t node_count,
                                                            std::uint32_t string_count, ChunkOut& out) {
-  // Eight nodes are three registers of words.  Field f of node j is word 3j
-  // + f: each register is permuted to bring its words of the field to their
-  // lanes, and the three are blended.
-  const __m256i names_at = _mm256_setr_epi32(0, 3, 6, 1, 4, 7, 2, 5);     // registers 0 0 0 1 1 1 2 2
-  const __m256i children_at = _mm256_setr_epi32(2, 5, 0, 3, 6, 1, 4, 7);  // registers 0 0 1 1 1 2 2 2
   const __m256i low = _mm256_set1_epi32(0xFFFF);
   const __m256i one = _mm256_set1_epi32(1);
   const __m256i zero = _mm256_setzero_si256();
@@ -213,30 +201,30 @@ __attribute__((target("avx2,popcnt"))) bool CheckChunkAvx2(const std::uint32_t* 
   __m256i names_min = _mm256_set1_epi32(-1);
   __m256i children_max = zero;
   __m256i wrong = zero;
-  unsigned miscounted = 0;  // all-zero nodes and terminators differ in number
   std::uint32_t* __restrict ends_out = out.ends + out.end_count;
   std::uint32_t* __restrict terminators_out = out.terminators + out.terminator_count;
   std::uint32_t done = 0;
   for (; done + 8 <= count; done += 8) {
-    const auto* p = reinterpret_cast<const __m256i*>(words + 3 * std::size_t{begin + done});
-    const __m256i r0 = _mm256_loadu_si256(p);
-    const __m256i r1 = _mm256_loadu_si256(p + 1);
-    const __m256i r2 = _mm256_loadu_si256(p + 2);
-    const __m256i names = FieldAvx2<0xF8, 0xC0>(r0, r1, r2, names_at);
-    const __m256i children = FieldAvx2<0xFC, 0xE0>(r0, r1, r2, children_at);
+    const auto* p = reinterpret_cast<const __m128i*>(words + 3 * std::size_t{begin + done});
+    const __m256i a0 = _mm256_loadu2_m128i(p + 3, p);
+    const __m256i a1 = _mm256_loadu2_m128i(p + 4, p + 1);
+    const __m256i a2 = _mm256_loadu2_m128i(p + 5, p + 2);
+    // Words 0 3 6 9, 1 4 7 10 and 2 5 8 11 of each half.
+    const __m256i names = FieldAvx2<0x0C, 0xE4, 0x40, 0x44, 0x88>(a0, a1, a2);
+    const __m256i hashes = FieldAvx2<0x01, 0x30, 0x80, 0x66, 0x88>(a0, a1, a2);
+    const __m256i children = FieldAvx2<0x02, 0xE4, 0xC0, 0x22, 0xCC>(a0, a1, a2);
     const __m256i terminator = _mm256_cmpeq_epi32(_mm256_and_si256(names, low), zero);
     const auto terminators = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(terminator)));
-    // Bit 3j + f: word f of node j is zero.
-    const unsigned zero_words = ZeroLanesAvx2(r0) | ZeroLanesAvx2(r1) << 8 | ZeroLanesAvx2(r2) << 16;
-    const unsigned zero_nodes = zero_words & (zero_words >> 1) & (zero_words >> 2) & 0x249249u;
-    miscounted |= static_cast<unsigned>(__builtin_popcount(zero_nodes) ^ __builtin_popcount(terminators));
+    // A terminator is all zero.
+    wrong =
+        _mm256_or_si256(wrong, _mm256_and_si256(terminator, _mm256_or_si256(_mm256_or_si256(names, hashes), children)));
     names_max = _mm256_max_epu16(names_max, names);
     names_min = _mm256_min_epu32(names_min, _mm256_sub_epi32(names, one));
     children_max = _mm256_max_epu32(children_max, children);
     const __m256i before = _mm256_sub_epi32(children, one);
     wrong = _mm256_or_si256(wrong, _mm256_xor_si256(_mm256_min_epu32(before, index), index));
-    const auto block = static_cast<unsigned>(_mm256_movemask_ps(
-        _mm256_castsi256_ps(_mm256_xor_si256(_mm256_cmpeq_epi32(children, zero), _mm256_set1_epi32(-1)))));
+    const unsigned block =
+        ~static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(children, zero)))) & 0xFFu;
     ends_out = StoreKeptAvx2(ends_out, before, block);
     terminators_out = StoreKeptAvx2(terminators_out, index, terminators);
     index = _mm256_add_epi32(index, step);
@@ -253,7 +241,7 @@ __attribute__((target("avx2,popcnt"))) bool CheckChunkAvx2(const std::uint32_t* 
   // First children below the node count.
   const __m256i nodes = _mm256_set1_epi32(static_cast<int>(node_count));
   const __m256i children_outside = _mm256_cmpeq_epi32(_mm256_max_epu32(children_max, nodes), children_max);
-  const bool bad = miscounted != 0 || !_mm256_testz_si256(wrong, wrong) || _mm256_movemask_epi8(strings_inside) != -1 ||
+  const bool bad = !_mm256_testz_si256(wrong, wrong) || _mm256_movemask_epi8(strings_inside) != -1 ||
                    _mm256_movemask_epi8(values_inside) != -1 || !_mm256_testz_si256(children_outside, children_outside);
   return !bad && CheckChunk(words, begin + done, count - done, node_count, string_count, out);
 }

@@ -11,6 +11,7 @@
 #include "common/user_registry.h"
 #include "devmodel/dxd_tree.h"
 #include "features/preconfig_info.h"
+#include "platform/find_file.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
 
@@ -182,12 +183,13 @@ DWORD CDXDSingleton::ComputeSourceHash(const CDxdFileInfo& files, const std::u16
   CMyHash outer;
   for (const auto& path : paths) {
     CMyHash inner;
-    WIN32_FIND_DATAW data{};
-    if (!path.empty() && FindFileData(path, data)) {
+    // One look-up of each file's path, without a find handle.
+    const auto data = path.empty() ? std::nullopt : plat::FindFile(path);
+    if (data) {
       inner.AddString(AfterLastBackslash(path));
-      inner.AddDword(data.dwFileAttributes);
-      inner.AddDword(data.ftLastWriteTime.dwLowDateTime);
-      inner.AddDword(data.nFileSizeLow);
+      inner.AddDword(data->dwFileAttributes);
+      inner.AddDword(data->ftLastWriteTime.dwLowDateTime);
+      inner.AddDword(data->nFileSizeLow);
     }
     outer.AddDword(inner.GetValue());
   }

@@ -382,6 +382,40 @@ TEST_F(PrinterDataTest, DriverWithoutDependentFiles) {
   ClosePrinter(h);
 }
 
+// A block larger than the first one offered takes the second call.
+TEST_F(PrinterDataTest, DriverInformationLargerThanTheFirstBlock) {
+  std::string source = plat::DriveRoot() + "/many-source";
+  ASSERT_TRUE(plat::MakeDirectories(source));
+  plat::spooler::DriverSpec spec;
+  spec.name = u"Many Files Driver";
+  spec.driver_file = u"many.dll";
+  std::ofstream(source + "/many.dll") << "many";
+  for (int i = 0; i < 60; ++i) {
+    const std::string name = "dependent_file_with_a_long_name_" + std::to_string(i) + ".dat";
+    std::ofstream(source + "/" + name) << name;
+    spec.dependent_files.push_back(plat::ToUtf16(name));
+  }
+  ASSERT_TRUE(plat::spooler::InstallDriver(spec, source));
+  plat::spooler::PrinterSpec printer;
+  printer.name = u"Many";
+  printer.driver = spec.name;
+  ASSERT_TRUE(plat::spooler::AddPrinter(printer));
+  std::u16string name = u"Many";
+  HANDLE h = nullptr;
+  ASSERT_TRUE(OpenPrinterW(name.data(), &h, nullptr));
+  CDriverInfo3 info(h);
+  ASSERT_TRUE(info.GetInfo());
+  EXPECT_EQ(std::u16string(info.GetInfo()->pName), u"Many Files Driver");
+  const std::vector<std::u16string> files = info.DependentFiles();
+  ASSERT_EQ(files.size(), 60u);
+  // 60 paths of some 100 characters: the block is well past 4096 bytes.
+  const std::u16string folder = plat::spooler::DriverFolder() + u"\\";
+  EXPECT_EQ(files.front(), folder + u"dependent_file_with_a_long_name_0.dat");
+  EXPECT_EQ(files.back(), folder + u"dependent_file_with_a_long_name_59.dat");
+  EXPECT_EQ(GetPrinterDriverName(h), u"Many Files Driver");
+  ClosePrinter(h);
+}
+
 TEST_F(PrinterDataTest, ClosedHandleGivesNothing) {
   HANDLE h = nullptr;
   std::u16string name = kPrinter;

@@ -477,4 +477,39 @@ TEST(DescriptionImage, AFirstChildNeverLeadsBack) {
   }
 }
 
+// A terminator with any other field set is refused, wherever it falls in the
+// check's steps of many nodes: the top-level run's terminator takes each place
+// of a step of eight and sixteen in turn, before a long run under the first
+// entry.
+TEST(DescriptionImage, ATerminatorIsAllZeroInEveryPlace) {
+  struct Restore {
+    ~Restore() { Qvpf::DescriptionImage::SetVectorCheck(true); }
+  } restore;
+  const std::array<DWORD, 3> kPlain = {1, 2, 0};
+  const std::array<DWORD, 3> kTerminator = {0, 0, 0};
+  for (DWORD before = 0; before < 16; ++before) {
+    // Node 1 owns the run after the top-level one; the top-level
+    // terminator is node before + 2.
+    std::vector<std::array<DWORD, 3>> nodes = {{1, 2, before + 3}};
+    nodes.insert(nodes.end(), before, kPlain);
+    nodes.push_back(kTerminator);
+    nodes.insert(nodes.end(), 20, kPlain);
+    nodes.push_back(kTerminator);
+    const std::string valid = ImageOf(nodes);
+    const std::size_t terminator = 44 + 12 * (before + 2);
+    // The value, the key's hash, the value's hash and the first child.
+    for (std::size_t field : {std::size_t{0}, std::size_t{2}, std::size_t{4}, std::size_t{6}, std::size_t{8}}) {
+      std::string bytes = valid;
+      const bool damaged = field != 0;
+      if (damaged) bytes[terminator + field] = field == 8 ? static_cast<char>(nodes.size()) : '\x01';
+      SCOPED_TRACE("terminator at node " + std::to_string(before + 2) + ", byte " + std::to_string(field));
+      EXPECT_EQ(PlainWalkAccepts(bytes), !damaged);
+      for (bool vectors : {true, false}) {
+        Qvpf::DescriptionImage::SetVectorCheck(vectors);
+        EXPECT_EQ(!Qvpf::DescriptionImage::FromBytes(bytes.data(), bytes.size())->IsEmpty(), !damaged) << vectors;
+      }
+    }
+  }
+}
+
 }  // namespace

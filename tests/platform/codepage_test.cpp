@@ -97,4 +97,22 @@ TEST(CodePages, AnsiCodePageFollowsTheProfile) {
   EXPECT_EQ(FromCodePage(CP_ACP, "\x82\xa0"), u"\u3042");
 }
 
+// GetACP, GetOEMCP and the conversions of CP_ACP and CP_OEMCP read the code
+// pages of the current profile, each on its own.
+TEST(CodePages, OemCodePageFollowsTheProfile) {
+  EXPECT_EQ(GetOEMCP(), 437u);
+  EXPECT_EQ(FromCodePage(CP_OEMCP, "\x9b"), u"\u00a2");  // cent sign in 437
+  auto profile = plat::GetSystemProfile();
+  profile.oem_code_page = 850;
+  plat::SetSystemProfile(profile);
+  EXPECT_EQ(GetOEMCP(), 850u);
+  EXPECT_EQ(GetACP(), 1252u);
+  EXPECT_EQ(FromCodePage(CP_OEMCP, "\x9b"), u"\u00f8");  // o with stroke in 850
+  EXPECT_EQ(FromCodePage(CP_ACP, "\x9b"), u"\u203a");    // single right angle quote in 1252
+  profile.ansi_code_page = 932;
+  plat::SetSystemProfile(profile);
+  EXPECT_EQ(GetACP(), 932u);
+  EXPECT_EQ(GetOEMCP(), 850u);
+}
+
 }  // namespace

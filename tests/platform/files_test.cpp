@@ -2,10 +2,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <string>
 
+#include "platform/find_file.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
 #include "platform/paths.h"
@@ -119,6 +121,53 @@ TEST_F(Files, FindFirstFileMatchesWildcardsWithoutCase) {
   ASSERT_NE(h = FindFirstFileW(u"C:\\DATA\\C.CFG", &data), INVALID_HANDLE_VALUE);
   EXPECT_EQ(std::u16string(data.cFileName), u"c.cfg");
   FindClose(h);
+}
+
+// FindFile finds what FindFirstFileW finds first, without a find handle.
+TEST_F(Files, FindFileFindsWhatFindFirstFileFinds) {
+  ASSERT_TRUE(plat::MakeDirectories(root_ + "/data/each/sub"));
+  ASSERT_TRUE(plat::MakeDirectories(root_ + "/data/other"));
+  std::ofstream(root_ + "/data/each/one.dxd") << "1";
+  std::ofstream(root_ + "/data/each/Two.DXDT") << "22";
+  std::ofstream(root_ + "/data/other/three.cfg") << "333";
+  ::chmod((root_ + "/data/other/three.cfg").c_str(), 0444);
+  struct Case {
+    std::u16string path;
+    bool found;
+    DWORD size;
+    std::u16string name;
+  } cases[] = {
+      {u"C:\\data\\each\\one.dxd", true, 1, u"one.dxd"},       // as written
+      {u"C:\\data\\each\\two.dxdt", true, 2, u"Two.DXDT"},     // another case
+      {u"C:\\DATA\\Each\\one.dxd", true, 1, u"one.dxd"},       // the folders in another case
+      {u"C:/data/each/one.dxd", true, 1, u"one.dxd"},          // the other separator
+      {u"C:\\data\\each\\missing.dxds", false, 0, u""},        // nothing
+      {u"C:\\nowhere\\one.dxd", false, 0, u""},                // no such folder
+      {u"Q:\\data\\each\\one.dxd", false, 0, u""},             // a drive that maps to nothing
+      {u"", false, 0, u""},                                    // no name
+      {u"C:\\data\\each\\", false, 0, u""},                    // a folder's name with its backslash
+      {u"C:\\data\\each\\sub", true, 0, u"sub"},               // a folder
+      {u"C:\\data\\each\\..", true, 0, u"data"},               // the folder above
+      {u"C:\\data\\other\\three.cfg", true, 3, u"three.cfg"},  // read-only
+      {u"C:\\data\\each\\*.dxd", true, 1, u"one.dxd"},         // a wildcard: the first match
+      {u"C:\\data\\each\\*.zip", false, 0, u""},               // a wildcard matching nothing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(plat::ToUtf8(c.path));
+    const auto found = plat::FindFile(c.path);
+    ASSERT_EQ(found.has_value(), c.found);
+    WIN32_FIND_DATAW alone{};
+    HANDLE h = FindFirstFileW(c.path.c_str(), &alone);
+    EXPECT_EQ(h != INVALID_HANDLE_VALUE, c.found);
+    if (h != INVALID_HANDLE_VALUE) FindClose(h);
+    if (!found) continue;
+    EXPECT_EQ(found->nFileSizeLow, c.size);
+    EXPECT_EQ(std::u16string(found->cFileName), c.name);
+    EXPECT_EQ(std::memcmp(&*found, &alone, sizeof(alone)), 0);
+  }
+  EXPECT_EQ(plat::FindFile(u"C:\\data\\each\\sub")->dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+  EXPECT_EQ(plat::FindFile(u"C:\\data\\other\\three.cfg")->dwFileAttributes,
+            static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY));
 }
 
 TEST_F(Files, FileTimesRoundTrip) {

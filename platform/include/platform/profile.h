@@ -33,5 +33,9 @@ struct SystemProfile {
 // defaults above.
 SystemProfile GetSystemProfile();
 void SetSystemProfile(const SystemProfile& profile);
+// The profile's code pages alone, without a copy of the rest (GetACP and the
+// conversions of CP_ACP ask often).
+UINT SystemAnsiCodePage();
+UINT SystemOemCodePage();
 
 }  // namespace plat

@@ -15,9 +15,8 @@
 namespace {
 
 UINT Resolve(UINT code_page) {
-  auto profile = plat::GetSystemProfile();
-  if (code_page == CP_ACP || code_page == CP_THREAD_ACP) return profile.ansi_code_page;
-  if (code_page == CP_OEMCP) return profile.oem_code_page;
+  if (code_page == CP_ACP || code_page == CP_THREAD_ACP) return plat::SystemAnsiCodePage();
+  if (code_page == CP_OEMCP) return plat::SystemOemCodePage();
   if (code_page == CP_MACCP) return 10000;
   return code_page;
 }
@@ -240,9 +239,9 @@ BOOL IsDBCSLeadByteEx(UINT code_page, BYTE test_char) {
 
 BOOL IsDBCSLeadByte(BYTE test_char) { return IsDBCSLeadByteEx(CP_ACP, test_char); }
 
-UINT GetACP() { return plat::GetSystemProfile().ansi_code_page; }
+UINT GetACP() { return plat::SystemAnsiCodePage(); }
 
-UINT GetOEMCP() { return plat::GetSystemProfile().oem_code_page; }
+UINT GetOEMCP() { return plat::SystemOemCodePage(); }
 
 BOOL IsValidCodePage(UINT code_page) { return IconvName(code_page) != nullptr ? TRUE : FALSE; }
 

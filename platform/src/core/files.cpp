@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/find_file.h"
 #include "platform/handles.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
@@ -177,6 +178,16 @@ bool WildMatch(std::u16string_view pattern, std::u16string_view name) {
   }
   while (p < pattern.size() && pattern[p] == u'*') ++p;
   return p == pattern.size();
+}
+
+// The entry a name without wildcards names, as FindFirstFileW finds it: one
+// look-up of the whole path.
+bool FindExact(std::u16string_view path, WIN32_FIND_DATAW* data) {
+  std::string posix;
+  struct stat st;
+  if (!MapPathAndStat(path, &posix, &st)) return false;
+  FillFindData(posix.substr(posix.find_last_of('/') + 1), st, data);
+  return true;
 }
 
 std::shared_ptr<FileObject> FileFromHandle(HANDLE h) {
@@ -654,13 +665,8 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
   if (folder_maps && !leaf.empty()) {
     if (wild) dir = MapPath(std::u16string_view(folder));
     if (!wild) {
-      std::string path;
-      struct stat st;
-      if (MapPathAndStat(std::u16string_view(text), &path, &st)) {
-        WIN32_FIND_DATAW d;
-        FillFindData(path.substr(path.find_last_of('/') + 1), st, &d);
-        find->entries.push_back(d);
-      }
+      WIN32_FIND_DATAW d;
+      if (FindExact(text, &d)) find->entries.push_back(d);
     } else if (DIR* dh = ::opendir(dir.c_str())) {
       while (dirent* e = ::readdir(dh)) {
         std::string name = e->d_name;
@@ -685,6 +691,30 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
   find->next = 1;
   return InsertHandle(find);
 }
+
+}  // extern "C"
+
+namespace plat {
+
+std::optional<WIN32_FIND_DATAW> FindFile(std::u16string_view path) {
+  const auto sep = path.find_last_of(u"\\/");
+  const std::u16string_view folder = sep == std::u16string_view::npos ? u"." : path.substr(0, sep + 1);
+  const std::u16string_view leaf = sep == std::u16string_view::npos ? path : path.substr(sep + 1);
+  WIN32_FIND_DATAW data;
+  if (!leaf.empty() && leaf.find_first_of(u"*?") == std::u16string_view::npos) {
+    // As FindFirstFileW looks up a name without wildcards, without a handle.
+    if (MapsToPosix(ToUtf8(folder)) && FindExact(path, &data)) return data;
+    return std::nullopt;
+  }
+  const HANDLE find = FindFirstFileW(std::u16string(path).c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE || find == nullptr) return std::nullopt;
+  FindClose(find);
+  return data;
+}
+
+}  // namespace plat
+
+extern "C" {
 
 BOOL FindNextFileW(HANDLE h, LPWIN32_FIND_DATAW data) {
   auto find = LookupHandleAs<FindObject>(h);

@@ -26,6 +26,16 @@ SystemProfile GetSystemProfile() {
   return Profile();
 }
 
+UINT SystemAnsiCodePage() {
+  std::lock_guard<std::mutex> lock(ProfileMutex());
+  return Profile().ansi_code_page;
+}
+
+UINT SystemOemCodePage() {
+  std::lock_guard<std::mutex> lock(ProfileMutex());
+  return Profile().oem_code_page;
+}
+
 void SetSystemProfile(const SystemProfile& profile) {
   std::lock_guard<std::mutex> lock(ProfileMutex());
   Profile() = profile;
