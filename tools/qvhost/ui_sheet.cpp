@@ -739,9 +739,12 @@ int RunUiSheet(const Args& args) {
     } else {
       try {
         // The host's own view of the layout, to find the control of a
-        // feature: only a run that plays on the controls asks it.
+        // feature: only a run that plays on the controls asks it.  On the
+        // device sheet the view comes up all the same: through the
+        // administrator's handle its model writes the printer's data first,
+        // and the order of the printer's values stays as it was.
         std::optional<SampleDataMgr> sample_data;
-        if (!options.settings.empty() || !options.edits.empty()) {
+        if (options.device || !options.settings.empty() || !options.edits.empty()) {
           sample_data.emplace(printer);
         } else {
           // The description loads (or throws) as that view would load it.
