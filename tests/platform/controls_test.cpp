@@ -301,6 +301,46 @@ TEST(ListBox, ScrollBarsFollowTheContents) {
   EXPECT_EQ(plat::CommandCodes(top, 7), (std::vector<UINT>{LBN_SETFOCUS, LBN_SELCHANGE}));
 }
 
+TEST(ListBox, TheVerticalBarComesWhenTheRowsOutgrowTheList) {
+  HWND top = MakeTop();
+  auto shown = [](HWND list) { return (GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL) != 0; };
+  // Rows of 10 pixels in a client 100 high: the bar comes with the eleventh.
+  HWND fixed = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 10, 10, 120, 100, top,
+                               reinterpret_cast<HMENU>(7), nullptr, nullptr);
+  ASSERT_NE(fixed, nullptr);
+  SendMessageW(fixed, LB_SETITEMHEIGHT, 0, MAKELPARAM(10, 0));
+  for (int rows = 1; rows <= 12; ++rows) {
+    SendMessageW(fixed, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"row"));
+    EXPECT_EQ(shown(fixed), rows >= 11) << rows;
+  }
+  // Rows of their own height, and rows without one, which take the height of
+  // the list's font (here the system font: the list has none of its own).
+  HDC dc = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  const int font = metrics.tmHeight;
+  ASSERT_GT(font, 0);
+  HWND variable =
+      CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS,
+                      140, 10, 120, 100, top, reinterpret_cast<HMENU>(8), nullptr, nullptr);
+  ASSERT_NE(variable, nullptr);
+  SendMessageW(variable, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"tall"));
+  SendMessageW(variable, LB_SETITEMHEIGHT, 0, MAKELPARAM(60, 0));
+  EXPECT_FALSE(shown(variable));
+  for (int plain = 1; plain * font <= 100; ++plain) {
+    SendMessageW(variable, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"plain"));
+    SendMessageW(variable, LB_SETITEMHEIGHT, static_cast<WPARAM>(plain), MAKELPARAM(0, 0));
+    EXPECT_EQ(shown(variable), 60 + plain * font > 100) << plain << " rows of " << font;
+  }
+  // The tall row made short: the rows left are only the plain ones.
+  const int plain = static_cast<int>(SendMessageW(variable, LB_GETCOUNT, 0, 0)) - 1;
+  SendMessageW(variable, LB_SETITEMHEIGHT, 0, MAKELPARAM(1, 0));
+  EXPECT_EQ(shown(variable), 1 + plain * font > 100);
+}
+
 TEST(ListBox, ListBoxInfoCountsTheItemsPerColumn) {
   HWND top = MakeTop();
   HWND list = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE | LBS_NOTIFY, 10, 10, 120, 50, top,

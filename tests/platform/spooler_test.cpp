@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -940,6 +941,53 @@ TEST(SpoolerDriverFiles, InstalledCopiesKeepTheSourceTimes) {
   ASSERT_TRUE(plat::spooler::InstallDriverFiles(spec, {source + "/a.dxd"}));
   std::string installed = plat::MapPath(plat::spooler::DriverFolder() + u"\\a.dxd");
   EXPECT_EQ(std::filesystem::last_write_time(installed), old_time);
+}
+
+// A second installation leaves a copy in place only while it is one: any
+// difference in bytes, permissions or last-write time brings the source's
+// again.
+TEST(SpoolerDriverFiles, ReinstallingBringsTheSourceBackOverAnyDifference) {
+  namespace fs = std::filesystem;
+  const std::string source = plat::DriveRoot() + "/source";
+  ASSERT_TRUE(plat::MakeDirectories(source));
+  const std::string file = source + "/b.dxd";
+  { std::ofstream(file, std::ios::binary) << "source bytes"; }
+  const auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(48);
+  fs::last_write_time(file, old_time);
+  plat::spooler::DriverSpec spec;
+  spec.name = u"Again";
+  ASSERT_TRUE(plat::spooler::InstallDriverFiles(spec, {file}));
+  const std::string installed = plat::MapPath(plat::spooler::DriverFolder() + u"\\b.dxd");
+  auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  auto expect_copy = [&](const char* after) {
+    ASSERT_TRUE(plat::spooler::InstallDriverFiles(spec, {file})) << after;
+    EXPECT_EQ(read(installed), read(file)) << after;
+    EXPECT_EQ(fs::last_write_time(installed), fs::last_write_time(file)) << after;
+    EXPECT_EQ(fs::status(installed).permissions(), fs::status(file).permissions()) << after;
+  };
+  expect_copy("an unchanged copy");
+  // The same size and time, other bytes.
+  { std::ofstream(installed, std::ios::binary | std::ios::trunc) << "SOURCE BYTES"; }
+  fs::last_write_time(installed, old_time);
+  expect_copy("other bytes");
+  // Other bytes of another size.
+  { std::ofstream(installed, std::ios::binary | std::ios::trunc) << "short"; }
+  fs::last_write_time(installed, old_time);
+  expect_copy("a shorter file");
+  // The bytes kept, the time moved.
+  fs::last_write_time(installed, old_time + std::chrono::seconds(1));
+  expect_copy("another time");
+  // The bytes and time kept, the permissions changed.
+  fs::permissions(installed, fs::perms::owner_exec, fs::perm_options::add);
+  expect_copy("other permissions");
+  // The source changed in place, to the same size and time.
+  { std::ofstream(file, std::ios::binary | std::ios::trunc) << "newer bytes!"; }
+  fs::last_write_time(file, old_time);
+  expect_copy("a changed source");
+  EXPECT_EQ(read(installed), "newer bytes!");
 }
 
 }  // namespace

@@ -36,11 +36,13 @@
 #include <filesystem>
 #include <list>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "common/text_transform.h"
+#include "devmodel/dxd_loader.h"
 #include "platform/com.h"
 #include "platform/commctrl.h"
 #include "platform/compstui.h"
@@ -736,10 +738,20 @@ int RunUiSheet(const Args& args) {
       std::fprintf(stderr, "qvhost ui sheet: no plug-in object\n");
     } else {
       try {
-        // The host's own view of the layout, to find the control of a feature.
-        SampleDataMgr sample_data(printer);
+        // The host's own view of the layout, to find the control of a
+        // feature: only a run that plays on the controls asks it.  On the
+        // device sheet the view comes up all the same: through the
+        // administrator's handle its model writes the printer's data first,
+        // and the order of the printer's values stays as it was.
+        std::optional<SampleDataMgr> sample_data;
+        if (options.device || !options.settings.empty() || !options.edits.empty()) {
+          sample_data.emplace(printer);
+        } else {
+          // The description loads (or throws) as that view would load it.
+          Qvpf::CDXDSingleton::GetInstance()->GetDescription(printer);
+        }
         status = ShowSheet(ui, core, printer, sample.printer_name, options,
-                           sample_data.Ready() ? &sample_data.Data() : nullptr);
+                           sample_data && sample_data->Ready() ? &sample_data->Data() : nullptr);
       } catch (const std::invalid_argument& e) {
         std::fprintf(stderr, "qvhost: the description does not load: %s\n", e.what());
       }

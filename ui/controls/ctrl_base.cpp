@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <list>
 #include <mutex>
+#include <string_view>
 
 #include "common/code_page_conversion.h"
 #include "common/text_transform.h"
@@ -202,6 +203,13 @@ bool CCtrlBase::RebindFeature() { return dspInfo && dspInfo->SetFeatureName(Layo
 bool CCtrlBase::IsAvailable() {
   const std::string feature = LayoutFeature();
   if (feature.empty() || !dataMgr) return false;
+  // The model's own keyword table answers without copying the names; a data
+  // manager that keeps no table answers with its list.
+  const char* const* features = nullptr;
+  DWORD count = 0;
+  if (dataMgr->EnumFeatures(&features, &count) == S_OK) {
+    return std::find(features, features + count, std::string_view(feature)) != features + count;
+  }
   std::list<std::string> names;
   if (dataMgr->GetFeatureNameList(names) != S_OK) return false;
   return std::find(names.begin(), names.end(), feature) != names.end();

@@ -1,8 +1,11 @@
 // Printers and drivers: opening, information levels, settings, enumeration,
 // and the test API that installs them.
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <type_traits>
+#include <vector>
 
 #include "platform/codepage.h"
 #include "platform/layer.h"
@@ -350,9 +353,39 @@ DWORD ApplyCommand(Printer& p, DWORD command, const BYTE* info) {
   }
 }
 
+// True when `to` is already what copying `from` leaves: a file of its own
+// with the same permissions, last-write time and bytes.  Writing it again
+// would change nothing but cost its truncation, slow on a busy disk.
+bool HoldsCopyOf(const std::filesystem::path& from, const std::filesystem::path& to) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status target = fs::symlink_status(to, ec);
+  if (ec || !fs::is_regular_file(target)) return false;
+  const fs::file_status source = fs::status(from, ec);
+  if (ec || !fs::is_regular_file(source) || source.permissions() != target.permissions()) return false;
+  if (fs::equivalent(from, to, ec) || ec) return false;
+  const std::uintmax_t size = fs::file_size(from, ec);
+  if (ec || fs::file_size(to, ec) != size || ec) return false;
+  const fs::file_time_type time = fs::last_write_time(from, ec);
+  if (ec || fs::last_write_time(to, ec) != time || ec) return false;
+  std::ifstream a(from, std::ios::binary);
+  std::ifstream b(to, std::ios::binary);
+  if (!a || !b) return false;
+  std::vector<char> left(64 * 1024);
+  std::vector<char> right(left.size());
+  while (a && b) {
+    a.read(left.data(), static_cast<std::streamsize>(left.size()));
+    b.read(right.data(), static_cast<std::streamsize>(right.size()));
+    if (a.gcount() != b.gcount() || !std::equal(left.begin(), left.begin() + a.gcount(), right.begin())) return false;
+  }
+  return a.eof() && b.eof();
+}
+
 // Copies one driver file as a driver installation does: the copy keeps the
-// source's last-write time (the description cache is keyed on it).
+// source's last-write time (the description cache is keyed on it).  A copy
+// already in place is left as it is.
 bool CopyDriverFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (HoldsCopyOf(from, to)) return true;
   std::error_code ec;
   if (!std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec)) return false;
   auto time = std::filesystem::last_write_time(from, ec);

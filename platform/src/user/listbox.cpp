@@ -42,8 +42,20 @@ UINT ItemHeight(const Window& w, const ListData& d, int index) {
 }
 
 int TotalHeight(const Window& w, const ListData& d) {
+  // The items without a height of their own share one, read once: ItemHeight
+  // would measure the font for every item.
+  const bool variable = (w.style & LBS_OWNERDRAWVARIABLE) != 0;
+  const int n = static_cast<int>(d.items.size());
+  int shared = -1;
   int h = 0;
-  for (int i = 0; i < static_cast<int>(d.items.size()); ++i) h += static_cast<int>(ItemHeight(w, d, i));
+  for (int i = 0; i < n; ++i) {
+    if (variable && d.items[i].height) {
+      h += static_cast<int>(d.items[i].height);
+      continue;
+    }
+    if (shared < 0) shared = static_cast<int>(ItemHeight(w, d, -1));
+    h += shared;
+  }
   return h;
 }
 
@@ -51,6 +63,8 @@ int TotalHeight(const Window& w, const ListData& d) {
 // need them.
 void UpdateScrollBars(Window& w, ListData& d) {
   bool keep = (w.style & LBS_DISABLENOSCROLL) != 0;
+  // The contents do not change between the passes: their height is summed once.
+  int total = -1;
   for (int pass = 0; pass < 2; ++pass) {
     RECT rc = ClientRect(w);
     if (d.want_h) {
@@ -62,7 +76,8 @@ void UpdateScrollBars(Window& w, ListData& d) {
     }
     rc = ClientRect(w);
     if (d.want_v) {
-      bool need = keep || TotalHeight(w, d) > rc.bottom;
+      if (!keep && total < 0) total = TotalHeight(w, d);
+      bool need = keep || total > rc.bottom;
       if (need)
         w.style |= WS_VSCROLL;
       else

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <list>
+#include <string>
+#include <vector>
 
 #include "platform/commctrl.h"
 #include "platform/htmlhelp.h"
@@ -82,6 +85,50 @@ TEST_F(CtrlBaseTest, SheetsWithoutPermission) {
     control->GetDisplayFlags();
     EXPECT_EQ(control->GetDisplayState(), c.state) << c.item << " " << c.kind;
   }
+}
+
+// A data manager with a keyword table, as the real one over its device
+// model: EnumFeatures answers the table, and the name list fails, so a
+// control that asks the list would find nothing.
+class KeywordTableDataMgr : public FakeDataMgr {
+ public:
+  HRESULT EnumFeatures(const char* const** list, DWORD* count) override {
+    if (!list || !count) return E_INVALIDARG;
+    *list = keywords.data();
+    *count = static_cast<DWORD>(keywords.size());
+    return S_OK;
+  }
+  HRESULT GetFeatureNameList(std::list<std::string>&) override { return E_FAIL; }
+  std::vector<const char*> keywords;
+};
+
+TEST_F(CtrlBaseTest, AvailabilityFromTheKeywordTableMatchesTheNameList) {
+  // The table holds "Duplex" and "Staple"; the list-only manager the same.
+  data.features["Staple"];
+  KeywordTableDataMgr table;
+  table.keywords = {"Duplex", "Staple"};
+  struct Case {
+    const char* item;
+    const char* feature;
+    bool available;
+  } cases[] = {
+      {"TXT_A", "Duplex", true},   {"TXT_S", "Staple", true},     {"TXT_PRE", "Dup", false},
+      {"TXT_LONG", "Duplex2", false}, {"TXT_CASE", "duplex", false}, {"TXT_NONE", "NoSuchFeature", false},
+      {"TXT_EMPTY", "", false},
+  };
+  for (const auto& c : cases) {
+    data.layout[c.item] = {5, c.feature, 10, 30};
+    table.layout = data.layout;
+    table.features = data.features;
+    Qvpf::CCtrlBase from_table(&owner, &table, dialog, c.item, 0);
+    Qvpf::CCtrlBase from_list(&owner, &data, dialog, c.item, 0);
+    EXPECT_EQ(from_table.IsAvailable(), c.available) << c.item;
+    EXPECT_EQ(from_list.IsAvailable(), c.available) << c.item;
+  }
+  // An empty table has no feature, whatever the list would say.
+  table.keywords.clear();
+  Qvpf::CCtrlBase none(&owner, &table, dialog, "TXT_A", 0);
+  EXPECT_FALSE(none.IsAvailable());
 }
 
 TEST_F(CtrlBaseTest, BadLayoutDataNeverThrows) {
