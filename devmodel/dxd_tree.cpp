@@ -15,14 +15,14 @@ namespace {
 
 constexpr DWORD kNoByte = 0xFFFFFFFFu;
 
-constexpr const char* kMergedKeywords[] = {
+constexpr std::string_view kMergedKeywords[] = {
     "*Feature:", "*Option:", "*MinMaxSb:", "*MinMaxDb:", "*MinMaxUnicode:", "*InhibitCharsSb:", "*InhibitCharsDb:"};
-constexpr const char* kBlockKeywords[] = {
+constexpr std::string_view kBlockKeywords[] = {
     "*Tab:", "*Dialog:", "*PropSheet:", "*PropPage:", "*Menu:", "*Constraint:", "*MenuSeparator:"};
 
 template <std::size_t N>
-bool IsOneOf(std::string_view key, const char* const (&keywords)[N]) {
-  for (const char* k : keywords) {
+bool IsOneOf(std::string_view key, const std::string_view (&keywords)[N]) {
+  for (std::string_view k : keywords) {
     if (key == k) return true;
   }
   return false;
@@ -183,6 +183,8 @@ struct CDxdTree::Storage {
 // serves the same bytes one at a time.
 class CDxdTree::CDescriptionReader : public CQvFile {
  public:
+  // The buffer is left as it is: only the bytes a read put there are used.
+  CDescriptionReader() {}  // NOLINT(modernize-use-equals-default): `= default` would zero 64 KB
   bool Open(const std::u16string& name, DWORD mode) override {
     pos = end = buffer_;
     return CQvFile::Open(name, mode);
@@ -306,7 +308,7 @@ void CDxdTree::InterpretStatements(const std::u16string& path) {
     } else if (IsDefine(word)) {
       macros_.emplace(tokens_[1], tokens_[2]);  // a later definition is ignored
     } else if (IsKeyword(word)) {
-      Add(Intern(word), Intern(macros_.empty() ? std::string_view(tokens_[1]) : ExpandMacros(tokens_[1])));
+      Add(Intern(word), Intern(Expand(tokens_[1], expanded_)));
     } else if (IsOpenBrace(word)) {
       Descend();
     } else if (IsCloseBrace(word)) {
@@ -601,17 +603,35 @@ bool CDxdTree::IsWholeComponent(const std::string& text, std::size_t begin, std:
 }
 
 std::string CDxdTree::ExpandMacros(const std::string& value) const {
+  std::string expanded;
+  return std::string(Expand(value, expanded));
+}
+
+std::string_view CDxdTree::Expand(std::string_view value, std::string& expanded) const {
   if (macros_.empty()) return value;
-  std::string out;
-  out.reserve(value.size());
-  bool first = true;
-  for (const auto& part : SplitAtDots(value)) {
-    if (!first) out.push_back('.');
-    first = false;
+  // The components are looked up where they stand in `value`; the expansion
+  // is written only from the first one that names a macro.
+  bool replaced = false;
+  std::size_t begin = 0;
+  for (;;) {
+    const std::size_t dot = value.find('.', begin);
+    const std::size_t end = dot == std::string_view::npos ? value.size() : dot;
+    const std::string_view part = value.substr(begin, end - begin);
     auto it = macros_.find(part);
-    out += (it == macros_.end()) ? part : it->second;
+    if (it != macros_.end()) {
+      if (!replaced) {
+        expanded.assign(value.substr(0, begin));
+        replaced = true;
+      }
+      expanded += it->second;
+    } else if (replaced) {
+      expanded += part;
+    }
+    if (dot == std::string_view::npos) break;
+    if (replaced) expanded += '.';
+    begin = dot + 1;
   }
-  return out;
+  return replaced ? std::string_view(expanded) : value;
 }
 
 // ---------------------------------------------------------------------------
@@ -646,8 +666,7 @@ void CDxdTree::Add(const Text* key, const Text* value) {
       return;
     }
   }
-  Append();
-  Set(key, value);
+  Append(key, value);
 }
 
 void CDxdTree::BeginList(CParseNode* first) {
@@ -749,11 +768,14 @@ bool CDxdTree::FindSiblingByKey(const std::string& key) {
   return k && FindKey(k);
 }
 
-void CDxdTree::Append() {
+void CDxdTree::Append() { Append(storage_->empty, storage_->empty); }
+
+void CDxdTree::Append(const Text* key, const Text* value) {
   ListState& list = *current_->list_;
   CParseNode* last = list.tail;
   CParseNode* node = storage_->nodes.New();
-  node->key_ = node->value_ = storage_->empty;
+  node->key_ = key;
+  node->value_ = value;
   node->prev_ = last;
   node->list_ = &list;
   node->order_ = last->order_ + 1;

@@ -163,6 +163,9 @@ class CDxdTree {
   struct Storage;
 
   void InterpretStatements(const std::u16string& path);
+  // ExpandMacros without copies: `value` itself when no component of it
+  // names a macro, else the expansion, written into `expanded`.
+  std::string_view Expand(std::string_view value, std::string& expanded) const;
   // The text held once for `text`, made on first sight; null for `Find`
   // when there is none.
   const Text* Intern(std::string_view text);
@@ -175,6 +178,8 @@ class CDxdTree {
   bool FindEntry(const Text* key, const Text* value);
   bool FindKey(const Text* key);
   void Append();
+  // Appends a node holding the entry (as Append, then Set).
+  void Append(const Text* key, const Text* value);
   void Set(const Text* key, const Text* value);
   // Unlinks the current node's block: the node is left without children.
   void DropChildren();
@@ -203,7 +208,8 @@ class CDxdTree {
   int paren_depth_ = 0;
   int held_back_ = -1;
   std::unique_ptr<CDescriptionReader> reader_;
-  std::map<std::string, std::string> macros_;
+  std::map<std::string, std::string, std::less<>> macros_;  // found by string_view
+  std::string expanded_;  // the value of the statement being added, when a macro changed it
   std::unique_ptr<Storage> storage_;
   CParseNode* root_ = nullptr;
   int block_depth_ = 0;

@@ -96,6 +96,16 @@ const TextCase kTextCases[] = {
     {"MacroFirstDefinitionWins", "#DEFINE N T\n#DEFINE N U\n*K: N\n", "*K: T\n"},
     {"MacroResultNotExpandedAgain", "#DEFINE A B\n#DEFINE B C\n*K: A\n", "*K: B\n"},
     {"MacroNotInKeys", "#DEFINE *K: *L:\n*K: v\n", "*K: v\n"},
+    {"MacroAfterPlainComponents", "#DEFINE N T\n*K: A.B.N.C\n*L: X.Y.N\n", "*K: A.B.T.C\n*L: X.Y.T\n"},
+    {"MacroWithDotsInItsText", "#DEFINE STR RESDLL.StringRes\n*rcNameID: STR.100\n*Name: \"STR.x y\"\n*L: STR\n",
+     "*rcNameID: RESDLL.StringRes.100\n*Name: RESDLL.StringRes.x y\n*L: RESDLL.StringRes\n"},
+    {"MacroBetweenEdgeDots", "#DEFINE N T\n*K: .N.\n*L: N.\n*M: .\n*O: ..N\n", "*K: .T.\n*L: T.\n*M: .\n*O: ..T\n"},
+    {"MacroNamesOfSharedPrefix", "#DEFINE AB 1\n#DEFINE ABC 2\n*K: A.AB.ABC.ABCD\n*L: ABC.AB\n",
+     "*K: A.1.2.ABCD\n*L: 2.1\n"},
+    {"MacroOfTheEmptyName", "#DEFINE \"\" E\n*K: A..B\n*L: \"\"\n*M: X\n*N: .\n",
+     "*K: A.E.B\n*L: E\n*M: X\n*N: E.E\n"},
+    {"MacrosInManyValues", "#DEFINE N T\n*A: N.1\n*B: 2.N\n*C: 3\n*D: N.N.N\n",
+     "*A: T.1\n*B: 2.T\n*C: 3\n*D: T.T.T\n"},
 };
 
 std::string CaseName(const ::testing::TestParamInfo<TextCase>& param) { return param.param.name; }
