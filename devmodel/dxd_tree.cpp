@@ -438,12 +438,102 @@ CDxdTree::LexState CDxdTree::Step(LexState state, int c) {
   return state;
 }
 
+// The statement at the reader's position, when it lies in the buffer and
+// holds at most three tokens, each unquoted or quoted without escapes, with
+// no parentheses or NULs: read as the steps would read it, in one pass.  The
+// empty lines before it are passed over (as statements they do nothing).
+// False, with nothing taken and the tokens empty, for any other statement.
+bool CDxdTree::ReadStatementInOnePass() {
+  const unsigned char* p = reader_->pos;
+  const unsigned char* const end = reader_->end;
+  LexState state = LexState::BetweenTokens;
+  int index = 0;
+  auto give_up = [this] {
+    for (auto& token : tokens_) token.clear();
+    return false;
+  };
+  auto append = [this, &index](const unsigned char* from, const unsigned char* to) {
+    tokens_[index].append(reinterpret_cast<const char*>(from), static_cast<std::size_t>(to - from));
+  };
+  while (p != end) {
+    if (state == LexState::InQuotes) {
+      const unsigned char* stop = RunEnd(kRuns.quoted, p, end);
+      append(p, stop);
+      if (stop == end || *stop != '"') return give_up();  // an escape, a NUL or the buffer's end
+      p = stop + 1;
+      ++index;
+      state = LexState::BetweenTokens;
+      continue;
+    }
+    unsigned char c = *p;
+    if ((c == '*' || c == '/') && p + 1 != end && p[1] == (c == '*' ? '%' : '/')) {
+      // A comment: the rest of the line.  Its line end ends the statement.
+      p += 2;
+      while (p != end && ClassOf(*p) != CharClass::LineEnd) ++p;
+      if (p == end) return give_up();
+      c = *p;
+    } else if ((c == '*' || c == '/') && p + 1 == end) {
+      return give_up();  // whether it opens a comment is in the next block
+    }
+    switch (ClassOf(c)) {
+      case CharClass::LineEnd:
+        ++p;
+        if (state == LexState::BetweenTokens && index == 0) continue;  // an empty line
+        if (state == LexState::InToken) ++index;
+        reader_->pos = p;
+        token_index_ = index;
+        return true;
+      case CharClass::Blank:
+        p = RunEnd(kRuns.blank, p, end);
+        if (state == LexState::InToken) ++index;
+        state = LexState::BetweenTokens;
+        continue;
+      case CharClass::Quote:
+        if (state == LexState::InToken) ++index;
+        if (index >= 3) return give_up();
+        state = LexState::InQuotes;
+        ++p;
+        continue;
+      case CharClass::OpenBrace:
+      case CharClass::CloseBrace:
+        // A brace opening the statement is the statement; one after a token
+        // ends it and opens the next.
+        if (state == LexState::BetweenTokens && index == 0) {
+          append(p, p + 1);
+          ++p;
+        } else if (index >= 3) {
+          return give_up();
+        }
+        reader_->pos = p;
+        token_index_ = index + 1;
+        return true;
+      case CharClass::OpenParen:
+        return give_up();
+      case CharClass::CloseParen:
+      case CharClass::Percent:
+      case CharClass::Other: {
+        if (c == 0) return give_up();
+        if (state == LexState::BetweenTokens && index >= 3) return give_up();
+        state = LexState::InToken;
+        // The byte itself (it may be a "*" or "/" that opens no comment), then
+        // the run of bytes that only extend the token.
+        const unsigned char* stop = RunEnd(kRuns.token, p + 1, end);
+        append(p, stop);
+        p = stop;
+        continue;
+      }
+    }
+  }
+  return give_up();
+}
+
 bool CDxdTree::ReadStatement() {
   for (auto& token : tokens_) token.clear();
   token_index_ = 0;
   paren_depth_ = 0;
   escape_ = false;
   if (NoMoreInput()) return false;
+  if (one_pass_statements_ && held_back_ < 0 && ReadStatementInOnePass()) return true;
 
   LexState state = LexState::BetweenTokens;
   for (;;) {

@@ -86,6 +86,10 @@ class CDxdTree {
   // Sibling lists longer than this are searched through an index instead of
   // a walk (the results are the same).  Tests set it to compare both ways.
   static void SetSiblingIndexThreshold(std::size_t length) { sibling_index_threshold_ = length; }
+  // Statements of the common forms are read in one pass over the file's
+  // buffer instead of byte by byte (the results are the same).  Tests turn
+  // that off to compare both ways.
+  static void SetOnePassStatements(bool allowed) { one_pass_statements_ = allowed; }
 
   // Reads the first description file (text or binary).
   explicit CDxdTree(const std::u16string& path);
@@ -200,8 +204,10 @@ class CDxdTree {
   int FilterComment(int c, LexState state);
   LexState Step(LexState state, int c);
   void TakeRun(LexState state);
+  bool ReadStatementInOnePass();
 
   static inline std::size_t sibling_index_threshold_ = 32;
+  static inline bool one_pass_statements_ = true;
 
   std::string tokens_[3];
   int token_index_ = 0;
