@@ -527,11 +527,10 @@ std::unique_ptr<DescriptionImage> BuildDescriptionImage(const CDxdTree& tree) {
   std::vector<SortKey> order;
   order.reserve(texts.size());
   for (const Text* text : texts) {
-    unsigned char head[8] = {};
-    std::memcpy(head, text->text.data(), std::min<std::size_t>(8, text->text.size()));
-    std::uint64_t value = 0;
-    for (unsigned char byte : head) value = (value << 8) | byte;
-    order.push_back({value, text});
+    // The first byte the most significant (the host is little-endian).
+    std::uint64_t head = 0;
+    std::memcpy(&head, text->text.data(), std::min<std::size_t>(8, text->text.size()));
+    order.push_back({__builtin_bswap64(head), text});
   }
   std::sort(order.begin(), order.end(), [](const SortKey& a, const SortKey& b) {
     if (a.head != b.head) return a.head < b.head;

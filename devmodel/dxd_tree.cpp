@@ -20,8 +20,20 @@ constexpr std::string_view kMergedKeywords[] = {
 constexpr std::string_view kBlockKeywords[] = {
     "*Tab:", "*Dialog:", "*PropSheet:", "*PropPage:", "*Menu:", "*Constraint:", "*MenuSeparator:"};
 
+// Every keyword begins with "*" and ends with ":"; most texts are values.
+constexpr bool KeywordShaped(std::string_view key) { return key.size() >= 2 && key.front() == '*' && key.back() == ':'; }
+template <std::size_t N>
+constexpr bool AllKeywordShaped(const std::string_view (&keywords)[N]) {
+  for (std::string_view k : keywords) {
+    if (!KeywordShaped(k)) return false;
+  }
+  return true;
+}
+static_assert(AllKeywordShaped(kMergedKeywords) && AllKeywordShaped(kBlockKeywords));
+
 template <std::size_t N>
 bool IsOneOf(std::string_view key, const std::string_view (&keywords)[N]) {
+  if (!KeywordShaped(key)) return false;
   for (std::string_view k : keywords) {
     if (key == k) return true;
   }
@@ -72,8 +84,23 @@ std::uint64_t HashText(std::string_view text) {
     h ^= h >> 32;
   }
   if (n) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, n);
+    // The last bytes without a copy of variable length: the last eight
+    // bytes of a longer text (again some of the ones above), else two
+    // overlapping halves or, below four, the first, middle and last byte.
+    // The size is already in the hash, so texts that give the same word
+    // differ there.
+    std::uint64_t word;
+    if (text.size() >= 8) {
+      std::memcpy(&word, text.data() + text.size() - 8, 8);
+    } else if (n >= 4) {
+      std::uint32_t first, last;
+      std::memcpy(&first, p, 4);
+      std::memcpy(&last, p + n - 4, 4);
+      word = (std::uint64_t{last} << 32) | first;
+    } else {
+      const auto byte = [p](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])}; };
+      word = (byte(0) << 16) | (byte(n / 2) << 8) | byte(n - 1);
+    }
     h = (h ^ word) * 0xC4CEB9FE1A85EC53ull;
   }
   return h ^ (h >> 29);
@@ -239,6 +266,8 @@ void CDxdTree::AddDescriptionFile(const std::u16string& path) {
   current_ = root_;
   block_depth_ = 0;
   macros_.clear();
+  macro_name_starts_.fill(false);
+  longest_macro_name_ = 0;
   if (IsBinaryFile(path)) {
     auto image = LoadDescriptionImage(path);
     if (!image->IsEmpty()) ImportImage(*image, 0);
@@ -307,6 +336,7 @@ void CDxdTree::InterpretStatements(const std::u16string& path) {
       held_back_ = saved_held_back;
     } else if (IsDefine(word)) {
       macros_.emplace(tokens_[1], tokens_[2]);  // a later definition is ignored
+      NoteMacroName(tokens_[1]);
     } else if (IsKeyword(word)) {
       Add(Intern(word), Intern(Expand(tokens_[1], expanded_)));
     } else if (IsOpenBrace(word)) {
@@ -697,6 +727,17 @@ std::string CDxdTree::ExpandMacros(const std::string& value) const {
   return std::string(Expand(value, expanded));
 }
 
+void CDxdTree::NoteMacroName(std::string_view name) {
+  macro_name_starts_[name.empty() ? 0 : static_cast<unsigned char>(name.front())] = true;
+  longest_macro_name_ = std::max(longest_macro_name_, name.size());
+}
+
+bool CDxdTree::MayNameMacro(std::string_view part) const {
+  // The empty name is noted at byte 0 (no name begins with a NUL: tokens never hold one).
+  return part.size() <= longest_macro_name_ &&
+         macro_name_starts_[part.empty() ? 0 : static_cast<unsigned char>(part.front())];
+}
+
 std::string_view CDxdTree::Expand(std::string_view value, std::string& expanded) const {
   if (macros_.empty()) return value;
   // The components are looked up where they stand in `value`; the expansion
@@ -707,7 +748,7 @@ std::string_view CDxdTree::Expand(std::string_view value, std::string& expanded)
     const std::size_t dot = value.find('.', begin);
     const std::size_t end = dot == std::string_view::npos ? value.size() : dot;
     const std::string_view part = value.substr(begin, end - begin);
-    auto it = macros_.find(part);
+    auto it = MayNameMacro(part) ? macros_.find(part) : macros_.end();
     if (it != macros_.end()) {
       if (!replaced) {
         expanded.assign(value.substr(0, begin));

@@ -170,6 +170,11 @@ class CDxdTree {
   // ExpandMacros without copies: `value` itself when no component of it
   // names a macro, else the expansion, written into `expanded`.
   std::string_view Expand(std::string_view value, std::string& expanded) const;
+  // What the macros' names begin with and how long they are, so that most
+  // components are passed over without a look-up.  A component that may
+  // name a macro is looked up.
+  void NoteMacroName(std::string_view name);
+  bool MayNameMacro(std::string_view part) const;
   // The text held once for `text`, made on first sight; null for `Find`
   // when there is none.
   const Text* Intern(std::string_view text);
@@ -215,6 +220,8 @@ class CDxdTree {
   int held_back_ = -1;
   std::unique_ptr<CDescriptionReader> reader_;
   std::map<std::string, std::string, std::less<>> macros_;  // found by string_view
+  std::array<bool, 256> macro_name_starts_{};  // by first byte; the empty name at 0
+  std::size_t longest_macro_name_ = 0;
   std::string expanded_;  // the value of the statement being added, when a macro changed it
   std::unique_ptr<Storage> storage_;
   CParseNode* root_ = nullptr;
