@@ -386,8 +386,7 @@ void BM_CompileSample(benchmark::State& state) {
   };
   state.counters["peak_B"] = static_cast<double>(qvbench::PeakHeapGrowth(compile));
   qvbench::SideBySide(
-      state, "cups", compile, [sample] { qvbench::OpenAndClosePpd(sample->ppd); }, sample->text_size,
-      sample->ppd_size);
+      state, "cups", compile, [sample] { qvbench::OpenAndClosePpd(sample->ppd); }, sample->text_size, sample->ppd_size);
 }
 
 void BM_HostColdCompile(benchmark::State& state) {

@@ -21,7 +21,9 @@ constexpr std::string_view kBlockKeywords[] = {
     "*Tab:", "*Dialog:", "*PropSheet:", "*PropPage:", "*Menu:", "*Constraint:", "*MenuSeparator:"};
 
 // Every keyword begins with "*" and ends with ":"; most texts are values.
-constexpr bool KeywordShaped(std::string_view key) { return key.size() >= 2 && key.front() == '*' && key.back() == ':'; }
+constexpr bool KeywordShaped(std::string_view key) {
+  return key.size() >= 2 && key.front() == '*' && key.back() == ':';
+}
 template <std::size_t N>
 constexpr bool AllKeywordShaped(const std::string_view (&keywords)[N]) {
   for (std::string_view k : keywords) {
@@ -103,7 +105,10 @@ std::uint64_t HashText(std::string_view text) {
     }
     h = (h ^ word) * 0xC4CEB9FE1A85EC53ull;
   }
-  return h ^ (h >> 29);
+  // Every bit reaches the low ones, which pick the slot.
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  return h ^ (h >> 33);
 }
 
 std::invalid_argument NotFound(const std::u16string& path) {

@@ -220,7 +220,7 @@ class CDxdTree {
   int held_back_ = -1;
   std::unique_ptr<CDescriptionReader> reader_;
   std::map<std::string, std::string, std::less<>> macros_;  // found by string_view
-  std::array<bool, 256> macro_name_starts_{};  // by first byte; the empty name at 0
+  std::array<bool, 256> macro_name_starts_{};               // by first byte; the empty name at 0
   std::size_t longest_macro_name_ = 0;
   std::string expanded_;  // the value of the statement being added, when a macro changed it
   std::unique_ptr<Storage> storage_;

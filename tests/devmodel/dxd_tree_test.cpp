@@ -104,10 +104,10 @@ const TextCase kTextCases[] = {
     {"MacroBetweenEdgeDots", "#DEFINE N T\n*K: .N.\n*L: N.\n*M: .\n*O: ..N\n", "*K: .T.\n*L: T.\n*M: .\n*O: ..T\n"},
     {"MacroNamesOfSharedPrefix", "#DEFINE AB 1\n#DEFINE ABC 2\n*K: A.AB.ABC.ABCD\n*L: ABC.AB\n",
      "*K: A.1.2.ABCD\n*L: 2.1\n"},
-    {"MacroOfTheEmptyName", "#DEFINE \"\" E\n*K: A..B\n*L: \"\"\n*M: X\n*N: .\n",
-     "*K: A.E.B\n*L: E\n*M: X\n*N: E.E\n"},
-    {"MacrosInManyValues", "#DEFINE N T\n*A: N.1\n*B: 2.N\n*C: 3\n*D: N.N.N\n",
-     "*A: T.1\n*B: 2.T\n*C: 3\n*D: T.T.T\n"},
+    {"MacroNamesOfOtherStartsAndLengths", "#DEFINE A 1\n#DEFINE BCD 2\n*K: AB.BCD.BC.A.BCDE.C.D\n",
+     "*K: AB.2.BC.1.BCDE.C.D\n"},
+    {"MacroOfTheEmptyName", "#DEFINE \"\" E\n*K: A..B\n*L: \"\"\n*M: X\n*N: .\n", "*K: A.E.B\n*L: E\n*M: X\n*N: E.E\n"},
+    {"MacrosInManyValues", "#DEFINE N T\n*A: N.1\n*B: 2.N\n*C: 3\n*D: N.N.N\n", "*A: T.1\n*B: 2.T\n*C: 3\n*D: T.T.T\n"},
 };
 
 std::string CaseName(const ::testing::TestParamInfo<TextCase>& param) { return param.param.name; }
@@ -268,12 +268,11 @@ TEST(DxdTree, OnePassStatementsMatchTheSteps) {
   // braces before and after tokens, comments in and after them, quoted
   // texts with and without escapes, NULs, a fourth token, empty lines; in
   // texts long enough that statements straddle the reader's 64 KB blocks.
-  const char* pieces[] = {
-      "*Feature:", "*Option:", "*Name:", "*K:",        " ",   "  ",           "\t", "\n",      "\n",
-      "\r\n",      "\r",       "%",      "%%",         "*%",  "//",           "*",  "/",       "(",
-      ")",         "a",        "b.c",    "STR.7",      "x y", "#DEFINE",      "Q",  "\"q\"",    ":",
-      "*:",        "\"a\"b",   "a\"b\"", "\"x %\" y\"", "\"\"", " { *K: v } ", "\"%%\"", "\xFF",
-      "\xC3\xBC"};
+  const char* pieces[] = {"*Feature:",   "*Option:", "*Name:", "*K:",     " ",      "  ",     "\t",          "\n",
+                          "\n",          "\r\n",     "\r",     "%",       "%%",     "*%",     "//",          "*",
+                          "/",           "(",        ")",      "a",       "b.c",    "STR.7",  "x y",         "#DEFINE",
+                          "Q",           "\"q\"",    ":",      "*:",      "\"a\"b", "a\"b\"", "\"x %\" y\"", "\"\"",
+                          " { *K: v } ", "\"%%\"",   "\xFF",   "\xC3\xBC"};
   constexpr std::size_t kPieces = sizeof(pieces) / sizeof(pieces[0]);
   std::mt19937 random(11);
   auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
