@@ -412,32 +412,12 @@ bool IsConsistentImage(const std::byte* data, std::uint64_t size) {
   return IsTreeOfRuns(nodes, static_cast<std::uint32_t>(node_count), static_cast<std::uint32_t>(string_count));
 }
 
-// Eight bytes of `text` from `at` as a number, the first byte the most
+// The first eight bytes of `text` as a number, the first byte the most
 // significant, with zeros past the text's end.
-std::uint64_t WordAt(std::string_view text, std::size_t at) {
+std::uint64_t HeadOf(std::string_view text) {
   std::uint64_t word = 0;
-  if (at >= text.size()) return 0;
-  if (text.size() - at >= 8) {
-    std::memcpy(&word, text.data() + at, 8);
-  } else {
-    for (std::size_t i = at; i < text.size(); ++i)
-      word |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * (i - at));
-  }
+  std::memcpy(&word, text.data(), std::min<std::size_t>(8, text.size()));
   return __builtin_bswap64(word);  // the host is little-endian
-}
-
-// a < b in ascending byte order, for texts whose first eight bytes are the
-// same: the rest compared eight bytes at a time as numbers.  Where those are
-// the same to the longer text's end (the shorter one padded with zeros), the
-// shorter text is a prefix of the other, followed by NULs, and comes first.
-bool TailLess(std::string_view a, std::string_view b) {
-  const std::size_t longer = std::max(a.size(), b.size());
-  for (std::size_t at = 8; at < longer; at += 8) {
-    const std::uint64_t x = WordAt(a, at);
-    const std::uint64_t y = WordAt(b, at);
-    if (x != y) return x < y;
-  }
-  return a.size() < b.size();
 }
 
 }  // namespace
@@ -555,11 +535,11 @@ std::unique_ptr<DescriptionImage> BuildDescriptionImage(const CDxdTree& tree) {
   std::vector<SortKey> order;
   order.reserve(texts.size());
   for (const Text* text : texts) {
-    order.push_back({WordAt(text->text, 0), text});
+    order.push_back({HeadOf(text->text), text});
   }
   std::sort(order.begin(), order.end(), [](const SortKey& a, const SortKey& b) {
     if (a.head != b.head) return a.head < b.head;
-    return TailLess(a.text->text, b.text->text);
+    return std::string_view(a.text->text) < std::string_view(b.text->text);
   });
   const auto string_count = static_cast<DWORD>(order.size() + 1);
   std::uint64_t pool_size = 0;
