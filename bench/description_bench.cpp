@@ -7,7 +7,8 @@
 // - the host's real path on the sample printer: the cache hit (the source
 //   hash, the cache-hit check, the load) beside reading the cache's bytes,
 //   and a cold compile that writes the cache beside libcups on a PPD of the
-//   size of the sample's description files.
+//   size of the sample's description files, and the compile alone of those
+//   files beside the same PPD.
 //
 // The generated description has `features` features of 12 options with
 // their attributes, a tab per 20 features with a control per feature, and a
@@ -374,6 +375,28 @@ void BM_HostCacheHit(benchmark::State& state) {
   Qvpf::CDXDSingleton::GetInstance()->Reset();
 }
 
+// The compile alone of the sample's description files (parse them into one
+// tree and build the image), as the host runs it on a cache miss, beside
+// libcups opening a PPD of their size.
+void BM_CompileSample(benchmark::State& state) {
+  std::string error;
+  const Sample* sample = SamplePrinter(&error);
+  if (!sample) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const Qvpf::CDxdFileInfo files(sample->printer);
+  auto compile = [&files] {
+    Qvpf::CDxdTree tree(files.GetFileName(0));
+    for (DWORD i = 1; i < files.GetFileCount(); ++i) tree.AddDescriptionFile(files.GetFileName(i));
+    auto image = Qvpf::BuildDescriptionImage(tree);
+    benchmark::DoNotOptimize(image->NodeCount());
+  };
+  state.counters["peak_B"] = static_cast<double>(qvbench::PeakHeapGrowth(compile));
+  qvbench::SideBySide(
+      state, "cups", compile, [sample] { qvbench::OpenAndClosePpd(sample->ppd); }, sample->text_size, sample->ppd_size);
+}
+
 void BM_HostColdCompile(benchmark::State& state) {
   std::string error;
   const Sample* sample = SamplePrinter(&error);
@@ -431,6 +454,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BM_Compile", BM_Compile)->Arg(max_features + 1)->Iterations(1)->UseManualTime();
   benchmark::RegisterBenchmark("BM_LoadCache", BM_LoadCache)->Arg(max_features + 1)->Iterations(1)->UseManualTime();
   benchmark::RegisterBenchmark("BM_HostCacheHit", BM_HostCacheHit)->UseManualTime()->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_CompileSample", BM_CompileSample)->UseManualTime()->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_HostColdCompile", BM_HostColdCompile)
       ->UseManualTime()
       ->Unit(benchmark::kMicrosecond);

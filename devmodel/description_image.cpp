@@ -400,6 +400,14 @@ bool IsConsistentImage(const std::byte* data, std::uint64_t size) {
   return IsTreeOfRuns(nodes, static_cast<std::uint32_t>(node_count), static_cast<std::uint32_t>(string_count));
 }
 
+// The first eight bytes of `text` as a number, the first byte the most
+// significant, with zeros past the text's end.
+std::uint64_t HeadOf(std::string_view text) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, text.data(), std::min<std::size_t>(8, text.size()));
+  return __builtin_bswap64(word);  // the host is little-endian
+}
+
 }  // namespace
 
 void DescriptionImage::SetVectorCheck(bool allowed) { g_vector_check.store(allowed, std::memory_order_relaxed); }
@@ -515,11 +523,7 @@ std::unique_ptr<DescriptionImage> BuildDescriptionImage(const CDxdTree& tree) {
   std::vector<SortKey> order;
   order.reserve(texts.size());
   for (const Text* text : texts) {
-    unsigned char head[8] = {};
-    std::memcpy(head, text->text.data(), std::min<std::size_t>(8, text->text.size()));
-    std::uint64_t value = 0;
-    for (unsigned char byte : head) value = (value << 8) | byte;
-    order.push_back({value, text});
+    order.push_back({HeadOf(text->text), text});
   }
   std::sort(order.begin(), order.end(), [](const SortKey& a, const SortKey& b) {
     if (a.head != b.head) return a.head < b.head;

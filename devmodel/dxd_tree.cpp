@@ -15,14 +15,28 @@ namespace {
 
 constexpr DWORD kNoByte = 0xFFFFFFFFu;
 
-constexpr const char* kMergedKeywords[] = {
+constexpr std::string_view kMergedKeywords[] = {
     "*Feature:", "*Option:", "*MinMaxSb:", "*MinMaxDb:", "*MinMaxUnicode:", "*InhibitCharsSb:", "*InhibitCharsDb:"};
-constexpr const char* kBlockKeywords[] = {
+constexpr std::string_view kBlockKeywords[] = {
     "*Tab:", "*Dialog:", "*PropSheet:", "*PropPage:", "*Menu:", "*Constraint:", "*MenuSeparator:"};
 
+// Every keyword begins with "*" and ends with ":"; most texts are values.
+constexpr bool KeywordShaped(std::string_view key) {
+  return key.size() >= 2 && key.front() == '*' && key.back() == ':';
+}
 template <std::size_t N>
-bool IsOneOf(std::string_view key, const char* const (&keywords)[N]) {
-  for (const char* k : keywords) {
+constexpr bool AllKeywordShaped(const std::string_view (&keywords)[N]) {
+  for (std::string_view k : keywords) {
+    if (!KeywordShaped(k)) return false;
+  }
+  return true;
+}
+static_assert(AllKeywordShaped(kMergedKeywords) && AllKeywordShaped(kBlockKeywords));
+
+template <std::size_t N>
+bool IsOneOf(std::string_view key, const std::string_view (&keywords)[N]) {
+  if (!KeywordShaped(key)) return false;
+  for (std::string_view k : keywords) {
     if (key == k) return true;
   }
   return false;
@@ -72,11 +86,29 @@ std::uint64_t HashText(std::string_view text) {
     h ^= h >> 32;
   }
   if (n) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, n);
+    // The last bytes without a copy of variable length: the last eight
+    // bytes of a longer text (again some of the ones above), else two
+    // overlapping halves or, below four, the first, middle and last byte.
+    // The size is already in the hash, so texts that give the same word
+    // differ there.
+    std::uint64_t word;
+    if (text.size() >= 8) {
+      std::memcpy(&word, text.data() + text.size() - 8, 8);
+    } else if (n >= 4) {
+      std::uint32_t first, last;
+      std::memcpy(&first, p, 4);
+      std::memcpy(&last, p + n - 4, 4);
+      word = (std::uint64_t{last} << 32) | first;
+    } else {
+      const auto byte = [p](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])}; };
+      word = (byte(0) << 16) | (byte(n / 2) << 8) | byte(n - 1);
+    }
     h = (h ^ word) * 0xC4CEB9FE1A85EC53ull;
   }
-  return h ^ (h >> 29);
+  // Every bit reaches the low ones, which pick the slot.
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  return h ^ (h >> 33);
 }
 
 std::invalid_argument NotFound(const std::u16string& path) {
@@ -183,6 +215,8 @@ struct CDxdTree::Storage {
 // serves the same bytes one at a time.
 class CDxdTree::CDescriptionReader : public CQvFile {
  public:
+  // The buffer is left as it is: only the bytes a read put there are used.
+  CDescriptionReader() {}  // NOLINT(modernize-use-equals-default): `= default` would zero 64 KB
   bool Open(const std::u16string& name, DWORD mode) override {
     pos = end = buffer_;
     return CQvFile::Open(name, mode);
@@ -237,6 +271,8 @@ void CDxdTree::AddDescriptionFile(const std::u16string& path) {
   current_ = root_;
   block_depth_ = 0;
   macros_.clear();
+  macro_name_starts_.fill(false);
+  longest_macro_name_ = 0;
   if (IsBinaryFile(path)) {
     auto image = LoadDescriptionImage(path);
     if (!image->IsEmpty()) ImportImage(*image, 0);
@@ -305,8 +341,9 @@ void CDxdTree::InterpretStatements(const std::u16string& path) {
       held_back_ = saved_held_back;
     } else if (IsDefine(word)) {
       macros_.emplace(tokens_[1], tokens_[2]);  // a later definition is ignored
+      NoteMacroName(tokens_[1]);
     } else if (IsKeyword(word)) {
-      Add(Intern(word), Intern(macros_.empty() ? std::string_view(tokens_[1]) : ExpandMacros(tokens_[1])));
+      Add(Intern(word), Intern(Expand(tokens_[1], expanded_)));
     } else if (IsOpenBrace(word)) {
       Descend();
     } else if (IsCloseBrace(word)) {
@@ -436,12 +473,102 @@ CDxdTree::LexState CDxdTree::Step(LexState state, int c) {
   return state;
 }
 
+// The statement at the reader's position, when it lies in the buffer and
+// holds at most three tokens, each unquoted or quoted without escapes, with
+// no parentheses or NULs: read as the steps would read it, in one pass.  The
+// empty lines before it are passed over (as statements they do nothing).
+// False, with nothing taken and the tokens empty, for any other statement.
+bool CDxdTree::ReadStatementInOnePass() {
+  const unsigned char* p = reader_->pos;
+  const unsigned char* const end = reader_->end;
+  LexState state = LexState::BetweenTokens;
+  int index = 0;
+  auto give_up = [this] {
+    for (auto& token : tokens_) token.clear();
+    return false;
+  };
+  auto append = [this, &index](const unsigned char* from, const unsigned char* to) {
+    tokens_[index].append(reinterpret_cast<const char*>(from), static_cast<std::size_t>(to - from));
+  };
+  while (p != end) {
+    if (state == LexState::InQuotes) {
+      const unsigned char* stop = RunEnd(kRuns.quoted, p, end);
+      append(p, stop);
+      if (stop == end || *stop != '"') return give_up();  // an escape, a NUL or the buffer's end
+      p = stop + 1;
+      ++index;
+      state = LexState::BetweenTokens;
+      continue;
+    }
+    unsigned char c = *p;
+    if ((c == '*' || c == '/') && p + 1 != end && p[1] == (c == '*' ? '%' : '/')) {
+      // A comment: the rest of the line.  Its line end ends the statement.
+      p += 2;
+      while (p != end && ClassOf(*p) != CharClass::LineEnd) ++p;
+      if (p == end) return give_up();
+      c = *p;
+    } else if ((c == '*' || c == '/') && p + 1 == end) {
+      return give_up();  // whether it opens a comment is in the next block
+    }
+    switch (ClassOf(c)) {
+      case CharClass::LineEnd:
+        ++p;
+        if (state == LexState::BetweenTokens && index == 0) continue;  // an empty line
+        if (state == LexState::InToken) ++index;
+        reader_->pos = p;
+        token_index_ = index;
+        return true;
+      case CharClass::Blank:
+        p = RunEnd(kRuns.blank, p, end);
+        if (state == LexState::InToken) ++index;
+        state = LexState::BetweenTokens;
+        continue;
+      case CharClass::Quote:
+        if (state == LexState::InToken) ++index;
+        if (index >= 3) return give_up();
+        state = LexState::InQuotes;
+        ++p;
+        continue;
+      case CharClass::OpenBrace:
+      case CharClass::CloseBrace:
+        // A brace opening the statement is the statement; one after a token
+        // ends it and opens the next.
+        if (state == LexState::BetweenTokens && index == 0) {
+          append(p, p + 1);
+          ++p;
+        } else if (index >= 3) {
+          return give_up();
+        }
+        reader_->pos = p;
+        token_index_ = index + 1;
+        return true;
+      case CharClass::OpenParen:
+        return give_up();
+      case CharClass::CloseParen:
+      case CharClass::Percent:
+      case CharClass::Other: {
+        if (c == 0) return give_up();
+        if (state == LexState::BetweenTokens && index >= 3) return give_up();
+        state = LexState::InToken;
+        // The byte itself (it may be a "*" or "/" that opens no comment), then
+        // the run of bytes that only extend the token.
+        const unsigned char* stop = RunEnd(kRuns.token, p + 1, end);
+        append(p, stop);
+        p = stop;
+        continue;
+      }
+    }
+  }
+  return give_up();
+}
+
 bool CDxdTree::ReadStatement() {
   for (auto& token : tokens_) token.clear();
   token_index_ = 0;
   paren_depth_ = 0;
   escape_ = false;
   if (NoMoreInput()) return false;
+  if (one_pass_statements_ && held_back_ < 0 && ReadStatementInOnePass()) return true;
 
   LexState state = LexState::BetweenTokens;
   for (;;) {
@@ -601,17 +728,46 @@ bool CDxdTree::IsWholeComponent(const std::string& text, std::size_t begin, std:
 }
 
 std::string CDxdTree::ExpandMacros(const std::string& value) const {
+  std::string expanded;
+  return std::string(Expand(value, expanded));
+}
+
+void CDxdTree::NoteMacroName(std::string_view name) {
+  macro_name_starts_[name.empty() ? 0 : static_cast<unsigned char>(name.front())] = true;
+  longest_macro_name_ = std::max(longest_macro_name_, name.size());
+}
+
+bool CDxdTree::MayNameMacro(std::string_view part) const {
+  // The empty name is noted at byte 0 (no name begins with a NUL: tokens never hold one).
+  return part.size() <= longest_macro_name_ &&
+         macro_name_starts_[part.empty() ? 0 : static_cast<unsigned char>(part.front())];
+}
+
+std::string_view CDxdTree::Expand(std::string_view value, std::string& expanded) const {
   if (macros_.empty()) return value;
-  std::string out;
-  out.reserve(value.size());
-  bool first = true;
-  for (const auto& part : SplitAtDots(value)) {
-    if (!first) out.push_back('.');
-    first = false;
-    auto it = macros_.find(part);
-    out += (it == macros_.end()) ? part : it->second;
+  // The components are looked up where they stand in `value`; the expansion
+  // is written only from the first one that names a macro.
+  bool replaced = false;
+  std::size_t begin = 0;
+  for (;;) {
+    const std::size_t dot = value.find('.', begin);
+    const std::size_t end = dot == std::string_view::npos ? value.size() : dot;
+    const std::string_view part = value.substr(begin, end - begin);
+    auto it = MayNameMacro(part) ? macros_.find(part) : macros_.end();
+    if (it != macros_.end()) {
+      if (!replaced) {
+        expanded.assign(value.substr(0, begin));
+        replaced = true;
+      }
+      expanded += it->second;
+    } else if (replaced) {
+      expanded += part;
+    }
+    if (dot == std::string_view::npos) break;
+    if (replaced) expanded += '.';
+    begin = dot + 1;
   }
-  return out;
+  return replaced ? std::string_view(expanded) : value;
 }
 
 // ---------------------------------------------------------------------------
@@ -646,8 +802,7 @@ void CDxdTree::Add(const Text* key, const Text* value) {
       return;
     }
   }
-  Append();
-  Set(key, value);
+  Append(key, value);
 }
 
 void CDxdTree::BeginList(CParseNode* first) {
@@ -749,11 +904,14 @@ bool CDxdTree::FindSiblingByKey(const std::string& key) {
   return k && FindKey(k);
 }
 
-void CDxdTree::Append() {
+void CDxdTree::Append() { Append(storage_->empty, storage_->empty); }
+
+void CDxdTree::Append(const Text* key, const Text* value) {
   ListState& list = *current_->list_;
   CParseNode* last = list.tail;
   CParseNode* node = storage_->nodes.New();
-  node->key_ = node->value_ = storage_->empty;
+  node->key_ = key;
+  node->value_ = value;
   node->prev_ = last;
   node->list_ = &list;
   node->order_ = last->order_ + 1;

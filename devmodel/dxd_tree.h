@@ -86,6 +86,10 @@ class CDxdTree {
   // Sibling lists longer than this are searched through an index instead of
   // a walk (the results are the same).  Tests set it to compare both ways.
   static void SetSiblingIndexThreshold(std::size_t length) { sibling_index_threshold_ = length; }
+  // Statements of the common forms are read in one pass over the file's
+  // buffer instead of byte by byte (the results are the same).  Tests turn
+  // that off to compare both ways.
+  static void SetOnePassStatements(bool allowed) { one_pass_statements_ = allowed; }
 
   // Reads the first description file (text or binary).
   explicit CDxdTree(const std::u16string& path);
@@ -163,6 +167,14 @@ class CDxdTree {
   struct Storage;
 
   void InterpretStatements(const std::u16string& path);
+  // ExpandMacros without copies: `value` itself when no component of it
+  // names a macro, else the expansion, written into `expanded`.
+  std::string_view Expand(std::string_view value, std::string& expanded) const;
+  // What the macros' names begin with and how long they are, so that most
+  // components are passed over without a look-up.  A component that may
+  // name a macro is looked up.
+  void NoteMacroName(std::string_view name);
+  bool MayNameMacro(std::string_view part) const;
   // The text held once for `text`, made on first sight; null for `Find`
   // when there is none.
   const Text* Intern(std::string_view text);
@@ -175,6 +187,8 @@ class CDxdTree {
   bool FindEntry(const Text* key, const Text* value);
   bool FindKey(const Text* key);
   void Append();
+  // Appends a node holding the entry (as Append, then Set).
+  void Append(const Text* key, const Text* value);
   void Set(const Text* key, const Text* value);
   // Unlinks the current node's block: the node is left without children.
   void DropChildren();
@@ -195,15 +209,20 @@ class CDxdTree {
   int FilterComment(int c, LexState state);
   LexState Step(LexState state, int c);
   void TakeRun(LexState state);
+  bool ReadStatementInOnePass();
 
   static inline std::size_t sibling_index_threshold_ = 32;
+  static inline bool one_pass_statements_ = true;
 
   std::string tokens_[3];
   int token_index_ = 0;
   int paren_depth_ = 0;
   int held_back_ = -1;
   std::unique_ptr<CDescriptionReader> reader_;
-  std::map<std::string, std::string> macros_;
+  std::map<std::string, std::string, std::less<>> macros_;  // found by string_view
+  std::array<bool, 256> macro_name_starts_{};               // by first byte; the empty name at 0
+  std::size_t longest_macro_name_ = 0;
+  std::string expanded_;  // the value of the statement being added, when a macro changed it
   std::unique_ptr<Storage> storage_;
   CParseNode* root_ = nullptr;
   int block_depth_ = 0;

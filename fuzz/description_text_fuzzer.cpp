@@ -6,15 +6,45 @@
 // may include, and two files merged into the tree after it, "layout.dxdt"
 // and "rules.dxds", as the loader merges a driver's files.  What compiles is
 // built into an image; the image must pass the loader's check and show the
-// same tree.  The image is read back as a binary description file too.
+// same tree.  The image is read back as a binary description file too.  The
+// parser's one-pass statements give the same image, or the same error, as
+// its byte-by-byte steps.
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "support/description_test_util.h"
 #include "devmodel/description_image.h"
 #include "devmodel/dxd_tree.h"
 #include "fuzz_util.h"
+
+namespace {
+
+// The tree of the files and its image; the parse error in `error` instead.
+struct Compiled {
+  std::unique_ptr<Qvpf::CDxdTree> tree;
+  std::unique_ptr<Qvpf::DescriptionImage> image;
+  std::string error;
+};
+
+Compiled Compile(const std::vector<std::string>& parts, bool one_pass) {
+  Qvpf::CDxdTree::SetOnePassStatements(one_pass);
+  Compiled compiled;
+  try {
+    compiled.tree = std::make_unique<Qvpf::CDxdTree>(u"C:\\drv\\main.dxd");
+    if (!parts[2].empty()) compiled.tree->AddDescriptionFile(u"C:\\drv\\layout.dxdt");
+    if (!parts[3].empty()) compiled.tree->AddDescriptionFile(u"C:\\drv\\rules.dxds");
+    compiled.image = Qvpf::BuildDescriptionImage(*compiled.tree);
+  } catch (const std::invalid_argument& e) {
+    compiled.error = e.what();
+  }
+  Qvpf::CDxdTree::SetOnePassStatements(true);
+  return compiled;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   qvfuzz::ResetPlatform();
@@ -24,19 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qvtest::WriteWindowsFile(u"C:\\drv\\layout.dxdt", parts[2]);
   qvtest::WriteWindowsFile(u"C:\\drv\\rules.dxds", parts[3]);
 
-  std::unique_ptr<Qvpf::CDxdTree> tree;
-  std::unique_ptr<Qvpf::DescriptionImage> image;
-  try {
-    tree = std::make_unique<Qvpf::CDxdTree>(u"C:\\drv\\main.dxd");
-    if (!parts[2].empty()) tree->AddDescriptionFile(u"C:\\drv\\layout.dxdt");
-    if (!parts[3].empty()) tree->AddDescriptionFile(u"C:\\drv\\rules.dxds");
-    image = Qvpf::BuildDescriptionImage(*tree);
-  } catch (const std::invalid_argument&) {
-    return 0;  // a parse error: the loader reports it
-  }
+  const Compiled compiled = Compile(parts, true);
+  const Compiled stepped = Compile(parts, false);
+  if (compiled.error != stepped.error) __builtin_trap();
+  if (!compiled.error.empty()) return 0;  // a parse error: the loader reports it
 
-  const std::string expected = qvtest::DumpTree(*tree);
-  const std::string bytes = qvtest::ImageBytes(*image);
+  const std::string expected = qvtest::DumpTree(*compiled.tree);
+  const std::string bytes = qvtest::ImageBytes(*compiled.image);
+  if (qvtest::ImageBytes(*stepped.image) != bytes) __builtin_trap();
   auto loaded = Qvpf::DescriptionImage::FromBytes(bytes.data(), bytes.size());
   // A built image passes the loader's check and holds the tree.
   if (loaded->IsEmpty()) __builtin_trap();

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -95,6 +96,26 @@ TEST(DescriptionImage, StringsInAscendingByteOrder) {
   EXPECT_EQ(Str(*three, 4), "A");
   EXPECT_EQ(Str(*three, 5), "AB");
   EXPECT_EQ(Str(*three, 6), "B");
+}
+
+TEST(DescriptionImage, StringsOfLongSharedPrefixesInAscendingByteOrder) {
+  // Texts alike in their first 8, 16 or 24 bytes and apart at every place
+  // after, prefixes of each other, and of bytes above 0x7F: the pool holds
+  // them as std::string orders them (bytes unsigned, a prefix first).
+  const std::string stems[] = {"RESDLL.StringRes.", "RESDLL.Str", "RESDLL.S", "RESDLL.StringRes.1000.Long.Tail"};
+  const std::string ends[] = {"", "0", "1", "9", "10", "01", "\xE9", "\x7F", "A", "AB", "ABCDEFGHIJ", "ABCDEFGHI"};
+  std::string text;
+  std::set<std::string> expected{"*Option:"};
+  for (const auto& stem : stems) {
+    for (const auto& end : ends) {
+      text += "*Option: \"" + stem + end + "\"\n";  // options of other values are all kept
+      expected.insert(stem + end);
+    }
+  }
+  auto image = Build(text);
+  ASSERT_EQ(image->StringCount(), expected.size() + 1);
+  DWORD n = 1;
+  for (const auto& want : expected) EXPECT_EQ(Str(*image, n++), want);
 }
 
 TEST(DescriptionImage, TooManyStringsFailLikeAParseError) {

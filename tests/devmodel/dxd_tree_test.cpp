@@ -6,8 +6,10 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "devmodel/description_image.h"
+#include "platform/paths.h"
 #include "support/description_test_util.h"
 
 namespace {
@@ -96,6 +98,16 @@ const TextCase kTextCases[] = {
     {"MacroFirstDefinitionWins", "#DEFINE N T\n#DEFINE N U\n*K: N\n", "*K: T\n"},
     {"MacroResultNotExpandedAgain", "#DEFINE A B\n#DEFINE B C\n*K: A\n", "*K: B\n"},
     {"MacroNotInKeys", "#DEFINE *K: *L:\n*K: v\n", "*K: v\n"},
+    {"MacroAfterPlainComponents", "#DEFINE N T\n*K: A.B.N.C\n*L: X.Y.N\n", "*K: A.B.T.C\n*L: X.Y.T\n"},
+    {"MacroWithDotsInItsText", "#DEFINE STR RESDLL.StringRes\n*rcNameID: STR.100\n*Name: \"STR.x y\"\n*L: STR\n",
+     "*rcNameID: RESDLL.StringRes.100\n*Name: RESDLL.StringRes.x y\n*L: RESDLL.StringRes\n"},
+    {"MacroBetweenEdgeDots", "#DEFINE N T\n*K: .N.\n*L: N.\n*M: .\n*O: ..N\n", "*K: .T.\n*L: T.\n*M: .\n*O: ..T\n"},
+    {"MacroNamesOfSharedPrefix", "#DEFINE AB 1\n#DEFINE ABC 2\n*K: A.AB.ABC.ABCD\n*L: ABC.AB\n",
+     "*K: A.1.2.ABCD\n*L: 2.1\n"},
+    {"MacroNamesOfOtherStartsAndLengths", "#DEFINE A 1\n#DEFINE BCD 2\n*K: AB.BCD.BC.A.BCDE.C.D\n",
+     "*K: AB.2.BC.1.BCDE.C.D\n"},
+    {"MacroOfTheEmptyName", "#DEFINE \"\" E\n*K: A..B\n*L: \"\"\n*M: X\n*N: .\n", "*K: A.E.B\n*L: E\n*M: X\n*N: E.E\n"},
+    {"MacrosInManyValues", "#DEFINE N T\n*A: N.1\n*B: 2.N\n*C: 3\n*D: N.N.N\n", "*A: T.1\n*B: 2.T\n*C: 3\n*D: T.T.T\n"},
 };
 
 std::string CaseName(const ::testing::TestParamInfo<TextCase>& param) { return param.param.name; }
@@ -233,6 +245,98 @@ TEST(DxdTree, IndexedSiblingSearchesMatchTheWalk) {
       dumps[way] = DumpTree(tree);
     }
     ASSERT_EQ(dumps[0], dumps[1]) << "round " << round;
+  }
+}
+
+// The tree of the description file, or the error it raises, read with the
+// one-pass statements allowed or not.
+std::string TreeOrError(const std::u16string& path, bool one_pass) {
+  Qvpf::CDxdTree::SetOnePassStatements(one_pass);
+  std::string result;
+  try {
+    Qvpf::CDxdTree tree(path);
+    result = DumpTree(tree);
+  } catch (const std::invalid_argument& e) {
+    result = std::string("error: ") + e.what();
+  }
+  Qvpf::CDxdTree::SetOnePassStatements(true);
+  return result;
+}
+
+TEST(DxdTree, OnePassStatementsMatchTheSteps) {
+  // Statements of the common forms and of all the others side by side:
+  // braces before and after tokens, comments in and after them, quoted
+  // texts with and without escapes, NULs, a fourth token, empty lines; in
+  // texts long enough that statements straddle the reader's 64 KB blocks.
+  const char* pieces[] = {"*Feature:",   "*Option:", "*Name:", "*K:",     " ",      "  ",     "\t",          "\n",
+                          "\n",          "\r\n",     "\r",     "%",       "%%",     "*%",     "//",          "*",
+                          "/",           "(",        ")",      "a",       "b.c",    "STR.7",  "x y",         "#DEFINE",
+                          "Q",           "\"q\"",    ":",      "*:",      "\"a\"b", "a\"b\"", "\"x %\" y\"", "\"\"",
+                          " { *K: v } ", "\"%%\"",   "\xFF",   "\xC3\xBC"};
+  constexpr std::size_t kPieces = sizeof(pieces) / sizeof(pieces[0]);
+  std::mt19937 random(11);
+  auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+  int errors = 0;
+  for (int round = 0; round < 40; ++round) {
+    // Each text is a random run of pieces, with a NUL now and then in the
+    // later rounds; a few texts are long.
+    const std::size_t count = round % 8 == 7 ? 60000 : 40 + pick(400);
+    std::string text = round % 2 ? "#DEFINE STR RESDLL.StringRes\n#DEFINE Q \"q r\"\n" : "";
+    // Braces of their own lines are counted, so that most texts balance
+    // them (the texts' other braces may open blocks too).
+    int depth = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t choice = pick(kPieces + 2);
+      if (choice == kPieces) {
+        text += "\n{";
+        ++depth;
+      } else if (choice == kPieces + 1) {
+        if (depth > 0) text += "\n}", --depth;
+      } else {
+        text += pieces[choice];
+      }
+      if (round >= 20 && pick(500) == 0) text += '\0';
+    }
+    while (depth-- > 0) text += "\n}";
+    WriteWindowsFile(kMain, text);
+    const std::string stepped = TreeOrError(kMain, false);
+    ASSERT_EQ(stepped, TreeOrError(kMain, true)) << "round " << round;
+    errors += stepped.rfind("error: ", 0) == 0;
+  }
+  EXPECT_LT(errors, 10);  // most texts give trees to compare
+}
+
+TEST(DxdTree, OnePassStatementsOfTheSampleMatchTheSteps) {
+  // Every description file of the sample printer, and the lines of the
+  // forms it uses cut at every place of a 64 KB block.
+  for (const char* name : {"qvsample.dxd", "qvsample_layout.dxdt", "qvsample_rules.dxds", "qvsample_job.dxdi"}) {
+    const std::u16string path = plat::UnmapPath(std::string(QV_SOURCE_DIR) + "/samples/qv-sample/" + name);
+    EXPECT_EQ(TreeOrError(path, false), TreeOrError(path, true)) << name;
+  }
+  const std::string line = "  *rcNameID: \"a b\" *% c\r\n{ *K: v}\n";
+  for (std::size_t shift = 0; shift < line.size(); ++shift) {
+    std::string text(shift, ' ');
+    while (text.size() < 70000) text += line;
+    WriteWindowsFile(kMain, "*Feature: F\n{\n" + text + "}\n}\n");
+    ASSERT_EQ(TreeOrError(kMain, false), TreeOrError(kMain, true)) << "shift " << shift;
+  }
+}
+
+TEST(DxdTree, OnePassStatementsReadAsWorkedOut) {
+  // Trees worked out by hand for the forms the one pass reads itself.
+  const std::pair<const char*, const char*> cases[] = {
+      {"  *K:  v  \r\n\r\n\n*L:\tw\n", "*K: v\n*L: w\n"},
+      {"*K: v third fourth\n*L: \"a b\" \"c\" \"d\"\n", "*K: v\n*L: a b\n"},
+      {"*K: a*b/c *% comment\n*L: x// comment\r\n", "*K: a*b/c\n*L: x\n"},
+      {"*Feature: F{*Option: X}\n", "*Feature: F\n{\n  *Option: X\n}\n"},
+      {"*Feature: F {\n*Option: \"two\nlines\"}\n", "*Feature: F\n{\n  *Option: two\nlines\n}\n"},
+      {"*K:\"glued\"x\n", "*K: glued\n"},
+      {"*% only a comment\n// another\n*K: v", "*K: v\n"},
+  };
+  for (const auto& [text, tree] : cases) {
+    WriteWindowsFile(kMain, text);
+    EXPECT_EQ(TreeOrError(kMain, true), tree) << text;
+    EXPECT_EQ(TreeOrError(kMain, false), tree) << text;
   }
 }
 
