@@ -706,8 +706,10 @@ DWORD GetTempPathW(DWORD buffer_length, LPWSTR buffer) {
   if (::stat(posix.c_str(), &st) != 0) {
     MakeDirectories(ParentOf(posix));
     ::mkdir(posix.c_str(), 0700);
+    ::chmod(posix.c_str(), 0700);
+  } else if ((st.st_mode & 07777) != 0700) {
+    ::chmod(posix.c_str(), 0700);  // a folder already private is left as it is
   }
-  ::chmod(posix.c_str(), 0700);
   return CopyOut(folder, buffer_length, buffer);
 }
 
