@@ -192,6 +192,12 @@ TEST_F(Files, TempPathIsPrivateAndTempFileNamesAreUnique) {
   ASSERT_EQ(::stat(plat::MapPath(std::u16string_view(buf)).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_EQ(GetTempPathW(3, buf), n + 1);  // too small: the size needed
+  // A folder opened to others meanwhile is made private again.
+  const std::string posix = plat::MapPath(std::u16string_view(buf));
+  ASSERT_EQ(::chmod(posix.c_str(), 01755), 0);
+  EXPECT_EQ(GetTempPathW(MAX_PATH, buf), n);
+  ASSERT_EQ(::stat(posix.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
 
   WCHAR a[MAX_PATH], b[MAX_PATH];
   ASSERT_NE(GetTempFileNameW(buf, u"DXDX", 0, a), 0u);

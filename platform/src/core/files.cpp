@@ -731,13 +731,15 @@ BOOL FindClose(HANDLE h) {
 
 DWORD GetTempPathW(DWORD buffer_length, LPWSTR buffer) {
   std::u16string folder = u"C:\\Users\\" + GetSystemProfile().user_name + u"\\AppData\\Local\\Temp\\";
-  std::string posix = MapPath(std::u16string_view(folder));
+  std::string posix;
   struct stat st;
-  if (::stat(posix.c_str(), &st) != 0) {
+  if (!MapPathAndStat(std::u16string_view(folder), &posix, &st)) {
     MakeDirectories(ParentOf(posix));
     ::mkdir(posix.c_str(), 0700);
+    ::chmod(posix.c_str(), 0700);
+  } else if ((st.st_mode & 07777) != 0700) {
+    ::chmod(posix.c_str(), 0700);  // a folder already private is left as it is
   }
-  ::chmod(posix.c_str(), 0700);
   return CopyOut(folder, buffer_length, buffer);
 }
 

@@ -89,6 +89,26 @@ int PutTagged(RmPDEV* pdev, BYTE tag, const BYTE* bytes, DWORD count) {
   return PutBytes(pdev, count, bytes);
 }
 
+// The values of an array, two little-endian bytes each, as a write of one
+// value at a time leaves them: when they all fit in the buffer they go
+// straight into it, else one value at a time (where the buffer fills, flushes
+// and fails as it does for single values).
+template <typename Word>
+int PutWords(RmPDEV* pdev, WORD count, const Word* values) {
+  RmOutputStream* stream = StreamOf(pdev);
+  const DWORD size = 2u * count;
+  if (stream && stream->mode != kRmStreamClosed && stream->mode <= kRmStreamFile &&
+      stream->fill + size <= kRmStreamBufferSize) {
+    BYTE* out = stream->buffer + stream->fill;
+    for (WORD i = 0; i < count; ++i) Le16(out + 2 * i, static_cast<WORD>(values[i]));
+    stream->fill += size;
+    return 0;
+  }
+  for (WORD i = 0; i < count; ++i)
+    if (RmStreamPutUInt16(pdev, static_cast<WORD>(values[i])) != 0) return -1;
+  return 0;
+}
+
 constexpr char kMacroName[] = "MACRO";
 
 }  // namespace
@@ -289,9 +309,7 @@ int RmXlPutUInt16XY(RmPDEV* pdev, WORD x, WORD y) {
 int RmXlPutUInt16Array(RmPDEV* pdev, WORD count, const WORD* values) {
   if (!values && count) return -1;
   if (RmStreamPutByte(pdev, rmxl::tag::kUInt16Array) != 0 || PutArrayLength(pdev, count) != 0) return -1;
-  for (WORD i = 0; i < count; ++i)
-    if (RmStreamPutUInt16(pdev, values[i]) != 0) return -1;
-  return 0;
+  return PutWords(pdev, count, values);
 }
 
 int RmXlPutSInt16(RmPDEV* pdev, SHORT value) {
@@ -310,9 +328,7 @@ int RmXlPutSInt16XY(RmPDEV* pdev, SHORT x, SHORT y) {
 int RmXlPutSInt16Array(RmPDEV* pdev, WORD count, const SHORT* values) {
   if (!values && count) return -1;
   if (RmStreamPutByte(pdev, rmxl::tag::kSInt16Array) != 0 || PutArrayLength(pdev, count) != 0) return -1;
-  for (WORD i = 0; i < count; ++i)
-    if (RmStreamPutUInt16(pdev, static_cast<WORD>(values[i])) != 0) return -1;
-  return 0;
+  return PutWords(pdev, count, values);
 }
 
 int RmXlPutReal32(RmPDEV* pdev, float value) {

@@ -104,6 +104,61 @@ TEST_F(RmStreamTest, BufferFlushesOnlyWhenFull) {
   EXPECT_EQ(Calls(), (std::vector<DWORD>{2048, 1, 1, 5000}));
 }
 
+// A word array is written as one value at a time would write it: the same
+// bytes, and the same spooler writes where the buffer fills (the value that
+// does not fit goes straight to the spooler after the buffer).
+TEST_F(RmStreamTest, WordArraysFillTheBufferAsSingleValuesWould) {
+  struct Case {
+    DWORD before;  // bytes in the buffer ahead of the array
+    WORD count;
+    std::vector<DWORD> calls;
+  };
+  const std::vector<Case> cases = {
+      {0, 3, {9}},                // tag, ubyte length, 3 values
+      {2040, 4, {2047, 2, 2}},    // the third value no longer fits
+      {0, 1100, {2048, 2, 154}},  // uint16 length; value 1023 goes alone
+      {2041, 2, {2048}},          // fills the buffer to the last byte
+      {2048, 0, {2048, 1, 2}},    // tag alone past the full buffer
+  };
+  for (const bool is_signed : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.before) + " " + std::to_string(c.count) + (is_signed ? " signed" : ""));
+      const std::size_t start = Flushed().size();
+      const std::size_t calls = Calls().size();
+      const std::vector<BYTE> filler(c.before, 0x11);
+      ASSERT_EQ(RmStreamWrite(stream(), c.before, filler.data()), static_cast<int>(c.before));
+      std::vector<WORD> words(c.count);
+      std::vector<SHORT> shorts(c.count);
+      for (WORD i = 0; i < c.count; ++i) {
+        words[i] = static_cast<WORD>(i * 257 + 1);
+        shorts[i] = static_cast<SHORT>(-1 - i * 3);
+      }
+      ASSERT_EQ(is_signed ? RmXlPutSInt16Array(&pdev_, c.count, shorts.data())
+                          : RmXlPutUInt16Array(&pdev_, c.count, words.data()),
+                0);
+      const std::vector<BYTE> all = Flushed();
+      std::vector<BYTE> expected = filler;
+      expected.push_back(is_signed ? 0xCB : 0xC9);
+      if (c.count < 256) {
+        expected.insert(expected.end(), {0xC0, static_cast<BYTE>(c.count)});
+      } else {
+        expected.insert(expected.end(), {0xC1, static_cast<BYTE>(c.count & 0xFF), static_cast<BYTE>(c.count >> 8)});
+      }
+      for (WORD i = 0; i < c.count; ++i) {
+        const WORD v = is_signed ? static_cast<WORD>(shorts[i]) : words[i];
+        expected.insert(expected.end(), {static_cast<BYTE>(v & 0xFF), static_cast<BYTE>(v >> 8)});
+      }
+      EXPECT_EQ(std::vector<BYTE>(all.begin() + static_cast<long>(start), all.end()), expected);
+      const std::vector<DWORD> made = Calls();
+      EXPECT_EQ(std::vector<DWORD>(made.begin() + static_cast<long>(calls), made.end()), c.calls);
+    }
+  }
+  // A closed stream takes no array.
+  const WORD one[1] = {7};
+  ASSERT_EQ(RmStreamClose(stream()), 0);
+  EXPECT_EQ(RmXlPutUInt16Array(&pdev_, 1, one), -1);
+}
+
 TEST_F(RmStreamTest, FailedFlushDropsTheBuffer) {
   const std::vector<BYTE> block(2000, 0x11);
   ASSERT_EQ(RmStreamWrite(stream(), 2000, block.data()), 2000);

@@ -58,6 +58,99 @@ TEST_F(RmWorkFileTest, CreateWriteReadSeek) {
   EXPECT_EQ(RmWorkFileWrite(&file_, "a", 1), -1);
 }
 
+// A file of the given bytes (read-only when asked), made through the
+// platform calls; false when it could not be made.
+bool MakeFile(const std::u16string& name, const std::string& bytes, bool read_only) {
+  const HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD done = 0;
+  const bool wrote = bytes.empty() || WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
+  CloseHandle(h);
+  return wrote && (!read_only || SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_READONLY));
+}
+
+// What an open for the work file leaves: whether it opened, the last error,
+// and the file's bytes after "xy" is written at the handle's position.
+struct Opened {
+  bool ok = false;
+  DWORD error = 0;
+  std::string after;
+};
+
+Opened Inspect(const std::u16string& name, HANDLE h) {
+  Opened out;
+  out.error = GetLastError();
+  out.ok = h != INVALID_HANDLE_VALUE;
+  if (!out.ok) return out;
+  DWORD done = 0;
+  WriteFile(h, "xy", 2, &done, nullptr);
+  CloseHandle(h);
+  const HANDLE r = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  char buffer[64] = {};
+  ReadFile(r, buffer, sizeof(buffer), &done, nullptr);
+  CloseHandle(r);
+  out.after.assign(buffer, done);
+  return out;
+}
+
+TEST_F(RmWorkFileTest, OpenEmptyLeavesWhatAReplacingCreateLeaves) {
+  WCHAR folder[MAX_PATH] = {};
+  ASSERT_GT(GetTempPathW(MAX_PATH, folder), 0u);
+  struct Case {
+    const char16_t* name;
+    bool exists;
+    std::string bytes;
+    bool read_only;
+    bool ok;  // expected of both opens
+    DWORD error;
+  };
+  const Case cases[] = {
+      {u"missing", false, "", false, true, ERROR_SUCCESS},
+      {u"empty", true, "", false, true, ERROR_ALREADY_EXISTS},
+      {u"written", true, "old contents", false, true, ERROR_ALREADY_EXISTS},
+      {u"one byte", true, "z", false, true, ERROR_ALREADY_EXISTS},
+      {u"read-only", true, "kept", true, false, ERROR_ACCESS_DENIED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
+    const std::u16string fast = std::u16string(folder) + u"QVPfast " + c.name + u".tmp";
+    const std::u16string plain = std::u16string(folder) + u"QVPplain " + c.name + u".tmp";
+    if (c.exists) {
+      ASSERT_TRUE(MakeFile(fast, c.bytes, c.read_only));
+      ASSERT_TRUE(MakeFile(plain, c.bytes, c.read_only));
+    }
+    SetLastError(ERROR_INVALID_DATA);
+    const Opened got = Inspect(fast, RmWorkFileOpenEmpty(fast.c_str()));
+    SetLastError(ERROR_INVALID_DATA);
+    const Opened want = Inspect(plain, RmCreateFile(plain.c_str(), kRmFileCreateAlways));
+    EXPECT_EQ(got.ok, c.ok);
+    EXPECT_EQ(got.error, c.error);
+    EXPECT_EQ(got.ok, want.ok);
+    EXPECT_EQ(got.error, want.error);
+    if (c.ok) {
+      EXPECT_EQ(got.after, "xy");  // emptied, then written from the start
+    }
+    EXPECT_EQ(got.after, want.after);
+    for (const auto& name : {fast, plain}) {
+      SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW(name.c_str());
+    }
+  }
+  // A folder is no file to open.
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_EQ(RmWorkFileOpenEmpty(folder), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(RmWorkFileOpenEmpty(nullptr), INVALID_HANDLE_VALUE);
+}
+
+TEST_F(RmWorkFileTest, CreatedFileIsEmptyOnDisk) {
+  ASSERT_EQ(RmWorkFileCreate(&file_), 0);
+  EXPECT_TRUE(OnDisk().empty());
+  EXPECT_EQ(RmWorkFileWrite(&file_, "abc", 3), 3);
+  const std::vector<BYTE> disk = OnDisk();
+  EXPECT_EQ(std::string(disk.begin(), disk.end()), "abc");
+}
+
 TEST_F(RmWorkFileTest, DiskFullAsksAndRetriesAtThePosition) {
   ASSERT_EQ(RmWorkFileCreate(&file_), 0);
   plat::SetDiskFreeBytes(3);
