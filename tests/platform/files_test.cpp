@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -168,6 +169,33 @@ TEST_F(Files, FindFileFindsWhatFindFirstFileFinds) {
   EXPECT_EQ(plat::FindFile(u"C:\\data\\each\\sub")->dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
   EXPECT_EQ(plat::FindFile(u"C:\\data\\other\\three.cfg")->dwFileAttributes,
             static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY));
+}
+
+// Replacing an existing file empties it and moves its write time, whether or
+// not it held anything (an empty one is not truncated again, but is touched).
+TEST_F(Files, ReplacingAFileEmptiesItAndMovesItsWriteTime) {
+  struct Case {
+    const char* contents;
+    DWORD disposition;
+  };
+  const Case cases[] = {{"", CREATE_ALWAYS}, {"old", CREATE_ALWAYS}, {"", TRUNCATE_EXISTING}, {"old", TRUNCATE_EXISTING}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("contents \"") + c.contents + "\", disposition " + std::to_string(c.disposition));
+    const std::string host = root_ + "/data/replaced";
+    std::ofstream(host, std::ios::binary) << c.contents;
+    // A write time well in the past, so that "now" is plainly later.
+    const struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, host.c_str(), past, 0), 0);
+    HANDLE h = CreateFileW(u"C:\\data\\replaced", GENERIC_WRITE, 0, nullptr, c.disposition, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(),
+              static_cast<DWORD>(c.disposition == CREATE_ALWAYS ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS));
+    CloseHandle(h);
+    EXPECT_EQ(Slurp(host), "");
+    struct stat st {};
+    ASSERT_EQ(::stat(host.c_str(), &st), 0);
+    EXPECT_GT(st.st_mtim.tv_sec, 1000000000);
+  }
 }
 
 TEST_F(Files, FileTimesRoundTrip) {

@@ -346,11 +346,20 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD /*share*/, LPSECURITY_ATTRI
   if (create && !ParentWritable(path)) return INVALID_HANDLE_VALUE;
   mode_t mode = (flags & FILE_ATTRIBUTE_READONLY) && create ? 0444 : 0666;
   if (create) oflags |= O_CREAT | O_EXCL;
-  if (truncate) oflags |= O_TRUNC;
+  // An empty file is not truncated again: on ext4 a truncation to zero makes
+  // the close flush the file's new contents to disk, which turns every
+  // rewrite of a just-made temporary file into a disk write.  Its write time
+  // still moves, as the truncation would have moved it.
+  const bool already_empty = truncate && S_ISREG(st.st_mode) && st.st_size == 0;
+  if (truncate && !already_empty) oflags |= O_TRUNC;
   int fd = ::open(path.c_str(), oflags, mode);
   if (fd < 0) {
     FailErrno();
     return INVALID_HANDLE_VALUE;
+  }
+  if (already_empty) {
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+    ::futimens(fd, times);
   }
   bool delete_on_close = (flags & FILE_FLAG_DELETE_ON_CLOSE) != 0;
   HANDLE h = InsertHandle(std::make_shared<FileObject>(fd, path, access, delete_on_close));
