@@ -601,30 +601,16 @@ int CPmsBerDecoder::visit_oid(CPmsOid* value) {
   reader_->skip(length);
   // The sub-identifiers are checked and counted here; the OID makes its text
   // from them.  What fails leaves the OID empty.
-  std::size_t count = 0;
-  // The content serves as the OID's encoding when it is in its shortest form:
-  // no sub-identifier begins with a byte of no bits.
-  bool shortest = true;
+  const BerOidScan scan = ber_scan_oid(p, length, reader_->start(), reader_->end());
   // Sub-identifiers of at most four bytes hold at most 28 bits: they are
-  // counted by their last bytes.  A longer one, or a last one cut short, is
-  // read number by number below.
-  std::size_t run = 0;
-  bool long_run = false;
-  for (std::size_t i = 0; i < length; ++i) {
-    const std::uint8_t byte = p[i];
-    if (run == 0 && byte == 0x80) shortest = false;
-    if ((byte & 0x80) != 0) {
-      if (++run == 4) long_run = true;
-    } else {
-      ++count;
-      run = 0;
-    }
-  }
-  if (long_run || run != 0) {
-    count = 0;
-    shortest = true;
-  }
-  for (std::size_t i = (long_run || run != 0) ? 0 : length; i < length;) {
+  // counted by their last bytes.  The content serves as the OID's encoding
+  // when it is in its shortest form: no sub-identifier begins with a byte of
+  // no bits.  A longer sub-identifier, or a last one cut short, is read
+  // number by number below.
+  const bool number_by_number = scan.long_run || scan.cut_short;
+  std::size_t count = number_by_number ? 0 : scan.ends;
+  bool shortest = number_by_number || !scan.padded;
+  for (std::size_t i = number_by_number ? 0 : length; i < length;) {
     // One sub-identifier: seven bits a byte while bit 7 is set.
     std::uint8_t byte = p[i++];
     if (byte == 0x80) shortest = false;
