@@ -15,8 +15,9 @@ class CPmsVarBindList;
 
 // The thread's kept bindings, linked through the bindings, and one empty
 // binding list with room for a message's bindings; the cleaner, made with the
-// first one kept, deletes them when the thread ends.
-constexpr std::uint32_t kKeptBindings = 64;
+// first one kept, deletes them when the thread ends.  A message of 100
+// bindings finds them all kept.
+constexpr std::uint32_t kKeptBindings = 128;
 // A kept binding's value holds at most this many bytes (or arcs).
 constexpr std::size_t kKeptValueSize = 128;
 
