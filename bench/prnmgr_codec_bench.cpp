@@ -1,5 +1,5 @@
 // The SNMPv1/v2c codec of the printer-management core beside Net-SNMP's, on
-// the same GET, GETNEXT and Response PDUs of 1, 10 and 50 bindings, each row
+// the same GET, GETNEXT and Response PDUs of 1, 10, 50 and 100 bindings, each row
 // in one loop with its peer ("x_netsnmp": our time over Net-SNMP's): encoding
 // (this codec's registry encode beside snmp_build, which wraps snmp_pdu_build
 // in the message header; snmp_pdu_build alone for scale) and decoding (this
@@ -378,10 +378,10 @@ void BM_V3RequestBuild(benchmark::State& state, int type) {
   pdu->release();
 }
 
-#define QV_CODEC_BENCH(fn)                                                                    \
-  BENCHMARK_CAPTURE(fn, Get, PMS_PDU_GET)->Arg(1)->Arg(10)->Arg(50)->UseManualTime();         \
-  BENCHMARK_CAPTURE(fn, GetNext, PMS_PDU_GETNEXT)->Arg(1)->Arg(10)->Arg(50)->UseManualTime(); \
-  BENCHMARK_CAPTURE(fn, Response, PMS_PDU_RESPONSE)->Arg(1)->Arg(10)->Arg(50)->UseManualTime()
+#define QV_CODEC_BENCH(fn)                                                                              \
+  BENCHMARK_CAPTURE(fn, Get, PMS_PDU_GET)->Arg(1)->Arg(10)->Arg(50)->Arg(100)->UseManualTime();         \
+  BENCHMARK_CAPTURE(fn, GetNext, PMS_PDU_GETNEXT)->Arg(1)->Arg(10)->Arg(50)->Arg(100)->UseManualTime(); \
+  BENCHMARK_CAPTURE(fn, Response, PMS_PDU_RESPONSE)->Arg(1)->Arg(10)->Arg(50)->Arg(100)->UseManualTime()
 
 QV_CODEC_BENCH(BM_Encode);
 QV_CODEC_BENCH(BM_Decode);

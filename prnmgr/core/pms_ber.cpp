@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // ---------------------------------------------------------------------------
 // Writer
 // ---------------------------------------------------------------------------
@@ -200,4 +204,80 @@ std::size_t ber_counter64_length(std::uint32_t low, std::uint32_t high) {
   if (high < 0x800000u) return 7;
   if (high < 0x80000000u) return 8;
   return 9;
+}
+
+// ---------------------------------------------------------------------------
+// OID content scan
+// ---------------------------------------------------------------------------
+BerOidScan ber_scan_oid_plain(const std::uint8_t* content, std::size_t length) {
+  BerOidScan scan{0, false, false, false};
+  std::size_t run = 0;  // bytes with bit 7 set so far in the sub-identifier
+  for (std::size_t i = 0; i < length; ++i) {
+    const std::uint8_t byte = content[i];
+    if (run == 0 && byte == 0x80) scan.padded = true;
+    if ((byte & 0x80) != 0) {
+      if (++run == 4) scan.long_run = true;
+    } else {
+      ++scan.ends;
+      run = 0;
+    }
+  }
+  scan.cut_short = run != 0;
+  return scan;
+}
+
+#if defined(__SSE2__)
+namespace {
+
+// The set bits of a 16-bit mask, in a few steps (std::popcount may be a call
+// on processors without a count instruction).
+unsigned count_bits16(unsigned x) {
+  x = x - ((x >> 1) & 0x5555u);
+  x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+  x = (x + (x >> 4)) & 0x0F0Fu;
+  return (x + (x >> 8)) & 0x1Fu;
+}
+
+}  // namespace
+#endif
+
+BerOidScan ber_scan_oid(const std::uint8_t* content, std::size_t length, const std::uint8_t* readable_start,
+                        const std::uint8_t* readable_end) {
+#if defined(__SSE2__)
+  // Bit i of each mask stands for byte i of the content: `more`, bit 7 set;
+  // `empty`, the byte 0x80.  The block of 16 bytes starts at the content or
+  // ends with it, whichever lies within the readable range.
+  if (length != 0 && length <= 16) {
+    const std::uint8_t* block = nullptr;
+    unsigned shift = 0;
+    if (readable_end - content >= 16) {
+      block = content;
+    } else if (content + length - readable_start >= 16) {
+      block = content + length - 16;
+      shift = static_cast<unsigned>(16 - length);
+    }
+    if (block != nullptr) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+      const unsigned valid = (1u << length) - 1;
+      const auto all_more = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+      const auto all_empty =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80)))));
+      const unsigned more = (all_more >> shift) & valid;
+      const unsigned empty = (all_empty >> shift) & valid;
+      // A byte starts a sub-identifier when it is the first or follows one
+      // with bit 7 clear.
+      const unsigned starts = ~(more << 1);
+      BerOidScan scan;
+      scan.ends = count_bits16(~more & valid);
+      scan.padded = (empty & starts) != 0;
+      scan.long_run = (more & (more << 1) & (more << 2) & (more << 3)) != 0;
+      scan.cut_short = (more >> (length - 1)) != 0;
+      return scan;
+    }
+  }
+#else
+  (void)readable_start;
+  (void)readable_end;
+#endif
+  return ber_scan_oid_plain(content, length);
 }

@@ -262,6 +262,24 @@ std::int32_t ber_value_tag(std::int32_t type);
 // arc.  The empty text has no content bytes.
 int ber_oid_content(const char* text, std::size_t length, std::uint8_t* out, std::size_t capacity, std::size_t* size,
                     bool* single_arc);
+// What one pass over an OID content finds, each sub-identifier ending with
+// its first byte of bit 7 clear: `ends`, how many bytes end one; `padded`,
+// some sub-identifier begins with a byte of no bits (0x80), so that the
+// content is not in its shortest form; `long_run`, some sub-identifier has
+// four bytes in a row with bit 7 set (more than 28 bits may follow);
+// `cut_short`, the last byte has bit 7 set.
+struct BerOidScan {
+  std::size_t ends;
+  bool padded;
+  bool long_run;
+  bool cut_short;
+};
+// The scan byte by byte.
+BerOidScan ber_scan_oid_plain(const std::uint8_t* content, std::size_t length);
+// The same scan; a content of at most 16 bytes is read as one block of 16
+// bytes that lies within [readable_start, readable_end) where there is room.
+BerOidScan ber_scan_oid(const std::uint8_t* content, std::size_t length, const std::uint8_t* readable_start,
+                        const std::uint8_t* readable_end);
 // A sub-identifier's bytes (seven bits a byte, the highest first, all but the
 // last with bit 7 set) into `out`, which has room for five; their count.
 std::size_t ber_base128(std::uint32_t number, std::uint8_t* out);

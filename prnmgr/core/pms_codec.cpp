@@ -265,6 +265,19 @@ inline int CPmsBerDecoder::read_element(std::uint8_t tag, std::size_t* length, c
 }
 
 inline int CPmsBerDecoder::read_int32(std::int32_t* value) {
+  // The common form, read in place: the tag, a length of 1 to 4 and the
+  // content within the range.
+  if (reader_->remaining() >= 3 && !reader_->end_flag()) {
+    const std::uint8_t* p = reader_->position();
+    const std::size_t n = p[1];
+    if (p[0] == TAG_INTEGER && n - 1 < 4 && n + 2 <= reader_->remaining()) {
+      std::uint32_t number = (p[2] & 0x80) ? 0xFFFFFFFFu : 0u;
+      for (std::size_t i = 0; i < n; ++i) number = (number << 8) | p[2 + i];
+      reader_->skip(n + 2);
+      *value = static_cast<std::int32_t>(number);
+      return PMS_OK;
+    }
+  }
   std::size_t length = 0;
   int result = read_element(TAG_INTEGER, &length, nullptr);
   if (result != PMS_OK) return result;
@@ -441,7 +454,7 @@ int CPmsBerDecoder::code_binding_list(IPmsVarBindList* list) {
         binding->release();
         return result;
       }
-      result = code_kept_binding(list, count);
+      result = code_kept_binding(list, count, binding);
     } else {
       binding = core_create_varbind(&result);
       if (binding == nullptr) return result;
@@ -463,9 +476,8 @@ int CPmsBerDecoder::code_binding_list(IPmsVarBindList* list) {
 // would not leave what a new binding holds (a failure, an empty string that
 // keeps its buffer), the binding is decoded again as a new one; the first
 // try logs nothing.
-int CPmsBerDecoder::code_kept_binding(IPmsVarBindList* list, std::size_t index) {
+int CPmsBerDecoder::code_kept_binding(IPmsVarBindList* list, std::size_t index, IPmsVarBind* binding) {
   const CPmsBerReader::Mark mark = reader_->mark();
-  IPmsVarBind* binding = list->at(index);
   quiet_ = true;
   int result = code_binding(binding);
   quiet_ = false;
@@ -601,30 +613,16 @@ int CPmsBerDecoder::visit_oid(CPmsOid* value) {
   reader_->skip(length);
   // The sub-identifiers are checked and counted here; the OID makes its text
   // from them.  What fails leaves the OID empty.
-  std::size_t count = 0;
-  // The content serves as the OID's encoding when it is in its shortest form:
-  // no sub-identifier begins with a byte of no bits.
-  bool shortest = true;
+  const BerOidScan scan = ber_scan_oid(p, length, reader_->start(), reader_->end());
   // Sub-identifiers of at most four bytes hold at most 28 bits: they are
-  // counted by their last bytes.  A longer one, or a last one cut short, is
-  // read number by number below.
-  std::size_t run = 0;
-  bool long_run = false;
-  for (std::size_t i = 0; i < length; ++i) {
-    const std::uint8_t byte = p[i];
-    if (run == 0 && byte == 0x80) shortest = false;
-    if ((byte & 0x80) != 0) {
-      if (++run == 4) long_run = true;
-    } else {
-      ++count;
-      run = 0;
-    }
-  }
-  if (long_run || run != 0) {
-    count = 0;
-    shortest = true;
-  }
-  for (std::size_t i = (long_run || run != 0) ? 0 : length; i < length;) {
+  // counted by their last bytes.  The content serves as the OID's encoding
+  // when it is in its shortest form: no sub-identifier begins with a byte of
+  // no bits.  A longer sub-identifier, or a last one cut short, is read
+  // number by number below.
+  const bool number_by_number = scan.long_run || scan.cut_short;
+  std::size_t count = number_by_number ? 0 : scan.ends;
+  bool shortest = number_by_number || !scan.padded;
+  for (std::size_t i = number_by_number ? 0 : length; i < length;) {
     // One sub-identifier: seven bits a byte while bit 7 is set.
     std::uint8_t byte = p[i++];
     if (byte == 0x80) shortest = false;

@@ -141,7 +141,8 @@ class CPmsBerDecoder final : public CPmsBerCodec {
   int read_bytes_into(CPmsOctetString* value);
   // The message's outer sequence, checked against the bytes received.
   int read_message_header();
-  int code_kept_binding(IPmsVarBindList* list, std::size_t index);
+  // The kept binding at `index` in the list.
+  int code_kept_binding(IPmsVarBindList* list, std::size_t index, IPmsVarBind* binding);
 
   std::int32_t target_kind_ = -1;
   bool header_only_ = false;

@@ -27,6 +27,26 @@ std::uint32_t arc_number(const char* p) {
   return value;
 }
 
+// Copies 1 to 48 bytes in a few fixed-size moves (which overlap), without a
+// call.
+void copy_short(std::uint8_t* to, const std::uint8_t* from, std::size_t n) {
+  if (n >= 16) {
+    std::memcpy(to, from, 16);
+    if (n > 32) std::memcpy(to + 16, from + 16, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
 std::size_t count_dots(const char* text) {
   std::size_t n = 0;
   for (; *text != 0; ++text)
@@ -532,7 +552,7 @@ int CPmsOid::set_decoded_content(const std::uint8_t* content, std::size_t length
   if (shortest && length != 0 && length <= kEncodingCapacity) {
     // The text is made from the kept content when it is first read.
     if (text_.capacity() != 0) text_.clear();
-    std::memcpy(encoded_, content, length);
+    copy_short(encoded_, content, length);
     encoded_length_ = static_cast<std::uint8_t>(length);
     arc_count_ = static_cast<std::int64_t>(count);
     text_pending_ = true;

@@ -11,16 +11,20 @@
 namespace {
 
 class CPmsVarBind;
+class CPmsVarBindList;
 
-// The thread's kept bindings, linked through the bindings; the cleaner, made
-// with the first binding kept, deletes them when the thread ends.
-constexpr std::uint32_t kKeptBindings = 64;
+// The thread's kept bindings, linked through the bindings, and one empty
+// binding list with room for a message's bindings; the cleaner, made with the
+// first one kept, deletes them when the thread ends.  A message of 100
+// bindings finds them all kept.
+constexpr std::uint32_t kKeptBindings = 128;
 // A kept binding's value holds at most this many bytes (or arcs).
 constexpr std::size_t kKeptValueSize = 128;
 
 struct KeptBindings {
   CPmsVarBind* first;
   std::uint32_t count;
+  CPmsVarBindList* list;
   bool cleaner_made;
   bool ended;
 };
@@ -29,6 +33,8 @@ thread_local KeptBindings t_kept;
 std::atomic<bool> g_keeping{pms_pool_keeps_blocks()};
 
 bool keep_binding(CPmsVarBind* binding);
+bool keep_list(CPmsVarBindList* list);
+void make_cleaner(KeptBindings& kept);
 
 class CPmsVarBind final : public IPmsVarBind, public CPmsPooled {
  public:
@@ -126,25 +132,10 @@ class CPmsVarBind final : public IPmsVarBind, public CPmsPooled {
   friend bool keep_binding(CPmsVarBind* binding);
 };
 
-struct KeptCleaner {
-  ~KeptCleaner() {
-    t_kept.ended = true;
-    while (CPmsVarBind* binding = t_kept.first) {
-      t_kept.first = binding->next_kept_;
-      --t_kept.count;
-      binding->release();
-    }
-  }
-};
-
 bool keep_binding(CPmsVarBind* binding) {
   KeptBindings& kept = t_kept;
   if (!g_keeping.load(std::memory_order_relaxed) || kept.ended || kept.count >= kKeptBindings) return false;
-  if (!kept.cleaner_made) {
-    static thread_local KeptCleaner cleaner;
-    (void)cleaner;
-    kept.cleaner_made = true;
-  }
+  if (!kept.cleaner_made) make_cleaner(kept);
   binding->status_ = 0;
   binding->next_kept_ = kept.first;
   kept.first = binding;
@@ -154,12 +145,15 @@ bool keep_binding(CPmsVarBind* binding) {
 
 class CPmsVarBindList final : public IPmsVarBindList, public CPmsPooled {
  public:
-  ~CPmsVarBindList() override {
-    // From the last, so that kept bindings come back in the list's order.
-    for (std::size_t i = bindings_.size(); i > 0; --i) bindings_[i - 1]->release();
-  }
+  ~CPmsVarBindList() override { release_bindings(); }
 
-  void release() override { delete this; }
+  // The bindings go first, from the last, as in the destructor; the empty
+  // list may be kept for the next one made.
+  void release() override {
+    release_bindings();
+    if (bindings_.capacity() <= kKeptListRoom && keep_list(this)) return;
+    delete this;
+  }
 
   IPmsVarBindList* clone(int* status) const override {
     if (bindings_.empty()) return core_create_varbind_list(status);
@@ -262,8 +256,22 @@ class CPmsVarBindList final : public IPmsVarBindList, public CPmsPooled {
   }
 
  private:
+  // A kept list holds room for at most this many bindings.
+  static constexpr std::size_t kKeptListRoom = kKeptBindings;
+
+  void release_bindings() {
+    // From the last, so that kept bindings come back in the list's order.
+    for (std::size_t i = bindings_.size(); i > 0; --i) bindings_[i - 1]->release();
+    bindings_.clear();
+  }
+
   int insert(std::size_t at, IPmsVarBind* binding) {
     if (binding == nullptr) return PMS_BAD_ARGUMENT;
+    // At the end of a list with room, as a decoder appends.
+    if (at == bindings_.size() && bindings_.size() < bindings_.capacity()) {
+      bindings_.push_back(binding);
+      return PMS_OK;
+    }
     try {
       // Room for a message's worth of bindings at once.
       if (bindings_.capacity() == 0) bindings_.reserve(16);
@@ -299,6 +307,33 @@ class CPmsVarBindList final : public IPmsVarBindList, public CPmsPooled {
   std::vector<IPmsVarBind*, CPmsPoolAllocator<IPmsVarBind*>> bindings_;
 };
 
+struct KeptCleaner {
+  ~KeptCleaner() {
+    t_kept.ended = true;
+    while (CPmsVarBind* binding = t_kept.first) {
+      t_kept.first = binding->next_kept_;
+      --t_kept.count;
+      binding->release();
+    }
+    delete t_kept.list;
+    t_kept.list = nullptr;
+  }
+};
+
+void make_cleaner(KeptBindings& kept) {
+  static thread_local KeptCleaner cleaner;
+  (void)cleaner;
+  kept.cleaner_made = true;
+}
+
+bool keep_list(CPmsVarBindList* list) {
+  KeptBindings& kept = t_kept;
+  if (!g_keeping.load(std::memory_order_relaxed) || kept.ended || kept.list != nullptr) return false;
+  if (!kept.cleaner_made) make_cleaner(kept);
+  kept.list = list;
+  return true;
+}
+
 }  // namespace
 
 IPmsVarBind* pms_take_kept_binding() {
@@ -315,6 +350,8 @@ void pms_set_binding_keeping(bool on) {
   g_keeping.store(on, std::memory_order_relaxed);
   if (on) return;
   while (IPmsVarBind* binding = pms_take_kept_binding()) binding->release();
+  delete t_kept.list;
+  t_kept.list = nullptr;
 }
 
 IPmsVarBind* core_create_varbind(int* err) {
@@ -324,6 +361,11 @@ IPmsVarBind* core_create_varbind(int* err) {
 }
 
 IPmsVarBindList* core_create_varbind_list(int* err) {
+  if (CPmsVarBindList* kept = t_kept.list) {
+    t_kept.list = nullptr;
+    pms_set_err(err, PMS_OK);
+    return kept;
+  }
   IPmsVarBindList* list = new (std::nothrow) CPmsVarBindList;
   pms_set_err(err, list == nullptr ? PMS_NO_MEMORY : PMS_OK);
   return list;

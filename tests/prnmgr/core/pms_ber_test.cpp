@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "prnmgr_test_util.h"
 
 namespace {
@@ -171,6 +177,115 @@ TEST(PmsRawPacket, OwnershipAndStart) {
   EXPECT_EQ(raw->kind(), PMS_RAW_C_HEAP);
   EXPECT_EQ(raw->start(), block);
   raw->release();
+}
+
+// The OID content scan, worked out by hand: bytes that end a sub-identifier,
+// a sub-identifier that begins with 0x80, four bytes in a row with bit 7 set,
+// a last byte with bit 7 set.
+struct ScanCase {
+  Bytes content;
+  std::size_t ends;
+  bool padded;
+  bool long_run;
+  bool cut_short;
+};
+
+std::vector<ScanCase> ScanCases() {
+  return {
+      {B({0x2B, 0x06, 0x01}), 3, false, false, false},
+      {B({0x2B, 0x80, 0x01}), 2, true, false, false},
+      {B({0x80, 0x01}), 1, true, false, false},
+      {B({0x2B, 0x81, 0x80, 0x01}), 2, false, false, false},
+      {B({0x2B, 0x81, 0x81, 0x81, 0x01}), 2, false, false, false},
+      {B({0x2B, 0x81, 0x81, 0x81, 0x81, 0x01}), 2, false, true, false},
+      {B({0x2B, 0x86}), 1, false, false, true},
+      {B({0x86}), 0, false, false, true},
+      {B({0x7F}), 1, false, false, false},
+      {B({0xFF, 0xFF, 0xFF, 0xFF}), 0, false, true, true},
+      // The names of a host resources table: 12 bytes.
+      {B({0x2B, 0x06, 0x01, 0x02, 0x01, 0x19, 0x03, 0x02, 0x01, 0x02, 0x86, 0x00}), 11, false, false, false},
+      // 16 bytes, the last a padded start after an ending byte.
+      {B({0x2B, 0x06, 0x01, 0x02, 0x01, 0x19, 0x03, 0x02, 0x01, 0x02, 0x86, 0x00, 0x01, 0x02, 0x03, 0x80}), 14, true,
+       false, true},
+      // 17 bytes: read byte by byte.
+      {B({0x2B, 0x06, 0x01, 0x02, 0x01, 0x19, 0x03, 0x02, 0x01, 0x02, 0x86, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05}), 16,
+       false, false, false},
+  };
+}
+
+void ExpectScan(const BerOidScan& scan, const ScanCase& c, const std::string& where) {
+  EXPECT_EQ(scan.ends, c.ends) << Hex(c.content) << " " << where;
+  EXPECT_EQ(scan.padded, c.padded) << Hex(c.content) << " " << where;
+  EXPECT_EQ(scan.long_run, c.long_run) << Hex(c.content) << " " << where;
+  EXPECT_EQ(scan.cut_short, c.cut_short) << Hex(c.content) << " " << where;
+}
+
+void ExpectSameScan(const BerOidScan& scan, const BerOidScan& plain, const Bytes& content, const std::string& where) {
+  EXPECT_EQ(scan.ends, plain.ends) << Hex(content) << " " << where;
+  EXPECT_EQ(scan.padded, plain.padded) << Hex(content) << " " << where;
+  EXPECT_EQ(scan.long_run, plain.long_run) << Hex(content) << " " << where;
+  EXPECT_EQ(scan.cut_short, plain.cut_short) << Hex(content) << " " << where;
+}
+
+// The content in a buffer of 48 bytes of other bytes (0x80 and bytes with bit
+// 7 set, which would change the answer if they were counted), scanned where
+// the block of 16 bytes can start at the content, can end with it, and
+// neither (the readable range the content alone).
+void ScanEverywhere(const Bytes& content, const std::function<void(const BerOidScan&, const std::string&)>& check) {
+  Bytes buffer(48);
+  for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = i % 2 == 0 ? 0x80 : 0xC1;
+  const std::uint8_t* begin = buffer.data();
+  const std::uint8_t* end = buffer.data() + buffer.size();
+  std::copy(content.begin(), content.end(), buffer.begin());
+  check(ber_scan_oid(begin, content.size(), begin, end), "at the start");
+  check(ber_scan_oid(begin, content.size(), begin, begin + content.size()), "alone at the start");
+  std::copy(content.begin(), content.end(), buffer.end() - static_cast<std::ptrdiff_t>(content.size()));
+  const std::uint8_t* last = end - content.size();
+  check(ber_scan_oid(last, content.size(), begin, end), "at the end");
+  check(ber_scan_oid(last, content.size(), last, end), "alone at the end");
+  std::copy(content.begin(), content.end(), buffer.begin() + 20);
+  check(ber_scan_oid(begin + 20, content.size(), begin, end), "in the middle");
+  check(ber_scan_oid(begin + 20, content.size(), begin + 20, begin + 20 + content.size()), "alone in the middle");
+}
+
+TEST(PmsBerOidScan, WorkedCases) {
+  for (const ScanCase& c : ScanCases()) {
+    ExpectScan(ber_scan_oid_plain(c.content.data(), c.content.size()), c, "plain");
+    ScanEverywhere(c.content, [&](const BerOidScan& scan, const std::string& where) { ExpectScan(scan, c, where); });
+  }
+}
+
+// Every content of up to five bytes made of bytes that matter to the scan,
+// and random ones up to 20 bytes: the scan answers what the plain one does.
+TEST(PmsBerOidScan, MatchesThePlainScan) {
+  const std::uint8_t kinds[] = {0x00, 0x01, 0x7F, 0x80, 0x81, 0xFF};
+  std::vector<Bytes> contents;
+  for (std::size_t length = 1; length <= 5; ++length) {
+    std::size_t total = 1;
+    for (std::size_t i = 0; i < length; ++i) total *= std::size(kinds);
+    for (std::size_t n = 0; n < total; ++n) {
+      Bytes content;
+      for (std::size_t i = 0, rest = n; i < length; ++i, rest /= std::size(kinds))
+        content.push_back(kinds[rest % std::size(kinds)]);
+      contents.push_back(content);
+    }
+  }
+  std::uint32_t seed = 12345;
+  for (int n = 0; n < 4000; ++n) {
+    seed = seed * 1103515245u + 12345u;
+    Bytes content(1 + (seed >> 16) % 20);
+    for (std::uint8_t& byte : content) {
+      seed = seed * 1103515245u + 12345u;
+      byte = kinds[(seed >> 16) % std::size(kinds)];
+    }
+    contents.push_back(content);
+  }
+  for (const Bytes& content : contents) {
+    const BerOidScan plain = ber_scan_oid_plain(content.data(), content.size());
+    ScanEverywhere(content, [&](const BerOidScan& scan, const std::string& where) {
+      ExpectSameScan(scan, plain, content, where);
+    });
+  }
 }
 
 }  // namespace

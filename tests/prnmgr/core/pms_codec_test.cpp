@@ -266,6 +266,32 @@ TEST_F(CodecTest, DecodedNamesActAsTheirText) {
   }
 }
 
+// Names of every content length the OID keeps as its encoding (1 to 48
+// bytes) and past it: the text read and the bytes written again are the
+// content's.
+TEST_F(CodecTest, DecodedNamesOfEveryLengthKeepTheirBytes) {
+  for (std::size_t n = 1; n <= 52; ++n) {
+    SCOPED_TRACE(n);
+    Bytes content = {0x2B};
+    std::string text = "1.3";
+    for (std::size_t i = 1; i < n; ++i) {
+      const int arc = static_cast<int>((i * 37) % 128);
+      content.push_back(static_cast<std::uint8_t>(arc));
+      text += "." + std::to_string(arc);
+    }
+    Bytes oid = Tlv(0x06, content);
+    Bytes message = Message(1, "public", RequestPdu(0xA0, 1, 0, 0, Binding(oid, B({5, 0}))));
+    IPmsPdu* pdu = core_create_pdu(nullptr);
+    ASSERT_EQ(Decode(message, pdu, nullptr), 0);
+    CPmsCommunityTarget* target = Community("public", PMS_VERSION_2C);
+    Bytes again = Encode(pdu, target);
+    EXPECT_EQ(Hex(again), Hex(message));
+    EXPECT_EQ(std::string(pdu->bindings()->at(0)->oid()->text()), text);
+    target->release();
+    pdu->release();
+  }
+}
+
 TEST_F(CodecTest, DecodeReadsTheEnvelope) {
   Bytes message =
       Message(1, std::string("pub\0lic", 7), RequestPdu(0xA2, 7, 0, 0, Binding(SysObjectIdOid(), B({5, 0}))));

@@ -155,4 +155,35 @@ TEST_F(KeptBindingTest, SwitchedOffKeepsNone) {
   EXPECT_EQ(pms_take_kept_binding(), nullptr);
 }
 
+// A released list may be handed out again as the next new one: it is empty
+// and takes bindings as a new list does, however full the released one was.
+TEST_F(KeptBindingTest, ANewListIsEmptyAfterAFullOneIsReleased) {
+  for (bool keeping : {true, false}) {
+    SCOPED_TRACE(keeping);
+    pms_set_binding_keeping(keeping);
+    for (std::size_t full : {std::size_t{0}, std::size_t{3}, std::size_t{40}, std::size_t{100}}) {
+      SCOPED_TRACE(full);
+      IPmsVarBindList* list = core_create_varbind_list(nullptr);
+      ASSERT_NE(list, nullptr);
+      for (std::size_t i = 0; i < full; ++i)
+        ASSERT_EQ(list->append_new(core_create_oid_from_text("1.3.6.1.2.1.1.1.0", nullptr), nullptr), PMS_OK);
+      list->release();
+
+      int err = -1;
+      IPmsVarBindList* fresh = core_create_varbind_list(&err);
+      ASSERT_NE(fresh, nullptr);
+      EXPECT_EQ(err, PMS_OK);
+      EXPECT_EQ(fresh->size(), 0u);
+      EXPECT_EQ(fresh->at(0), nullptr);
+      ASSERT_EQ(fresh->append_new(core_create_oid_from_text("1.3.6.1.2.1.1.5.0", nullptr), nullptr), PMS_OK);
+      ASSERT_EQ(fresh->prepend_new(core_create_oid_from_text("1.3.6.1.2.1.1.4.0", nullptr), nullptr), PMS_OK);
+      ASSERT_EQ(fresh->size(), 2u);
+      EXPECT_STREQ(fresh->at(0)->oid()->text(), "1.3.6.1.2.1.1.4.0");
+      EXPECT_STREQ(fresh->at(1)->oid()->text(), "1.3.6.1.2.1.1.5.0");
+      fresh->release();
+    }
+  }
+  pms_set_binding_keeping(false);
+}
+
 }  // namespace
