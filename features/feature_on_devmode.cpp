@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "common/code_page_conversion.h"
@@ -199,12 +201,17 @@ void CFeatureOnDevmode::GetKeyword(std::string& out) {
 // ---------------------------------------------------------------------------
 // CFeatureOnDevmode_pickOne
 // ---------------------------------------------------------------------------
-const std::map<DWORD, const char*>& CFeatureOnDevmode_pickOne::ValueMap() {
-  if (!values_.empty() || !Description()) return values_;
-  CDeviceDescription_PlugIn* description = Description();
-  const NodeHandle feature{0, GetNode(), 0};
+namespace {
+
+using OptionNumbers = std::map<DWORD, const char*>;
+
+// The numbers of the feature's options (see the header), from the
+// description.
+OptionNumbers NumberOptions(CDeviceDescription_PlugIn* description, DWORD node) {
+  OptionNumbers values;
+  const NodeHandle feature{0, node, 0};
   std::vector<NodeHandle> options;
-  if (description->FindChild(&feature, "*Option:", options) != S_OK) return values_;
+  if (description->FindChild(&feature, "*Option:", options) != S_OK) return values;
   DWORD counter = 1;
   for (const NodeHandle& option : options) {
     NodeHandle value;
@@ -218,10 +225,30 @@ const std::map<DWORD, const char*>& CFeatureOnDevmode_pickOne::ValueMap() {
         counter = number;
       }
     }
-    if (const char* keyword = description->GetNodeValue(&option)) values_.emplace(counter, keyword);
+    if (const char* keyword = description->GetNodeValue(&option)) values.emplace(counter, keyword);
     ++counter;
   }
-  return values_;
+  return values;
+}
+
+}  // namespace
+
+const std::map<DWORD, const char*>& CFeatureOnDevmode_pickOne::ValueMap() {
+  static const OptionNumbers kNone;
+  if (values_) return *values_;
+  CDeviceDescription_PlugIn* description = Description();
+  if (!description) return kNone;
+  // The numbers depend on the description alone: they are worked out once
+  // and kept with it, for every value object of the feature (the next
+  // job's stores too).
+  const std::string name = "OptionNumbers:" + std::to_string(GetNode());
+  auto kept = std::static_pointer_cast<const OptionNumbers>(description->FindDerived(name));
+  if (!kept) {
+    kept = std::make_shared<const OptionNumbers>(NumberOptions(description, GetNode()));
+    description->KeepDerived(name, kept);
+  }
+  values_ = std::move(kept);
+  return *values_;
 }
 
 bool CFeatureOnDevmode_pickOne::GetOption(std::span<const BYTE> block, const char** option) {
@@ -261,6 +288,22 @@ const char* CFeatureOnDevmode_any::Keep(const std::string& text) { return answer
 
 bool CFeatureOnDevmode_any::GetOption(std::span<const BYTE> block, const char** option) {
   if (!block.data() || !option) return false;
+  // The answer depends on the value's bytes alone: bytes as last read give
+  // the text answered then.
+  const std::span<const BYTE> value = ValueOf(block);
+  if (last_answer_ && !value.empty() && std::equal(value.begin(), value.end(), last_bytes_.begin(), last_bytes_.end())) {
+    *option = last_answer_;
+    return true;
+  }
+  if (!ReadOption(block, option)) return false;
+  if (!value.empty()) {
+    last_bytes_.assign(value.begin(), value.end());
+    last_answer_ = *option;
+  }
+  return true;
+}
+
+bool CFeatureOnDevmode_any::ReadOption(std::span<const BYTE> block, const char** option) {
   switch (GetDataType()) {
     case kDataTypeChar: {
       if (GetCount() == 0) return false;
