@@ -7,7 +7,9 @@
 #include <charconv>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/code_page_conversion.h"
@@ -233,21 +235,46 @@ OptionNumbers NumberOptions(CDeviceDescription_PlugIn* description, DWORD node) 
 
 }  // namespace
 
+namespace {
+
+// The option numbers of a description's features, by feature node: kept
+// with the description (one entry for all its features), filled on first
+// need of each feature.
+class OptionNumbersTable {
+ public:
+  std::shared_ptr<const OptionNumbers> Find(CDeviceDescription_PlugIn* description, DWORD node) const {
+    std::lock_guard<std::mutex> hold(lock_);
+    auto& kept = numbers_[node];
+    if (!kept) kept = std::make_shared<const OptionNumbers>(NumberOptions(description, node));
+    return kept;
+  }
+
+ private:
+  mutable std::mutex lock_;
+  mutable std::unordered_map<DWORD, std::shared_ptr<const OptionNumbers>> numbers_;
+};
+
+std::shared_ptr<const OptionNumbersTable> OptionNumbersOf(CDeviceDescription_PlugIn* description) {
+  static const std::string kName = "CFeatureOnDevmode_pickOne option numbers";
+  auto table = std::static_pointer_cast<const OptionNumbersTable>(description->FindDerived(kName));
+  if (!table) {
+    // Two threads may both make one: the last kept serves from then on.
+    table = std::make_shared<const OptionNumbersTable>();
+    description->KeepDerived(kName, table);
+  }
+  return table;
+}
+
+}  // namespace
+
 const std::map<DWORD, const char*>& CFeatureOnDevmode_pickOne::ValueMap() {
   static const OptionNumbers kNone;
   if (values_) return *values_;
   CDeviceDescription_PlugIn* description = Description();
   if (!description) return kNone;
-  // The numbers depend on the description alone: they are worked out once
-  // and kept with it, for every value object of the feature (the next
-  // job's stores too).
-  const std::string name = "OptionNumbers:" + std::to_string(GetNode());
-  auto kept = std::static_pointer_cast<const OptionNumbers>(description->FindDerived(name));
-  if (!kept) {
-    kept = std::make_shared<const OptionNumbers>(NumberOptions(description, GetNode()));
-    description->KeepDerived(name, kept);
-  }
-  values_ = std::move(kept);
+  // The numbers depend on the description alone: every value object of the
+  // feature (the next job's stores too) shares them.
+  values_ = OptionNumbersOf(description)->Find(description, GetNode());
   return *values_;
 }
 

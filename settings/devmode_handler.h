@@ -31,6 +31,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "features/preconfig_dme.h"
 #include "platform/printcore.h"
@@ -63,6 +64,14 @@ DWORD SectionBytesWithin(const DEVMODEW* devmode, const void* section);
 // its whole `size` (32 or more); a section that does not start inside the
 // DEVMODE only with `own_buffer` (the caller's own buffer).  Null otherwise.
 BYTE* ReadableSection(const DEVMODEW* devmode, BYTE* section, bool own_buffer);
+
+// The devmode store laid out as the settings lay it out (Initialize reads
+// the same cache value or description), without a value object per
+// feature: for its data size alone.
+class CDevmodeStoreLayout : public CPreservation_Devmode {
+ public:
+  void CreateValues(const std::vector<FeatureDataCacheEntry>&) override {}
+};
 
 class CDevmodeHandler {
  public:
@@ -204,7 +213,7 @@ class CDevmodeHandler {
   HANDLE printer_;
   CDeviceDescription_PlugIn* description_ = nullptr;
   bool description_tried_ = false;
-  CPreservation_Devmode store_;
+  CDevmodeStoreLayout store_;
   bool store_initialized_ = false;
   bool cached_ = false;
   std::array<BYTE, kDefaultDevmodeBufferSize> cache_{};
