@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -207,6 +208,17 @@ namespace {
 
 using OptionNumbers = std::map<DWORD, const char*>;
 
+}  // namespace
+
+// A feature's option numbers, and the number of each keyword (its first,
+// the lowest).
+struct CFeatureOnDevmode_pickOne::Numbers {
+  OptionNumbers by_number;
+  std::unordered_map<std::string_view, DWORD> by_keyword;
+};
+
+namespace {
+
 // The numbers of the feature's options (see the header), from the
 // description.
 OptionNumbers NumberOptions(CDeviceDescription_PlugIn* description, DWORD node) {
@@ -235,47 +247,54 @@ OptionNumbers NumberOptions(CDeviceDescription_PlugIn* description, DWORD node) 
 
 }  // namespace
 
-namespace {
-
 // The option numbers of a description's features, by feature node: kept
 // with the description (one entry for all its features), filled on first
 // need of each feature.
-class OptionNumbersTable {
+class CFeatureOnDevmode_pickOne::NumbersTable {
  public:
-  std::shared_ptr<const OptionNumbers> Find(CDeviceDescription_PlugIn* description, DWORD node) const {
+  std::shared_ptr<const Numbers> Find(CDeviceDescription_PlugIn* description, DWORD node) const {
     std::lock_guard<std::mutex> hold(lock_);
     auto& kept = numbers_[node];
-    if (!kept) kept = std::make_shared<const OptionNumbers>(NumberOptions(description, node));
+    if (!kept) {
+      auto made = std::make_shared<Numbers>();
+      made->by_number = NumberOptions(description, node);
+      for (const auto& [number, keyword] : made->by_number) made->by_keyword.try_emplace(keyword, number);
+      kept = std::move(made);
+    }
     return kept;
+  }
+
+  static std::shared_ptr<const NumbersTable> Of(CDeviceDescription_PlugIn* description) {
+    static const std::string kName = "CFeatureOnDevmode_pickOne option numbers";
+    auto table = std::static_pointer_cast<const NumbersTable>(description->FindDerived(kName));
+    if (!table) {
+      // Two threads may both make one: the last kept serves from then on.
+      table = std::make_shared<const NumbersTable>();
+      description->KeepDerived(kName, table);
+    }
+    return table;
   }
 
  private:
   mutable std::mutex lock_;
-  mutable std::unordered_map<DWORD, std::shared_ptr<const OptionNumbers>> numbers_;
+  mutable std::unordered_map<DWORD, std::shared_ptr<const Numbers>> numbers_;
 };
 
-std::shared_ptr<const OptionNumbersTable> OptionNumbersOf(CDeviceDescription_PlugIn* description) {
-  static const std::string kName = "CFeatureOnDevmode_pickOne option numbers";
-  auto table = std::static_pointer_cast<const OptionNumbersTable>(description->FindDerived(kName));
-  if (!table) {
-    // Two threads may both make one: the last kept serves from then on.
-    table = std::make_shared<const OptionNumbersTable>();
-    description->KeepDerived(kName, table);
-  }
-  return table;
-}
+CFeatureOnDevmode_pickOne::~CFeatureOnDevmode_pickOne() = default;
 
-}  // namespace
+const CFeatureOnDevmode_pickOne::Numbers* CFeatureOnDevmode_pickOne::NumbersOf() {
+  if (!numbers_ && Description()) {
+    // The numbers depend on the description alone: every value object of
+    // the feature (the next job's stores too) shares them.
+    numbers_ = NumbersTable::Of(Description())->Find(Description(), GetNode());
+  }
+  return numbers_.get();
+}
 
 const std::map<DWORD, const char*>& CFeatureOnDevmode_pickOne::ValueMap() {
   static const OptionNumbers kNone;
-  if (values_) return *values_;
-  CDeviceDescription_PlugIn* description = Description();
-  if (!description) return kNone;
-  // The numbers depend on the description alone: every value object of the
-  // feature (the next job's stores too) shares them.
-  values_ = OptionNumbersOf(description)->Find(description, GetNode());
-  return *values_;
+  const Numbers* numbers = NumbersOf();
+  return numbers ? numbers->by_number : kNone;
 }
 
 bool CFeatureOnDevmode_pickOne::GetOption(std::span<const BYTE> block, const char** option) {
@@ -299,12 +318,13 @@ bool CFeatureOnDevmode_pickOne::GetOption(std::span<const BYTE> block, const cha
 
 bool CFeatureOnDevmode_pickOne::SetOption(std::span<BYTE> block, const char* option) {
   if (!block.data() || !option) return false;
-  for (const auto& [number, keyword] : ValueMap()) {
-    if (std::strcmp(keyword, option) != 0) continue;
-    if (IsSignedType(GetDataType())) return SetSigned(block, static_cast<LONG>(number));
-    if (GetDataType() >= kDataTypeBool && GetDataType() <= kDataTypeDword) return SetUnsigned(block, number);
-    return false;
-  }
+  const Numbers* numbers = NumbersOf();
+  if (!numbers) return false;
+  const auto found = numbers->by_keyword.find(option);
+  if (found == numbers->by_keyword.end()) return false;
+  const DWORD number = found->second;
+  if (IsSignedType(GetDataType())) return SetSigned(block, static_cast<LONG>(number));
+  if (GetDataType() >= kDataTypeBool && GetDataType() <= kDataTypeDword) return SetUnsigned(block, number);
   return false;
 }
 

@@ -139,6 +139,7 @@ class CFeatureOnDevmode {
 class CFeatureOnDevmode_pickOne : public CFeatureOnDevmode {
  public:
   using CFeatureOnDevmode::CFeatureOnDevmode;
+  ~CFeatureOnDevmode_pickOne() override;
 
   bool IsPickOne() const override { return true; }
   // The option's number, found in ascending number order (the first number
@@ -155,7 +156,12 @@ class CFeatureOnDevmode_pickOne : public CFeatureOnDevmode {
   const std::map<DWORD, const char*>& ValueMap();
 
  private:
-  std::shared_ptr<const std::map<DWORD, const char*>> values_;
+  struct Numbers;
+  class NumbersTable;
+  // The shared numbers, found on first need; null without a description.
+  const Numbers* NumbersOf();
+
+  std::shared_ptr<const Numbers> numbers_;
 };
 
 class CFeatureOnDevmode_any : public CFeatureOnDevmode {

@@ -94,7 +94,8 @@ CDevmodeHandler::CDevmodeHandler(HANDLE printer, int side) : printer_(printer), 
     // The debug log reads its switch from the same file; the first path
     // handed over stays.
     SetLogPreConfigFile(preconfig);
-    preconfig_.reset(LoadPreConfigDmeSection(preconfig));
+    // Its DME section is read on first need (PreConfigRecord).
+    preconfig_path_ = preconfig;
   }
   if (!g_log_enabler_checked.exchange(true)) {
     LogEnablerSettings enabler;
@@ -104,6 +105,14 @@ CDevmodeHandler::CDevmodeHandler(HANDLE printer, int side) : printer_(printer), 
 }
 
 CDevmodeHandler::~CDevmodeHandler() = default;
+
+const PreConfigDmeData* CDevmodeHandler::PreConfigRecord() const {
+  if (!preconfig_path_.empty()) {
+    preconfig_.reset(LoadPreConfigDmeSection(preconfig_path_));
+    preconfig_path_.clear();
+  }
+  return preconfig_.get();
+}
 
 CDeviceDescription_PlugIn* CDevmodeHandler::Description() {
   if (!description_ && !description_tried_ && printer_) {

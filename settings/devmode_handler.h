@@ -190,7 +190,9 @@ class CDevmodeHandler {
   const BYTE* Cache() const { return cache_.data(); }
   HANDLE GetPrinter() const { return printer_; }
   int GetSide() const { return side_; }
-  const PreConfigDmeData* PreConfigRecord() const { return preconfig_.get(); }
+  // The DME section of the printer's pre-configuration file, read on first
+  // need; null when there is none.
+  const PreConfigDmeData* PreConfigRecord() const;
 
  protected:
   // SetOptions of the core on the whole DEVMODE, resolving conflicts, with
@@ -218,7 +220,10 @@ class CDevmodeHandler {
   bool cached_ = false;
   std::array<BYTE, kDefaultDevmodeBufferSize> cache_{};
   int side_;
-  PreConfigDmeDataPtr preconfig_;
+  // The pre-configuration file whose DME section is not read yet, and the
+  // section once read.
+  mutable std::u16string preconfig_path_;
+  mutable PreConfigDmeDataPtr preconfig_;
   // The pre-configuration's option levels, read once on first need.
   std::unique_ptr<CPreConfigInfo> preconfig_options_;
   std::unique_ptr<CDMLiteAccess> accessor_;

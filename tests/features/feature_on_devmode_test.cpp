@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "support/installed_manager_util.h"
@@ -32,7 +35,8 @@ const std::string kDescription =
     FeatureText("Shift", {"*DataType: SHORT", "*DefaultOption: 0"}) +
     FeatureText("Small", {"*DataType: BYTE", "*DefaultOption: 0"}) +
     FeatureText("Count", {"*DataType: WORD", "*DefaultOption: 0"}) +
-    FeatureText("Secret", {"*DataType: STR(4)", "*Security: Encrypt", "*DefaultOption: \"\""});
+    FeatureText("Secret", {"*DataType: STR(4)", "*Security: Encrypt", "*DefaultOption: \"\""}) +
+    FeatureText("Again", {"*InputType: PickOne", "*DataType: WORD"}, {"P|*Value: 7", "Q", "P|*Value: 3"});
 
 class FeatureOnDevmode : public ::testing::Test {
  protected:
@@ -118,6 +122,32 @@ TEST_F(FeatureOnDevmode, PickOneNumbersAreSharedByTheObjectsOfOneDescription) {
   EXPECT_NE(&twice_map, &first_map);
   EXPECT_EQ(twice_map.size(), 2u);
   EXPECT_STREQ(twice_map.at(4), "X");
+
+  // Every option writes the lowest number the map gives its keyword (the
+  // first in number order), and every number reads as its keyword.
+  for (const char* keyword : {"Letter", "Twice", "Again"}) {
+    SCOPED_TRACE(keyword);
+    auto feature = Make(keyword);
+    const auto& numbers = static_cast<CFeatureOnDevmode_pickOne&>(*feature).ValueMap();
+    ASSERT_FALSE(numbers.empty());
+    std::map<std::string, DWORD> lowest;
+    for (const auto& [number, option] : numbers) lowest.try_emplace(option, number);
+    for (const auto& [option, number] : lowest) {
+      std::vector<BYTE> block(8, 0xEE);
+      ASSERT_TRUE(feature->SetOption(block, option.c_str())) << option;
+      DWORD written = 0;
+      std::memcpy(&written, block.data(), std::min<DWORD>(feature->GetSize(), 4));
+      EXPECT_EQ(written, number) << option;
+    }
+    for (const auto& [number, option] : numbers) {
+      std::vector<BYTE> block(8, 0);
+      std::memcpy(block.data(), &number, 4);
+      EXPECT_EQ(Read(*feature, block), option) << number;
+    }
+    std::vector<BYTE> block(8, 0x11);
+    EXPECT_FALSE(feature->SetOption(block, "NoSuchOption"));
+    EXPECT_EQ(block[0], 0x11);
+  }
 
   // A description made again from the same text numbers alike, on its own.
   auto other = qvtest::MakeDescription(kDescription);
