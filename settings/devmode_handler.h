@@ -208,7 +208,7 @@ class CDevmodeHandler {
   // A stored copy of `read` bytes that may be used (see the top of the file).
   bool IsUsableStoredCopy(const BYTE* bytes, DWORD read);
   // The copy into the cache when it is usable; null otherwise.
-  const BYTE* TakeStoredCopy(const BYTE* bytes, DWORD read);
+  const BYTE* TakeStoredCopy(std::vector<BYTE> bytes, DWORD read);
   bool InitializeStore();
   CPreConfigInfo& PreConfigOptions();
 
@@ -218,7 +218,8 @@ class CDevmodeHandler {
   CDevmodeStoreLayout store_;
   bool store_initialized_ = false;
   bool cached_ = false;
-  std::array<BYTE, kDefaultDevmodeBufferSize> cache_{};
+  // The default section taken (its bytes alone), once cached_.
+  std::vector<BYTE> cache_;
   int side_;
   // The pre-configuration file whose DME section is not read yet, and the
   // section once read.
