@@ -92,7 +92,20 @@ BYTE* ReadableSection(const DEVMODEW* devmode, BYTE* section, bool own_buffer) {
 }
 
 CDevmodeHandler::CDevmodeHandler(HANDLE printer, int side) : printer_(printer), side_(side) {
-  const std::u16string preconfig = printer ? FindDependentFile(printer, kPreConfigFileSuffix) : std::u16string();
+  // One read of the driver information: the pre-configuration file now, the
+  // description files when the description is first needed.
+  std::u16string preconfig;
+  if (printer) {
+    CDriverInfo3 info(printer);
+    if (const DRIVER_INFO_3W* block = info.GetInfo(); block && block->pName) driver_name_ = block->pName;
+    dependent_files_ = info.DependentFiles();
+    for (const auto& file : dependent_files_) {
+      if (HasExtension(file, kPreConfigFileSuffix)) {
+        preconfig = file;
+        break;
+      }
+    }
+  }
   if (!preconfig.empty()) {
     // The debug log reads its switch from the same file; the first path
     // handed over stays.
@@ -121,7 +134,9 @@ CDeviceDescription_PlugIn* CDevmodeHandler::Description() {
   if (!description_ && !description_tried_ && printer_) {
     description_tried_ = true;
     try {
-      description_ = CDXDSingleton::GetInstance()->GetDescription(printer_);
+      description_ = CDXDSingleton::GetInstance()->GetDescription(
+          CDxdFileInfo(printer_, dependent_files_, std::move(driver_name_)));
+      dependent_files_.clear();
     } catch (const std::invalid_argument&) {
       description_ = nullptr;
     }

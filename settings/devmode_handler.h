@@ -213,6 +213,10 @@ class CDevmodeHandler {
   CPreConfigInfo& PreConfigOptions();
 
   HANDLE printer_;
+  // The driver's dependent files and name as read at construction, for the
+  // description's first look-up.
+  std::vector<std::u16string> dependent_files_;
+  std::u16string driver_name_;
   CDeviceDescription_PlugIn* description_ = nullptr;
   bool description_tried_ = false;
   CDevmodeStoreLayout store_;
