@@ -38,12 +38,12 @@ std::u16string HexToWide(const std::u16string& hex) {
 }
 
 std::string BytesToHex(const BYTE* bytes, std::size_t count) {
-  std::string hex;
-  if (!bytes) return hex;
-  hex.reserve(count * 2);
+  if (!bytes) return {};
+  std::string hex(count * 2, '\0');
+  char* out = hex.data();
   for (std::size_t i = 0; i < count; ++i) {
-    hex += kLowerHex[bytes[i] >> 4];
-    hex += kLowerHex[bytes[i] & 0xF];
+    *out++ = kLowerHex[bytes[i] >> 4];
+    *out++ = kLowerHex[bytes[i] & 0xF];
   }
   return hex;
 }
@@ -54,6 +54,14 @@ HRESULT HexToBytes(const std::string& hex, BYTE* buffer, DWORD* capacity) {
   bytes.reserve(hex.size() / 2 + 1);
   for (std::size_t i = 0; i < hex.size(); i += 2) {
     char pair[3] = {hex[i], i + 1 < hex.size() ? hex[i + 1] : '\0', '\0'};
+    // Two digits (or a last single one) need no strtoul; anything else
+    // (white space, a sign, a "0x") is read as strtoul reads it.
+    const int high = HexDigitValue(pair[0]);
+    const int low = pair[1] == '\0' ? 0 : HexDigitValue(pair[1]);
+    if (high >= 0 && low >= 0) {
+      bytes.push_back(static_cast<BYTE>(pair[1] == '\0' ? high : high << 4 | low));
+      continue;
+    }
     char* end = nullptr;
     unsigned long v = std::strtoul(pair, &end, 16);
     if (end == pair) return E_FAIL;

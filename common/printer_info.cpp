@@ -7,13 +7,18 @@ namespace {
 // The spooler's protocol: a call with a block too small answers the size
 // needed, and a second call with a block of that size fills it.  The first
 // call offers a block of a size most answers fit, so that one call does.
+constexpr DWORD kFirstSize = 4096;
+// The first block of the answers that hold a name or two alone (level 1 of
+// the driver information): under the heap's large-block size, whose
+// requests make it tidy up every small block freed before.
+constexpr DWORD kFirstSmallSize = 960;
+
 template <typename Fetch>
-std::unique_ptr<BYTE[]> FetchBlock(Fetch fetch) {
-  constexpr DWORD kFirstSize = 4096;
+std::unique_ptr<BYTE[]> FetchBlock(Fetch fetch, DWORD first_size = kFirstSize) {
   DWORD needed = 0;
-  std::unique_ptr<BYTE[]> block(new BYTE[kFirstSize]());
-  if (fetch(block.get(), kFirstSize, &needed)) return needed == 0 ? nullptr : std::move(block);
-  if (needed <= kFirstSize) return nullptr;
+  std::unique_ptr<BYTE[]> block(new BYTE[first_size]());
+  if (fetch(block.get(), first_size, &needed)) return needed == 0 ? nullptr : std::move(block);
+  if (needed <= first_size) return nullptr;
   block.reset(new BYTE[needed]());
   DWORD again = 0;
   if (!fetch(block.get(), needed, &again)) return nullptr;
@@ -25,9 +30,11 @@ char16_t FoldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<c
 }  // namespace
 
 CDriverInfo::CDriverInfo(HANDLE printer, DWORD level)
-    : block_(FetchBlock([&](BYTE* buffer, DWORD size, DWORD* needed) {
-        return GetPrinterDriverW(printer, nullptr, level, buffer, size, needed) != FALSE;
-      })) {}
+    : block_(FetchBlock(
+          [&](BYTE* buffer, DWORD size, DWORD* needed) {
+            return GetPrinterDriverW(printer, nullptr, level, buffer, size, needed) != FALSE;
+          },
+          level == 1 ? kFirstSmallSize : kFirstSize)) {}
 
 std::vector<std::u16string> CDriverInfo3::DependentFiles() const {
   std::vector<std::u16string> files;

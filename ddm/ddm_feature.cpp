@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "common/code_page_conversion.h"
 #include "common/number_text.h"
@@ -51,13 +53,29 @@ void CDdmFeature::EnsureFilled() {
   filled_ = true;
   CDeviceDescription_PlugIn* description = manager_ ? manager_->GetDescription() : nullptr;
   if (!description) return;
+  // The catalogue follows from the description's entries and whether the
+  // PDL is PostScript alone: it is read once per description and kept with
+  // it (every manager of a job builds one).
+  const bool postscript = pdl_kind_ == "PS";
+  const std::string name = postscript ? "ddm catalogue\nPS" : "ddm catalogue\nother PDL";
+  if (auto kept = std::static_pointer_cast<const std::map<WORD, Entry>>(description->FindDerived(name))) {
+    entries_ = *kept;
+    return;
+  }
+  entries_ = ReadCatalogue(description, postscript);
+  description->KeepDerived(name, std::make_shared<const std::map<WORD, Entry>>(entries_));
+}
+
+std::map<WORD, CDdmFeature::Entry> CDdmFeature::ReadCatalogue(CDeviceDescription_PlugIn* description,
+                                                              bool postscript) {
+  std::map<WORD, Entry> entries;
   std::vector<NodeHandle> nodes;
-  if (FAILED(description->FindChild(nullptr, "*Feature:", nodes))) return;
+  if (FAILED(description->FindChild(nullptr, "*Feature:", nodes))) return entries;
   for (const NodeHandle& node : nodes) {
     const char* map = ChildValue(description, node, "*DdmMap:");
     if (!map) continue;
     const WORD id = static_cast<WORD>(StringToUInt(map));
-    if (pdl_kind_ == "PS" && id == 8210) continue;
+    if (postscript && id == 8210) continue;
     const int input_type = InputTypeOf(ChildValue(description, node, "*InputType:"));
     if (input_type < 0) continue;
     const char* data_type = ChildValue(description, node, "*DataType:");
@@ -67,8 +85,9 @@ void CDdmFeature::EnsureFilled() {
     entry.feature = keyword;
     entry.input_type = input_type;
     entry.byte_size = data_type ? GetDmDataTypeSize(data_type) : 4;
-    entries_.emplace(id, std::move(entry));
+    entries.emplace(id, std::move(entry));
   }
+  return entries;
 }
 
 const CDdmFeature::Entry* CDdmFeature::Find(WORD id) {

@@ -16,6 +16,8 @@
 
 namespace Qvpf {
 
+class CDeviceDescription_PlugIn;
+
 class CDdmFeature {
  public:
   // Reads the current "PDLKind" of the manager.
@@ -45,6 +47,9 @@ class CDdmFeature {
   };
 
   void EnsureFilled();
+  // The catalogue as the description's features give it (the ID 8210 left
+  // out under PostScript).
+  static std::map<WORD, Entry> ReadCatalogue(CDeviceDescription_PlugIn* description, bool postscript);
   const Entry* Find(WORD id);
   // The number of an option: "FormID" for "PaperSize", else "*DdmMap:".
   bool OptionNumber(const std::string& feature, const std::string& option, int* value);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 
 #include "common/resource_handler.h"
 #include "devmodel/attribute_cache.h"
@@ -294,7 +295,24 @@ bool CDeviceDescription_PlugIn_bin::GetFirstChild(const NodeHandle* handle, Node
 DWORD CDXDAccess::GetChildNodes(const NodeHandle* parent, const std::string& key, std::vector<NodeHandle>& out) {
   std::vector<std::string> values;
   if (!GetValues(parent, key, values)) return 0;
+  // Each value's entry is the first child of the key with that value: one
+  // walk over the children finds them all (a value it does not find, and
+  // "*Feature:" below the top level, which the feature index answers, are
+  // looked up one by one).
+  std::unordered_map<std::string_view, NodeHandle> first;
+  std::vector<NodeHandle> children;
+  if (description_ && (!parent || key != kFeatureKey) &&
+      description_->FindChild(parent, key.c_str(), children) == S_OK) {
+    first.reserve(children.size());
+    for (NodeHandle& child : children) {
+      if (const char* value = description_->GetNodeValue(&child)) first.try_emplace(value, child);
+    }
+  }
   for (const auto& value : values) {
+    if (auto it = first.find(value); it != first.end()) {
+      out.push_back(it->second);
+      continue;
+    }
     NodeHandle h;
     FindEntry(parent, key, value, &h);
     out.push_back(h);

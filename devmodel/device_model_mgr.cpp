@@ -133,6 +133,10 @@ bool CDeviceModelMgr::CreateFeatures() {
   if (!core_features) core_count = 0;
 
   keywords_.clear();
+  keywords_.reserve(nodes.size() + core_count);
+  // Room for every feature object at once (the map is only ever read by
+  // keyword or sorted, so its bucket count changes no answer).
+  features_.reserve(nodes.size() + core_count + 8);
   std::unordered_set<std::string> mapped;
   MapPlugInFeatures(nodes, core_features, core_count, mapped);
   CollectCoreOnlyFeatureNames(core_features, core_count, mapped);
@@ -149,6 +153,7 @@ void CDeviceModelMgr::MapPlugInFeatures(std::vector<NodeHandle>& nodes, const ch
   CDeviceModel* plugin = PlugInModel();
   const char* key = container_.IsGpd() ? "*GPDKeywordMap:" : "*PPDKeywordMap:";
   std::unordered_set<std::string_view> core_keywords;
+  core_keywords.reserve(core_count);
   for (DWORD i = 0; i < core_count; ++i) {
     if (core[i]) core_keywords.insert(core[i]);
   }
@@ -173,7 +178,9 @@ void CDeviceModelMgr::CollectCoreOnlyFeatureNames(const char* const* core, DWORD
   plugin_count_ = static_cast<int>(keywords_.size());
   // A described feature of the same keyword answers for a core feature that
   // no description feature maps: the keyword is listed once.
-  const std::unordered_set<std::string_view> described(keywords_.begin(), keywords_.end());
+  std::unordered_set<std::string_view> described;
+  described.reserve(keywords_.size());
+  described.insert(keywords_.begin(), keywords_.end());
   core_only_names_.clear();
   for (DWORD i = 0; i < core_count; ++i) {
     const char* name = core[i];

@@ -244,6 +244,8 @@ class CDeviceModelMgr : public IDeviceModelMgr {
   CDeviceModel* CoreFallback() const;
   // Makes the constraint handler when there is none.
   bool EnsureConstraintHandler();
+  // The same with the printer's description already looked up (null: none).
+  bool EnsureConstraintHandler(CDeviceDescription_PlugIn* description);
   // The keywords of the feature objects, sorted (the order of the resets).
   std::vector<std::string> SortedFeatureKeywords() const;
   // Puts the perfect-binding layout back to its defaults when a size of it

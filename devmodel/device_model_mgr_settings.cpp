@@ -176,7 +176,11 @@ std::unique_ptr<ICstHandler> CDeviceModelMgr::CreateOutputBinHandler(CCstHandler
 
 bool CDeviceModelMgr::EnsureConstraintHandler() {
   if (constraint_handler_) return true;
-  CDeviceDescription_PlugIn* description = PrinterDescription(printer_);
+  return EnsureConstraintHandler(PrinterDescription(printer_));
+}
+
+bool CDeviceModelMgr::EnsureConstraintHandler(CDeviceDescription_PlugIn* description) {
+  if (constraint_handler_) return true;
   if (!description) return false;
   constraint_handler_ = CreateConstraintHandler(description);
   return constraint_handler_ != nullptr;
@@ -209,7 +213,7 @@ bool CDeviceModelMgr::RunFinalSolutions() {
 
 bool CDeviceModelMgr::CollectFinalSolutions(CFinalSolutionsInfo& solutions) {
   CDeviceDescription_PlugIn* description = PrinterDescription(printer_);
-  if (!description || !EnsureConstraintHandler()) return false;
+  if (!description || !EnsureConstraintHandler(description)) return false;
 
   // The output bin the finisher and tray rules require: at most one change;
   // more than one cannot be applied, and nothing is.

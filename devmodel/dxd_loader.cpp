@@ -160,8 +160,12 @@ std::optional<CDXDSingleton::LoadRecord> CDXDSingleton::GetLoadRecord(
 
 CDeviceDescription_PlugIn* CDXDSingleton::GetDescription(HANDLE printer) {
   CCriticalSectionLock hold(DescriptionLock());
-  printer_ = printer;
-  CDxdFileInfo files(printer_);
+  return GetDescription(CDxdFileInfo(printer));
+}
+
+CDeviceDescription_PlugIn* CDXDSingleton::GetDescription(const CDxdFileInfo& files) {
+  CCriticalSectionLock hold(DescriptionLock());
+  printer_ = files.GetPrinter();
   const std::u16string& preconfig_path = files.GetPreconfigFile();
   if (files.GetFileCount() == 0 && first_) return first_;
 

@@ -88,6 +88,9 @@ class CDXDSingleton {
   // loaded first, when there is one.  Errors of loading throw
   // std::invalid_argument; nothing is kept then, and the next call tries again.
   virtual CDeviceDescription_PlugIn* GetDescription(HANDLE printer);
+  // The same for files already collected for a printer (a caller that has
+  // read the driver information for something else too).
+  CDeviceDescription_PlugIn* GetDescription(const CDxdFileInfo& files);
   // The hash of the files' directory entries (names, attributes, times and
   // sizes) and the pre-configuration file's.
   virtual DWORD ComputeSourceHash(const CDxdFileInfo& files, const std::u16string& preconfig_path);

@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common/code_page_conversion.h"
@@ -199,12 +204,28 @@ void CFeatureOnDevmode::GetKeyword(std::string& out) {
 // ---------------------------------------------------------------------------
 // CFeatureOnDevmode_pickOne
 // ---------------------------------------------------------------------------
-const std::map<DWORD, const char*>& CFeatureOnDevmode_pickOne::ValueMap() {
-  if (!values_.empty() || !Description()) return values_;
-  CDeviceDescription_PlugIn* description = Description();
-  const NodeHandle feature{0, GetNode(), 0};
+namespace {
+
+using OptionNumbers = std::map<DWORD, const char*>;
+
+}  // namespace
+
+// A feature's option numbers, and the number of each keyword (its first,
+// the lowest).
+struct CFeatureOnDevmode_pickOne::Numbers {
+  OptionNumbers by_number;
+  std::unordered_map<std::string_view, DWORD> by_keyword;
+};
+
+namespace {
+
+// The numbers of the feature's options (see the header), from the
+// description.
+OptionNumbers NumberOptions(CDeviceDescription_PlugIn* description, DWORD node) {
+  OptionNumbers values;
+  const NodeHandle feature{0, node, 0};
   std::vector<NodeHandle> options;
-  if (description->FindChild(&feature, "*Option:", options) != S_OK) return values_;
+  if (description->FindChild(&feature, "*Option:", options) != S_OK) return values;
   DWORD counter = 1;
   for (const NodeHandle& option : options) {
     NodeHandle value;
@@ -218,10 +239,62 @@ const std::map<DWORD, const char*>& CFeatureOnDevmode_pickOne::ValueMap() {
         counter = number;
       }
     }
-    if (const char* keyword = description->GetNodeValue(&option)) values_.emplace(counter, keyword);
+    if (const char* keyword = description->GetNodeValue(&option)) values.emplace(counter, keyword);
     ++counter;
   }
-  return values_;
+  return values;
+}
+
+}  // namespace
+
+// The option numbers of a description's features, by feature node: kept
+// with the description (one entry for all its features), filled on first
+// need of each feature.
+class CFeatureOnDevmode_pickOne::NumbersTable {
+ public:
+  std::shared_ptr<const Numbers> Find(CDeviceDescription_PlugIn* description, DWORD node) const {
+    std::lock_guard<std::mutex> hold(lock_);
+    auto& kept = numbers_[node];
+    if (!kept) {
+      auto made = std::make_shared<Numbers>();
+      made->by_number = NumberOptions(description, node);
+      for (const auto& [number, keyword] : made->by_number) made->by_keyword.try_emplace(keyword, number);
+      kept = std::move(made);
+    }
+    return kept;
+  }
+
+  static std::shared_ptr<const NumbersTable> Of(CDeviceDescription_PlugIn* description) {
+    static const std::string kName = "CFeatureOnDevmode_pickOne option numbers";
+    auto table = std::static_pointer_cast<const NumbersTable>(description->FindDerived(kName));
+    if (!table) {
+      // Two threads may both make one: the last kept serves from then on.
+      table = std::make_shared<const NumbersTable>();
+      description->KeepDerived(kName, table);
+    }
+    return table;
+  }
+
+ private:
+  mutable std::mutex lock_;
+  mutable std::unordered_map<DWORD, std::shared_ptr<const Numbers>> numbers_;
+};
+
+CFeatureOnDevmode_pickOne::~CFeatureOnDevmode_pickOne() = default;
+
+const CFeatureOnDevmode_pickOne::Numbers* CFeatureOnDevmode_pickOne::NumbersOf() {
+  if (!numbers_ && Description()) {
+    // The numbers depend on the description alone: every value object of
+    // the feature (the next job's stores too) shares them.
+    numbers_ = NumbersTable::Of(Description())->Find(Description(), GetNode());
+  }
+  return numbers_.get();
+}
+
+const std::map<DWORD, const char*>& CFeatureOnDevmode_pickOne::ValueMap() {
+  static const OptionNumbers kNone;
+  const Numbers* numbers = NumbersOf();
+  return numbers ? numbers->by_number : kNone;
 }
 
 bool CFeatureOnDevmode_pickOne::GetOption(std::span<const BYTE> block, const char** option) {
@@ -245,12 +318,13 @@ bool CFeatureOnDevmode_pickOne::GetOption(std::span<const BYTE> block, const cha
 
 bool CFeatureOnDevmode_pickOne::SetOption(std::span<BYTE> block, const char* option) {
   if (!block.data() || !option) return false;
-  for (const auto& [number, keyword] : ValueMap()) {
-    if (std::strcmp(keyword, option) != 0) continue;
-    if (IsSignedType(GetDataType())) return SetSigned(block, static_cast<LONG>(number));
-    if (GetDataType() >= kDataTypeBool && GetDataType() <= kDataTypeDword) return SetUnsigned(block, number);
-    return false;
-  }
+  const Numbers* numbers = NumbersOf();
+  if (!numbers) return false;
+  const auto found = numbers->by_keyword.find(option);
+  if (found == numbers->by_keyword.end()) return false;
+  const DWORD number = found->second;
+  if (IsSignedType(GetDataType())) return SetSigned(block, static_cast<LONG>(number));
+  if (GetDataType() >= kDataTypeBool && GetDataType() <= kDataTypeDword) return SetUnsigned(block, number);
   return false;
 }
 
@@ -261,6 +335,22 @@ const char* CFeatureOnDevmode_any::Keep(const std::string& text) { return answer
 
 bool CFeatureOnDevmode_any::GetOption(std::span<const BYTE> block, const char** option) {
   if (!block.data() || !option) return false;
+  // The answer depends on the value's bytes alone: bytes as last read give
+  // the text answered then.
+  const std::span<const BYTE> value = ValueOf(block);
+  if (last_answer_ && !value.empty() && std::equal(value.begin(), value.end(), last_bytes_.begin(), last_bytes_.end())) {
+    *option = last_answer_;
+    return true;
+  }
+  if (!ReadOption(block, option)) return false;
+  if (!value.empty()) {
+    last_bytes_.assign(value.begin(), value.end());
+    last_answer_ = *option;
+  }
+  return true;
+}
+
+bool CFeatureOnDevmode_any::ReadOption(std::span<const BYTE> block, const char** option) {
   switch (GetDataType()) {
     case kDataTypeChar: {
       if (GetCount() == 0) return false;

@@ -29,9 +29,11 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "devmodel/feature_data_cache.h"
 #include "platform/wintypes.h"
@@ -137,6 +139,7 @@ class CFeatureOnDevmode {
 class CFeatureOnDevmode_pickOne : public CFeatureOnDevmode {
  public:
   using CFeatureOnDevmode::CFeatureOnDevmode;
+  ~CFeatureOnDevmode_pickOne() override;
 
   bool IsPickOne() const override { return true; }
   // The option's number, found in ascending number order (the first number
@@ -148,11 +151,17 @@ class CFeatureOnDevmode_pickOne : public CFeatureOnDevmode {
   bool IsTextValue() const override { return false; }
   bool IsBinaryValue() const override { return false; }
 
-  // Number to option keyword (texts of the description), built on first need.
+  // Number to option keyword (texts of the description), built on first need
+  // and kept with the description (every object of the feature shares it).
   const std::map<DWORD, const char*>& ValueMap();
 
  private:
-  std::map<DWORD, const char*> values_;
+  struct Numbers;
+  class NumbersTable;
+  // The shared numbers, found on first need; null without a description.
+  const Numbers* NumbersOf();
+
+  std::shared_ptr<const Numbers> numbers_;
 };
 
 class CFeatureOnDevmode_any : public CFeatureOnDevmode {
@@ -179,9 +188,14 @@ class CFeatureOnDevmode_any : public CFeatureOnDevmode {
  private:
   // A copy of the text in the set of answered texts.
   const char* Keep(const std::string& text);
+  // GetOption's conversion of the value's bytes.
+  bool ReadOption(std::span<const BYTE> block, const char** option);
 
   std::set<std::string> answered_;
   std::string hex_;
+  // The value's bytes at the last successful GetOption, and its answer.
+  std::vector<BYTE> last_bytes_;
+  const char* last_answer_ = nullptr;
 };
 
 }  // namespace Qvpf

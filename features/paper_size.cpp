@@ -163,70 +163,92 @@ std::vector<WORD> CFeature_PaperSize::DisplayLanguages() {
 // The lists
 // ---------------------------------------------------------------------------
 
+void CFeature_PaperSize::MakeDeviceRecords(const char* keyword, const FORM_INFO_1W* forms, DWORD count,
+                                           const std::vector<WORD>& languages, FormInfoList& out) {
+  const DWORD index = FindSpoolerFormIndex(keyword, forms, count);
+  bool have_dimension = false;
+  bool dimension_read = false;
+  LONG width = 0;
+  LONG length = 0;
+  for (WORD language : languages) {
+    std::u16string name;
+    if (!GetLocalizedDisplayName(keyword, name, language)) continue;
+    FormInfo record;
+    if (index < count) {
+      const FORM_INFO_1W& form = forms[index];
+      if (!dimension_read) {
+        dimension_read = true;
+        have_dimension = GetPaperDimension(keyword, width, length) == S_OK;
+      }
+      record.FormID = static_cast<std::int32_t>(index + 1);
+      record.FormName = name == u"unknown" && form.pName ? std::u16string(form.pName) : name;
+      record.FormType = kFormTypeFixed;
+      record.Keyword = keyword;
+      record.Width = have_dimension ? width : form.Size.cx;
+      record.Length = have_dimension ? length : form.Size.cy;
+      record.ImageableArea = ReorderSpoolerImageableArea(form.ImageableArea);
+      record.LanguageId = language;
+      record.FormFlags = static_cast<std::int32_t>(form.Flags);
+    } else if (Is(keyword, kSpecifySize)) {
+      std::u16string custom_name;
+      if (!GetLocalizedDisplayName(kSpecifySize, custom_name, 0)) custom_name.clear();
+      record.FormName = custom_name;
+      record.FormID = GetCustomPaperNumber();
+      record.FormType = kFormTypeCustom;
+      record.Keyword = kSpecifySize;
+      record.LanguageId = language;
+    } else {
+      continue;  // a device size without a spooler form is not offered
+    }
+    out.push_back(std::move(record));
+  }
+}
+
 void CFeature_PaperSize::BuildDeviceSizes() {
+  device_sizes_wanted_ = true;
   if (!device_sizes_.empty()) return;
+  device_sizes_tried_ = true;
   const char* const* keywords = nullptr;
   DWORD keyword_count = 0;
   if (LoadOptionList(&keywords, &keyword_count) != S_OK || !keywords) return;
 
   const SpoolerForms spooler(Manager() ? Manager()->GetPrinterHandle() : nullptr);
-  const FORM_INFO_1W* forms = spooler.Forms();
-  const DWORD count = spooler.Count();
   const std::vector<WORD> languages = DisplayLanguages();
-
   FormInfoList sizes;
   for (DWORD k = 0; k < keyword_count; ++k) {
-    const char* keyword = keywords[k];
-    if (!keyword) continue;
-    const DWORD index = FindSpoolerFormIndex(keyword, forms, count);
-    bool have_dimension = false;
-    bool dimension_read = false;
-    LONG width = 0;
-    LONG length = 0;
-    for (WORD language : languages) {
-      std::u16string name;
-      if (!GetLocalizedDisplayName(keyword, name, language)) continue;
-      FormInfo record;
-      if (index < count) {
-        const FORM_INFO_1W& form = forms[index];
-        if (!dimension_read) {
-          dimension_read = true;
-          have_dimension = GetPaperDimension(keyword, width, length) == S_OK;
-        }
-        record.FormID = static_cast<std::int32_t>(index + 1);
-        record.FormName = name == u"unknown" && form.pName ? std::u16string(form.pName) : name;
-        record.FormType = kFormTypeFixed;
-        record.Keyword = keyword;
-        record.Width = have_dimension ? width : form.Size.cx;
-        record.Length = have_dimension ? length : form.Size.cy;
-        record.ImageableArea = ReorderSpoolerImageableArea(form.ImageableArea);
-        record.LanguageId = language;
-        record.FormFlags = static_cast<std::int32_t>(form.Flags);
-      } else if (Is(keyword, kSpecifySize)) {
-        std::u16string custom_name;
-        if (!GetLocalizedDisplayName(kSpecifySize, custom_name, 0)) custom_name.clear();
-        record.FormName = custom_name;
-        record.FormID = GetCustomPaperNumber();
-        record.FormType = kFormTypeCustom;
-        record.Keyword = kSpecifySize;
-        record.LanguageId = language;
-      } else {
-        continue;  // a device size without a spooler form is not offered
-      }
-      sizes.push_back(std::move(record));
-    }
+    if (keywords[k]) MakeDeviceRecords(keywords[k], spooler.Forms(), spooler.Count(), languages, sizes);
   }
   device_sizes_ = std::move(sizes);
 }
 
+const FormInfo* CFeature_PaperSize::FindOneDeviceRecord(const std::string& keyword, WORD language) {
+  const auto kept = single_sizes_.find({keyword, language});
+  if (kept != single_sizes_.end()) return &kept->second;
+  const std::vector<WORD> languages = DisplayLanguages();
+  if (std::find(languages.begin(), languages.end(), language) == languages.end()) return nullptr;
+  const char* const* keywords = nullptr;
+  DWORD keyword_count = 0;
+  if (LoadOptionList(&keywords, &keyword_count) != S_OK || !keywords) return nullptr;
+  const char* const* end = keywords + keyword_count;
+  const char* const* found = std::find_if(keywords, end, [&](const char* option) { return option && option == keyword; });
+  if (found == end) return nullptr;
+  const SpoolerForms spooler(Manager() ? Manager()->GetPrinterHandle() : nullptr);
+  FormInfoList records;
+  MakeDeviceRecords(*found, spooler.Forms(), spooler.Count(), {language}, records);
+  if (records.empty()) return nullptr;
+  return &single_sizes_.emplace(std::make_pair(keyword, language), std::move(records.front())).first->second;
+}
+
 void CFeature_PaperSize::BuildUserForms(bool force) {
   if (!force && !user_forms_.empty()) return;
-  BuildDeviceSizes();
+  // The device sizes are made where they are read (FindPaperSizeByName).
+  device_sizes_wanted_ = true;
   user_forms_.clear();
   CForm* forms = CForm::GetInstance(Manager());
   if (!forms) return;
   forms->EnumForms(user_forms_, 3, false);
   if (!Manager() || !Manager()->IsDevmodeEmulation()) return;
+  BuildDeviceSizes();
   FormInfoList others;
   forms->EnumForms(others, 2, true);
   for (FormInfo& other : others) {
@@ -334,6 +356,8 @@ HRESULT CFeature_PaperSize::GetOptions(const char* const** options, DWORD* count
 // ---------------------------------------------------------------------------
 
 bool CFeature_PaperSize::FindPaperSizeByName(const WCHAR* display_name, DWORD* form_flags) {
+  // The list is made here when a lookup that wanted it made only a part.
+  if (device_sizes_wanted_ && !device_sizes_tried_) BuildDeviceSizes();
   if (!display_name || !*display_name || device_sizes_.empty()) return false;
   const std::u16string_view name(display_name);
   if (name == u"CUSTOMSIZE") return false;
@@ -347,10 +371,16 @@ bool CFeature_PaperSize::FindPaperSizeByName(const WCHAR* display_name, DWORD* f
 }
 
 const FormInfo* CFeature_PaperSize::FindByKeyword(const std::string& keyword, WORD language) {
-  BuildDeviceSizes();
   if (language == 0) language = GetUserUILanguage();
-  for (const FormInfo& record : device_sizes_) {
-    if (record.Keyword == keyword && record.LanguageId == language) return &record;
+  device_sizes_wanted_ = true;
+  if (device_sizes_.empty()) {
+    // Until the whole list is read only the record asked for is made: the
+    // one the list would hold, and none where the list would hold none.
+    if (const FormInfo* record = FindOneDeviceRecord(keyword, language)) return record;
+  } else {
+    for (const FormInfo& record : device_sizes_) {
+      if (record.Keyword == keyword && record.LanguageId == language) return &record;
+    }
   }
   BuildUserForms(false);
   for (const FormInfo& form : user_forms_) {

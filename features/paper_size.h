@@ -31,8 +31,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "features/feature_plugin.h"
@@ -179,6 +181,13 @@ class CFeature_PaperSize : public CFeature_PaperSize_Common {
 
  protected:
   void BuildDeviceSizes();
+  // The device records of one option keyword, one per language that names
+  // it, in the order of `languages` (BuildDeviceSizes' records of it).
+  void MakeDeviceRecords(const char* keyword, const FORM_INFO_1W* forms, DWORD count,
+                         const std::vector<WORD>& languages, FormInfoList& out);
+  // Before the whole list is built: the device record of the keyword in the
+  // language, made alone and kept; null when the list would hold none.
+  const FormInfo* FindOneDeviceRecord(const std::string& keyword, WORD language);
   void BuildUserForms(bool force);
   // Appends the user forms of `form_type` whose membership in the other
   // spooler forms is `among_others`.
@@ -194,6 +203,12 @@ class CFeature_PaperSize : public CFeature_PaperSize_Common {
   bool selection_made_ = false;
   FormInfoList user_forms_;
   FormInfoList device_sizes_;
+  // Records made alone by FindOneDeviceRecord, by keyword and language.
+  std::map<std::pair<std::string, WORD>, FormInfo> single_sizes_;
+  // A lookup wanted the whole list (which FindPaperSizeByName then reads),
+  // and the list was made at least once.
+  bool device_sizes_wanted_ = false;
+  bool device_sizes_tried_ = false;
   bool building_options_ = false;
   std::vector<const char*> option_list_;
   std::vector<const char*> reentry_list_;

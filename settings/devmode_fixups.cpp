@@ -127,7 +127,7 @@ bool CDevmodeHandler::IsDevmodeEmulationOn(CDeviceModel& model) {
 
 HRESULT CDevmodeHandler::ApplyPreConfigResolution(DEVMODEW* devmode) {
   SHORT mode = 0;
-  if (GetPreConfigMode(preconfig_.get(), kDmeResolution, &mode) != kPreConfigOk) return E_FAIL;
+  if (GetPreConfigMode(PreConfigRecord(), kDmeResolution, &mode) != kPreConfigOk) return E_FAIL;
   if (mode != 0) return S_OK;
   // The user's own default DEVMODE keeps the resolution.
   PrinterInfoHolder info(printer_, 9);
@@ -141,8 +141,9 @@ HRESULT CDevmodeHandler::ApplyPreConfigResolution(DEVMODEW* devmode) {
 }
 
 HRESULT CDevmodeHandler::ApplyPreConfigColor(CDeviceModel& model, const DEVMODEW* input) {
-  if (!preconfig_ || !input || input->dmSize < kColorEnd) return E_FAIL;
-  const SHORT mode = preconfig_->kinds[kDmeColor].mode;
+  const PreConfigDmeData* preconfig = PreConfigRecord();
+  if (!preconfig || !input || input->dmSize < kColorEnd) return E_FAIL;
+  const SHORT mode = preconfig->kinds[kDmeColor].mode;
   if (mode == 0) return S_OK;
   const char* option = input->dmColor == DMCOLOR_COLOR ? (mode == 2 ? "Auto" : "Color") : "Gray";
   const PRINT_FEATURE_OPTION pair{"OutputColor", option};
@@ -152,7 +153,7 @@ HRESULT CDevmodeHandler::ApplyPreConfigColor(CDeviceModel& model, const DEVMODEW
 
 HRESULT CDevmodeHandler::ApplyPreConfigMediaType(CDeviceModel& model, const DEVMODEW* devmode) {
   SHORT mode = 0;
-  if (GetPreConfigMode(preconfig_.get(), kDmeMedia, &mode) != kPreConfigOk) return E_FAIL;
+  if (GetPreConfigMode(PreConfigRecord(), kDmeMedia, &mode) != kPreConfigOk) return E_FAIL;
   if (mode == 0) return S_OK;
   CDeviceDescription_PlugIn* description = Description();
   const char* const* options = nullptr;
@@ -183,7 +184,8 @@ HRESULT CDevmodeHandler::ApplyPreConfigMediaType(CDeviceModel& model, const DEVM
 
 HRESULT CDevmodeHandler::ApplyPreConfiguration(const OEMDMPARAM* param) {
   if (!param) return E_FAIL;
-  if (!preconfig_ || preconfig_->section_present != 1) return S_OK;
+  const PreConfigDmeData* preconfig = PreConfigRecord();
+  if (!preconfig || preconfig->section_present != 1) return S_OK;
   CDeviceDescription_PlugIn* description = Description();
   if (!description) return E_FAIL;
   std::unique_ptr<CDeviceModel_PlugIn> model;
@@ -196,9 +198,9 @@ HRESULT CDevmodeHandler::ApplyPreConfiguration(const OEMDMPARAM* param) {
   if (!IsDevmodeEmulationOn(*model)) return S_OK;
 
   DEVMODEW* out = param->pPublicDMOut;
-  if (ApplyPreConfigToDevmode(preconfig_.get(), out) != kPreConfigOk) return E_FAIL;
+  if (ApplyPreConfigToDevmode(preconfig, out) != kPreConfigOk) return E_FAIL;
   DWORD fields = 0;
-  if (ComputePreConfigFieldMask(preconfig_.get(), out->dmFields, out->dmCollate, &fields) != kPreConfigOk) {
+  if (ComputePreConfigFieldMask(preconfig, out->dmFields, out->dmCollate, &fields) != kPreConfigOk) {
     return E_FAIL;
   }
   out->dmFields = fields;

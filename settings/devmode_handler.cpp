@@ -1,9 +1,12 @@
 #include "settings/devmode_handler.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -89,12 +92,26 @@ BYTE* ReadableSection(const DEVMODEW* devmode, BYTE* section, bool own_buffer) {
 }
 
 CDevmodeHandler::CDevmodeHandler(HANDLE printer, int side) : printer_(printer), side_(side) {
-  const std::u16string preconfig = printer ? FindDependentFile(printer, kPreConfigFileSuffix) : std::u16string();
+  // One read of the driver information: the pre-configuration file now, the
+  // description files when the description is first needed.
+  std::u16string preconfig;
+  if (printer) {
+    CDriverInfo3 info(printer);
+    if (const DRIVER_INFO_3W* block = info.GetInfo(); block && block->pName) driver_name_ = block->pName;
+    dependent_files_ = info.DependentFiles();
+    for (const auto& file : dependent_files_) {
+      if (HasExtension(file, kPreConfigFileSuffix)) {
+        preconfig = file;
+        break;
+      }
+    }
+  }
   if (!preconfig.empty()) {
     // The debug log reads its switch from the same file; the first path
     // handed over stays.
     SetLogPreConfigFile(preconfig);
-    preconfig_.reset(LoadPreConfigDmeSection(preconfig));
+    // Its DME section is read on first need (PreConfigRecord).
+    preconfig_path_ = preconfig;
   }
   if (!g_log_enabler_checked.exchange(true)) {
     LogEnablerSettings enabler;
@@ -105,11 +122,21 @@ CDevmodeHandler::CDevmodeHandler(HANDLE printer, int side) : printer_(printer), 
 
 CDevmodeHandler::~CDevmodeHandler() = default;
 
+const PreConfigDmeData* CDevmodeHandler::PreConfigRecord() const {
+  if (!preconfig_path_.empty()) {
+    preconfig_.reset(LoadPreConfigDmeSection(preconfig_path_));
+    preconfig_path_.clear();
+  }
+  return preconfig_.get();
+}
+
 CDeviceDescription_PlugIn* CDevmodeHandler::Description() {
   if (!description_ && !description_tried_ && printer_) {
     description_tried_ = true;
     try {
-      description_ = CDXDSingleton::GetInstance()->GetDescription(printer_);
+      description_ = CDXDSingleton::GetInstance()->GetDescription(
+          CDxdFileInfo(printer_, dependent_files_, std::move(driver_name_)));
+      dependent_files_.clear();
     } catch (const std::invalid_argument&) {
       description_ = nullptr;
     }
@@ -143,26 +170,50 @@ bool CDevmodeHandler::IsUsableStoredCopy(const BYTE* bytes, DWORD read) {
   return header->size >= kHeaderSize && header->size <= read && header->size == CurrentSectionSize();
 }
 
-const BYTE* CDevmodeHandler::TakeStoredCopy(const BYTE* bytes, DWORD read) {
-  if (!IsUsableStoredCopy(bytes, read)) return nullptr;
-  if (bytes != cache_.data()) std::memcpy(cache_.data(), bytes, read);
+namespace {
+
+// A stored copy as read: its bytes (at most the largest size) and the count
+// the source gave.
+struct StoredCopy {
+  std::vector<BYTE> bytes;
+  DWORD read = 0;
+};
+
+// Reads a stored copy through one buffer of the largest size for the
+// process, so that a handler keeps only the bytes it takes; `read` fills the
+// buffer and the count, false when the source does not answer.
+template <typename Read>
+std::optional<StoredCopy> ReadStoredCopy(Read read) {
+  static std::mutex lock;
+  static std::array<BYTE, kDefaultDevmodeBufferSize> buffer;
+  std::lock_guard<std::mutex> hold(lock);
+  DWORD count = 0;
+  if (!read(buffer.data(), &count)) return std::nullopt;
+  StoredCopy copy;
+  copy.bytes.assign(buffer.data(), buffer.data() + std::min<DWORD>(count, kDefaultDevmodeBufferSize));
+  copy.read = count;
+  return copy;
+}
+
+}  // namespace
+
+const BYTE* CDevmodeHandler::TakeStoredCopy(std::vector<BYTE> bytes, DWORD read) {
+  // A cached default is never overwritten by a copy that turns out unusable.
+  if (!IsUsableStoredCopy(bytes.data(), read)) return nullptr;
+  cache_ = std::move(bytes);
   cached_ = true;
   return cache_.data();
 }
 
 const BYTE* CDevmodeHandler::ReadDefaultFromPrinterData() {
   if (!printer_) return nullptr;
-  // Read straight into the cache while it holds nothing; a cached default is
-  // never overwritten by a copy that turns out unusable.
-  std::vector<BYTE> scratch;
-  if (cached_) scratch.resize(kDefaultDevmodeBufferSize);
-  BYTE* target = cached_ ? scratch.data() : cache_.data();
-  DWORD type = 0;
-  DWORD needed = 0;
-  const DWORD status = GetPrinterDataExW(printer_, kPrinterDriverDataKey, kDefaultOemDevmodeValue, &type, target,
-                                         kDefaultDevmodeBufferSize, &needed);
-  if (status != ERROR_SUCCESS) return nullptr;
-  return TakeStoredCopy(target, needed);
+  std::optional<StoredCopy> copy = ReadStoredCopy([&](BYTE* target, DWORD* count) {
+    DWORD type = 0;
+    return GetPrinterDataExW(printer_, kPrinterDriverDataKey, kDefaultOemDevmodeValue, &type, target,
+                             kDefaultDevmodeBufferSize, count) == ERROR_SUCCESS;
+  });
+  if (!copy) return nullptr;
+  return TakeStoredCopy(std::move(copy->bytes), copy->read);
 }
 
 const BYTE* CDevmodeHandler::ReadDefaultFromFile() {
@@ -170,12 +221,12 @@ const BYTE* CDevmodeHandler::ReadDefaultFromFile() {
   if (path.empty()) return nullptr;
   CQvFile file;
   if (!file.Open(path, CQvFile::kModeRead)) return nullptr;
-  std::vector<BYTE> scratch;
-  if (cached_) scratch.resize(kDefaultDevmodeBufferSize);
-  BYTE* target = cached_ ? scratch.data() : cache_.data();
-  const DWORD read = file.Read(target, kDefaultDevmodeBufferSize);
+  std::optional<StoredCopy> copy = ReadStoredCopy([&](BYTE* target, DWORD* count) {
+    *count = file.Read(target, kDefaultDevmodeBufferSize);
+    return true;
+  });
   file.Close();
-  return TakeStoredCopy(target, read);
+  return TakeStoredCopy(std::move(copy->bytes), copy->read);
 }
 
 bool CDevmodeHandler::WriteDefaultToPrinterData(const BYTE* section) {
@@ -287,7 +338,7 @@ HRESULT CDevmodeHandler::BuildDefaultPrivateDevmode(const OEMDMPARAM* param, IDe
   if (FindPrivateDevmodeSection(devmode, GetPostScriptFlag()) != section) return E_FAIL;
 
   std::memcpy(out, section, n);
-  std::memcpy(cache_.data(), out, n);
+  cache_.assign(out, out + n);
   cached_ = true;
   WriteDefaultToPrinterData(cache_.data());
   WriteDefaultToFile(cache_.data());

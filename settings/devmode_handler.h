@@ -31,6 +31,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "features/preconfig_dme.h"
 #include "platform/printcore.h"
@@ -63,6 +64,14 @@ DWORD SectionBytesWithin(const DEVMODEW* devmode, const void* section);
 // its whole `size` (32 or more); a section that does not start inside the
 // DEVMODE only with `own_buffer` (the caller's own buffer).  Null otherwise.
 BYTE* ReadableSection(const DEVMODEW* devmode, BYTE* section, bool own_buffer);
+
+// The devmode store laid out as the settings lay it out (Initialize reads
+// the same cache value or description), without a value object per
+// feature: for its data size alone.
+class CDevmodeStoreLayout : public CPreservation_Devmode {
+ public:
+  void CreateValues(const std::vector<FeatureDataCacheEntry>&) override {}
+};
 
 class CDevmodeHandler {
  public:
@@ -181,7 +190,9 @@ class CDevmodeHandler {
   const BYTE* Cache() const { return cache_.data(); }
   HANDLE GetPrinter() const { return printer_; }
   int GetSide() const { return side_; }
-  const PreConfigDmeData* PreConfigRecord() const { return preconfig_.get(); }
+  // The DME section of the printer's pre-configuration file, read on first
+  // need; null when there is none.
+  const PreConfigDmeData* PreConfigRecord() const;
 
  protected:
   // SetOptions of the core on the whole DEVMODE, resolving conflicts, with
@@ -197,19 +208,27 @@ class CDevmodeHandler {
   // A stored copy of `read` bytes that may be used (see the top of the file).
   bool IsUsableStoredCopy(const BYTE* bytes, DWORD read);
   // The copy into the cache when it is usable; null otherwise.
-  const BYTE* TakeStoredCopy(const BYTE* bytes, DWORD read);
+  const BYTE* TakeStoredCopy(std::vector<BYTE> bytes, DWORD read);
   bool InitializeStore();
   CPreConfigInfo& PreConfigOptions();
 
   HANDLE printer_;
+  // The driver's dependent files and name as read at construction, for the
+  // description's first look-up.
+  std::vector<std::u16string> dependent_files_;
+  std::u16string driver_name_;
   CDeviceDescription_PlugIn* description_ = nullptr;
   bool description_tried_ = false;
-  CPreservation_Devmode store_;
+  CDevmodeStoreLayout store_;
   bool store_initialized_ = false;
   bool cached_ = false;
-  std::array<BYTE, kDefaultDevmodeBufferSize> cache_{};
+  // The default section taken (its bytes alone), once cached_.
+  std::vector<BYTE> cache_;
   int side_;
-  PreConfigDmeDataPtr preconfig_;
+  // The pre-configuration file whose DME section is not read yet, and the
+  // section once read.
+  mutable std::u16string preconfig_path_;
+  mutable PreConfigDmeDataPtr preconfig_;
   // The pre-configuration's option levels, read once on first need.
   std::unique_ptr<CPreConfigInfo> preconfig_options_;
   std::unique_ptr<CDMLiteAccess> accessor_;

@@ -212,6 +212,7 @@ bool CPreservation::Bind(CDeviceDescription_PlugIn* description) {
 
 void CPreservation::CreateValues(const std::vector<FeatureDataCacheEntry>& entries) {
   if (!description_) return;
+  index_.reserve(index_.size() + entries.size());
   for (const auto& entry : entries) {
     const char* keyword = description_->GetValueByIndex(entry.node);
     if (!keyword) continue;

@@ -9,6 +9,7 @@
 #include "devmodel/device_description.h"
 #include "devmodel/feature_data_cache.h"
 #include "devmodel/idevice_model_mgr.h"
+#include "settings/devmode_handler.h"
 #include "settings/preservation_nondev.h"
 #include "settings/preservation_packages.h"
 #include "settings/preservation_stores.h"
@@ -102,7 +103,7 @@ bool PrivateDevmodeSectionFits(const BYTE* section, DWORD data_size) {
 }
 
 DWORD DevmodeStoreDataSize(CDeviceDescription_PlugIn* description, HANDLE printer) {
-  CPreservation_Devmode store;
+  CDevmodeStoreLayout store;
   if (!description || !store.Initialize(description, printer, kStoreWords[0].oem_data_type, nullptr, nullptr, false)) {
     return 0;
   }

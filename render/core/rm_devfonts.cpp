@@ -1,6 +1,7 @@
 #include "render/core/rm_devfonts.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -155,13 +156,7 @@ bool IsDbcsCharset(BYTE charset) {
          charset == CHINESEBIG5_CHARSET;
 }
 
-// A byte in code page 1252; the five bytes the code page leaves undefined
-// keep their own value, as the system's table has them.
-WCHAR Cp1252(BYTE byte) {
-  WCHAR wide = 0;
-  const char c = static_cast<char>(byte);
-  return MultiByteToWideChar(1252, 0, &c, 1, &wide, 1) == 1 && wide != 0xFFFD ? wide : byte;
-}
+WCHAR Cp1252(BYTE byte) { return RmWidenCp1252(byte); }
 
 void FillWidthTable(const RecordView& r, WORD* widths) {
   const DWORD table = r.Offset(kWidthsAt);
@@ -430,6 +425,21 @@ LONG MulDivRound(LONG a, LONG b, LONG c) {
 LONG Length(LONG x, LONG y) { return static_cast<LONG>(RmIntHypot(x, y)); }
 
 }  // namespace
+
+WCHAR RmWidenCp1252(BYTE byte) {
+  // The code page's table never changes: every byte is converted once.
+  static const std::array<WCHAR, 256> table = [] {
+    std::array<WCHAR, 256> made{};
+    for (int b = 0; b < 256; ++b) {
+      WCHAR wide = 0;
+      const char c = static_cast<char>(b);
+      const bool converted = MultiByteToWideChar(1252, 0, &c, 1, &wide, 1) == 1 && wide != 0xFFFD;
+      made[static_cast<std::size_t>(b)] = converted ? wide : static_cast<WCHAR>(b);
+    }
+    return made;
+  }();
+  return table[byte];
+}
 
 const RmDeviceFontNameRow* RmDeviceFontNameTable() {
   static const auto table = [] {

@@ -23,6 +23,10 @@ struct RmDeviceFontNameRow {
 inline constexpr DWORD kRmDeviceFontNameRows = 80;
 const RmDeviceFontNameRow* RmDeviceFontNameTable();
 
+// A byte of code page 1252 in UTF-16; the five bytes the code page leaves
+// undefined keep their own value, as the system's table has them.
+WCHAR RmWidenCp1252(BYTE byte);
+
 inline constexpr DWORD kRmFontBlockVersion = 0x10000;
 inline constexpr DWORD kRmFontBlockIfiOffset = 696;
 inline constexpr DWORD kRmFontBlockFixedSize = 1088;

@@ -155,11 +155,12 @@ bool OemCopyJobOwnerInfo(COemPDEVUni* pdev, BYTE* record) {
   return true;
 }
 
-bool OemIsOutputColorPreConfigured(HANDLE printer) {
-  CPreConfigInfo info(printer);
+bool IsOutputColorEnforced(const CPreConfigInfo& info) {
   std::string option;
   return info.FindEnforcedOption("OutputColor", option);
 }
+
+bool OemIsOutputColorPreConfigured(HANDLE printer) { return IsOutputColorEnforced(CPreConfigInfo(printer)); }
 
 void OemEncodePassword(const char* password, char* out) {
   if (!out) return;

@@ -14,6 +14,7 @@ namespace Qvpf {
 
 class COemPDEVUni;
 class CJobOwnerInfo;
+class CPreConfigInfo;
 class DocumentInfoUni;
 class IDeviceModelMgr;
 
@@ -31,6 +32,8 @@ bool OemGetResourceStringDllPath(COemPDEVUni* pdev, WCHAR* out);
 int OemGetJobOwnerText(char* out, DocumentInfoUni* document);
 bool OemCopyJobOwnerInfo(COemPDEVUni* pdev, BYTE* record);
 bool OemIsOutputColorPreConfigured(HANDLE printer);
+// The same answer from pre-configured options already read.
+bool IsOutputColorEnforced(const CPreConfigInfo& info);
 // The encoded password into 17 bytes; an encoded form over 16 characters
 // leaves an empty text (it is never cut).
 void OemEncodePassword(const char* password, char* out);

@@ -193,7 +193,17 @@ bool COemPDEVUni::GetPaperDimension(const char* keyword, LONG* width, LONG* heig
 bool COemPDEVUni::GetImageableArea(const char* keyword, LONG* a, LONG* b, LONG* c, LONG* d) {
   return OemGetImageableArea(this, keyword, a, b, c, d);
 }
-bool COemPDEVUni::IsOutputColorPreConfigured(HANDLE printer) { return OemIsOutputColorPreConfigured(printer); }
+bool COemPDEVUni::IsOutputColorPreConfigured(HANDLE printer) {
+  // The manager read the printer's pre-configuration file when it was set
+  // up (its options, none without a file): they answer for that printer.
+  if (manager_ && printer && printer == printer_ && manager_->GetPrinterHandle() == printer) {
+    if (const CPreConfigHolder* holder = manager_->GetPreConfiguration()) {
+      const CPreConfigInfo* info = holder->GetPreConfigInfo();
+      return info && IsOutputColorEnforced(*info);
+    }
+  }
+  return OemIsOutputColorPreConfigured(printer);
+}
 const WCHAR* COemPDEVUni::FindDeviceFont(const WCHAR* table, DWORD records, const char* name) {
   return OemFindDeviceFont(table, records, name);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,52 @@ TEST(HexText, HexToBytesReportsTheNeededCapacity) {
   EXPECT_EQ(HexToBytes("010203", nullptr, &capacity), E_OUTOFMEMORY);
   EXPECT_EQ(capacity, 3u);
   EXPECT_EQ(HexToBytes("01", buffer, nullptr), E_INVALIDARG);
+}
+
+// Every byte value comes out as its two lower-case digits, in order.
+TEST(HexText, BytesToHexOfEveryByte) {
+  std::vector<BYTE> all(256);
+  for (int i = 0; i < 256; ++i) all[static_cast<std::size_t>(i)] = static_cast<BYTE>(i);
+  const std::string hex = BytesToHex(all.data(), all.size());
+  ASSERT_EQ(hex.size(), 512u);
+  const char digits[] = "0123456789abcdef";
+  for (int i = 0; i < 256; ++i) {
+    EXPECT_EQ(hex[static_cast<std::size_t>(2 * i)], digits[i / 16]) << i;
+    EXPECT_EQ(hex[static_cast<std::size_t>(2 * i + 1)], digits[i % 16]) << i;
+  }
+}
+
+// Every pair of characters from digits of both cases and the characters
+// strtoul treats specially (white space, signs, the "x" of "0x", no digit)
+// decodes as strtoul in base 16 reads the pair on its own: the digit pairs
+// by their value, the others as the C library says.
+TEST(HexText, HexToBytesReadsEveryPairAsStrtoulDoes) {
+  const std::string chars = "0123456789abcdefABCDEF xX+-zG\t";
+  for (char first : chars) {
+    for (char second : chars) {
+      const std::string hex{first, second};
+      SCOPED_TRACE(hex);
+      char* end = nullptr;
+      const unsigned long expected = std::strtoul(hex.c_str(), &end, 16);
+      BYTE byte = 0x55;
+      DWORD capacity = 1;
+      const HRESULT result = HexToBytes(hex, &byte, &capacity);
+      if (end == hex.c_str()) {
+        EXPECT_EQ(result, E_FAIL);
+      } else {
+        EXPECT_EQ(result, S_OK);
+        EXPECT_EQ(byte, static_cast<BYTE>(expected & 0xFF));
+      }
+    }
+  }
+  // Known values worked out by hand.
+  BYTE bytes[4] = {};
+  DWORD capacity = sizeof bytes;
+  ASSERT_EQ(HexToBytes("7FfE0 9", bytes, &capacity), S_OK);
+  EXPECT_EQ(bytes[0], 0x7F);
+  EXPECT_EQ(bytes[1], 0xFE);
+  EXPECT_EQ(bytes[2], 0x00);  // "0 ": the digit before the space
+  EXPECT_EQ(bytes[3], 0x09);  // the last single digit
 }
 
 }  // namespace

@@ -416,6 +416,39 @@ TEST_F(PrinterDataTest, DriverInformationLargerThanTheFirstBlock) {
   ClosePrinter(h);
 }
 
+// The driver's name is first asked for with a smaller block: names around
+// and past its size take the second call and come whole.
+TEST_F(PrinterDataTest, DriverNamesAroundTheFirstBlockComeWhole) {
+  std::string source = plat::DriveRoot() + "/names-source";
+  ASSERT_TRUE(plat::MakeDirectories(source));
+  std::ofstream(source + "/names.dll") << "names";
+  // DRIVER_INFO_1W is one pointer: the block is 8 bytes and the name's
+  // units with the terminator.
+  for (const std::size_t length : {std::size_t{1}, std::size_t{470}, std::size_t{475}, std::size_t{476},
+                                   std::size_t{477}, std::size_t{600}, std::size_t{3000}}) {
+    std::u16string driver(length, u'n');
+    for (std::size_t i = 0; i < length; i += 7) driver[i] = static_cast<char16_t>(u'A' + i % 26);
+    plat::spooler::DriverSpec spec;
+    spec.name = driver;
+    spec.driver_file = u"names.dll";
+    ASSERT_TRUE(plat::spooler::InstallDriver(spec, source)) << length;
+    plat::spooler::PrinterSpec printer;
+    printer.name = u"Names " + plat::ToUtf16(std::to_string(length));
+    printer.driver = driver;
+    ASSERT_TRUE(plat::spooler::AddPrinter(printer)) << length;
+    HANDLE h = nullptr;
+    ASSERT_TRUE(OpenPrinterW(printer.name.data(), &h, nullptr)) << length;
+    EXPECT_EQ(GetPrinterDriverName(h), driver) << length;
+    CDriverInfo1 info(h);
+    ASSERT_NE(info.GetInfo(), nullptr) << length;
+    EXPECT_EQ(std::u16string(info.GetInfo()->pName), driver) << length;
+    CDriverInfo3 full(h);
+    ASSERT_NE(full.GetInfo(), nullptr) << length;
+    EXPECT_EQ(std::u16string(full.GetInfo()->pName), driver) << length;
+    ClosePrinter(h);
+  }
+}
+
 TEST_F(PrinterDataTest, ClosedHandleGivesNothing) {
   HANDLE h = nullptr;
   std::u16string name = kPrinter;

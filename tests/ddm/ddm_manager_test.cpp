@@ -110,6 +110,42 @@ TEST(DdmManager, PostScriptLeavesId8210Out) {
   EXPECT_EQ(std::count(ids.begin(), ids.end(), 326), 1);
 }
 
+// The catalogue is read once per description and PDL kind: later catalogues
+// of the description answer as the first, and a change of kind reads the
+// other one.
+TEST(DdmManager, LaterCataloguesAnswerAsTheFirst) {
+  auto setup = DdmSetup::Make(CatalogueText() + qvtest::PickFeature("PDLKind", {"PCL", "PS"}));
+  setup->Set("PDLKind", "PCL");
+  const auto ids_of = [&](int type) {
+    Qvpf::CDdmFeature catalogue(setup->manager.get());
+    std::vector<WORD> ids;
+    catalogue.GetIDList(ids, type);
+    return ids;
+  };
+  const std::vector<WORD> pcl = {326, 8200, 8201, 8202, 8210};
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(ids_of(Qvpf::kDdmTypeNone), pcl) << round;
+    EXPECT_EQ(ids_of(Qvpf::kDdmTypeInteger), (std::vector<WORD>{8201, 8202})) << round;
+    EXPECT_EQ(ids_of(Qvpf::kDdmTypeText), (std::vector<WORD>{8200})) << round;
+    Qvpf::CDdmFeature catalogue(setup->manager.get());
+    std::string feature;
+    int type = -1;
+    int bytes = 0;
+    ASSERT_TRUE(catalogue.GetFeatureInfo(326, feature, &type, &bytes));
+    EXPECT_EQ(feature, "Stapling");  // the first feature of the ID
+    EXPECT_EQ(type, Qvpf::kDdmTypePickOne);
+    EXPECT_EQ(bytes, 4);
+    ASSERT_TRUE(catalogue.GetFeatureInfo(8200, feature, &type, &bytes));
+    EXPECT_EQ(feature, "Comment");
+    EXPECT_EQ(bytes, 64);
+    EXPECT_FALSE(catalogue.GetFeatureInfo(8203, feature, &type, &bytes));
+  }
+  setup->Set("PDLKind", "PS");
+  EXPECT_EQ(ids_of(Qvpf::kDdmTypeNone), (std::vector<WORD>{326, 8200, 8201, 8202}));
+  setup->Set("PDLKind", "PCL");
+  EXPECT_EQ(ids_of(Qvpf::kDdmTypeNone), pcl);
+}
+
 TEST(DdmManager, StringsKeepTheirBufferRules) {
   auto setup = DdmSetup::Make(CatalogueText());
   Qvpf::CDeviceModelMgrDdm& m = setup->m();

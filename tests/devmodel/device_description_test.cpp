@@ -254,6 +254,56 @@ TEST_F(Description, KeepsDerivedDataByName) {
   EXPECT_TRUE(kept.expired());
 }
 
+// The child entries of a key, found in one walk, are those the look-up of
+// each value finds: the top-level feature for "*Feature:" whatever the
+// parent, and nothing for an absent key.
+TEST(DescriptionChildNodes, AnswerAsTheLookUpOfEachValue) {
+  qvtest::WriteWindowsFile(u"C:\\drv\\children.dxdt",
+                           "*Rule: A\n{\n *K: 1\n}\n*Rule: B\n{\n}\n*Rule: A\n{\n *K: 2\n}\n*Other: A\n{\n}\n"
+                           "*Rule: C\n{\n}\n"
+                           "*Feature: Top\n{\n  *Rule: X\n  {\n  }\n  *Rule: Y\n  {\n  }\n  *Rule: X\n  {\n  }\n"
+                           "  *Feature: Nested\n  {\n  }\n  *Feature: Top\n  {\n  }\n}\n"
+                           "*Feature: Nested\n{\n}\n");
+  Qvpf::CDxdTree tree(u"C:\\drv\\children.dxdt");
+  Qvpf::CDeviceDescription_PlugIn_bin description(Qvpf::BuildDescriptionImage(tree));
+  Qvpf::CDXDAccess access(&description);
+  NodeHandle top;
+  ASSERT_EQ(description.FindByKeyValue(nullptr, &top, "*Feature:", "Top"), S_OK);
+  struct Case {
+    const NodeHandle* parent;
+    std::string key;
+    std::vector<std::string> values;
+  };
+  // Entries of one key and value merge: each value stands once.
+  const Case cases[] = {{nullptr, "*Rule:", {"A", "B", "C"}},
+                        {nullptr, "*Other:", {"A"}},
+                        {nullptr, "*Feature:", {"Top", "Nested"}},
+                        {&top, "*Rule:", {"X", "Y"}},
+                        {&top, "*Feature:", {"Nested", "Top"}},
+                        {nullptr, "*Absent:", {}}};
+  for (const Case& c : cases) {
+    std::vector<std::string> listed;
+    access.GetValues(c.parent, c.key, listed);
+    EXPECT_EQ(listed, c.values) << c.key;
+    std::vector<NodeHandle> nodes;
+    EXPECT_EQ(access.GetChildNodes(c.parent, c.key, nodes), c.values.size()) << c.key;
+    ASSERT_EQ(nodes.size(), c.values.size()) << c.key;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      NodeHandle expected;
+      ASSERT_TRUE(access.FindEntry(c.parent, c.key, c.values[i], &expected)) << c.key << i;
+      EXPECT_EQ(nodes[i].node, expected.node) << c.key << i;
+      std::string text;
+      EXPECT_TRUE(access.GetValueString(&nodes[i], text));
+      EXPECT_EQ(text, c.values[i]) << c.key << i;
+    }
+  }
+  // Below a feature, "*Feature:" is the top-level entry of the name.
+  std::vector<NodeHandle> nested;
+  access.GetChildNodes(&top, "*Feature:", nested);
+  ASSERT_EQ(nested.size(), 2u);
+  EXPECT_EQ(nested[1].node, top.node);
+}
+
 TEST_F(Description, Accessor) {
   Qvpf::CDXDAccess access(description_.get());
   NodeHandle paper = Feature("PaperSize");

@@ -289,6 +289,34 @@ TEST_F(Loader, OneDescriptionPerSetOfFiles) {
   EXPECT_EQ(Qvpf::GetDriverRegistryKeyPath(b), u"Software\\QV\\Beta");
 }
 
+// The look-up over files a caller collected answers as the look-up by
+// handle, and takes the files given, not the printer's.
+TEST_F(Loader, GivenFilesAnswerAsThePrinter) {
+  HANDLE a = Install(u"QV Given A", {{"given_a.dxd", "*RegSubKey: QV\\GivenA\n"}, {"a.cfg", "x"}}, "given_a");
+  HANDLE b = Install(u"QV Given B", {{"given_b.dxd", "*RegSubKey: QV\\GivenB\n"}}, "given_b");
+  HANDLE none = Install(u"QV Given None", {{"readme.txt", "x"}});
+  auto* singleton = Qvpf::CDXDSingleton::GetInstance();
+  const std::u16string a_main = driver_folder_ + u"given_a\\given_a.dxd";
+  const std::u16string a_cfg = driver_folder_ + u"given_a\\a.cfg";
+  const std::u16string b_main = driver_folder_ + u"given_b\\given_b.dxd";
+
+  auto* alpha = singleton->GetDescription(Qvpf::CDxdFileInfo(a, {a_main, a_cfg}, u"QV Given A"));
+  ASSERT_NE(alpha, nullptr);
+  EXPECT_EQ(Value(alpha, "*RegSubKey:"), "QV\\GivenA");
+  EXPECT_EQ(Load(a), alpha);
+  auto* beta = Load(b);
+  EXPECT_EQ(singleton->GetDescription(Qvpf::CDxdFileInfo(b, {b_main}, u"QV Given B")), beta);
+  // Alpha's files through beta's handle: alpha's description.
+  EXPECT_EQ(singleton->GetDescription(Qvpf::CDxdFileInfo(b, {a_main, a_cfg}, u"QV Given A")), alpha);
+  // Without the pre-configuration file it is another set of files.
+  auto* bare = singleton->GetDescription(Qvpf::CDxdFileInfo(a, {a_main}, u"QV Given A"));
+  EXPECT_NE(bare, alpha);
+  EXPECT_EQ(Value(bare, "*RegSubKey:"), "QV\\GivenA");
+  // No description file: the first description loaded, as by handle.
+  EXPECT_EQ(singleton->GetDescription(Qvpf::CDxdFileInfo(none, {}, u"QV Given None")), alpha);
+  EXPECT_EQ(Load(none), alpha);
+}
+
 TEST_F(Loader, ConcurrentFirstRequestsLoadOnce) {
   HANDLE h = Install(u"QV Threads", {{"main.dxd", "*K: v\n"}});
   std::vector<Qvpf::CDeviceDescription_PlugIn*> seen(8, nullptr);

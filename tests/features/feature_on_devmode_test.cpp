@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "support/installed_manager_util.h"
@@ -32,7 +35,8 @@ const std::string kDescription =
     FeatureText("Shift", {"*DataType: SHORT", "*DefaultOption: 0"}) +
     FeatureText("Small", {"*DataType: BYTE", "*DefaultOption: 0"}) +
     FeatureText("Count", {"*DataType: WORD", "*DefaultOption: 0"}) +
-    FeatureText("Secret", {"*DataType: STR(4)", "*Security: Encrypt", "*DefaultOption: \"\""});
+    FeatureText("Secret", {"*DataType: STR(4)", "*Security: Encrypt", "*DefaultOption: \"\""}) +
+    FeatureText("Again", {"*InputType: PickOne", "*DataType: WORD"}, {"P|*Value: 7", "Q", "P|*Value: 3"});
 
 class FeatureOnDevmode : public ::testing::Test {
  protected:
@@ -93,6 +97,113 @@ TEST_F(FeatureOnDevmode, PickOneOptionsNumberOnFromTheLastValue) {
   block_[0] = 5;
   EXPECT_EQ(Read(*twice, block_), "Y");
   EXPECT_FALSE(twice->SetOption(block_, "Z"));
+}
+
+// The numbers are worked out once per description: a second object of the
+// feature (the next store's) answers the same map, and the numbers and the
+// reads and writes through it are those of the first.
+TEST_F(FeatureOnDevmode, PickOneNumbersAreSharedByTheObjectsOfOneDescription) {
+  auto first = Make("Letter", 8);
+  auto second = Make("Letter", 8);
+  auto& first_map = static_cast<CFeatureOnDevmode_pickOne&>(*first).ValueMap();
+  auto& second_map = static_cast<CFeatureOnDevmode_pickOne&>(*second).ValueMap();
+  EXPECT_EQ(&first_map, &second_map);
+  ASSERT_EQ(second_map.size(), 3u);
+  EXPECT_STREQ(second_map.at(1), "A");
+  EXPECT_STREQ(second_map.at(10), "B");
+  EXPECT_STREQ(second_map.at(11), "C");
+  ASSERT_TRUE(second->SetOption(block_, "C"));
+  EXPECT_EQ(block_[8], 11);
+  EXPECT_EQ(Read(*first, block_), "C");
+
+  // Another feature of the same description keeps its own numbers.
+  auto twice = Make("Twice");
+  auto& twice_map = static_cast<CFeatureOnDevmode_pickOne&>(*twice).ValueMap();
+  EXPECT_NE(&twice_map, &first_map);
+  EXPECT_EQ(twice_map.size(), 2u);
+  EXPECT_STREQ(twice_map.at(4), "X");
+
+  // Every option writes the lowest number the map gives its keyword (the
+  // first in number order), and every number reads as its keyword.
+  for (const char* keyword : {"Letter", "Twice", "Again"}) {
+    SCOPED_TRACE(keyword);
+    auto feature = Make(keyword);
+    const auto& numbers = static_cast<CFeatureOnDevmode_pickOne&>(*feature).ValueMap();
+    ASSERT_FALSE(numbers.empty());
+    std::map<std::string, DWORD> lowest;
+    for (const auto& [number, option] : numbers) lowest.try_emplace(option, number);
+    for (const auto& [option, number] : lowest) {
+      std::vector<BYTE> block(8, 0xEE);
+      ASSERT_TRUE(feature->SetOption(block, option.c_str())) << option;
+      DWORD written = 0;
+      std::memcpy(&written, block.data(), std::min<DWORD>(feature->GetSize(), 4));
+      EXPECT_EQ(written, number) << option;
+    }
+    for (const auto& [number, option] : numbers) {
+      std::vector<BYTE> block(8, 0);
+      std::memcpy(block.data(), &number, 4);
+      EXPECT_EQ(Read(*feature, block), option) << number;
+    }
+    std::vector<BYTE> block(8, 0x11);
+    EXPECT_FALSE(feature->SetOption(block, "NoSuchOption"));
+    EXPECT_EQ(block[0], 0x11);
+  }
+
+  // A description made again from the same text numbers alike, on its own.
+  auto other = qvtest::MakeDescription(kDescription);
+  Qvpf::NodeHandle node;
+  ASSERT_EQ(other->FindByKeyValue(nullptr, &node, "*Feature:", "Letter"), S_OK);
+  FeatureDataCacheEntry entry{};
+  ASSERT_TRUE(Qvpf::MakeFeatureDataCacheEntry(other.get(), node, entry));
+  CFeatureOnDevmode_pickOne again(other.get(), entry);
+  auto& again_map = again.ValueMap();
+  EXPECT_NE(&again_map, &first_map);
+  ASSERT_EQ(again_map.size(), 3u);
+  EXPECT_STREQ(again_map.at(10), "B");
+  EXPECT_STREQ(again_map.at(11), "C");
+}
+
+// An object read again and again answers what a new object answers on the
+// same bytes, whether the bytes changed since its last read or not: every
+// data type, over changing, repeated and returning byte patterns.
+TEST_F(FeatureOnDevmode, RepeatedReadsAnswerWhatAFreshObjectReads) {
+  const char* const features[] = {"Flag",  "Bytes", "Name",  "Code",  "Scale", "Ratio",
+                                  "Shift", "Small", "Count", "Secret"};
+  for (const char* keyword : features) {
+    SCOPED_TRACE(keyword);
+    auto kept = Make(keyword, 4);
+    unsigned seed = 12345;
+    std::vector<std::vector<BYTE>> seen;
+    for (int round = 0; round < 60; ++round) {
+      std::vector<BYTE> block(64, 0);
+      if (round % 3 == 2 && !seen.empty()) {
+        block = seen[static_cast<std::size_t>(round) % seen.size()];  // bytes read before
+      } else if (round % 3 == 1) {
+        block = seen.back();  // the same bytes again
+      } else {
+        for (BYTE& byte : block) {
+          seed = seed * 1103515245u + 12345u;
+          // Mostly printable bytes and zeros, so that texts and numbers vary.
+          byte = static_cast<BYTE>((seed >> 16) % 4 == 0 ? 0 : 0x30 + (seed >> 8) % 0x40);
+        }
+      }
+      seen.push_back(block);
+      auto fresh = Make(keyword, 4);
+      EXPECT_EQ(Read(*kept, block), Read(*fresh, block)) << round;
+    }
+    // Outside the block the answer is a failure, cached or not.
+    std::vector<BYTE> short_block(2, 0x31);
+    EXPECT_EQ(Read(*kept, short_block), "<fails>");
+  }
+  // A known answer after a change and a change back.
+  auto count = Make("Count");
+  std::vector<BYTE> block(8, 0);
+  block[0] = 7;
+  EXPECT_EQ(Read(*count, block), "7");
+  block[0] = 9;
+  EXPECT_EQ(Read(*count, block), "9");
+  block[0] = 7;
+  EXPECT_EQ(Read(*count, block), "7");
 }
 
 TEST_F(FeatureOnDevmode, RealTextsReadAsPercentLfReadsThem) {

@@ -3,9 +3,12 @@
 // and the custom-size limits, and the custom size reaches the core.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <cstdlib>
 #include <cstring>
 
+#include "common/ui_language.h"
 #include "features/form.h"
 #include "features/paper_size.h"
 #include "platform/registry.h"
@@ -144,6 +147,68 @@ TEST_P(SamplePaper, APerUserFormIsOffered) {
   EXPECT_TRUE(
       plat::registry::KeyExists(u"HKEY_CURRENT_USER\\Software\\QV\\QV Sample C3050\\CustomForms\\"
                                 u"004d007900200046006f0072006d"));
+}
+
+// A lookup before the whole list is made answers the record the list holds
+// for the keyword and language (every field), or none where it holds none;
+// the display names it gave are then known to FindPaperSizeByName as the
+// list's names are.
+TEST_P(SamplePaper, OneRecordLookupsAnswerAsTheWholeList) {
+  Qvpf::CFeature_PaperSize& sizes = paper();
+  std::vector<WORD> languages = {0, Qvpf::GetUserUILanguage(), 9999};
+  for (DWORD language : Qvpf::SupportedUILanguages) languages.push_back(static_cast<WORD>(language));
+  Strings keywords = kSizes;
+  keywords.push_back("SpecifySize");
+  keywords.push_back("NoSuchSize");
+  struct Answer {
+    std::string keyword;
+    WORD language;
+    std::optional<Qvpf::FormInfo> record;
+  };
+  std::vector<Answer> before;
+  for (const std::string& keyword : keywords) {
+    for (WORD language : languages) {
+      const Qvpf::FormInfo* record = sizes.FindByKeyword(keyword, language);
+      before.push_back({keyword, language, record ? std::optional<Qvpf::FormInfo>(*record) : std::nullopt});
+    }
+  }
+  std::vector<std::pair<std::u16string, DWORD>> shadowed;
+  for (const Answer& answer : before) {
+    DWORD flags = 0xFFFF;
+    if (answer.record && sizes.FindPaperSizeByName(answer.record->FormName.c_str(), &flags)) {
+      shadowed.emplace_back(answer.record->FormName, flags);
+    }
+  }
+
+  const Qvpf::FormInfoList& all = sizes.DeviceSizes();
+  ASSERT_FALSE(all.empty());
+  int found = 0;
+  for (const Answer& answer : before) {
+    SCOPED_TRACE(answer.keyword + " " + std::to_string(answer.language));
+    const WORD language = answer.language ? answer.language : Qvpf::GetUserUILanguage();
+    const auto listed = std::find_if(all.begin(), all.end(), [&](const Qvpf::FormInfo& record) {
+      return record.Keyword == answer.keyword && record.LanguageId == language;
+    });
+    if (listed == all.end()) {
+      EXPECT_FALSE(answer.record.has_value());
+      continue;
+    }
+    ++found;
+    ASSERT_TRUE(answer.record.has_value());
+    EXPECT_TRUE(*answer.record == *listed);
+    EXPECT_EQ(answer.record->LanguageId, listed->LanguageId);
+    EXPECT_EQ(answer.record->DisplayNameBase, listed->DisplayNameBase);
+    // Asked again, now from the list.
+    EXPECT_EQ(sizes.FindByKeyword(answer.keyword, answer.language), &*listed);
+  }
+  EXPECT_GE(found, static_cast<int>(kSizes.size()));
+  // Every name answered before the list was made is one of the list's.
+  EXPECT_FALSE(shadowed.empty());
+  for (const auto& [name, flags] : shadowed) {
+    DWORD now = 0xFFFF;
+    EXPECT_TRUE(sizes.FindPaperSizeByName(name.c_str(), &now));
+    EXPECT_EQ(now, flags);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cores, SamplePaper, ::testing::Values(false, true),

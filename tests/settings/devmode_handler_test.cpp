@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -597,6 +598,38 @@ TEST_F(DevmodeHandlerTest, ConstructionHandsThePreConfigurationPathToTheDebugLog
   EXPECT_EQ(Qvpf::GetLogPreConfigFile(), DriverFile(u"custom.cfg"));
   ASSERT_NE(handler.PreConfigRecord(), nullptr);
   EXPECT_EQ(handler.PreConfigRecord()->section_present, 1u);
+}
+
+// The handler reads the driver information once for the pre-configuration
+// file and the description: the description is the one the printer's handle
+// gets, with and without a pre-configuration file among the files.
+TEST_F(DevmodeHandlerTest, DescriptionIsThePrintersAsByItsHandle) {
+  Install();
+  CDevmodeHandler plain(printer_, Qvpf::kDevmodeHandlerSideOther);
+  auto* without_cfg = plain.Description();
+  ASSERT_NE(without_cfg, nullptr);
+  EXPECT_EQ(without_cfg, Qvpf::CDXDSingleton::GetInstance()->GetDescription(printer_));
+
+  Install(std::nullopt, "[DEFAULT]\r\nDuplex.default=None\r\n");
+  CDevmodeHandler with_cfg(printer_, Qvpf::kDevmodeHandlerSideRender);
+  auto* described = with_cfg.Description();
+  ASSERT_NE(described, nullptr);
+  EXPECT_EQ(described, Qvpf::CDXDSingleton::GetInstance()->GetDescription(printer_));
+  EXPECT_EQ(with_cfg.Description(), described);  // asked once, kept
+
+  CDevmodeHandler no_printer(nullptr, Qvpf::kDevmodeHandlerSideOther);
+  EXPECT_EQ(no_printer.Description(), nullptr);
+}
+
+// A driver without description files: nothing loaded yet gives no
+// description (the look-up's error), as the look-up by handle does.
+TEST_F(DevmodeHandlerTest, DescriptionOfADriverWithoutDescriptionFiles) {
+  Qvpf::CDXDSingleton::GetInstance()->Reset();
+  qvtest::WriteWindowsFile(DriverFile(u"notes.txt"), "x");
+  printer_ = qvtest::InstallDriverPrinter(u"QV Devmode Test", kPrinter, {u"notes.txt"}, true);
+  CDevmodeHandler handler(printer_, Qvpf::kDevmodeHandlerSideOther);
+  EXPECT_EQ(handler.Description(), nullptr);
+  EXPECT_THROW(Qvpf::CDXDSingleton::GetInstance()->GetDescription(printer_), std::invalid_argument);
 }
 
 TEST_F(DevmodeHandlerTest, PreConfigurationPathStoredFirstStays) {

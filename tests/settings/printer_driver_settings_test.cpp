@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "devmodel/idevice_model_mgr.h"
+#include "settings/devmode_handler.h"
 #include "settings/preservation.h"
 #include "settings/private_devmode.h"
 #include "support/model_test_util.h"
@@ -192,6 +193,15 @@ TEST_F(SettingsTable, ASectionFitsWhenItHoldsTheDevmodeStore) {
   ASSERT_GT(data, 0u);
   EXPECT_EQ(Qvpf::DevmodeStoreDataSize(description_.get(), nullptr), data);
   EXPECT_EQ(Qvpf::DevmodeStoreDataSize(nullptr, nullptr), 0u);
+  // The layout alone (no value objects) sizes the store as the full store.
+  Qvpf::CDevmodeStoreLayout layout;
+  Qvpf::CPreservation_Devmode full;
+  ASSERT_TRUE(layout.Initialize(description_.get(), nullptr, "OEMDM_MUST", nullptr, nullptr, false));
+  ASSERT_TRUE(full.Initialize(description_.get(), nullptr, "OEMDM_MUST", nullptr, nullptr, false));
+  EXPECT_EQ(layout.GetDataSize(), full.GetDataSize());
+  EXPECT_EQ(layout.GetDataSize(), data);
+  EXPECT_TRUE(layout.Values().empty());
+  EXPECT_FALSE(full.Values().empty());
   std::vector<BYTE> section(32, 0);
   for (const DWORD size : {32 + data - 1, 32 + data}) {
     ASSERT_TRUE(Qvpf::WriteFreshPrivateDevmodeHeader(section.data(), size, std::nullopt));

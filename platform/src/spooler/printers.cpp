@@ -227,30 +227,45 @@ BOOL GetPrinterImpl(HANDLE printer, DWORD level, LPBYTE buffer, DWORD buffer_siz
       entry, [&](Packer& packer) { FillPrinter<Char>(p, level, packer, 0); }, buffer, buffer_size, needed);
 }
 
-template <typename Info, typename Char>
-void FillDriver(const DriverSpec& d, DWORD level, Packer& packer) {
-  std::u16string folder = DriverFolderFor(d.environment, d.version);
+// A driver's files as its information gives them: with the driver folder in
+// front (a file not named stays empty).  Made once per call, for both passes
+// of the packing.
+struct DriverPaths {
+  std::u16string driver_file, data_file, config_file, help_file;
+  std::vector<std::u16string> dependent_files;
+};
+
+DriverPaths PathsOf(const DriverSpec& d) {
+  const std::u16string folder = DriverFolderFor(d.environment, d.version);
   auto full = [&](const std::u16string& file) { return file.empty() ? file : folder + u"\\" + file; };
+  DriverPaths paths{full(d.driver_file), full(d.data_file), full(d.config_file), full(d.help_file), {}};
+  paths.dependent_files.reserve(d.dependent_files.size());
+  for (const auto& file : d.dependent_files) paths.dependent_files.push_back(full(file));
+  return paths;
+}
+
+// `paths` are the driver's (PathsOf); level 1 takes none.
+template <typename Info, typename Char>
+void FillDriver(const DriverSpec& d, const DriverPaths* paths, Packer& packer) {
   Info info{};
   if constexpr (requires(Info i) { i.cVersion; }) {
     info.cVersion = d.version;
     info.pName = PackStr<Char>(packer, d.name);
     info.pEnvironment = PackStr<Char>(packer, d.environment);
-    info.pDriverPath = PackStrOrNull<Char>(packer, full(d.driver_file));
-    info.pDataFile = PackStrOrNull<Char>(packer, full(d.data_file));
-    info.pConfigFile = PackStrOrNull<Char>(packer, full(d.config_file));
+    info.pDriverPath = PackStrOrNull<Char>(packer, paths->driver_file);
+    info.pDataFile = PackStrOrNull<Char>(packer, paths->data_file);
+    info.pConfigFile = PackStrOrNull<Char>(packer, paths->config_file);
     if constexpr (requires(Info i) { i.pDependentFiles; }) {
-      info.pHelpFile = PackStrOrNull<Char>(packer, full(d.help_file));
-      std::vector<std::u16string> dependents;
-      for (const auto& file : d.dependent_files) dependents.push_back(full(file));
-      info.pDependentFiles = dependents.empty() ? nullptr : PackMulti<Char>(packer, dependents);
+      info.pHelpFile = PackStrOrNull<Char>(packer, paths->help_file);
+      info.pDependentFiles =
+          paths->dependent_files.empty() ? nullptr : PackMulti<Char>(packer, paths->dependent_files);
       info.pMonitorName = PackStrOrNull<Char>(packer, d.monitor_name);
       info.pDefaultDataType = PackStrOrNull<Char>(packer, d.default_datatype);
     }
   } else {
+    (void)paths;
     info.pName = PackStr<Char>(packer, d.name);
   }
-  (void)level;
   PutStruct(packer, 0, info);
 }
 
@@ -271,20 +286,22 @@ BOOL GetPrinterDriverImpl(HANDLE printer, std::u16string_view environment, DWORD
     case 1: {
       using Info = std::conditional_t<ansi, DRIVER_INFO_1A, DRIVER_INFO_1W>;
       return PackInto(
-          sizeof(Info), [&](Packer& packer) { FillDriver<Info, Char>(*driver, level, packer); }, buffer, buffer_size,
-          needed);
+          sizeof(Info), [&](Packer& packer) { FillDriver<Info, Char>(*driver, nullptr, packer); }, buffer,
+          buffer_size, needed);
     }
     case 2: {
       using Info = std::conditional_t<ansi, DRIVER_INFO_2A, DRIVER_INFO_2W>;
+      const DriverPaths paths = PathsOf(*driver);
       return PackInto(
-          sizeof(Info), [&](Packer& packer) { FillDriver<Info, Char>(*driver, level, packer); }, buffer, buffer_size,
-          needed);
+          sizeof(Info), [&](Packer& packer) { FillDriver<Info, Char>(*driver, &paths, packer); }, buffer,
+          buffer_size, needed);
     }
     case 3: {
       using Info = std::conditional_t<ansi, DRIVER_INFO_3A, DRIVER_INFO_3W>;
+      const DriverPaths paths = PathsOf(*driver);
       return PackInto(
-          sizeof(Info), [&](Packer& packer) { FillDriver<Info, Char>(*driver, level, packer); }, buffer, buffer_size,
-          needed);
+          sizeof(Info), [&](Packer& packer) { FillDriver<Info, Char>(*driver, &paths, packer); }, buffer,
+          buffer_size, needed);
     }
     default:
       return Fail(ERROR_INVALID_LEVEL);

@@ -283,6 +283,43 @@ TEST_F(RmBaseTest, WideToAnsiBufferCountsDoubleByteCharacters) {
   EXPECT_EQ(RmResolveCodePage(932), 932u);
 }
 
+// The copy in the ANSI code page answers what the system's conversion
+// gives for the bytes before the length or the first NUL, and their count.
+TEST_F(RmBaseTest, AnsiCopiesAreTheSystemConversionOfTheirBytes) {
+  struct Case {
+    std::string bytes;
+    DWORD length;
+  };
+  const Case cases[] = {{"abc", 3},        {"abcdef", 3},          {std::string("ab\0cd", 5), 5},
+                        {"\xe9t\xe9 \x80", 6}, {"x", 0},              {std::string(300, 'q'), 300},
+                        {"\x81\x9d\xff", 3}, {"Courier         ", 16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    DWORD bytes = 0;
+    while (bytes < c.length && c.bytes[bytes]) ++bytes;
+    std::u16string expected;
+    if (bytes) {
+      const int n = MultiByteToWideChar(CP_ACP, 0, c.bytes.data(), static_cast<int>(bytes), nullptr, 0);
+      ASSERT_GT(n, 0);
+      expected.assign(static_cast<std::size_t>(n), u'\0');
+      ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, c.bytes.data(), static_cast<int>(bytes), expected.data(), n), n);
+    }
+    DWORD count = 12345;
+    WCHAR* copy = RmAnsiToWideNewN(c.bytes.data(), c.length, &count);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(count, expected.size());
+    EXPECT_EQ(std::u16string(copy), expected);
+    RmFree(copy);
+  }
+  WCHAR* euro = RmAnsiToWideNewN("\x80", 1, nullptr);
+  ASSERT_NE(euro, nullptr);
+  if (GetACP() == 1252) {
+    EXPECT_EQ(euro[0], 0x20AC);
+  }
+  EXPECT_EQ(euro[1], 0);
+  RmFree(euro);
+}
+
 TEST_F(RmBaseTest, FileSizeOfMissingFileIsZero) {
   qvtest::WriteWindowsFile(u"C:\\drv\\five.bin", "12345");
   EXPECT_EQ(RmGetFileSize(u"C:\\drv\\five.bin"), 5u);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/memory.h"
@@ -128,6 +129,25 @@ RmDevFontReader Open(const std::string& record, DWORD cut = 0) {
   const DWORD size = static_cast<DWORD>(record.size()) - cut;
   EXPECT_EQ(RmDevFontOpen(reinterpret_cast<const BYTE*>(record.data()) + 6, &reader, size - 6), 0);
   return reader;
+}
+
+// Every byte of code page 1252 as the system converts it alone, the
+// undefined ones as themselves; a few worked out from the code page.
+TEST(RmDevFontCodePage, EveryCp1252ByteWidensAsTheSystemConvertsIt) {
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    WCHAR wide = 0;
+    const int converted = MultiByteToWideChar(1252, 0, &c, 1, &wide, 1);
+    const WCHAR expected = converted == 1 && wide != 0xFFFD ? wide : static_cast<WCHAR>(b);
+    EXPECT_EQ(RmWidenCp1252(static_cast<BYTE>(b)), expected) << b;
+    EXPECT_EQ(RmWidenCp1252(static_cast<BYTE>(b)), expected) << b;  // asked again
+  }
+  EXPECT_EQ(RmWidenCp1252(0x41), u'A');
+  EXPECT_EQ(RmWidenCp1252(0x80), 0x20AC);  // the euro sign
+  EXPECT_EQ(RmWidenCp1252(0x9F), 0x0178);
+  EXPECT_EQ(RmWidenCp1252(0xE9), 0x00E9);
+  EXPECT_EQ(RmWidenCp1252(0x81), 0x0081);  // undefined: itself
+  EXPECT_EQ(RmWidenCp1252(0x9D), 0x009D);
 }
 
 TEST(RmDevFontReader, WidthsComeFromTheExtentTableOrTheExtensionTables) {

@@ -6,19 +6,25 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
 
 #include "common/debug_log.h"
 #include "constraints/cst_handler.h"
 #include "ddm/device_model_mgr_ddm.h"
 #include "platform/kernel.h"
+#include "platform/layer.h"
 #include "platform/memory.h"
 #include "platform/paths.h"
 #include "platform/timeapi.h"
 #include "platform/spooler.h"
 #include "render/core/rm_pdev.h"
+#include "devmodel/dxd_loader.h"
+#include "render/entry/oem_bridges.h"
 #include "support/fake_model.h"
 #include "support/forms_printer_util.h"
 #include "support/description_test_util.h"
@@ -354,6 +360,44 @@ TEST_F(RenderEntryTest, TheConstraintHandlerMovesToTheNewObjectsManager) {
   EXPECT_FALSE(new_object.TakeOverConstraintHandler(nullptr));
   ASSERT_TRUE(harness.DisablePDEV());
   ASSERT_TRUE(harness.Unload());
+}
+
+// The PDEV object answers whether the output colour is pre-configured from
+// what its manager read at set-up: as a fresh read of the printer's file
+// answers, for a file that enforces a colour and for one that only sets a
+// default; the render core's PDEV takes that answer.
+TEST_F(RenderEntryTest, PreConfiguredOutputColourAnswersAsThePrintersFileDoes) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("qv_preconfig_colour_" + std::to_string(::getpid()));
+  for (const bool enforced : {true, false}) {
+    SCOPED_TRACE(enforced ? "enforced" : "default only");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    for (const std::string& file : qvtest::SampleDriverFiles()) {
+      std::filesystem::copy_file(file, folder / std::filesystem::path(file).filename());
+    }
+    std::ofstream(folder / "qvsample.cfg", std::ios::binary | std::ios::trunc)
+        << "[LOG]\r\nLog=0\r\n[DEFAULT]\r\n" << (enforced ? "ColorMode.enforced=2" : "ColorMode.default=2") << "\r\n";
+    // A fresh spooler and process state for each printer, as between tests.
+    Qvpf::RenderProcessDetach();
+    plat::ResetAll();
+    Qvpf::RenderProcessAttach(nullptr);
+    ASSERT_TRUE(qvtest::InstallSampleDriver(qvtest::SampleDriverFiles(folder.string())));
+    JobSpec spec;
+    spec.printer = u"QV Sample C3050";
+    CoreDriverHarness harness(DllGetClassObject, spec);
+    ASSERT_TRUE(harness.Load() && harness.EnablePDEV()) << harness.Error();
+    auto* object = static_cast<COemPDEVUni*>(harness.devobj()->pdevOEM);
+    ASSERT_NE(object, nullptr);
+    HANDLE printer = harness.devobj()->hPrinter;
+    EXPECT_EQ(Qvpf::OemIsOutputColorPreConfigured(printer), enforced);
+    EXPECT_EQ(object->IsOutputColorPreConfigured(printer), enforced);
+    ASSERT_NE(object->GetRenderPdev(), nullptr);
+    EXPECT_EQ(object->GetRenderPdev()->output_color_preconfigured, enforced ? 1 : 0);
+    ASSERT_TRUE(harness.DisablePDEV());
+    ASSERT_TRUE(harness.Unload());
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(RenderEntryTest, APrinterWithoutDeviceDataFailsEnablePdevAtOnce) {
