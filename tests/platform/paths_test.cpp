@@ -64,6 +64,10 @@ TEST(PathMapper, MapsAndLooksUpTheResult) {
       {u"C:\\Look\\Dangling", root + "/Look/Dangling", false, false, 0},
       {u"C:\\look\\DANGLING", root + "/Look/Dangling", false, false, 0},
       {u"C:\\look\\SUB\\New.txt", root + "/Look/Sub/New.txt", false, false, 0},
+      {u"C:\\Look\\Sub\\FIVE.txt", root + "/Look/Sub/Five.txt", true, false, 5},
+      {u"C:\\Look\\Sub\\Six.txt", root + "/Look/Sub/Six.txt", false, false, 0},
+      {u"C:\\Look\\sub", root + "/Look/Sub", true, true, 0},
+      {u"C:\\Look\\ToFive\\x", root + "/Look/ToFive/x", false, false, 0},
       {u"D:\\Look", "", false, false, 0},
   };
   for (const auto& c : cases) {

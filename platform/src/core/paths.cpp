@@ -128,11 +128,10 @@ bool Settled(const struct stat& st, const struct timespec& now) {
 
 // The entry of `folder` whose name equals `name` without regard to ASCII
 // case (the first in readdir(3) order), or nothing.
-std::optional<std::string> FindNoCase(const std::string& folder, std::string_view name) {
-  struct timespec now {};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  struct stat st;
-  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+// `now` is the time taken before `st`, stat(2) of the folder.
+std::optional<std::string> FindNoCase(const std::string& folder, std::string_view name, const struct timespec& now,
+                                      const struct stat& st) {
+  if (!S_ISDIR(st.st_mode)) return std::nullopt;
   FolderNameCache& cache = Folders();
   std::lock_guard<std::mutex> lock(cache.mutex);
   auto it = cache.folders.find(folder);
@@ -176,9 +175,15 @@ void AppendComponent(std::string& base, std::string_view name) {
     base = exact;
     return;
   }
-  if (auto found = FindNoCase(base.empty() ? "." : base, name)) {
-    exact = base;
-    AppendPart(exact, *found);
+  const std::string folder = base.empty() ? "." : base;
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  struct stat st;
+  if (::stat(folder.c_str(), &st) == 0) {
+    if (auto found = FindNoCase(folder, name, now, st)) {
+      exact = base;
+      AppendPart(exact, *found);
+    }
   }
   base = exact;
 }
@@ -221,15 +226,24 @@ std::string Join(std::string base, const std::vector<std::string_view>& parts, L
   // A link to nothing exists as written too.
   if (parts.empty() || Exists(whole)) return whole;
   // When the folder of the last part exists as written, so does every part
-  // before it, and only the last is matched.
+  // before it, and only the last (which does not) is matched.  (A folder
+  // that is a link to nothing matches nothing either way.)
   std::string folder = base;
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) AppendPart(folder, parts[i]);
-  if (parts.size() > 1 && Exists(folder)) {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  struct stat st;
+  if (parts.size() > 1 && ::stat(folder.c_str(), &st) == 0) {
     base = std::move(folder);
+    const std::optional<std::string> found = FindNoCase(base, parts.back(), now, st);
+    if (!found) {
+      if (lookup) lookup->found = false;  // as written, it is missing
+      return whole;
+    }
+    AppendPart(base, *found);
   } else {
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i) AppendComponent(base, parts[i]);
+    for (auto p : parts) AppendComponent(base, p);
   }
-  AppendComponent(base, parts.back());
   if (lookup) lookup->found = ::stat(base.c_str(), lookup->st) == 0;
   return base;
 }
