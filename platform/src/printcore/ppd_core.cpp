@@ -17,12 +17,11 @@
 #include <cstring>
 #include <set>
 #include <sstream>
-#include <type_traits>
 
-#include <dlfcn.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "../library/late_library.h"
 #include "core_engine.h"
 #include "platform/layer.h"
 #include "platform/paths.h"
@@ -54,30 +53,24 @@ struct CupsCalls {
 };
 
 const CupsCalls* LoadCups() {
-  void* library = ::dlopen(QV_CUPS_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-  if (!library) return nullptr;
+  LateLibrary library(QV_CUPS_LIBRARY);
   static CupsCalls calls;
-  bool complete = true;
-  auto bind = [&](auto& call, const char* name) {
-    call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(::dlsym(library, name));
-    complete &= call != nullptr;
-  };
-  bind(calls.cupsFreeOptions, "cupsFreeOptions");
-  bind(calls.cupsGetConflicts, "cupsGetConflicts");
-  bind(calls.cupsResolveConflicts, "cupsResolveConflicts");
-  bind(calls.ppdClose, "ppdClose");
-  bind(calls.ppdConflicts, "ppdConflicts");
-  bind(calls.ppdErrorString, "ppdErrorString");
-  bind(calls.ppdFindAttr, "ppdFindAttr");
-  bind(calls.ppdFindCustomOption, "ppdFindCustomOption");
-  bind(calls.ppdFindCustomParam, "ppdFindCustomParam");
-  bind(calls.ppdLastError, "ppdLastError");
-  bind(calls.ppdMarkDefaults, "ppdMarkDefaults");
-  bind(calls.ppdMarkOption, "ppdMarkOption");
-  bind(calls.ppdOpenFd, "ppdOpenFd");
-  bind(calls.ppdOpenFile, "ppdOpenFile");
-  bind(calls.ppdPageSize, "ppdPageSize");
-  return complete ? &calls : nullptr;
+  library.Bind(calls.cupsFreeOptions, "cupsFreeOptions");
+  library.Bind(calls.cupsGetConflicts, "cupsGetConflicts");
+  library.Bind(calls.cupsResolveConflicts, "cupsResolveConflicts");
+  library.Bind(calls.ppdClose, "ppdClose");
+  library.Bind(calls.ppdConflicts, "ppdConflicts");
+  library.Bind(calls.ppdErrorString, "ppdErrorString");
+  library.Bind(calls.ppdFindAttr, "ppdFindAttr");
+  library.Bind(calls.ppdFindCustomOption, "ppdFindCustomOption");
+  library.Bind(calls.ppdFindCustomParam, "ppdFindCustomParam");
+  library.Bind(calls.ppdLastError, "ppdLastError");
+  library.Bind(calls.ppdMarkDefaults, "ppdMarkDefaults");
+  library.Bind(calls.ppdMarkOption, "ppdMarkOption");
+  library.Bind(calls.ppdOpenFd, "ppdOpenFd");
+  library.Bind(calls.ppdOpenFile, "ppdOpenFile");
+  library.Bind(calls.ppdPageSize, "ppdPageSize");
+  return library.Complete() ? &calls : nullptr;
 }
 
 // Null when libcups cannot be loaded.  Never unloaded: the process keeps
