@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dlgtemplate.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
 #include "platform/library.h"
@@ -259,7 +260,7 @@ TEST_F(OptionsDialog, ItemsAreLaidOutInDialogUnitsOfTheTemplatesFont) {
     RECT edit;    // the edit at (60, 10), 100 x 14: position and size mapped apart
   } cases[] = {
       {96, 7, 14, {105, 18, 280, 42}, {105, 18, 280, 43}},
-      {120, 9, 18, {135, 23, 360, 54}, {135, 23, 360, 55}},  // em 15, tmHeight 18, letters 466 wide
+      {120, 9, 18, {135, 23, 360, 54}, {135, 23, 360, 55}},   // em 15, tmHeight 18, letters 466 wide
       {144, 10, 22, {150, 28, 400, 66}, {150, 28, 400, 67}},  // em 18, tmHeight 22, letters 537 wide
   };
   for (const auto& c : cases) {
@@ -345,6 +346,48 @@ TEST(DialogTemplates, BothBinaryFormsRoundTrip) {
   EXPECT_EQ(ex[0], 1);
   EXPECT_EQ(ex[2], 0xFF);
   EXPECT_EQ(ex[3], 0xFF);
+}
+
+// A dialog's style as names and numbers joined by "|", the values taken from
+// the system headers' numbers; names match with their case only.
+TEST(DialogTemplates, StyleNamesGiveTheirValues) {
+  struct Case {
+    const char* style;
+    bool ok;
+    DWORD value;
+  } cases[] = {
+      {"WS_CHILD | WS_VISIBLE | BS_GROUPBOX", true, 0x50000007},
+      {"WS_POPUP|WS_CAPTION", true, 0x80C00000},
+      {"  WS_CHILD  |\\tWS_TABSTOP | 0x0026 ", true, 0x40010026},  // a tab, escaped in JSON
+      {"CBS_DROPDOWNLIST | WS_VSCROLL", true, 0x00200003},
+      {"SBS_VERT", true, 0x00000001},
+      {"12 | WS_GROUP", true, 0x0002000C},
+      {"ES_NUMBER | LBS_STANDARD", true, 0x00A02003},
+      {"WS_EX_CLIENTEDGE | DS_FIXEDSYS", true, 0x00000208},
+      {"ws_child", false, 0},
+      {"WS_CHILD |", false, 0},
+      {"WS_CHILD || WS_VISIBLE", false, 0},
+      {"WS_CHILDX", false, 0},
+      {"WS_CHILD WS_VISIBLE", false, 0},
+      {"", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style);
+    const std::string json = std::string(R"({"format": "qv-resources", "dialogs": {"5": {"rect": [0, 0, 10, 10], )") +
+                             R"("style": ")" + c.style + R"("}}})";
+    std::string error;
+    auto file = plat::ResourceFile::Parse(json, {}, &error);
+    ASSERT_EQ(file.has_value(), c.ok) << error;
+    if (!c.ok) {
+      EXPECT_NE(error.find("style"), std::string::npos) << error;
+      continue;
+    }
+    ASSERT_EQ(file->Resources().size(), 1u);
+    const auto& data = file->Resources()[0].data;
+    auto dialog = plat::ParseDialogTemplate(data.data(), data.size());
+    ASSERT_TRUE(dialog.has_value());
+    EXPECT_EQ(dialog->style, c.value);
+  }
 }
 
 TEST(DialogTemplates, BadJsonDialogsAreRefusedWithAReason) {

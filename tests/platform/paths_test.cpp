@@ -1,7 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <fstream>
 
 #include "platform/layer.h"
@@ -62,6 +64,10 @@ TEST(PathMapper, MapsAndLooksUpTheResult) {
       {u"C:\\Look\\Dangling", root + "/Look/Dangling", false, false, 0},
       {u"C:\\look\\DANGLING", root + "/Look/Dangling", false, false, 0},
       {u"C:\\look\\SUB\\New.txt", root + "/Look/Sub/New.txt", false, false, 0},
+      {u"C:\\Look\\Sub\\FIVE.txt", root + "/Look/Sub/Five.txt", true, false, 5},
+      {u"C:\\Look\\Sub\\Six.txt", root + "/Look/Sub/Six.txt", false, false, 0},
+      {u"C:\\Look\\sub", root + "/Look/Sub", true, true, 0},
+      {u"C:\\Look\\ToFive\\x", root + "/Look/ToFive/x", false, false, 0},
       {u"D:\\Look", "", false, false, 0},
   };
   for (const auto& c : cases) {
@@ -77,6 +83,90 @@ TEST(PathMapper, MapsAndLooksUpTheResult) {
       EXPECT_EQ(st.st_size, c.size);
     }
   }
+}
+
+// Sets a folder's modification time an hour back: its names, once read, are
+// kept (a folder changed moments ago is read again on every look-up).
+void AgeFolder(const std::string& folder) {
+  struct timespec times[2];
+  ::clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= 3600;
+  times[1] = times[0];
+  ASSERT_EQ(::utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+}
+
+std::string Map(const char16_t* windows) { return plat::MapPath(std::u16string_view(windows)); }
+
+// A name looked for without case and missing is found once it is made,
+// renamed or made again in another case, in a folder whose names were kept
+// and in one that changed moments ago.
+TEST(PathMapper, SeesNamesMadeAfterAMiss) {
+  const std::string root = plat::DriveRoot();
+  for (const char* folder : {"Aged", "Fresh"}) {
+    SCOPED_TRACE(folder);
+    const std::string dir = root + "/" + folder;
+    ASSERT_TRUE(plat::MakeDirectories(dir));
+    std::ofstream(dir + "/Other.txt") << "x";
+    if (std::string(folder) == "Aged") AgeFolder(dir);
+    const std::u16string base = u"C:\\" + plat::ToUtf16(folder) + u"\\";
+    auto map = [&](const char16_t* name) { return plat::MapPath(std::u16string_view(base + name)); };
+    EXPECT_EQ(map(u"other.TXT"), dir + "/Other.txt");
+    EXPECT_EQ(map(u"late.dll"), dir + "/late.dll");  // missing: the case given
+    std::ofstream(dir + "/Late.DLL") << "x";
+    EXPECT_EQ(map(u"late.dll"), dir + "/Late.DLL");
+    if (std::string(folder) == "Aged") AgeFolder(dir);
+    ASSERT_EQ(::rename((dir + "/Late.DLL").c_str(), (dir + "/Moved.Dll").c_str()), 0);
+    EXPECT_EQ(map(u"late.dll"), dir + "/late.dll");
+    EXPECT_EQ(map(u"MOVED.dll"), dir + "/Moved.Dll");
+    if (std::string(folder) == "Aged") AgeFolder(dir);
+    ASSERT_EQ(::unlink((dir + "/Moved.Dll").c_str()), 0);
+    std::ofstream(dir + "/moved.DLL") << "x";
+    EXPECT_EQ(map(u"MOVED.dll"), dir + "/moved.DLL");
+    EXPECT_EQ(map(u"other.txt"), dir + "/Other.txt");
+  }
+}
+
+// A folder removed and made again under its name, its names others.
+TEST(PathMapper, SeesAFolderMadeAgain) {
+  const std::string root = plat::DriveRoot();
+  const std::string dir = root + "/Again";
+  ASSERT_TRUE(plat::MakeDirectories(dir));
+  std::ofstream(dir + "/First.txt") << "x";
+  AgeFolder(dir);
+  EXPECT_EQ(Map(u"C:\\again\\first.txt"), dir + "/First.txt");
+  ASSERT_EQ(::unlink((dir + "/First.txt").c_str()), 0);
+  ASSERT_EQ(::rmdir(dir.c_str()), 0);
+  ASSERT_TRUE(plat::MakeDirectories(dir));
+  std::ofstream(dir + "/FIRST.TXT") << "x";
+  AgeFolder(dir);
+  EXPECT_EQ(Map(u"C:\\again\\first.txt"), dir + "/FIRST.TXT");
+}
+
+// Each part matched without case, wherever the first one that differs
+// stands; the answers worked out from the names made.
+TEST(PathMapper, MatchesEachPartWhereverTheCaseDiffers) {
+  const std::string root = plat::DriveRoot();
+  ASSERT_TRUE(plat::MakeDirectories(root + "/Tree/Mid/Leaf"));
+  std::ofstream(root + "/Tree/Mid/Leaf/File.Txt") << "x";
+  std::ofstream(root + "/Tree/Mid/Top.txt") << "x";
+  ASSERT_EQ(::symlink((root + "/Tree/Mid").c_str(), (root + "/Tree/Link").c_str()), 0);
+  struct Case {
+    const char16_t* windows;
+    std::string posix;
+  } cases[] = {
+      {u"C:\\Tree\\Mid\\Leaf\\file.txt", root + "/Tree/Mid/Leaf/File.Txt"},
+      {u"C:\\tree\\Mid\\Leaf\\File.Txt", root + "/Tree/Mid/Leaf/File.Txt"},
+      {u"C:\\Tree\\mid\\leaf\\FILE.TXT", root + "/Tree/Mid/Leaf/File.Txt"},
+      {u"C:\\Tree\\Mid\\top.TXT", root + "/Tree/Mid/Top.txt"},
+      {u"C:\\Tree\\Link\\leaf\\file.txt", root + "/Tree/Link/Leaf/File.Txt"},
+      {u"C:\\Tree\\LINK\\Leaf\\missing.txt", root + "/Tree/Link/Leaf/missing.txt"},
+      {u"C:\\Tree\\Mid\\Leaf\\missing.txt", root + "/Tree/Mid/Leaf/missing.txt"},
+      {u"C:\\Tree\\Gone\\leaf\\file.txt", root + "/Tree/Gone/leaf/file.txt"},
+      {u"C:\\TREE\\mid\\Gone\\top.txt", root + "/Tree/Mid/Gone/top.txt"},
+      {u"C:\\Tree\\Mid\\Top.txt\\x", root + "/Tree/Mid/Top.txt/x"},
+      {u"C:\\Tree\\Mid\\top.txt\\x", root + "/Tree/Mid/Top.txt/x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Map(c.windows), c.posix) << plat::ToUtf8(c.windows);
 }
 
 TEST(PathMapper, UnmapsInsideAndOutsideTheDrive) {

@@ -8,7 +8,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <ctime>
 #include <mutex>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/layer.h"
@@ -52,6 +55,8 @@ const std::string& RootLocked(PathState& s) {
   return s.root;
 }
 
+void ForgetFolderNames();
+
 ResetRegistration reset_paths("paths", ResetRank::kPaths, [] {
   PathState& s = State();
   std::lock_guard<std::mutex> lock(s.mutex);
@@ -61,6 +66,7 @@ ResetRegistration reset_paths("paths", ResetRank::kPaths, [] {
     for (auto& entry : std::filesystem::directory_iterator(s.default_root, ec)) std::filesystem::remove_all(entry, ec);
   }
   s.root.clear();
+  ForgetFolderNames();
 });
 
 bool Exists(const std::string& p) {
@@ -74,6 +80,92 @@ void AppendPart(std::string& path, std::string_view name) {
   path += name;
 }
 
+// The names of the folders searched for a name without regard to case, as
+// they were read, each with what stat(2) said of its folder then.  A missing
+// file is looked for again on every call (it may be installed later), and a
+// folder's names are read again whenever its stat differs: a name made,
+// removed or renamed in it moves its modification and change times.
+struct FolderNames {
+  dev_t device = 0;
+  ino_t inode = 0;
+  struct timespec modified {};
+  struct timespec changed {};
+  std::vector<std::string> names;  // in readdir(3) order
+};
+
+struct FolderNameCache {
+  std::mutex mutex;
+  std::unordered_map<std::string, FolderNames> folders;
+};
+
+FolderNameCache& Folders() {
+  static FolderNameCache cache;
+  return cache;
+}
+
+void ForgetFolderNames() {
+  FolderNameCache& cache = Folders();
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  cache.folders.clear();
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// File systems take their time stamps from a clock that moves in steps of a
+// few milliseconds: a name made in the step the names were read in could
+// leave the folder's modification time as it was.  Names read within this
+// margin of the folder's last modification are not kept; a later change
+// moves the time past it.
+constexpr long long kSettledNanoseconds = 50'000'000;
+
+long long Nanoseconds(const struct timespec& t) { return static_cast<long long>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
+bool Settled(const struct stat& st, const struct timespec& now) {
+  return Nanoseconds(now) - Nanoseconds(st.st_mtim) > kSettledNanoseconds;
+}
+
+// The entry of `folder` whose name equals `name` without regard to ASCII
+// case (the first in readdir(3) order), or nothing.
+// `now` is the time taken before `st`, stat(2) of the folder.
+std::optional<std::string> FindNoCase(const std::string& folder, std::string_view name, const struct timespec& now,
+                                      const struct stat& st) {
+  if (!S_ISDIR(st.st_mode)) return std::nullopt;
+  FolderNameCache& cache = Folders();
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  auto it = cache.folders.find(folder);
+  const bool known = it != cache.folders.end() && it->second.device == st.st_dev && it->second.inode == st.st_ino &&
+                     SameTime(it->second.modified, st.st_mtim) && SameTime(it->second.changed, st.st_ctim);
+  FolderNames read;
+  if (!known) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return std::nullopt;
+    while (dirent* e = ::readdir(dir)) read.names.emplace_back(e->d_name);
+    ::closedir(dir);
+  }
+  const FolderNames& names = known ? it->second : read;
+  std::optional<std::string> found;
+  for (const auto& entry : names.names) {
+    if (EqualsNoCase(std::string_view(entry), name)) {
+      found = entry;
+      break;
+    }
+  }
+  if (!known) {
+    if (Settled(st, now)) {
+      read.device = st.st_dev;
+      read.inode = st.st_ino;
+      read.modified = st.st_mtim;
+      read.changed = st.st_ctim;
+      cache.folders[folder] = std::move(read);
+    } else if (it != cache.folders.end()) {
+      cache.folders.erase(it);
+    }
+  }
+  return found;
+}
+
 // Appends one component to a POSIX path, matching an existing entry without
 // regard to ASCII case when the exact name does not exist.
 void AppendComponent(std::string& base, std::string_view name) {
@@ -83,15 +175,15 @@ void AppendComponent(std::string& base, std::string_view name) {
     base = exact;
     return;
   }
-  if (DIR* dir = ::opendir(base.empty() ? "." : base.c_str())) {
-    while (dirent* e = ::readdir(dir)) {
-      if (EqualsNoCase(std::string_view(e->d_name), name)) {
-        exact = base;
-        AppendPart(exact, e->d_name);
-        break;
-      }
+  const std::string folder = base.empty() ? "." : base;
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  struct stat st;
+  if (::stat(folder.c_str(), &st) == 0) {
+    if (auto found = FindNoCase(folder, name, now, st)) {
+      exact = base;
+      AppendPart(exact, *found);
     }
-    ::closedir(dir);
   }
   base = exact;
 }
@@ -133,7 +225,25 @@ std::string Join(std::string base, const std::vector<std::string_view>& parts, L
   }
   // A link to nothing exists as written too.
   if (parts.empty() || Exists(whole)) return whole;
-  for (auto p : parts) AppendComponent(base, p);
+  // When the folder of the last part exists as written, so does every part
+  // before it, and only the last (which does not) is matched.  (A folder
+  // that is a link to nothing matches nothing either way.)
+  std::string folder = base;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) AppendPart(folder, parts[i]);
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  struct stat st;
+  if (parts.size() > 1 && ::stat(folder.c_str(), &st) == 0) {
+    base = std::move(folder);
+    const std::optional<std::string> found = FindNoCase(base, parts.back(), now, st);
+    if (!found) {
+      if (lookup) lookup->found = false;  // as written, it is missing
+      return whole;
+    }
+    AppendPart(base, *found);
+  } else {
+    for (auto p : parts) AppendComponent(base, p);
+  }
   if (lookup) lookup->found = ::stat(base.c_str(), lookup->st) == 0;
   return base;
 }

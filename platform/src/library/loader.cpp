@@ -455,10 +455,11 @@ HMODULE Load(std::u16string_view file_name, DWORD flags) {
 
   std::string posix;
   if (IsPathName(name)) {
-    posix = MapPath(name);
+    struct stat st;
+    bool regular = MapPathAndStat(name, &posix, &st) && S_ISREG(st.st_mode);
     std::u16string folder = name.substr(0, name.size() - base.size());
     while (!folder.empty() && (folder.back() == u'\\' || folder.back() == u'/')) folder.pop_back();
-    if ((posix.empty() || !IsRegularFile(posix)) && EqualsNoCase(folder, SystemFolder())) {
+    if (!regular && EqualsNoCase(folder, SystemFolder())) {
       if (!as_data) {
         if (Module* system = PlatformLibrary(s, base)) {
           ++system->refs;
@@ -468,9 +469,12 @@ HMODULE Load(std::u16string_view file_name, DWORD flags) {
       // The stand-in system libraries stand in the system folder too, so a
       // full path to one loads the same module as its bare name.
       std::string standin = FindInFolder(SystemModuleFolderLocked(s), ToUtf8(base));
-      if (!standin.empty()) posix = standin;
+      if (!standin.empty()) {
+        posix = standin;
+        regular = IsRegularFile(posix);
+      }
     }
-    if (posix.empty() || !IsRegularFile(posix)) {
+    if (posix.empty() || !regular) {
       SetLastError(ERROR_MOD_NOT_FOUND);
       return nullptr;
     }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <unordered_map>
 
 #include "platform/controls.h"
 #include "platform/dlgtemplate.h"
@@ -248,11 +249,22 @@ constexpr StyleName kStyleNames[] = {
 };
 #undef QV_STYLE
 
-std::string Trim(std::string_view text) {
+std::string_view Trim(std::string_view text) {
   std::size_t b = 0, e = text.size();
   while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
   while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
-  return std::string(text.substr(b, e - b));
+  return text.substr(b, e - b);
+}
+
+// The values of kStyleNames by name (a resource file names a style for most
+// of its dialog items), made on first use and never changed.
+const std::unordered_map<std::string_view, DWORD>& StyleValues() {
+  static const auto* values = [] {
+    auto* by_name = new std::unordered_map<std::string_view, DWORD>;
+    for (const auto& n : kStyleNames) by_name->emplace(n.name, n.value);
+    return by_name;
+  }();
+  return *values;
 }
 
 // A number, a "0x" text, or names and numbers joined by "|".
@@ -264,27 +276,24 @@ bool ParseStyle(const json& value, DWORD* style) {
     return true;
   }
   if (!value.is_string()) return false;
-  std::string text = value.get<std::string>();
+  const std::string_view text = value.get_ref<const std::string&>();
+  const auto& names = StyleValues();
   DWORD result = 0;
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t bar = text.find('|', start);
-    std::string part = Trim(std::string_view(text).substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+    std::string_view part =
+        Trim(text.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
     if (part.empty()) return false;
     std::uint64_t number = 0;
     if (ParseNumber(part, 0xFFFFFFFFu, &number)) {
       result |= static_cast<DWORD>(number);
     } else {
-      bool found = false;
-      for (const auto& n : kStyleNames)
-        if (part == n.name) {
-          result |= n.value;
-          found = true;
-          break;
-        }
-      if (!found) return false;
+      auto found = names.find(part);
+      if (found == names.end()) return false;
+      result |= found->second;
     }
-    if (bar == std::string::npos) break;
+    if (bar == std::string_view::npos) break;
     start = bar + 1;
   }
   *style = result;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -12,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "../library/late_library.h"
 #include "platform/com_object.h"
 #include "platform/layer.h"
 #include "platform/msxml.h"
@@ -19,6 +22,98 @@
 namespace {
 
 std::atomic<long> g_live{0};
+
+// libxml2 is loaded on the first document, not with the platform layer: it
+// and the libraries it needs (ICU among them) cost every process start-up
+// time, and most processes never make a document.
+struct XmlCalls {
+  decltype(&::xmlAddChild) xmlAddChild;
+  decltype(&::xmlBufferContent) xmlBufferContent;
+  decltype(&::xmlBufferCreate) xmlBufferCreate;
+  decltype(&::xmlBufferFree) xmlBufferFree;
+  decltype(&::xmlC14NDocDumpMemory) xmlC14NDocDumpMemory;
+  decltype(&::xmlDocDumpMemoryEnc) xmlDocDumpMemoryEnc;
+  decltype(&::xmlDocGetRootElement) xmlDocGetRootElement;
+  decltype(&::xmlFreeDoc) xmlFreeDoc;
+  decltype(&::xmlFreeNode) xmlFreeNode;
+  decltype(&::xmlFreeNodeList) xmlFreeNodeList;
+  decltype(&::xmlFreeProp) xmlFreeProp;
+  decltype(&::xmlNewDoc) xmlNewDoc;
+  decltype(&::xmlNewDocNode) xmlNewDocNode;
+  decltype(&::xmlNewDocProp) xmlNewDocProp;
+  decltype(&::xmlNewDocText) xmlNewDocText;
+  decltype(&::xmlNewNs) xmlNewNs;
+  decltype(&::xmlNodeAddContent) xmlNodeAddContent;
+  decltype(&::xmlNodeDump) xmlNodeDump;
+  decltype(&::xmlNodeGetContent) xmlNodeGetContent;
+  decltype(&::xmlNodeSetContentLen) xmlNodeSetContentLen;
+  decltype(&::xmlReadMemory) xmlReadMemory;
+  decltype(&::xmlSearchNs) xmlSearchNs;
+  decltype(&::xmlSetNsProp) xmlSetNsProp;
+  decltype(&::xmlStrEqual) xmlStrEqual;
+  decltype(&::xmlUnlinkNode) xmlUnlinkNode;
+#ifdef LIBXML_THREAD_ALLOC_ENABLED
+  decltype(&::__xmlFree) free_slot;  // xmlFree is (*__xmlFree())
+#else
+  xmlFreeFunc* free_slot;  // &xmlFree
+#endif
+};
+
+const XmlCalls* LoadXml() {
+  plat::LateLibrary library(QV_LIBXML2_LIBRARY);
+  static XmlCalls calls;
+  library.Bind(calls.xmlAddChild, "xmlAddChild");
+  library.Bind(calls.xmlBufferContent, "xmlBufferContent");
+  library.Bind(calls.xmlBufferCreate, "xmlBufferCreate");
+  library.Bind(calls.xmlBufferFree, "xmlBufferFree");
+  library.Bind(calls.xmlC14NDocDumpMemory, "xmlC14NDocDumpMemory");
+  library.Bind(calls.xmlDocDumpMemoryEnc, "xmlDocDumpMemoryEnc");
+  library.Bind(calls.xmlDocGetRootElement, "xmlDocGetRootElement");
+  library.Bind(calls.xmlFreeDoc, "xmlFreeDoc");
+  library.Bind(calls.xmlFreeNode, "xmlFreeNode");
+  library.Bind(calls.xmlFreeNodeList, "xmlFreeNodeList");
+  library.Bind(calls.xmlFreeProp, "xmlFreeProp");
+  library.Bind(calls.xmlNewDoc, "xmlNewDoc");
+  library.Bind(calls.xmlNewDocNode, "xmlNewDocNode");
+  library.Bind(calls.xmlNewDocProp, "xmlNewDocProp");
+  library.Bind(calls.xmlNewDocText, "xmlNewDocText");
+  library.Bind(calls.xmlNewNs, "xmlNewNs");
+  library.Bind(calls.xmlNodeAddContent, "xmlNodeAddContent");
+  library.Bind(calls.xmlNodeDump, "xmlNodeDump");
+  library.Bind(calls.xmlNodeGetContent, "xmlNodeGetContent");
+  library.Bind(calls.xmlNodeSetContentLen, "xmlNodeSetContentLen");
+  library.Bind(calls.xmlReadMemory, "xmlReadMemory");
+  library.Bind(calls.xmlSearchNs, "xmlSearchNs");
+  library.Bind(calls.xmlSetNsProp, "xmlSetNsProp");
+  library.Bind(calls.xmlStrEqual, "xmlStrEqual");
+  library.Bind(calls.xmlUnlinkNode, "xmlUnlinkNode");
+#ifdef LIBXML_THREAD_ALLOC_ENABLED
+  library.Bind(calls.free_slot, "__xmlFree");
+#else
+  library.Bind(calls.free_slot, "xmlFree");
+#endif
+  return library.Complete() ? &calls : nullptr;
+}
+
+// The calls, loaded once and never unloaded.  The process could not start
+// without libxml2 when it was linked; it cannot make a document without it.
+const XmlCalls& Xml() {
+  static const XmlCalls* calls = LoadXml();
+  if (!calls) {
+    std::fprintf(stderr, "cannot load %s\n", QV_LIBXML2_LIBRARY);
+    std::abort();
+  }
+  return *calls;
+}
+
+// libxml2's xmlFree, as set when the call is made.
+void XmlFree(void* memory) {
+#ifdef LIBXML_THREAD_ALLOC_ENABLED
+  (*Xml().free_slot())(memory);
+#else
+  (*Xml().free_slot)(memory);
+#endif
+}
 
 std::string Utf8(const WCHAR* text) { return text ? plat::ToUtf8(std::u16string_view(text)) : std::string(); }
 std::string Utf8(BSTR text) {
@@ -36,7 +131,7 @@ HRESULT PutBstr(const std::string& utf8, BSTR* out) {
 
 std::string TakeContent(xmlChar* content) {
   std::string text = S(content);
-  xmlFree(content);
+  XmlFree(content);
   return text;
 }
 
@@ -48,9 +143,9 @@ struct DocState {
 
   explicit DocState(xmlDocPtr d) : doc(d) { ++g_live; }
   ~DocState() {
-    for (xmlNodePtr node : detached) xmlFreeNode(node);
-    for (auto& entry : loose_attributes) xmlFreeProp(entry.first);
-    xmlFreeDoc(doc);
+    for (xmlNodePtr node : detached) Xml().xmlFreeNode(node);
+    for (auto& entry : loose_attributes) Xml().xmlFreeProp(entry.first);
+    Xml().xmlFreeDoc(doc);
     --g_live;
   }
   void Own(xmlNodePtr node) { detached.push_back(node); }
@@ -206,29 +301,29 @@ class NodeImpl : public Interface, public NodeBase {
     return S_OK;
   }
   HRESULT get_text(BSTR* text) override {
-    xmlNodePtr node = node_->type == XML_DOCUMENT_NODE ? xmlDocGetRootElement(state_->doc) : node_;
-    return PutBstr(node ? TakeContent(xmlNodeGetContent(node)) : std::string(), text);
+    xmlNodePtr node = node_->type == XML_DOCUMENT_NODE ? Xml().xmlDocGetRootElement(state_->doc) : node_;
+    return PutBstr(node ? TakeContent(Xml().xmlNodeGetContent(node)) : std::string(), text);
   }
   HRESULT put_text(BSTR text) override {
     if (node_->type == XML_DOCUMENT_NODE) return E_FAIL;
     const std::string value = Utf8(text);
     if (node_->type == XML_ATTRIBUTE_NODE) {
-      xmlFreeNodeList(node_->children);
-      xmlNodePtr content = xmlNewDocText(state_->doc, X(value));
+      Xml().xmlFreeNodeList(node_->children);
+      xmlNodePtr content = Xml().xmlNewDocText(state_->doc, X(value));
       node_->children = node_->last = content;
       if (content) content->parent = node_;
       return S_OK;
     }
     if (node_->type != XML_ELEMENT_NODE) {
-      xmlNodeSetContentLen(node_, nullptr, 0);
-      xmlNodeAddContent(node_, X(value));
+      Xml().xmlNodeSetContentLen(node_, nullptr, 0);
+      Xml().xmlNodeAddContent(node_, X(value));
       return S_OK;
     }
     while (xmlNodePtr child = node_->children) {
-      xmlUnlinkNode(child);
+      Xml().xmlUnlinkNode(child);
       state_->Own(child);
     }
-    xmlAddChild(node_, xmlNewDocText(state_->doc, X(value)));
+    Xml().xmlAddChild(node_, Xml().xmlNewDocText(state_->doc, X(value)));
     return S_OK;
   }
   HRESULT get_xml(BSTR* xml) override { return PutBstr(plat::XmlText(this), xml); }
@@ -246,10 +341,10 @@ class NodeImpl : public Interface, public NodeBase {
       return E_INVALIDARG;
     for (xmlNodePtr up = node_; up; up = up->parent)
       if (up == node) return E_INVALIDARG;  // a node cannot hold its own ancestor
-    if (node_->type == XML_DOCUMENT_NODE && xmlDocGetRootElement(state_->doc)) return E_FAIL;
-    if (node->parent) xmlUnlinkNode(node);
+    if (node_->type == XML_DOCUMENT_NODE && Xml().xmlDocGetRootElement(state_->doc)) return E_FAIL;
+    if (node->parent) Xml().xmlUnlinkNode(node);
     state_->Disown(node);
-    xmlAddChild(node_, node);
+    Xml().xmlAddChild(node_, node);
     if (out) {
       *out = child;
       child->AddRef();
@@ -262,7 +357,7 @@ class NodeImpl : public Interface, public NodeBase {
     if (!other || other->GetState() != state_ || other->Node()->parent != node_ ||
         other->Node()->type == XML_ATTRIBUTE_NODE)
       return E_INVALIDARG;
-    xmlUnlinkNode(other->Node());
+    Xml().xmlUnlinkNode(other->Node());
     state_->Own(other->Node());
     if (out) {
       *out = child;
@@ -317,10 +412,10 @@ xmlNsPtr NamespaceFor(xmlDocPtr doc, xmlNodePtr scope, xmlNodePtr owner, const s
                       const std::string& prefix) {
   if (uri.empty()) return nullptr;
   if (scope) {
-    xmlNsPtr found = xmlSearchNs(doc, scope, prefix.empty() ? nullptr : X(prefix));
+    xmlNsPtr found = Xml().xmlSearchNs(doc, scope, prefix.empty() ? nullptr : X(prefix));
     if (found && S(found->href) == uri) return found;
   }
-  return xmlNewNs(owner, X(uri), prefix.empty() ? nullptr : X(prefix));
+  return Xml().xmlNewNs(owner, X(uri), prefix.empty() ? nullptr : X(prefix));
 }
 
 class Element final : public NodeImpl<IXMLDOMElement> {
@@ -332,16 +427,16 @@ class Element final : public NodeImpl<IXMLDOMElement> {
     *value = nullptr;
     xmlAttrPtr attribute = FindAttribute(node_, Utf8(name));
     if (!attribute) return S_FALSE;
-    return PutBstr(TakeContent(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attribute))), value);
+    return PutBstr(TakeContent(Xml().xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attribute))), value);
   }
   HRESULT setAttribute(BSTR name, BSTR value) override {
     const auto [prefix, local] = SplitName(Utf8(name));
     xmlNsPtr ns = nullptr;
     if (!prefix.empty()) {
-      ns = xmlSearchNs(state_->doc, node_, X(prefix));
+      ns = Xml().xmlSearchNs(state_->doc, node_, X(prefix));
       if (!ns) return E_FAIL;
     }
-    return xmlSetNsProp(node_, ns, X(local), X(Utf8(value))) ? S_OK : E_FAIL;
+    return Xml().xmlSetNsProp(node_, ns, X(local), X(Utf8(value))) ? S_OK : E_FAIL;
   }
   HRESULT getAttributeNode(BSTR name, IXMLDOMAttribute** attribute) override {
     if (!attribute) return E_POINTER;
@@ -362,8 +457,8 @@ class Element final : public NodeImpl<IXMLDOMElement> {
     state_->loose_attributes.erase(loose);
     attr->ns = NamespaceFor(state_->doc, node_, node_, uri, prefix);
     for (xmlAttrPtr same = node_->properties; same; same = same->next) {
-      if (xmlStrEqual(same->name, attr->name) && same->ns == attr->ns) {
-        xmlUnlinkNode(reinterpret_cast<xmlNodePtr>(same));
+      if (Xml().xmlStrEqual(same->name, attr->name) && same->ns == attr->ns) {
+        Xml().xmlUnlinkNode(reinterpret_cast<xmlNodePtr>(same));
         state_->Own(reinterpret_cast<xmlNodePtr>(same));
         if (old) *old = new Attribute(state_, reinterpret_cast<xmlNodePtr>(same));
         break;
@@ -397,8 +492,8 @@ class Element final : public NodeImpl<IXMLDOMElement> {
 };
 
 xmlDocPtr ParseUtf8(std::string_view text) {
-  return xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8",
-                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  return Xml().xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8",
+                             XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
 }
 
 class Document final : public NodeImpl<IXMLDOMDocument2> {
@@ -408,7 +503,7 @@ class Document final : public NodeImpl<IXMLDOMDocument2> {
   HRESULT get_documentElement(IXMLDOMElement** element) override {
     if (!element) return E_POINTER;
     *element = nullptr;
-    xmlNodePtr root = xmlDocGetRootElement(state_->doc);
+    xmlNodePtr root = Xml().xmlDocGetRootElement(state_->doc);
     if (!root) return S_FALSE;
     *element = new Element(state_, root);
     return S_OK;
@@ -420,15 +515,15 @@ class Document final : public NodeImpl<IXMLDOMDocument2> {
     if (local.empty()) return E_INVALIDARG;
     const std::string uri = Utf8(namespace_uri);
     if (type == NODE_ELEMENT) {
-      xmlNodePtr element = xmlNewDocNode(state_->doc, nullptr, X(local), nullptr);
+      xmlNodePtr element = Xml().xmlNewDocNode(state_->doc, nullptr, X(local), nullptr);
       if (!element) return E_OUTOFMEMORY;
       state_->Own(element);
-      element->ns = NamespaceFor(state_->doc, xmlDocGetRootElement(state_->doc), element, uri, prefix);
+      element->ns = NamespaceFor(state_->doc, Xml().xmlDocGetRootElement(state_->doc), element, uri, prefix);
       *node = static_cast<IXMLDOMElement*>(new Element(state_, element));
       return S_OK;
     }
     if (type == NODE_ATTRIBUTE) {
-      xmlAttrPtr attribute = xmlNewDocProp(state_->doc, X(local), nullptr);
+      xmlAttrPtr attribute = Xml().xmlNewDocProp(state_->doc, X(local), nullptr);
       if (!attribute) return E_OUTOFMEMORY;
       state_->loose_attributes[attribute] = {uri, prefix};
       *node = static_cast<IXMLDOMAttribute*>(new Attribute(state_, reinterpret_cast<xmlNodePtr>(attribute)));
@@ -453,7 +548,7 @@ class Document final : public NodeImpl<IXMLDOMDocument2> {
   HRESULT loadXML(BSTR xml, VARIANT_BOOL* success) override {
     xmlDocPtr parsed = ParseUtf8(Utf8(xml));
     const bool ok = parsed != nullptr;
-    if (!parsed) parsed = xmlNewDoc(X("1.0"));
+    if (!parsed) parsed = Xml().xmlNewDoc(X("1.0"));
     state_ = std::make_shared<DocState>(parsed);
     node_ = reinterpret_cast<xmlNodePtr>(parsed);
     if (success) *success = ok ? VARIANT_TRUE : VARIANT_FALSE;
@@ -499,7 +594,7 @@ class NamespaceManager final : public plat::ComObject<IMXNamespaceManager, IID_I
     NodeBase* base = Unwrap(node);
     if (!base) return E_INVALIDARG;
     xmlNodePtr at = base->Node();
-    if (at->type == XML_DOCUMENT_NODE) at = xmlDocGetRootElement(base->GetState()->doc);
+    if (at->type == XML_DOCUMENT_NODE) at = Xml().xmlDocGetRootElement(base->GetState()->doc);
     Context context;
     for (xmlNodePtr up = at; up && up->type == XML_ELEMENT_NODE; up = deep ? up->parent : nullptr)
       for (xmlNsPtr ns = up->nsDef; ns; ns = ns->next) context.push_back({S(ns->prefix), S(ns->href)});
@@ -541,8 +636,8 @@ class NamespaceManager final : public plat::ComObject<IMXNamespaceManager, IID_I
       NodeBase* base = Unwrap(context_node);
       if (!base) return E_INVALIDARG;
       xmlNodePtr at = base->Node();
-      if (at->type == XML_DOCUMENT_NODE) at = xmlDocGetRootElement(base->GetState()->doc);
-      xmlNsPtr ns = at ? xmlSearchNs(base->GetState()->doc, at, name.empty() ? nullptr : X(name)) : nullptr;
+      if (at->type == XML_DOCUMENT_NODE) at = Xml().xmlDocGetRootElement(base->GetState()->doc);
+      xmlNsPtr ns = at ? Xml().xmlSearchNs(base->GetState()->doc, at, name.empty() ? nullptr : X(name)) : nullptr;
       if (!ns) return S_FALSE;
       return PutText(S(ns->href), uri, length);
     }
@@ -582,10 +677,10 @@ xmlDocPtr DocOf(IXMLDOMNode* node) {
 std::string Canonical(xmlDocPtr doc) {
   if (!doc) return {};
   xmlChar* out = nullptr;
-  const int size = xmlC14NDocDumpMemory(doc, nullptr, XML_C14N_1_0, nullptr, 0, &out);
+  const int size = Xml().xmlC14NDocDumpMemory(doc, nullptr, XML_C14N_1_0, nullptr, 0, &out);
   std::string text =
       size >= 0 && out ? std::string(reinterpret_cast<const char*>(out), static_cast<std::size_t>(size)) : "";
-  xmlFree(out);
+  XmlFree(out);
   return text;
 }
 
@@ -593,7 +688,7 @@ std::string Canonical(xmlDocPtr doc) {
 
 namespace plat {
 
-IXMLDOMDocument2* CreateXmlDocument() { return new Document(std::make_shared<DocState>(xmlNewDoc(X("1.0")))); }
+IXMLDOMDocument2* CreateXmlDocument() { return new Document(std::make_shared<DocState>(Xml().xmlNewDoc(X("1.0")))); }
 
 IXMLDOMDocument2* ParseXmlDocument(std::string_view utf8) {
   xmlDocPtr doc = ParseUtf8(utf8);
@@ -625,15 +720,15 @@ std::string XmlText(IXMLDOMNode* node) {
   if (at->type == XML_DOCUMENT_NODE) {
     xmlChar* out = nullptr;
     int size = 0;
-    xmlDocDumpMemoryEnc(doc, &out, &size, "UTF-8");
+    Xml().xmlDocDumpMemoryEnc(doc, &out, &size, "UTF-8");
     std::string text = out ? std::string(reinterpret_cast<const char*>(out), static_cast<std::size_t>(size)) : "";
-    xmlFree(out);
+    XmlFree(out);
     return text;
   }
-  xmlBufferPtr buffer = xmlBufferCreate();
-  xmlNodeDump(buffer, doc, at, 0, 0);
-  std::string text = S(xmlBufferContent(buffer));
-  xmlBufferFree(buffer);
+  xmlBufferPtr buffer = Xml().xmlBufferCreate();
+  Xml().xmlNodeDump(buffer, doc, at, 0, 0);
+  std::string text = S(Xml().xmlBufferContent(buffer));
+  Xml().xmlBufferFree(buffer);
   return text;
 }
 
@@ -642,7 +737,7 @@ std::string CanonicalXml(IXMLDOMDocument* document) { return Canonical(DocOf(doc
 std::string CanonicalXmlText(std::string_view utf8) {
   xmlDocPtr doc = ParseUtf8(utf8);
   std::string text = Canonical(doc);
-  if (doc) xmlFreeDoc(doc);
+  if (doc) Xml().xmlFreeDoc(doc);
   return text;
 }
 

@@ -21,6 +21,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "../library/late_library.h"
 #include "core_engine.h"
 #include "platform/layer.h"
 #include "platform/paths.h"
@@ -28,6 +29,59 @@
 namespace plat {
 namespace printcore {
 namespace {
+
+// libcups is loaded on the first PPD file, not with the platform layer:
+// it brings some thirty libraries (TLS, Kerberos, D-Bus) whose loading and
+// start-up would otherwise be paid by every process, most of which never read
+// a PPD file.
+struct CupsCalls {
+  decltype(&::cupsFreeOptions) cupsFreeOptions;
+  decltype(&::cupsGetConflicts) cupsGetConflicts;
+  decltype(&::cupsResolveConflicts) cupsResolveConflicts;
+  decltype(&::ppdClose) ppdClose;
+  decltype(&::ppdConflicts) ppdConflicts;
+  decltype(&::ppdErrorString) ppdErrorString;
+  decltype(&::ppdFindAttr) ppdFindAttr;
+  decltype(&::ppdFindCustomOption) ppdFindCustomOption;
+  decltype(&::ppdFindCustomParam) ppdFindCustomParam;
+  decltype(&::ppdLastError) ppdLastError;
+  decltype(&::ppdMarkDefaults) ppdMarkDefaults;
+  decltype(&::ppdMarkOption) ppdMarkOption;
+  decltype(&::ppdOpenFd) ppdOpenFd;
+  decltype(&::ppdOpenFile) ppdOpenFile;
+  decltype(&::ppdPageSize) ppdPageSize;
+};
+
+const CupsCalls* LoadCups() {
+  LateLibrary library(QV_CUPS_LIBRARY);
+  static CupsCalls calls;
+  library.Bind(calls.cupsFreeOptions, "cupsFreeOptions");
+  library.Bind(calls.cupsGetConflicts, "cupsGetConflicts");
+  library.Bind(calls.cupsResolveConflicts, "cupsResolveConflicts");
+  library.Bind(calls.ppdClose, "ppdClose");
+  library.Bind(calls.ppdConflicts, "ppdConflicts");
+  library.Bind(calls.ppdErrorString, "ppdErrorString");
+  library.Bind(calls.ppdFindAttr, "ppdFindAttr");
+  library.Bind(calls.ppdFindCustomOption, "ppdFindCustomOption");
+  library.Bind(calls.ppdFindCustomParam, "ppdFindCustomParam");
+  library.Bind(calls.ppdLastError, "ppdLastError");
+  library.Bind(calls.ppdMarkDefaults, "ppdMarkDefaults");
+  library.Bind(calls.ppdMarkOption, "ppdMarkOption");
+  library.Bind(calls.ppdOpenFd, "ppdOpenFd");
+  library.Bind(calls.ppdOpenFile, "ppdOpenFile");
+  library.Bind(calls.ppdPageSize, "ppdPageSize");
+  return library.Complete() ? &calls : nullptr;
+}
+
+// Null when libcups cannot be loaded.  Never unloaded: the process keeps
+// libcups once it has read a PPD file.
+const CupsCalls* CupsOrNull() {
+  static const CupsCalls* calls = LoadCups();
+  return calls;
+}
+
+// Only reached once CupsLoaded() has said yes (a PPD file is open).
+const CupsCalls& Cups() { return *CupsOrNull(); }
 
 // PostScript block: signature "QVPC", count at 6, table id at 8, custom size
 // from 12, block size at 114, option indices from 120.
@@ -101,7 +155,7 @@ class PpdEngine final : public CoreEngine {
  public:
   PpdEngine() : CoreEngine(kPsLayout) {}
   ~PpdEngine() override {
-    if (ppd_) ppdClose(ppd_);
+    if (ppd_) Cups().ppdClose(ppd_);
   }
 
   bool IsPostScript() const override { return true; }
@@ -123,7 +177,7 @@ class PpdEngine final : public CoreEngine {
     options_.push_back(nullptr);
     groups_.emplace_back();
 
-    ppdMarkDefaults(ppd_);
+    Cups().ppdMarkDefaults(ppd_);
     LoadCustomLimits();
     std::vector<std::u16string> fonts;
     for (int i = 0; i < ppd_->num_fonts; ++i) fonts.push_back(DecodeText(ppd_->fonts[i]));
@@ -181,19 +235,20 @@ class PpdEngine final : public CoreEngine {
     if (!options_[feature]) return out;
     Mark(selection);
     cups_option_t* conflicts = nullptr;
-    int n = cupsGetConflicts(ppd_, features()[feature].keyword.c_str(), Native(feature, option).c_str(), &conflicts);
+    int n =
+        Cups().cupsGetConflicts(ppd_, features()[feature].keyword.c_str(), Native(feature, option).c_str(), &conflicts);
     for (int i = 0; i < n; ++i) {
       auto found = FromCups(conflicts[i].name, conflicts[i].value);
       if (found && found->first != feature && std::find(out.begin(), out.end(), *found) == out.end())
         out.push_back(*found);
     }
-    cupsFreeOptions(n, conflicts);
+    Cups().cupsFreeOptions(n, conflicts);
     return out;
   }
 
   bool HasConflicts(const Selection& selection) override {
     Mark(selection);
-    return ppdConflicts(ppd_) > 0;
+    return Cups().ppdConflicts(ppd_) > 0;
   }
 
   // libcups resolves around the most recent pair: it changes neither that
@@ -209,14 +264,14 @@ class PpdEngine final : public CoreEngine {
     Mark(selection);
     cups_option_t* changes = nullptr;
     int n = 0;
-    int ok = cupsResolveConflicts(ppd_, features()[last].keyword.c_str(), Native(last, selection.option[last]).c_str(),
-                                  &n, &changes);
+    int ok = Cups().cupsResolveConflicts(ppd_, features()[last].keyword.c_str(),
+                                         Native(last, selection.option[last]).c_str(), &n, &changes);
     if (ok) {
       for (int i = 0; i < n; ++i)
         if (auto found = FromCups(changes[i].name, changes[i].value))
           selection.option[found->first] = static_cast<std::uint16_t>(found->second);
     }
-    cupsFreeOptions(n, changes);
+    Cups().cupsFreeOptions(n, changes);
     return ok != 0;
   }
 
@@ -338,10 +393,10 @@ class PpdEngine final : public CoreEngine {
     ranges_[2] = {0, 0, 3};
     ranges_[3] = {0, 0, 4};
     ranges_[4] = {0, 3, 5};
-    if (ppd_coption_t* coption = ppdFindCustomOption(ppd_, "PageSize")) {
+    if (ppd_coption_t* coption = Cups().ppdFindCustomOption(ppd_, "PageSize")) {
       const char* names[] = {"Width", "Height", "WidthOffset", "HeightOffset", "Orientation"};
       for (int i = 0; i < CUSTOMPARAM_MAX; ++i) {
-        ppd_cparam_t* p = ppdFindCustomParam(coption, names[i]);
+        ppd_cparam_t* p = Cups().ppdFindCustomParam(coption, names[i]);
         if (!p) continue;
         if (p->type == PPD_CUSTOM_INT)
           ranges_[i] = {static_cast<double>(p->minimum.custom_int), static_cast<double>(p->maximum.custom_int),
@@ -357,7 +412,7 @@ class PpdEngine final : public CoreEngine {
 
     // The default custom size: the default paper size, kept within the limits.
     double w = ranges_[0].min, h = ranges_[1].min;
-    if (ppd_size_t* size = ppdPageSize(ppd_, nullptr); size && size->width > 0 && size->length > 0) {
+    if (ppd_size_t* size = Cups().ppdPageSize(ppd_, nullptr); size && size->width > 0 && size->length > 0) {
       w = size->width;
       h = size->length;
     }
@@ -382,9 +437,10 @@ class PpdEngine final : public CoreEngine {
 
   // Marks a selection in the PPD, defaults first.
   void Mark(const Selection& selection) {
-    ppdMarkDefaults(ppd_);
+    Cups().ppdMarkDefaults(ppd_);
     for (std::size_t f = 0; f < features().size(); ++f)
-      if (options_[f]) ppdMarkOption(ppd_, features()[f].keyword.c_str(), Native(f, selection.option[f]).c_str());
+      if (options_[f])
+        Cups().ppdMarkOption(ppd_, features()[f].keyword.c_str(), Native(f, selection.option[f]).c_str());
   }
 
   HRESULT Hand(const Answer& answer, PDWORD type, PBYTE* data, PDWORD size) {
@@ -394,7 +450,7 @@ class PpdEngine final : public CoreEngine {
     return S_OK;
   }
 
-  ppd_attr_t* Attr(const char* name) const { return ppdFindAttr(ppd_, name, nullptr); }
+  ppd_attr_t* Attr(const char* name) const { return Cups().ppdFindAttr(ppd_, name, nullptr); }
 
   std::optional<Answer> Global(std::string_view name) const {
     std::string n(name);
@@ -497,7 +553,7 @@ class PpdEngine final : public CoreEngine {
       }
       return std::nullopt;
     }
-    ppd_size_t* size = ppdPageSize(ppd_, Native(f, o).c_str());
+    ppd_size_t* size = Cups().ppdPageSize(ppd_, Native(f, o).c_str());
     if (!size) return std::nullopt;
     if (name == "PaperDimension") return Size(Microns(size->width), Microns(size->length));
     // The PPD's own rectangle, origin at the lower-left corner.
@@ -531,11 +587,17 @@ class PsCoreHelper final : public PsObject {
   }
 };
 
+bool CupsLoaded(std::string* error) {
+  if (CupsOrNull()) return true;
+  if (error) *error = "cannot load " QV_CUPS_LIBRARY;
+  return false;
+}
+
 IPrintCoreHelperPS* FromPpd(ppd_file_t* ppd, const std::string& source, std::string* error) {
   if (!ppd) {
     int line = 0;
-    ppd_status_t status = ppdLastError(&line);
-    if (error) *error = source + ": " + ppdErrorString(status) + " (line " + std::to_string(line) + ")";
+    ppd_status_t status = Cups().ppdLastError(&line);
+    if (error) *error = source + ": " + Cups().ppdErrorString(status) + " (line " + std::to_string(line) + ")";
     return nullptr;
   }
   auto engine = std::make_unique<PpdEngine>();
@@ -547,15 +609,17 @@ IPrintCoreHelperPS* FromPpd(ppd_file_t* ppd, const std::string& source, std::str
 }  // namespace printcore
 
 IPrintCoreHelperPS* CreatePsCoreHelper(std::u16string_view ppd_path, std::string* error) {
+  if (!printcore::CupsLoaded(error)) return nullptr;
   std::string path = MapPath(ppd_path);
   if (path.empty()) {
     if (error) *error = "cannot map " + ToUtf8(ppd_path);
     return nullptr;
   }
-  return printcore::FromPpd(ppdOpenFile(path.c_str()), ToUtf8(ppd_path), error);
+  return printcore::FromPpd(printcore::Cups().ppdOpenFile(path.c_str()), ToUtf8(ppd_path), error);
 }
 
 IPrintCoreHelperPS* CreatePsCoreHelperFromText(std::string_view ppd_text, std::string* error) {
+  if (!printcore::CupsLoaded(error)) return nullptr;
   // libcups reads from a file descriptor; an anonymous memory file holds the text.
   int fd = memfd_create("ppd", MFD_CLOEXEC);
   bool ok = fd >= 0;
@@ -571,7 +635,7 @@ IPrintCoreHelperPS* CreatePsCoreHelperFromText(std::string_view ppd_text, std::s
     if (error) *error = "cannot hold the PPD text";
     return nullptr;
   }
-  ppd_file_t* ppd = ppdOpenFd(fd);  // takes the descriptor and closes it
+  ppd_file_t* ppd = printcore::Cups().ppdOpenFd(fd);  // takes the descriptor and closes it
   return printcore::FromPpd(ppd, "PPD text", error);
 }
 
