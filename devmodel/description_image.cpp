@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
-#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -309,72 +308,46 @@ ChunkStep CurrentChunkStep() {
 // entries with a block, in node order, are the terminators, in node order,
 // but the last one, which is the table's last node.  Each chunk's entries
 // join those not yet paired, and its terminators pair with them in turn.
-// The nodes may be checked as they arrive: CheckBelow takes the chunks
-// wholly below a node, Finish the rest.
-class RunsCheck {
- public:
-  RunsCheck(const DescriptionNode* nodes, std::uint32_t node_count, std::uint32_t string_count)
-      : words_(reinterpret_cast<const std::uint32_t*>(nodes)), node_count_(node_count), string_count_(string_count) {}
-
-  // Checks the chunks that lie below node `available`; false when a node
-  // fails.
-  bool CheckBelow(std::uint32_t available) {
-    while (begin_ < node_count_) {
-      const std::uint32_t count = std::min(kChunk, node_count_ - begin_);
-      if (begin_ + count > available) return true;
-      if (!CheckChunkAt(count)) return false;
-      begin_ += count;
-    }
-    return true;
-  }
-
-  // Whether all the nodes form the runs.
-  bool Finish() { return CheckBelow(node_count_) && ended_ && paired_ == size_; }
-
- private:
-  static constexpr std::uint32_t kChunk = 2048;
-
-  bool CheckChunkAt(std::uint32_t count) {
-    if (size_ + count + 16 > capacity_) {
+bool IsTreeOfRuns(const DescriptionNode* nodes, std::uint32_t node_count, std::uint32_t string_count) {
+  const ChunkStep step = CurrentChunkStep();
+  constexpr std::uint32_t kChunk = 2048;
+  const auto* words = reinterpret_cast<const std::uint32_t*>(nodes);
+  // The ends the entries name, from `paired` to `size` not yet paired; a
+  // chunk step writes its own straight after them.
+  std::unique_ptr<std::uint32_t[]> ends;
+  std::size_t capacity = 0, size = 0, paired = 0;
+  std::uint32_t terminators[kChunk + 16];
+  bool ended = false;  // the last terminator was seen
+  for (std::uint32_t begin = 1; begin < node_count; begin += kChunk) {
+    const std::uint32_t count = std::min(kChunk, node_count - begin);
+    if (size + count + 16 > capacity) {
       // Room for the chunk's ends, the paired ones dropped.
-      const std::size_t left = size_ - paired_;
-      if (left + count + 16 > capacity_ / 2) {
-        capacity_ = std::max<std::size_t>(2 * capacity_, 2 * (left + kChunk + 16));
-        auto larger = std::make_unique_for_overwrite<std::uint32_t[]>(capacity_);
-        std::copy(ends_.get() + paired_, ends_.get() + size_, larger.get());
-        ends_ = std::move(larger);
+      const std::size_t left = size - paired;
+      if (left + count + 16 > capacity / 2) {
+        capacity = std::max<std::size_t>(2 * capacity, 2 * (left + kChunk + 16));
+        auto larger = std::make_unique_for_overwrite<std::uint32_t[]>(capacity);
+        std::copy(ends.get() + paired, ends.get() + size, larger.get());
+        ends = std::move(larger);
       } else {
-        std::copy(ends_.get() + paired_, ends_.get() + size_, ends_.get());
+        std::copy(ends.get() + paired, ends.get() + size, ends.get());
       }
-      size_ = left;
-      paired_ = 0;
+      size = left;
+      paired = 0;
     }
-    ChunkOut out{ends_.get() + size_, 0, terminators_, 0};
-    if (!step_(words_, begin_, count, node_count_, string_count_, out)) return false;
-    size_ += out.end_count;
-    const std::size_t pairs = std::min<std::size_t>(out.terminator_count, size_ - paired_);
-    if (!std::equal(terminators_, terminators_ + pairs, ends_.get() + paired_)) return false;
-    paired_ += pairs;
+    ChunkOut out{ends.get() + size, 0, terminators, 0};
+    if (!step(words, begin, count, node_count, string_count, out)) return false;
+    size += out.end_count;
+    const std::size_t pairs = std::min<std::size_t>(out.terminator_count, size - paired);
+    if (!std::equal(terminators, terminators + pairs, ends.get() + paired)) return false;
+    paired += pairs;
     if (out.terminator_count > pairs) {
       // A terminator no entry's block follows ends the table.
-      if (out.terminator_count - pairs > 1 || terminators_[pairs] != node_count_ - 1) return false;
-      ended_ = true;
+      if (out.terminator_count - pairs > 1 || terminators[pairs] != node_count - 1) return false;
+      ended = true;
     }
-    return true;
   }
-
-  const ChunkStep step_ = CurrentChunkStep();
-  const std::uint32_t* words_;  // the node table
-  std::uint32_t node_count_;
-  std::uint32_t string_count_;
-  std::uint32_t begin_ = 1;  // the next node to check
-  // The ends the entries name, from `paired_` to `size_` not yet paired; a
-  // chunk step writes its own straight after them.
-  std::unique_ptr<std::uint32_t[]> ends_;
-  std::size_t capacity_ = 0, size_ = 0, paired_ = 0;
-  std::uint32_t terminators_[kChunk + 16];
-  bool ended_ = false;  // the last terminator was seen
-};
+  return ended && paired == size;
+}
 
 // Whether every string offset of `offsets`[1, count) lies below `pool_size`.
 bool OffsetsBelow(const DWORD* offsets, std::uint64_t count, std::uint64_t pool_size) {
@@ -394,75 +367,40 @@ bool OffsetsBelow(const DWORD* offsets, std::uint64_t count, std::uint64_t pool_
 }
 
 // Everything that readers of the image follow, checked before any of it is
-// used.  The image's bytes may be checked as they arrive: Check takes the
-// first bytes of the image, more each call, and answers false once any of
-// them fails; with all the bytes there it answers whether the image is
-// consistent.  `data` is 4-byte aligned and `size` bytes long.
-class ImageCheck {
- public:
-  ImageCheck(const std::byte* data, std::uint64_t size) : data_(data), size_(size) {}
+// used.  `data` is 4-byte aligned and `size` bytes long.
+bool IsConsistentImage(const std::byte* data, std::uint64_t size) {
+  if (size < kDescriptionHeaderSize) return false;
+  const auto& h = *reinterpret_cast<const DescriptionImageHeader*>(data);
+  const std::uint64_t node_count = h.node_count;
+  const std::uint64_t string_count = h.string_count;
+  const std::uint64_t pool_size = h.pool_size;
 
-  // Checks what the first `available` bytes allow (all of them at `size`).
-  bool Check(std::uint64_t available) {
-    // The header and node 0 first.
-    if (!runs_) {
-      if (size_ < kDescriptionHeaderSize + 12) return false;
-      if (available < kDescriptionHeaderSize + 12) return true;
-      if (!StartRuns()) return false;
-    }
-    if (available < size_) {
-      const std::uint64_t nodes_in = (available - kDescriptionHeaderSize) / 12;
-      return runs_->CheckBelow(static_cast<std::uint32_t>(std::min<std::uint64_t>(nodes_in, node_count_)));
-    }
-    const auto* offsets = reinterpret_cast<const DWORD*>(data_ + header().string_table_offset);
-    const auto* pool = reinterpret_cast<const unsigned char*>(data_ + header().pool_offset);
-    const std::uint64_t pool_size = header().pool_size;
-    if ((offsets[0] & 0xFFFFu) != string_count_) return false;
-    // Every string starts inside the pool, and the pool ends with a NUL, so
-    // every string ends inside it.
-    if (string_count_ > 1) {
-      if (pool_size == 0 || pool[pool_size - 1] != 0) return false;
-      if (!OffsetsBelow(offsets, string_count_, pool_size)) return false;
-    }
-    return runs_->Finish();
+  // The four parts follow each other without gaps and fill the file.
+  if (h.header_size != kDescriptionHeaderSize) return false;
+  if (h.node_table_offset != h.header_size) return false;
+  if (h.string_table_offset != std::uint64_t{h.node_table_offset} + 12 * node_count) return false;
+  if (h.pool_offset != std::uint64_t{h.string_table_offset} + 4 * string_count) return false;
+  if (h.total_size != std::uint64_t{h.pool_offset} + pool_size) return false;
+  if (size != h.total_size) return false;
+  // Node 0 and the top-level run's terminator at least; offset entry 0.
+  if (node_count < 2 || string_count < 1) return false;
+
+  const auto* nodes = reinterpret_cast<const DescriptionNode*>(data + h.node_table_offset);
+  const auto* offsets = reinterpret_cast<const DWORD*>(data + h.string_table_offset);
+  const auto* pool = reinterpret_cast<const unsigned char*>(data + h.pool_offset);
+  if (nodes[0].first_child != node_count) return false;
+  if ((offsets[0] & 0xFFFFu) != string_count) return false;
+
+  // Every string starts inside the pool, and the pool ends with a NUL, so
+  // every string ends inside it.
+  if (string_count > 1) {
+    if (pool_size == 0 || pool[pool_size - 1] != 0) return false;
+    if (!OffsetsBelow(offsets, string_count, pool_size)) return false;
   }
-
- private:
-  const DescriptionImageHeader& header() const { return *reinterpret_cast<const DescriptionImageHeader*>(data_); }
-
-  // Checks the header and node 0, and starts the runs' check.
-  bool StartRuns() {
-    const auto& h = header();
-    const std::uint64_t node_count = h.node_count;
-    const std::uint64_t string_count = h.string_count;
-    // The four parts follow each other without gaps and fill the file.
-    if (h.header_size != kDescriptionHeaderSize) return false;
-    if (h.node_table_offset != h.header_size) return false;
-    if (h.string_table_offset != std::uint64_t{h.node_table_offset} + 12 * node_count) return false;
-    if (h.pool_offset != std::uint64_t{h.string_table_offset} + 4 * string_count) return false;
-    if (h.total_size != std::uint64_t{h.pool_offset} + h.pool_size) return false;
-    if (size_ != h.total_size) return false;
-    // Node 0 and the top-level run's terminator at least; offset entry 0.
-    if (node_count < 2 || string_count < 1) return false;
-    const auto* nodes = reinterpret_cast<const DescriptionNode*>(data_ + h.node_table_offset);
-    if (nodes[0].first_child != node_count) return false;
-    // The node count fits 32 bits: the table lies inside a file of at most
-    // kMaxDescriptionImageSize bytes.
-    node_count_ = static_cast<std::uint32_t>(node_count);
-    string_count_ = static_cast<std::uint32_t>(string_count);
-    runs_.emplace(nodes, node_count_, string_count_);
-    return true;
-  }
-
-  const std::byte* data_;
-  std::uint64_t size_;
-  std::uint32_t node_count_ = 0;
-  std::uint32_t string_count_ = 0;
-  std::optional<RunsCheck> runs_;  // once the header is checked
-};
-
-// The whole image at once.
-bool IsConsistentImage(const std::byte* data, std::uint64_t size) { return ImageCheck(data, size).Check(size); }
+  // The node count fits 32 bits: the table lies inside a file of at most
+  // kMaxDescriptionImageSize bytes.
+  return IsTreeOfRuns(nodes, static_cast<std::uint32_t>(node_count), static_cast<std::uint32_t>(string_count));
+}
 
 // The first eight bytes of `text` as a number, the first byte the most
 // significant, with zeros past the text's end.
@@ -518,21 +456,10 @@ std::unique_ptr<DescriptionImage> LoadDescriptionImage(const std::u16string& pat
   if (!GetFileSizeEx(file.Handle(), &file_size)) return DescriptionImage::Empty();
   const auto size = static_cast<DWORD>(file_size.QuadPart & 0xFFFFFFFF);
   if (size <= kDescriptionHeaderSize || size > kMaxDescriptionImageSize) return DescriptionImage::Empty();
-  // One allocation, read straight into.  The image is checked in place a
-  // piece at a time, each piece just after its read, while it is still in
-  // the processor's cache.
-  constexpr DWORD kPiece = 256 * 1024;
+  // One allocation and one read; the image is checked in place.
   auto block = std::make_unique_for_overwrite<std::byte[]>(size);
-  ImageCheck check(block.get(), size);
-  for (DWORD done = 0; done < size;) {
-    const DWORD piece = std::min(kPiece, size - done);
-    if (file.Read(block.get() + done, piece) != piece) return DescriptionImage::Empty();
-    done += piece;
-    if (!check.Check(done)) return DescriptionImage::Empty();
-  }
-  std::unique_ptr<DescriptionImage> image(new DescriptionImage);
-  image->Attach(std::move(block));
-  return image;
+  if (file.Read(block.get(), size) != size) return DescriptionImage::Empty();
+  return DescriptionImage::FromBlock(std::move(block), size);
 }
 
 std::unique_ptr<DescriptionImage> BuildDescriptionImage(const CDxdTree& tree) {

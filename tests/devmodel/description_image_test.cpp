@@ -434,11 +434,11 @@ TEST(DescriptionImage, TheCheckAcceptsWhatAPlainWalkAccepts) {
   EXPECT_LT(accepted, 1400);
 }
 
-TEST(DescriptionImage, TheLoaderChecksLargeFilesPieceByPiece) {
-  // An image of several of the loader's reads (256 KB each), damaged in its
-  // first, middle and last nodes, in the nodes around the end of the first
-  // read, in the string table and in the pool: loaded from the file it is
-  // taken exactly when the plain walk accepts it, and taken whole.
+TEST(DescriptionImage, TheLoaderChecksLargeFiles) {
+  // An image of more than 512 KB, damaged in its first, middle and last
+  // nodes, in the nodes around 256 KB, in the string table and in the pool:
+  // loaded from the file it is taken exactly when the plain walk accepts it,
+  // and taken whole.
   std::mt19937 random(815);
   auto pick = [&](std::uint64_t below) { return std::uniform_int_distribution<std::uint64_t>(0, below - 1)(random); };
   const std::string text = qvtest::RandomBlocks(
@@ -468,8 +468,7 @@ TEST(DescriptionImage, TheLoaderChecksLargeFilesPieceByPiece) {
   };
   EXPECT_TRUE(expect_load(good, "undamaged"));
 
-  // The nodes around the end of the first read: the one it cuts and two on
-  // each side.
+  // The nodes around 256 KB: the one it cuts and two on each side.
   const DWORD cut = (256 * 1024 - 44) / 12;
   std::vector<DWORD> at = {1, 2, 3, cut - 2, cut - 1, cut, cut + 1, cut + 2, nodes / 2, nodes - 2, nodes - 1};
   int refused = 0;
