@@ -225,8 +225,10 @@ __attribute__((target("avx2,popcnt"))) bool CheckChunkAvx2(const std::uint32_t* 
     wrong = _mm256_or_si256(wrong, _mm256_xor_si256(_mm256_min_epu32(before, index), index));
     const unsigned block =
         ~static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(children, zero)))) & 0xFFu;
-    ends_out = StoreKeptAvx2(ends_out, before, block);
-    terminators_out = StoreKeptAvx2(terminators_out, index, terminators);
+    // Long stretches of the table keep nothing, as the runs of a level whose
+    // entries have no blocks, or a long run: the stores are skipped there.
+    if (block != 0) ends_out = StoreKeptAvx2(ends_out, before, block);
+    if (terminators != 0) terminators_out = StoreKeptAvx2(terminators_out, index, terminators);
     index = _mm256_add_epi32(index, step);
   }
   out.end_count = static_cast<std::uint32_t>(ends_out - out.ends);

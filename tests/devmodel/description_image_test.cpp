@@ -434,6 +434,73 @@ TEST(DescriptionImage, TheCheckAcceptsWhatAPlainWalkAccepts) {
   EXPECT_LT(accepted, 1400);
 }
 
+TEST(DescriptionImage, TheLoaderChecksLargeFiles) {
+  // An image of more than 512 KB, damaged in its first, middle and last
+  // nodes, in the nodes around 256 KB, in the string table and in the pool:
+  // loaded from the file it is taken exactly when the plain walk accepts it,
+  // and taken whole.
+  std::mt19937 random(815);
+  auto pick = [&](std::uint64_t below) { return std::uniform_int_distribution<std::uint64_t>(0, below - 1)(random); };
+  const std::string text = qvtest::RandomBlocks(
+      60000, pick, [&] { return "*K" + std::to_string(pick(5)) + ": v" + std::to_string(pick(7)) + "\n"; }, 3);
+  const std::string good = ImageBytes(*Build(text));
+  ASSERT_GT(good.size(), 2u * 256 * 1024);
+  DWORD nodes = 0, strings_at = 0, pool_at = 0;
+  std::memcpy(&nodes, good.data() + 20, 4);
+  std::memcpy(&strings_at, good.data() + 36, 4);
+  std::memcpy(&pool_at, good.data() + 40, 4);
+  struct Restore {
+    ~Restore() { Qvpf::DescriptionImage::SetVectorCheck(true); }
+  } restore;
+  auto expect_load = [&](const std::string& bytes, const std::string& what) -> bool {
+    SCOPED_TRACE(what);
+    const bool expected = PlainWalkAccepts(bytes);
+    WriteWindowsFile(kImage, bytes);
+    for (bool vectors : {true, false}) {
+      Qvpf::DescriptionImage::SetVectorCheck(vectors);
+      auto loaded = Qvpf::LoadDescriptionImage(kImage);
+      EXPECT_EQ(!loaded->IsEmpty(), expected) << (vectors ? "with" : "without") << " vectors";
+      if (expected && !loaded->IsEmpty()) {
+        EXPECT_EQ(ImageBytes(*loaded), bytes);
+      }
+    }
+    return expected;
+  };
+  EXPECT_TRUE(expect_load(good, "undamaged"));
+
+  // The nodes around 256 KB: the one it cuts and two on each side.
+  const DWORD cut = (256 * 1024 - 44) / 12;
+  std::vector<DWORD> at = {1, 2, 3, cut - 2, cut - 1, cut, cut + 1, cut + 2, nodes / 2, nodes - 2, nodes - 1};
+  int refused = 0;
+  for (DWORD n : at) {
+    const std::size_t node = 44 + 12 * std::size_t{n};
+    DWORD child = 0;
+    std::memcpy(&child, good.data() + node + 8, 4);
+    std::string cleared = good;
+    std::memset(cleared.data() + node, 0, 12);
+    refused += !expect_load(cleared, "node " + std::to_string(n) + " cleared");
+    std::string moved = good;
+    const DWORD other = child + 1;
+    std::memcpy(moved.data() + node + 8, &other, 4);
+    refused += !expect_load(moved, "node " + std::to_string(n) + " first child moved");
+    std::string key = good;
+    key[node] = static_cast<char>(0xFF);
+    key[node + 1] = static_cast<char>(0xFF);
+    refused += !expect_load(key, "node " + std::to_string(n) + " key beyond the strings");
+    std::string hash = good;
+    hash[node + 5] ^= 0x40;
+    EXPECT_EQ(expect_load(hash, "node " + std::to_string(n) + " value hash changed"), good[node] != 0 || good[node + 1] != 0);
+  }
+  EXPECT_GT(refused, 2 * static_cast<int>(at.size()));
+  std::string offset = good;
+  const DWORD outside = static_cast<DWORD>(good.size() - pool_at);
+  std::memcpy(offset.data() + strings_at + 4 * 3, &outside, 4);
+  EXPECT_FALSE(expect_load(offset, "string offset beyond the pool"));
+  std::string pool = good;
+  pool.back() = 'x';
+  EXPECT_FALSE(expect_load(pool, "pool without final NUL"));
+}
+
 // An image of the given nodes (key, value, first child; key 0 a terminator)
 // over the strings "A" and "B", its header and tables filled in.
 std::string ImageOf(const std::vector<std::array<DWORD, 3>>& nodes) {
