@@ -192,8 +192,6 @@ std::int32_t ber_pdu_type(std::uint8_t tag) {
   }
 }
 
-std::int32_t ber_check_version(std::int32_t version) { return version == 0 || version == 1 ? version : -1; }
-std::int32_t ber_check_error_status(std::int32_t status) { return status >= 0 && status <= 18 ? status : -1; }
 std::int32_t ber_error_status_code(std::int32_t status) { return status; }
 std::int32_t ber_value_tag(std::int32_t type) { return type; }
 

@@ -249,8 +249,9 @@ inline std::int32_t ber_check_value_tag(std::int32_t tag) {
       return 0xFFFF;
   }
 }
-std::int32_t ber_check_version(std::int32_t version);
-std::int32_t ber_check_error_status(std::int32_t status);
+// The version or error status when a message of it is accepted, else -1.
+inline std::int32_t ber_check_version(std::int32_t version) { return version == 0 || version == 1 ? version : -1; }
+inline std::int32_t ber_check_error_status(std::int32_t status) { return status >= 0 && status <= 18 ? status : -1; }
 std::int32_t ber_error_status_code(std::int32_t status);
 std::int32_t ber_value_tag(std::int32_t type);
 

@@ -267,10 +267,17 @@ inline int CPmsBerDecoder::read_element(std::uint8_t tag, std::size_t* length, c
 inline int CPmsBerDecoder::read_int32(std::int32_t* value) {
   // The common form, read in place: the tag, a length of 1 to 4 and the
   // content within the range.
-  if (reader_->remaining() >= 3 && !reader_->end_flag()) {
+  const std::size_t left = reader_->remaining();
+  if (left >= 3 && !reader_->end_flag()) {
     const std::uint8_t* p = reader_->position();
     const std::size_t n = p[1];
-    if (p[0] == TAG_INTEGER && n - 1 < 4 && n + 2 <= reader_->remaining()) {
+    // One byte (a version, an error status or index, a small request-id).
+    if (p[0] == TAG_INTEGER && n == 1) {
+      reader_->skip(3);
+      *value = static_cast<std::int8_t>(p[2]);
+      return PMS_OK;
+    }
+    if (p[0] == TAG_INTEGER && n - 1 < 4 && n + 2 <= left) {
       std::uint32_t number = (p[2] & 0x80) ? 0xFFFFFFFFu : 0u;
       for (std::size_t i = 0; i < n; ++i) number = (number << 8) | p[2 + i];
       reader_->skip(n + 2);
@@ -278,6 +285,10 @@ inline int CPmsBerDecoder::read_int32(std::int32_t* value) {
       return PMS_OK;
     }
   }
+  return read_int32_element(value);
+}
+
+int CPmsBerDecoder::read_int32_element(std::int32_t* value) {
   std::size_t length = 0;
   int result = read_element(TAG_INTEGER, &length, nullptr);
   if (result != PMS_OK) return result;
@@ -441,11 +452,15 @@ int CPmsBerDecoder::code_binding_list(IPmsVarBindList* list) {
     log_error("decode error: length of var bind list is wrong.");
     return PMS_MALFORMED;
   }
+  // The list's own bindings are read over first; past them each binding is
+  // appended (a kept binding decoded again stays at its place), so the size
+  // asked once tells them apart.
+  const std::size_t own = list->size();
   std::size_t count = 0;
   while (reader_->remaining() > 0) {
     IPmsVarBind* binding = nullptr;
     int result = PMS_OK;
-    if (count < list->size()) {
+    if (count < own) {
       binding = list->at(count);
       if (binding == nullptr) return PMS_BAD_ARGUMENT;
       result = code_binding(binding);
@@ -728,7 +743,9 @@ IPmsMessageCodec* CPmsTransStreamFactory::create_decoder(int* status) {
   return codec;
 }
 
-IPmcCodecFactory* core_trans_stream_factory() {
-  static CPmsTransStreamFactory factory;
-  return &factory;
-}
+namespace {
+// Constant-initialised: asking for it costs no guard on every message.
+constinit CPmsTransStreamFactory g_trans_stream_factory;
+}  // namespace
+
+IPmcCodecFactory* core_trans_stream_factory() { return &g_trans_stream_factory; }

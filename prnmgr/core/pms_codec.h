@@ -137,6 +137,8 @@ class CPmsBerDecoder final : public CPmsBerCodec {
   // against the bytes left (an optional log line when it runs past them).
   int read_element(std::uint8_t tag, std::size_t* length, const char* short_log);
   int read_int32(std::int32_t* value);
+  // read_int32 past its common form: the element read through its header.
+  int read_int32_element(std::int32_t* value);
   int read_unsigned(std::uint8_t tag, std::uint32_t* value);
   int read_bytes_into(CPmsOctetString* value);
   // The message's outer sequence, checked against the bytes received.
@@ -164,6 +166,7 @@ class IPmcCodecFactory {
 
 class CPmsTransStreamFactory final : public IPmcCodecFactory {
  public:
+  constexpr CPmsTransStreamFactory() = default;
   const char* name() override { return "TransStream"; }
   IPmsMessageCodec* create_encoder(int* status) override;
   IPmsMessageCodec* create_decoder(int* status) override;

@@ -170,7 +170,14 @@ class CPmsVarBindList final : public IPmsVarBindList, public CPmsPooled {
   std::size_t size() const override { return bindings_.size(); }
 
   int append_new(IPmsOid* oid, IPmsValue* value) override { return insert_new(bindings_.size(), oid, value); }
-  int append(IPmsVarBind* binding) override { return insert(bindings_.size(), binding); }
+  int append(IPmsVarBind* binding) override {
+    // At the end of a list with room, as a decoder appends.
+    if (binding != nullptr && bindings_.size() < bindings_.capacity()) {
+      bindings_.push_back(binding);
+      return PMS_OK;
+    }
+    return insert(bindings_.size(), binding);
+  }
   int prepend_new(IPmsOid* oid, IPmsValue* value) override { return insert_new(0, oid, value); }
   int prepend(IPmsVarBind* binding) override { return insert(0, binding); }
 

@@ -366,6 +366,54 @@ TEST_F(CodecTest, ResponseErrorsMarkTheBindings) {
   }
 }
 
+// The request-id in every content length an INTEGER of 32 bits may take,
+// with and without its sign bit, in the shortest form and padded; the error
+// index read the same way.  Longer and empty forms are refused.
+TEST_F(CodecTest, RequestIdsOfEveryLength) {
+  struct Case {
+    Bytes content;
+    std::int32_t id;
+  } cases[] = {
+      {B({0x00}), 0},
+      {B({0x05}), 5},
+      {B({0x7F}), 127},
+      {B({0x80}), -128},
+      {B({0xFF}), -1},
+      {B({0x00, 0x80}), 128},
+      {B({0xFF, 0x7F}), -129},
+      {B({0x00, 0x05}), 5},
+      {B({0x01, 0xE2, 0x40}), 123456},
+      {B({0xFE, 0x1D, 0xC0}), -123456},
+      {B({0x7F, 0xFF, 0xFF, 0xFF}), 2147483647},
+      {B({0x80, 0x00, 0x00, 0x00}), -2147483647 - 1},
+      {B({0xFF, 0xFF, 0xFF, 0xFE}), -2},
+  };
+  const Bytes bindings = Binding(SysObjectIdOid(), B({5, 0}));
+  for (const Case& c : cases) {
+    const Bytes pdu_bytes = Tlv(0xA2, Cat({Tlv(0x02, c.content), Int(0), Tlv(0x02, c.content), Tlv(0x30, bindings)}));
+    IPmsPdu* pdu = core_create_pdu(nullptr);
+    ASSERT_EQ(Decode(Message(1, "public", pdu_bytes), pdu, nullptr), 0) << Hex(c.content);
+    EXPECT_EQ(pdu->request_id(), c.id) << Hex(c.content);
+    EXPECT_EQ(pdu->error_index(), static_cast<std::size_t>(static_cast<std::uint32_t>(c.id))) << Hex(c.content);
+    pdu->release();
+  }
+  for (const Bytes& content : {B({}), B({0x00, 0x00, 0x00, 0x00, 0x01})}) {
+    const Bytes pdu_bytes = Tlv(0xA2, Cat({Tlv(0x02, content), Int(0), Int(0), Tlv(0x30, bindings)}));
+    IPmsPdu* pdu = core_create_pdu(nullptr);
+    EXPECT_EQ(Decode(Message(1, "public", pdu_bytes), pdu, nullptr), content.empty() ? 0 : -250) << Hex(content);
+    if (content.empty()) {
+      EXPECT_EQ(pdu->request_id(), 0);
+    }
+    pdu->release();
+  }
+  // A version of one byte whose sign bit is set is no version.
+  IPmsPdu* pdu = core_create_pdu(nullptr);
+  EXPECT_EQ(Decode(Tlv(0x30, Cat({Tlv(0x02, B({0x81})), Str("public"), RequestPdu(0xA2, 1, 0, 0, bindings)})), pdu,
+                   nullptr),
+            -250);
+  pdu->release();
+}
+
 TEST_F(CodecTest, DecodeReusesAndTrimsTheBindings) {
   IPmsPdu* pdu = core_create_pdu(nullptr);
   pdu->set_type(PMS_PDU_GET);
