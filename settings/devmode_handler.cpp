@@ -1,11 +1,10 @@
 #include "settings/devmode_handler.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstring>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -179,18 +178,16 @@ struct StoredCopy {
   DWORD read = 0;
 };
 
-// Reads a stored copy through one buffer of the largest size for the
-// process, so that a handler keeps only the bytes it takes; `read` fills the
-// buffer and the count, false when the source does not answer.
+// Reads a stored copy through a buffer of the largest size, not zeroed, so
+// that a handler keeps only the bytes it takes; `read` fills the buffer and
+// the count, false when the source does not answer.
 template <typename Read>
 std::optional<StoredCopy> ReadStoredCopy(Read read) {
-  static std::mutex lock;
-  static std::array<BYTE, kDefaultDevmodeBufferSize> buffer;
-  std::lock_guard<std::mutex> hold(lock);
+  const auto buffer = std::make_unique_for_overwrite<BYTE[]>(kDefaultDevmodeBufferSize);
   DWORD count = 0;
-  if (!read(buffer.data(), &count)) return std::nullopt;
+  if (!read(buffer.get(), &count)) return std::nullopt;
   StoredCopy copy;
-  copy.bytes.assign(buffer.data(), buffer.data() + std::min<DWORD>(count, kDefaultDevmodeBufferSize));
+  copy.bytes.assign(buffer.get(), buffer.get() + std::min<DWORD>(count, kDefaultDevmodeBufferSize));
   copy.read = count;
   return copy;
 }

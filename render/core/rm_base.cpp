@@ -599,24 +599,14 @@ WCHAR* RmAnsiToWideNewN(const char* text, DWORD length, DWORD* count) {
   if (!text) return nullptr;
   DWORD bytes = 0;
   while (bytes < length && text[bytes]) ++bytes;
-  // One conversion where the text fits in as many units as it has bytes (a
-  // code page's character never needs more), else the size is asked first.
-  if (bytes) {
-    std::u16string scratch(bytes, u'\0');
-    const int n = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(bytes), scratch.data(), static_cast<int>(bytes));
-    if (n > 0) {
-      auto* out = static_cast<WCHAR*>(RmAlloc((static_cast<SIZE_T>(n) + 1) * sizeof(WCHAR)));
-      if (!out) return nullptr;
-      std::memcpy(out, scratch.data(), static_cast<std::size_t>(n) * sizeof(WCHAR));
-      if (count) *count = static_cast<DWORD>(n);
-      return out;
-    }
-  }
-  const int n = bytes ? MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(bytes), nullptr, 0) : 0;
-  if (bytes && n <= 0) return nullptr;
-  auto* out = static_cast<WCHAR*>(RmAlloc((static_cast<SIZE_T>(n) + 1) * sizeof(WCHAR)));
+  // A code page's character never takes more UTF-16 units than it has bytes,
+  // so one conversion into a block of that size does; the block is zeroed,
+  // so the text ends with a zero.
+  auto* out = static_cast<WCHAR*>(RmAlloc((static_cast<SIZE_T>(bytes) + 1) * sizeof(WCHAR)));
   if (!out) return nullptr;
-  if (n > 0 && MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(bytes), out, n) <= 0) {
+  const int n =
+      bytes ? MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(bytes), out, static_cast<int>(bytes)) : 0;
+  if (bytes && n <= 0) {
     RmFree(out);
     return nullptr;
   }

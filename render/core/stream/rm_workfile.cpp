@@ -113,25 +113,6 @@ int RmWorkFileInit(RmWorkFile* file, int clean, HMODULE module) {
   return 0;
 }
 
-// The temporary name's file is new and empty, so it is opened as it is and
-// cut only when something wrote to it meanwhile: a file system may take a
-// truncating open for the replacing of a file's contents and write the new
-// contents out to disk when the file is closed, which for a work file that
-// is deleted right after costs more than all else its store does.
-HANDLE RmWorkFileOpenEmpty(const WCHAR* name) {
-  const HANDLE handle = RmCreateFile(name, 0);
-  if (handle == INVALID_HANDLE_VALUE) return handle;
-  const DWORD opened = GetLastError();  // as the replacing create leaves it
-  LARGE_INTEGER size{};
-  const bool empty = GetFileSizeEx(handle, &size) && size.QuadPart == 0;
-  if (!empty && (!SeekTo(handle, 0) || !SetEndOfFile(handle))) {
-    CloseHandle(handle);
-    return INVALID_HANDLE_VALUE;
-  }
-  SetLastError(opened);
-  return handle;
-}
-
 int RmWorkFileCreate(RmWorkFile* file) {
   if (!file) return -1;
   if (HasOpenFile(file) || file->name[0]) RmWorkFileDelete(file);
@@ -139,7 +120,7 @@ int RmWorkFileCreate(RmWorkFile* file) {
     file->name[0] = 0;
     return -1;
   }
-  const HANDLE handle = RmWorkFileOpenEmpty(file->name);
+  const HANDLE handle = RmCreateFile(file->name, kRmFileCreateAlways);
   if (handle == INVALID_HANDLE_VALUE) {
     DeleteFileW(file->name);
     file->name[0] = 0;

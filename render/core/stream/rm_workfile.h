@@ -54,10 +54,6 @@ struct RmGrowTable {
 
 int RmWorkFileInit(RmWorkFile* file, int clean, HMODULE module);
 int RmWorkFileCreate(RmWorkFile* file);
-// Opens the file for reading and writing, empty, made when missing: what
-// RmCreateFile with kRmFileCreateAlways does, with the same handle, last
-// error and file, but without truncating a file that is empty already.
-HANDLE RmWorkFileOpenEmpty(const WCHAR* name);
 int RmWorkFileDelete(RmWorkFile* file);
 // The count written, 0 for a count of 0, -1 on failure.
 int RmWorkFileWrite(RmWorkFile* file, const void* bytes, DWORD count);

@@ -93,7 +93,10 @@ Opened Inspect(const std::u16string& name, HANDLE h) {
   return out;
 }
 
-TEST_F(RmWorkFileTest, OpenEmptyLeavesWhatAReplacingCreateLeaves) {
+// The work file's replacing create: a missing file is made, an existing one
+// (empty or not) is emptied and answers ERROR_ALREADY_EXISTS, a read-only one
+// or a folder is refused.
+TEST_F(RmWorkFileTest, TheReplacingCreateEmptiesWhatItOpens) {
   WCHAR folder[MAX_PATH] = {};
   ASSERT_GT(GetTempPathW(MAX_PATH, folder), 0u);
   struct Case {
@@ -101,7 +104,7 @@ TEST_F(RmWorkFileTest, OpenEmptyLeavesWhatAReplacingCreateLeaves) {
     bool exists;
     std::string bytes;
     bool read_only;
-    bool ok;  // expected of both opens
+    bool ok;
     DWORD error;
   };
   const Case cases[] = {
@@ -113,34 +116,25 @@ TEST_F(RmWorkFileTest, OpenEmptyLeavesWhatAReplacingCreateLeaves) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
-    const std::u16string fast = std::u16string(folder) + u"QVPfast " + c.name + u".tmp";
-    const std::u16string plain = std::u16string(folder) + u"QVPplain " + c.name + u".tmp";
+    const std::u16string name = std::u16string(folder) + u"QVPcreate " + c.name + u".tmp";
     if (c.exists) {
-      ASSERT_TRUE(MakeFile(fast, c.bytes, c.read_only));
-      ASSERT_TRUE(MakeFile(plain, c.bytes, c.read_only));
+      ASSERT_TRUE(MakeFile(name, c.bytes, c.read_only));
     }
     SetLastError(ERROR_INVALID_DATA);
-    const Opened got = Inspect(fast, RmWorkFileOpenEmpty(fast.c_str()));
-    SetLastError(ERROR_INVALID_DATA);
-    const Opened want = Inspect(plain, RmCreateFile(plain.c_str(), kRmFileCreateAlways));
+    const Opened got = Inspect(name, RmCreateFile(name.c_str(), kRmFileCreateAlways));
     EXPECT_EQ(got.ok, c.ok);
     EXPECT_EQ(got.error, c.error);
-    EXPECT_EQ(got.ok, want.ok);
-    EXPECT_EQ(got.error, want.error);
     if (c.ok) {
       EXPECT_EQ(got.after, "xy");  // emptied, then written from the start
     }
-    EXPECT_EQ(got.after, want.after);
-    for (const auto& name : {fast, plain}) {
-      SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL);
-      DeleteFileW(name.c_str());
-    }
+    SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(name.c_str());
   }
   // A folder is no file to open.
   SetLastError(ERROR_SUCCESS);
-  EXPECT_EQ(RmWorkFileOpenEmpty(folder), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(RmCreateFile(folder, kRmFileCreateAlways), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-  EXPECT_EQ(RmWorkFileOpenEmpty(nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(RmCreateFile(nullptr, kRmFileCreateAlways), INVALID_HANDLE_VALUE);
 }
 
 TEST_F(RmWorkFileTest, CreatedFileIsEmptyOnDisk) {
