@@ -97,6 +97,43 @@ TEST_F(Registry, PathRules) {
   EXPECT_EQ(RegOpenKeyExW(reinterpret_cast<HKEY>(0x1234), u"Software", 0, KEY_READ, &key), ERROR_INVALID_HANDLE);
 }
 
+// The whole path is checked before any key is looked up: a bad component
+// after a missing key is a bad path, and nothing of it is made.
+TEST_F(Registry, APathIsCheckedWholeBeforeItIsWalked) {
+  RegCloseKey(Create(u"Software\\QvTest\\Walk\\Deep"));
+  const std::u16string too_long(256, u'x');
+  struct Case {
+    std::u16string path;
+    LSTATUS open;
+  };
+  const Case cases[] = {
+      {u"Software\\QvTest\\Walk\\Deep", ERROR_SUCCESS},
+      {u"software\\QVTEST\\walk\\deep\\", ERROR_SUCCESS},  // a trailing backslash
+      {u"Software\\QvTest\\Walk\\Deep\\\\", ERROR_BAD_PATHNAME},
+      {u"Software\\QvTest\\Missing\\\\Deep", ERROR_BAD_PATHNAME},
+      {u"Software\\QvTest\\Missing\\" + too_long, ERROR_INVALID_PARAMETER},
+      {u"Software\\QvTest\\Walk\\Deep\\" + too_long + u"\\\\X", ERROR_INVALID_PARAMETER},
+      {u"\\Software\\QvTest", ERROR_BAD_PATHNAME},
+      {u"Software\\QvTest\\Missing\\Deep", ERROR_FILE_NOT_FOUND},  // made by the create
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(plat::ToUtf8(c.path));
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, c.path.c_str(), 0, KEY_READ, &key), c.open);
+    if (key) RegCloseKey(key);
+    if (c.open != ERROR_SUCCESS) {
+      EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, c.path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                nullptr),
+                c.open == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : c.open);
+      if (key) RegCloseKey(key);
+      EXPECT_EQ(reg::KeyExists(u"HKCU\\Software\\QvTest\\Missing"), c.open == ERROR_FILE_NOT_FOUND);
+    }
+  }
+  EXPECT_EQ(reg::SubKeyNames(u"HKCU\\Software\\QvTest"), (std::vector<std::u16string>{u"Missing", u"Walk"}));
+  EXPECT_EQ(reg::SubKeyNames(u"HKCU\\Software\\QvTest\\Missing"), std::vector<std::u16string>{u"Deep"});
+  EXPECT_EQ(reg::OpenHandleCount(), 0u);
+}
+
 TEST_F(Registry, NamesMatchWithoutCaseAndKeepTheirCase) {
   HKEY key = Create(u"Software\\QvTest\\MixedCase");
   DWORD value = 7;
@@ -129,8 +166,11 @@ TEST_F(Registry, QueryValueSizeRules) {
   BYTE buffer[32];
   std::memset(buffer, 0xEE, sizeof(buffer));
   size = 11;
+  type = 0;
   EXPECT_EQ(RegQueryValueExW(key, u"Text", nullptr, &type, buffer, &size), ERROR_MORE_DATA);
   EXPECT_EQ(size, 12u);
+  EXPECT_EQ(type, static_cast<DWORD>(REG_SZ)) << "a buffer too small still gets the type";
+  EXPECT_EQ(buffer[0], 0xEE);
 
   size = 12;
   EXPECT_EQ(RegQueryValueExW(key, u"Text", nullptr, nullptr, buffer, &size), ERROR_SUCCESS);

@@ -144,6 +144,7 @@ bool CheckFavoriteChanged(IDataMgr* data_mgr, CUICmd_Favorite& store) {
   const int id = CurrentFavoriteId(data_mgr);
   const bool pcl = IsFeatureOption(data_mgr, "PDLKind", "PCL");
   const FeatureList features = store.GetFavoriteFeatures();
+  CUICmd_Favorite::EntryReader entry(store, name, id);
   std::u16string header_footer_font;
   bool font_read = false;
   for (const std::string& feature : features) {
@@ -151,7 +152,7 @@ bool CheckFavoriteChanged(IDataMgr* data_mgr, CUICmd_Favorite& store) {
     if (pcl && feature == "WarningDisplaying") continue;
     std::u16string stored;
     bool is_default = true;
-    store.GetEntryValue(name, id, feature, stored, is_default);
+    entry.GetValue(feature, stored, is_default);
     const std::u16string current = CurrentValue(store, data_mgr, feature);
     if (current == stored) continue;
     if (feature == "HFFont" && stored.empty()) {

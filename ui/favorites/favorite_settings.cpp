@@ -40,6 +40,7 @@ bool ReadStoredFavorite(CUICmd_Favorite& store, const std::u16string& name, int 
     const std::u16string path = store.KeyPath() + u"\\" + store.EntrySubKey(name, id);
     if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) key = nullptr;
   }
+  CUICmd_Favorite::EntryReader entry(store, name, id);
   bool readable = true;
   for (const std::string& feature : features) {
     if (key) {
@@ -54,7 +55,7 @@ bool ReadStoredFavorite(CUICmd_Favorite& store, const std::u16string& name, int 
     }
     std::u16string value;
     bool is_default = true;
-    store.GetEntryValue(name, id, feature, value, is_default);
+    entry.GetValue(feature, value, is_default);
     // A feature without a default and without a value of the favourite is
     // left as it is.
     if (is_default && value.empty()) continue;

@@ -46,8 +46,7 @@ KeyPtr NewRoot(std::u16string name) {
   return root;
 }
 
-DWORD SplitPath(std::u16string_view path, std::vector<std::u16string>* parts) {
-  parts->clear();
+DWORD CheckPath(std::u16string_view path) {
   if (path.empty()) return ERROR_SUCCESS;
   if (path.front() == u'\\') return ERROR_BAD_PATHNAME;
   if (path.back() == u'\\') path.remove_suffix(1);
@@ -55,12 +54,26 @@ DWORD SplitPath(std::u16string_view path, std::vector<std::u16string>* parts) {
   while (start <= path.size()) {
     std::size_t end = path.find(u'\\', start);
     if (end == std::u16string_view::npos) end = path.size();
-    std::u16string_view part = path.substr(start, end - start);
-    if (part.empty()) return ERROR_BAD_PATHNAME;
-    if (part.size() > kMaxKeyNameLength) return ERROR_INVALID_PARAMETER;
-    parts->emplace_back(part);
+    if (end == start) return ERROR_BAD_PATHNAME;
+    if (end - start > kMaxKeyNameLength) return ERROR_INVALID_PARAMETER;
     start = end + 1;
   }
+  return ERROR_SUCCESS;
+}
+
+bool NextPart(std::u16string_view& rest, std::u16string_view& part) {
+  if (rest.empty()) return false;
+  const std::size_t end = rest.find(u'\\');
+  part = rest.substr(0, end);
+  rest = end == std::u16string_view::npos ? std::u16string_view() : rest.substr(end + 1);
+  return true;
+}
+
+DWORD SplitPath(std::u16string_view path, std::vector<std::u16string>* parts) {
+  parts->clear();
+  if (DWORD error = CheckPath(path)) return error;
+  std::u16string_view part;
+  while (NextPart(path, part)) parts->emplace_back(part);
   return ERROR_SUCCESS;
 }
 

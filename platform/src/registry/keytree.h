@@ -66,6 +66,11 @@ KeyPtr NewRoot(std::u16string name);
 // leading backslash or an empty component, ERROR_INVALID_PARAMETER for a
 // component longer than kMaxKeyNameLength.
 DWORD SplitPath(std::u16string_view path, std::vector<std::u16string>* parts);
+// SplitPath's checks alone, for walking a path with NextPart.
+DWORD CheckPath(std::u16string_view path);
+// Takes the first component (and its backslash) off a path CheckPath passed;
+// false when no component is left.
+bool NextPart(std::u16string_view& rest, std::u16string_view& part);
 
 KeyPtr Child(const Key& key, std::u16string_view name);
 // The key at the end of the components, or null when one is missing or

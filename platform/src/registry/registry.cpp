@@ -213,11 +213,10 @@ LSTATUS OpenOrCreate(HKEY parent, std::u16string_view sub_key, REGSAM desired, b
   std::lock_guard<std::mutex> lock(s.mutex);
   Resolved h = Resolve(parent);
   if (h.error) return h.error;
-  std::vector<std::u16string> parts;
-  if (LSTATUS err = static_cast<LSTATUS>(regtree::SplitPath(sub_key, &parts))) return err;
+  if (LSTATUS err = static_cast<LSTATUS>(regtree::CheckPath(sub_key))) return err;
   KeyPtr cur = h.key;
   bool created = false;
-  for (const auto& part : parts) {
+  for (std::u16string_view part; regtree::NextPart(sub_key, part);) {
     KeyPtr next = regtree::Child(*cur, part);
     if (!next) {
       if (!create) return ERROR_FILE_NOT_FOUND;
@@ -225,10 +224,10 @@ LSTATUS OpenOrCreate(HKEY parent, std::u16string_view sub_key, REGSAM desired, b
       // deeper ones follow the rights of the keys they are made in.
       if (cur == h.key && !(h.access & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
       if (DenialOf(*cur) != Denial::kNone) return ERROR_ACCESS_DENIED;
-      next = regtree::AddChild(cur, part);
+      next = regtree::AddChild(cur, std::u16string(part));
       created = true;
     }
-    cur = next;
+    cur = std::move(next);
   }
   Denial denial = DenialOf(*cur);
   if (denial == Denial::kOpen) return ERROR_ACCESS_DENIED;
@@ -239,7 +238,8 @@ LSTATUS OpenOrCreate(HKEY parent, std::u16string_view sub_key, REGSAM desired, b
   return ERROR_SUCCESS;
 }
 
-LSTATUS FetchValue(HKEY key, std::u16string_view name, regtree::Value* out) {
+// Hands out a value of an open key (as the A functions see it when `ansi`).
+LSTATUS QueryValue(HKEY key, std::u16string_view name, bool ansi, LPDWORD type, LPBYTE data, LPDWORD size) {
   ++g_calls;
   State& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
@@ -248,8 +248,8 @@ LSTATUS FetchValue(HKEY key, std::u16string_view name, regtree::Value* out) {
   if (!(h.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
   const regtree::Value* v = regtree::FindValue(static_cast<const regtree::Key&>(*h.key), name);
   if (!v) return ERROR_FILE_NOT_FOUND;
-  *out = *v;
-  return ERROR_SUCCESS;
+  if (ansi) return CopyOut(v->type, NarrowData(v->type, v->data), type, data, size);
+  return CopyOut(v->type, v->data, type, data, size);
 }
 
 LSTATUS StoreValue(HKEY key, std::u16string_view name, DWORD type, std::vector<BYTE> data) {
@@ -721,16 +721,12 @@ LSTATUS RegCloseKey(HKEY key) {
 
 LSTATUS RegQueryValueExW(HKEY key, LPCWSTR value_name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD data_size) {
   if (reserved || (data && !data_size)) return ERROR_INVALID_PARAMETER;
-  plat::regtree::Value v;
-  if (LSTATUS err = FetchValue(key, View(value_name), &v)) return err;
-  return CopyOut(v.type, v.data, type, data, data_size);
+  return QueryValue(key, View(value_name), false, type, data, data_size);
 }
 
 LSTATUS RegQueryValueExA(HKEY key, LPCSTR value_name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD data_size) {
   if (reserved || (data && !data_size)) return ERROR_INVALID_PARAMETER;
-  plat::regtree::Value v;
-  if (LSTATUS err = FetchValue(key, Widen(value_name), &v)) return err;
-  return CopyOut(v.type, NarrowData(v.type, v.data), type, data, data_size);
+  return QueryValue(key, Widen(value_name), true, type, data, data_size);
 }
 
 LSTATUS RegSetValueExW(HKEY key, LPCWSTR value_name, DWORD /*reserved*/, DWORD type, const BYTE* data,

@@ -13,6 +13,7 @@
 #include "platform/dialog.h"
 #include "platform/layer.h"
 #include "platform/library.h"
+#include "platform/registry.h"
 #include "common/user_registry.h"
 #include "support/installed_manager_util.h"
 #include "tests/ui/favorites/favorites_fakes.h"
@@ -64,6 +65,34 @@ TEST_F(FavoritesTest, WhichDifferencesMarkTheSettingsChanged) {
     data.options[c.feature] = c.current;
     EXPECT_EQ(CheckFavoriteChanged(&data, store), c.changed);
     EXPECT_EQ(data.options["IsFavoriteChanged"], c.changed ? "True" : "False");
+  }
+}
+
+// The favourite compared may be a user entry, one the store does not hold
+// (all its values read as empty) or a predefined one of the description;
+// the check leaves no registry key open.
+TEST_F(FavoritesTest, TheSelectedFavouriteIsComparedWhereverItsValuesLive) {
+  CUICmd_Favorite store(&data);
+  ASSERT_TRUE(store.AddUserEntry(u"Mine"));
+  ASSERT_TRUE(store.SetEntryValue(u"Mine", 0, "Duplex", u"DuplexShortEdge"));
+  struct Case {
+    const char* name;
+    int id;
+    const char* duplex;
+    bool changed;
+  };
+  const Case cases[] = {
+      {"Mine", 0, "DuplexShortEdge", false}, {"Mine", 0, "None", true},
+      {"Gone", 0, "None", true},             {"Eco", 3, "DuplexLongEdge", false},
+      {"Eco", 3, "None", true},              {"Standard", 1, "None", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.duplex);
+    Select(plat::ToUtf16(c.name), c.id);
+    data.options["Duplex"] = c.duplex;
+    EXPECT_EQ(CheckFavoriteChanged(&data, store), c.changed);
+    EXPECT_EQ(data.options["IsFavoriteChanged"], c.changed ? "True" : "False");
+    EXPECT_EQ(plat::registry::OpenHandleCount(), 0u);
   }
 }
 

@@ -196,6 +196,124 @@ TEST_F(FavoriteStore, AValueOfAnotherTypeOrTooLargeCannotBeRead) {
   }
 }
 
+// Stored data of every length around the reads' short buffer (256 bytes) and
+// the field's limit: the text runs to the first NUL, a last odd byte is a
+// unit of its own, and only REG_SZ of at most kFieldBytes is read.  Both
+// readers of a field see the same: the values and the comment.
+TEST_F(FavoriteStore, AValueReadsToItsFirstNulWhateverItsLength) {
+  CUICmd_Favorite store(&sample.data);
+  ASSERT_TRUE(store.AddUserEntry(u"Report"));
+  const auto units = [](std::size_t count, BYTE low) {
+    std::vector<BYTE> bytes;
+    for (std::size_t i = 0; i < count; ++i) bytes.insert(bytes.end(), {low, 0});
+    return bytes;
+  };
+  const auto plus = [](std::vector<BYTE> bytes, std::vector<BYTE> more) {
+    bytes.insert(bytes.end(), more.begin(), more.end());
+    return bytes;
+  };
+  const std::size_t field_units = CUICmd_Favorite::kFieldBytes / 2;
+  struct Case {
+    const char* what;
+    DWORD type;
+    std::vector<BYTE> data;
+    bool held;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {"empty", REG_SZ, {}, true, u""},
+      {"one odd byte", REG_SZ, {'A'}, true, u"A"},
+      {"a unit and an odd byte", REG_SZ, {'A', 0, 'B'}, true, u"AB"},
+      {"an odd zero byte", REG_SZ, {'A', 0, 0}, true, u"A"},
+      {"no NUL", REG_SZ, {'O', 0, 'n', 0}, true, u"On"},
+      {"a NUL inside", REG_SZ, {'A', 0, 0, 0, 'B', 0}, true, u"A"},
+      {"a unit above 0xFF", REG_SZ, {0x42, 0x30, 0, 0}, true, u"\u3042"},
+      {"256 bytes with the NUL", REG_SZ, plus(units(127, 'x'), {0, 0}), true, std::u16string(127, u'x')},
+      {"256 bytes without a NUL", REG_SZ, units(128, 'x'), true, std::u16string(128, u'x')},
+      {"257 bytes", REG_SZ, plus(units(128, 'x'), {'y'}), true, std::u16string(128, u'x') + u"y"},
+      {"258 bytes with the NUL", REG_SZ, plus(units(128, 'x'), {0, 0}), true, std::u16string(128, u'x')},
+      {"600 bytes, a NUL at unit 10", REG_SZ, plus(plus(units(10, 'x'), {0, 0}), units(289, 'z')), true,
+       std::u16string(10, u'x')},
+      {"601 bytes, the odd byte last", REG_SZ, plus(units(300, 'x'), {'q'}), true, std::u16string(300, u'x') + u"q"},
+      {"the field's limit", REG_SZ, plus(units(field_units - 1, 'x'), {0, 0}), true,
+       std::u16string(field_units - 1, u'x')},
+      {"a byte over the limit", REG_SZ, plus(units(field_units, 'x'), {0}), false, u""},
+      {"a unit over the limit", REG_SZ, plus(units(field_units, 'x'), {0, 0}), false, u""},
+      {"REG_EXPAND_SZ", REG_EXPAND_SZ, {'O', 0, 'n', 0, 0, 0}, false, u""},
+      {"a long REG_EXPAND_SZ", REG_EXPAND_SZ, units(300, 'x'), false, u""},
+      {"REG_MULTI_SZ", REG_MULTI_SZ, {'O', 0, 'n', 0, 0, 0, 0, 0}, false, u""},
+      {"REG_BINARY", REG_BINARY, {'O', 0, 'n', 0}, false, u""},
+  };
+  const std::u16string entry = Entry(u"Report", u"_UserDef");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A feature the description does not know: its default text is empty.
+    ASSERT_TRUE(plat::registry::SetValue(entry, u"Probe", c.type, c.data));
+    ASSERT_TRUE(plat::registry::SetValue(entry, u"Comment", c.type, c.data));
+    std::u16string value = u"before";
+    bool is_default = !c.held;
+    EXPECT_EQ(store.GetEntryValue(u"Report", 0, "Probe", value, is_default), c.held);
+    EXPECT_EQ(value, c.text);
+    EXPECT_EQ(is_default, !c.held);
+    std::u16string comment = u"before";
+    EXPECT_EQ(store.GetComment(u"Report", 0, comment), c.held);
+    EXPECT_EQ(comment, c.held ? c.text : u"before");
+  }
+  EXPECT_EQ(plat::registry::OpenHandleCount(), 0u);
+}
+
+// One reader over many features reads what GetEntryValue reads feature by
+// feature, for a user entry, a missing one, "Previous" and a predefined
+// entry of the description; it closes the key it opened.
+TEST_F(FavoriteStore, AReaderReadsWhatGetEntryValueReads) {
+  CUICmd_Favorite store(&sample.data);
+  ASSERT_TRUE(store.AddUserEntry(u"Report"));
+  ASSERT_TRUE(store.SetEntryValue(u"Report", 0, "Duplex", u"DuplexLongEdge"));
+  ASSERT_TRUE(plat::registry::SetDword(Entry(u"Report", u"_UserDef"), u"TonerSave", 7));
+  ASSERT_TRUE(store.SetEntryValue(u"Previous Settings", 2, "Duplex", u"DuplexShortEdge"));
+  struct Case {
+    std::u16string name;
+    int id;
+    const char* feature;
+    bool held;
+    std::u16string value;  // "untouched": the value is left as it was
+  };
+  const Case cases[] = {
+      {u"Report", 0, "Duplex", true, u"DuplexLongEdge"},
+      {u"Report", 0, "Collate", false, u"On"},
+      {u"Report", 0, "TonerSave", false, u"Off"},
+      {u"Report", 0, "Duplex", true, u"DuplexLongEdge"},
+      {u"Gone", 0, "Duplex", false, u"untouched"},
+      {u"Gone", 0, "Collate", false, u"untouched"},
+      {u"Previous Settings", 2, "Duplex", true, u"DuplexShortEdge"},
+      {u"Previous Settings", 2, "Collate", false, u"On"},
+      {u"Eco Draft", 4, "PagesPerSheet", true, u"4"},
+      {u"Eco Draft", 4, "Collate", false, u"On"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(plat::ToUtf8(c.name) + " " + c.feature);
+    std::u16string plain = u"untouched";
+    bool plain_default = false;
+    EXPECT_EQ(store.GetEntryValue(c.name, c.id, c.feature, plain, plain_default), c.held);
+    EXPECT_EQ(plain, c.value);
+  }
+  const std::pair<std::u16string, int> entries[] = {
+      {u"Report", 0}, {u"Gone", 0}, {u"Previous Settings", 2}, {u"Eco Draft", 4}};
+  for (const auto& [name, id] : entries) {
+    CUICmd_Favorite::EntryReader reader(store, name, id);
+    for (const Case& c : cases) {
+      if (c.name != name) continue;
+      SCOPED_TRACE(plat::ToUtf8(c.name) + " " + c.feature);
+      std::u16string value = u"untouched";
+      bool is_default = false;
+      EXPECT_EQ(reader.GetValue(c.feature, value, is_default), c.held);
+      EXPECT_EQ(value, c.value);
+      EXPECT_EQ(is_default, !c.held);
+    }
+  }
+  EXPECT_EQ(plat::registry::OpenHandleCount(), 0u);
+}
+
 TEST_F(FavoriteStore, PredefinedValuesAndCommentsComeFromTheDescription) {
   CUICmd_Favorite store(&sample.data);
   FeatureList held;

@@ -78,20 +78,48 @@ bool CUICmd_Favorite::ReadField(const std::u16string& sub_key, const std::u16str
   const std::u16string path = sub_key.empty() ? key_path_ : key_path_ + u"\\" + sub_key;
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  DWORD type = 0;
-  DWORD size = 0;
-  bool read = RegQueryValueExW(key, value.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_SZ &&
-              size <= kFieldBytes;
-  std::vector<char16_t> units(size / sizeof(char16_t) + 1, u'\0');
-  if (read && size > 0) {
-    DWORD got = size;
-    read = RegQueryValueExW(key, value.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(units.data()), &got) ==
-               ERROR_SUCCESS &&
-           type == REG_SZ && got <= size;
-  }
+  const bool read = ReadOpenField(key, value, text);
   RegCloseKey(key);
-  if (!read) return false;
-  text.assign(units.data(), std::find(units.begin(), units.end(), u'\0') - units.begin());
+  return read;
+}
+
+namespace {
+
+// The text of a value of `size` bytes up to its first NUL; an odd last byte
+// is the low byte of a unit of its own.
+void AssignFieldText(const BYTE* bytes, DWORD size, std::u16string& text) {
+  const auto unit_at = [&](DWORD at) {
+    return static_cast<char16_t>(bytes[at] | (at + 1 < size ? bytes[at + 1] << 8 : 0));
+  };
+  DWORD end = 0;
+  while (end < size && unit_at(end) != u'\0') end += 2;
+  text.resize(end / 2);
+  for (DWORD at = 0; at < end; at += 2) text[at / 2] = unit_at(at);
+}
+
+}  // namespace
+
+bool CUICmd_Favorite::ReadOpenField(HKEY key, const std::u16string& value, std::u16string& text) {
+  // A short value, as most are, reads at once into the buffer on the stack;
+  // a longer one gives its size and type, and is read again if it fits a
+  // field.
+  BYTE short_bytes[256];
+  DWORD type = 0;
+  DWORD size = sizeof(short_bytes);
+  const LSTATUS status = RegQueryValueExW(key, value.c_str(), nullptr, &type, short_bytes, &size);
+  if (status == ERROR_SUCCESS) {
+    if (type != REG_SZ) return false;
+    AssignFieldText(short_bytes, size, text);
+    return true;
+  }
+  if (status != ERROR_MORE_DATA || type != REG_SZ || size > kFieldBytes) return false;
+  std::vector<BYTE> bytes(size);
+  DWORD got = size;
+  if (RegQueryValueExW(key, value.c_str(), nullptr, &type, bytes.data(), &got) != ERROR_SUCCESS || type != REG_SZ ||
+      got > size) {
+    return false;
+  }
+  AssignFieldText(bytes.data(), got, text);
   return true;
 }
 
@@ -492,29 +520,51 @@ bool CUICmd_Favorite::GetEntryFeatures(const std::u16string& name, const int& id
 
 bool CUICmd_Favorite::GetEntryValue(const std::u16string& name, const int& id, const std::string& feature,
                                     std::u16string& value, bool& is_default) {
+  return EntryReader(*this, name, id).GetValue(feature, value, is_default);
+}
+
+bool CUICmd_Favorite::GetDescribedValue(const std::u16string& name, const int& id, const std::string& feature,
+                                        std::u16string& value, bool& is_default) {
+  if (feature == "SpecifyZoomValue") return GetPredefinedZoom(name, id, value, is_default);
+  std::string option;
+  std::vector<std::string> values;
+  if (FindPredefinedOption(name, id, option) &&
+      data_mgr_->GetOptionAttribute(kDefaultList, option, "*" + feature + ":", values) == S_OK && !values.empty()) {
+    value = Wide(values.front());
+    is_default = false;
+    return true;
+  }
+  return false;
+}
+
+CUICmd_Favorite::EntryReader::~EntryReader() {
+  if (key_) RegCloseKey(key_);
+}
+
+void CUICmd_Favorite::EntryReader::LookUp() {
+  looked_up_ = true;
+  in_registry_ = store_.IsRegistryEntry(name_, id_);
+  if (!in_registry_) return;
+  stored_ = store_.IsStoredEntry(name_, id_);
+  if (!stored_ || store_.key_path_.empty()) return;
+  const std::u16string path = store_.key_path_ + u"\\" + store_.EntrySubKey(name_, id_);
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key_) != ERROR_SUCCESS) key_ = nullptr;
+}
+
+bool CUICmd_Favorite::EntryReader::GetValue(const std::string& feature, std::u16string& value, bool& is_default) {
+  if (!looked_up_) LookUp();
   is_default = true;
   bool held = false;
-  if (IsRegistryEntry(name, id)) {
-    if (!IsStoredEntry(name, id)) return false;
-    std::u16string text;
-    if (ReadField(EntrySubKey(name, id), Wide(feature), text)) {
-      value = text;
+  if (in_registry_) {
+    if (!stored_) return false;
+    if (key_ && ReadOpenField(key_, Wide(feature), value)) {
       is_default = false;
       held = true;
     }
-  } else if (feature == "SpecifyZoomValue") {
-    held = GetPredefinedZoom(name, id, value, is_default);
   } else {
-    std::string option;
-    std::vector<std::string> values;
-    if (FindPredefinedOption(name, id, option) &&
-        data_mgr_->GetOptionAttribute(kDefaultList, option, "*" + feature + ":", values) == S_OK && !values.empty()) {
-      value = Wide(values.front());
-      is_default = false;
-      held = true;
-    }
+    held = store_.GetDescribedValue(name_, id_, feature, value, is_default);
   }
-  if (is_default) value = GetDefaultValueText(feature);
+  if (is_default) value = store_.GetDefaultValueText(feature);
   return held;
 }
 

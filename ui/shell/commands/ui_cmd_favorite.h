@@ -75,6 +75,7 @@ class CUICmd_Favorite : public CUICmd_DefaultBase {
   // is the feature's default text and `is_default` is set.
   virtual bool GetEntryValue(const std::u16string& name, const int& id, const std::string& feature,
                              std::u16string& value, bool& is_default);
+  class EntryReader;
   virtual bool SetComment(const std::u16string& name, const int& id, const std::u16string& text);
   virtual bool GetComment(const std::u16string& name, const int& id, std::u16string& text);
   virtual bool FindPredefinedOption(const std::u16string& name, const int& id, std::string& option);
@@ -117,6 +118,8 @@ class CUICmd_Favorite : public CUICmd_DefaultBase {
   // of a display name).
   bool ReadOptionId(const std::string& option, int& id);
   bool ReadField(const std::u16string& sub_key, const std::u16string& value, std::u16string& text);
+  // ReadField's read of the value from the field's open key.
+  static bool ReadOpenField(HKEY key, const std::u16string& value, std::u16string& text);
   int ReadNumberField(const std::u16string& sub_key, const std::u16string& value, bool& readable);
   bool WriteField(const std::u16string& sub_key, const std::u16string& value, const std::u16string& text);
   std::vector<std::u16string> SubKeys();
@@ -126,8 +129,37 @@ class CUICmd_Favorite : public CUICmd_DefaultBase {
 
  private:
   bool LoadEntriesOnce(Names& names, Ids& ids, bool& repaired);
+  // GetEntryValue of an entry whose values the description holds.
+  bool GetDescribedValue(const std::u16string& name, const int& id, const std::string& feature,
+                         std::u16string& value, bool& is_default);
 
   std::u16string key_path_;
+};
+
+// Reads the values of one entry, feature after feature, as GetEntryValue
+// does: whether the entry is stored, and its registry key, are looked up
+// once, at the first read, and the key stays open until the reader goes.
+// Nothing may change the store while a reader is in use.
+class CUICmd_Favorite::EntryReader {
+ public:
+  EntryReader(CUICmd_Favorite& store, const std::u16string& name, int id) : store_(store), name_(name), id_(id) {}
+  ~EntryReader();
+  EntryReader(const EntryReader&) = delete;
+  EntryReader& operator=(const EntryReader&) = delete;
+
+  // GetEntryValue(name, id, feature, value, is_default).
+  bool GetValue(const std::string& feature, std::u16string& value, bool& is_default);
+
+ private:
+  void LookUp();
+
+  CUICmd_Favorite& store_;
+  const std::u16string name_;
+  const int id_;
+  bool looked_up_ = false;
+  bool in_registry_ = false;  // a user entry or "Previous"
+  bool stored_ = false;
+  HKEY key_ = nullptr;  // the entry's key, when it opened
 };
 
 // Forgets the process-wide favourite feature set.
