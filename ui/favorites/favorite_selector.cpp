@@ -143,7 +143,7 @@ bool CheckFavoriteChanged(IDataMgr* data_mgr, CUICmd_Favorite& store) {
   const std::u16string name = CurrentFavoriteName(data_mgr);
   const int id = CurrentFavoriteId(data_mgr);
   const bool pcl = IsFeatureOption(data_mgr, "PDLKind", "PCL");
-  const FeatureList features = store.GetFavoriteFeatures();
+  const FeatureList& features = store.GetFavoriteFeatures();
   CUICmd_Favorite::EntryReader entry(store, name, id);
   std::u16string header_footer_font;
   bool font_read = false;
