@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 
 #include "common/printer_data.h"
 #include "common/string_codec.h"
@@ -66,6 +67,75 @@ std::string LayoutName(const char* oem_data_type, const char* feature_type, cons
   name += GetPostScriptFlag() ? "\nPPD" : "\nGPD";
   name += dm_order ? "\nDMOrder" : "\ndescription order";
   return name;
+}
+
+}  // namespace
+
+// What the value objects of one entry table come to, for a description: the
+// order its entries are filed in (by keyword, the first entry of each
+// keyword; entries without a keyword left out) and, once a store worked them
+// out, the bytes its defaults leave in a zeroed block of each size.  Both
+// depend on the description and the table alone, so every store of that
+// table (the next job's too) shares them.
+struct CPreservation::ValueSet {
+  std::vector<FeatureDataCacheEntry> entries;
+  std::vector<std::pair<const char*, const FeatureDataCacheEntry*>> filing;
+  std::mutex lock;
+  std::map<DWORD, std::vector<BYTE>> defaults;  // by block size; guarded by `lock`
+};
+
+namespace {
+
+bool SameEntries(const std::vector<FeatureDataCacheEntry>& a, const std::vector<FeatureDataCacheEntry>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * kEntrySize) == 0);
+}
+
+// The value sets of a description, one per entry table seen.
+class ValueSetTable {
+ public:
+  using ValueSet = CPreservation::ValueSet;
+
+  std::shared_ptr<ValueSet> Of(CDeviceDescription_PlugIn* description,
+                               const std::vector<FeatureDataCacheEntry>& entries) {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (const auto& set : sets_) {
+      if (SameEntries(set->entries, entries)) return set;
+    }
+    auto made = std::make_shared<ValueSet>();
+    made->entries = entries;
+    made->filing.reserve(entries.size());
+    for (const auto& entry : made->entries) {
+      if (const char* keyword = description->GetValueByIndex(entry.node)) made->filing.emplace_back(keyword, &entry);
+    }
+    // By keyword; of the entries of one keyword the first stays.
+    std::stable_sort(made->filing.begin(), made->filing.end(),
+                     [](const auto& a, const auto& b) { return std::strcmp(a.first, b.first) < 0; });
+    made->filing.erase(std::unique(made->filing.begin(), made->filing.end(),
+                                   [](const auto& a, const auto& b) { return std::strcmp(a.first, b.first) == 0; }),
+                       made->filing.end());
+    sets_.push_back(made);
+    return made;
+  }
+
+  static std::shared_ptr<ValueSetTable> Of(CDeviceDescription_PlugIn* description) {
+    static const std::string kName = "settings store value sets";
+    auto table = std::static_pointer_cast<ValueSetTable>(
+        std::const_pointer_cast<void>(description->FindDerived(kName)));
+    if (!table) {
+      // Two threads may both make one: the last kept serves from then on.
+      table = std::make_shared<ValueSetTable>();
+      description->KeepDerived(kName, table);
+    }
+    return table;
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<std::shared_ptr<ValueSet>> sets_;
+};
+
+bool IsZero(std::span<const BYTE> bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](BYTE b) { return b == 0; });
 }
 
 }  // namespace
@@ -213,6 +283,17 @@ bool CPreservation::Bind(CDeviceDescription_PlugIn* description) {
 void CPreservation::CreateValues(const std::vector<FeatureDataCacheEntry>& entries) {
   if (!description_) return;
   index_.reserve(index_.size() + entries.size());
+  if (values_.empty()) {
+    // The entries in the order they file in: each goes in at the end.
+    value_set_ = ValueSetTable::Of(description_)->Of(description_, entries);
+    for (const auto& [keyword, entry] : value_set_->filing) {
+      auto it = values_.emplace_hint(values_.end(), keyword, MakeValue(*entry));
+      index_.emplace(it->first, it->second.get());
+    }
+    return;
+  }
+  // Values filed before: these join them (their defaults are not kept).
+  value_set_.reset();
   for (const auto& entry : entries) {
     const char* keyword = description_->GetValueByIndex(entry.node);
     if (!keyword) continue;
@@ -340,6 +421,7 @@ bool CPreservation::Clear() {
   description_ = nullptr;
   index_.clear();
   values_.clear();
+  value_set_.reset();
   ClearPackageValues();
   return bound;
 }
@@ -384,6 +466,13 @@ void CPreservation::Save(HANDLE printer, StoreMedium code) {
     const char* text = nullptr;
     if (GetValueToSave(keyword, value.get(), &text) != S_OK) continue;
     WriteToMedium(code, keyword, value->IsTextValue() ? ScrambleAndEncodeBase64(text) : std::string(text));
+  }
+}
+
+void CPreservation::LoadValuesNotLoaded() {
+  if (!GetBlock().data()) return;
+  for (const auto& [keyword, value] : values_) {
+    if (!value->IsStateSet()) LoadValue(medium_, keyword, value.get());
   }
 }
 
@@ -517,8 +606,27 @@ void CPreservation::ApplyValues(std::map<std::string, std::u16string>& values) {
 }
 
 void CPreservation::WriteDefaults() {
+  // On a zeroed block the defaults leave the same bytes every time: those a
+  // store of the same entries kept are copied.
+  const std::span<BYTE> block = GetBlock();
+  const bool zeroed = value_set_ && block.data() && IsZero(block);
+  if (zeroed) {
+    std::lock_guard<std::mutex> hold(value_set_->lock);
+    if (auto it = value_set_->defaults.find(block_size_); it != value_set_->defaults.end()) {
+      std::copy(it->second.begin(), it->second.end(), block.begin());
+      return;
+    }
+  }
+  WriteEachDefault();
+  if (zeroed) {
+    std::lock_guard<std::mutex> hold(value_set_->lock);
+    value_set_->defaults.try_emplace(block_size_, block.begin(), block.end());
+  }
+}
+
+void CPreservation::WriteEachDefault() {
+  std::string text;
   for (const auto& [keyword, value] : values_) {
-    std::string text;
     value->GetKeyword(text);
     WriteValue({}, value.get(), text.c_str());
   }

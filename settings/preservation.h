@@ -110,6 +110,8 @@ struct KeywordHash {
 
 class CPreservation {
  public:
+  struct ValueSet;
+
   CPreservation();
   CPreservation(const CPreservation&) = delete;
   CPreservation& operator=(const CPreservation&) = delete;
@@ -248,6 +250,9 @@ class CPreservation {
   // Writes every value's default text into the attached block; value and
   // load states stay.
   virtual void WriteDefaults();
+  // The same, value by value (WriteDefaults copies what this left on a
+  // zeroed block before, for the same entries and block size).
+  void WriteEachDefault();
   virtual bool DeletePackage(HANDLE printer, const char* oem_data_type, const char* feature_type,
                              const char* feature_property) {
     (void)printer, (void)oem_data_type, (void)feature_type, (void)feature_property;
@@ -276,6 +281,11 @@ class CPreservation {
   virtual HRESULT GetValueToSave(const std::string& keyword, CFeatureOnDevmode* value, const char** text);
   // The block a call works on: the given one, else the attached one.
   std::span<BYTE> BlockFor(std::span<BYTE> block) const { return block.data() ? block : GetBlock(); }
+  // What Save does to the values without the writes, for a store whose
+  // writes to the medium change nothing: every value not loaded yet is
+  // loaded from the current medium, as a get would load it (nothing without
+  // an attached block).
+  void LoadValuesNotLoaded();
   void SetLoadState(int state) { load_state_ = state; }
 
  private:
@@ -287,6 +297,9 @@ class CPreservation {
 
   StoreMedium medium_ = StoreMedium::None;
   std::map<std::string, std::unique_ptr<CFeatureOnDevmode>> values_;
+  // The kept filing order and defaults of the entries the values were made
+  // from; null once values of a second table joined them.
+  std::shared_ptr<ValueSet> value_set_;
   // The same value objects by keyword (views of values_'s keys), for
   // FindValue: every get and set asks each store in turn, so most look-ups
   // are of keywords the store does not hold.
