@@ -73,15 +73,15 @@ std::string LayoutName(const char* oem_data_type, const char* feature_type, cons
 
 // What the value objects of one entry table come to, for a description: the
 // order its entries are filed in (by keyword, the first entry of each
-// keyword; entries without a keyword left out) and, once a store worked them
-// out, the bytes its defaults leave in a zeroed block of each size.  Both
-// depend on the description and the table alone, so every store of that
-// table (the next job's too) shares them.
+// keyword; entries without a keyword left out) and, once a store needed
+// them, what writing each one's default does.  Both depend on the
+// description and the table alone, so every store of that table (the next
+// job's too) shares them.
 struct CPreservation::ValueSet {
   std::vector<FeatureDataCacheEntry> entries;
   std::vector<std::pair<const char*, const FeatureDataCacheEntry*>> filing;
-  std::mutex lock;
-  std::map<DWORD, std::vector<BYTE>> defaults;  // by block size; guarded by `lock`
+  std::once_flag defaults_made;
+  std::vector<DefaultWrite> defaults;  // in filing order
 };
 
 namespace {
@@ -133,10 +133,6 @@ class ValueSetTable {
   std::mutex lock_;
   std::vector<std::shared_ptr<ValueSet>> sets_;
 };
-
-bool IsZero(std::span<const BYTE> bytes) {
-  return std::all_of(bytes.begin(), bytes.end(), [](BYTE b) { return b == 0; });
-}
 
 }  // namespace
 
@@ -606,21 +602,55 @@ void CPreservation::ApplyValues(std::map<std::string, std::u16string>& values) {
 }
 
 void CPreservation::WriteDefaults() {
-  // On a zeroed block the defaults leave the same bytes every time: those a
-  // store of the same entries kept are copied.
+  const std::vector<DefaultWrite>* defaults = KeptDefaults();
+  if (!defaults) return WriteEachDefault();
   const std::span<BYTE> block = GetBlock();
-  const bool zeroed = value_set_ && block.data() && IsZero(block);
-  if (zeroed) {
-    std::lock_guard<std::mutex> hold(value_set_->lock);
-    if (auto it = value_set_->defaults.find(block_size_); it != value_set_->defaults.end()) {
-      std::copy(it->second.begin(), it->second.end(), block.begin());
-      return;
+  auto write = defaults->begin();
+  for (const auto& [keyword, value] : values_) PutDefault(block, *value, *write++);
+}
+
+const std::vector<CPreservation::DefaultWrite>* CPreservation::KeptDefaults() {
+  if (!value_set_) return nullptr;
+  ValueSet& set = *value_set_;
+  std::call_once(set.defaults_made, [&] {
+    // Each default written alone, into a zeroed block that just holds it:
+    // every write replaces the value's bytes whatever they held, so these
+    // bytes are what it leaves in any block it fits in.
+    set.defaults.reserve(set.filing.size());
+    std::string text;
+    for (const auto& [keyword, entry] : set.filing) {
+      const std::unique_ptr<CFeatureOnDevmode> value = MakeValue(*entry);
+      value->GetKeyword(text);
+      std::vector<BYTE> scratch(std::size_t{value->GetOffset()} + value->GetSize(), 0);
+      DefaultWrite made;
+      made.written = value->SetOption(scratch, text.c_str());
+      if (made.written) made.bytes.assign(scratch.begin() + value->GetOffset(), scratch.end());
+      set.defaults.push_back(std::move(made));
     }
-  }
-  WriteEachDefault();
-  if (zeroed) {
-    std::lock_guard<std::mutex> hold(value_set_->lock);
-    value_set_->defaults.try_emplace(block_size_, block.begin(), block.end());
+  });
+  return &set.defaults;
+}
+
+bool CPreservation::PutDefault(std::span<BYTE> block, const CFeatureOnDevmode& value, const DefaultWrite& write) {
+  // As the write would: nothing without a block or beyond its end.
+  if (!write.written || !block.data() || std::size_t{value.GetOffset()} + value.GetSize() > block.size()) return false;
+  std::copy(write.bytes.begin(), write.bytes.end(), block.begin() + value.GetOffset());
+  return true;
+}
+
+void CPreservation::LoadDefaultsNotLoaded() {
+  const std::vector<DefaultWrite>* defaults = KeptDefaults();
+  if (!defaults) return LoadValuesNotLoaded();
+  const std::span<BYTE> block = GetBlock();
+  if (!block.data()) return;
+  auto write = defaults->begin();
+  for (const auto& [keyword, value] : values_) {
+    const DefaultWrite& made = *write++;
+    if (value->IsStateSet()) continue;
+    // LoadValue with the default read (ReadDefaultText) and written.
+    load_state_ = kLoadStateDefault;
+    read_default_ = true;
+    if (PutDefault(block, *value, made)) value->SetState(load_state_);
   }
 }
 

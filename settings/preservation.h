@@ -250,8 +250,8 @@ class CPreservation {
   // Writes every value's default text into the attached block; value and
   // load states stay.
   virtual void WriteDefaults();
-  // The same, value by value (WriteDefaults copies what this left on a
-  // zeroed block before, for the same entries and block size).
+  // The same, value by value (WriteDefaults copies the bytes each default
+  // wrote alone, kept for the entries the values were made from).
   void WriteEachDefault();
   virtual bool DeletePackage(HANDLE printer, const char* oem_data_type, const char* feature_type,
                              const char* feature_property) {
@@ -286,9 +286,24 @@ class CPreservation {
   // loaded from the current medium, as a get would load it (nothing without
   // an attached block).
   void LoadValuesNotLoaded();
+  // The same for a store whose current medium answers every value with its
+  // default (ReadDefaultText): each such value is loaded from the bytes its
+  // default writes.
+  void LoadDefaultsNotLoaded();
   void SetLoadState(int state) { load_state_ = state; }
 
  private:
+  // What writing a value's default text does: whether it writes, and the
+  // value's bytes then.
+  struct DefaultWrite {
+    bool written = false;
+    std::vector<BYTE> bytes;
+  };
+  // The writes of the values' defaults in keyword order, kept with the
+  // value set; null without one.
+  const std::vector<DefaultWrite>* KeptDefaults();
+  static bool PutDefault(std::span<BYTE> block, const CFeatureOnDevmode& value, const DefaultWrite& write);
+
   std::unique_ptr<CFeatureOnDevmode> MakeValue(const FeatureDataCacheEntry& entry) const;
   // The entries BuildEntries gives for the words, and the data size: worked
   // out once per description and kept with it (its entries never change).

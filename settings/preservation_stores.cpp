@@ -130,7 +130,8 @@ bool CPreservation_Temp::ReadFromMedium(StoreMedium code, const std::string& key
 
 void CPreservation_Temp::Save(HANDLE printer, StoreMedium) {
   SetPrinter(printer);
-  LoadValuesNotLoaded();
+  // Only the medium None answers (with the defaults).
+  if (GetMedium() == StoreMedium::None) LoadDefaultsNotLoaded();
 }
 
 }  // namespace Qvpf

@@ -1,7 +1,8 @@
 // The shortcuts of the settings stores, each beside the plain way it
-// replaces: defaults copied from those a store of the same entries wrote
-// before, and the saves of the temporary and devmode stores, which write no
-// medium but a favourite and so only load the values not loaded yet.
+// replaces: defaults copied from the bytes each default wrote alone (kept for
+// every store of the same entries), and the saves of the temporary and
+// devmode stores, which write no medium but a favourite and so only load the
+// values not loaded yet.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,7 +20,8 @@ using Qvpf::StoreMedium;
 using qvtest::FeatureText;
 
 // Features of every kind of value, for the words `oem` (a PickOne whose
-// default is its second option, numbers, a flag, texts and bytes).
+// default is its second option, numbers, a flag, texts and bytes, and a
+// PickOne whose default is none of its options, which is never written).
 std::string MixedFeatures(const char* oem, const std::string& prefix = "") {
   const std::string type = std::string("*OEMDataType: ") + oem;
   return FeatureText(prefix + "Copies", {type, "*DataType: WORD", "*DefaultOption: 7", "*DMOrder: 2"}) +
@@ -29,7 +31,8 @@ std::string MixedFeatures(const char* oem, const std::string& prefix = "") {
          FeatureText(prefix + "Flag", {type, "*DataType: BOOL", "*DefaultOption: True"}) +
          FeatureText(prefix + "Shift", {type, "*DataType: LONG", "*DefaultOption: -2"}) +
          FeatureText(prefix + "Pattern", {type, "*DataType: BYTE(4)", "*DefaultOption: 0A0B0C0D"}) +
-         FeatureText(prefix + "Empty", {type, "*DataType: STR(4)", "*DefaultOption: \"\""});
+         FeatureText(prefix + "Empty", {type, "*DataType: STR(4)", "*DefaultOption: \"\""}) +
+         FeatureText(prefix + "Broken", {type, "*InputType: PickOne", "*DefaultOption: Gone"}, {"One", "Two"});
 }
 
 class StoreShortcuts : public ::testing::Test {
@@ -69,6 +72,7 @@ TEST_F(StoreShortcuts, KeptDefaultsAreTheBytesEachDefaultWrites) {
   first->WriteDefaults();  // works them out and keeps them
   auto second = Make<Qvpf::CPreservation_Temp>(description.get(), "TEMPORARY");
   second->WriteDefaults();  // copies them
+  ASSERT_EQ(second->Values().size(), 8u);
   auto plain = Make<Qvpf::CPreservation_Temp>(description.get(), "TEMPORARY");
   plain->WriteEachDefault();
   EXPECT_EQ(Bytes(*second), Bytes(*plain));
@@ -86,6 +90,8 @@ TEST_F(StoreShortcuts, KeptDefaultsAreTheBytesEachDefaultWrites) {
   const std::vector<BYTE> flag = ValueBytes(*second, "Flag");
   ASSERT_FALSE(flag.empty());
   EXPECT_EQ(flag[0], 1);
+  const std::vector<BYTE> broken = ValueBytes(*second, "Broken");
+  EXPECT_EQ(broken, std::vector<BYTE>(broken.size(), 0));
   // The states stay "not loaded", as value by value.
   EXPECT_EQ(States(*second), States(*plain));
   const char* text = nullptr;
@@ -177,6 +183,7 @@ TEST_F(StoreShortcuts, TemporarySavesLoadAsThePlainSave) {
         ASSERT_EQ(shortcut->GetValue({}, "Mode", &text), S_OK);
         EXPECT_STREQ(text, "Best");
         EXPECT_EQ(shortcut->GetValueState("Copies"), Qvpf::kLoadStateDefault);
+        EXPECT_EQ(shortcut->GetValueState("Broken"), Qvpf::kFeatureValueNotLoaded);  // its default fails
       } else {
         EXPECT_EQ(ValueBytes(*shortcut, "Copies"), (std::vector<BYTE>{3, 0}));
         EXPECT_EQ(shortcut->GetValueState("Copies"), Qvpf::kFeatureValueNotLoaded);
