@@ -94,6 +94,7 @@ bool SameEntries(const std::vector<FeatureDataCacheEntry>& a, const std::vector<
 class ValueSetTable {
  public:
   using ValueSet = CPreservation::ValueSet;
+  static constexpr std::size_t kMostSets = 64;
 
   std::shared_ptr<ValueSet> Of(CDeviceDescription_PlugIn* description,
                                const std::vector<FeatureDataCacheEntry>& entries) {
@@ -113,7 +114,9 @@ class ValueSetTable {
     made->filing.erase(std::unique(made->filing.begin(), made->filing.end(),
                                    [](const auto& a, const auto& b) { return std::strcmp(a.first, b.first) == 0; }),
                        made->filing.end());
-    sets_.push_back(made);
+    // A description meets a few tables (one a store kind); beyond that
+    // many a set serves its store alone.
+    if (sets_.size() < kMostSets) sets_.push_back(made);
     return made;
   }
 
