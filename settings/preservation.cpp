@@ -211,6 +211,54 @@ std::size_t KeywordHash::operator()(std::string_view keyword) const {
 }
 
 // ---------------------------------------------------------------------------
+// KeywordIndex
+// ---------------------------------------------------------------------------
+void KeywordIndex::Reserve(std::size_t count) {
+  if (count * 2 <= slots_.size()) return;
+  std::size_t slots = 16;
+  while (slots < count * 2) slots *= 2;
+  Resize(slots);
+}
+
+void KeywordIndex::Insert(std::string_view keyword, CFeatureOnDevmode* value) {
+  if (!value) return;
+  if ((used_ + 1) * 2 > slots_.size()) Resize(slots_.empty() ? 16 : slots_.size() * 2);
+  Place({keyword, KeywordHash{}(keyword), value});
+  ++used_;
+}
+
+CFeatureOnDevmode* KeywordIndex::Find(std::string_view keyword) const {
+  if (slots_.empty()) return nullptr;
+  const std::size_t hash = KeywordHash{}(keyword);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    const Slot& slot = slots_[at];
+    if (!slot.value) return nullptr;
+    if (slot.hash == hash && slot.keyword == keyword) return slot.value;
+  }
+}
+
+void KeywordIndex::Clear() {
+  slots_.clear();
+  used_ = 0;
+}
+
+void KeywordIndex::Resize(std::size_t slots) {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(slots, Slot{});
+  for (const Slot& slot : old) {
+    if (slot.value) Place(slot);
+  }
+}
+
+void KeywordIndex::Place(const Slot& slot) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = slot.hash & mask;
+  while (slots_[at].value) at = (at + 1) & mask;
+  slots_[at] = slot;
+}
+
+// ---------------------------------------------------------------------------
 // CPreservation
 // ---------------------------------------------------------------------------
 CPreservation::CPreservation() = default;
@@ -281,13 +329,13 @@ bool CPreservation::Bind(CDeviceDescription_PlugIn* description) {
 
 void CPreservation::CreateValues(const std::vector<FeatureDataCacheEntry>& entries) {
   if (!description_) return;
-  index_.reserve(index_.size() + entries.size());
+  index_.Reserve(index_.Size() + entries.size());
   if (values_.empty()) {
     // The entries in the order they file in: each goes in at the end.
     value_set_ = ValueSetTable::Of(description_)->Of(description_, entries);
     for (const auto& [keyword, entry] : value_set_->filing) {
       auto it = values_.emplace_hint(values_.end(), keyword, MakeValue(*entry));
-      index_.emplace(it->first, it->second.get());
+      index_.Insert(it->first, it->second.get());
     }
     return;
   }
@@ -298,7 +346,7 @@ void CPreservation::CreateValues(const std::vector<FeatureDataCacheEntry>& entri
     if (!keyword) continue;
     if (auto [it, filed] = values_.try_emplace(keyword); filed) {
       it->second = MakeValue(entry);
-      index_.emplace(it->first, it->second.get());
+      index_.Insert(it->first, it->second.get());
     }
   }
 }
@@ -418,7 +466,7 @@ void CPreservation::SetMedium(StoreMedium code) {
 bool CPreservation::Clear() {
   const bool bound = description_ != nullptr;
   description_ = nullptr;
-  index_.clear();
+  index_.Clear();
   values_.clear();
   value_set_.reset();
   ClearPackageValues();
@@ -666,8 +714,7 @@ void CPreservation::WriteEachDefault() {
 }
 
 CFeatureOnDevmode* CPreservation::FindValue(std::string_view keyword) {
-  const auto it = index_.find(keyword);
-  return it == index_.end() ? nullptr : it->second;
+  return index_.Find(keyword);
 }
 
 CFeatureOnDevmode* CPreservation::FindPackageValue(const std::u16string& keyword) {

@@ -108,6 +108,34 @@ struct KeywordHash {
   std::size_t operator()(std::string_view keyword) const;
 };
 
+// The value objects of a store by keyword: an open-addressed table (twice as
+// many slots as keywords at the least, linear probing) that a store fills
+// once and asks on every get and set, most often for keywords it does not
+// hold.  The keywords are views of texts that outlive the table.
+class KeywordIndex {
+ public:
+  // Room for `count` keywords in all.
+  void Reserve(std::size_t count);
+  // A keyword the table does not hold yet (a null value is not filed).
+  void Insert(std::string_view keyword, CFeatureOnDevmode* value);
+  // Null for a keyword the table does not hold.
+  CFeatureOnDevmode* Find(std::string_view keyword) const;
+  std::size_t Size() const { return used_; }
+  void Clear();
+
+ private:
+  struct Slot {
+    std::string_view keyword;
+    std::size_t hash = 0;
+    CFeatureOnDevmode* value = nullptr;  // null: empty
+  };
+  void Resize(std::size_t slots);
+  void Place(const Slot& slot);
+
+  std::vector<Slot> slots_;  // a power of two of them, or none
+  std::size_t used_ = 0;
+};
+
 class CPreservation {
  public:
   struct ValueSet;
@@ -318,7 +346,7 @@ class CPreservation {
   // The same value objects by keyword (views of values_'s keys), for
   // FindValue: every get and set asks each store in turn, so most look-ups
   // are of keywords the store does not hold.
-  std::unordered_map<std::string_view, CFeatureOnDevmode*, KeywordHash> index_;
+  KeywordIndex index_;
   std::map<std::u16string, std::unique_ptr<CFeatureOnDevmode>> package_values_;
   HANDLE printer_ = nullptr;
   CDeviceDescription_PlugIn* description_ = nullptr;

@@ -2,9 +2,10 @@
 // replaces: defaults copied from the bytes each default wrote alone (kept for
 // every store of the same entries), and the saves of the temporary and
 // devmode stores, which write no medium but a favourite and so only load the
-// values not loaded yet.
+// values not loaded yet; and the stores' keyword index beside a plain map.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -219,6 +220,42 @@ TEST_F(StoreShortcuts, DevmodeSavesToOtherMediaLoadAsThePlainSave) {
   EXPECT_EQ(qvtest::UserText(printer_.get(), favorite, u"Copies"), u"5");
   for (const char16_t* name : {u"Copies", u"Mode", u"Shift"}) {
     EXPECT_EQ(qvtest::UserText(printer_.get(), u"", name), u"<none>");
+  }
+}
+
+// Keywords that share long starts and lengths, short ones and the empty one:
+// every one found with its own value, every other text missed, as a plain
+// map answers, while the table grows from nothing and after a reserve.
+TEST(KeywordIndexTable, AnswersAsAPlainMap) {
+  std::vector<std::string> keywords = {"", "A", "AB", "ABC", "Copies", "CopiesEx", "Copies2"};
+  for (int i = 0; i < 300; ++i) keywords.push_back("SpecialPagesSummaryFeature" + std::to_string(i));
+  for (int i = 0; i < 40; ++i) keywords.push_back(std::string(static_cast<std::size_t>(i % 9), 'x') + "K" +
+                                                  std::to_string(i));
+  std::vector<std::unique_ptr<Qvpf::CFeatureOnDevmode>> values;
+  std::map<std::string, Qvpf::CFeatureOnDevmode*> plain;
+  for (bool reserve : {false, true}) {
+    Qvpf::KeywordIndex index;
+    EXPECT_EQ(index.Find("Copies"), nullptr);  // empty
+    if (reserve) index.Reserve(keywords.size());
+    plain.clear();
+    values.clear();
+    for (const std::string& keyword : keywords) {
+      values.push_back(std::make_unique<Qvpf::CFeatureOnDevmode_any>(nullptr, Qvpf::FeatureDataCacheEntry{}));
+      index.Insert(keyword, values.back().get());
+      plain.emplace(keyword, values.back().get());
+    }
+    EXPECT_EQ(index.Size(), keywords.size());
+    for (const std::string& keyword : keywords) EXPECT_EQ(index.Find(keyword), plain.at(keyword)) << keyword;
+    for (const char* missing :
+         {"B", "Copie", "CopiesE", "Copies3", "SpecialPagesSummaryFeature300", "SpecialPagesSummaryFeature-1",
+          "SpecialPagesSummaryFeature", "xxK0", "K1"}) {
+      EXPECT_EQ(index.Find(missing), nullptr) << missing;
+    }
+    index.Clear();
+    EXPECT_EQ(index.Size(), 0u);
+    EXPECT_EQ(index.Find("Copies"), nullptr);
+    index.Insert("Copies", values.front().get());
+    EXPECT_EQ(index.Find("Copies"), values.front().get());
   }
 }
 
