@@ -196,8 +196,25 @@ void CDeviceModelMgr::CreatePlugInFeatures(const std::vector<NodeHandle>& nodes)
   const bool gpd = container_.IsGpd();
   for (const NodeHandle& node : nodes) {
     const char* keyword = description_->GetNodeValue(&node);
-    if (!keyword || FindFeature(keyword)) continue;
-    AddFeature(MakePlugInFeature(this, &container_, keyword, node, gpd));
+    if (!keyword) continue;
+    // The keyword's place is taken first (one look-up for the test and the
+    // filing); while its object is made it answers none, as before.
+    std::unique_ptr<CFeature>* place = nullptr;
+    try {
+      auto [it, fresh] = features_.try_emplace(keyword);
+      if (!fresh) continue;
+      place = &it->second;
+    } catch (const std::bad_alloc&) {
+      continue;
+    }
+    std::unique_ptr<CFeature> feature = MakePlugInFeature(this, &container_, keyword, node, gpd);
+    if (feature && feature->GetKeyword() && std::strcmp(feature->GetKeyword(), keyword) == 0) {
+      *place = std::move(feature);
+      continue;
+    }
+    // No object, or one of another keyword: filed as AddFeature files it.
+    features_.erase(std::string(keyword));
+    AddFeature(std::move(feature));
   }
 }
 

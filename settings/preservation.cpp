@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 
 #include "common/printer_data.h"
 #include "common/string_codec.h"
@@ -67,6 +68,74 @@ std::string LayoutName(const char* oem_data_type, const char* feature_type, cons
   name += dm_order ? "\nDMOrder" : "\ndescription order";
   return name;
 }
+
+}  // namespace
+
+// What the value objects of one entry table come to, for a description: the
+// order its entries are filed in (by keyword, the first entry of each
+// keyword; entries without a keyword left out) and, once a store needed
+// them, what writing each one's default does.  Both depend on the
+// description and the table alone, so every store of that table (the next
+// job's too) shares them.
+struct CPreservation::ValueSet {
+  std::vector<FeatureDataCacheEntry> entries;
+  std::vector<std::pair<const char*, const FeatureDataCacheEntry*>> filing;
+  std::once_flag defaults_made;
+  std::vector<DefaultWrite> defaults;  // in filing order
+};
+
+namespace {
+
+bool SameEntries(const std::vector<FeatureDataCacheEntry>& a, const std::vector<FeatureDataCacheEntry>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * kEntrySize) == 0);
+}
+
+// The value sets of a description, one per entry table seen.
+class ValueSetTable {
+ public:
+  using ValueSet = CPreservation::ValueSet;
+  static constexpr std::size_t kMostSets = 64;
+
+  std::shared_ptr<ValueSet> Of(CDeviceDescription_PlugIn* description,
+                               const std::vector<FeatureDataCacheEntry>& entries) {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (const auto& set : sets_) {
+      if (SameEntries(set->entries, entries)) return set;
+    }
+    auto made = std::make_shared<ValueSet>();
+    made->entries = entries;
+    made->filing.reserve(entries.size());
+    for (const auto& entry : made->entries) {
+      if (const char* keyword = description->GetValueByIndex(entry.node)) made->filing.emplace_back(keyword, &entry);
+    }
+    // By keyword; of the entries of one keyword the first stays.
+    std::stable_sort(made->filing.begin(), made->filing.end(),
+                     [](const auto& a, const auto& b) { return std::strcmp(a.first, b.first) < 0; });
+    made->filing.erase(std::unique(made->filing.begin(), made->filing.end(),
+                                   [](const auto& a, const auto& b) { return std::strcmp(a.first, b.first) == 0; }),
+                       made->filing.end());
+    // A description meets a few tables (one a store kind); beyond that
+    // many a set serves its store alone.
+    if (sets_.size() < kMostSets) sets_.push_back(made);
+    return made;
+  }
+
+  static std::shared_ptr<ValueSetTable> Of(CDeviceDescription_PlugIn* description) {
+    static const std::string kName = "settings store value sets";
+    auto table = std::static_pointer_cast<ValueSetTable>(
+        std::const_pointer_cast<void>(description->FindDerived(kName)));
+    if (!table) {
+      // Two threads may both make one: the last kept serves from then on.
+      table = std::make_shared<ValueSetTable>();
+      description->KeepDerived(kName, table);
+    }
+    return table;
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<std::shared_ptr<ValueSet>> sets_;
+};
 
 }  // namespace
 
@@ -142,6 +211,54 @@ std::size_t KeywordHash::operator()(std::string_view keyword) const {
 }
 
 // ---------------------------------------------------------------------------
+// KeywordIndex
+// ---------------------------------------------------------------------------
+void KeywordIndex::Reserve(std::size_t count) {
+  if (count * 2 <= slots_.size()) return;
+  std::size_t slots = 16;
+  while (slots < count * 2) slots *= 2;
+  Resize(slots);
+}
+
+void KeywordIndex::Insert(std::string_view keyword, CFeatureOnDevmode* value) {
+  if (!value) return;
+  if ((used_ + 1) * 2 > slots_.size()) Resize(slots_.empty() ? 16 : slots_.size() * 2);
+  Place({keyword, KeywordHash{}(keyword), value});
+  ++used_;
+}
+
+CFeatureOnDevmode* KeywordIndex::Find(std::string_view keyword) const {
+  if (slots_.empty()) return nullptr;
+  const std::size_t hash = KeywordHash{}(keyword);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    const Slot& slot = slots_[at];
+    if (!slot.value) return nullptr;
+    if (slot.hash == hash && slot.keyword == keyword) return slot.value;
+  }
+}
+
+void KeywordIndex::Clear() {
+  slots_.clear();
+  used_ = 0;
+}
+
+void KeywordIndex::Resize(std::size_t slots) {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(slots, Slot{});
+  for (const Slot& slot : old) {
+    if (slot.value) Place(slot);
+  }
+}
+
+void KeywordIndex::Place(const Slot& slot) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = slot.hash & mask;
+  while (slots_[at].value) at = (at + 1) & mask;
+  slots_[at] = slot;
+}
+
+// ---------------------------------------------------------------------------
 // CPreservation
 // ---------------------------------------------------------------------------
 CPreservation::CPreservation() = default;
@@ -212,13 +329,24 @@ bool CPreservation::Bind(CDeviceDescription_PlugIn* description) {
 
 void CPreservation::CreateValues(const std::vector<FeatureDataCacheEntry>& entries) {
   if (!description_) return;
-  index_.reserve(index_.size() + entries.size());
+  index_.Reserve(index_.Size() + entries.size());
+  if (values_.empty()) {
+    // The entries in the order they file in: each goes in at the end.
+    value_set_ = ValueSetTable::Of(description_)->Of(description_, entries);
+    for (const auto& [keyword, entry] : value_set_->filing) {
+      auto it = values_.emplace_hint(values_.end(), keyword, MakeValue(*entry));
+      index_.Insert(it->first, it->second.get());
+    }
+    return;
+  }
+  // Values filed before: these join them (their defaults are not kept).
+  value_set_.reset();
   for (const auto& entry : entries) {
     const char* keyword = description_->GetValueByIndex(entry.node);
     if (!keyword) continue;
     if (auto [it, filed] = values_.try_emplace(keyword); filed) {
       it->second = MakeValue(entry);
-      index_.emplace(it->first, it->second.get());
+      index_.Insert(it->first, it->second.get());
     }
   }
 }
@@ -338,8 +466,9 @@ void CPreservation::SetMedium(StoreMedium code) {
 bool CPreservation::Clear() {
   const bool bound = description_ != nullptr;
   description_ = nullptr;
-  index_.clear();
+  index_.Clear();
   values_.clear();
+  value_set_.reset();
   ClearPackageValues();
   return bound;
 }
@@ -384,6 +513,13 @@ void CPreservation::Save(HANDLE printer, StoreMedium code) {
     const char* text = nullptr;
     if (GetValueToSave(keyword, value.get(), &text) != S_OK) continue;
     WriteToMedium(code, keyword, value->IsTextValue() ? ScrambleAndEncodeBase64(text) : std::string(text));
+  }
+}
+
+void CPreservation::LoadValuesNotLoaded() {
+  if (!GetBlock().data()) return;
+  for (const auto& [keyword, value] : values_) {
+    if (!value->IsStateSet()) LoadValue(medium_, keyword, value.get());
   }
 }
 
@@ -517,16 +653,68 @@ void CPreservation::ApplyValues(std::map<std::string, std::u16string>& values) {
 }
 
 void CPreservation::WriteDefaults() {
-  for (const auto& [keyword, value] : values_) {
+  const std::vector<DefaultWrite>* defaults = KeptDefaults();
+  if (!defaults) return WriteEachDefault();
+  const std::span<BYTE> block = GetBlock();
+  auto write = defaults->begin();
+  for (const auto& [keyword, value] : values_) PutDefault(block, *value, *write++);
+}
+
+const std::vector<CPreservation::DefaultWrite>* CPreservation::KeptDefaults() {
+  if (!value_set_) return nullptr;
+  ValueSet& set = *value_set_;
+  std::call_once(set.defaults_made, [&] {
+    // Each default written alone, into a zeroed block that just holds it:
+    // every write replaces the value's bytes whatever they held, so these
+    // bytes are what it leaves in any block it fits in.
+    set.defaults.reserve(set.filing.size());
     std::string text;
+    for (const auto& [keyword, entry] : set.filing) {
+      const std::unique_ptr<CFeatureOnDevmode> value = MakeValue(*entry);
+      value->GetKeyword(text);
+      std::vector<BYTE> scratch(std::size_t{value->GetOffset()} + value->GetSize(), 0);
+      DefaultWrite made;
+      made.written = value->SetOption(scratch, text.c_str());
+      if (made.written) made.bytes.assign(scratch.begin() + value->GetOffset(), scratch.end());
+      set.defaults.push_back(std::move(made));
+    }
+  });
+  return &set.defaults;
+}
+
+bool CPreservation::PutDefault(std::span<BYTE> block, const CFeatureOnDevmode& value, const DefaultWrite& write) {
+  // As the write would: nothing without a block or beyond its end.
+  if (!write.written || !block.data() || std::size_t{value.GetOffset()} + value.GetSize() > block.size()) return false;
+  std::copy(write.bytes.begin(), write.bytes.end(), block.begin() + value.GetOffset());
+  return true;
+}
+
+void CPreservation::LoadDefaultsNotLoaded() {
+  const std::vector<DefaultWrite>* defaults = KeptDefaults();
+  if (!defaults) return LoadValuesNotLoaded();
+  const std::span<BYTE> block = GetBlock();
+  if (!block.data()) return;
+  auto write = defaults->begin();
+  for (const auto& [keyword, value] : values_) {
+    const DefaultWrite& made = *write++;
+    if (value->IsStateSet()) continue;
+    // LoadValue with the default read (ReadDefaultText) and written.
+    load_state_ = kLoadStateDefault;
+    read_default_ = true;
+    if (PutDefault(block, *value, made)) value->SetState(load_state_);
+  }
+}
+
+void CPreservation::WriteEachDefault() {
+  std::string text;
+  for (const auto& [keyword, value] : values_) {
     value->GetKeyword(text);
     WriteValue({}, value.get(), text.c_str());
   }
 }
 
 CFeatureOnDevmode* CPreservation::FindValue(std::string_view keyword) {
-  const auto it = index_.find(keyword);
-  return it == index_.end() ? nullptr : it->second;
+  return index_.Find(keyword);
 }
 
 CFeatureOnDevmode* CPreservation::FindPackageValue(const std::u16string& keyword) {

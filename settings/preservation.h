@@ -108,8 +108,38 @@ struct KeywordHash {
   std::size_t operator()(std::string_view keyword) const;
 };
 
+// The value objects of a store by keyword: an open-addressed table (twice as
+// many slots as keywords at the least, linear probing) that a store fills
+// once and asks on every get and set, most often for keywords it does not
+// hold.  The keywords are views of texts that outlive the table.
+class KeywordIndex {
+ public:
+  // Room for `count` keywords in all.
+  void Reserve(std::size_t count);
+  // A keyword the table does not hold yet (a null value is not filed).
+  void Insert(std::string_view keyword, CFeatureOnDevmode* value);
+  // Null for a keyword the table does not hold.
+  CFeatureOnDevmode* Find(std::string_view keyword) const;
+  std::size_t Size() const { return used_; }
+  void Clear();
+
+ private:
+  struct Slot {
+    std::string_view keyword;
+    std::size_t hash = 0;
+    CFeatureOnDevmode* value = nullptr;  // null: empty
+  };
+  void Resize(std::size_t slots);
+  void Place(const Slot& slot);
+
+  std::vector<Slot> slots_;  // a power of two of them, or none
+  std::size_t used_ = 0;
+};
+
 class CPreservation {
  public:
+  struct ValueSet;
+
   CPreservation();
   CPreservation(const CPreservation&) = delete;
   CPreservation& operator=(const CPreservation&) = delete;
@@ -248,6 +278,9 @@ class CPreservation {
   // Writes every value's default text into the attached block; value and
   // load states stay.
   virtual void WriteDefaults();
+  // The same, value by value (WriteDefaults copies the bytes each default
+  // wrote alone, kept for the entries the values were made from).
+  void WriteEachDefault();
   virtual bool DeletePackage(HANDLE printer, const char* oem_data_type, const char* feature_type,
                              const char* feature_property) {
     (void)printer, (void)oem_data_type, (void)feature_type, (void)feature_property;
@@ -276,9 +309,29 @@ class CPreservation {
   virtual HRESULT GetValueToSave(const std::string& keyword, CFeatureOnDevmode* value, const char** text);
   // The block a call works on: the given one, else the attached one.
   std::span<BYTE> BlockFor(std::span<BYTE> block) const { return block.data() ? block : GetBlock(); }
+  // What Save does to the values without the writes, for a store whose
+  // writes to the medium change nothing: every value not loaded yet is
+  // loaded from the current medium, as a get would load it (nothing without
+  // an attached block).
+  void LoadValuesNotLoaded();
+  // The same for a store whose current medium answers every value with its
+  // default (ReadDefaultText): each such value is loaded from the bytes its
+  // default writes.
+  void LoadDefaultsNotLoaded();
   void SetLoadState(int state) { load_state_ = state; }
 
  private:
+  // What writing a value's default text does: whether it writes, and the
+  // value's bytes then.
+  struct DefaultWrite {
+    bool written = false;
+    std::vector<BYTE> bytes;
+  };
+  // The writes of the values' defaults in keyword order, kept with the
+  // value set; null without one.
+  const std::vector<DefaultWrite>* KeptDefaults();
+  static bool PutDefault(std::span<BYTE> block, const CFeatureOnDevmode& value, const DefaultWrite& write);
+
   std::unique_ptr<CFeatureOnDevmode> MakeValue(const FeatureDataCacheEntry& entry) const;
   // The entries BuildEntries gives for the words, and the data size: worked
   // out once per description and kept with it (its entries never change).
@@ -287,10 +340,13 @@ class CPreservation {
 
   StoreMedium medium_ = StoreMedium::None;
   std::map<std::string, std::unique_ptr<CFeatureOnDevmode>> values_;
+  // The kept filing order and defaults of the entries the values were made
+  // from; null once values of a second table joined them.
+  std::shared_ptr<ValueSet> value_set_;
   // The same value objects by keyword (views of values_'s keys), for
   // FindValue: every get and set asks each store in turn, so most look-ups
   // are of keywords the store does not hold.
-  std::unordered_map<std::string_view, CFeatureOnDevmode*, KeywordHash> index_;
+  KeywordIndex index_;
   std::map<std::u16string, std::unique_ptr<CFeatureOnDevmode>> package_values_;
   HANDLE printer_ = nullptr;
   CDeviceDescription_PlugIn* description_ = nullptr;

@@ -47,6 +47,12 @@ bool CPreservation_Devmode::ReadFromMedium(StoreMedium code, const std::string& 
   return Answer(ReadUserValueOrDefault(sub_key, Utf8ToWide(keyword), wide), wide, text);
 }
 
+void CPreservation_Devmode::Save(HANDLE printer, StoreMedium code) {
+  if (code == StoreMedium::Favorite) return CPreservation::Save(printer, code);
+  SetPrinter(printer);
+  if (GetMedium() == StoreMedium::Favorite) LoadValuesNotLoaded();
+}
+
 // ---------------------------------------------------------------------------
 // CPreservation_UserInfo_DocProp
 // ---------------------------------------------------------------------------
@@ -120,6 +126,12 @@ bool CPreservation_Temp::WriteToMedium(StoreMedium code, const std::string&, con
 
 bool CPreservation_Temp::ReadFromMedium(StoreMedium code, const std::string& keyword, std::string& text) {
   return code == StoreMedium::None && ReadDefaultText(keyword, text);
+}
+
+void CPreservation_Temp::Save(HANDLE printer, StoreMedium) {
+  SetPrinter(printer);
+  // Only the medium None answers (with the defaults).
+  if (GetMedium() == StoreMedium::None) LoadDefaultsNotLoaded();
 }
 
 }  // namespace Qvpf

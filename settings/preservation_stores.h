@@ -35,6 +35,9 @@ class CPreservation_Devmode : public CPreservation {
   // per-user key (a value missing there reads as its default).
   bool WriteToMedium(StoreMedium code, const std::string& keyword, const std::string& text) override;
   bool ReadFromMedium(StoreMedium code, const std::string& keyword, std::string& text) override;
+  // To another medium than the favourite nothing is written, and values are
+  // loaded only while the favourite is the medium they load from.
+  void Save(HANDLE printer, StoreMedium code) override;
 
  private:
   bool FavoriteSubKey(StoreMedium code, const std::string& keyword, std::u16string& sub_key) const;
@@ -66,6 +69,8 @@ class CPreservation_Temp : public CPreservation {
  public:
   bool WriteToMedium(StoreMedium code, const std::string& keyword, const std::string& text) override;
   bool ReadFromMedium(StoreMedium code, const std::string& keyword, std::string& text) override;
+  // No medium is written: a save only loads the values not loaded yet.
+  void Save(HANDLE printer, StoreMedium code) override;
 };
 
 // Writes of the user-information stores: 0 printer data, 1 the per-user key,

@@ -658,3 +658,30 @@ TEST(DeviceModelMgr, ADestroyedManagerLeavesTheForms) {
   EXPECT_EQ(forms->GetDeviceModel(), nullptr);
   EXPECT_TRUE(forms->Reload());  // still usable without a model
 }
+
+namespace {
+
+// Every keyword is filed once, each with an object of its own keyword (the
+// described features, the core's own and the system's).
+TEST(ManagerFiling, EachKeywordHasOneObjectOfItsKeyword) {
+  auto setup = ManagerSetup::Uni(
+      FeatureText("Stapling", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: TopLeft"}, {"Off", "TopLeft"}) +
+      FeatureText("Punch", {"*OEMDataType: OEMDM_MUST", "*DefaultOption: None"}, {"None", "Two"}));
+  Qvpf::CDeviceModelMgr& manager = *setup->manager;
+  EXPECT_EQ(OptionsOf(manager, "Stapling"), (Strings{"Off", "TopLeft"}));
+  EXPECT_EQ(OptionOf(manager, "Stapling"), "TopLeft");
+  EXPECT_EQ(OptionsOf(manager, "Punch"), (Strings{"None", "Two"}));
+  Strings listed = Listed(manager);
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), "Stapling"), 1);
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), "Punch"), 1);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(std::adjacent_find(listed.begin(), listed.end()), listed.end());
+  EXPECT_GE(manager.GetFeatureObjectCount(), listed.size());
+  for (const std::string& keyword : listed) {
+    ASSERT_NE(manager.FindFeature(keyword), nullptr) << keyword;
+    EXPECT_EQ(manager.FindFeature(keyword)->GetKeyword(), std::string_view(keyword)) << keyword;
+  }
+  for (const char* system : {"OSType", "CPUType", "PluginType"}) EXPECT_NE(manager.FindFeature(system), nullptr);
+}
+
+}  // namespace
