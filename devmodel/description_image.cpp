@@ -148,18 +148,28 @@ __attribute__((target("avx512f"))) bool OffsetsBelowAvx512(const DWORD* offsets,
   return outside == 0;
 }
 
-// The same, eight nodes a step on processors with AVX2 (CheckChunkAvx2
-// below).  AVX2 does not compress: the lanes kept are moved to the front by a
-// permutation looked up by their mask.
+// The same, eight nodes a step on processors with AVX2.  The step's 24 words
+// (node j's fields at words 3j, 3j + 1 and 3j + 2) are read three times into
+// three registers each, from the step's first word, one word further and two
+// words further.  Node j's first word then lies in lane 3j mod 8 of register
+// 3j / 8 of the first read, and its other two fields in the same lane and
+// register of the other reads: two blends of each read (lanes 1, 4, 7 from
+// the second register, 2 and 5 from the third) give one field of the eight
+// nodes, node j in lane 3j mod 8 (kLaneOfNode).  The checks take each lane
+// for itself; the lists are stored in node order.
+constexpr unsigned kLaneOfNode[8] = {0, 3, 6, 1, 4, 7, 2, 5};
+
+// AVX2 does not compress: the lanes kept are moved to the front, in node
+// order, by a permutation looked up by their mask.
 struct CompressTable {
-  // By mask: the kept lanes' numbers in order, then zeros.
+  // By mask of lanes: the kept lanes' numbers in node order, then zeros.
   alignas(32) std::uint32_t lanes[256][8];
 };
 constexpr CompressTable MakeCompressTable() {
   CompressTable table{};
   for (unsigned mask = 0; mask < 256; ++mask) {
     unsigned kept = 0;
-    for (unsigned lane = 0; lane < 8; ++lane) {
+    for (unsigned lane : kLaneOfNode) {
       if (mask & (1u << lane)) table.lanes[mask][kept++] = lane;
     }
   }
@@ -167,8 +177,8 @@ constexpr CompressTable MakeCompressTable() {
 }
 constexpr CompressTable kCompressTable = MakeCompressTable();
 
-// Stores the lanes of `values` whose bit in `mask` is set, in order, at `out`
-// (writing all eight lanes); answers the end of those kept.
+// Stores the lanes of `values` whose bit in `mask` is set, in node order, at
+// `out` (writing all eight lanes); answers the end of those kept.
 __attribute__((target("avx2,popcnt"))) inline std::uint32_t* StoreKeptAvx2(std::uint32_t* out, __m256i values,
                                                                            unsigned mask) {
   const __m256i lanes = _mm256_load_si256(reinterpret_cast<const __m256i*>(kCompressTable.lanes[mask]));
@@ -176,15 +186,12 @@ __attribute__((target("avx2,popcnt"))) inline std::uint32_t* StoreKeptAvx2(std::
   return out + __builtin_popcount(mask);
 }
 
-// One field of eight nodes, in node order.  The eight nodes are 24 words in
-// three registers (r0 words 0-7, r1 8-15, r2 16-23); field f of node j is
-// word 3j + f, and the eight words of one field lie in different lanes of the
-// three registers.  So two blends gather them (lanes `kFrom1` from r1, then
-// lanes `kFrom2` from r2) and one permutation puts them in order (`order`:
-// node j's lane).
-template <int kFrom1, int kFrom2>
-__attribute__((target("avx2"))) inline __m256i FieldAvx2(__m256i r0, __m256i r1, __m256i r2, __m256i order) {
-  return _mm256_permutevar8x32_epi32(_mm256_blend_epi32(_mm256_blend_epi32(r0, r1, kFrom1), r2, kFrom2), order);
+// One field of the eight nodes from `words` (the step's first word, or one or
+// two words further), node j in lane 3j mod 8.
+__attribute__((target("avx2"))) inline __m256i FieldAvx2(const std::uint32_t* words) {
+  const auto* p = reinterpret_cast<const __m256i*>(words);
+  const __m256i first = _mm256_blend_epi32(_mm256_loadu_si256(p), _mm256_loadu_si256(p + 1), 0x92);
+  return _mm256_blend_epi32(first, _mm256_loadu_si256(p + 2), 0x24);
 }
 
 // The bounds that need no node order are kept as running maxima and minima
@@ -201,31 +208,28 @@ __attribute__((target("avx2"))) inline __m256i FieldAvx2(__m256i r0, __m256i r1,
 //     IsTreeOfRuns: the node before it is the table's last node or lies
 //     beyond it, and the end of every entry's block pairs with a terminator
 //     before the last one, so it never pairs.
+// The reads of a step reach two words into the node after it, so the steps
+// stop before the table's last node.
 __attribute__((target("avx2,popcnt"))) bool CheckChunkAvx2(const std::uint32_t* words, std::uint32_t begin,
                                                            std::uint32_t count, std::uint32_t node_count,
                                                            std::uint32_t string_count, ChunkOut& out) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i one = _mm256_set1_epi32(1);
   const __m256i step = _mm256_set1_epi32(8);
-  const __m256i names_order = _mm256_setr_epi32(0, 3, 6, 1, 4, 7, 2, 5);
-  const __m256i hashes_order = _mm256_setr_epi32(1, 4, 7, 2, 5, 0, 3, 6);
-  const __m256i children_order = _mm256_setr_epi32(2, 5, 0, 3, 6, 1, 4, 7);
-  __m256i index =
-      _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(begin)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  // Each lane's node: lane 3j mod 8 holds node j (the order is its own
+  // inverse).
+  __m256i index = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(begin)), _mm256_setr_epi32(0, 3, 6, 1, 4, 7, 2, 5));
   __m256i names_max = zero;
   __m256i names_min = _mm256_set1_epi32(-1);
   __m256i wrong = zero;
   std::uint32_t* __restrict ends_out = out.ends + out.end_count;
   std::uint32_t* __restrict terminators_out = out.terminators + out.terminator_count;
   std::uint32_t done = 0;
-  for (; done + 8 <= count; done += 8) {
-    const auto* p = reinterpret_cast<const __m256i*>(words + 3 * std::size_t{begin + done});
-    const __m256i r0 = _mm256_loadu_si256(p);
-    const __m256i r1 = _mm256_loadu_si256(p + 1);
-    const __m256i r2 = _mm256_loadu_si256(p + 2);
-    const __m256i names = FieldAvx2<0x92, 0x24>(r0, r1, r2, names_order);
-    const __m256i hashes = FieldAvx2<0x24, 0x49>(r0, r1, r2, hashes_order);
-    const __m256i children = FieldAvx2<0x49, 0x92>(r0, r1, r2, children_order);
+  for (; done + 8 <= count && begin + done + 8 < node_count; done += 8) {
+    const std::uint32_t* first = words + 3 * std::size_t{begin + done};
+    const __m256i names = FieldAvx2(first);
+    const __m256i hashes = FieldAvx2(first + 1);
+    const __m256i children = FieldAvx2(first + 2);
     const __m256i terminator = _mm256_cmpeq_epi32(_mm256_or_si256(_mm256_or_si256(names, hashes), children), zero);
     names_max = _mm256_max_epu16(names_max, names);
     names_min = _mm256_min_epu16(names_min, _mm256_or_si256(names, terminator));

@@ -644,6 +644,11 @@ TEST(DescriptionImage, EveryBlockEndsAtTheNextTerminator) {
       {"the last terminator with a block", with(one, 3324, {0, 0, 5}), false},
       {"an end one past a chunk's end", child(two, 20, 2050), false},
       {"an end one before a chunk's end", child(two, 20, 2048), false},
+      // 3328 nodes after node 0: the last step of eight ends at the table's
+      // end.
+      {"a table of whole steps", Comb(20, {0, 3, 19}, {1100, 1100, 1104}), true},
+      {"a table of whole steps, value 0 in the last", with(Comb(20, {0, 3, 19}, {1100, 1100, 1104}), 3325, {1, 0, 0}),
+       false},
   };
   for (const auto& c : cases) {
     const std::string bytes = ImageOf(c.nodes);
@@ -652,6 +657,36 @@ TEST(DescriptionImage, EveryBlockEndsAtTheNextTerminator) {
     for (bool vectors : {true, false}) {
       Qvpf::DescriptionImage::SetVectorCheck(vectors);
       EXPECT_EQ(!Qvpf::DescriptionImage::FromBytes(bytes.data(), bytes.size())->IsEmpty(), c.valid) << vectors;
+    }
+  }
+}
+
+// The check reads no byte past an image whose node table, of whole steps of
+// eight nodes, is followed by nothing but the string count: no strings, every
+// node a terminator (so only the table of one node is taken: a second
+// terminator belongs to no run).
+TEST(DescriptionImage, TheCheckStaysInsideTheSmallestTables) {
+  struct Restore {
+    ~Restore() { Qvpf::DescriptionImage::SetVectorCheck(true); }
+  } restore;
+  for (DWORD node_count : {2u, 9u, 17u}) {
+    std::string bytes(44 + 12 * node_count + 4, '\0');
+    auto put = [&](std::size_t offset, DWORD value, std::size_t width) { std::memcpy(&bytes[offset], &value, width); };
+    put(12, 1, 2);
+    put(14, 44, 2);
+    put(16, static_cast<DWORD>(bytes.size()), 4);
+    put(20, node_count, 4);
+    put(24, 1, 2);
+    put(32, 44, 4);
+    put(36, 44 + 12 * node_count, 4);
+    put(40, 44 + 12 * node_count + 4, 4);
+    put(44 + 8, node_count, 4);
+    put(44 + 12 * node_count, 1, 4);
+    SCOPED_TRACE(node_count);
+    EXPECT_EQ(PlainWalkAccepts(bytes), node_count == 2);
+    for (bool vectors : {true, false}) {
+      Qvpf::DescriptionImage::SetVectorCheck(vectors);
+      EXPECT_EQ(!Qvpf::DescriptionImage::FromBytes(bytes.data(), bytes.size())->IsEmpty(), node_count == 2) << vectors;
     }
   }
 }
