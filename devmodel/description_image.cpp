@@ -28,7 +28,9 @@ constexpr char kBuiltMagic[4] = {'B', 'D', 'X', 'D'};
 // entries with a block the node before their first child (where the run
 // before it must end) and the terminators' own numbers.  Nodes [begin, begin
 // + count) are checked; `words` is the node table, three 32-bit words a
-// node.  False when a node fails.
+// node.  False when a node fails.  (The AVX2 step leaves first children at
+// or beyond the table's end to the pairing of IsTreeOfRuns, which refuses
+// them too.)
 struct ChunkOut {
   std::uint32_t* ends;  // room for count + 16
   std::uint32_t end_count;
@@ -146,19 +148,28 @@ __attribute__((target("avx512f"))) bool OffsetsBelowAvx512(const DWORD* offsets,
   return outside == 0;
 }
 
-// The same, eight nodes a step on processors with AVX2, the bounds kept as
-// CheckChunkAvx512 keeps them.  AVX2 has no unsigned comparisons: x >= y is
-// max(x, y) == x.  Nor does it compress: the lanes kept are moved to the
-// front by a permutation looked up by their mask.
+// The same, eight nodes a step on processors with AVX2.  The step's 24 words
+// (node j's fields at words 3j, 3j + 1 and 3j + 2) are read three times into
+// three registers each, from the step's first word, one word further and two
+// words further.  Node j's first word then lies in lane 3j mod 8 of register
+// 3j / 8 of the first read, and its other two fields in the same lane and
+// register of the other reads: two blends of each read (lanes 1, 4, 7 from
+// the second register, 2 and 5 from the third) give one field of the eight
+// nodes, node j in lane 3j mod 8 (kLaneOfNode).  The checks take each lane
+// for itself; the lists are stored in node order.
+constexpr unsigned kLaneOfNode[8] = {0, 3, 6, 1, 4, 7, 2, 5};
+
+// AVX2 does not compress: the lanes kept are moved to the front, in node
+// order, by a permutation looked up by their mask.
 struct CompressTable {
-  // By mask: the kept lanes' numbers in order, then zeros.
+  // By mask of lanes: the kept lanes' numbers in node order, then zeros.
   alignas(32) std::uint32_t lanes[256][8];
 };
 constexpr CompressTable MakeCompressTable() {
   CompressTable table{};
   for (unsigned mask = 0; mask < 256; ++mask) {
     unsigned kept = 0;
-    for (unsigned lane = 0; lane < 8; ++lane) {
+    for (unsigned lane : kLaneOfNode) {
       if (mask & (1u << lane)) table.lanes[mask][kept++] = lane;
     }
   }
@@ -166,8 +177,8 @@ constexpr CompressTable MakeCompressTable() {
 }
 constexpr CompressTable kCompressTable = MakeCompressTable();
 
-// Stores the lanes of `values` whose bit in `mask` is set, in order, at `out`
-// (writing all eight lanes); answers the end of those kept.
+// Stores the lanes of `values` whose bit in `mask` is set, in node order, at
+// `out` (writing all eight lanes); answers the end of those kept.
 __attribute__((target("avx2,popcnt"))) inline std::uint32_t* StoreKeptAvx2(std::uint32_t* out, __m256i values,
                                                                            unsigned mask) {
   const __m256i lanes = _mm256_load_si256(reinterpret_cast<const __m256i*>(kCompressTable.lanes[mask]));
@@ -175,56 +186,58 @@ __attribute__((target("avx2,popcnt"))) inline std::uint32_t* StoreKeptAvx2(std::
   return out + __builtin_popcount(mask);
 }
 
-// One field of eight nodes: the low 128-bit halves of `a0`, `a1` and `a2`
-// hold the twelve words of nodes 0 to 3 (a0 words 0-3, a1 words 4-7, a2
-// words 8-11), the high halves those of nodes 4 to 7.  Field f of node j is
-// word 3j + f of its half: each register's words of the field are moved to
-// their lanes within each half (`kAt0`, `kAt1`, `kAt2`: the shuffles' orders,
-// 0xE4 keeping the words where they are) and blended, lanes `kFrom1` from a1
-// and `kFrom2` from a2.
-template <int kAt0, int kAt1, int kAt2, int kFrom1, int kFrom2>
-__attribute__((target("avx2"))) inline __m256i FieldAvx2(__m256i a0, __m256i a1, __m256i a2) {
-  const __m256i first = _mm256_blend_epi32(_mm256_shuffle_epi32(a0, kAt0), _mm256_shuffle_epi32(a1, kAt1), kFrom1);
-  return _mm256_blend_epi32(first, _mm256_shuffle_epi32(a2, kAt2), kFrom2);
+// One field of the eight nodes from `words` (the step's first word, or one or
+// two words further), node j in lane 3j mod 8.
+__attribute__((target("avx2"))) inline __m256i FieldAvx2(const std::uint32_t* words) {
+  const auto* p = reinterpret_cast<const __m256i*>(words);
+  const __m256i first = _mm256_blend_epi32(_mm256_loadu_si256(p), _mm256_loadu_si256(p + 1), 0x92);
+  return _mm256_blend_epi32(first, _mm256_loadu_si256(p + 2), 0x24);
 }
 
+// The bounds that need no node order are kept as running maxima and minima
+// and tested at the chunk's end:
+//   - the 16-bit maxima of the names words: keys and values below the string
+//     count;
+//   - the 16-bit minima of the names words, all-zero nodes counted as
+//     0xFFFFFFFF: no entry has a key or value 0.  So a node is a terminator
+//     (key 0) exactly when it is all zero, and the terminators are taken as
+//     the all-zero nodes;
+//   - for each node with a first child, whether that child lies at or before
+//     the node (a signed comparison: node numbers are below 2^31).  A first
+//     child at or beyond the table's end is left to the pairing in
+//     IsTreeOfRuns: the node before it is the table's last node or lies
+//     beyond it, and the end of every entry's block pairs with a terminator
+//     before the last one, so it never pairs.
+// The reads of a step reach two words into the node after it, so the steps
+// stop before the table's last node.
 __attribute__((target("avx2,popcnt"))) bool CheckChunkAvx2(const std::uint32_t* words, std::uint32_t begin,
                                                            std::uint32_t count, std::uint32_t node_count,
                                                            std::uint32_t string_count, ChunkOut& out) {
-  const __m256i low = _mm256_set1_epi32(0xFFFF);
-  const __m256i one = _mm256_set1_epi32(1);
   const __m256i zero = _mm256_setzero_si256();
+  const __m256i one = _mm256_set1_epi32(1);
   const __m256i step = _mm256_set1_epi32(8);
-  __m256i index =
-      _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(begin)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  // Each lane's node: lane 3j mod 8 holds node j (the order is its own
+  // inverse).
+  __m256i index = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(begin)), _mm256_setr_epi32(0, 3, 6, 1, 4, 7, 2, 5));
   __m256i names_max = zero;
   __m256i names_min = _mm256_set1_epi32(-1);
-  __m256i children_max = zero;
   __m256i wrong = zero;
   std::uint32_t* __restrict ends_out = out.ends + out.end_count;
   std::uint32_t* __restrict terminators_out = out.terminators + out.terminator_count;
   std::uint32_t done = 0;
-  for (; done + 8 <= count; done += 8) {
-    const auto* p = reinterpret_cast<const __m128i*>(words + 3 * std::size_t{begin + done});
-    const __m256i a0 = _mm256_loadu2_m128i(p + 3, p);
-    const __m256i a1 = _mm256_loadu2_m128i(p + 4, p + 1);
-    const __m256i a2 = _mm256_loadu2_m128i(p + 5, p + 2);
-    // Words 0 3 6 9, 1 4 7 10 and 2 5 8 11 of each half.
-    const __m256i names = FieldAvx2<0x0C, 0xE4, 0x40, 0x44, 0x88>(a0, a1, a2);
-    const __m256i hashes = FieldAvx2<0x01, 0x30, 0x80, 0x66, 0x88>(a0, a1, a2);
-    const __m256i children = FieldAvx2<0x02, 0xE4, 0xC0, 0x22, 0xCC>(a0, a1, a2);
-    const __m256i terminator = _mm256_cmpeq_epi32(_mm256_and_si256(names, low), zero);
-    const auto terminators = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(terminator)));
-    // A terminator is all zero.
-    wrong =
-        _mm256_or_si256(wrong, _mm256_and_si256(terminator, _mm256_or_si256(_mm256_or_si256(names, hashes), children)));
+  for (; done + 8 <= count && begin + done + 8 < node_count; done += 8) {
+    const std::uint32_t* first = words + 3 * std::size_t{begin + done};
+    const __m256i names = FieldAvx2(first);
+    const __m256i hashes = FieldAvx2(first + 1);
+    const __m256i children = FieldAvx2(first + 2);
+    const __m256i terminator = _mm256_cmpeq_epi32(_mm256_or_si256(_mm256_or_si256(names, hashes), children), zero);
     names_max = _mm256_max_epu16(names_max, names);
-    names_min = _mm256_min_epu32(names_min, _mm256_sub_epi32(names, one));
-    children_max = _mm256_max_epu32(children_max, children);
+    names_min = _mm256_min_epu16(names_min, _mm256_or_si256(names, terminator));
+    const __m256i no_block = _mm256_cmpeq_epi32(children, zero);
     const __m256i before = _mm256_sub_epi32(children, one);
-    wrong = _mm256_or_si256(wrong, _mm256_xor_si256(_mm256_min_epu32(before, index), index));
-    const unsigned block =
-        ~static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(children, zero)))) & 0xFFu;
+    wrong = _mm256_or_si256(wrong, _mm256_andnot_si256(no_block, _mm256_cmpgt_epi32(index, before)));
+    const auto terminators = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(terminator)));
+    const unsigned block = ~static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(no_block))) & 0xFFu;
     // Long stretches of the table keep nothing, as the runs of a level whose
     // entries have no blocks, or a long run: the stores are skipped there.
     if (block != 0) ends_out = StoreKeptAvx2(ends_out, before, block);
@@ -237,14 +250,9 @@ __attribute__((target("avx2,popcnt"))) bool CheckChunkAvx2(const std::uint32_t* 
   // is count - 1.
   const __m256i last_string = _mm256_set1_epi16(static_cast<short>(string_count - 1));
   const __m256i strings_inside = _mm256_cmpeq_epi16(_mm256_max_epu16(names_max, last_string), last_string);
-  // Every value at least 1: names - 1 at least 0x10000.
-  const __m256i values = _mm256_set1_epi32(0x10000);
-  const __m256i values_inside = _mm256_cmpeq_epi32(_mm256_max_epu32(names_min, values), names_min);
-  // First children below the node count.
-  const __m256i nodes = _mm256_set1_epi32(static_cast<int>(node_count));
-  const __m256i children_outside = _mm256_cmpeq_epi32(_mm256_max_epu32(children_max, nodes), children_max);
+  const __m256i zero_names = _mm256_cmpeq_epi16(names_min, zero);
   const bool bad = !_mm256_testz_si256(wrong, wrong) || _mm256_movemask_epi8(strings_inside) != -1 ||
-                   _mm256_movemask_epi8(values_inside) != -1 || !_mm256_testz_si256(children_outside, children_outside);
+                   !_mm256_testz_si256(zero_names, zero_names);
   return !bad && CheckChunk(words, begin + done, count - done, node_count, string_count, out);
 }
 

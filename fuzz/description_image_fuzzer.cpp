@@ -1,10 +1,11 @@
 // libFuzzer target of binary description images and cache files, from bytes.
 //
-// The input is an image.  Whatever the check accepts is walked by every
-// reader; read as a binary description file it is merged into a tree, and
-// the image rebuilt from that tree must pass the check again.  Given as the
-// cache file of a printer's description (with the source hash the loader
-// expects), the loader takes it exactly when the check accepts it.
+// The input is an image, checked with and without vectors alike.  Whatever
+// the check accepts is walked by every reader; read as a binary description
+// file it is merged into a tree, and the image rebuilt from that tree must
+// pass the check again.  Given as the cache file of a printer's description
+// (with the source hash the loader expects), the loader takes it exactly when
+// the check accepts it.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -65,6 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   auto image = Qvpf::DescriptionImage::FromBytes(bytes.data(), bytes.size());
   const bool accepted = !image->IsEmpty();
+
+  // The check without vectors answers alike.
+  Qvpf::DescriptionImage::SetVectorCheck(false);
+  const bool plain = !Qvpf::DescriptionImage::FromBytes(bytes.data(), bytes.size())->IsEmpty();
+  Qvpf::DescriptionImage::SetVectorCheck(true);
+  if (plain != accepted) __builtin_trap();
 
   // The file reader checks alike.
   qvtest::WriteWindowsFile(u"C:\\drv\\image.dxdc", bytes);

@@ -565,6 +565,132 @@ TEST(DescriptionImage, AFirstChildNeverLeadsBack) {
   }
 }
 
+// A breadth-first layout over ImageOf's strings: a top-level run of `top`
+// plain entries and, for the entries of the run numbered `owners` (from 0, in
+// order), blocks of `blocks` plain entries each.  nodes[i] is node i + 1.
+std::vector<std::array<DWORD, 3>> Comb(DWORD top, const std::vector<DWORD>& owners, const std::vector<DWORD>& blocks) {
+  const std::array<DWORD, 3> kPlain = {1, 2, 0};
+  const std::array<DWORD, 3> kTerminator = {0, 0, 0};
+  std::vector<std::array<DWORD, 3>> nodes(top, kPlain);
+  nodes.push_back(kTerminator);
+  for (std::size_t k = 0; k < owners.size(); ++k) {
+    nodes[owners[k]][2] = static_cast<DWORD>(nodes.size() + 1);
+    nodes.insert(nodes.end(), blocks[k], kPlain);
+    nodes.push_back(kTerminator);
+  }
+  return nodes;
+}
+
+// The pairing of the blocks' ends with the terminators, damaged in the ways
+// that tell its rules apart, in the check's steps of many nodes, in the last
+// nodes a step does not fill, and across the check's chunks of 2048 nodes.
+// Each answer is worked out from the layout by hand.
+TEST(DescriptionImage, EveryBlockEndsAtTheNextTerminator) {
+  struct Restore {
+    ~Restore() { Qvpf::DescriptionImage::SetVectorCheck(true); }
+  } restore;
+  const std::array<DWORD, 3> kPlain = {1, 2, 0};
+  const std::array<DWORD, 3> kTerminator = {0, 0, 0};
+  // Nodes 1-20 the top level (owners 1, 4 and 20), 21 its terminator; the
+  // blocks 22-1121 (terminator 1122), 1123-2222 (2223) and 2224-3323 (3324).
+  // 3324 nodes after node 0: the last four are past the last step of eight.
+  const auto one = Comb(20, {0, 3, 19}, {1100, 1100, 1100});
+  ASSERT_EQ(one.size(), 3324u);
+  // The second block's terminator is node 2048, the last of the first chunk;
+  // the third block begins the second chunk at 2049.
+  const auto two = Comb(20, {0, 3, 19}, {1000, 1025, 300});
+  ASSERT_EQ(two[2047], kTerminator);
+  ASSERT_EQ(two[19][2], 2049u);
+  auto with = [](std::vector<std::array<DWORD, 3>> nodes, DWORD node, std::array<DWORD, 3> value) {
+    nodes[node - 1] = value;
+    return nodes;
+  };
+  auto child = [](std::vector<std::array<DWORD, 3>> nodes, DWORD node, DWORD first_child) {
+    nodes[node - 1][2] = first_child;
+    return nodes;
+  };
+  auto appended = [](std::vector<std::array<DWORD, 3>> nodes, std::array<DWORD, 3> value) {
+    nodes.push_back(value);
+    return nodes;
+  };
+  struct Case {
+    std::string name;
+    std::vector<std::array<DWORD, 3>> nodes;
+    bool valid;
+  } cases[] = {
+      {"three blocks", one, true},
+      {"a terminator at a chunk's end", two, true},
+      {"a run across a chunk's end", Comb(20, {0, 3, 19}, {1000, 1026, 299}), true},
+      {"an end at the first entry of the next run", child(one, 4, 1124), false},
+      {"an end at the last entry of a run", child(one, 4, 1122), false},
+      {"ends out of order", child(child(one, 1, 1123), 4, 22), false},
+      {"two blocks ending at one terminator", child(one, 4, 22), false},
+      {"a terminator too many inside a run", with(one, 500, kTerminator), false},
+      {"a terminator too many at the end", appended(one, kTerminator), false},
+      {"a run's terminator an entry", with(one, 1122, kPlain), false},
+      {"the last terminator an entry", with(one, 3324, kPlain), false},
+      {"an entry after the last terminator", appended(one, kPlain), false},
+      {"a block at the table's last node", child(one, 20, 3325), false},
+      {"a block beyond the table", child(one, 4, 3332), false},
+      {"a block at 2^31", child(one, 1, 0x80000000u), false},
+      {"a block at 2^31 + 1", child(one, 1, 0x80000001u), false},
+      {"a block at 2^32 - 1", child(one, 1, 0xFFFFFFFFu), false},
+      {"an entry of key 0", with(one, 700, {0, 2, 0}), false},
+      {"an entry of the last string", with(one, 700, {2, 2, 0}), true},
+      {"an entry of a string beyond the last", with(one, 700, {3, 2, 0}), false},
+      {"an entry of value 0 in the last step", with(one, 3316, {1, 0, 0}), false},
+      {"an entry of value 0 past the last step", with(one, 3322, {1, 0, 0}), false},
+      {"an entry of key 3 past the last step", with(one, 3322, {3, 1, 0}), false},
+      {"the last terminator with a block", with(one, 3324, {0, 0, 5}), false},
+      {"an end one past a chunk's end", child(two, 20, 2050), false},
+      {"an end one before a chunk's end", child(two, 20, 2048), false},
+      // 3328 nodes after node 0: the last step of eight ends at the table's
+      // end.
+      {"a table of whole steps", Comb(20, {0, 3, 19}, {1100, 1100, 1104}), true},
+      {"a table of whole steps, value 0 in the last", with(Comb(20, {0, 3, 19}, {1100, 1100, 1104}), 3325, {1, 0, 0}),
+       false},
+  };
+  for (const auto& c : cases) {
+    const std::string bytes = ImageOf(c.nodes);
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PlainWalkAccepts(bytes), c.valid);
+    for (bool vectors : {true, false}) {
+      Qvpf::DescriptionImage::SetVectorCheck(vectors);
+      EXPECT_EQ(!Qvpf::DescriptionImage::FromBytes(bytes.data(), bytes.size())->IsEmpty(), c.valid) << vectors;
+    }
+  }
+}
+
+// The check reads no byte past an image whose node table, of whole steps of
+// eight nodes, is followed by nothing but the string count: no strings, every
+// node a terminator (so only the table of one node is taken: a second
+// terminator belongs to no run).
+TEST(DescriptionImage, TheCheckStaysInsideTheSmallestTables) {
+  struct Restore {
+    ~Restore() { Qvpf::DescriptionImage::SetVectorCheck(true); }
+  } restore;
+  for (DWORD node_count : {2u, 9u, 17u}) {
+    std::string bytes(44 + 12 * node_count + 4, '\0');
+    auto put = [&](std::size_t offset, DWORD value, std::size_t width) { std::memcpy(&bytes[offset], &value, width); };
+    put(12, 1, 2);
+    put(14, 44, 2);
+    put(16, static_cast<DWORD>(bytes.size()), 4);
+    put(20, node_count, 4);
+    put(24, 1, 2);
+    put(32, 44, 4);
+    put(36, 44 + 12 * node_count, 4);
+    put(40, 44 + 12 * node_count + 4, 4);
+    put(44 + 8, node_count, 4);
+    put(44 + 12 * node_count, 1, 4);
+    SCOPED_TRACE(node_count);
+    EXPECT_EQ(PlainWalkAccepts(bytes), node_count == 2);
+    for (bool vectors : {true, false}) {
+      Qvpf::DescriptionImage::SetVectorCheck(vectors);
+      EXPECT_EQ(!Qvpf::DescriptionImage::FromBytes(bytes.data(), bytes.size())->IsEmpty(), node_count == 2) << vectors;
+    }
+  }
+}
+
 // A terminator with any other field set is refused, wherever it falls in the
 // check's steps of many nodes: the top-level run's terminator takes each place
 // of a step of eight and sixteen in turn, before a long run under the first
