@@ -52,7 +52,7 @@ class CDxdFileInfo {
   HANDLE GetPrinter() const { return printer_; }
 
  private:
-  void Collect(const std::vector<std::u16string>& dependent_files);
+  void Collect(std::vector<std::u16string> dependent_files);
 
   std::vector<std::u16string> files_;
   std::u16string folder_;

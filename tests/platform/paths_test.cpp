@@ -190,4 +190,41 @@ TEST(PathMapper, WindowsFolderIsSettable) {
   EXPECT_EQ(plat::SystemFolder(), u"C:\\WinNT\\System32");
 }
 
+// Whether a UTF-16 path maps at all, worked out by hand, and the same answer
+// as for its UTF-8 form: a long prefix is dropped, a text left empty maps to
+// nothing, a drive other than C: or Z: maps to nothing, and a first
+// character outside ASCII (or a digit) names no drive.
+TEST(PathMapper, MapsToPosixAnswersAlikeForUtf16AndUtf8) {
+  struct Case {
+    std::u16string path;
+    bool maps;
+  } cases[] = {
+      {u"", false},
+      {u"C:\\a", true},
+      {u"c:", true},
+      {u"z:\\", true},
+      {u"D:\\x", false},
+      {u"d:", false},
+      {u"\\\\?\\", false},
+      {u"\\\\?\\D:\\x", false},
+      {u"\\\\?\\C:\\x", true},
+      {u"//?/z:/x", true},
+      {u"//?/q:", false},
+      {u"\\\\?\\rel", true},
+      {u"\\\\?", true},
+      {u"rel\\f", true},
+      {u"\\\\server\\share", true},
+      {u"\u00C4:\\x", true},
+      {u"\xD800:\\x", true},
+      {u"1:\\x", true},
+      {u":", true},
+      {u"D", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(plat::ToUtf8(c.path));
+    EXPECT_EQ(plat::MapsToPosix(std::u16string_view(c.path)), c.maps);
+    EXPECT_EQ(plat::MapsToPosix(std::string_view(plat::ToUtf8(c.path))), c.maps);
+  }
+}
+
 }  // namespace

@@ -144,7 +144,7 @@ DWORD AttributesOf(const struct stat& st) {
   return attributes;
 }
 
-void FillFindData(const std::string& name, const struct stat& st, WIN32_FIND_DATAW* data) {
+void FillFindData(std::string_view name, const struct stat& st, WIN32_FIND_DATAW* data) {
   std::memset(data, 0, sizeof(*data));
   data->dwFileAttributes = AttributesOf(st);
   data->ftCreationTime = FileTimeFromUnix(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
@@ -186,7 +186,7 @@ bool FindExact(std::u16string_view path, WIN32_FIND_DATAW* data) {
   std::string posix;
   struct stat st;
   if (!MapPathAndStat(path, &posix, &st)) return false;
-  FillFindData(posix.substr(posix.find_last_of('/') + 1), st, data);
+  FillFindData(std::string_view(posix).substr(posix.find_last_of('/') + 1), st, data);
   return true;
 }
 
@@ -667,7 +667,7 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
   std::u16string leaf = sep == std::u16string::npos ? text : text.substr(sep + 1);
   // The folder is mapped only where it is used: a name without wildcards is
   // looked up by its whole path.
-  const bool folder_maps = MapsToPosix(ToUtf8(folder));
+  const bool folder_maps = MapsToPosix(std::u16string_view(folder));
   std::string dir;
   auto find = std::make_shared<FindObject>();
   bool wild = leaf.find_first_of(u"*?") != std::u16string::npos;
@@ -712,7 +712,7 @@ std::optional<WIN32_FIND_DATAW> FindFile(std::u16string_view path) {
   WIN32_FIND_DATAW data;
   if (!leaf.empty() && leaf.find_first_of(u"*?") == std::u16string_view::npos) {
     // As FindFirstFileW looks up a name without wildcards, without a handle.
-    if (MapsToPosix(ToUtf8(folder)) && FindExact(path, &data)) return data;
+    if (MapsToPosix(folder) && FindExact(path, &data)) return data;
     return std::nullopt;
   }
   const HANDLE find = FindFirstFileW(std::u16string(path).c_str(), &data);

@@ -11,6 +11,8 @@
 #include <ctime>
 #include <mutex>
 #include <optional>
+#include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -192,6 +194,7 @@ void AppendComponent(std::string& base, std::string_view name) {
 // climbing above the start.
 std::vector<std::string_view> SplitComponents(std::string_view rest) {
   std::vector<std::string_view> parts;
+  parts.reserve(16);
   std::size_t start = 0;
   for (std::size_t i = 0; i <= rest.size(); ++i) {
     if (i < rest.size() && rest[i] != '\\' && rest[i] != '/') continue;
@@ -217,7 +220,11 @@ struct Lookup {
 // whole path exists as written, so does every component: one look-up answers
 // for all of them, and for the caller's stat(2) when it asks (`lookup`).
 std::string Join(std::string base, const std::vector<std::string_view>& parts, Lookup* lookup) {
-  std::string whole = base;
+  std::string whole;
+  std::size_t length = base.size();
+  for (auto p : parts) length += p.size() + 1;
+  whole.reserve(length);
+  whole = base;
   for (auto p : parts) AppendPart(whole, p);
   if (lookup) {
     lookup->found = ::stat(whole.c_str(), lookup->st) == 0;
@@ -282,25 +289,42 @@ std::u16string SystemFolder() { return WindowsFolder() + u"\\System32"; }
 
 namespace {
 
-// The path without a leading "\\?\" (or "//?/").
-std::string_view WithoutLongPrefix(std::string_view path) {
-  if (path.substr(0, 4) == "\\\\?\\" || path.substr(0, 4) == "//?/") path.remove_prefix(4);
+// The path without a leading "\\?\" (or "//?/"), in UTF-8 or UTF-16.
+template <typename Char>
+std::basic_string_view<Char> WithoutLongPrefix(std::basic_string_view<Char> path) {
+  static constexpr Char kLong[] = {'\\', '\\', '?', '\\'};
+  static constexpr Char kLongSlashes[] = {'/', '/', '?', '/'};
+  const auto head = path.substr(0, 4);
+  if (head == std::basic_string_view<Char>(kLong, 4) || head == std::basic_string_view<Char>(kLongSlashes, 4))
+    path.remove_prefix(4);
   return path;
 }
 
-bool NamesDrive(std::string_view path) {
-  return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
+// A drive letter and ":".  A UTF-16 unit outside ASCII is no letter: in
+// UTF-8 it is several bytes, and no ":" follows its first.
+template <typename Char>
+bool NamesDrive(std::basic_string_view<Char> path) {
+  if (path.size() < 2 || path[1] != ':') return false;
+  const auto first = static_cast<std::make_unsigned_t<Char>>(path[0]);
+  return (sizeof(Char) == 1 || first < 0x80) && std::isalpha(first);
 }
 
-}  // namespace
-
-bool MapsToPosix(std::string_view path) {
+template <typename Char>
+bool MapsToPosixOf(std::basic_string_view<Char> path) {
   path = WithoutLongPrefix(path);
   if (path.empty()) return false;
   if (!NamesDrive(path)) return true;
   const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
   return drive == 'C' || drive == 'Z';
 }
+
+}  // namespace
+
+bool MapsToPosix(std::string_view path) { return MapsToPosixOf(path); }
+
+// The UTF-16 text decides as its UTF-8 form would: only ASCII characters are
+// separators, "?", ":" or drive letters, in either form.
+bool MapsToPosix(std::u16string_view path) { return MapsToPosixOf(path); }
 
 namespace {
 

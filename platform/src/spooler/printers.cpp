@@ -237,7 +237,15 @@ struct DriverPaths {
 
 DriverPaths PathsOf(const DriverSpec& d) {
   const std::u16string folder = DriverFolderFor(d.environment, d.version);
-  auto full = [&](const std::u16string& file) { return file.empty() ? file : folder + u"\\" + file; };
+  auto full = [&](const std::u16string& file) {
+    std::u16string path;
+    if (file.empty()) return path;
+    path.reserve(folder.size() + 1 + file.size());
+    path += folder;
+    path += u'\\';
+    path += file;
+    return path;
+  };
   DriverPaths paths{full(d.driver_file), full(d.data_file), full(d.config_file), full(d.help_file), {}};
   paths.dependent_files.reserve(d.dependent_files.size());
   for (const auto& file : d.dependent_files) paths.dependent_files.push_back(full(file));

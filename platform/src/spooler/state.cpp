@@ -113,10 +113,17 @@ std::u16string DriverFolderFor(std::u16string_view environment, DWORD version) {
                                           {u"Windows IA64", u"IA64"},
                                           {u"Windows ARM64", u"ARM64"},
                                           {u"Windows 4.0", u"WIN40"}};
-  std::u16string folder = u"x64";
+  std::u16string_view folder = u"x64";
   for (const auto& env : kEnvironments)
     if (EqualsNoCase(environment, env.name)) folder = env.folder;
-  return SystemFolder() + u"\\spool\\drivers\\" + folder + u"\\" + ToUtf16(std::to_string(version));
+  const std::string number = std::to_string(version);
+  std::u16string path = SystemFolder();
+  path.reserve(path.size() + 16 + folder.size() + 1 + number.size());
+  path += u"\\spool\\drivers\\";
+  path += folder;
+  path += u'\\';
+  path.append(number.begin(), number.end());  // digits alone
+  return path;
 }
 
 bool IsKnownDatatype(std::u16string_view datatype) {
@@ -156,15 +163,17 @@ LPWSTR Packer::Str(std::u16string_view text) {
 }
 
 LPWSTR Packer::Multi(const std::vector<std::u16string>& strings) {
-  std::u16string all;
-  for (const auto& str : strings) {
-    all += str;
-    all += u'\0';
-  }
-  auto* p = reinterpret_cast<WCHAR*>(Reserve((all.size() + 1) * sizeof(WCHAR), alignof(WCHAR)));
+  std::size_t units = 1;
+  for (const auto& str : strings) units += str.size() + 1;
+  auto* p = reinterpret_cast<WCHAR*>(Reserve(units * sizeof(WCHAR), alignof(WCHAR)));
   if (p) {
-    if (!all.empty()) std::memcpy(p, all.data(), all.size() * sizeof(WCHAR));
-    p[all.size()] = u'\0';
+    WCHAR* out = p;
+    for (const auto& str : strings) {
+      if (!str.empty()) std::memcpy(out, str.data(), str.size() * sizeof(WCHAR));
+      out += str.size();
+      *out++ = u'\0';
+    }
+    *out = u'\0';
   }
   return p;
 }
