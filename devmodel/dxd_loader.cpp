@@ -30,6 +30,7 @@ std::u16string AfterLastBackslash(const std::u16string& path) {
 // ASCII case, as the file system does.
 std::u16string FileSetKey(const CDxdFileInfo& files, const std::u16string& preconfig_path) {
   std::u16string key;
+  key.reserve(256);  // room for a few paths at once
   auto add = [&key](const std::u16string& path) {
     for (char16_t c : path) key.push_back(plat::FoldAscii(c));
     key.push_back(u'\n');

@@ -176,12 +176,18 @@ std::size_t WideLength(const WCHAR* text) {
   return n;
 }
 
-char16_t FoldAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c; }
+namespace {
+// FoldAscii, inlined into the loops that compare text by text: a call of the
+// exported function per character costs more than the fold.
+inline char16_t Fold(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c; }
+}  // namespace
+
+char16_t FoldAscii(char16_t c) { return Fold(c); }
 
 bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+    if (Fold(a[i]) != Fold(b[i])) return false;
   return true;
 }
 
