@@ -435,6 +435,21 @@ TEST_F(Spooler, DriverLevel3BlockIsExactlyItsStrings) {
     // The default data type comes last.
     EXPECT_EQ(info->pDefaultDataType, multi + 1);
     EXPECT_EQ(reinterpret_cast<const BYTE*>(multi + 1 + 4), buffer.data() + buffer.size());
+
+    // The ANSI block holds the same texts, a byte a character.
+    const std::string ansi_environment = plat::ToUtf8(c.environment);
+    std::vector<BYTE> ansi = TwoCalls([&](LPBYTE b, DWORD size, LPDWORD needed) {
+      return GetPrinterDriverA(h, const_cast<LPSTR>(ansi_environment.c_str()), 3, b, size, needed);
+    });
+    EXPECT_EQ(ansi.size(), sizeof(DRIVER_INFO_3A) + units);
+    auto* ansi_info = reinterpret_cast<DRIVER_INFO_3A*>(ansi.data());
+    EXPECT_EQ(std::string(ansi_info->pDriverPath), plat::ToUtf8(folder + u"\\exact.dll"));
+    const char* ansi_multi = ansi_info->pDependentFiles;
+    for (const auto& file : dependent) {
+      EXPECT_EQ(std::string(ansi_multi), plat::ToUtf8(file));
+      ansi_multi += file.size() + 1;
+    }
+    EXPECT_EQ(*ansi_multi, '\0');
   }
 }
 

@@ -162,15 +162,32 @@ LPWSTR Packer::Str(std::u16string_view text) {
   return p;
 }
 
-LPWSTR Packer::Multi(const std::vector<std::u16string>& strings) {
+LPWSTR Packer::StrInFolder(std::u16string_view folder, std::u16string_view file) {
+  const std::size_t units = folder.size() + 1 + file.size();
+  auto* p = reinterpret_cast<WCHAR*>(Reserve((units + 1) * sizeof(WCHAR), alignof(WCHAR)));
+  if (p) {
+    if (!folder.empty()) std::memcpy(p, folder.data(), folder.size() * sizeof(WCHAR));
+    p[folder.size()] = u'\\';
+    if (!file.empty()) std::memcpy(p + folder.size() + 1, file.data(), file.size() * sizeof(WCHAR));
+    p[units] = u'\0';
+  }
+  return p;
+}
+
+LPWSTR Packer::MultiInFolder(std::u16string_view folder, const std::vector<std::u16string>& files) {
   std::size_t units = 1;
-  for (const auto& str : strings) units += str.size() + 1;
+  for (const auto& file : files) units += (file.empty() ? 0 : folder.size() + 1) + file.size() + 1;
   auto* p = reinterpret_cast<WCHAR*>(Reserve(units * sizeof(WCHAR), alignof(WCHAR)));
   if (p) {
     WCHAR* out = p;
-    for (const auto& str : strings) {
-      if (!str.empty()) std::memcpy(out, str.data(), str.size() * sizeof(WCHAR));
-      out += str.size();
+    for (const auto& file : files) {
+      if (!file.empty()) {
+        if (!folder.empty()) std::memcpy(out, folder.data(), folder.size() * sizeof(WCHAR));
+        out += folder.size();
+        *out++ = u'\\';
+        std::memcpy(out, file.data(), file.size() * sizeof(WCHAR));
+        out += file.size();
+      }
       *out++ = u'\0';
     }
     *out = u'\0';
