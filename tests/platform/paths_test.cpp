@@ -85,6 +85,61 @@ TEST(PathMapper, MapsAndLooksUpTheResult) {
   }
 }
 
+// The same over paths of every shape: separators doubled, at the end or
+// forward, "." and ".." anywhere (".." never above the drive), a long
+// prefix, rooted and Z: paths, with the whole path existing as written,
+// existing in another case, or missing.
+TEST(PathMapper, MapsAndLooksUpPathsOfEveryShape) {
+  const std::string root = plat::DriveRoot();
+  ASSERT_TRUE(plat::MakeDirectories(root + "/Shape/In"));
+  std::ofstream(root + "/Shape/In/File.txt") << "123";
+  ASSERT_TRUE(plat::MakeDirectories(root + "/UNC/srv/share"));
+  std::ofstream(root + "/UNC/srv/share/u.txt") << "1234";
+  struct Case {
+    std::u16string windows;
+    std::string posix;
+    bool found;
+  } cases[] = {
+      {u"C:\\Shape\\\\In\\File.txt", root + "/Shape/In/File.txt", true},
+      {u"C:/Shape/In/File.txt", root + "/Shape/In/File.txt", true},
+      {u"C:\\Shape\\In\\", root + "/Shape/In", true},
+      {u"C:\\\\Shape\\.\\In\\.\\File.txt", root + "/Shape/In/File.txt", true},
+      {u"C:\\..\\Shape\\In\\File.txt", root + "/Shape/In/File.txt", true},
+      {u"C:\\Shape\\x\\..\\In\\File.txt", root + "/Shape/In/File.txt", true},
+      {u"C:\\Shape\\In\\..\\..\\..\\Shape\\in\\file.TXT", root + "/Shape/In/File.txt", true},
+      {u"C:\\Shape\\In\\File.txt\\..", root + "/Shape/In", true},
+      {u"C:\\shape\\IN\\\\file.txt", root + "/Shape/In/File.txt", true},
+      {u"\\\\?\\C:\\Shape\\In\\File.txt", root + "/Shape/In/File.txt", true},
+      {u"\\Shape\\In\\File.txt", root + "/Shape/In/File.txt", true},
+      {u"\\\\srv\\share\\u.txt", root + "/UNC/srv/share/u.txt", true},
+      {u"\\\\SRV\\Share\\U.TXT", root + "/UNC/srv/share/u.txt", true},
+      {u"C:\\Shape\\In\\Missing.txt", root + "/Shape/In/Missing.txt", false},
+      {u"C:\\Shape\\x\\..\\In\\Missing.txt", root + "/Shape/In/Missing.txt", false},
+      {u"C:\\Shape\\Nowhere\\File.txt", root + "/Shape/Nowhere/File.txt", false},
+      {u"C:\\", root, true},
+      {u"C:", root, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(plat::ToUtf8(c.windows));
+    std::string posix = "stale";
+    struct stat st {};
+    EXPECT_EQ(plat::MapPathAndStat(c.windows, &posix, &st), c.found);
+    EXPECT_EQ(posix, c.posix);
+    EXPECT_EQ(plat::MapPath(std::u16string_view(c.windows)), c.posix);
+    struct stat direct {};
+    EXPECT_EQ(::stat(c.posix.c_str(), &direct) == 0, c.found);
+    if (c.found) {
+      EXPECT_EQ(st.st_ino, direct.st_ino);
+    }
+  }
+  // Z: is the whole tree.
+  std::string posix;
+  struct stat st {};
+  EXPECT_TRUE(plat::MapPathAndStat(plat::ToUtf16("Z:" + root + "/Shape//In/./File.txt"), &posix, &st));
+  EXPECT_EQ(posix, root + "/Shape/In/File.txt");
+  EXPECT_EQ(st.st_size, 3);
+}
+
 // Sets a folder's modification time an hour back: its names, once read, are
 // kept (a folder changed moments ago is read again on every look-up).
 void AgeFolder(const std::string& folder) {

@@ -153,6 +153,12 @@ void FillFindData(std::string_view name, const struct stat& st, WIN32_FIND_DATAW
   std::uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
   data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
   data->nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
+  // An ASCII name (most are) is its UTF-16 form a byte a unit.
+  if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    const std::size_t n = std::min<std::size_t>(name.size(), MAX_PATH - 1);
+    for (std::size_t i = 0; i < n; ++i) data->cFileName[i] = static_cast<WCHAR>(name[i]);
+    return;
+  }
   std::u16string wide = ToUtf16(name);
   std::size_t n = std::min<std::size_t>(wide.size(), MAX_PATH - 1);
   std::memcpy(data->cFileName, wide.data(), n * sizeof(WCHAR));
