@@ -41,6 +41,15 @@ TEST(PathMapper, MatchesExistingComponentsWithoutCase) {
   EXPECT_EQ(plat::MapPath(std::u16string_view(u"C:\\DRIVERS\\x64\\New.txt")), root + "/Drivers/X64/New.txt");
 }
 
+// The mapping with its look-up gives `posix` and says whether it was
+// `found` (with *st filled then), and the mapping alone gives `posix` too.
+void ExpectMapsAndLooksUp(std::u16string_view windows, const std::string& posix, bool found, struct stat* st) {
+  std::string mapped = "stale";
+  EXPECT_EQ(plat::MapPathAndStat(windows, &mapped, st), found);
+  EXPECT_EQ(mapped, posix);
+  EXPECT_EQ(plat::MapPath(windows), posix);
+}
+
 // The mapping with its look-up answers as MapPath and stat(2) of its result
 // would: links followed, a link to nothing and a missing name not found.
 TEST(PathMapper, MapsAndLooksUpTheResult) {
@@ -72,11 +81,8 @@ TEST(PathMapper, MapsAndLooksUpTheResult) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(plat::ToUtf8(c.windows));
-    std::string posix = "stale";
     struct stat st {};
-    EXPECT_EQ(plat::MapPathAndStat(c.windows, &posix, &st), c.found);
-    EXPECT_EQ(posix, c.posix);
-    EXPECT_EQ(plat::MapPath(std::u16string_view(c.windows)), c.posix);
+    ExpectMapsAndLooksUp(c.windows, c.posix, c.found, &st);
     if (!c.found) continue;
     EXPECT_EQ(S_ISDIR(st.st_mode), c.folder);
     if (!c.folder) {
@@ -121,11 +127,8 @@ TEST(PathMapper, MapsAndLooksUpPathsOfEveryShape) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(plat::ToUtf8(c.windows));
-    std::string posix = "stale";
     struct stat st {};
-    EXPECT_EQ(plat::MapPathAndStat(c.windows, &posix, &st), c.found);
-    EXPECT_EQ(posix, c.posix);
-    EXPECT_EQ(plat::MapPath(std::u16string_view(c.windows)), c.posix);
+    ExpectMapsAndLooksUp(c.windows, c.posix, c.found, &st);
     struct stat direct {};
     EXPECT_EQ(::stat(c.posix.c_str(), &direct) == 0, c.found);
     if (c.found) {
