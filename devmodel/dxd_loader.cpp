@@ -102,7 +102,7 @@ void CDxdFileInfo::Collect(std::vector<std::u16string> dependent_files) {
   // further text files, then the supplements.
   for (Kind pass : {kMain, kText, kSupplement}) {
     for (std::size_t i = 0; i < dependent_files_.size(); ++i) {
-      if (kinds[i] == pass) files_.push_back(dependent_files_[i]);
+      if (kinds[i] == pass) files_.push_back(i);
     }
   }
   for (std::size_t i = 0; i < dependent_files_.size(); ++i) {
@@ -112,8 +112,9 @@ void CDxdFileInfo::Collect(std::vector<std::u16string> dependent_files) {
     }
   }
   if (!files_.empty()) {
-    auto slash = files_[0].rfind(u'\\');
-    if (slash != std::u16string::npos) folder_ = files_[0].substr(0, slash + 1);
+    const std::u16string& first = dependent_files_[files_[0]];
+    auto slash = first.rfind(u'\\');
+    if (slash != std::u16string::npos) folder_ = first.substr(0, slash + 1);
   }
 }
 
@@ -190,13 +191,13 @@ CDeviceDescription_PlugIn* CDXDSingleton::GetDescription(const CDxdFileInfo& fil
   const std::u16string& preconfig_path = files.GetPreconfigFile();
   if (files.GetFileCount() == 0 && first_) return first_;
 
-  const std::u16string key = FileSetKey(files, preconfig_path);
+  std::u16string key = FileSetKey(files, preconfig_path);
   if (auto it = descriptions_.find(key); it != descriptions_.end()) return it->second.description.get();
 
   Entry entry;
   entry.description = LoadDescription(files, preconfig_path, entry.record);
   CDeviceDescription_PlugIn* description = entry.description.get();
-  descriptions_.emplace(key, std::move(entry));
+  descriptions_.emplace(std::move(key), std::move(entry));
   if (!first_) first_ = description;
   return description;
 }
