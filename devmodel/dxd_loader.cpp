@@ -30,6 +30,7 @@ std::u16string AfterLastBackslash(const std::u16string& path) {
 // ASCII case, as the file system does.
 std::u16string FileSetKey(const CDxdFileInfo& files, const std::u16string& preconfig_path) {
   std::u16string key;
+  key.reserve(256);  // room for a few paths at once
   auto add = [&key](const std::u16string& path) {
     for (char16_t c : path) key.push_back(plat::FoldAscii(c));
     key.push_back(u'\n');
@@ -72,35 +73,56 @@ CDxdFileInfo::CDxdFileInfo(HANDLE printer, const std::vector<std::u16string>& de
   }
 }
 
-void CDxdFileInfo::Collect(const std::vector<std::u16string>& dependent_files) {
-  dependent_files_ = dependent_files;
-  // Three passes, each in the list's order: the main descriptions (binary or
-  // text), then further text files, then the supplements.
-  for (const auto& file : dependent_files) {
-    if (HasExtension(file, u".dxdb") || HasExtension(file, u".dxd")) files_.push_back(file);
+void CDxdFileInfo::Collect(std::vector<std::u16string> dependent_files) {
+  dependent_files_ = std::move(dependent_files);
+  // What each file is, found once: a main description (binary or text), a
+  // further text file, a supplement, the pre-configuration file, or none.
+  // The extension is the text from the last "." (none without a "."), its
+  // ASCII letters compared without regard to case, as HasExtension does.
+  enum Kind : unsigned char { kMain, kText, kSupplement, kPreconfig, kOther };
+  std::vector<Kind> kinds;
+  kinds.reserve(dependent_files_.size());
+  for (const auto& file : dependent_files_) {
+    const std::size_t dot = file.rfind(u'.');
+    const std::u16string_view extension =
+        dot == std::u16string::npos ? std::u16string_view() : std::u16string_view(file).substr(dot);
+    Kind kind = kOther;
+    if (plat::EqualsNoCase(extension, u".dxdb") || plat::EqualsNoCase(extension, u".dxd")) {
+      kind = kMain;
+    } else if (plat::EqualsNoCase(extension, u".dxdt")) {
+      kind = kText;
+    } else if (plat::EqualsNoCase(extension, u".dxds")) {
+      kind = kSupplement;
+    } else if (plat::EqualsNoCase(extension, u".cfg")) {
+      kind = kPreconfig;
+    }
+    kinds.push_back(kind);
   }
-  for (const auto& file : dependent_files) {
-    if (HasExtension(file, u".dxdt")) files_.push_back(file);
+  // Three passes, each in the list's order: the main descriptions, then
+  // further text files, then the supplements.
+  for (Kind pass : {kMain, kText, kSupplement}) {
+    for (std::size_t i = 0; i < dependent_files_.size(); ++i) {
+      if (kinds[i] == pass) files_.push_back(i);
+    }
   }
-  for (const auto& file : dependent_files) {
-    if (HasExtension(file, u".dxds")) files_.push_back(file);
-  }
-  for (const auto& file : dependent_files) {
-    if (HasExtension(file, u".cfg")) {
-      preconfig_file_ = file;
+  for (std::size_t i = 0; i < dependent_files_.size(); ++i) {
+    if (kinds[i] == kPreconfig) {
+      preconfig_file_ = dependent_files_[i];
       break;
     }
   }
   if (!files_.empty()) {
-    auto slash = files_[0].rfind(u'\\');
-    if (slash != std::u16string::npos) folder_ = files_[0].substr(0, slash + 1);
+    const std::u16string& first = dependent_files_[files_[0]];
+    auto slash = first.rfind(u'\\');
+    if (slash != std::u16string::npos) folder_ = first.substr(0, slash + 1);
   }
 }
 
 std::u16string CDxdFileInfo::getCacheFileName() const {
   try {
+    static const std::u16string kCache = u".dxdc";
     for (const auto& file : dependent_files_) {
-      if (HasExtension(file, u".dxdc") && file.find(u'\\') != std::u16string::npos) return AfterLastBackslash(file);
+      if (HasExtension(file, kCache) && file.find(u'\\') != std::u16string::npos) return AfterLastBackslash(file);
     }
     return driver_name_ + u".dxdc";
   } catch (const std::exception&) {
@@ -169,23 +191,20 @@ CDeviceDescription_PlugIn* CDXDSingleton::GetDescription(const CDxdFileInfo& fil
   const std::u16string& preconfig_path = files.GetPreconfigFile();
   if (files.GetFileCount() == 0 && first_) return first_;
 
-  const std::u16string key = FileSetKey(files, preconfig_path);
+  std::u16string key = FileSetKey(files, preconfig_path);
   if (auto it = descriptions_.find(key); it != descriptions_.end()) return it->second.description.get();
 
   Entry entry;
   entry.description = LoadDescription(files, preconfig_path, entry.record);
   CDeviceDescription_PlugIn* description = entry.description.get();
-  descriptions_.emplace(key, std::move(entry));
+  descriptions_.emplace(std::move(key), std::move(entry));
   if (!first_) first_ = description;
   return description;
 }
 
 DWORD CDXDSingleton::ComputeSourceHash(const CDxdFileInfo& files, const std::u16string& preconfig_path) {
-  std::vector<std::u16string> paths;
-  for (DWORD i = 0; i < files.GetFileCount(); ++i) paths.push_back(files.GetFileName(i));
-  paths.push_back(preconfig_path);
   CMyHash outer;
-  for (const auto& path : paths) {
+  auto add = [&outer](const std::u16string& path) {
     CMyHash inner;
     // One look-up of each file's path, without a find handle.
     const auto data = path.empty() ? std::nullopt : plat::FindFile(path);
@@ -196,7 +215,9 @@ DWORD CDXDSingleton::ComputeSourceHash(const CDxdFileInfo& files, const std::u16
       inner.AddDword(data->nFileSizeLow);
     }
     outer.AddDword(inner.GetValue());
-  }
+  };
+  for (DWORD i = 0; i < files.GetFileCount(); ++i) add(files.GetFileName(i));
+  add(preconfig_path);
   return outer.GetValue();
 }
 

@@ -34,7 +34,9 @@ class CDxdFileInfo {
 
   virtual DWORD GetFileCount() const { return static_cast<DWORD>(files_.size()); }
   // Path of file `i` in load order; empty beyond the list.
-  virtual std::u16string GetFileName(DWORD i) const { return i < files_.size() ? files_[i] : std::u16string(); }
+  virtual std::u16string GetFileName(DWORD i) const {
+    return i < files_.size() ? dependent_files_[files_[i]] : std::u16string();
+  }
   virtual DWORD GetCacheLocationCount() const { return 2; }
   // The cache file at location 0 (the driver folder) or 1 (the temporary
   // folder); empty when the location has no folder.
@@ -52,9 +54,9 @@ class CDxdFileInfo {
   HANDLE GetPrinter() const { return printer_; }
 
  private:
-  void Collect(const std::vector<std::u16string>& dependent_files);
+  void Collect(std::vector<std::u16string> dependent_files);
 
-  std::vector<std::u16string> files_;
+  std::vector<std::size_t> files_;  // the description files in load order, by place in dependent_files_
   std::u16string folder_;
   std::u16string preconfig_file_;
   HANDLE printer_;

@@ -143,6 +143,25 @@ TEST_F(Loader, PreconfigFileIsTheFirstCfg) {
   EXPECT_EQ(Qvpf::CDxdFileInfo(h).GetPreconfigFile(), driver_folder_ + u"qv.cfg");
 }
 
+// Each file's kind is the text from its last "." (a dot in a folder name or
+// one at the end names no description), its letters in any case; files of
+// one kind keep the list's order.
+TEST_F(Loader, FileKindsByTheTextAfterTheLastDot) {
+  Qvpf::CDxdFileInfo files(nullptr,
+                           {u"C:\\d.dxd\\noext", u"C:\\d\\A.DxDb", u"C:\\d\\b.dxdT", u"C:\\d\\c.dxd.", u"C:\\d\\e.DXDS",
+                            u"C:\\d\\f.dxd", u"C:\\d\\g.cfg.dxdt", u"C:\\d\\h.CfG", u"C:\\d\\i.dxds", u"C:\\d\\.dxd",
+                            u"dxd", u"C:\\d\\j.dxdx", u"C:\\d\\k.cfg", u"C:\\d\\l.dxdc"},
+                           u"Drv");
+  const std::u16string expected[] = {u"C:\\d\\A.DxDb",      u"C:\\d\\f.dxd",  u"C:\\d\\.dxd",  u"C:\\d\\b.dxdT",
+                                     u"C:\\d\\g.cfg.dxdt", u"C:\\d\\e.DXDS", u"C:\\d\\i.dxds"};
+  ASSERT_EQ(files.GetFileCount(), std::size(expected));
+  for (DWORD i = 0; i < files.GetFileCount(); ++i) EXPECT_EQ(files.GetFileName(i), expected[i]) << i;
+  EXPECT_EQ(files.GetPreconfigFile(), u"C:\\d\\h.CfG");
+  EXPECT_EQ(files.GetFolder(), u"C:\\d\\");
+  EXPECT_EQ(files.getCacheFileName(), u"l.dxdc");
+  EXPECT_EQ(files.GetCachePath(0), u"C:\\d\\l.dxdc");
+}
+
 TEST_F(Loader, CompilesOnceThenReadsTheCache) {
   HANDLE h = Install(u"QV Cache", {{"main.dxd", "*RegSubKey: QV\\Cache\n#INCLUDE part.dxdi\n"},
                                    {"part.dxdi", "*Feature: F\n{\n*Option: A\n}\n"},

@@ -70,4 +70,26 @@ TEST(ResetAll, ARegistrationRemovedByAnEarlierResetDoesNotRun) {
   EXPECT_EQ(ran, std::vector<std::string>{"unloader"});
 }
 
+// UTF-16 to UTF-8, with the bytes worked out by hand: an ASCII start (copied
+// as it is) followed by every length of sequence, and unpaired surrogates as
+// U+FFFD wherever they stand.
+TEST(Utf8, ConvertsAfterAndWithoutAnAsciiStart) {
+  struct Case {
+    std::u16string text;
+    std::string utf8;
+  } cases[] = {
+      {u"", ""},
+      {u"C:\\Windows\\x.dxd", "C:\\Windows\\x.dxd"},
+      {u"ab\u00e9", "ab\xC3\xA9"},
+      {u"\u00e9ab", "\xC3\xA9" "ab"},
+      {u"x\u20ACy", "x\xE2\x82\xAC" "y"},
+      {u"a\xD83D\xDE00" u"b", "a\xF0\x9F\x98\x80" "b"},
+      {u"a\xD800", "a\xEF\xBF\xBD"},
+      {u"a\xDC00" u"b", "a\xEF\xBF\xBD" "b"},
+      {u"\x7F\x80", "\x7F\xC2\x80"},
+      {std::u16string(1, u'\0') + u"z\u00FF", std::string(1, '\0') + "z\xC3\xBF"},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(plat::ToUtf8(cases[i].text), cases[i].utf8) << i;
+}
+
 }  // namespace

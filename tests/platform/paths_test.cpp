@@ -41,6 +41,15 @@ TEST(PathMapper, MatchesExistingComponentsWithoutCase) {
   EXPECT_EQ(plat::MapPath(std::u16string_view(u"C:\\DRIVERS\\x64\\New.txt")), root + "/Drivers/X64/New.txt");
 }
 
+// The mapping with its look-up gives `posix` and says whether it was
+// `found` (with *st filled then), and the mapping alone gives `posix` too.
+void ExpectMapsAndLooksUp(std::u16string_view windows, const std::string& posix, bool found, struct stat* st) {
+  std::string mapped = "stale";
+  EXPECT_EQ(plat::MapPathAndStat(windows, &mapped, st), found);
+  EXPECT_EQ(mapped, posix);
+  EXPECT_EQ(plat::MapPath(windows), posix);
+}
+
 // The mapping with its look-up answers as MapPath and stat(2) of its result
 // would: links followed, a link to nothing and a missing name not found.
 TEST(PathMapper, MapsAndLooksUpTheResult) {
@@ -72,17 +81,66 @@ TEST(PathMapper, MapsAndLooksUpTheResult) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(plat::ToUtf8(c.windows));
-    std::string posix = "stale";
     struct stat st {};
-    EXPECT_EQ(plat::MapPathAndStat(c.windows, &posix, &st), c.found);
-    EXPECT_EQ(posix, c.posix);
-    EXPECT_EQ(plat::MapPath(std::u16string_view(c.windows)), c.posix);
+    ExpectMapsAndLooksUp(c.windows, c.posix, c.found, &st);
     if (!c.found) continue;
     EXPECT_EQ(S_ISDIR(st.st_mode), c.folder);
     if (!c.folder) {
       EXPECT_EQ(st.st_size, c.size);
     }
   }
+}
+
+// The same over paths of every shape: separators doubled, at the end or
+// forward, "." and ".." anywhere (".." never above the drive), a long
+// prefix, rooted and Z: paths, with the whole path existing as written,
+// existing in another case, or missing.
+TEST(PathMapper, MapsAndLooksUpPathsOfEveryShape) {
+  const std::string root = plat::DriveRoot();
+  ASSERT_TRUE(plat::MakeDirectories(root + "/Shape/In"));
+  std::ofstream(root + "/Shape/In/File.txt") << "123";
+  ASSERT_TRUE(plat::MakeDirectories(root + "/UNC/srv/share"));
+  std::ofstream(root + "/UNC/srv/share/u.txt") << "1234";
+  struct Case {
+    std::u16string windows;
+    std::string posix;
+    bool found;
+  } cases[] = {
+      {u"C:\\Shape\\\\In\\File.txt", root + "/Shape/In/File.txt", true},
+      {u"C:/Shape/In/File.txt", root + "/Shape/In/File.txt", true},
+      {u"C:\\Shape\\In\\", root + "/Shape/In", true},
+      {u"C:\\\\Shape\\.\\In\\.\\File.txt", root + "/Shape/In/File.txt", true},
+      {u"C:\\..\\Shape\\In\\File.txt", root + "/Shape/In/File.txt", true},
+      {u"C:\\Shape\\x\\..\\In\\File.txt", root + "/Shape/In/File.txt", true},
+      {u"C:\\Shape\\In\\..\\..\\..\\Shape\\in\\file.TXT", root + "/Shape/In/File.txt", true},
+      {u"C:\\Shape\\In\\File.txt\\..", root + "/Shape/In", true},
+      {u"C:\\shape\\IN\\\\file.txt", root + "/Shape/In/File.txt", true},
+      {u"\\\\?\\C:\\Shape\\In\\File.txt", root + "/Shape/In/File.txt", true},
+      {u"\\Shape\\In\\File.txt", root + "/Shape/In/File.txt", true},
+      {u"\\\\srv\\share\\u.txt", root + "/UNC/srv/share/u.txt", true},
+      {u"\\\\SRV\\Share\\U.TXT", root + "/UNC/srv/share/u.txt", true},
+      {u"C:\\Shape\\In\\Missing.txt", root + "/Shape/In/Missing.txt", false},
+      {u"C:\\Shape\\x\\..\\In\\Missing.txt", root + "/Shape/In/Missing.txt", false},
+      {u"C:\\Shape\\Nowhere\\File.txt", root + "/Shape/Nowhere/File.txt", false},
+      {u"C:\\", root, true},
+      {u"C:", root, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(plat::ToUtf8(c.windows));
+    struct stat st {};
+    ExpectMapsAndLooksUp(c.windows, c.posix, c.found, &st);
+    struct stat direct {};
+    EXPECT_EQ(::stat(c.posix.c_str(), &direct) == 0, c.found);
+    if (c.found) {
+      EXPECT_EQ(st.st_ino, direct.st_ino);
+    }
+  }
+  // Z: is the whole tree.
+  std::string posix;
+  struct stat st {};
+  EXPECT_TRUE(plat::MapPathAndStat(plat::ToUtf16("Z:" + root + "/Shape//In/./File.txt"), &posix, &st));
+  EXPECT_EQ(posix, root + "/Shape/In/File.txt");
+  EXPECT_EQ(st.st_size, 3);
 }
 
 // Sets a folder's modification time an hour back: its names, once read, are
@@ -188,6 +246,43 @@ TEST(PathMapper, WindowsFolderIsSettable) {
   EXPECT_EQ(plat::SystemFolder(), u"C:\\Windows\\System32");
   plat::SetWindowsFolder(u"C:\\WinNT\\");
   EXPECT_EQ(plat::SystemFolder(), u"C:\\WinNT\\System32");
+}
+
+// Whether a UTF-16 path maps at all, worked out by hand, and the same answer
+// as for its UTF-8 form: a long prefix is dropped, a text left empty maps to
+// nothing, a drive other than C: or Z: maps to nothing, and a first
+// character outside ASCII (or a digit) names no drive.
+TEST(PathMapper, MapsToPosixAnswersAlikeForUtf16AndUtf8) {
+  struct Case {
+    std::u16string path;
+    bool maps;
+  } cases[] = {
+      {u"", false},
+      {u"C:\\a", true},
+      {u"c:", true},
+      {u"z:\\", true},
+      {u"D:\\x", false},
+      {u"d:", false},
+      {u"\\\\?\\", false},
+      {u"\\\\?\\D:\\x", false},
+      {u"\\\\?\\C:\\x", true},
+      {u"//?/z:/x", true},
+      {u"//?/q:", false},
+      {u"\\\\?\\rel", true},
+      {u"\\\\?", true},
+      {u"rel\\f", true},
+      {u"\\\\server\\share", true},
+      {u"\u00C4:\\x", true},
+      {u"\xD800:\\x", true},
+      {u"1:\\x", true},
+      {u":", true},
+      {u"D", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(plat::ToUtf8(c.path));
+    EXPECT_EQ(plat::MapsToPosix(std::u16string_view(c.path)), c.maps);
+    EXPECT_EQ(plat::MapsToPosix(std::string_view(plat::ToUtf8(c.path))), c.maps);
+  }
 }
 
 }  // namespace

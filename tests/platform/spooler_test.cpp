@@ -375,6 +375,84 @@ TEST_F(Spooler, DriverLevel3DependentFilesAreRealFiles) {
   EXPECT_EQ(std::u16string(reinterpret_cast<WCHAR*>(buffer.data())), u"C:\\Windows\\System32\\spool\\drivers\\x64");
 }
 
+// The block holds the fixed part, then each string once with its NUL, the
+// dependent files each with its NUL and one NUL more: the size the protocol
+// asks for is exactly that, for the folder of each environment and version
+// (the folder is put in front of every file).
+TEST_F(Spooler, DriverLevel3BlockIsExactlyItsStrings) {
+  struct Case {
+    const char16_t* environment;
+    DWORD version;
+    const char16_t* folder;
+  } cases[] = {
+      {u"Windows x64", 3, u"C:\\Windows\\System32\\spool\\drivers\\x64\\3"},
+      {u"windows nt X86", 3, u"C:\\Windows\\System32\\spool\\drivers\\W32X86\\3"},
+      {u"Windows ARM64", 12, u"C:\\Windows\\System32\\spool\\drivers\\ARM64\\12"},
+      {u"Windows 4.0", 0, u"C:\\Windows\\System32\\spool\\drivers\\WIN40\\0"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(plat::ToUtf8(c.environment));
+    spl::DriverSpec driver;
+    driver.name = u"Exact Driver " + plat::ToUtf16(std::to_string(n));
+    driver.environment = c.environment;
+    driver.version = c.version;
+    driver.driver_file = u"exact.dll";
+    driver.dependent_files = {u"one.dxd", u"sub\\two.dxdt", u"x"};
+    driver.default_datatype = u"RAW";
+    ASSERT_TRUE(spl::InstallDriver(driver));
+    // A printer takes the driver of its name in the default environment.
+    spl::DriverSpec x64;
+    x64.name = driver.name;
+    if (!plat::EqualsNoCase(driver.environment, x64.environment)) {
+      ASSERT_TRUE(spl::InstallDriver(x64));
+    }
+    spl::PrinterSpec printer;
+    printer.name = u"Exact Printer " + plat::ToUtf16(std::to_string(n++));
+    printer.driver = driver.name;
+    ASSERT_TRUE(spl::AddPrinter(printer));
+    HANDLE h = Open(0, printer.name.c_str());
+    std::vector<BYTE> buffer = TwoCalls([&](LPBYTE b, DWORD size, LPDWORD needed) {
+      return GetPrinterDriverW(h, const_cast<LPWSTR>(c.environment), 3, b, size, needed);
+    });
+    const std::u16string folder = c.folder;
+    const std::u16string dependent[] = {folder + u"\\one.dxd", folder + u"\\sub\\two.dxdt", folder + u"\\x"};
+    std::size_t units = 0;
+    for (const auto& text : {driver.name, driver.environment, folder + u"\\exact.dll", std::u16string(u"RAW")})
+      units += text.size() + 1;
+    for (const auto& file : dependent) units += file.size() + 1;
+    units += 1;
+    EXPECT_EQ(buffer.size(), sizeof(DRIVER_INFO_3W) + units * sizeof(WCHAR));
+    auto* info = reinterpret_cast<DRIVER_INFO_3W*>(buffer.data());
+    EXPECT_EQ(std::u16string(info->pDriverPath), folder + u"\\exact.dll");
+    ASSERT_NE(info->pDependentFiles, nullptr);
+    const WCHAR* multi = info->pDependentFiles;
+    for (const auto& file : dependent) {
+      EXPECT_EQ(std::u16string(multi), file);
+      multi += file.size() + 1;
+    }
+    EXPECT_EQ(*multi, u'\0');
+    // The default data type comes last.
+    EXPECT_EQ(info->pDefaultDataType, multi + 1);
+    EXPECT_EQ(reinterpret_cast<const BYTE*>(multi + 1 + 4), buffer.data() + buffer.size());
+
+    // The ANSI block holds the same texts, a byte a character.
+    const std::string ansi_environment = plat::ToUtf8(c.environment);
+    std::vector<BYTE> ansi = TwoCalls([&](LPBYTE b, DWORD size, LPDWORD needed) {
+      return GetPrinterDriverA(h, const_cast<LPSTR>(ansi_environment.c_str()), 3, b, size, needed);
+    });
+    EXPECT_EQ(ansi.size(), sizeof(DRIVER_INFO_3A) + units);
+    auto* ansi_info = reinterpret_cast<DRIVER_INFO_3A*>(ansi.data());
+    EXPECT_EQ(std::string(ansi_info->pDriverPath), plat::ToUtf8(folder + u"\\exact.dll"));
+    const char* ansi_multi = ansi_info->pDependentFiles;
+    for (const auto& file : dependent) {
+      EXPECT_EQ(std::string(ansi_multi), plat::ToUtf8(file));
+      ansi_multi += file.size() + 1;
+    }
+    EXPECT_EQ(*ansi_multi, '\0');
+  }
+}
+
 TEST_F(Spooler, DriverFilesFromPathsAndMissingFiles) {
   std::string extra = source_ + "/extra.cfg";
   WriteFileBytes(extra, "cfg");

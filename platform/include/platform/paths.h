@@ -44,6 +44,7 @@ bool MapPathAndStat(std::u16string_view windows_path, std::string* posix, struct
 // Whether MapPath gives a POSIX path for the text at all (not empty, on drive
 // C: or Z: when it names a drive), without looking at any file.
 bool MapsToPosix(std::string_view windows_path_utf8);
+bool MapsToPosix(std::u16string_view windows_path);
 
 // The Windows form of a POSIX path: "C:\..." inside the drive root, else "Z:\...".
 std::u16string UnmapPath(const std::string& posix_path);

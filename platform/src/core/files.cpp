@@ -144,7 +144,7 @@ DWORD AttributesOf(const struct stat& st) {
   return attributes;
 }
 
-void FillFindData(const std::string& name, const struct stat& st, WIN32_FIND_DATAW* data) {
+void FillFindData(std::string_view name, const struct stat& st, WIN32_FIND_DATAW* data) {
   std::memset(data, 0, sizeof(*data));
   data->dwFileAttributes = AttributesOf(st);
   data->ftCreationTime = FileTimeFromUnix(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
@@ -153,6 +153,12 @@ void FillFindData(const std::string& name, const struct stat& st, WIN32_FIND_DAT
   std::uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
   data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
   data->nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
+  // An ASCII name (most are) is its UTF-16 form a byte a unit.
+  if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    const std::size_t n = std::min<std::size_t>(name.size(), MAX_PATH - 1);
+    for (std::size_t i = 0; i < n; ++i) data->cFileName[i] = static_cast<WCHAR>(name[i]);
+    return;
+  }
   std::u16string wide = ToUtf16(name);
   std::size_t n = std::min<std::size_t>(wide.size(), MAX_PATH - 1);
   std::memcpy(data->cFileName, wide.data(), n * sizeof(WCHAR));
@@ -186,7 +192,7 @@ bool FindExact(std::u16string_view path, WIN32_FIND_DATAW* data) {
   std::string posix;
   struct stat st;
   if (!MapPathAndStat(path, &posix, &st)) return false;
-  FillFindData(posix.substr(posix.find_last_of('/') + 1), st, data);
+  FillFindData(std::string_view(posix).substr(posix.find_last_of('/') + 1), st, data);
   return true;
 }
 
@@ -667,7 +673,7 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
   std::u16string leaf = sep == std::u16string::npos ? text : text.substr(sep + 1);
   // The folder is mapped only where it is used: a name without wildcards is
   // looked up by its whole path.
-  const bool folder_maps = MapsToPosix(ToUtf8(folder));
+  const bool folder_maps = MapsToPosix(std::u16string_view(folder));
   std::string dir;
   auto find = std::make_shared<FindObject>();
   bool wild = leaf.find_first_of(u"*?") != std::u16string::npos;
@@ -712,7 +718,7 @@ std::optional<WIN32_FIND_DATAW> FindFile(std::u16string_view path) {
   WIN32_FIND_DATAW data;
   if (!leaf.empty() && leaf.find_first_of(u"*?") == std::u16string_view::npos) {
     // As FindFirstFileW looks up a name without wildcards, without a handle.
-    if (MapsToPosix(ToUtf8(folder)) && FindExact(path, &data)) return data;
+    if (MapsToPosix(folder) && FindExact(path, &data)) return data;
     return std::nullopt;
   }
   const HANDLE find = FindFirstFileW(std::u16string(path).c_str(), &data);

@@ -11,6 +11,8 @@
 #include <ctime>
 #include <mutex>
 #include <optional>
+#include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -188,22 +190,32 @@ void AppendComponent(std::string& base, std::string_view name) {
   base = exact;
 }
 
-// The components of `rest` (views into it), "." and ".." folded without
-// climbing above the start.
-std::vector<std::string_view> SplitComponents(std::string_view rest) {
-  std::vector<std::string_view> parts;
+// Calls `visit` with each component of `rest` (a view into it) but the empty
+// ones and ".", in order.
+template <typename Visit>
+void ForEachComponent(std::string_view rest, Visit visit) {
   std::size_t start = 0;
   for (std::size_t i = 0; i <= rest.size(); ++i) {
     if (i < rest.size() && rest[i] != '\\' && rest[i] != '/') continue;
     const std::string_view part = rest.substr(start, i - start);
     start = i + 1;
     if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-      continue;
-    }
-    parts.push_back(part);
+    visit(part);
   }
+}
+
+// The components of `rest` (views into it), "." and ".." folded without
+// climbing above the start.
+std::vector<std::string_view> SplitComponents(std::string_view rest) {
+  std::vector<std::string_view> parts;
+  parts.reserve(16);
+  ForEachComponent(rest, [&parts](std::string_view part) {
+    if (part != "..") {
+      parts.push_back(part);
+    } else if (!parts.empty()) {
+      parts.pop_back();
+    }
+  });
   return parts;
 }
 
@@ -216,10 +228,17 @@ struct Lookup {
 // The parts joined to `base`, each matched as AppendComponent does.  When the
 // whole path exists as written, so does every component: one look-up answers
 // for all of them, and for the caller's stat(2) when it asks (`lookup`).
-std::string Join(std::string base, const std::vector<std::string_view>& parts, Lookup* lookup) {
-  std::string whole = base;
+// `missing_as_written`: the caller has looked the whole path up already, and
+// it is missing.
+std::string Join(std::string base, const std::vector<std::string_view>& parts, Lookup* lookup,
+                 bool missing_as_written = false) {
+  std::string whole;
+  std::size_t length = base.size();
+  for (auto p : parts) length += p.size() + 1;
+  whole.reserve(length);
+  whole = base;
   for (auto p : parts) AppendPart(whole, p);
-  if (lookup) {
+  if (lookup && !missing_as_written) {
     lookup->found = ::stat(whole.c_str(), lookup->st) == 0;
     if (lookup->found) return whole;
   }
@@ -246,6 +265,28 @@ std::string Join(std::string base, const std::vector<std::string_view>& parts, L
   }
   if (lookup) lookup->found = ::stat(base.c_str(), lookup->st) == 0;
   return base;
+}
+
+// Join over the text of the parts.  With a look-up, a path without ".." is
+// built as written without a list of its parts (as Join builds it), and when
+// it exists that one look-up answers.
+std::string JoinText(std::string base, std::string_view rest, Lookup* lookup) {
+  if (lookup) {
+    std::string whole;
+    whole.reserve(base.size() + rest.size() + 1);
+    whole = base;
+    bool climbs = false;
+    ForEachComponent(rest, [&](std::string_view part) {
+      if (part == "..") climbs = true;
+      if (!climbs) AppendPart(whole, part);
+    });
+    if (!climbs) {
+      lookup->found = ::stat(whole.c_str(), lookup->st) == 0;
+      if (lookup->found) return whole;
+      return Join(std::move(base), SplitComponents(rest), lookup, true);
+    }
+  }
+  return Join(std::move(base), SplitComponents(rest), lookup);
 }
 
 }  // namespace
@@ -282,25 +323,42 @@ std::u16string SystemFolder() { return WindowsFolder() + u"\\System32"; }
 
 namespace {
 
-// The path without a leading "\\?\" (or "//?/").
-std::string_view WithoutLongPrefix(std::string_view path) {
-  if (path.substr(0, 4) == "\\\\?\\" || path.substr(0, 4) == "//?/") path.remove_prefix(4);
+// The path without a leading "\\?\" (or "//?/"), in UTF-8 or UTF-16.
+template <typename Char>
+std::basic_string_view<Char> WithoutLongPrefix(std::basic_string_view<Char> path) {
+  static constexpr Char kLong[] = {'\\', '\\', '?', '\\'};
+  static constexpr Char kLongSlashes[] = {'/', '/', '?', '/'};
+  const auto head = path.substr(0, 4);
+  if (head == std::basic_string_view<Char>(kLong, 4) || head == std::basic_string_view<Char>(kLongSlashes, 4))
+    path.remove_prefix(4);
   return path;
 }
 
-bool NamesDrive(std::string_view path) {
-  return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
+// A drive letter and ":".  A UTF-16 unit outside ASCII is no letter: in
+// UTF-8 it is several bytes, and no ":" follows its first.
+template <typename Char>
+bool NamesDrive(std::basic_string_view<Char> path) {
+  if (path.size() < 2 || path[1] != ':') return false;
+  const auto first = static_cast<std::make_unsigned_t<Char>>(path[0]);
+  return (sizeof(Char) == 1 || first < 0x80) && std::isalpha(first);
 }
 
-}  // namespace
-
-bool MapsToPosix(std::string_view path) {
+template <typename Char>
+bool MapsToPosixOf(std::basic_string_view<Char> path) {
   path = WithoutLongPrefix(path);
   if (path.empty()) return false;
   if (!NamesDrive(path)) return true;
   const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
   return drive == 'C' || drive == 'Z';
 }
+
+}  // namespace
+
+bool MapsToPosix(std::string_view path) { return MapsToPosixOf(path); }
+
+// The UTF-16 text decides as its UTF-8 form would: only ASCII characters are
+// separators, "?", ":" or drive letters, in either form.
+bool MapsToPosix(std::u16string_view path) { return MapsToPosixOf(path); }
 
 namespace {
 
@@ -310,9 +368,8 @@ std::string Map(std::string_view path, Lookup* lookup) {
   if (path.empty()) return {};
   if (NamesDrive(path)) {
     char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
-    auto parts = SplitComponents(path.substr(2));
-    if (drive == 'C') return Join(DriveRoot(), parts, lookup);
-    if (drive == 'Z') return Join("/", parts, lookup);
+    if (drive == 'C') return JoinText(DriveRoot(), path.substr(2), lookup);
+    if (drive == 'Z') return JoinText("/", path.substr(2), lookup);
     return {};
   }
   if (path.substr(0, 2) == "\\\\" || path.substr(0, 2) == "\\/") {
@@ -320,8 +377,8 @@ std::string Map(std::string_view path, Lookup* lookup) {
     parts.insert(parts.begin(), "UNC");
     return Join(DriveRoot(), parts, lookup);
   }
-  if (path[0] == '/') return Join("/", SplitComponents(path), lookup);
-  if (path[0] == '\\') return Join(DriveRoot(), SplitComponents(path), lookup);
+  if (path[0] == '/') return JoinText("/", path, lookup);
+  if (path[0] == '\\') return JoinText(DriveRoot(), path, lookup);
   // Relative: keep ".." as the working directory would resolve it.
   std::string rel;
   for (char c : path) rel += c == '\\' ? '/' : c;

@@ -69,13 +69,6 @@ Char* PackStrOrNull(Packer& packer, std::u16string_view text) {
   return text.empty() ? nullptr : PackStr<Char>(packer, text);
 }
 template <typename Char>
-Char* PackMulti(Packer& packer, const std::vector<std::u16string>& strings) {
-  if constexpr (std::is_same_v<Char, char>)
-    return packer.MultiA(strings);
-  else
-    return packer.Multi(strings);
-}
-template <typename Char>
 BYTE* PackDevmode(Packer& packer, const std::vector<BYTE>& devmode) {
   if (devmode.empty()) return nullptr;
   if constexpr (std::is_same_v<Char, char>)
@@ -227,43 +220,60 @@ BOOL GetPrinterImpl(HANDLE printer, DWORD level, LPBYTE buffer, DWORD buffer_siz
       entry, [&](Packer& packer) { FillPrinter<Char>(p, level, packer, 0); }, buffer, buffer_size, needed);
 }
 
-// A driver's files as its information gives them: with the driver folder in
-// front (a file not named stays empty).  Made once per call, for both passes
-// of the packing.
-struct DriverPaths {
-  std::u16string driver_file, data_file, config_file, help_file;
-  std::vector<std::u16string> dependent_files;
-};
-
-DriverPaths PathsOf(const DriverSpec& d) {
-  const std::u16string folder = DriverFolderFor(d.environment, d.version);
-  auto full = [&](const std::u16string& file) { return file.empty() ? file : folder + u"\\" + file; };
-  DriverPaths paths{full(d.driver_file), full(d.data_file), full(d.config_file), full(d.help_file), {}};
-  paths.dependent_files.reserve(d.dependent_files.size());
-  for (const auto& file : d.dependent_files) paths.dependent_files.push_back(full(file));
-  return paths;
+// A driver's file as its information gives it: with the driver folder in
+// front (a file not named stays empty).  The wide forms are packed from the
+// two parts, without a string for each path.
+std::u16string InFolder(const std::u16string& folder, const std::u16string& file) {
+  std::u16string path;
+  if (file.empty()) return path;
+  path.reserve(folder.size() + 1 + file.size());
+  path += folder;
+  path += u'\\';
+  path += file;
+  return path;
 }
 
-// `paths` are the driver's (PathsOf); level 1 takes none.
+template <typename Char>
+Char* PackFileOrNull(Packer& packer, const std::u16string& folder, const std::u16string& file) {
+  if (file.empty()) return nullptr;
+  if constexpr (std::is_same_v<Char, char>)
+    return packer.StrA(InFolder(folder, file));
+  else
+    return packer.StrInFolder(folder, file);
+}
+
+template <typename Char>
+Char* PackFiles(Packer& packer, const std::u16string& folder, const std::vector<std::u16string>& files) {
+  if constexpr (std::is_same_v<Char, char>) {
+    std::vector<std::u16string> paths;
+    paths.reserve(files.size());
+    for (const auto& file : files) paths.push_back(InFolder(folder, file));
+    return packer.MultiA(paths);
+  } else {
+    return packer.MultiInFolder(folder, files);
+  }
+}
+
+// `folder` is the driver's (DriverFolderFor, made once per call for both
+// passes of the packing); level 1 takes none.
 template <typename Info, typename Char>
-void FillDriver(const DriverSpec& d, const DriverPaths* paths, Packer& packer) {
+void FillDriver(const DriverSpec& d, const std::u16string* folder, Packer& packer) {
   Info info{};
   if constexpr (requires(Info i) { i.cVersion; }) {
     info.cVersion = d.version;
     info.pName = PackStr<Char>(packer, d.name);
     info.pEnvironment = PackStr<Char>(packer, d.environment);
-    info.pDriverPath = PackStrOrNull<Char>(packer, paths->driver_file);
-    info.pDataFile = PackStrOrNull<Char>(packer, paths->data_file);
-    info.pConfigFile = PackStrOrNull<Char>(packer, paths->config_file);
+    info.pDriverPath = PackFileOrNull<Char>(packer, *folder, d.driver_file);
+    info.pDataFile = PackFileOrNull<Char>(packer, *folder, d.data_file);
+    info.pConfigFile = PackFileOrNull<Char>(packer, *folder, d.config_file);
     if constexpr (requires(Info i) { i.pDependentFiles; }) {
-      info.pHelpFile = PackStrOrNull<Char>(packer, paths->help_file);
-      info.pDependentFiles =
-          paths->dependent_files.empty() ? nullptr : PackMulti<Char>(packer, paths->dependent_files);
+      info.pHelpFile = PackFileOrNull<Char>(packer, *folder, d.help_file);
+      info.pDependentFiles = d.dependent_files.empty() ? nullptr : PackFiles<Char>(packer, *folder, d.dependent_files);
       info.pMonitorName = PackStrOrNull<Char>(packer, d.monitor_name);
       info.pDefaultDataType = PackStrOrNull<Char>(packer, d.default_datatype);
     }
   } else {
-    (void)paths;
+    (void)folder;
     info.pName = PackStr<Char>(packer, d.name);
   }
   PutStruct(packer, 0, info);
@@ -291,16 +301,16 @@ BOOL GetPrinterDriverImpl(HANDLE printer, std::u16string_view environment, DWORD
     }
     case 2: {
       using Info = std::conditional_t<ansi, DRIVER_INFO_2A, DRIVER_INFO_2W>;
-      const DriverPaths paths = PathsOf(*driver);
+      const std::u16string folder = DriverFolderFor(driver->environment, driver->version);
       return PackInto(
-          sizeof(Info), [&](Packer& packer) { FillDriver<Info, Char>(*driver, &paths, packer); }, buffer,
+          sizeof(Info), [&](Packer& packer) { FillDriver<Info, Char>(*driver, &folder, packer); }, buffer,
           buffer_size, needed);
     }
     case 3: {
       using Info = std::conditional_t<ansi, DRIVER_INFO_3A, DRIVER_INFO_3W>;
-      const DriverPaths paths = PathsOf(*driver);
+      const std::u16string folder = DriverFolderFor(driver->environment, driver->version);
       return PackInto(
-          sizeof(Info), [&](Packer& packer) { FillDriver<Info, Char>(*driver, &paths, packer); }, buffer,
+          sizeof(Info), [&](Packer& packer) { FillDriver<Info, Char>(*driver, &folder, packer); }, buffer,
           buffer_size, needed);
     }
     default:

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../registry/keytree.h"
@@ -125,8 +126,11 @@ class Packer {
 
   LPWSTR Str(std::u16string_view text);
   LPWSTR StrOrNull(std::u16string_view text) { return text.empty() ? nullptr : Str(text); }
-  // Each string with its NUL, then one more NUL.
-  LPWSTR Multi(const std::vector<std::u16string>& strings);
+  // `folder`, "\\" and `file` with a NUL.
+  LPWSTR StrInFolder(std::u16string_view folder, std::u16string_view file);
+  // Each file with `folder` and "\\" in front (an empty one stays empty) and
+  // its NUL, then one more NUL.
+  LPWSTR MultiInFolder(std::u16string_view folder, const std::vector<std::u16string>& files);
   // In the ANSI code page.
   LPSTR StrA(std::u16string_view text);
   LPSTR StrAOrNull(std::u16string_view text) { return text.empty() ? nullptr : StrA(text); }

@@ -113,10 +113,17 @@ std::u16string DriverFolderFor(std::u16string_view environment, DWORD version) {
                                           {u"Windows IA64", u"IA64"},
                                           {u"Windows ARM64", u"ARM64"},
                                           {u"Windows 4.0", u"WIN40"}};
-  std::u16string folder = u"x64";
+  std::u16string_view folder = u"x64";
   for (const auto& env : kEnvironments)
     if (EqualsNoCase(environment, env.name)) folder = env.folder;
-  return SystemFolder() + u"\\spool\\drivers\\" + folder + u"\\" + ToUtf16(std::to_string(version));
+  const std::string number = std::to_string(version);
+  std::u16string path = SystemFolder();
+  path.reserve(path.size() + 16 + folder.size() + 1 + number.size());
+  path += u"\\spool\\drivers\\";
+  path += folder;
+  path += u'\\';
+  path.append(number.begin(), number.end());  // digits alone
+  return path;
 }
 
 bool IsKnownDatatype(std::u16string_view datatype) {
@@ -155,16 +162,35 @@ LPWSTR Packer::Str(std::u16string_view text) {
   return p;
 }
 
-LPWSTR Packer::Multi(const std::vector<std::u16string>& strings) {
-  std::u16string all;
-  for (const auto& str : strings) {
-    all += str;
-    all += u'\0';
-  }
-  auto* p = reinterpret_cast<WCHAR*>(Reserve((all.size() + 1) * sizeof(WCHAR), alignof(WCHAR)));
+LPWSTR Packer::StrInFolder(std::u16string_view folder, std::u16string_view file) {
+  const std::size_t units = folder.size() + 1 + file.size();
+  auto* p = reinterpret_cast<WCHAR*>(Reserve((units + 1) * sizeof(WCHAR), alignof(WCHAR)));
   if (p) {
-    if (!all.empty()) std::memcpy(p, all.data(), all.size() * sizeof(WCHAR));
-    p[all.size()] = u'\0';
+    if (!folder.empty()) std::memcpy(p, folder.data(), folder.size() * sizeof(WCHAR));
+    p[folder.size()] = u'\\';
+    if (!file.empty()) std::memcpy(p + folder.size() + 1, file.data(), file.size() * sizeof(WCHAR));
+    p[units] = u'\0';
+  }
+  return p;
+}
+
+LPWSTR Packer::MultiInFolder(std::u16string_view folder, const std::vector<std::u16string>& files) {
+  std::size_t units = 1;
+  for (const auto& file : files) units += (file.empty() ? 0 : folder.size() + 1) + file.size() + 1;
+  auto* p = reinterpret_cast<WCHAR*>(Reserve(units * sizeof(WCHAR), alignof(WCHAR)));
+  if (p) {
+    WCHAR* out = p;
+    for (const auto& file : files) {
+      if (!file.empty()) {
+        if (!folder.empty()) std::memcpy(out, folder.data(), folder.size() * sizeof(WCHAR));
+        out += folder.size();
+        *out++ = u'\\';
+        std::memcpy(out, file.data(), file.size() * sizeof(WCHAR));
+        out += file.size();
+      }
+      *out++ = u'\0';
+    }
+    *out = u'\0';
   }
   return p;
 }
