@@ -1,6 +1,7 @@
-// The resource-file reader reads its JSON with a reader of its own: these
-// tests hold it to what nlohmann::json::parse (strict, no comments) accepts
-// and decodes, on a table of edge cases and on many mutated texts.
+// The resource-file reader keeps the values nlohmann's SAX parser reads in
+// a flat list of its own: these tests hold it to what nlohmann::json::parse
+// (strict, no comments) accepts and decodes, and to the key order and the
+// last-value-wins of the json objects it stands in for.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -25,24 +26,12 @@ void ExpectSameAcceptance(const std::string& value) {
 }
 
 TEST(ResourceJson, AcceptsWhatNlohmannAccepts) {
+  // Values of every kind, nested, and the options of the parse: comments are
+  // refused, and nesting has no limit of the reader's own.
   const char* const cases[] = {
-      // literals and structure
-      "true", "false", "null", "tru", "nul", "True", "[]", "{}", "[1,2]", "[1,]", "[,1]", "[1 2]", "{\"a\":1,}",
-      "{\"a\" 1}", "{1:2}", "{\"a\":}", "[[[]]]", "[[[]]", "[]]", "{\"a\":{\"b\":[true,false,null]}}", " [ 1 , 2 ] ",
-      "\t\r\n[\n]\t", "[\f]", "[\v]",
-      // numbers
-      "0", "-0", "01", "-01", "1.", ".5", "1.5", "-1.5e3", "1e", "1e+", "1E-2", "1e+2", "-", "--1", "+1", "0x10",
-      "18446744073709551615", "18446744073709551616", "-9223372036854775808", "-9223372036854775809",
-      "1e308", "1.7976931348623157e308", "1.7976931348623159e308", "1e309", "-1e309", "1e-400", "0e999999",
-      "0.0000000000000000000001e330", "123456789012345678901234567890e290", "1e99999999999999999999", "Infinity",
-      "NaN", "1.0e-5", "[1e400]",
-      // strings
-      "\"\"", "\"a\"", "\"\\\"\\\\\\/\\b\\f\\n\\r\\t\"", "\"\\x\"", "\"\\u0041\"", "\"\\u004\"", "\"\\u00zz\"",
-      "\"\\uD83D\\uDE00\"", "\"\\uD83D\"", "\"\\uD83Dx\"", "\"\\uD83D\\u0041\"", "\"\\uDE00\"", "\"\\u0000\"",
-      "\"\\U0041\"", "\"tab\there\"", "\"line\nbreak\"", "\"\x7f\"", "\"\xc3\xa9\"", "\"\xc3\"", "\"\xc0\xaf\"",
-      "\"\xc1\xbf\"", "\"\xe0\x9f\x80\"", "\"\xe0\xa0\x80\"", "\"\xed\x9f\xbf\"", "\"\xed\xa0\x80\"", "\"\xef\xbf\xbf\"",
-      "\"\xf0\x8f\xbf\xbf\"", "\"\xf0\x90\x80\x80\"", "\"\xf4\x8f\xbf\xbf\"", "\"\xf4\x90\x80\x80\"", "\"\xf5\x80\x80\x80\"",
-      "\"\xff\"", "\"\x80\"", "\"unterminated", "'single'",
+      "true", "null", "[]", "{}", "[1,2]", "[1,]", "{\"a\":{\"b\":[true,false,null,{}]},\"c\":[[],{\"d\":[]}]}",
+      "-9223372036854775808", "18446744073709551616", "1.5e3", "1e309", "\"\\uD83D\\uDE00\"", "\"\xc0\xaf\"",
+      "/* c */ 1", "[1] // c", "[1 /* c */]",
   };
   for (const char* value : cases) ExpectSameAcceptance(value);
   ExpectSameAcceptance(std::string("\"a\0b\"", 5));
@@ -127,35 +116,6 @@ TEST(ResourceJson, NumbersKeepNlohmannsKinds) {
   const std::string item = R"({"format": "qv-resources", "dialogs": {"1": {"rect": [0, 0, 9, 9], "items": [
       {"class": "Button", "id": 18446744073709551615, "rect": [18446744073709551615, 0, 1, 1]}]}}})";
   EXPECT_TRUE(plat::ResourceFile::Parse(item));
-}
-
-// Single-byte changes of a text that uses every kind of value, each read by
-// both: the reader accepts exactly what nlohmann accepts.
-TEST(ResourceJson, MutatedTextsReadAsNlohmannReadsThem) {
-  const std::string value = std::string(R"({"k": [1, -2, 3.5e2, "t\u00e9\n\"x\"", true, false, null, {"a": {}, "b": []}], "e": ")") +
-                            "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\"}";
-  const char replacements[] = {'{', '}', '[', ']', ',', ':', '"', '\\', 'u', '0', '9', '-', '+', '.', 'e', 'E',
-                               't', 'f', 'n', ' ', '\t', '\0', '\x7f', '\xc3', '\xa9', '\xed', '\xa0', '\xf4',
-                               '\x90', '\xef', '\xbb', '\x1f'};
-  std::uint32_t seed = 12345;
-  auto next = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return seed >> 8;
-  };
-  for (int round = 0; round < 4000; ++round) {
-    std::string mutated = value;
-    const int changes = 1 + static_cast<int>(next() % 3);
-    for (int c = 0; c < changes; ++c) {
-      const std::size_t at = next() % mutated.size();
-      const char byte = replacements[next() % sizeof replacements];
-      switch (next() % 3) {
-        case 0: mutated[at] = byte; break;
-        case 1: mutated.insert(mutated.begin() + static_cast<std::ptrdiff_t>(at), byte); break;
-        default: mutated.erase(at, 1); break;
-      }
-    }
-    ExpectSameAcceptance(mutated);
-  }
 }
 
 }  // namespace

@@ -4,17 +4,21 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <cstdint>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/controls.h"
 #include "platform/dlgtemplate.h"
 #include "platform/layer.h"
 #include "platform/library.h"
 #include "platform/paths.h"
-#include "json_tree.h"
 
 namespace plat {
 namespace {
@@ -22,6 +26,203 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kFormatMarker = "qv-resources";
+
+// A JSON text as the reader below needs it: nlohmann's SAX parser reads the
+// text (with the options json::parse had: strict, no comments) and the
+// handler keeps the values in one flat array instead of a json tree, whose
+// map nodes and strings cost each library load much of its time.
+//
+// An object answers as nlohmann's std::map does: each key once, with the
+// last value given for it, in key order.
+enum class JsonKind : std::uint8_t { kNull, kBoolean, kInteger, kUnsigned, kFloat, kString, kArray, kObject };
+
+class JsonTree;
+
+// One value of a tree (the tree must outlive it).
+class JsonValue {
+ public:
+  JsonValue(const JsonTree* tree, std::uint32_t index) : tree_(tree), index_(index) {}
+
+  JsonKind Kind() const;
+  bool IsObject() const { return Kind() == JsonKind::kObject; }
+  bool IsArray() const { return Kind() == JsonKind::kArray; }
+  bool IsString() const { return Kind() == JsonKind::kString; }
+  bool IsBoolean() const { return Kind() == JsonKind::kBoolean; }
+  // A whole number without a sign (json's is_number_unsigned).
+  bool IsUnsigned() const { return Kind() == JsonKind::kUnsigned; }
+  // Any whole number (json's is_number_integer).
+  bool IsInteger() const { return Kind() == JsonKind::kInteger || Kind() == JsonKind::kUnsigned; }
+
+  // A whole number as either type (converted as json's get<> converts).
+  std::uint64_t Unsigned() const;
+  std::int64_t Integer() const { return static_cast<std::int64_t>(Unsigned()); }
+  bool Boolean() const;
+  // A string's bytes (UTF-8).
+  std::string_view String() const;
+
+  // An array's elements in order.
+  std::vector<JsonValue> Elements() const;
+  // An object's members in key order, each key once with its last value.
+  std::vector<std::pair<std::string_view, JsonValue>> Members() const;
+  // An object's last value for the key; none for a missing key or a value
+  // that is no object.
+  std::optional<JsonValue> Find(std::string_view key) const;
+
+ private:
+  const JsonTree* tree_;
+  std::uint32_t index_;
+};
+
+// The tree, and the SAX handler that fills it.
+class JsonTree {
+ public:
+  using number_integer_t = json::number_integer_t;
+  using number_unsigned_t = json::number_unsigned_t;
+  using number_float_t = json::number_float_t;
+  using string_t = json::string_t;
+  using binary_t = json::binary_t;
+
+  // False when the text is not one JSON value.
+  bool Read(std::string_view text) {
+    nodes_.clear();
+    strings_.clear();
+    open_.clear();
+    strings_.reserve(text.size());
+    return json::sax_parse(text.begin(), text.end(), this, nlohmann::json::input_format_t::json, /*strict=*/true,
+                           /*ignore_comments=*/false);
+  }
+  JsonValue Root() const { return JsonValue(this, 0); }
+
+  // The SAX events.
+  bool null() { return Add(JsonKind::kNull); }
+  bool boolean(bool value) {
+    Add(JsonKind::kBoolean);
+    nodes_.back().number = value ? 1 : 0;
+    return true;
+  }
+  bool number_integer(number_integer_t value) {
+    Add(JsonKind::kInteger);
+    nodes_.back().number = static_cast<std::uint64_t>(value);
+    return true;
+  }
+  bool number_unsigned(number_unsigned_t value) {
+    Add(JsonKind::kUnsigned);
+    nodes_.back().number = value;
+    return true;
+  }
+  bool number_float(number_float_t, const string_t&) { return Add(JsonKind::kFloat); }
+  bool string(string_t& value) {
+    Add(JsonKind::kString);
+    Keep(value);
+    return true;
+  }
+  bool binary(binary_t&) { return false; }  // not in a JSON text
+  bool start_object(std::size_t) { return Open(JsonKind::kObject); }
+  bool key(string_t& value) {
+    // A member's key is a string node before its value, outside the count.
+    nodes_.emplace_back();
+    nodes_.back().kind = JsonKind::kString;
+    nodes_.back().end = static_cast<std::uint32_t>(nodes_.size());
+    Keep(value);
+    return true;
+  }
+  bool end_object() { return Close(); }
+  bool start_array(std::size_t) { return Open(JsonKind::kArray); }
+  bool end_array() { return Close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+ private:
+  friend class JsonValue;
+  struct Node {
+    JsonKind kind = JsonKind::kNull;
+    std::uint32_t end = 0;     // the index after this node's subtree
+    std::uint32_t count = 0;   // an array's elements, an object's members
+    std::uint32_t offset = 0;  // a string's bytes in strings_
+    std::uint32_t length = 0;
+    std::uint64_t number = 0;  // an integer's bits; a boolean's 0 or 1
+  };
+
+  // A value, counted in the array or object it stands in.
+  bool Add(JsonKind kind) {
+    if (!open_.empty()) ++nodes_[open_.back()].count;
+    nodes_.emplace_back();
+    nodes_.back().kind = kind;
+    nodes_.back().end = static_cast<std::uint32_t>(nodes_.size());
+    return true;
+  }
+  bool Open(JsonKind kind) {
+    Add(kind);
+    open_.push_back(static_cast<std::uint32_t>(nodes_.size() - 1));
+    return true;
+  }
+  bool Close() {
+    nodes_[open_.back()].end = static_cast<std::uint32_t>(nodes_.size());
+    open_.pop_back();
+    return true;
+  }
+  void Keep(const std::string& text) {
+    nodes_.back().offset = static_cast<std::uint32_t>(strings_.size());
+    nodes_.back().length = static_cast<std::uint32_t>(text.size());
+    strings_ += text;
+  }
+
+  std::vector<Node> nodes_;  // in document order; an object's members as key, value
+  std::string strings_;
+  std::vector<std::uint32_t> open_;  // the arrays and objects being read
+};
+
+JsonKind JsonValue::Kind() const { return tree_->nodes_[index_].kind; }
+
+std::uint64_t JsonValue::Unsigned() const { return tree_->nodes_[index_].number; }
+
+bool JsonValue::Boolean() const { return tree_->nodes_[index_].number != 0; }
+
+std::string_view JsonValue::String() const {
+  const auto& node = tree_->nodes_[index_];
+  return std::string_view(tree_->strings_).substr(node.offset, node.length);
+}
+
+std::vector<JsonValue> JsonValue::Elements() const {
+  std::vector<JsonValue> out;
+  const auto& node = tree_->nodes_[index_];
+  if (node.kind != JsonKind::kArray) return out;
+  out.reserve(node.count);
+  for (std::uint32_t i = index_ + 1; i < node.end; i = tree_->nodes_[i].end) out.emplace_back(tree_, i);
+  return out;
+}
+
+std::vector<std::pair<std::string_view, JsonValue>> JsonValue::Members() const {
+  std::vector<std::pair<std::string_view, JsonValue>> out;
+  const auto& node = tree_->nodes_[index_];
+  if (node.kind != JsonKind::kObject) return out;
+  out.reserve(node.count);
+  for (std::uint32_t key = index_ + 1; key < node.end;) {
+    const std::uint32_t value = key + 1;
+    out.emplace_back(JsonValue(tree_, key).String(), JsonValue(tree_, value));
+    key = tree_->nodes_[value].end;
+  }
+  // Key order, and of equal keys the last given (the sort keeps their order).
+  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (i + 1 < out.size() && out[i + 1].first == out[i].first) continue;
+    out[kept++] = out[i];
+  }
+  out.erase(out.begin() + static_cast<std::ptrdiff_t>(kept), out.end());
+  return out;
+}
+
+std::optional<JsonValue> JsonValue::Find(std::string_view key) const {
+  const auto& node = tree_->nodes_[index_];
+  if (node.kind != JsonKind::kObject) return std::nullopt;
+  std::optional<JsonValue> found;
+  for (std::uint32_t k = index_ + 1; k < node.end;) {
+    const std::uint32_t value = k + 1;
+    if (JsonValue(tree_, k).String() == key) found.emplace(tree_, value);
+    k = tree_->nodes_[value].end;
+  }
+  return found;
+}
 
 struct SymbolicType {
   const char* name;
