@@ -137,7 +137,7 @@ bool CResourceHandler::LoadStringFromDlls(const std::u16string& libraries, UINT 
   for (const auto& piece : SplitLibraryList(libraries)) {
     HMODULE module = FindLibraryWithResource(piece, 0, nullptr, language);
     if (!module) continue;
-    if (!buffer) buffer = std::make_unique<WCHAR[]>(kStringBufferSize);
+    if (!buffer) buffer = std::make_unique_for_overwrite<WCHAR[]>(kStringBufferSize);
     buffer[0] = 0;
     int length = LoadStringW(module, id, buffer.get(), kStringBufferSize);
     if (length > 0) {

@@ -60,6 +60,27 @@ std::vector<const char*> KeywordsOfLevel(DWORD level, bool deeper) {
   return keywords;
 }
 
+constexpr DWORD kDeepestLevel = [] {
+  DWORD deepest = 0;
+  for (const auto& row : kTypes) deepest = std::max(deepest, row.level);
+  return deepest;
+}();
+
+// KeywordsOfLevel's answers, worked out once for every level of the table
+// (a deeper level has no rows): the layout walks ask for them at each node.
+const std::vector<const char*>& KnownKeywordsOfLevel(DWORD level, bool deeper) {
+  static const auto table = [] {
+    std::array<std::vector<const char*>, 2 * (kDeepestLevel + 1)> answers;
+    for (DWORD l = 0; l <= kDeepestLevel; ++l) {
+      answers[2 * l] = KeywordsOfLevel(l, false);
+      answers[2 * l + 1] = KeywordsOfLevel(l, true);
+    }
+    return answers;
+  }();
+  static const std::vector<const char*> none;
+  return level > kDeepestLevel ? none : table[2 * level + (deeper ? 1 : 0)];
+}
+
 }  // namespace
 
 const std::array<LayoutElementType, kLayoutElementTypeCount>& LayoutElementTypes() { return kTypes; }
@@ -74,7 +95,7 @@ const LayoutElementType* FindLayoutElementType(const std::string& keyword, DWORD
 DWORD CDXDLayoutAccess::EnumChildrenOfLevel(const NodeHandle* node, DWORD level, std::list<NodeHandle>& out,
                                             bool deeper) {
   DWORD count = 0;
-  for (const char* keyword : KeywordsOfLevel(level, deeper)) count += GetChildNodeList(node, keyword, out);
+  for (const char* keyword : KnownKeywordsOfLevel(level, deeper)) count += GetChildNodeList(node, keyword, out);
   return count;
 }
 
@@ -82,7 +103,7 @@ bool CDXDLayoutAccess::EnumChildNamesOfLevel(const NodeHandle* node, DWORD level
                                              bool deeper, bool description_order) {
   CDeviceDescription_PlugIn* description = Description();
   if (!description) return false;
-  const auto keywords = KeywordsOfLevel(level, deeper);
+  const auto& keywords = KnownKeywordsOfLevel(level, deeper);
   if (!description_order) {
     for (const char* keyword : keywords) GetValueList(node, keyword, out);
     return true;

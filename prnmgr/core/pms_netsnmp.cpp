@@ -2,14 +2,8 @@
 // synchronous request (see pms_netsnmp.h).
 #include "prnmgr/core/pms_netsnmp.h"
 
-// clang-format off
-#include <net-snmp/net-snmp-config.h>
-#include <net-snmp/net-snmp-includes.h>
-#include <net-snmp/library/large_fd_set.h>
-#include <net-snmp/library/snmpusm.h>
-#include <net-snmp/library/lcd_time.h>
-#include <net-snmp/library/snmpUDPIPv6Domain.h>
-// clang-format on
+// The library's headers, and its calls through the loaded table.
+#include "prnmgr/core/pms_netsnmp_calls.h"
 
 #include <atomic>
 #include <cctype>

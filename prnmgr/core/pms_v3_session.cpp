@@ -6,9 +6,8 @@
 // converter turns the library's reply back into the core's PDU and target.
 // Discovery broadcasts an engine-ID probe, notes every agent that answers with
 // a Report, and then sends the real request to each of them in turn.
-#include <net-snmp/net-snmp-config.h>
-#include <net-snmp/net-snmp-includes.h>
-#include <net-snmp/library/snmpusm.h>
+// The library's headers, and its calls through the loaded table.
+#include "prnmgr/core/pms_netsnmp_calls.h"
 
 #include <climits>
 #include <cstdarg>

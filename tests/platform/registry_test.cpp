@@ -313,6 +313,43 @@ TEST_F(Registry, EnumerationOrderAndEnd) {
   EXPECT_EQ(reg::GetValue(kBase, u"Mid")->AsDword(), 3u);
 }
 
+// Values lists what ValueNames and GetValue give one by one: each value in
+// enumeration order with its type and data, after replacing, deleting and
+// setting again; a missing key has none.
+TEST_F(Registry, ValuesAreTheNamedValuesInEnumerationOrder) {
+  ASSERT_TRUE(reg::SetDword(kBase, u"Zeta", 1));
+  ASSERT_TRUE(reg::SetString(kBase, u"alpha", u"text"));
+  ASSERT_TRUE(reg::SetBinary(kBase, u"Mid", {1, 2, 3}));
+  ASSERT_TRUE(reg::SetDword(kBase, u"ALPHA", 7));  // replaced in its place, under its first name
+  ASSERT_TRUE(reg::SetBinary(kBase, u"", {}));     // the default value
+  HKEY writable = Open(u"Software\\QvTest", KEY_ALL_ACCESS);
+  EXPECT_EQ(RegDeleteValueW(writable, u"zeta"), ERROR_SUCCESS);
+  RegCloseKey(writable);
+  ASSERT_TRUE(reg::SetDword(kBase, u"ZETA", 9));  // comes last again
+
+  const auto values = reg::Values(kBase);
+  const std::vector<std::u16string> names = reg::ValueNames(kBase);
+  ASSERT_EQ(values.size(), names.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    EXPECT_EQ(values[i].first, names[i]);
+    const auto one = reg::GetValue(kBase, names[i]);
+    ASSERT_TRUE(one);
+    EXPECT_EQ(values[i].second.type, one->type);
+    EXPECT_EQ(values[i].second.data, one->data);
+  }
+  ASSERT_EQ(values.size(), 4u);
+  EXPECT_EQ(values[0].first, u"alpha");
+  EXPECT_EQ(values[0].second.type, static_cast<DWORD>(REG_DWORD));
+  EXPECT_EQ(values[0].second.AsDword(), 7u);
+  EXPECT_EQ(values[1].first, u"Mid");
+  EXPECT_EQ(values[1].second.data, (std::vector<BYTE>{1, 2, 3}));
+  EXPECT_EQ(values[2].first, u"");
+  EXPECT_TRUE(values[2].second.data.empty());
+  EXPECT_EQ(values[3].first, u"ZETA");
+  EXPECT_EQ(values[3].second.AsDword(), 9u);
+  EXPECT_TRUE(reg::Values(std::u16string(kBase) + u"\\Missing").empty());
+}
+
 TEST_F(Registry, EnumerationShortBuffers) {
   ASSERT_TRUE(reg::CreateKey(std::u16string(kBase) + u"\\Five5"));
   ASSERT_TRUE(reg::SetString(kBase, u"Named", u"0123456789"));  // 22 bytes

@@ -63,12 +63,8 @@ void WritePrinterData(std::ostream& out, HANDLE printer, const std::u16string& k
 
 // The current user's registry below `path`, as "user" lines.
 void WriteUserKey(std::ostream& out, const std::u16string& path) {
-  for (const std::u16string& name : plat::registry::ValueNames(u"HKCU\\" + path)) {
-    const auto value = plat::registry::GetValue(u"HKCU\\" + path, name);
-    if (value)
-      out << "user\t" << WideHex(path) << '\t' << WideHex(name) << '\t' << value->type << '\t' << Hex(value->data)
-          << '\n';
-  }
+  for (const auto& [name, value] : plat::registry::Values(u"HKCU\\" + path))
+    out << "user\t" << WideHex(path) << '\t' << WideHex(name) << '\t' << value.type << '\t' << Hex(value.data) << '\n';
   for (const std::u16string& sub : plat::registry::SubKeyNames(u"HKCU\\" + path)) {
     WriteUserKey(out, path.empty() ? sub : path + u"\\" + sub);
   }

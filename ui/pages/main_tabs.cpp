@@ -45,14 +45,17 @@ void SavePreviousSettings(IDataMgr* data_mgr) {
   if (!data_mgr) return;
   if (ReadOption(data_mgr, "PDLKind") == "PS" || ReadOption(data_mgr, "IsIEProtectedProcess") == "True") return;
   CUICmd_Favorite favorites(data_mgr);
-  favorites.ClearEntryValues(favorites.GetPreviousName(), favorites.GetPreviousId());
+  // The entry's name and id come from the description: read once.
+  const std::u16string previous_name = favorites.GetPreviousName();
+  const int previous_id = favorites.GetPreviousId();
+  favorites.ClearEntryValues(previous_name, previous_id);
   const FeatureList features = favorites.GetFavoriteFeatures();
   for (const std::string& feature : features) {
     if (IsSecretFeature(feature)) continue;
     std::u16string value;
     // A setting that cannot be read is left out rather than stored empty.
     if (data_mgr->GetCurrentOptionW(feature.c_str(), value) != S_OK) continue;
-    favorites.SetEntryValue(favorites.GetPreviousName(), favorites.GetPreviousId(), feature, value);
+    favorites.SetEntryValue(previous_name, previous_id, feature, value);
   }
 }
 

@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/kernel.h"
@@ -189,6 +190,8 @@ bool KeyExists(std::u16string_view path);
 std::optional<Value> GetValue(std::u16string_view path, std::u16string_view name);
 std::vector<std::u16string> SubKeyNames(std::u16string_view path);  // enumeration order
 std::vector<std::u16string> ValueNames(std::u16string_view path);   // enumeration order
+// The values with their names, in enumeration order (one walk of the path).
+std::vector<std::pair<std::u16string, Value>> Values(std::u16string_view path);
 std::optional<FILETIME> LastWriteTime(std::u16string_view path);
 // The subtree as text, one line per key ("[full path]") followed by its values
 // indented by two spaces in enumeration order:

@@ -4,10 +4,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <cstdint>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/controls.h"
 #include "platform/dlgtemplate.h"
@@ -21,6 +26,203 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kFormatMarker = "qv-resources";
+
+// A JSON text as the reader below needs it: nlohmann's SAX parser reads the
+// text (with the options json::parse had: strict, no comments) and the
+// handler keeps the values in one flat array instead of a json tree, whose
+// map nodes and strings cost each library load much of its time.
+//
+// An object answers as nlohmann's std::map does: each key once, with the
+// last value given for it, in key order.
+enum class JsonKind : std::uint8_t { kNull, kBoolean, kInteger, kUnsigned, kFloat, kString, kArray, kObject };
+
+class JsonTree;
+
+// One value of a tree (the tree must outlive it).
+class JsonValue {
+ public:
+  JsonValue(const JsonTree* tree, std::uint32_t index) : tree_(tree), index_(index) {}
+
+  JsonKind Kind() const;
+  bool IsObject() const { return Kind() == JsonKind::kObject; }
+  bool IsArray() const { return Kind() == JsonKind::kArray; }
+  bool IsString() const { return Kind() == JsonKind::kString; }
+  bool IsBoolean() const { return Kind() == JsonKind::kBoolean; }
+  // A whole number without a sign (json's is_number_unsigned).
+  bool IsUnsigned() const { return Kind() == JsonKind::kUnsigned; }
+  // Any whole number (json's is_number_integer).
+  bool IsInteger() const { return Kind() == JsonKind::kInteger || Kind() == JsonKind::kUnsigned; }
+
+  // A whole number as either type (converted as json's get<> converts).
+  std::uint64_t Unsigned() const;
+  std::int64_t Integer() const { return static_cast<std::int64_t>(Unsigned()); }
+  bool Boolean() const;
+  // A string's bytes (UTF-8).
+  std::string_view String() const;
+
+  // An array's elements in order.
+  std::vector<JsonValue> Elements() const;
+  // An object's members in key order, each key once with its last value.
+  std::vector<std::pair<std::string_view, JsonValue>> Members() const;
+  // An object's last value for the key; none for a missing key or a value
+  // that is no object.
+  std::optional<JsonValue> Find(std::string_view key) const;
+
+ private:
+  const JsonTree* tree_;
+  std::uint32_t index_;
+};
+
+// The tree, and the SAX handler that fills it.
+class JsonTree {
+ public:
+  using number_integer_t = json::number_integer_t;
+  using number_unsigned_t = json::number_unsigned_t;
+  using number_float_t = json::number_float_t;
+  using string_t = json::string_t;
+  using binary_t = json::binary_t;
+
+  // False when the text is not one JSON value.
+  bool Read(std::string_view text) {
+    nodes_.clear();
+    strings_.clear();
+    open_.clear();
+    strings_.reserve(text.size());
+    return json::sax_parse(text.begin(), text.end(), this, nlohmann::json::input_format_t::json, /*strict=*/true,
+                           /*ignore_comments=*/false);
+  }
+  JsonValue Root() const { return JsonValue(this, 0); }
+
+  // The SAX events.
+  bool null() { return Add(JsonKind::kNull); }
+  bool boolean(bool value) {
+    Add(JsonKind::kBoolean);
+    nodes_.back().number = value ? 1 : 0;
+    return true;
+  }
+  bool number_integer(number_integer_t value) {
+    Add(JsonKind::kInteger);
+    nodes_.back().number = static_cast<std::uint64_t>(value);
+    return true;
+  }
+  bool number_unsigned(number_unsigned_t value) {
+    Add(JsonKind::kUnsigned);
+    nodes_.back().number = value;
+    return true;
+  }
+  bool number_float(number_float_t, const string_t&) { return Add(JsonKind::kFloat); }
+  bool string(string_t& value) {
+    Add(JsonKind::kString);
+    Keep(value);
+    return true;
+  }
+  bool binary(binary_t&) { return false; }  // not in a JSON text
+  bool start_object(std::size_t) { return Open(JsonKind::kObject); }
+  bool key(string_t& value) {
+    // A member's key is a string node before its value, outside the count.
+    nodes_.emplace_back();
+    nodes_.back().kind = JsonKind::kString;
+    nodes_.back().end = static_cast<std::uint32_t>(nodes_.size());
+    Keep(value);
+    return true;
+  }
+  bool end_object() { return Close(); }
+  bool start_array(std::size_t) { return Open(JsonKind::kArray); }
+  bool end_array() { return Close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+ private:
+  friend class JsonValue;
+  struct Node {
+    JsonKind kind = JsonKind::kNull;
+    std::uint32_t end = 0;     // the index after this node's subtree
+    std::uint32_t count = 0;   // an array's elements, an object's members
+    std::uint32_t offset = 0;  // a string's bytes in strings_
+    std::uint32_t length = 0;
+    std::uint64_t number = 0;  // an integer's bits; a boolean's 0 or 1
+  };
+
+  // A value, counted in the array or object it stands in.
+  bool Add(JsonKind kind) {
+    if (!open_.empty()) ++nodes_[open_.back()].count;
+    nodes_.emplace_back();
+    nodes_.back().kind = kind;
+    nodes_.back().end = static_cast<std::uint32_t>(nodes_.size());
+    return true;
+  }
+  bool Open(JsonKind kind) {
+    Add(kind);
+    open_.push_back(static_cast<std::uint32_t>(nodes_.size() - 1));
+    return true;
+  }
+  bool Close() {
+    nodes_[open_.back()].end = static_cast<std::uint32_t>(nodes_.size());
+    open_.pop_back();
+    return true;
+  }
+  void Keep(const std::string& text) {
+    nodes_.back().offset = static_cast<std::uint32_t>(strings_.size());
+    nodes_.back().length = static_cast<std::uint32_t>(text.size());
+    strings_ += text;
+  }
+
+  std::vector<Node> nodes_;  // in document order; an object's members as key, value
+  std::string strings_;
+  std::vector<std::uint32_t> open_;  // the arrays and objects being read
+};
+
+JsonKind JsonValue::Kind() const { return tree_->nodes_[index_].kind; }
+
+std::uint64_t JsonValue::Unsigned() const { return tree_->nodes_[index_].number; }
+
+bool JsonValue::Boolean() const { return tree_->nodes_[index_].number != 0; }
+
+std::string_view JsonValue::String() const {
+  const auto& node = tree_->nodes_[index_];
+  return std::string_view(tree_->strings_).substr(node.offset, node.length);
+}
+
+std::vector<JsonValue> JsonValue::Elements() const {
+  std::vector<JsonValue> out;
+  const auto& node = tree_->nodes_[index_];
+  if (node.kind != JsonKind::kArray) return out;
+  out.reserve(node.count);
+  for (std::uint32_t i = index_ + 1; i < node.end; i = tree_->nodes_[i].end) out.emplace_back(tree_, i);
+  return out;
+}
+
+std::vector<std::pair<std::string_view, JsonValue>> JsonValue::Members() const {
+  std::vector<std::pair<std::string_view, JsonValue>> out;
+  const auto& node = tree_->nodes_[index_];
+  if (node.kind != JsonKind::kObject) return out;
+  out.reserve(node.count);
+  for (std::uint32_t key = index_ + 1; key < node.end;) {
+    const std::uint32_t value = key + 1;
+    out.emplace_back(JsonValue(tree_, key).String(), JsonValue(tree_, value));
+    key = tree_->nodes_[value].end;
+  }
+  // Key order, and of equal keys the last given (the sort keeps their order).
+  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (i + 1 < out.size() && out[i + 1].first == out[i].first) continue;
+    out[kept++] = out[i];
+  }
+  out.erase(out.begin() + static_cast<std::ptrdiff_t>(kept), out.end());
+  return out;
+}
+
+std::optional<JsonValue> JsonValue::Find(std::string_view key) const {
+  const auto& node = tree_->nodes_[index_];
+  if (node.kind != JsonKind::kObject) return std::nullopt;
+  std::optional<JsonValue> found;
+  for (std::uint32_t k = index_ + 1; k < node.end;) {
+    const std::uint32_t value = k + 1;
+    if (JsonValue(tree_, k).String() == key) found.emplace(tree_, value);
+    k = tree_->nodes_[value].end;
+  }
+  return found;
+}
 
 struct SymbolicType {
   const char* name;
@@ -174,16 +376,16 @@ bool Fail(std::string* error, std::string text) {
   return false;
 }
 
-bool ParseId(const json& value, ResourceId* id, bool is_type) {
-  if (value.is_number_unsigned() || value.is_number_integer()) {
-    if (value.is_number_integer() && value.get<std::int64_t>() < 0) return false;
-    std::uint64_t n = value.get<std::uint64_t>();
+bool ParseId(const JsonValue& value, ResourceId* id, bool is_type) {
+  if (value.IsInteger()) {
+    if (value.Integer() < 0) return false;
+    std::uint64_t n = value.Unsigned();
     if (n > 0xFFFF) return false;
     *id = ResourceId(static_cast<int>(n));
     return true;
   }
-  if (!value.is_string()) return false;
-  std::string text = value.get<std::string>();
+  if (!value.IsString()) return false;
+  std::string text(value.String());
   if (text.empty()) return false;
   if (is_type) {
     for (const auto& t : kSymbolicTypes)
@@ -268,15 +470,15 @@ const std::unordered_map<std::string_view, DWORD>& StyleValues() {
 }
 
 // A number, a "0x" text, or names and numbers joined by "|".
-bool ParseStyle(const json& value, DWORD* style) {
-  if (value.is_number_unsigned()) {
-    std::uint64_t v = value.get<std::uint64_t>();
+bool ParseStyle(const JsonValue& value, DWORD* style) {
+  if (value.IsUnsigned()) {
+    std::uint64_t v = value.Unsigned();
     if (v > 0xFFFFFFFFu) return false;
     *style = static_cast<DWORD>(v);
     return true;
   }
-  if (!value.is_string()) return false;
-  const std::string_view text = value.get_ref<const std::string&>();
+  if (!value.IsString()) return false;
+  const std::string_view text = value.String();
   const auto& names = StyleValues();
   DWORD result = 0;
   std::size_t start = 0;
@@ -300,111 +502,115 @@ bool ParseStyle(const json& value, DWORD* style) {
   return true;
 }
 
-bool ParseShort(const json& value, short* out) {
-  if (!value.is_number_integer()) return false;
-  std::int64_t v = value.get<std::int64_t>();
+bool ParseShort(const JsonValue& value, short* out) {
+  if (!value.IsInteger()) return false;
+  std::int64_t v = value.Integer();
   if (v < -32768 || v > 32767) return false;
   *out = static_cast<short>(v);
   return true;
 }
 
-bool ParseRect(const json& value, short* x, short* y, short* cx, short* cy) {
-  return value.is_array() && value.size() == 4 && ParseShort(value[0], x) && ParseShort(value[1], y) &&
-         ParseShort(value[2], cx) && ParseShort(value[3], cy);
+bool ParseRect(const JsonValue& value, short* x, short* y, short* cx, short* cy) {
+  if (!value.IsArray()) return false;
+  const std::vector<JsonValue> corners = value.Elements();
+  return corners.size() == 4 && ParseShort(corners[0], x) && ParseShort(corners[1], y) &&
+         ParseShort(corners[2], cx) && ParseShort(corners[3], cy);
 }
 
 // A text, or a number (an ordinal).
-bool ParseTextOrOrdinal(const json& value, TextOrOrdinal* out) {
-  if (value.is_number_unsigned()) {
-    std::uint64_t v = value.get<std::uint64_t>();
+bool ParseTextOrOrdinal(const JsonValue& value, TextOrOrdinal* out) {
+  if (value.IsUnsigned()) {
+    std::uint64_t v = value.Unsigned();
     if (v > 0xFFFF) return false;
     *out = TextOrOrdinal::Ordinal(static_cast<WORD>(v));
     return true;
   }
-  if (!value.is_string()) return false;
-  *out = TextOrOrdinal::Text(ToUtf16(value.get<std::string>()));
+  if (!value.IsString()) return false;
+  *out = TextOrOrdinal::Text(ToUtf16(value.String()));
   return true;
 }
 
-bool ParseDword(const json& value, DWORD* out) {
-  if (!value.is_number_unsigned() || value.get<std::uint64_t>() > 0xFFFFFFFFu) return false;
-  *out = static_cast<DWORD>(value.get<std::uint64_t>());
+bool ParseDword(const JsonValue& value, DWORD* out) {
+  if (!value.IsUnsigned() || value.Unsigned() > 0xFFFFFFFFu) return false;
+  *out = static_cast<DWORD>(value.Unsigned());
   return true;
 }
 
-bool ParseDialog(const json& j, DialogTemplateData* d, std::string* why) {
-  if (!j.is_object()) return Fail(why, "is not an object");
-  if (auto v = j.find("extended"); v != j.end()) {
-    if (!v->is_boolean()) return Fail(why, "\"extended\" is not true or false");
-    d->extended = v->get<bool>();
+bool ParseDialog(const JsonValue& j, DialogTemplateData* d, std::string* why) {
+  if (!j.IsObject()) return Fail(why, "is not an object");
+  if (auto v = j.Find("extended")) {
+    if (!v->IsBoolean()) return Fail(why, "\"extended\" is not true or false");
+    d->extended = v->Boolean();
   }
-  if (auto v = j.find("style"); v != j.end() && !ParseStyle(*v, &d->style)) return Fail(why, "bad \"style\"");
-  if (auto v = j.find("exStyle"); v != j.end() && !ParseStyle(*v, &d->ex_style)) return Fail(why, "bad \"exStyle\"");
-  if (auto v = j.find("helpId"); v != j.end() && !ParseDword(*v, &d->help_id)) return Fail(why, "bad \"helpId\"");
-  if (auto v = j.find("rect"); v == j.end() || !ParseRect(*v, &d->x, &d->y, &d->cx, &d->cy))
+  if (auto v = j.Find("style"); v && !ParseStyle(*v, &d->style)) return Fail(why, "bad \"style\"");
+  if (auto v = j.Find("exStyle"); v && !ParseStyle(*v, &d->ex_style)) return Fail(why, "bad \"exStyle\"");
+  if (auto v = j.Find("helpId"); v && !ParseDword(*v, &d->help_id)) return Fail(why, "bad \"helpId\"");
+  if (auto v = j.Find("rect"); !v || !ParseRect(*v, &d->x, &d->y, &d->cx, &d->cy))
     return Fail(why, "\"rect\" is not [x, y, cx, cy]");
-  if (auto v = j.find("caption"); v != j.end()) {
-    if (!v->is_string()) return Fail(why, "\"caption\" is not a text");
-    d->title = ToUtf16(v->get<std::string>());
+  if (auto v = j.Find("caption")) {
+    if (!v->IsString()) return Fail(why, "\"caption\" is not a text");
+    d->title = ToUtf16(v->String());
   }
-  if (auto v = j.find("class"); v != j.end() && !ParseTextOrOrdinal(*v, &d->window_class)) return Fail(why, "bad \"class\"");
-  if (auto v = j.find("menu"); v != j.end() && !ParseTextOrOrdinal(*v, &d->menu)) return Fail(why, "bad \"menu\"");
-  if (auto f = j.find("font"); f != j.end()) {
-    if (!f->is_object()) return Fail(why, "\"font\" is not an object");
-    auto size = f->find("size");
-    auto face = f->find("face");
-    if (size == f->end() || !size->is_number_unsigned() || size->get<std::uint64_t>() > 0xFFFF || face == f->end() ||
-        !face->is_string())
+  if (auto v = j.Find("class"); v && !ParseTextOrOrdinal(*v, &d->window_class)) return Fail(why, "bad \"class\"");
+  if (auto v = j.Find("menu"); v && !ParseTextOrOrdinal(*v, &d->menu)) return Fail(why, "bad \"menu\"");
+  if (auto f = j.Find("font")) {
+    if (!f->IsObject()) return Fail(why, "\"font\" is not an object");
+    auto size = f->Find("size");
+    auto face = f->Find("face");
+    if (!size || !size->IsUnsigned() || size->Unsigned() > 0xFFFF || !face || !face->IsString())
       return Fail(why, "\"font\" needs \"size\" and \"face\"");
     d->style |= DS_SETFONT;
-    d->point_size = static_cast<WORD>(size->get<std::uint64_t>());
-    d->face = ToUtf16(face->get<std::string>());
-    if (auto w = f->find("weight"); w != f->end()) {
-      if (!w->is_number_unsigned() || w->get<std::uint64_t>() > 1000) return Fail(why, "bad font \"weight\"");
-      d->weight = static_cast<WORD>(w->get<std::uint64_t>());
+    d->point_size = static_cast<WORD>(size->Unsigned());
+    d->face = ToUtf16(face->String());
+    if (auto w = f->Find("weight")) {
+      if (!w->IsUnsigned() || w->Unsigned() > 1000) return Fail(why, "bad font \"weight\"");
+      d->weight = static_cast<WORD>(w->Unsigned());
     }
-    if (auto it = f->find("italic"); it != f->end()) {
-      if (!it->is_boolean()) return Fail(why, "bad font \"italic\"");
-      d->italic = it->get<bool>() ? 1 : 0;
+    if (auto it = f->Find("italic")) {
+      if (!it->IsBoolean()) return Fail(why, "bad font \"italic\"");
+      d->italic = it->Boolean() ? 1 : 0;
     }
-    if (auto c = f->find("charset"); c != f->end()) {
-      if (!c->is_number_unsigned() || c->get<std::uint64_t>() > 255) return Fail(why, "bad font \"charset\"");
-      d->charset = static_cast<BYTE>(c->get<std::uint64_t>());
+    if (auto c = f->Find("charset")) {
+      if (!c->IsUnsigned() || c->Unsigned() > 255) return Fail(why, "bad font \"charset\"");
+      d->charset = static_cast<BYTE>(c->Unsigned());
     }
   }
-  auto items = j.find("items");
-  if (items == j.end()) return true;
-  if (!items->is_array()) return Fail(why, "\"items\" is not an array");
-  if (items->size() > 0xFFFF) return Fail(why, "too many items");
+  auto items = j.Find("items");
+  if (!items) return true;
+  if (!items->IsArray()) return Fail(why, "\"items\" is not an array");
+  const std::vector<JsonValue> list = items->Elements();
+  if (list.size() > 0xFFFF) return Fail(why, "too many items");
+  d->items.reserve(list.size());
   std::size_t index = 0;
-  for (const auto& i : *items) {
-    std::string where = "item " + std::to_string(index++);
-    if (!i.is_object()) return Fail(why, where + " is not an object");
+  for (const JsonValue& i : list) {
+    const auto where = [&index] { return "item " + std::to_string(index); };
+    if (!i.IsObject()) return Fail(why, where() + " is not an object");
     DialogItemTemplate item;
-    auto cls = i.find("class");
-    if (cls == i.end() || !ParseTextOrOrdinal(*cls, &item.window_class)) return Fail(why, where + ": bad \"class\"");
+    auto cls = i.Find("class");
+    if (!cls || !ParseTextOrOrdinal(*cls, &item.window_class)) return Fail(why, where() + ": bad \"class\"");
     // The predefined classes are stored as their atoms, as resource compilers do.
     for (WORD atom = 0x80; atom <= 0x85 && !item.window_class.is_ordinal; ++atom)
       if (EqualsNoCase(std::u16string_view(item.window_class.text), std::u16string_view(PredefinedDialogClass(atom))))
         item.window_class = TextOrOrdinal::Ordinal(atom);
-    if (auto v = i.find("id"); v != i.end()) {
-      if (v->is_number_integer() && v->get<std::int64_t>() == -1)
+    if (auto v = i.Find("id")) {
+      if (v->IsInteger() && v->Integer() == -1)
         item.id = 0xFFFF;
       else if (!ParseDword(*v, &item.id))
-        return Fail(why, where + ": bad \"id\"");
+        return Fail(why, where() + ": bad \"id\"");
     }
-    if (auto v = i.find("text"); v != i.end() && !ParseTextOrOrdinal(*v, &item.title)) return Fail(why, where + ": bad \"text\"");
-    if (auto v = i.find("style"); v != i.end() && !ParseStyle(*v, &item.style)) return Fail(why, where + ": bad \"style\"");
-    if (auto v = i.find("exStyle"); v != i.end() && !ParseStyle(*v, &item.ex_style))
-      return Fail(why, where + ": bad \"exStyle\"");
-    if (auto v = i.find("helpId"); v != i.end() && !ParseDword(*v, &item.help_id)) return Fail(why, where + ": bad \"helpId\"");
-    if (auto v = i.find("rect"); v == i.end() || !ParseRect(*v, &item.x, &item.y, &item.cx, &item.cy))
-      return Fail(why, where + ": \"rect\" is not [x, y, cx, cy]");
-    if (auto v = i.find("data"); v != i.end()) {
-      if (!v->is_string() || !DecodeBase64(v->get<std::string>(), &item.creation_data))
-        return Fail(why, where + ": \"data\" is not base64");
+    if (auto v = i.Find("text"); v && !ParseTextOrOrdinal(*v, &item.title)) return Fail(why, where() + ": bad \"text\"");
+    if (auto v = i.Find("style"); v && !ParseStyle(*v, &item.style)) return Fail(why, where() + ": bad \"style\"");
+    if (auto v = i.Find("exStyle"); v && !ParseStyle(*v, &item.ex_style))
+      return Fail(why, where() + ": bad \"exStyle\"");
+    if (auto v = i.Find("helpId"); v && !ParseDword(*v, &item.help_id)) return Fail(why, where() + ": bad \"helpId\"");
+    if (auto v = i.Find("rect"); !v || !ParseRect(*v, &item.x, &item.y, &item.cx, &item.cy))
+      return Fail(why, where() + ": \"rect\" is not [x, y, cx, cy]");
+    if (auto v = i.Find("data")) {
+      if (!v->IsString() || !DecodeBase64(v->String(), &item.creation_data))
+        return Fail(why, where() + ": \"data\" is not base64");
     }
     d->items.push_back(std::move(item));
+    ++index;
   }
   return true;
 }
@@ -521,97 +727,98 @@ bool ResourceFile::WriteToWindowsPath(std::u16string_view windows_path) const {
 
 std::optional<ResourceFile> ResourceFile::Parse(std::string_view text, const std::string& base_folder,
                                                 std::string* error) {
-  json doc = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded() || !doc.is_object()) {
+  JsonTree tree;
+  const JsonValue doc = tree.Root();
+  if (!tree.Read(text) || !doc.IsObject()) {
     Fail(error, "not a JSON object");
     return std::nullopt;
   }
-  auto format = doc.find("format");
-  if (format == doc.end() || !format->is_string() || format->get<std::string>() != kFormatMarker) {
+  auto format = doc.Find("format");
+  if (!format || !format->IsString() || format->String() != kFormatMarker) {
     Fail(error, "\"format\" is not \"qv-resources\"");
     return std::nullopt;
   }
-  if (auto version = doc.find("version"); version != doc.end()) {
-    if (!version->is_number_unsigned() || version->get<std::uint64_t>() != 1) {
+  if (auto version = doc.Find("version")) {
+    if (!version->IsUnsigned() || version->Unsigned() != 1) {
       Fail(error, "unsupported \"version\"");
       return std::nullopt;
     }
   }
   ResourceFile file;
-  if (auto lang = doc.find("language"); lang != doc.end()) {
-    if (!lang->is_number_unsigned() || lang->get<std::uint64_t>() > 0xFFFF) {
+  if (auto lang = doc.Find("language")) {
+    if (!lang->IsUnsigned() || lang->Unsigned() > 0xFFFF) {
       Fail(error, "\"language\" is not a language id");
       return std::nullopt;
     }
-    file.language_ = static_cast<LANGID>(lang->get<std::uint64_t>());
+    file.language_ = static_cast<LANGID>(lang->Unsigned());
   }
-  if (auto strings = doc.find("strings"); strings != doc.end()) {
-    if (!strings->is_object()) {
+  if (auto strings = doc.Find("strings")) {
+    if (!strings->IsObject()) {
       Fail(error, "\"strings\" is not an object");
       return std::nullopt;
     }
-    for (auto it = strings->begin(); it != strings->end(); ++it) {
+    for (const auto& [key, value] : strings->Members()) {
       std::uint64_t id = 0;
-      if (!ParseNumber(it.key(), 0xFFFF, &id) || !it.value().is_string()) {
-        Fail(error, "bad string entry \"" + it.key() + "\"");
+      if (!ParseNumber(key, 0xFFFF, &id) || !value.IsString()) {
+        Fail(error, "bad string entry \"" + std::string(key) + "\"");
         return std::nullopt;
       }
-      file.strings_[static_cast<UINT>(id)] = ToUtf16(it.value().get<std::string>());
+      file.strings_[static_cast<UINT>(id)] = ToUtf16(value.String());
     }
   }
-  if (auto messages = doc.find("messages"); messages != doc.end()) {
-    if (!messages->is_object()) {
+  if (auto messages = doc.Find("messages")) {
+    if (!messages->IsObject()) {
       Fail(error, "\"messages\" is not an object");
       return std::nullopt;
     }
-    for (auto it = messages->begin(); it != messages->end(); ++it) {
+    for (const auto& [key, value] : messages->Members()) {
       std::uint64_t id = 0;
-      if (!ParseNumber(it.key(), 0xFFFFFFFFu, &id) || !it.value().is_string()) {
-        Fail(error, "bad message entry \"" + it.key() + "\"");
+      if (!ParseNumber(key, 0xFFFFFFFFu, &id) || !value.IsString()) {
+        Fail(error, "bad message entry \"" + std::string(key) + "\"");
         return std::nullopt;
       }
-      file.messages_[static_cast<DWORD>(id)] = ToUtf16(it.value().get<std::string>());
+      file.messages_[static_cast<DWORD>(id)] = ToUtf16(value.String());
     }
   }
-  if (auto resources = doc.find("resources"); resources != doc.end()) {
-    if (!resources->is_array()) {
+  if (auto resources = doc.Find("resources")) {
+    if (!resources->IsArray()) {
       Fail(error, "\"resources\" is not an array");
       return std::nullopt;
     }
     std::size_t index = 0;
-    for (const auto& r : *resources) {
+    for (const JsonValue& r : resources->Elements()) {
       std::string where = "resource " + std::to_string(index++);
-      if (!r.is_object()) {
+      if (!r.IsObject()) {
         Fail(error, where + " is not an object");
         return std::nullopt;
       }
       ResourceId type(0), name(0);
-      auto t = r.find("type");
-      auto n = r.find("id");
-      if (t == r.end() || !ParseId(*t, &type, true) || n == r.end() || !ParseId(*n, &name, false)) {
+      auto t = r.Find("type");
+      auto n = r.Find("id");
+      if (!t || !ParseId(*t, &type, true) || !n || !ParseId(*n, &name, false)) {
         Fail(error, where + ": bad \"type\" or \"id\"");
         return std::nullopt;
       }
       LANGID lang = file.language_;
-      if (auto l = r.find("language"); l != r.end()) {
-        if (!l->is_number_unsigned() || l->get<std::uint64_t>() > 0xFFFF) {
+      if (auto l = r.Find("language")) {
+        if (!l->IsUnsigned() || l->Unsigned() > 0xFFFF) {
           Fail(error, where + ": bad \"language\"");
           return std::nullopt;
         }
-        lang = static_cast<LANGID>(l->get<std::uint64_t>());
+        lang = static_cast<LANGID>(l->Unsigned());
       }
       std::vector<std::uint8_t> data;
       int sources = 0;
       bool ok = true;
       for (const char* key : {"text", "utf16", "base64", "hex", "file"}) {
-        auto v = r.find(key);
-        if (v == r.end()) continue;
+        auto v = r.Find(key);
+        if (!v) continue;
         ++sources;
-        if (!v->is_string()) {
+        if (!v->IsString()) {
           ok = false;
           break;
         }
-        std::string s = v->get<std::string>();
+        const std::string_view s = v->String();
         std::string_view k(key);
         if (k == "text") {
           data.assign(s.begin(), s.end());
@@ -626,7 +833,7 @@ std::optional<ResourceFile> ResourceFile::Parse(std::string_view text, const std
           ok = DecodeHex(s, &data);
         } else {
           std::string posix, bytes;
-          ok = ResolveDataFile(base_folder, s, &posix) && ReadWholeFile(posix, &bytes);
+          ok = ResolveDataFile(base_folder, std::string(s), &posix) && ReadWholeFile(posix, &bytes);
           if (ok) data.assign(bytes.begin(), bytes.end());
         }
       }
@@ -637,34 +844,34 @@ std::optional<ResourceFile> ResourceFile::Parse(std::string_view text, const std
       file.AddResource(type, name, std::move(data), lang);
     }
   }
-  if (auto dialogs = doc.find("dialogs"); dialogs != doc.end()) {
-    if (!dialogs->is_object()) {
+  if (auto dialogs = doc.Find("dialogs")) {
+    if (!dialogs->IsObject()) {
       Fail(error, "\"dialogs\" is not an object");
       return std::nullopt;
     }
-    for (auto it = dialogs->begin(); it != dialogs->end(); ++it) {
-      std::string where = "dialog \"" + it.key() + "\"";
+    for (const auto& [key, value] : dialogs->Members()) {
+      std::string where = "dialog \"" + std::string(key) + "\"";
       ResourceId name(0);
       std::uint64_t number = 0;
-      if (ParseNumber(it.key(), 0xFFFF, &number))
+      if (ParseNumber(key, 0xFFFF, &number))
         name = ResourceId(static_cast<int>(number));
-      else if (!it.key().empty())
-        name = ResourceId(std::u16string_view(ToUtf16(it.key())));
+      else if (!key.empty())
+        name = ResourceId(std::u16string_view(ToUtf16(key)));
       else {
         Fail(error, "a dialog without a name");
         return std::nullopt;
       }
       LANGID lang = file.language_;
-      if (auto l = it.value().find("language"); it.value().is_object() && l != it.value().end()) {
-        if (!l->is_number_unsigned() || l->get<std::uint64_t>() > 0xFFFF) {
+      if (auto l = value.Find("language")) {
+        if (!l->IsUnsigned() || l->Unsigned() > 0xFFFF) {
           Fail(error, where + ": bad \"language\"");
           return std::nullopt;
         }
-        lang = static_cast<LANGID>(l->get<std::uint64_t>());
+        lang = static_cast<LANGID>(l->Unsigned());
       }
       DialogTemplateData dialog;
       std::string why;
-      if (!ParseDialog(it.value(), &dialog, &why)) {
+      if (!ParseDialog(value, &dialog, &why)) {
         Fail(error, where + ": " + why);
         return std::nullopt;
       }

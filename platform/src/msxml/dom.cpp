@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "../library/late_library.h"
 #include "platform/com_object.h"
+#include "platform/late_library.h"
 #include "platform/layer.h"
 #include "platform/msxml.h"
 
@@ -99,11 +99,7 @@ const XmlCalls* LoadXml() {
 // without libxml2 when it was linked; it cannot make a document without it.
 const XmlCalls& Xml() {
   static const XmlCalls* calls = LoadXml();
-  if (!calls) {
-    std::fprintf(stderr, "cannot load %s\n", QV_LIBXML2_LIBRARY);
-    std::abort();
-  }
-  return *calls;
+  return plat::CallsOrStop(calls, QV_LIBXML2_LIBRARY);
 }
 
 // libxml2's xmlFree, as set when the call is made.

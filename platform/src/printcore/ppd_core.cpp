@@ -21,8 +21,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "../library/late_library.h"
 #include "core_engine.h"
+#include "platform/late_library.h"
 #include "platform/layer.h"
 #include "platform/paths.h"
 

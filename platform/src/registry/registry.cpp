@@ -608,6 +608,15 @@ std::vector<std::u16string> ValueNames(std::u16string_view path) {
   return out;
 }
 
+std::vector<std::pair<std::u16string, Value>> Values(std::u16string_view path) {
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  std::vector<std::pair<std::u16string, Value>> out;
+  if (KeyPtr key = FindKey(path))
+    for (const auto& v : key->values) out.emplace_back(v.name, Value{v.type, v.data});
+  return out;
+}
+
 std::optional<FILETIME> LastWriteTime(std::u16string_view path) {
   State& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);

@@ -5,6 +5,9 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace plat {
 
 class LateLibrary {
@@ -26,5 +29,17 @@ class LateLibrary {
   void* handle_;
   bool complete_ = true;
 };
+
+// The calls a loader bound (null when it could not), or a stop with a
+// message naming the library: a process that needs it could not even have
+// started had it been linked.
+template <typename Calls>
+const Calls& CallsOrStop(const Calls* calls, const char* path) {
+  if (!calls) {
+    std::fprintf(stderr, "cannot load %s\n", path);
+    std::abort();
+  }
+  return *calls;
+}
 
 }  // namespace plat

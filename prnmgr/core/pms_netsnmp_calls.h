@@ -1,0 +1,48 @@
+// Names each function and variable of the SNMP library that the core uses as
+// its entry of the loaded table (pms_netsnmp_library.h), calls made through
+// the library's own macros included.  Included after the library's headers,
+// in the core's sources that call the library, and in no header.
+#pragma once
+
+#include "prnmgr/core/pms_netsnmp_library.h"
+
+#define free_etimelist (NPmsNetSnmp::Library().free_etimelist)
+#define init_snmp (NPmsNetSnmp::Library().init_snmp)
+#define netsnmp_config_remember (NPmsNetSnmp::Library().netsnmp_config_remember)
+#define netsnmp_ds_set_boolean (NPmsNetSnmp::Library().netsnmp_ds_set_boolean)
+#define netsnmp_ds_set_string (NPmsNetSnmp::Library().netsnmp_ds_set_string)
+#define netsnmp_large_fd_set_cleanup (NPmsNetSnmp::Library().netsnmp_large_fd_set_cleanup)
+#define netsnmp_large_fd_set_init (NPmsNetSnmp::Library().netsnmp_large_fd_set_init)
+#define netsnmp_large_fd_setfd (NPmsNetSnmp::Library().netsnmp_large_fd_setfd)
+#define netsnmp_register_callback (NPmsNetSnmp::Library().netsnmp_register_callback)
+#define netsnmp_register_loghandler (NPmsNetSnmp::Library().netsnmp_register_loghandler)
+#define snmp_add (NPmsNetSnmp::Library().snmp_add)
+#define snmp_add_null_var (NPmsNetSnmp::Library().snmp_add_null_var)
+#define snmp_api_errstring (NPmsNetSnmp::Library().snmp_api_errstring)
+#define snmp_clone_pdu (NPmsNetSnmp::Library().snmp_clone_pdu)
+#define snmp_close (NPmsNetSnmp::Library().snmp_close)
+#define snmp_free_pdu (NPmsNetSnmp::Library().snmp_free_pdu)
+#define snmp_pdu_add_variable (NPmsNetSnmp::Library().snmp_pdu_add_variable)
+#define snmp_pdu_create (NPmsNetSnmp::Library().snmp_pdu_create)
+#define snmp_register_callback (NPmsNetSnmp::Library().snmp_register_callback)
+#define snmp_sess_init (NPmsNetSnmp::Library().snmp_sess_init)
+#define snmp_sess_pointer (NPmsNetSnmp::Library().snmp_sess_pointer)
+#define snmp_sess_read2 (NPmsNetSnmp::Library().snmp_sess_read2)
+#define snmp_sess_select_info2 (NPmsNetSnmp::Library().snmp_sess_select_info2)
+#define snmp_sess_send (NPmsNetSnmp::Library().snmp_sess_send)
+#define snmp_sess_session (NPmsNetSnmp::Library().snmp_sess_session)
+#define snmp_sess_timeout (NPmsNetSnmp::Library().snmp_sess_timeout)
+#define snmp_sess_transport (NPmsNetSnmp::Library().snmp_sess_transport)
+#define snmp_set_do_debugging (NPmsNetSnmp::Library().snmp_set_do_debugging)
+#define snmp_shutdown (NPmsNetSnmp::Library().snmp_shutdown)
+#define snmpv3_get_report_type (NPmsNetSnmp::Library().snmpv3_get_report_type)
+#define usm_create_user_from_session (NPmsNetSnmp::Library().usm_create_user_from_session)
+#define usm_free_user (NPmsNetSnmp::Library().usm_free_user)
+#define usm_get_userList (NPmsNetSnmp::Library().usm_get_userList)
+#define usm_remove_user (NPmsNetSnmp::Library().usm_remove_user)
+#define snmp_errno (*NPmsNetSnmp::Library().snmp_errno)
+#define netsnmpUDPDomain (NPmsNetSnmp::Library().netsnmpUDPDomain)
+#define netsnmpUDPDomain_len (*NPmsNetSnmp::Library().netsnmpUDPDomain_len)
+#define netsnmpIPXDomain (NPmsNetSnmp::Library().netsnmpIPXDomain)
+#define netsnmpIPXDomain_len (*NPmsNetSnmp::Library().netsnmpIPXDomain_len)
+#define netsnmp_UDPIPv6Domain (NPmsNetSnmp::Library().netsnmp_UDPIPv6Domain)
