@@ -182,6 +182,7 @@ struct CDxdTree::Storage {
     return t;
   }
 
+  static constexpr std::size_t kFirstSlots = 8192;
   struct Slot {
     std::uint64_t hash = 0;
     Text* text = nullptr;  // null: free
@@ -189,7 +190,9 @@ struct CDxdTree::Storage {
 
   void Grow() {
     std::vector<Slot> old = std::move(slots);
-    slots.assign(old.empty() ? 1024 : 2 * old.size(), Slot{});
+    // A printer's description holds a few thousand texts: room for them from
+    // the start.
+    slots.assign(old.empty() ? kFirstSlots : 2 * old.size(), Slot{});
     for (const Slot& slot : old) {
       if (slot.text) Place(slot);
     }
@@ -328,9 +331,11 @@ void CDxdTree::Parse(const std::u16string& path) {
 }
 
 void CDxdTree::InterpretStatements(const std::u16string& path) {
-  while (ReadStatement()) {
+  // The steps are called as this class has them (as Step calls the lexer's),
+  // so that the compiler can put them in place.
+  while (CDxdTree::ReadStatement()) {
     const std::string& word = tokens_[0];
-    if (IsInclude(word)) {
+    if (CDxdTree::IsInclude(word)) {
       std::u16string included = GetFolder(path) + Utf8ToWide(tokens_[1]);
       // The including file's reader and its held-back character wait while
       // the included file is read on the same tree.
@@ -339,15 +344,15 @@ void CDxdTree::InterpretStatements(const std::u16string& path) {
       Parse(included);
       reader_ = std::move(saved_reader);
       held_back_ = saved_held_back;
-    } else if (IsDefine(word)) {
+    } else if (CDxdTree::IsDefine(word)) {
       macros_.emplace(tokens_[1], tokens_[2]);  // a later definition is ignored
       NoteMacroName(tokens_[1]);
-    } else if (IsKeyword(word)) {
+    } else if (CDxdTree::IsKeyword(word)) {
       Add(Intern(word), Intern(Expand(tokens_[1], expanded_)));
-    } else if (IsOpenBrace(word)) {
-      Descend();
-    } else if (IsCloseBrace(word)) {
-      if (!Ascend()) throw std::invalid_argument("too many close braces");
+    } else if (CDxdTree::IsOpenBrace(word)) {
+      CDxdTree::Descend();
+    } else if (CDxdTree::IsCloseBrace(word)) {
+      if (!CDxdTree::Ascend()) throw std::invalid_argument("too many close braces");
     }
     // Anything else is not understood and ignored.
   }
