@@ -276,12 +276,19 @@ void CDxdTree::AddDescriptionFile(const std::u16string& path) {
   macros_.clear();
   macro_name_starts_.fill(false);
   longest_macro_name_ = 0;
-  if (IsBinaryFile(path)) {
+  // The file is opened once: its first block tells an image from a text as
+  // IsBinaryFile tells them (more than a header's bytes, beginning with two
+  // NULs), and a text is parsed from it.  No file is being read here, so
+  // Parse's include checks have nothing to find.
+  OpenFile(path);
+  if (reader_->Fill() && static_cast<std::size_t>(reader_->end - reader_->pos) > kDescriptionHeaderSize &&
+      reader_->pos[0] == 0 && reader_->pos[1] == 0) {
+    CloseFile();
     auto image = LoadDescriptionImage(path);
     if (!image->IsEmpty()) ImportImage(*image, 0);
     return;
   }
-  Parse(path);
+  ParseOpenFile(path);
 }
 
 bool CDxdTree::IsBinaryFile(const std::u16string& path) {
@@ -319,6 +326,10 @@ void CDxdTree::Parse(const std::u16string& path) {
     throw std::invalid_argument(WideToUtf8(path) + ": includes nested too deeply");
   }
   OpenFile(path);
+  ParseOpenFile(path);
+}
+
+void CDxdTree::ParseOpenFile(const std::u16string& path) {
   open_files_.push_back(path);
   struct PopOnExit {
     std::vector<std::u16string>& files;

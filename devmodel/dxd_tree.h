@@ -166,6 +166,8 @@ class CDxdTree {
   // The tree's nodes, lists and texts.
   struct Storage;
 
+  // Parses the file OpenFile opened.
+  void ParseOpenFile(const std::u16string& path);
   void InterpretStatements(const std::u16string& path);
   // ExpandMacros without copies: `value` itself when no component of it
   // names a macro, else the expansion, written into `expanded`.

@@ -214,6 +214,33 @@ TEST(DxdTree, ShortFileWithLeadingZerosIsText) {
   EXPECT_EQ(DumpTree(tree), "*K: v\n");
 }
 
+TEST(DxdTree, FilesOfAHeaderAndMoreBeginningWithZerosAreImages) {
+  // A file is read once for both: whether it is an image and its text.
+  // Beginning with two NULs, 44 bytes are a text and 45 an image (this one
+  // inconsistent, so it adds nothing), as IsBinaryFile tells them.
+  struct Probe : Qvpf::CDxdTree {
+    using CDxdTree::CDxdTree;
+    using CDxdTree::IsBinaryFile;
+  };
+  WriteWindowsFile(kMain, "*K: v\n");
+  const std::u16string other = u"C:\\drv\\other.dxdt";
+  for (std::size_t size : {44u, 45u, 70000u}) {
+    std::string bytes = std::string("\0\0", 2) + "\n*L: w\n";
+    bytes.resize(size, ' ');
+    WriteWindowsFile(other, bytes);
+    Probe tree(kMain);
+    tree.AddDescriptionFile(other);
+    EXPECT_EQ(tree.IsBinaryFile(other), size > 44) << size;
+    EXPECT_EQ(DumpTree(tree), size > 44 ? "*K: v\n" : "*K: v\n*L: w\n") << size;
+  }
+  // A text beginning with one NUL is parsed from the same read.
+  WriteWindowsFile(other, std::string("\0", 1) + "*M: x\n" + std::string(60, ' '));
+  Probe tree(kMain);
+  tree.AddDescriptionFile(other);
+  EXPECT_FALSE(tree.IsBinaryFile(other));
+  EXPECT_EQ(DumpTree(tree), "*K: v\n*M: x\n");
+}
+
 TEST(DxdTree, IndexedSiblingSearchesMatchTheWalk) {
   // Random statements over few keys and values, so that the merge rules find
   // earlier and later siblings all the time; the same files give the same
