@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
@@ -9,6 +10,10 @@
 #include "common/code_page_conversion.h"
 #include "devmodel/description_image.h"
 #include "platform/layer.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Qvpf {
 namespace {
@@ -72,6 +77,79 @@ template <std::size_t N>
 const unsigned char* RunEnd(const bool (&table)[N], const unsigned char* p, const unsigned char* end) {
   while (p != end && table[*p]) ++p;
   return p;
+}
+
+// The bytes that end the runs of an unquoted and of a quoted token.
+constexpr int kTokenStops[] = {0, '\t', '\n', '\r', ' ', '"', '(', '*', '/', '{', '}'};
+constexpr int kQuotedStops[] = {0, '"', '%'};
+
+// Whether `table` takes every byte but `stops`.
+template <std::size_t K>
+constexpr bool TakesAllBut(const bool (&table)[256], const int (&stops)[K]) {
+  for (int c = 0; c < 256; ++c) {
+    bool stop = false;
+    for (int s : stops) stop = stop || c == s;
+    if (table[c] == stop) return false;
+  }
+  return true;
+}
+static_assert(TakesAllBut(kRuns.token, kTokenStops) && TakesAllBut(kRuns.quoted, kQuotedStops));
+
+// The runs of the lexer's common states found sixteen bytes a step (SSE2,
+// which every x86-64 processor has), as RunEnd finds them: the bytes that
+// end a run are compared as a set.  Only bytes before `end` are looked at;
+// the last few go byte by byte.
+#if defined(__SSE2__)
+#define QV_DXD_VECTOR_RUNS 1
+
+template <std::size_t K>
+inline unsigned StopMask(__m128i bytes, const int (&stops)[K]) {
+  __m128i stop = _mm_setzero_si128();
+  for (int s : stops) stop = _mm_or_si128(stop, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(s))));
+  return static_cast<unsigned>(_mm_movemask_epi8(stop));
+}
+
+template <std::size_t N, std::size_t K>
+const unsigned char* VectorRunEnd(const bool (&table)[N], const int (&stops)[K], const unsigned char* p,
+                                  const unsigned char* end) {
+  for (; end - p >= 16; p += 16) {
+    const unsigned mask = StopMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), stops);
+    if (mask != 0) return p + __builtin_ctz(mask);
+  }
+  return RunEnd(table, p, end);
+}
+
+const unsigned char* VectorBlankRunEnd(const bool (&table)[256], const unsigned char* p, const unsigned char* end) {
+  for (; end - p >= 16; p += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i blank =
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')));
+    const unsigned mask = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFFu;
+    if (mask != 0) return p + __builtin_ctz(mask);
+  }
+  return RunEnd(table, p, end);
+}
+#endif
+
+const unsigned char* TokenRunEnd(const unsigned char* p, const unsigned char* end, bool vector) {
+#ifdef QV_DXD_VECTOR_RUNS
+  if (vector) return VectorRunEnd(kRuns.token, kTokenStops, p, end);
+#endif
+  return RunEnd(kRuns.token, p, end);
+}
+
+const unsigned char* QuotedRunEnd(const unsigned char* p, const unsigned char* end, bool vector) {
+#ifdef QV_DXD_VECTOR_RUNS
+  if (vector) return VectorRunEnd(kRuns.quoted, kQuotedStops, p, end);
+#endif
+  return RunEnd(kRuns.quoted, p, end);
+}
+
+const unsigned char* BlankRunEnd(const unsigned char* p, const unsigned char* end, bool vector) {
+#ifdef QV_DXD_VECTOR_RUNS
+  if (vector) return VectorBlankRunEnd(kRuns.blank, p, end);
+#endif
+  return RunEnd(kRuns.blank, p, end);
 }
 
 // The hash of the text table: eight bytes a step.
@@ -452,10 +530,10 @@ void CDxdTree::TakeRun(LexState state) {
   const unsigned char* stop = p;
   switch (state) {
     case LexState::BetweenTokens:
-      stop = RunEnd(kRuns.blank, p, end);
+      stop = BlankRunEnd(p, end, vector_runs_);
       break;
     case LexState::InToken:
-      stop = RunEnd(kRuns.token, p, end);
+      stop = TokenRunEnd(p, end, vector_runs_);
       tokens_[token_index_].append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(stop - p));
       break;
     case LexState::InParentheses:
@@ -463,7 +541,7 @@ void CDxdTree::TakeRun(LexState state) {
       tokens_[token_index_].append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(stop - p));
       break;
     case LexState::InQuotes:
-      stop = RunEnd(kRuns.quoted, p, end);
+      stop = QuotedRunEnd(p, end, vector_runs_);
       tokens_[token_index_].append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(stop - p));
       if (stop != p) escape_ = false;  // every byte appended in quotes clears the flag
       break;
@@ -508,7 +586,7 @@ bool CDxdTree::ReadStatementInOnePass() {
   };
   while (p != end) {
     if (state == LexState::InQuotes) {
-      const unsigned char* stop = RunEnd(kRuns.quoted, p, end);
+      const unsigned char* stop = QuotedRunEnd(p, end, vector_runs_);
       append(p, stop);
       if (stop == end || *stop != '"') return give_up();  // an escape, a NUL or the buffer's end
       p = stop + 1;
@@ -535,7 +613,7 @@ bool CDxdTree::ReadStatementInOnePass() {
         token_index_ = index;
         return true;
       case CharClass::Blank:
-        p = RunEnd(kRuns.blank, p, end);
+        p = BlankRunEnd(p, end, vector_runs_);
         if (state == LexState::InToken) ++index;
         state = LexState::BetweenTokens;
         continue;
@@ -568,7 +646,7 @@ bool CDxdTree::ReadStatementInOnePass() {
         state = LexState::InToken;
         // The byte itself (it may be a "*" or "/" that opens no comment), then
         // the run of bytes that only extend the token.
-        const unsigned char* stop = RunEnd(kRuns.token, p + 1, end);
+        const unsigned char* stop = TokenRunEnd(p + 1, end, vector_runs_);
         append(p, stop);
         p = stop;
         continue;
