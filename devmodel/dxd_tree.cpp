@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <initializer_list>
 #include <stdexcept>
 #include <unordered_map>
@@ -193,23 +195,39 @@ std::invalid_argument NotFound(const std::u16string& path) {
   return std::invalid_argument(WideToUtf8(path) + " is not found");
 }
 
-// Objects made in chunks and freed with their pool.
-template <class T, std::size_t kChunk>
+// Objects made in chunks and freed with their pool, each made when it is
+// asked for.  With `kDestroy` false the pool frees the storage without
+// calling the objects' destructors, which must then do nothing: dropping a
+// tree does not read every node once more.
+template <class T, std::size_t kChunk, bool kDestroy = true>
 class Pool {
  public:
+  Pool() = default;
+  Pool(const Pool&) = delete;
+  Pool& operator=(const Pool&) = delete;
+  ~Pool() {
+    if constexpr (kDestroy) {
+      for (std::size_t c = 0; c < chunks_.size(); ++c) {
+        const std::size_t count = c + 1 == chunks_.size() ? used_ : kChunk;
+        for (std::size_t i = 0; i < count; ++i) std::destroy_at(std::launder(reinterpret_cast<T*>(&chunks_[c][i])));
+      }
+    }
+  }
   T* New() {
     if (chunks_.empty() || used_ == kChunk) {
-      auto chunk = std::make_unique_for_overwrite<T[]>(kChunk);
-      chunks_.push_back(std::move(chunk));
+      chunks_.push_back(std::make_unique_for_overwrite<Slot[]>(kChunk));
       used_ = 0;
     }
     ++made_;
-    return &chunks_.back()[used_++];
+    return ::new (static_cast<void*>(&chunks_.back()[used_++])) T;
   }
   std::size_t Made() const { return made_; }
 
  private:
-  std::vector<std::unique_ptr<T[]>> chunks_;
+  struct alignas(T) Slot {
+    std::byte bytes[sizeof(T)];
+  };
+  std::vector<std::unique_ptr<Slot[]>> chunks_;
   std::size_t used_ = 0;
   std::size_t made_ = 0;
 };
@@ -283,7 +301,7 @@ struct CDxdTree::Storage {
     slots[i] = slot;
   }
 
-  Pool<CParseNode, 1024> nodes;
+  Pool<CParseNode, 1024, false> nodes;  // CParseNode's destructor does nothing
   Pool<CParseNode::ListState, 256> lists;
   Pool<Text, 256> texts;
   std::vector<Slot> slots;  // open addressing, a power of two long, at most half full
