@@ -410,12 +410,100 @@ bool IsConsistentImage(const std::byte* data, std::uint64_t size) {
   return IsTreeOfRuns(nodes, static_cast<std::uint32_t>(node_count), static_cast<std::uint32_t>(string_count));
 }
 
-// The first eight bytes of `text` as a number, the first byte the most
-// significant, with zeros past the text's end.
-std::uint64_t HeadOf(std::string_view text) {
+// The eight bytes of `text` from `offset` on as a number, the first byte the
+// most significant, with zeros past the text's end.
+std::uint64_t WordAt(std::string_view text, std::size_t offset) {
   std::uint64_t word = 0;
-  std::memcpy(&word, text.data(), std::min<std::size_t>(8, text.size()));
+  if (offset < text.size()) std::memcpy(&word, text.data() + offset, std::min<std::size_t>(8, text.size() - offset));
   return __builtin_bswap64(word);  // the host is little-endian
+}
+
+// A text to be sorted: the word of its bytes that the sort is at, and its
+// place in the list of texts.
+struct SortItem {
+  std::uint64_t word;
+  std::uint32_t text;
+};
+
+// Sorts `items`[0, n) by their words (ties in any order): byte by byte from
+// the least significant, only the bytes in which the words differ; a few
+// items by comparison.  `scratch` has room for n items.
+void SortByWord(SortItem* items, std::size_t n, SortItem* scratch) {
+  if (n < 64) {
+    std::sort(items, items + n, [](const SortItem& a, const SortItem& b) { return a.word < b.word; });
+    return;
+  }
+  std::uint64_t any = 0, all = ~std::uint64_t{0};
+  for (std::size_t i = 0; i < n; ++i) {
+    any |= items[i].word;
+    all &= items[i].word;
+  }
+  const std::uint64_t differ = any ^ all;
+  SortItem* from = items;
+  SortItem* to = scratch;
+  for (int shift = 0; shift < 64; shift += 8) {
+    if (((differ >> shift) & 0xFF) == 0) continue;
+    std::uint32_t at[256] = {};
+    for (std::size_t i = 0; i < n; ++i) ++at[(from[i].word >> shift) & 0xFF];
+    std::uint32_t sum = 0;
+    for (std::uint32_t& count : at) {
+      const std::uint32_t here = count;
+      count = sum;
+      sum += here;
+    }
+    for (std::size_t i = 0; i < n; ++i) to[at[(from[i].word >> shift) & 0xFF]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != items) std::copy(from, from + n, items);
+}
+
+// The places in `texts` in the ascending byte order of the texts
+// (std::string_view compares bytes as unsigned; a prefix sorts first).  The texts are sorted by their first
+// eight bytes as a number (a text's end counts as zeros, below every byte),
+// then each run of equal words by the next eight bytes, and so on; a short
+// run is sorted by comparing its texts.  A run goes on by words only while
+// every text of it fills the word: their bytes so far are then the same,
+// and a text that ended early (or holds a NUL there) is compared instead.
+std::vector<std::uint32_t> SortTexts(const std::vector<std::string_view>& texts) {
+  struct Range {
+    std::size_t begin, end, offset;
+  };
+  std::vector<SortItem> items(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) items[i].text = static_cast<std::uint32_t>(i);
+  std::vector<SortItem> scratch(items.size());
+  auto by_text = [&texts](const SortItem& a, const SortItem& b) { return texts[a.text] < texts[b.text]; };
+  std::vector<Range> ranges{{0, items.size(), 0}};
+  while (!ranges.empty()) {
+    const Range range = ranges.back();
+    ranges.pop_back();
+    SortItem* const first = items.data() + range.begin;
+    SortItem* const last = items.data() + range.end;
+    if (last - first < 32) {
+      std::sort(first, last, by_text);
+      continue;
+    }
+    for (SortItem* item = first; item != last; ++item) item->word = WordAt(texts[item->text], range.offset);
+    SortByWord(first, static_cast<std::size_t>(last - first), scratch.data());
+    for (SortItem* run = first; run != last;) {
+      SortItem* run_end = run + 1;
+      std::size_t shortest = texts[run->text].size();
+      for (; run_end != last && run_end->word == run->word; ++run_end) {
+        shortest = std::min(shortest, texts[run_end->text].size());
+      }
+      if (run_end - run > 1) {
+        if (shortest >= range.offset + 8) {
+          ranges.push_back({static_cast<std::size_t>(run - items.data()),
+                            static_cast<std::size_t>(run_end - items.data()), range.offset + 8});
+        } else {
+          std::sort(run, run_end, by_text);
+        }
+      }
+      run = run_end;
+    }
+  }
+  std::vector<std::uint32_t> order(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) order[i] = items[i].text;
+  return order;
 }
 
 }  // namespace
@@ -474,76 +562,75 @@ std::unique_ptr<DescriptionImage> BuildDescriptionImage(const CDxdTree& tree) {
   using Text = CParseNode::Text;
   // Number the nodes breadth first: each run is the entries of one list (its
   // placeholder skipped) and a terminator; a list's child runs follow in the
-  // order of their owners.  Each node's texts (by their numbers in the tree)
-  // and first child are noted on the way, and the texts the entries hold are
-  // collected, each once.
-  struct Run {
-    DWORD owner;              // node whose block this is (0: the top level)
-    const CParseNode* first;  // first entry, null for an empty block
-  };
+  // order of their owners.  So the runs of one depth follow each other in
+  // the order a depth-first walk meets them, and the depths follow each
+  // other: one depth-first walk (through the nodes mostly in the order they
+  // were made) lays out the runs of each depth, and a node's number is its
+  // place in its depth plus the nodes of the depths above.  Each node's texts
+  // (by their numbers in the tree) and first child (its place in the next
+  // depth, plus one) are noted on the way, and the texts the entries hold
+  // are collected, each once.
+  constexpr std::uint32_t kTerminator = 0xFFFFFFFFu;  // no text has this number
   struct Entry {
-    std::uint32_t key = 0;  // text numbers of the tree; a terminator has none
+    std::uint32_t key = kTerminator;  // text numbers of the tree
     std::uint32_t value = 0;
-    DWORD first_child = 0;
-    bool terminator = true;
+    DWORD first_child = 0;  // place in the next depth + 1; 0: none
   };
-  // Every list has a placeholder, so the tree's nodes bound the entries and
-  // terminators together.
-  std::vector<Entry> entries;
-  entries.reserve(tree.NodeCount() + 1);
-  entries.emplace_back();  // node 0
-  std::vector<Run> runs{{0, tree.root_ ? tree.root_->next_ : nullptr}};
+  std::vector<std::vector<Entry>> depths(1);
   std::vector<DWORD> number(tree.TextCount(), 0);  // by text: its string number, 0 while unused
-  std::vector<const Text*> texts;
+  std::vector<const Text*> used;
   auto use = [&](const Text* text) {
     if (number[text->id] == 0) {
       number[text->id] = 1;
-      texts.push_back(text);
+      used.push_back(text);
     }
     return text->id;
   };
-  for (std::size_t r = 0; r < runs.size(); ++r) {
-    const Run run = runs[r];
-    if (run.owner != 0) entries[run.owner].first_child = static_cast<DWORD>(entries.size());
-    for (const CParseNode* n = run.first; n; n = n->next_) {
-      if (const CParseNode* placeholder = n->first_child_) {
-        runs.push_back({static_cast<DWORD>(entries.size()), placeholder->next_});
+  // The next entry of each list the walk is in, but the deepest one's.
+  std::vector<const CParseNode*> resume;
+  std::size_t depth = 0;
+  std::size_t node_total = 1;  // node 0
+  for (const CParseNode* n = tree.root_ ? tree.root_->next_ : nullptr;;) {
+    if (!n) {
+      depths[depth].emplace_back();  // the run's terminator
+      if (++node_total > std::numeric_limits<DWORD>::max() / 12) {
+        throw std::invalid_argument("the description's image would be larger than 4 GB");
       }
-      entries.push_back({use(n->key_), use(n->value_), 0, false});
+      if (depth == 0) break;
+      --depth;
+      n = resume.back();
+      resume.pop_back();
+      continue;
     }
-    entries.emplace_back();
-    if (entries.size() > std::numeric_limits<DWORD>::max() / 12) {
-      throw std::invalid_argument("the description's image would be larger than 4 GB");
+    ++node_total;
+    Entry entry{use(n->key_), use(n->value_), 0};
+    if (const CParseNode* placeholder = n->first_child_) {
+      if (depths.size() == depth + 1) depths.emplace_back();
+      entry.first_child = static_cast<DWORD>(depths[depth + 1].size() + 1);
+      depths[depth].push_back(entry);
+      resume.push_back(n->next_);
+      ++depth;
+      n = placeholder->next_;
+    } else {
+      depths[depth].push_back(entry);
+      n = n->next_;
     }
   }
-  const auto node_count = static_cast<DWORD>(entries.size());
+  const auto node_count = static_cast<DWORD>(node_total);
 
   // Strings: every key and value once, numbered from 1 in ascending byte
-  // order (std::string_view compares bytes as unsigned).  The sort compares
-  // the first eight bytes as one number (a text's end counts as zeros below
-  // every byte, as it sorts a prefix first) and the texts only where those
-  // are equal.
-  if (texts.size() > kMaxDescriptionStrings) {
+  // order.
+  if (used.size() > kMaxDescriptionStrings) {
     throw std::invalid_argument("the description has more than 65534 distinct texts");
   }
-  struct SortKey {
-    std::uint64_t head;
-    const Text* text;
-  };
-  std::vector<SortKey> order;
-  order.reserve(texts.size());
-  for (const Text* text : texts) {
-    order.push_back({HeadOf(text->text), text});
-  }
-  std::sort(order.begin(), order.end(), [](const SortKey& a, const SortKey& b) {
-    if (a.head != b.head) return a.head < b.head;
-    return std::string_view(a.text->text) < std::string_view(b.text->text);
-  });
+  std::vector<std::string_view> texts(used.size());
+  for (std::size_t i = 0; i < used.size(); ++i) texts[i] = used[i]->text;
+  const std::vector<std::uint32_t> order = SortTexts(texts);
   const auto string_count = static_cast<DWORD>(order.size() + 1);
   std::uint64_t pool_size = 0;
   for (std::size_t i = 0; i < order.size(); ++i) {
-    number[order[i].text->id] = static_cast<DWORD>(i + 1);
-    pool_size += order[i].text->text.size() + 1;
+    number[used[order[i]]->id] = static_cast<DWORD>(i + 1);
+    pool_size += texts[order[i]].size() + 1;
   }
 
   const std::uint64_t node_table_offset = kDescriptionHeaderSize;
@@ -572,7 +659,7 @@ std::unique_ptr<DescriptionImage> BuildDescriptionImage(const CDxdTree& tree) {
   offsets[0] = string_count;
   DWORD at = 0;
   for (std::size_t i = 0; i < order.size(); ++i) {
-    const std::string_view text = order[i].text->text;
+    const std::string_view text = texts[order[i]];
     offsets[i + 1] = at;
     std::memcpy(pool + at, text.data(), text.size());
     at += static_cast<DWORD>(text.size() + 1);  // the NUL is already there
@@ -581,15 +668,20 @@ std::unique_ptr<DescriptionImage> BuildDescriptionImage(const CDxdTree& tree) {
 
   auto* nodes = reinterpret_cast<DescriptionNode*>(block.get() + node_table_offset);
   nodes[0].first_child = node_count;
-  for (DWORD i = 1; i < node_count; ++i) {
-    const Entry& entry = entries[i];
-    if (entry.terminator) continue;  // all zero
-    DescriptionNode& node = nodes[i];
-    node.key = static_cast<WORD>(number[entry.key]);
-    node.value = static_cast<WORD>(number[entry.value]);
-    node.key_hash = hashes[node.key];
-    node.value_hash = hashes[node.value];
-    node.first_child = entry.first_child;
+  DWORD base = 1;  // the number of the depth's first node
+  for (std::size_t d = 0; d < depths.size(); ++d) {
+    const DWORD next_base = base + static_cast<DWORD>(depths[d].size());
+    for (std::size_t i = 0; i < depths[d].size(); ++i) {
+      const Entry& entry = depths[d][i];
+      if (entry.key == kTerminator) continue;  // all zero
+      DescriptionNode& node = nodes[base + i];
+      node.key = static_cast<WORD>(number[entry.key]);
+      node.value = static_cast<WORD>(number[entry.value]);
+      node.key_hash = hashes[node.key];
+      node.value_hash = hashes[node.value];
+      node.first_child = entry.first_child != 0 ? next_base + entry.first_child - 1 : 0;
+    }
+    base = next_base;
   }
 
   std::unique_ptr<DescriptionImage> image(new DescriptionImage);

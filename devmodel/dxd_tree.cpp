@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <initializer_list>
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
@@ -9,6 +12,10 @@
 #include "common/code_page_conversion.h"
 #include "devmodel/description_image.h"
 #include "platform/layer.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Qvpf {
 namespace {
@@ -74,6 +81,79 @@ const unsigned char* RunEnd(const bool (&table)[N], const unsigned char* p, cons
   return p;
 }
 
+// The bytes that end the runs of an unquoted and of a quoted token.
+constexpr int kTokenStops[] = {0, '\t', '\n', '\r', ' ', '"', '(', '*', '/', '{', '}'};
+constexpr int kQuotedStops[] = {0, '"', '%'};
+
+// Whether `table` takes every byte but `stops`.
+template <std::size_t K>
+constexpr bool TakesAllBut(const bool (&table)[256], const int (&stops)[K]) {
+  for (int c = 0; c < 256; ++c) {
+    bool stop = false;
+    for (int s : stops) stop = stop || c == s;
+    if (table[c] == stop) return false;
+  }
+  return true;
+}
+static_assert(TakesAllBut(kRuns.token, kTokenStops) && TakesAllBut(kRuns.quoted, kQuotedStops));
+
+// The runs of the lexer's common states found sixteen bytes a step (SSE2,
+// which every x86-64 processor has), as RunEnd finds them: the bytes that
+// end a run are compared as a set.  Only bytes before `end` are looked at;
+// the last few go byte by byte.
+#if defined(__SSE2__)
+#define QV_DXD_VECTOR_RUNS 1
+
+template <std::size_t K>
+inline unsigned StopMask(__m128i bytes, const int (&stops)[K]) {
+  __m128i stop = _mm_setzero_si128();
+  for (int s : stops) stop = _mm_or_si128(stop, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(s))));
+  return static_cast<unsigned>(_mm_movemask_epi8(stop));
+}
+
+template <std::size_t N, std::size_t K>
+const unsigned char* VectorRunEnd(const bool (&table)[N], const int (&stops)[K], const unsigned char* p,
+                                  const unsigned char* end) {
+  for (; end - p >= 16; p += 16) {
+    const unsigned mask = StopMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), stops);
+    if (mask != 0) return p + __builtin_ctz(mask);
+  }
+  return RunEnd(table, p, end);
+}
+
+const unsigned char* VectorBlankRunEnd(const bool (&table)[256], const unsigned char* p, const unsigned char* end) {
+  for (; end - p >= 16; p += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i blank =
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')));
+    const unsigned mask = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFFu;
+    if (mask != 0) return p + __builtin_ctz(mask);
+  }
+  return RunEnd(table, p, end);
+}
+#endif
+
+const unsigned char* TokenRunEnd(const unsigned char* p, const unsigned char* end, bool vector) {
+#ifdef QV_DXD_VECTOR_RUNS
+  if (vector) return VectorRunEnd(kRuns.token, kTokenStops, p, end);
+#endif
+  return RunEnd(kRuns.token, p, end);
+}
+
+const unsigned char* QuotedRunEnd(const unsigned char* p, const unsigned char* end, bool vector) {
+#ifdef QV_DXD_VECTOR_RUNS
+  if (vector) return VectorRunEnd(kRuns.quoted, kQuotedStops, p, end);
+#endif
+  return RunEnd(kRuns.quoted, p, end);
+}
+
+const unsigned char* BlankRunEnd(const unsigned char* p, const unsigned char* end, bool vector) {
+#ifdef QV_DXD_VECTOR_RUNS
+  if (vector) return VectorBlankRunEnd(kRuns.blank, p, end);
+#endif
+  return RunEnd(kRuns.blank, p, end);
+}
+
 // The hash of the text table: eight bytes a step.
 std::uint64_t HashText(std::string_view text) {
   std::uint64_t h = 0x9E3779B97F4A7C15ull ^ text.size();
@@ -115,23 +195,39 @@ std::invalid_argument NotFound(const std::u16string& path) {
   return std::invalid_argument(WideToUtf8(path) + " is not found");
 }
 
-// Objects made in chunks and freed with their pool.
-template <class T, std::size_t kChunk>
+// Objects made in chunks and freed with their pool, each made when it is
+// asked for.  With `kDestroy` false the pool frees the storage without
+// calling the objects' destructors, which must then do nothing: dropping a
+// tree does not read every node once more.
+template <class T, std::size_t kChunk, bool kDestroy = true>
 class Pool {
  public:
+  Pool() = default;
+  Pool(const Pool&) = delete;
+  Pool& operator=(const Pool&) = delete;
+  ~Pool() {
+    if constexpr (kDestroy) {
+      for (std::size_t c = 0; c < chunks_.size(); ++c) {
+        const std::size_t count = c + 1 == chunks_.size() ? used_ : kChunk;
+        for (std::size_t i = 0; i < count; ++i) std::destroy_at(std::launder(reinterpret_cast<T*>(&chunks_[c][i])));
+      }
+    }
+  }
   T* New() {
     if (chunks_.empty() || used_ == kChunk) {
-      auto chunk = std::make_unique_for_overwrite<T[]>(kChunk);
-      chunks_.push_back(std::move(chunk));
+      chunks_.push_back(std::make_unique_for_overwrite<Slot[]>(kChunk));
       used_ = 0;
     }
     ++made_;
-    return &chunks_.back()[used_++];
+    return ::new (static_cast<void*>(&chunks_.back()[used_++])) T;
   }
   std::size_t Made() const { return made_; }
 
  private:
-  std::vector<std::unique_ptr<T[]>> chunks_;
+  struct alignas(T) Slot {
+    std::byte bytes[sizeof(T)];
+  };
+  std::vector<std::unique_ptr<Slot[]>> chunks_;
   std::size_t used_ = 0;
   std::size_t made_ = 0;
 };
@@ -182,6 +278,7 @@ struct CDxdTree::Storage {
     return t;
   }
 
+  static constexpr std::size_t kFirstSlots = 8192;
   struct Slot {
     std::uint64_t hash = 0;
     Text* text = nullptr;  // null: free
@@ -189,7 +286,9 @@ struct CDxdTree::Storage {
 
   void Grow() {
     std::vector<Slot> old = std::move(slots);
-    slots.assign(old.empty() ? 1024 : 2 * old.size(), Slot{});
+    // A printer's description holds a few thousand texts: room for them from
+    // the start.
+    slots.assign(old.empty() ? kFirstSlots : 2 * old.size(), Slot{});
     for (const Slot& slot : old) {
       if (slot.text) Place(slot);
     }
@@ -202,7 +301,7 @@ struct CDxdTree::Storage {
     slots[i] = slot;
   }
 
-  Pool<CParseNode, 1024> nodes;
+  Pool<CParseNode, 1024, false> nodes;  // CParseNode's destructor does nothing
   Pool<CParseNode::ListState, 256> lists;
   Pool<Text, 256> texts;
   std::vector<Slot> slots;  // open addressing, a power of two long, at most half full
@@ -273,12 +372,19 @@ void CDxdTree::AddDescriptionFile(const std::u16string& path) {
   macros_.clear();
   macro_name_starts_.fill(false);
   longest_macro_name_ = 0;
-  if (IsBinaryFile(path)) {
+  // The file is opened once: its first block tells an image from a text as
+  // IsBinaryFile tells them (more than a header's bytes, beginning with two
+  // NULs), and a text is parsed from it.  No file is being read here, so
+  // Parse's include checks have nothing to find.
+  OpenFile(path);
+  if (reader_->Fill() && static_cast<std::size_t>(reader_->end - reader_->pos) > kDescriptionHeaderSize &&
+      reader_->pos[0] == 0 && reader_->pos[1] == 0) {
+    CloseFile();
     auto image = LoadDescriptionImage(path);
     if (!image->IsEmpty()) ImportImage(*image, 0);
     return;
   }
-  Parse(path);
+  ParseOpenFile(path);
 }
 
 bool CDxdTree::IsBinaryFile(const std::u16string& path) {
@@ -316,6 +422,10 @@ void CDxdTree::Parse(const std::u16string& path) {
     throw std::invalid_argument(WideToUtf8(path) + ": includes nested too deeply");
   }
   OpenFile(path);
+  ParseOpenFile(path);
+}
+
+void CDxdTree::ParseOpenFile(const std::u16string& path) {
   open_files_.push_back(path);
   struct PopOnExit {
     std::vector<std::u16string>& files;
@@ -328,9 +438,11 @@ void CDxdTree::Parse(const std::u16string& path) {
 }
 
 void CDxdTree::InterpretStatements(const std::u16string& path) {
-  while (ReadStatement()) {
+  // The steps are called as this class has them (as Step calls the lexer's),
+  // so that the compiler can put them in place.
+  while (CDxdTree::ReadStatement()) {
     const std::string& word = tokens_[0];
-    if (IsInclude(word)) {
+    if (CDxdTree::IsInclude(word)) {
       std::u16string included = GetFolder(path) + Utf8ToWide(tokens_[1]);
       // The including file's reader and its held-back character wait while
       // the included file is read on the same tree.
@@ -339,15 +451,15 @@ void CDxdTree::InterpretStatements(const std::u16string& path) {
       Parse(included);
       reader_ = std::move(saved_reader);
       held_back_ = saved_held_back;
-    } else if (IsDefine(word)) {
+    } else if (CDxdTree::IsDefine(word)) {
       macros_.emplace(tokens_[1], tokens_[2]);  // a later definition is ignored
       NoteMacroName(tokens_[1]);
-    } else if (IsKeyword(word)) {
+    } else if (CDxdTree::IsKeyword(word)) {
       Add(Intern(word), Intern(Expand(tokens_[1], expanded_)));
-    } else if (IsOpenBrace(word)) {
-      Descend();
-    } else if (IsCloseBrace(word)) {
-      if (!Ascend()) throw std::invalid_argument("too many close braces");
+    } else if (CDxdTree::IsOpenBrace(word)) {
+      CDxdTree::Descend();
+    } else if (CDxdTree::IsCloseBrace(word)) {
+      if (!CDxdTree::Ascend()) throw std::invalid_argument("too many close braces");
     }
     // Anything else is not understood and ignored.
   }
@@ -436,10 +548,10 @@ void CDxdTree::TakeRun(LexState state) {
   const unsigned char* stop = p;
   switch (state) {
     case LexState::BetweenTokens:
-      stop = RunEnd(kRuns.blank, p, end);
+      stop = BlankRunEnd(p, end, vector_runs_);
       break;
     case LexState::InToken:
-      stop = RunEnd(kRuns.token, p, end);
+      stop = TokenRunEnd(p, end, vector_runs_);
       tokens_[token_index_].append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(stop - p));
       break;
     case LexState::InParentheses:
@@ -447,7 +559,7 @@ void CDxdTree::TakeRun(LexState state) {
       tokens_[token_index_].append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(stop - p));
       break;
     case LexState::InQuotes:
-      stop = RunEnd(kRuns.quoted, p, end);
+      stop = QuotedRunEnd(p, end, vector_runs_);
       tokens_[token_index_].append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(stop - p));
       if (stop != p) escape_ = false;  // every byte appended in quotes clears the flag
       break;
@@ -492,7 +604,7 @@ bool CDxdTree::ReadStatementInOnePass() {
   };
   while (p != end) {
     if (state == LexState::InQuotes) {
-      const unsigned char* stop = RunEnd(kRuns.quoted, p, end);
+      const unsigned char* stop = QuotedRunEnd(p, end, vector_runs_);
       append(p, stop);
       if (stop == end || *stop != '"') return give_up();  // an escape, a NUL or the buffer's end
       p = stop + 1;
@@ -519,7 +631,7 @@ bool CDxdTree::ReadStatementInOnePass() {
         token_index_ = index;
         return true;
       case CharClass::Blank:
-        p = RunEnd(kRuns.blank, p, end);
+        p = BlankRunEnd(p, end, vector_runs_);
         if (state == LexState::InToken) ++index;
         state = LexState::BetweenTokens;
         continue;
@@ -552,7 +664,7 @@ bool CDxdTree::ReadStatementInOnePass() {
         state = LexState::InToken;
         // The byte itself (it may be a "*" or "/" that opens no comment), then
         // the run of bytes that only extend the token.
-        const unsigned char* stop = RunEnd(kRuns.token, p + 1, end);
+        const unsigned char* stop = TokenRunEnd(p + 1, end, vector_runs_);
         append(p, stop);
         p = stop;
         continue;

@@ -90,6 +90,10 @@ class CDxdTree {
   // buffer instead of byte by byte (the results are the same).  Tests turn
   // that off to compare both ways.
   static void SetOnePassStatements(bool allowed) { one_pass_statements_ = allowed; }
+  // The runs of bytes that only extend a token (or are skipped) are found
+  // sixteen bytes at a time where the processor can (the results are the
+  // same).  Tests turn that off to compare both ways.
+  static void SetVectorRuns(bool allowed) { vector_runs_ = allowed; }
 
   // Reads the first description file (text or binary).
   explicit CDxdTree(const std::u16string& path);
@@ -166,6 +170,8 @@ class CDxdTree {
   // The tree's nodes, lists and texts.
   struct Storage;
 
+  // Parses the file OpenFile opened.
+  void ParseOpenFile(const std::u16string& path);
   void InterpretStatements(const std::u16string& path);
   // ExpandMacros without copies: `value` itself when no component of it
   // names a macro, else the expansion, written into `expanded`.
@@ -213,6 +219,7 @@ class CDxdTree {
 
   static inline std::size_t sibling_index_threshold_ = 32;
   static inline bool one_pass_statements_ = true;
+  static inline bool vector_runs_ = true;
 
   std::string tokens_[3];
   int token_index_ = 0;

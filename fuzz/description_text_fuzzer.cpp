@@ -8,7 +8,8 @@
 // built into an image; the image must pass the loader's check and show the
 // same tree.  The image is read back as a binary description file too.  The
 // parser's one-pass statements give the same image, or the same error, as
-// its byte-by-byte steps.
+// its byte-by-byte steps, and so do its runs found sixteen bytes at a time
+// and byte by byte.
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -29,8 +30,9 @@ struct Compiled {
   std::string error;
 };
 
-Compiled Compile(const std::vector<std::string>& parts, bool one_pass) {
+Compiled Compile(const std::vector<std::string>& parts, bool one_pass, bool vector_runs = true) {
   Qvpf::CDxdTree::SetOnePassStatements(one_pass);
+  Qvpf::CDxdTree::SetVectorRuns(vector_runs);
   Compiled compiled;
   try {
     compiled.tree = std::make_unique<Qvpf::CDxdTree>(u"C:\\drv\\main.dxd");
@@ -41,6 +43,7 @@ Compiled Compile(const std::vector<std::string>& parts, bool one_pass) {
     compiled.error = e.what();
   }
   Qvpf::CDxdTree::SetOnePassStatements(true);
+  Qvpf::CDxdTree::SetVectorRuns(true);
   return compiled;
 }
 
@@ -56,12 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const Compiled compiled = Compile(parts, true);
   const Compiled stepped = Compile(parts, false);
-  if (compiled.error != stepped.error) __builtin_trap();
+  const Compiled bytewise = Compile(parts, true, false);
+  if (compiled.error != stepped.error || compiled.error != bytewise.error) __builtin_trap();
   if (!compiled.error.empty()) return 0;  // a parse error: the loader reports it
 
   const std::string expected = qvtest::DumpTree(*compiled.tree);
   const std::string bytes = qvtest::ImageBytes(*compiled.image);
-  if (qvtest::ImageBytes(*stepped.image) != bytes) __builtin_trap();
+  if (qvtest::ImageBytes(*stepped.image) != bytes || qvtest::ImageBytes(*bytewise.image) != bytes) __builtin_trap();
   auto loaded = Qvpf::DescriptionImage::FromBytes(bytes.data(), bytes.size());
   // A built image passes the loader's check and holds the tree.
   if (loaded->IsEmpty()) __builtin_trap();

@@ -5,14 +5,17 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
 #include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "common/hash.h"
 #include "devmodel/device_description.h"
 #include "devmodel/dxd_tree.h"
+#include "platform/paths.h"
 #include "support/description_test_util.h"
 
 namespace {
@@ -137,6 +140,152 @@ TEST(DescriptionImage, TooManyStringsFailLikeAParseError) {
   WriteWindowsFile(kText, text_with(649));
   Qvpf::CDxdTree tree(kText);
   EXPECT_THROW(Qvpf::BuildDescriptionImage(tree), std::invalid_argument);
+}
+
+// The image of a tree laid out the plain way, from the tree's public walk:
+// the runs numbered breadth first with a queue, the texts the entries hold
+// sorted by std::string (bytes unsigned, a prefix first), every part written
+// field by field.
+std::string PlainImageBytes(const Qvpf::CDxdTree& tree) {
+  struct Run {
+    std::size_t owner;  // node of the block; 0 for the top level
+    const Qvpf::CParseNode* first;
+  };
+  struct Node {
+    std::string key, value;
+    std::size_t first_child = 0;
+    bool terminator = true;
+  };
+  std::vector<Node> nodes(1);
+  std::vector<Run> runs{{0, tree.GetRoot()->GetNextSibling()}};
+  std::map<std::string, DWORD> strings;
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    if (runs[r].owner != 0) nodes[runs[r].owner].first_child = nodes.size();
+    for (const Qvpf::CParseNode* n = runs[r].first; n; n = n->GetNextSibling()) {
+      if (n->GetFirstChild()) runs.push_back({nodes.size(), n->GetFirstChild()->GetNextSibling()});
+      nodes.push_back({n->GetKey(), n->GetValue(), 0, false});
+      strings[n->GetKey()] = 0;
+      strings[n->GetValue()] = 0;
+    }
+    nodes.emplace_back();
+  }
+  std::string pool;
+  std::vector<DWORD> offsets{static_cast<DWORD>(strings.size() + 1)};
+  for (auto& [text, number] : strings) {
+    number = static_cast<DWORD>(offsets.size());
+    offsets.push_back(static_cast<DWORD>(pool.size()));
+    pool += text;
+    pool += '\0';
+  }
+  auto put = [](std::string& out, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  const std::uint64_t string_table = 44 + 12 * nodes.size();
+  const std::uint64_t pool_offset = string_table + 4 * offsets.size();
+  std::string out;
+  put(out, 0, 4);
+  out += "BDXD";
+  put(out, 0, 4);                               // source hash
+  put(out, 1, 2);                               // version
+  put(out, 44, 2);                              // header size
+  put(out, pool_offset + pool.size(), 4);       // total size
+  put(out, nodes.size(), 4);                    // node count
+  put(out, offsets.size(), 2);                  // string count
+  put(out, 0, 2);
+  put(out, pool.size(), 4);
+  put(out, 44, 4);
+  put(out, string_table, 4);
+  put(out, pool_offset, 4);
+  put(out, 0, 8);  // node 0: no texts; its first child is the node count
+  put(out, nodes.size(), 4);
+  for (std::size_t i = 1; i < nodes.size(); ++i) {
+    const Node& node = nodes[i];
+    if (node.terminator) {
+      put(out, 0, 12);
+      continue;
+    }
+    put(out, strings.at(node.key), 2);
+    put(out, strings.at(node.value), 2);
+    put(out, Qvpf::DescriptionTextHash(node.key), 2);
+    put(out, Qvpf::DescriptionTextHash(node.value), 2);
+    put(out, node.first_child, 4);
+  }
+  for (DWORD offset : offsets) put(out, offset, 4);
+  return out + pool;
+}
+
+// Where two images first differ (in size, the shorter one's size); npos when
+// they are the same.
+std::size_t FirstDifference(const std::string& a, const std::string& b) {
+  const auto [in_a, in_b] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+  return in_a == a.end() && in_b == b.end() ? std::string::npos : static_cast<std::size_t>(in_a - a.begin());
+}
+
+// A tree whose blocks a test opens and leaves itself.
+struct SteppedTree : Qvpf::CDxdTree {
+  using CDxdTree::CDxdTree;
+  using CDxdTree::Ascend;
+  using CDxdTree::Descend;
+};
+
+TEST(DescriptionImage, TheBuilderLaysOutTreesAsThePlainWay) {
+  // Random trees over texts alike in their first 8, 16 or 24 bytes (in
+  // groups of every size, so that the sort takes every way it has), of
+  // every length around those, with bytes above 0x7F, prefixes of each other
+  // and NULs (which the parser never keeps, but an entry may hold); blocks
+  // nested deep, merged and replaced, so that some texts are left unused.
+  std::mt19937 random(5);
+  auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+  const std::string stems[] = {"",         "RESDLL.S", "RESDLL.StringRes", "RESDLL.StringRes.1000.L", "RESDLL.L",
+                               "SP_CNST_", "*Option:", "*Feature:",        "\xE9\xE9\xE9\xE9\xE9\xE9\xE9"};
+  const std::string tails[] = {"", "0", "1", "A", "AB", "\x7F", "\xFF", std::string("\0", 1), std::string("a\0", 2),
+                               "1234567", "12345678", "123456789", "abcdefghijklmnopq"};
+  for (int round = 0; round < 40; ++round) {
+    // Few texts in the early rounds, many (above the sort's small runs) later.
+    const std::size_t distinct = round < 10 ? 1 + pick(40) : 200 + pick(3000);
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < distinct; ++i) {
+      std::string text = stems[pick(9)] + tails[pick(13)];
+      if (pick(2)) text += std::to_string(pick(round < 20 ? 10 : 100000));
+      if (pick(4) == 0) text += tails[pick(13)];
+      // Or bytes of a few kinds, so that many texts part at any place.
+      if (pick(2)) text = stems[pick(9)];
+      for (std::size_t n = pick(25); n > 0; --n) text += "ab\xFF"[pick(3)];
+      texts.push_back(text);
+    }
+    const std::string keys[] = {"*Feature:", "*Option:", "*K:", "*Tab:", "*Name:"};
+    WriteWindowsFile(kText, "");
+    SteppedTree tree(kText);
+    int depth = 0;
+    const int statements = 20 + static_cast<int>(pick(round < 20 ? 200 : 6000));
+    for (int i = 0; i < statements; ++i) {
+      const std::size_t what = pick(10);
+      if (what == 0) {
+        tree.Descend();
+        ++depth;
+      } else if (what == 1 && depth > 0) {
+        tree.Ascend();
+        --depth;
+      } else if (what == 2) {
+        tree.AddEntry(texts[pick(texts.size())], texts[pick(texts.size())]);
+      } else {
+        tree.AddEntry(keys[pick(5)], texts[pick(texts.size())]);
+      }
+    }
+    ASSERT_EQ(FirstDifference(ImageBytes(*Qvpf::BuildDescriptionImage(tree)), PlainImageBytes(tree)),
+              std::string::npos)
+        << "round " << round;
+  }
+}
+
+TEST(DescriptionImage, TheSampleIsLaidOutAsThePlainWay) {
+  const std::string folder = std::string(QV_SOURCE_DIR) + "/samples/qv-sample/";
+  Qvpf::CDxdTree tree(plat::UnmapPath(folder + "qvsample.dxd"));
+  tree.AddDescriptionFile(plat::UnmapPath(folder + "qvsample_layout.dxdt"));
+  tree.AddDescriptionFile(plat::UnmapPath(folder + "qvsample_rules.dxds"));
+  const std::string bytes = ImageBytes(*Qvpf::BuildDescriptionImage(tree));
+  EXPECT_GT(bytes.size(), 100000u);
+  EXPECT_EQ(FirstDifference(bytes, PlainImageBytes(tree)), std::string::npos);
 }
 
 TEST(DescriptionImage, LoadsWhatWasBuilt) {

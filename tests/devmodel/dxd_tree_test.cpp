@@ -214,6 +214,33 @@ TEST(DxdTree, ShortFileWithLeadingZerosIsText) {
   EXPECT_EQ(DumpTree(tree), "*K: v\n");
 }
 
+TEST(DxdTree, FilesOfAHeaderAndMoreBeginningWithZerosAreImages) {
+  // A file is read once for both: whether it is an image and its text.
+  // Beginning with two NULs, 44 bytes are a text and 45 an image (this one
+  // inconsistent, so it adds nothing), as IsBinaryFile tells them.
+  struct Probe : Qvpf::CDxdTree {
+    using CDxdTree::CDxdTree;
+    using CDxdTree::IsBinaryFile;
+  };
+  WriteWindowsFile(kMain, "*K: v\n");
+  const std::u16string other = u"C:\\drv\\other.dxdt";
+  for (std::size_t size : {44u, 45u, 70000u}) {
+    std::string bytes = std::string("\0\0", 2) + "\n*L: w\n";
+    bytes.resize(size, ' ');
+    WriteWindowsFile(other, bytes);
+    Probe tree(kMain);
+    tree.AddDescriptionFile(other);
+    EXPECT_EQ(tree.IsBinaryFile(other), size > 44) << size;
+    EXPECT_EQ(DumpTree(tree), size > 44 ? "*K: v\n" : "*K: v\n*L: w\n") << size;
+  }
+  // A text beginning with one NUL is parsed from the same read.
+  WriteWindowsFile(other, std::string("\0", 1) + "*M: x\n" + std::string(60, ' '));
+  Probe tree(kMain);
+  tree.AddDescriptionFile(other);
+  EXPECT_FALSE(tree.IsBinaryFile(other));
+  EXPECT_EQ(DumpTree(tree), "*K: v\n*M: x\n");
+}
+
 TEST(DxdTree, IndexedSiblingSearchesMatchTheWalk) {
   // Random statements over few keys and values, so that the merge rules find
   // earlier and later siblings all the time; the same files give the same
@@ -319,6 +346,53 @@ TEST(DxdTree, OnePassStatementsOfTheSampleMatchTheSteps) {
     while (text.size() < 70000) text += line;
     WriteWindowsFile(kMain, "*Feature: F\n{\n" + text + "}\n}\n");
     ASSERT_EQ(TreeOrError(kMain, false), TreeOrError(kMain, true)) << "shift " << shift;
+  }
+}
+
+TEST(DxdTree, VectorRunsMatchTheByteByByteRuns) {
+  // Blanks, tokens and quoted texts of every length around sixteen bytes and
+  // its multiples, ended by each byte that ends a run (or by the file's or a
+  // block's end), read with the runs found sixteen bytes at a time and byte
+  // by byte, in one pass and by the steps.
+  const std::string stops = std::string("\0\t\n\r \"(*/{}%)", 13);
+  const std::string others = "aZ09.,-_!#$&'+:;<=>?@[]^`|~\x7F\x80\xC3\xFF";
+  std::mt19937 random(13);
+  auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+  auto run_of = [&](std::size_t length) {
+    std::string run;
+    for (std::size_t i = 0; i < length; ++i) run += others[pick(others.size())];
+    return run;
+  };
+  struct Restore {
+    ~Restore() {
+      Qvpf::CDxdTree::SetVectorRuns(true);
+      Qvpf::CDxdTree::SetOnePassStatements(true);
+    }
+  } restore;
+  for (int round = 0; round < 30; ++round) {
+    std::string text;
+    const std::size_t statements = round % 10 == 9 ? 6000 : 50 + pick(300);
+    for (std::size_t i = 0; i < statements; ++i) {
+      text += std::string(pick(3) == 0 ? pick(40) : pick(4), pick(2) ? ' ' : '\t');
+      text += "*K" + run_of(pick(3) == 0 ? pick(40) : pick(8)) + ":";
+      text += std::string(1 + pick(20), ' ');
+      if (pick(3) == 0) {
+        text += '"' + run_of(pick(48)) + (pick(4) == 0 ? "%\"" : "") + run_of(pick(20)) + '"';
+      } else {
+        text += run_of(pick(3) == 0 ? pick(48) : pick(12));
+      }
+      if (pick(4) == 0) text += stops[pick(stops.size())] + run_of(pick(20));
+      text += pick(2) ? "\r\n" : "\n";
+    }
+    WriteWindowsFile(kMain, text);
+    std::string trees[2][2];
+    for (int vector = 0; vector < 2; ++vector) {
+      Qvpf::CDxdTree::SetVectorRuns(vector == 1);
+      for (int one_pass = 0; one_pass < 2; ++one_pass) trees[vector][one_pass] = TreeOrError(kMain, one_pass == 1);
+    }
+    ASSERT_EQ(trees[1][1], trees[0][1]) << "round " << round;
+    ASSERT_EQ(trees[1][0], trees[0][0]) << "round " << round;
+    ASSERT_EQ(trees[0][1], trees[0][0]) << "round " << round;
   }
 }
 
