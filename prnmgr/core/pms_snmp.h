@@ -189,7 +189,7 @@ class IPmsSnmpPacket {
 };
 
 // The common part of both target classes.
-class CPmsSnmpTarget : public virtual IPmsSnmpTarget, public CPmsPooled {
+class CPmsSnmpTarget : public IPmsSnmpTarget, public CPmsPooled {
  public:
   void set_version(std::int32_t version) override { version_ = version; }
   void set_timeout(std::int32_t milliseconds) override { timeout_ = milliseconds; }
@@ -219,7 +219,7 @@ class CPmsSnmpTarget : public virtual IPmsSnmpTarget, public CPmsPooled {
 };
 
 // The target of SNMPv1 and SNMPv2c.
-class CPmsCommunityTarget : public CPmsSnmpTarget {
+class CPmsCommunityTarget final : public CPmsSnmpTarget {
  public:
   int accept(IPmsSnmpTargetVisitor* visitor) override;
   void release() override;
@@ -276,7 +276,7 @@ class IPmsUsmTarget {
 };
 
 // The target of SNMPv3 (user-based security model).
-class CPmsUsmTarget : public CPmsSnmpTarget, public IPmsUsmTarget {
+class CPmsUsmTarget final : public CPmsSnmpTarget, public IPmsUsmTarget {
  public:
   CPmsUsmTarget();
   int accept(IPmsSnmpTargetVisitor* visitor) override;
