@@ -368,7 +368,7 @@ int CPmsBerDecoder::read_message_header() {
   std::size_t length = 0;
   if (reader_->read_header(TAG_SEQUENCE, nullptr, &length) != PMS_OK) return PMS_MALFORMED;
   std::uint64_t total = static_cast<std::uint64_t>(reader_->position() - reader_->start()) + length;
-  std::uint64_t received = raw_->length();
+  std::uint64_t received = CPmsRawPacket::of(raw_)->length();
   if (total < received) {
     log_info("received packet is redundancy. be cut down.");
     reader_->set_end(reader_->start() + total);
