@@ -459,7 +459,8 @@ int CPmsBerDecoder::read_binding_list(CPmsVarBindList* list) {
   }
   // The list's own bindings are read over first; past them each binding is
   // appended (a kept binding decoded again stays at its place), so the size
-  // asked once tells them apart.
+  // asked once tells them apart.  An appended one is the list's spare, else
+  // one the thread keeps, else a new one.
   const std::size_t own = list->size();
   std::size_t count = 0;
   while (reader_->remaining() > 0) {
@@ -469,7 +470,7 @@ int CPmsBerDecoder::read_binding_list(CPmsVarBindList* list) {
       binding = list->at(count);
       if (binding == nullptr) return PMS_BAD_ARGUMENT;
       result = read_binding(CPmsVarBind::of(binding));
-    } else if ((binding = pms_take_kept_binding()) != nullptr) {
+    } else if ((binding = list->take_spare()) != nullptr || (binding = pms_take_kept_binding()) != nullptr) {
       if ((result = list->append(binding)) != PMS_OK) {
         binding->release();
         return result;

@@ -33,9 +33,12 @@ class CPmsVarBind final : public IPmsVarBind, public CPmsPooled {
   }
 
   void release() override {
-    if (oid_ != nullptr && value_ != nullptr && value_->size() <= kPmsKeptValueSize && pms_keep_binding(this)) return;
+    if (keepable() && pms_keep_binding(this)) return;
     delete this;
   }
+
+  // Whether the thread may keep the binding: it has an OID and a small value.
+  bool keepable() const { return oid_ != nullptr && value_ != nullptr && value_->size() <= kPmsKeptValueSize; }
 
   CPmsVarBind* next_kept_ = nullptr;
 
@@ -124,15 +127,34 @@ class CPmsVarBind final : public IPmsVarBind, public CPmsPooled {
 
 class CPmsVarBindList final : public IPmsVarBindList, public CPmsPooled {
  public:
-  ~CPmsVarBindList() override { release_bindings(); }
-
-  // The bindings go first, from the last, as in the destructor; the empty
-  // list may be kept for the next one made.
-  void release() override {
+  ~CPmsVarBindList() override {
     release_bindings();
+    for (std::size_t i = spare_.size(); i > 0; --i) spare_[i - 1]->release();
+  }
+
+  // The list may be kept, empty, for the next one made (its bindings kept
+  // with it as spares); otherwise the bindings go, from the last, and the
+  // list.
+  void release() override {
     if (bindings_.capacity() <= kKeptListRoom && pms_keep_list(this)) return;
     delete this;
   }
+
+  // Kept bindings the list holds beside its own for a decoder to decode into
+  // (another message's OIDs and values, status 0; not counted by size()).
+  // The next one comes first, in the order of the list they were released
+  // from.
+  CPmsVarBind* take_spare() {
+    if (spare_.empty()) return nullptr;
+    CPmsVarBind* spare = spare_.back();
+    spare_.pop_back();
+    return spare;
+  }
+  std::size_t spare_count() const { return spare_.size(); }
+  // Empties the list as it is kept: from the last, each binding the thread
+  // may keep becomes a spare while there is room for `room` more spares, and
+  // the others are released.
+  void spare_bindings(std::size_t room);
 
   IPmsVarBindList* clone(int* status) const override {
     if (bindings_.empty()) return core_create_varbind_list(status);
@@ -296,6 +318,7 @@ class CPmsVarBindList final : public IPmsVarBindList, public CPmsPooled {
   }
 
   std::vector<IPmsVarBind*, CPmsPoolAllocator<IPmsVarBind*>> bindings_;
+  std::vector<CPmsVarBind*, CPmsPoolAllocator<CPmsVarBind*>> spare_;
 };
 
 // Whether two values (or OIDs), either of them null, are the same.

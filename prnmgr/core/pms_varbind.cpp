@@ -44,11 +44,16 @@ void make_cleaner(KeptBindings& kept) {
   kept.cleaner_made = true;
 }
 
+// The bindings the thread keeps: in its chain and as spares of its list.
+std::size_t kept_total(const KeptBindings& kept) {
+  return kept.count + (kept.list != nullptr ? kept.list->spare_count() : 0);
+}
+
 }  // namespace
 
 bool pms_keep_binding(CPmsVarBind* binding) {
   KeptBindings& kept = t_kept;
-  if (!g_keeping.load(std::memory_order_relaxed) || kept.ended || kept.count >= kPmsKeptBindings) return false;
+  if (!g_keeping.load(std::memory_order_relaxed) || kept.ended || kept_total(kept) >= kPmsKeptBindings) return false;
   if (!kept.cleaner_made) make_cleaner(kept);
   binding->set_status(0);
   binding->next_kept_ = kept.first;
@@ -61,14 +66,39 @@ bool pms_keep_list(CPmsVarBindList* list) {
   KeptBindings& kept = t_kept;
   if (!g_keeping.load(std::memory_order_relaxed) || kept.ended || kept.list != nullptr) return false;
   if (!kept.cleaner_made) make_cleaner(kept);
+  // Spares held past the thread's limit go (a list handed out keeps its
+  // spares uncounted while it is used).
+  while (kept.count + list->spare_count() > kPmsKeptBindings) delete list->take_spare();
   kept.list = list;
+  list->spare_bindings(kPmsKeptBindings - kept_total(kept));
   return true;
+}
+
+void CPmsVarBindList::spare_bindings(std::size_t room) {
+  if (spare_.capacity() == 0 && !bindings_.empty() && room != 0) {
+    try {
+      spare_.reserve(kPmsKeptBindings);
+    } catch (...) {
+      // No spares: the bindings are released as they go.
+    }
+  }
+  for (std::size_t i = bindings_.size(); i > 0; --i) {
+    CPmsVarBind* b = binding(i - 1);
+    if (room != 0 && spare_.size() < spare_.capacity() && b->keepable()) {
+      b->set_status(0);
+      spare_.push_back(b);
+      --room;
+    } else {
+      b->release();
+    }
+  }
+  bindings_.clear();
 }
 
 IPmsVarBind* pms_take_kept_binding() {
   KeptBindings& kept = t_kept;
   CPmsVarBind* binding = kept.first;
-  if (binding == nullptr) return nullptr;
+  if (binding == nullptr) return kept.list != nullptr ? kept.list->take_spare() : nullptr;
   kept.first = binding->next_kept_;
   --kept.count;
   binding->next_kept_ = nullptr;
