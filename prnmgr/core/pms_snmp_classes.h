@@ -16,8 +16,9 @@
 class CPmsVarBind;
 class CPmsVarBindList;
 
-// The thread keeps this many released bindings, each with a value of at most
-// this many bytes (or arcs), and one empty list with room for them.
+// The thread keeps this many released bindings (alone or as the spares of
+// its kept list), each with a value of at most this many bytes (or arcs), and
+// one empty list with room for them.
 constexpr std::uint32_t kPmsKeptBindings = 128;
 constexpr std::size_t kPmsKeptValueSize = 128;
 // Keeps the released binding (or list) for the next one made; false when the
