@@ -2,10 +2,6 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 // ---------------------------------------------------------------------------
 // Writer
 // ---------------------------------------------------------------------------
@@ -29,9 +25,9 @@ std::size_t CPmsBerWriter::write_base128(std::uint32_t number) {
 // Reader
 // ---------------------------------------------------------------------------
 CPmsBerReader::CPmsBerReader(IPmsRawPacket* raw)
-    : block_end_(raw->base() + raw->size()),
-      start_(raw->start()),
-      pos_(raw->start()),
+    : block_end_(CPmsRawPacket::of(raw)->base() + CPmsRawPacket::of(raw)->size()),
+      start_(CPmsRawPacket::of(raw)->start()),
+      pos_(start_),
       end_(block_end_),
       end_flag_(false) {}
 
@@ -224,58 +220,3 @@ BerOidScan ber_scan_oid_plain(const std::uint8_t* content, std::size_t length) {
   return scan;
 }
 
-#if defined(__SSE2__)
-namespace {
-
-// The set bits of a 16-bit mask, in a few steps (std::popcount may be a call
-// on processors without a count instruction).
-unsigned count_bits16(unsigned x) {
-  x = x - ((x >> 1) & 0x5555u);
-  x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
-  x = (x + (x >> 4)) & 0x0F0Fu;
-  return (x + (x >> 8)) & 0x1Fu;
-}
-
-}  // namespace
-#endif
-
-BerOidScan ber_scan_oid(const std::uint8_t* content, std::size_t length, const std::uint8_t* readable_start,
-                        const std::uint8_t* readable_end) {
-#if defined(__SSE2__)
-  // Bit i of each mask stands for byte i of the content: `more`, bit 7 set;
-  // `empty`, the byte 0x80.  The block of 16 bytes starts at the content or
-  // ends with it, whichever lies within the readable range.
-  if (length != 0 && length <= 16) {
-    const std::uint8_t* block = nullptr;
-    unsigned shift = 0;
-    if (readable_end - content >= 16) {
-      block = content;
-    } else if (content + length - readable_start >= 16) {
-      block = content + length - 16;
-      shift = static_cast<unsigned>(16 - length);
-    }
-    if (block != nullptr) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
-      const unsigned valid = (1u << length) - 1;
-      const auto all_more = static_cast<unsigned>(_mm_movemask_epi8(bytes));
-      const auto all_empty =
-          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80)))));
-      const unsigned more = (all_more >> shift) & valid;
-      const unsigned empty = (all_empty >> shift) & valid;
-      // A byte starts a sub-identifier when it is the first or follows one
-      // with bit 7 clear.
-      const unsigned starts = ~(more << 1);
-      BerOidScan scan;
-      scan.ends = count_bits16(~more & valid);
-      scan.padded = (empty & starts) != 0;
-      scan.long_run = (more & (more << 1) & (more << 2) & (more << 3)) != 0;
-      scan.cut_short = (more >> (length - 1)) != 0;
-      return scan;
-    }
-  }
-#else
-  (void)readable_start;
-  (void)readable_end;
-#endif
-  return ber_scan_oid_plain(content, length);
-}

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "prnmgr/core/pmc_log.h"
+#include "prnmgr/core/pms_snmp_classes.h"
 
 namespace {
 
@@ -367,7 +368,7 @@ int CPmsBerDecoder::read_message_header() {
   std::size_t length = 0;
   if (reader_->read_header(TAG_SEQUENCE, nullptr, &length) != PMS_OK) return PMS_MALFORMED;
   std::uint64_t total = static_cast<std::uint64_t>(reader_->position() - reader_->start()) + length;
-  std::uint64_t received = raw_->length();
+  std::uint64_t received = CPmsRawPacket::of(raw_)->length();
   if (total < received) {
     log_info("received packet is redundancy. be cut down.");
     reader_->set_end(reader_->start() + total);
@@ -408,6 +409,7 @@ int CPmsBerDecoder::code_packet(IPmsSnmpPacket* packet) {
 
 int CPmsBerDecoder::code_pdu(IPmsPdu* pdu) {
   if (pdu == nullptr) return PMS_BAD_ARGUMENT;
+  CPmsPdu* core_pdu = CPmsPdu::of(pdu);
   int code = PMS_OK;
   std::uint8_t tag = reader_->read_byte(&code);
   if (code != PMS_OK) return PMS_MALFORMED;
@@ -416,7 +418,7 @@ int CPmsBerDecoder::code_pdu(IPmsPdu* pdu) {
     log_error("decode error: unknown pdu type.");
     return PMS_MALFORMED;
   }
-  pdu->set_type(type);
+  core_pdu->set_type(type);
   std::size_t length = reader_->read_length(&code);
   if (code != PMS_OK || length != reader_->remaining()) {
     log_error("decode error: pdu length is wrong.");
@@ -426,26 +428,29 @@ int CPmsBerDecoder::code_pdu(IPmsPdu* pdu) {
   if (type == PMS_PDU_TRAP)
     result = version_ == PMS_VERSION_1 ? code_v1_trap_header(pdu) : code_v2c_trap_header(pdu);
   else
-    result = code_request_header(pdu);
+    result = read_request_header(core_pdu);
   if (result != PMS_OK || header_only_) return result;
 
-  IPmsVarBindList* list = pdu->bindings();
+  IPmsVarBindList* list = core_pdu->bindings();
   if (list == nullptr) {
     int err = PMS_OK;
     list = core_create_varbind_list(&err);
     if (list == nullptr) return err;
-    pdu->set_bindings(list);
+    core_pdu->set_bindings(list);
   }
-  result = code_binding_list(list);
+  CPmsVarBindList* core_list = CPmsVarBindList::of(list);
+  result = read_binding_list(core_list);
   if (result != PMS_OK) return result;
-  if (type != PMS_PDU_TRAP && pdu->error_status() != 0)
-    list->mark_error(pdu->error_status(), pdu->error_index());
+  if (type != PMS_PDU_TRAP && core_pdu->error_status() != 0)
+    core_list->mark_error(core_pdu->error_status(), core_pdu->error_index());
   else
-    list->mark_all(0);
+    core_list->mark_all(0);
   return PMS_OK;
 }
 
-int CPmsBerDecoder::code_binding_list(IPmsVarBindList* list) {
+int CPmsBerDecoder::code_binding_list(IPmsVarBindList* list) { return read_binding_list(CPmsVarBindList::of(list)); }
+
+int CPmsBerDecoder::read_binding_list(CPmsVarBindList* list) {
   std::size_t length = 0;
   if (reader_->read_header(TAG_SEQUENCE, nullptr, &length) != PMS_OK) return PMS_MALFORMED;
   if (length != reader_->remaining()) {
@@ -454,7 +459,8 @@ int CPmsBerDecoder::code_binding_list(IPmsVarBindList* list) {
   }
   // The list's own bindings are read over first; past them each binding is
   // appended (a kept binding decoded again stays at its place), so the size
-  // asked once tells them apart.
+  // asked once tells them apart.  An appended one is the list's spare, else
+  // one the thread keeps, else a new one.
   const std::size_t own = list->size();
   std::size_t count = 0;
   while (reader_->remaining() > 0) {
@@ -463,13 +469,13 @@ int CPmsBerDecoder::code_binding_list(IPmsVarBindList* list) {
     if (count < own) {
       binding = list->at(count);
       if (binding == nullptr) return PMS_BAD_ARGUMENT;
-      result = code_binding(binding);
-    } else if ((binding = pms_take_kept_binding()) != nullptr) {
+      result = read_binding(CPmsVarBind::of(binding));
+    } else if ((binding = list->take_spare()) != nullptr || (binding = pms_take_kept_binding()) != nullptr) {
       if ((result = list->append(binding)) != PMS_OK) {
         binding->release();
         return result;
       }
-      result = code_kept_binding(list, count, binding);
+      result = read_kept_binding(list, count, CPmsVarBind::of(binding));
     } else {
       binding = core_create_varbind(&result);
       if (binding == nullptr) return result;
@@ -477,7 +483,7 @@ int CPmsBerDecoder::code_binding_list(IPmsVarBindList* list) {
         binding->release();
         return result;
       }
-      result = code_binding(binding);
+      result = read_binding(CPmsVarBind::of(binding));
     }
     if (result != PMS_OK) return result;
     ++count;
@@ -491,31 +497,32 @@ int CPmsBerDecoder::code_binding_list(IPmsVarBindList* list) {
 // would not leave what a new binding holds (a failure, an empty string that
 // keeps its buffer), the binding is decoded again as a new one; the first
 // try logs nothing.
-int CPmsBerDecoder::code_kept_binding(IPmsVarBindList* list, std::size_t index, IPmsVarBind* binding) {
+int CPmsBerDecoder::read_kept_binding(CPmsVarBindList* list, std::size_t index, CPmsVarBind* binding) {
   const CPmsBerReader::Mark mark = reader_->mark();
   quiet_ = true;
-  int result = code_binding(binding);
+  int result = read_binding(binding);
   quiet_ = false;
   if (result == PMS_OK) {
+    // The value read has the tag read.
+    if (value_tag_ != TAG_OCTET_STRING && value_tag_ != PMS_TAG_OPAQUE) return PMS_OK;
     IPmsValue* value = binding->value();
-    const std::int32_t type = value->type();
     std::size_t length = 0;
-    if ((type != PMS_TAG_OCTET_STRING && type != PMS_TAG_OPAQUE) || value->size() != 0 ||
-        value->get_octets(&length, nullptr) == nullptr)
-      return PMS_OK;
+    if (value->size() != 0 || value->get_octets(&length, nullptr) == nullptr) return PMS_OK;
   }
   list->remove(index, nullptr);
   reader_->restore(mark);
-  binding = core_create_varbind(&result);
-  if (binding == nullptr) return result;
-  if ((result = list->append(binding)) != PMS_OK) {
-    binding->release();
+  IPmsVarBind* fresh = core_create_varbind(&result);
+  if (fresh == nullptr) return result;
+  if ((result = list->append(fresh)) != PMS_OK) {
+    fresh->release();
     return result;
   }
-  return code_binding(binding);
+  return read_binding(CPmsVarBind::of(fresh));
 }
 
-int CPmsBerDecoder::code_binding(IPmsVarBind* binding) {
+int CPmsBerDecoder::code_binding(IPmsVarBind* binding) { return read_binding(CPmsVarBind::of(binding)); }
+
+int CPmsBerDecoder::read_binding(CPmsVarBind* binding) {
   std::size_t length = 0;
   if (reader_->read_header(TAG_SEQUENCE, nullptr, &length) != PMS_OK) return PMS_MALFORMED;
   // A binding lies inside its list: it may not claim more than is left.
@@ -531,7 +538,8 @@ int CPmsBerDecoder::code_binding(IPmsVarBind* binding) {
     if (oid == nullptr) return result;
     binding->set_oid(oid);
   }
-  result = oid->as_value()->accept(this);
+  // The core's only OID class.
+  result = visit_oid(static_cast<CPmsOid*>(oid));
   if (result == PMS_OK) {
     int code = PMS_OK;
     std::uint8_t tag = reader_->peek_byte(&code);
@@ -541,12 +549,13 @@ int CPmsBerDecoder::code_binding(IPmsVarBind* binding) {
       if (!quiet_) log_error("decode error: unknown asn type.");
       result = PMS_MALFORMED;
     } else {
+      value_tag_ = tag;
       IPmsValue* value = binding->value();
       if (value == nullptr || value->type() != tag) {
         value = core_create_value(tag, &result);
         if (value != nullptr) binding->set_value(value);
       }
-      if (value != nullptr) result = value->accept(this);
+      if (value != nullptr) result = read_value(value, tag);
     }
   }
   if (result == PMS_OK && reader_->position() != binding_end) {
@@ -557,7 +566,29 @@ int CPmsBerDecoder::code_binding(IPmsVarBind* binding) {
   return result;
 }
 
-int CPmsBerDecoder::code_request_header(IPmsPdu* pdu) {
+// The value of the tag read: the most common classes are visited directly
+// (the factory makes one class for each of these tags), the others through
+// the value.
+int CPmsBerDecoder::read_value(IPmsValue* value, std::uint8_t tag) {
+  switch (tag) {
+    case TAG_NULL:
+      return visit_null(static_cast<CPmsNull*>(value));
+    case TAG_INTEGER:
+      return visit_integer(static_cast<CPmsInteger*>(value));
+    case TAG_OCTET_STRING:
+      return visit_octet_string(static_cast<CPmsOctetString*>(value));
+    case TAG_OID:
+      return visit_oid(static_cast<CPmsOid*>(value));
+    case PMS_TAG_TIMETICKS:
+      return visit_timeticks(static_cast<CPmsTimeTicks*>(value));
+    default:
+      return value->accept(this);
+  }
+}
+
+int CPmsBerDecoder::code_request_header(IPmsPdu* pdu) { return read_request_header(CPmsPdu::of(pdu)); }
+
+int CPmsBerDecoder::read_request_header(CPmsPdu* pdu) {
   std::int32_t request_id = 0;
   std::int32_t error_status = 0;
   std::int32_t error_index = 0;

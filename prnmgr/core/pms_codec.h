@@ -12,6 +12,10 @@
 #include "prnmgr/core/pms_snmp.h"
 #include "prnmgr/core/pms_value_classes.h"
 
+class CPmsPdu;
+class CPmsVarBind;
+class CPmsVarBindList;
+
 class IPmsMessageCodec : public IPmsSnmpTargetVisitor {
  public:
   virtual void release() = 0;
@@ -143,13 +147,22 @@ class CPmsBerDecoder final : public CPmsBerCodec {
   int read_bytes_into(CPmsOctetString* value);
   // The message's outer sequence, checked against the bytes received.
   int read_message_header();
+  // What code_pdu, code_binding_list, code_binding and code_request_header
+  // do, on the core's own classes.
+  int read_request_header(CPmsPdu* pdu);
+  int read_binding_list(CPmsVarBindList* list);
+  int read_binding(CPmsVarBind* binding);
   // The kept binding at `index` in the list.
-  int code_kept_binding(IPmsVarBindList* list, std::size_t index, IPmsVarBind* binding);
+  int read_kept_binding(CPmsVarBindList* list, std::size_t index, CPmsVarBind* binding);
+  // The value of a binding, whose type is the tag read.
+  int read_value(IPmsValue* value, std::uint8_t tag);
 
   std::int32_t target_kind_ = -1;
   bool header_only_ = false;
   // No log lines (a first try that may be made again).
   bool quiet_ = false;
+  // The tag of the last value read_binding read.
+  std::int32_t value_tag_ = -1;
   std::optional<CPmsBerReader> reader_;
 };
 

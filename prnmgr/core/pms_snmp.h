@@ -189,7 +189,7 @@ class IPmsSnmpPacket {
 };
 
 // The common part of both target classes.
-class CPmsSnmpTarget : public virtual IPmsSnmpTarget, public CPmsPooled {
+class CPmsSnmpTarget : public IPmsSnmpTarget, public CPmsPooled {
  public:
   void set_version(std::int32_t version) override { version_ = version; }
   void set_timeout(std::int32_t milliseconds) override { timeout_ = milliseconds; }
@@ -219,7 +219,7 @@ class CPmsSnmpTarget : public virtual IPmsSnmpTarget, public CPmsPooled {
 };
 
 // The target of SNMPv1 and SNMPv2c.
-class CPmsCommunityTarget : public CPmsSnmpTarget {
+class CPmsCommunityTarget final : public CPmsSnmpTarget {
  public:
   int accept(IPmsSnmpTargetVisitor* visitor) override;
   void release() override;
@@ -276,7 +276,7 @@ class IPmsUsmTarget {
 };
 
 // The target of SNMPv3 (user-based security model).
-class CPmsUsmTarget : public CPmsSnmpTarget, public IPmsUsmTarget {
+class CPmsUsmTarget final : public CPmsSnmpTarget, public IPmsUsmTarget {
  public:
   CPmsUsmTarget();
   int accept(IPmsSnmpTargetVisitor* visitor) override;
@@ -328,12 +328,14 @@ IPmsSnmpPacket* core_create_packet(int* err);
 IPmsVarBindList* core_create_varbind_list(int* err);
 
 // Bindings released with an OID and a small value attached are kept by the
-// thread, a few dozen, for the decoder: it decodes a message's bindings into
+// thread, up to 128, for the decoder: it decodes a message's bindings into
 // them as it decodes a reply into the request's own bindings, instead of
-// making a binding, OID and value for each.  A kept binding comes with
-// status 0 and the OID and value it had (or null when none is kept).  Builds
-// with a sanitizer keep none unless a test turns keeping on, so that the
-// sanitizer sees each object's life.
+// making a binding, OID and value for each.  A binding list released whole
+// keeps its bindings beside it while the thread keeps the list; they count
+// among the thread's.  A kept binding comes with status 0 and the OID and
+// value it had (or null when none is kept).  Builds with a sanitizer keep
+// none unless a test turns keeping on, so that the sanitizer sees each
+// object's life.
 IPmsVarBind* pms_take_kept_binding();
 void pms_set_binding_keeping(bool on);
 CPmsCommunityTarget* core_create_community_target(int* err);

@@ -10,7 +10,7 @@
 
 // The common base: every operation a class does not override answers -5 (with
 // 0xFFFFFFFF, 0xFFFF or -1 as the number, null or false).
-class CPmsValue : public virtual IPmsValue, public CPmsPooled {
+class CPmsValue : public IPmsValue, public CPmsPooled {
  public:
   // The initial fill run once by the factories after construction.
   virtual int init() { return PMS_OK; }
@@ -50,7 +50,7 @@ class CPmsValue : public virtual IPmsValue, public CPmsPooled {
   ~CPmsValue() override = default;
 };
 
-class CPmsInteger : public CPmsValue {
+class CPmsInteger final : public CPmsValue {
  public:
   int accept(IPmsValueVisitor* visitor) override;
   CPmsInteger* clone(int* err) const override;
@@ -97,7 +97,7 @@ class CPmsGauge32 : public CPmsValue {
   std::uint32_t value_ = 0;
 };
 
-class CPmsCounter32 : public CPmsGauge32 {
+class CPmsCounter32 final : public CPmsGauge32 {
  public:
   int accept(IPmsValueVisitor* visitor) override;
   CPmsCounter32* clone(int* err) const override;
@@ -105,7 +105,7 @@ class CPmsCounter32 : public CPmsGauge32 {
   void query(std::uint32_t code, void** out) const override;
 };
 
-class CPmsTimeTicks : public CPmsGauge32 {
+class CPmsTimeTicks final : public CPmsGauge32 {
  public:
   int accept(IPmsValueVisitor* visitor) override;
   CPmsTimeTicks* clone(int* err) const override;
@@ -113,7 +113,7 @@ class CPmsTimeTicks : public CPmsGauge32 {
   void query(std::uint32_t code, void** out) const override;
 };
 
-class CPmsCounter64 : public CPmsValue {
+class CPmsCounter64 final : public CPmsValue {
  public:
   int accept(IPmsValueVisitor* visitor) override;
   CPmsCounter64* clone(int* err) const override;
@@ -138,7 +138,7 @@ class CPmsCounter64 : public CPmsValue {
   std::uint32_t low_ = 0;
 };
 
-class CPmsNull : public CPmsValue {
+class CPmsNull final : public CPmsValue {
  public:
   int accept(IPmsValueVisitor* visitor) override;
   CPmsNull* clone(int* err) const override;
@@ -150,7 +150,7 @@ class CPmsNull : public CPmsValue {
 };
 
 // noSuchObject, noSuchInstance, endOfMibView: the tag is the content.
-class CPmsExceptionValue : public CPmsValue {
+class CPmsExceptionValue final : public CPmsValue {
  public:
   explicit CPmsExceptionValue(std::int32_t tag) : tag_(tag) {}
   int accept(IPmsValueVisitor* visitor) override;
@@ -211,7 +211,7 @@ class CPmsOctetString : public CPmsValue {
   std::size_t fixed_length_ = 0;
 };
 
-class CPmsOpaque : public CPmsOctetString {
+class CPmsOpaque final : public CPmsOctetString {
  public:
   CPmsOpaque* clone(int* err) const override;
   std::int32_t type() const override;
@@ -234,7 +234,7 @@ class CPmsIpAddress : public CPmsOctetString {
   explicit CPmsIpAddress(std::size_t fixed_length) : CPmsOctetString(fixed_length) {}
 };
 
-class CPmsIpv6Address : public CPmsOctetString {
+class CPmsIpv6Address final : public CPmsOctetString {
  public:
   CPmsIpv6Address() : CPmsOctetString(16) {}
   int accept(IPmsValueVisitor* visitor) override;
@@ -246,7 +246,7 @@ class CPmsIpv6Address : public CPmsOctetString {
 };
 
 // IPv4 address and port: 4 address bytes, then the port big-endian.
-class CPmsUdpAddress : public CPmsIpAddress {
+class CPmsUdpAddress final : public CPmsIpAddress {
  public:
   CPmsUdpAddress() : CPmsIpAddress(6) {}
   int accept(IPmsValueVisitor* visitor) override;
@@ -263,7 +263,7 @@ class CPmsUdpAddress : public CPmsIpAddress {
 };
 
 // IPX address: network (4), node (6), socket (2, big-endian).
-class CPmsIpxAddress : public CPmsOctetString {
+class CPmsIpxAddress final : public CPmsOctetString {
  public:
   CPmsIpxAddress() : CPmsOctetString(12) {}
   int accept(IPmsValueVisitor* visitor) override;
@@ -280,7 +280,7 @@ class CPmsIpxAddress : public CPmsOctetString {
 };
 
 // OBJECT IDENTIFIER, kept as its dotted text with a cached arc count.
-class CPmsOid : public CPmsValue, public IPmsOid {
+class CPmsOid final : public CPmsValue, public IPmsOid {
  public:
   // The encoding's bytes past its length are never read.
   CPmsOid() {}  // user-provided: a new OID is not zeroed first

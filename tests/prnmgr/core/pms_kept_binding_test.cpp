@@ -186,4 +186,80 @@ TEST_F(KeptBindingTest, ANewListIsEmptyAfterAFullOneIsReleased) {
   pms_set_binding_keeping(false);
 }
 
+// A list released with its bindings keeps them as its spares; with the
+// thread's own kept ones they stay within the limit, and each comes back with
+// status 0.
+TEST_F(KeptBindingTest, TheThreadKeepsAtMost128Bindings) {
+  pms_set_binding_keeping(false);
+  pms_set_binding_keeping(true);
+  IPmsVarBindList* list = core_create_varbind_list(nullptr);
+  ASSERT_NE(list, nullptr);
+  for (int i = 0; i < 100; ++i)
+    ASSERT_EQ(list->append_new(core_create_oid_from_text("1.3.6.1.2.1.1.1.0", nullptr),
+                               core_create_value_from_int32(i, PMS_TAG_INTEGER, nullptr)),
+              PMS_OK);
+  list->mark_all(7);
+  list->release();
+  for (int i = 0; i < 60; ++i) {
+    IPmsVarBind* binding = core_create_varbind(nullptr);
+    ASSERT_NE(binding, nullptr);
+    binding->set(core_create_oid_from_text("1.3.6.1.2.1.1.2.0", nullptr), nullptr);
+    binding->set_status(3);
+    binding->release();
+  }
+  std::vector<IPmsVarBind*> taken;
+  while (IPmsVarBind* binding = pms_take_kept_binding()) {
+    EXPECT_EQ(binding->status(), 0);
+    taken.push_back(binding);
+  }
+  EXPECT_EQ(taken.size(), 128u);
+  pms_set_binding_keeping(false);
+  for (IPmsVarBind* binding : taken) binding->release();
+}
+
+// The spares of a released list come back first to last.
+TEST_F(KeptBindingTest, SparesComeBackInTheListsOrder) {
+  pms_set_binding_keeping(false);
+  pms_set_binding_keeping(true);
+  IPmsVarBindList* list = core_create_varbind_list(nullptr);
+  ASSERT_NE(list, nullptr);
+  const std::vector<std::string> names = {"1.3.6.1.2.1.1.1.0", "1.3.6.1.2.1.1.2.0", "1.3.6.1.2.1.1.3.0"};
+  for (const std::string& name : names)
+    ASSERT_EQ(list->append_new(core_create_oid_from_text(name.c_str(), nullptr), nullptr), PMS_OK);
+  list->release();
+  std::vector<IPmsVarBind*> taken;
+  for (std::size_t i = 0; i < names.size(); ++i) taken.push_back(pms_take_kept_binding());
+  EXPECT_EQ(pms_take_kept_binding(), nullptr);
+  pms_set_binding_keeping(false);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    ASSERT_NE(taken[i], nullptr);
+    EXPECT_STREQ(taken[i]->oid()->text(), names[i].c_str());
+    taken[i]->release();
+  }
+}
+
+// Decoding into a PDU that holds a binding of its own in a list with spares:
+// the own binding is read over, the rest decode into the spares, and the
+// PDU ends as it does with new bindings.
+TEST_F(KeptBindingTest, OwnBindingsAndSparesDecodeAsNewOnes) {
+  const Bytes message =
+      ResponseWith(ListOf({{0x02, 0x01, 0x05}, {0x04, 0x02, 'x', 'y'}, {0x43, 0x02, 0x01, 0x00}}));
+  auto decode_with_own = [&] {
+    IPmsPdu* pdu = core_create_pdu(nullptr);
+    pdu->add_binding(core_create_oid_from_text("1.3.6.1.2.1.1.5.0", nullptr), nullptr);
+    CPmsCommunityTarget* target = core_create_community_target(nullptr);
+    const std::string out = Describe(Decode(message, pdu, target), pdu);
+    pdu->release();
+    target->release();
+    return out;
+  };
+  pms_set_binding_keeping(false);
+  const std::string fresh = decode_with_own();
+  pms_set_binding_keeping(true);
+  Prime(ResponseWith(ListOf({{0x04, 0x03, 'a', 'b', 'c'}, {0x06, 0x03, 0x2B, 0x06, 0x01}, {0x05, 0x00}})));
+  EXPECT_EQ(decode_with_own(), fresh);
+  // Again, into the spares that decode left.
+  EXPECT_EQ(decode_with_own(), fresh);
+}
+
 }  // namespace
