@@ -202,7 +202,9 @@ TEST_F(CstMessage, TheCreatorChoosesByKindAndWarningName) {
   Qvpf::CCstMessageCreator creator = setup_.Creator();
   for (int kind = 0; kind <= 11; ++kind) {
     auto message = creator.CreateMessage(kind, "AnyName");
-    const std::type_info& type = typeid(*message);
+    ASSERT_NE(message, nullptr) << kind;
+    const auto& made = *message;
+    const std::type_info& type = typeid(made);
     switch (kind) {
       case 2:
         EXPECT_EQ(type, typeid(Qvpf::CCstMessage_16));

@@ -201,7 +201,7 @@ std::string PlainImageBytes(const Qvpf::CDxdTree& tree) {
   for (std::size_t i = 1; i < nodes.size(); ++i) {
     const Node& node = nodes[i];
     if (node.terminator) {
-      put(out, 0, 12);
+      out.append(12, '\0');
       continue;
     }
     put(out, strings.at(node.key), 2);

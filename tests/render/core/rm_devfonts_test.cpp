@@ -616,7 +616,7 @@ TEST_F(RmDevFontsTest, TheSamplePrinterOffersItsResidentFonts) {
     EXPECT_EQ(ifi->fwdWinDescender, 230);  // 0 - 770 + 1000
     EXPECT_EQ(ifi->chFirstChar, 32);
     EXPECT_EQ(ifi->chLastChar, 126);
-    EXPECT_EQ(block->widths['M'], i == 0 ? 667 : i == 1 ? 722 : 600);
+    EXPECT_EQ(block->widths[std::size_t{'M'}], i == 0 ? 667 : i == 1 ? 722 : 600);
   }
   // DEVINFO offers the three and the default font of setting 384: font 0
   // (the setting's own default) or another one.

@@ -142,7 +142,8 @@ TEST_F(AdvancedFixture, TheFactoryMakesTheTreeTabsByLayoutName) {
     SCOPED_TRACE(name);
     auto tab = MakeTab(owner, name);
     ASSERT_NE(tab, nullptr);
-    EXPECT_EQ(std::type_index(typeid(*tab)), type);
+    const auto& made = *tab;
+    EXPECT_EQ(std::type_index(typeid(made)), type);
   }
 }
 

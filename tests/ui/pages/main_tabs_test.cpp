@@ -77,7 +77,8 @@ TEST(MainTabs, TheFactoryMakesTheTabClassesByLayoutName) {
       display = creator.CreateTab(nullptr, &printer.data, true, c.name);
     }
     ASSERT_NE(display, nullptr);
-    EXPECT_EQ(std::type_index(typeid(*display)), c.expected);
+    const auto& shown = *display;
+    EXPECT_EQ(std::type_index(typeid(shown)), c.expected);
     EXPECT_EQ(display->GetName(), c.name);
   }
 }
