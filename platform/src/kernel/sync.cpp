@@ -298,16 +298,20 @@ void Release(SectionState* s) {
   s->freed.notify_one();
 }
 
-SectionState* StateOf(LPCRITICAL_SECTION section) {
+// A zero-filled record that was never initialised: made usable on first use.
+// Kept out of line so that StateOf's usual path stays a load.
+[[gnu::noinline]] SectionState* MakeStateOf(LPCRITICAL_SECTION section) {
   std::atomic_ref<void*> info(section->DebugInfo);
-  void* state = info.load(std::memory_order_acquire);
-  if (state) return static_cast<SectionState*>(state);
-  // A zero-filled record that was never initialised: made usable on first use.
   auto* fresh = new SectionState;
   void* expected = nullptr;
   if (info.compare_exchange_strong(expected, fresh, std::memory_order_acq_rel)) return fresh;
   delete fresh;
   return static_cast<SectionState*>(expected);
+}
+
+inline SectionState* StateOf(LPCRITICAL_SECTION section) {
+  void* state = std::atomic_ref<void*>(section->DebugInfo).load(std::memory_order_acquire);
+  return state ? static_cast<SectionState*>(state) : MakeStateOf(section);
 }
 
 // ---------------------------------------------------------------------------
