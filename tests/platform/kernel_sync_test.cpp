@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 #include "platform/handles.h"
@@ -45,6 +46,50 @@ TEST(CriticalSection, IsReentrantAndShowsItsOwner) {
   EXPECT_EQ(cs.RecursionCount, 0);
   EXPECT_EQ(RunThread(other_try, &cs), 0u);
   DeleteCriticalSection(&cs);
+}
+
+// A thread that finds the section held waits in EnterCriticalSection until
+// the holder has left it as often as it entered, then holds it itself.
+TEST(CriticalSection, WakesAThreadWaitingToEnter) {
+  struct Shared {
+    CRITICAL_SECTION cs;
+    std::atomic<bool> started{false};
+    std::atomic<bool> entered{false};
+    LONG depth_seen = 0;
+  } shared;
+  InitializeCriticalSection(&shared.cs);
+  EnterCriticalSection(&shared.cs);
+  EnterCriticalSection(&shared.cs);
+  auto waiter = [](void* p) -> DWORD {
+    auto* s = static_cast<Shared*>(p);
+    s->started = true;
+    EnterCriticalSection(&s->cs);
+    s->entered = true;
+    s->depth_seen = s->cs.RecursionCount;
+    const bool mine = reinterpret_cast<ULONG_PTR>(s->cs.OwningThread) == GetCurrentThreadId();
+    LeaveCriticalSection(&s->cs);
+    return mine ? 0 : 1;
+  };
+  HANDLE thread = CreateThread(nullptr, 0, waiter, &shared, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  while (!shared.started) std::this_thread::yield();
+  LeaveCriticalSection(&shared.cs);
+  EXPECT_FALSE(shared.entered);  // still held once
+  EXPECT_EQ(shared.cs.RecursionCount, 1);
+  LeaveCriticalSection(&shared.cs);
+  EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+  DWORD code = 2;
+  EXPECT_TRUE(GetExitCodeThread(thread, &code));
+  CloseHandle(thread);
+  EXPECT_EQ(code, 0u);
+  EXPECT_TRUE(shared.entered);
+  EXPECT_EQ(shared.depth_seen, 1);
+  EXPECT_EQ(shared.cs.RecursionCount, 0);
+  EXPECT_EQ(shared.cs.OwningThread, nullptr);
+  // Free again, this thread takes it at once.
+  EXPECT_TRUE(TryEnterCriticalSection(&shared.cs));
+  LeaveCriticalSection(&shared.cs);
+  DeleteCriticalSection(&shared.cs);
 }
 
 TEST(CriticalSection, ExcludesOtherThreads) {

@@ -1066,6 +1066,25 @@ TEST(SpoolerDriverFiles, ReinstallingBringsTheSourceBackOverAnyDifference) {
   fs::last_write_time(file, old_time);
   expect_copy("a changed source");
   EXPECT_EQ(read(installed), "newer bytes!");
+  // A source longer than one read of the comparison: a single byte changed
+  // at the start, on either side of a 64 KB boundary or at the end is found.
+  std::string bytes(3 * 65536 + 123, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  { std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes; }
+  fs::last_write_time(file, old_time);
+  expect_copy("a large source");
+  expect_copy("an unchanged large copy");
+  ASSERT_EQ(read(installed), bytes);
+  for (std::size_t at : {std::size_t{0}, std::size_t{65535}, std::size_t{65536}, std::size_t{65537},
+                         std::size_t{2 * 65536}, bytes.size() - 1}) {
+    std::string changed = bytes;
+    changed[at] = static_cast<char>(changed[at] ^ 0x01);
+    { std::ofstream(installed, std::ios::binary | std::ios::trunc) << changed; }
+    fs::last_write_time(installed, old_time);
+    ASSERT_EQ(read(installed), changed) << at;
+    expect_copy("one large file's byte changed");
+    EXPECT_EQ(read(installed), bytes) << "a byte changed at " << at;
+  }
 }
 
 }  // namespace

@@ -260,22 +260,58 @@ std::shared_ptr<T> Lookup(HANDLE h) {
 // ---------------------------------------------------------------------------
 // Critical sections
 // ---------------------------------------------------------------------------
+// A section is held by the thread whose id is in `owner` (0: free), `depth`
+// times; only the owner touches `depth`.  Taking a free section is one
+// compare-exchange.  A thread that finds it held sleeps on `freed`, counted
+// in `sleepers`, and the thread that frees it wakes one sleeper only when
+// there is one, so uncontended use never touches the mutex.
 struct SectionState {
-  std::mutex mutex;
   std::atomic<DWORD> owner{0};
   LONG depth = 0;
+  std::atomic<int> sleepers{0};
+  std::mutex mutex;  // guards the sleep on `freed`
+  std::condition_variable freed;
 };
 
-SectionState* StateOf(LPCRITICAL_SECTION section) {
+bool TryTake(SectionState* s, DWORD tid) {
+  DWORD expected = 0;
+  return s->owner.compare_exchange_strong(expected, tid, std::memory_order_seq_cst, std::memory_order_relaxed);
+}
+
+// Enter's wait for a section another thread holds.  The sleeper counts
+// itself before it looks again (both sequentially consistent, as are the
+// free and the count's read in Leave), so either it sees the section freed
+// or the thread freeing it sees the sleeper and wakes it; the wake is sent
+// under the mutex, which the sleeper holds from its look until it sleeps.
+void TakeContended(SectionState* s, DWORD tid) {
+  std::unique_lock<std::mutex> lock(s->mutex);
+  s->sleepers.fetch_add(1, std::memory_order_seq_cst);
+  while (!TryTake(s, tid)) s->freed.wait(lock);
+  s->sleepers.fetch_sub(1, std::memory_order_relaxed);
+}
+
+// Leave's part once the depth is back at 0.
+void Release(SectionState* s) {
+  s->owner.store(0, std::memory_order_seq_cst);
+  if (s->sleepers.load(std::memory_order_seq_cst) == 0) return;
+  std::lock_guard<std::mutex> lock(s->mutex);
+  s->freed.notify_one();
+}
+
+// A zero-filled record that was never initialised: made usable on first use.
+// Kept out of line so that StateOf's usual path stays a load.
+[[gnu::noinline]] SectionState* MakeStateOf(LPCRITICAL_SECTION section) {
   std::atomic_ref<void*> info(section->DebugInfo);
-  void* state = info.load(std::memory_order_acquire);
-  if (state) return static_cast<SectionState*>(state);
-  // A zero-filled record that was never initialised: made usable on first use.
   auto* fresh = new SectionState;
   void* expected = nullptr;
   if (info.compare_exchange_strong(expected, fresh, std::memory_order_acq_rel)) return fresh;
   delete fresh;
   return static_cast<SectionState*>(expected);
+}
+
+inline SectionState* StateOf(LPCRITICAL_SECTION section) {
+  void* state = std::atomic_ref<void*>(section->DebugInfo).load(std::memory_order_acquire);
+  return state ? static_cast<SectionState*>(state) : MakeStateOf(section);
 }
 
 // ---------------------------------------------------------------------------
@@ -393,10 +429,7 @@ BOOL InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION section, DWORD spi
 void EnterCriticalSection(LPCRITICAL_SECTION section) {
   SectionState* s = StateOf(section);
   DWORD tid = CurrentTid();
-  if (s->owner.load(std::memory_order_relaxed) != tid) {
-    s->mutex.lock();
-    s->owner.store(tid, std::memory_order_relaxed);
-  }
+  if (s->owner.load(std::memory_order_relaxed) != tid && !TryTake(s, tid)) TakeContended(s, tid);
   ++s->depth;
   section->RecursionCount = s->depth;
   section->OwningThread = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(tid));
@@ -405,10 +438,7 @@ void EnterCriticalSection(LPCRITICAL_SECTION section) {
 BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section) {
   SectionState* s = StateOf(section);
   DWORD tid = CurrentTid();
-  if (s->owner.load(std::memory_order_relaxed) != tid) {
-    if (!s->mutex.try_lock()) return FALSE;
-    s->owner.store(tid, std::memory_order_relaxed);
-  }
+  if (s->owner.load(std::memory_order_relaxed) != tid && !TryTake(s, tid)) return FALSE;
   ++s->depth;
   section->RecursionCount = s->depth;
   section->OwningThread = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(tid));
@@ -423,16 +453,13 @@ void LeaveCriticalSection(LPCRITICAL_SECTION section) {
   section->RecursionCount = --s->depth;
   if (s->depth == 0) {
     section->OwningThread = nullptr;
-    s->owner.store(0, std::memory_order_relaxed);
-    s->mutex.unlock();
+    Release(s);
   }
 }
 
 void DeleteCriticalSection(LPCRITICAL_SECTION section) {
   if (!section || !section->DebugInfo) return;
-  auto* s = static_cast<SectionState*>(section->DebugInfo);
-  if (s->owner.load(std::memory_order_relaxed) == CurrentTid() && s->depth > 0) s->mutex.unlock();
-  delete s;
+  delete static_cast<SectionState*>(section->DebugInfo);
   section->DebugInfo = nullptr;
   section->RecursionCount = 0;
   section->OwningThread = nullptr;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -398,12 +399,15 @@ bool HoldsCopyOf(const std::filesystem::path& from, const std::filesystem::path&
   std::ifstream a(from, std::ios::binary);
   std::ifstream b(to, std::ios::binary);
   if (!a || !b) return false;
-  std::vector<char> left(64 * 1024);
-  std::vector<char> right(left.size());
+  // The buffers are only ever compared where a read has filled them, so they
+  // are left unset; a small file needs no more than its own size.
+  const std::size_t chunk = static_cast<std::size_t>(std::min<std::uintmax_t>(size, 64 * 1024)) + 1;
+  const auto left = std::make_unique_for_overwrite<char[]>(chunk);
+  const auto right = std::make_unique_for_overwrite<char[]>(chunk);
   while (a && b) {
-    a.read(left.data(), static_cast<std::streamsize>(left.size()));
-    b.read(right.data(), static_cast<std::streamsize>(right.size()));
-    if (a.gcount() != b.gcount() || !std::equal(left.begin(), left.begin() + a.gcount(), right.begin())) return false;
+    a.read(left.get(), static_cast<std::streamsize>(chunk));
+    b.read(right.get(), static_cast<std::streamsize>(chunk));
+    if (a.gcount() != b.gcount() || !std::equal(left.get(), left.get() + a.gcount(), right.get())) return false;
   }
   return a.eof() && b.eof();
 }
