@@ -521,6 +521,16 @@ bool PlainWalkAccepts(const std::string& bytes) {
   return next == nodes;
 }
 
+// Whether the plain walk, the loader's vector check and its plain check each
+// give `valid` for `bytes`.
+void ExpectEveryCheckGives(const std::string& bytes, bool valid) {
+  EXPECT_EQ(PlainWalkAccepts(bytes), valid);
+  for (bool vectors : {true, false}) {
+    Qvpf::DescriptionImage::SetVectorCheck(vectors);
+    EXPECT_EQ(!Qvpf::DescriptionImage::FromBytes(bytes.data(), bytes.size())->IsEmpty(), valid) << vectors;
+  }
+}
+
 TEST(DescriptionImage, TheCheckAcceptsWhatAPlainWalkAccepts) {
   // Images of every shape, long enough for the check's steps of many nodes,
   // damaged where the run structure lives: first children moved by one or
@@ -706,11 +716,7 @@ TEST(DescriptionImage, AFirstChildNeverLeadsBack) {
   for (const auto& c : cases) {
     const std::string bytes = ImageOf(c.nodes);
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(PlainWalkAccepts(bytes), c.valid);
-    for (bool vectors : {true, false}) {
-      Qvpf::DescriptionImage::SetVectorCheck(vectors);
-      EXPECT_EQ(!Qvpf::DescriptionImage::FromBytes(bytes.data(), bytes.size())->IsEmpty(), c.valid) << vectors;
-    }
+    ExpectEveryCheckGives(bytes, c.valid);
   }
 }
 
@@ -802,11 +808,7 @@ TEST(DescriptionImage, EveryBlockEndsAtTheNextTerminator) {
   for (const auto& c : cases) {
     const std::string bytes = ImageOf(c.nodes);
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(PlainWalkAccepts(bytes), c.valid);
-    for (bool vectors : {true, false}) {
-      Qvpf::DescriptionImage::SetVectorCheck(vectors);
-      EXPECT_EQ(!Qvpf::DescriptionImage::FromBytes(bytes.data(), bytes.size())->IsEmpty(), c.valid) << vectors;
-    }
+    ExpectEveryCheckGives(bytes, c.valid);
   }
 }
 
@@ -832,11 +834,7 @@ TEST(DescriptionImage, TheCheckStaysInsideTheSmallestTables) {
     put(44 + 8, node_count, 4);
     put(44 + 12 * node_count, 1, 4);
     SCOPED_TRACE(node_count);
-    EXPECT_EQ(PlainWalkAccepts(bytes), node_count == 2);
-    for (bool vectors : {true, false}) {
-      Qvpf::DescriptionImage::SetVectorCheck(vectors);
-      EXPECT_EQ(!Qvpf::DescriptionImage::FromBytes(bytes.data(), bytes.size())->IsEmpty(), node_count == 2) << vectors;
-    }
+    ExpectEveryCheckGives(bytes, node_count == 2);
   }
 }
 
@@ -866,11 +864,7 @@ TEST(DescriptionImage, ATerminatorIsAllZeroInEveryPlace) {
       const bool damaged = field != 0;
       if (damaged) bytes[terminator + field] = field == 8 ? static_cast<char>(nodes.size()) : '\x01';
       SCOPED_TRACE("terminator at node " + std::to_string(before + 2) + ", byte " + std::to_string(field));
-      EXPECT_EQ(PlainWalkAccepts(bytes), !damaged);
-      for (bool vectors : {true, false}) {
-        Qvpf::DescriptionImage::SetVectorCheck(vectors);
-        EXPECT_EQ(!Qvpf::DescriptionImage::FromBytes(bytes.data(), bytes.size())->IsEmpty(), !damaged) << vectors;
-      }
+      ExpectEveryCheckGives(bytes, !damaged);
     }
   }
 }
