@@ -189,20 +189,22 @@ const Files& FilesFor(int features) {
   return made.emplace(features, std::move(files)).first->second;
 }
 
-// Reads a file's bytes as the loader does (open, one read), into a buffer
-// kept between runs.
+// Reads a file's bytes as the loader does (open, one read), into a block
+// kept between runs and aligned as the loader's is.
 class ByteReader {
  public:
-  ByteReader(std::u16string path, std::size_t size) : path_(std::move(path)), buffer_(size) {}
+  ByteReader(std::u16string path, std::size_t size)
+      : path_(std::move(path)), size_(size), buffer_(Qvpf::NewImageBlock(size)) {}
   bool operator()() {
     Qvpf::CQvFile file;
     if (!file.Open(path_, Qvpf::CQvFile::kModeRead)) return false;
-    return file.Read(buffer_.data(), static_cast<DWORD>(buffer_.size())) == buffer_.size();
+    return file.Read(buffer_.get(), static_cast<DWORD>(size_)) == size_;
   }
 
  private:
   std::u16string path_;
-  std::vector<char> buffer_;
+  std::size_t size_;
+  Qvpf::ImageBlock buffer_;
 };
 
 // The most features the format holds (MaxFeatures), found once in main.

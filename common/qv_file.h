@@ -2,12 +2,20 @@
 // three file functions.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/kernel.h"
 #include "platform/wintypes.h"
 
 namespace Qvpf {
+
+// Where a buffer that large reads fill should start.  The kernel copies a
+// file's pages fastest into a buffer that starts on a page, as they do; one
+// that starts a few bytes past a page boundary, where a fresh large
+// allocation starts, is copied several times slower on some processors (AMD
+// Zen 3 among them).
+inline constexpr std::size_t kReadBufferAlignment = 4096;
 
 // One file opened for reading (mode 0) or writing (mode 1).  The operations
 // are virtual so that a derived file kind can replace some of them; the

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -508,18 +509,29 @@ std::vector<std::uint32_t> SortTexts(const std::vector<std::string_view>& texts)
 
 }  // namespace
 
+namespace {
+constexpr std::align_val_t kImageBlockAlignment{kReadBufferAlignment};
+}  // namespace
+
+void ImageBlockDelete::operator()(std::byte* block) const { ::operator delete[](block, kImageBlockAlignment); }
+
+ImageBlock NewImageBlock(std::size_t size) {
+  return ImageBlock(static_cast<std::byte*>(::operator new[](size, kImageBlockAlignment)));
+}
+
 void DescriptionImage::SetVectorCheck(bool allowed) { g_vector_check.store(allowed, std::memory_order_relaxed); }
 
 std::unique_ptr<DescriptionImage> DescriptionImage::Empty() {
   std::unique_ptr<DescriptionImage> image(new DescriptionImage);
-  image->block_ = std::make_unique<std::byte[]>(kDescriptionHeaderSize);  // zeroed
+  image->block_ = NewImageBlock(kDescriptionHeaderSize);
+  std::memset(image->block_.get(), 0, kDescriptionHeaderSize);
   image->header_ = reinterpret_cast<DescriptionImageHeader*>(image->block_.get());
   image->header_->source_hash = kEmptyImageSourceHash;
   image->header_->total_size = kDescriptionHeaderSize;
   return image;
 }
 
-void DescriptionImage::Attach(std::unique_ptr<std::byte[]> block) {
+void DescriptionImage::Attach(ImageBlock block) {
   block_ = std::move(block);
   std::byte* base = block_.get();
   header_ = reinterpret_cast<DescriptionImageHeader*>(base);
@@ -528,7 +540,7 @@ void DescriptionImage::Attach(std::unique_ptr<std::byte[]> block) {
   pool_ = reinterpret_cast<const char*>(base + header_->pool_offset);
 }
 
-std::unique_ptr<DescriptionImage> DescriptionImage::FromBlock(std::unique_ptr<std::byte[]> block, std::size_t size) {
+std::unique_ptr<DescriptionImage> DescriptionImage::FromBlock(ImageBlock block, std::size_t size) {
   if (!IsConsistentImage(block.get(), size)) return Empty();
   std::unique_ptr<DescriptionImage> image(new DescriptionImage);
   image->Attach(std::move(block));
@@ -538,7 +550,7 @@ std::unique_ptr<DescriptionImage> DescriptionImage::FromBlock(std::unique_ptr<st
 std::unique_ptr<DescriptionImage> DescriptionImage::FromBytes(const void* data, std::size_t size) {
   if (size <= kDescriptionHeaderSize || size > kMaxDescriptionImageSize) return Empty();
   // A fresh allocation is aligned for the tables, whatever `data` is.
-  auto block = std::make_unique_for_overwrite<std::byte[]>(size);
+  auto block = NewImageBlock(size);
   std::memcpy(block.get(), data, size);
   return FromBlock(std::move(block), size);
 }
@@ -553,7 +565,7 @@ std::unique_ptr<DescriptionImage> LoadDescriptionImage(const std::u16string& pat
   const auto size = static_cast<DWORD>(file_size.QuadPart & 0xFFFFFFFF);
   if (size <= kDescriptionHeaderSize || size > kMaxDescriptionImageSize) return DescriptionImage::Empty();
   // One allocation and one read; the image is checked in place.
-  auto block = std::make_unique_for_overwrite<std::byte[]>(size);
+  auto block = NewImageBlock(size);
   if (file.Read(block.get(), size) != size) return DescriptionImage::Empty();
   return DescriptionImage::FromBlock(std::move(block), size);
 }
@@ -640,7 +652,8 @@ std::unique_ptr<DescriptionImage> BuildDescriptionImage(const CDxdTree& tree) {
   if (total_size > std::numeric_limits<DWORD>::max())
     throw std::invalid_argument("the description's image would be larger than 4 GB");
 
-  auto block = std::make_unique<std::byte[]>(total_size);  // zeroed
+  auto block = NewImageBlock(total_size);
+  std::memset(block.get(), 0, total_size);
   auto& h = *reinterpret_cast<DescriptionImageHeader*>(block.get());
   std::memcpy(h.magic, kBuiltMagic, sizeof(h.magic));
   h.version = kDescriptionImageVersion;

@@ -73,6 +73,15 @@ inline constexpr std::size_t kMaxDescriptionStrings = 65534;
 // few megabytes, and a cache file is outside input.
 inline constexpr std::uint64_t kMaxDescriptionImageSize = 256ull * 1024 * 1024;
 
+// The one allocation of an image.  A cache file is read into it in one
+// piece, so it starts where such reads are fastest (kReadBufferAlignment).
+struct ImageBlockDelete {
+  void operator()(std::byte* block) const;
+};
+using ImageBlock = std::unique_ptr<std::byte[], ImageBlockDelete>;
+// A block of `size` bytes, not initialised.
+ImageBlock NewImageBlock(std::size_t size);
+
 // An image in memory: one allocation holding all four parts.  The empty image
 // has only a header (source hash 0xFFFFFFFF, total size 44) and no tables.
 class DescriptionImage {
@@ -111,11 +120,11 @@ class DescriptionImage {
   friend std::unique_ptr<DescriptionImage> LoadDescriptionImage(const std::u16string& path);
   DescriptionImage() = default;
   // Checks a block of `size` bytes and takes it over, or gives the empty image.
-  static std::unique_ptr<DescriptionImage> FromBlock(std::unique_ptr<std::byte[]> block, std::size_t size);
+  static std::unique_ptr<DescriptionImage> FromBlock(ImageBlock block, std::size_t size);
   // Takes over a block of `size` bytes whose header is already checked.
-  void Attach(std::unique_ptr<std::byte[]> block);
+  void Attach(ImageBlock block);
 
-  std::unique_ptr<std::byte[]> block_;
+  ImageBlock block_;
   DescriptionImageHeader* header_ = nullptr;
   DescriptionNode* nodes_ = nullptr;
   DWORD* string_offsets_ = nullptr;

@@ -342,7 +342,7 @@ class CDxdTree::CDescriptionReader : public CQvFile {
   const unsigned char* end = buffer_;  // after the last byte read
 
  private:
-  unsigned char buffer_[64 * 1024];
+  alignas(kReadBufferAlignment) unsigned char buffer_[64 * 1024];
 };
 
 // ---------------------------------------------------------------------------

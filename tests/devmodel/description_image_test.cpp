@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <random>
@@ -295,6 +296,31 @@ TEST(DescriptionImage, LoadsWhatWasBuilt) {
   ASSERT_FALSE(loaded->IsEmpty());
   EXPECT_EQ(ImageBytes(*loaded), ImageBytes(*built));
   EXPECT_EQ(qvtest::DumpImage(*loaded), "*Feature: F\n{\n  *Option: A\n  *Option: B\n}\n*RegSubKey: QV\\S\n");
+}
+
+TEST(DescriptionImage, EveryImageStartsOnACacheLine) {
+  // A file read into a block 16 bytes past a page boundary, where the
+  // allocator puts a fresh large block, is copied several times slower on
+  // some processors.  Small and large images, built, loaded and copied from
+  // bytes that start anywhere, and the empty image, all start on 64 bytes.
+  std::mt19937 random(64);
+  auto pick = [&](unsigned below) { return std::uniform_int_distribution<unsigned>(0, below - 1)(random); };
+  const std::string large = qvtest::RandomBlocks(
+      200000, pick, [&] { return "*K" + std::to_string(pick(9)) + ": v" + std::to_string(pick(11)) + "\n"; }, 3);
+  for (const std::string& text : {std::string("*A: 1\n"), large}) {
+    auto built = Build(text);
+    const std::string bytes = ImageBytes(*built);
+    WriteWindowsFile(kImage, bytes);
+    auto loaded = Qvpf::LoadDescriptionImage(kImage);
+    ASSERT_FALSE(loaded->IsEmpty());
+    std::string shifted = "123" + bytes;
+    auto copied = Qvpf::DescriptionImage::FromBytes(shifted.data() + 3, bytes.size());
+    ASSERT_FALSE(copied->IsEmpty());
+    for (const auto* image : {built.get(), loaded.get(), copied.get()}) {
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(image->HeaderBytes()) % 4096, 0u) << bytes.size() << " bytes";
+    }
+  }
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(Qvpf::DescriptionImage::Empty()->HeaderBytes()) % 4096, 0u);
 }
 
 void ExpectEmpty(const Qvpf::DescriptionImage& image) {
