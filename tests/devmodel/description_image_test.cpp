@@ -298,11 +298,11 @@ TEST(DescriptionImage, LoadsWhatWasBuilt) {
   EXPECT_EQ(qvtest::DumpImage(*loaded), "*Feature: F\n{\n  *Option: A\n  *Option: B\n}\n*RegSubKey: QV\\S\n");
 }
 
-TEST(DescriptionImage, EveryImageStartsOnACacheLine) {
+TEST(DescriptionImage, EveryImageStartsOnAPage) {
   // A file read into a block 16 bytes past a page boundary, where the
   // allocator puts a fresh large block, is copied several times slower on
   // some processors.  Small and large images, built, loaded and copied from
-  // bytes that start anywhere, and the empty image, all start on 64 bytes.
+  // bytes that start anywhere, and the empty image, all start on a page.
   std::mt19937 random(64);
   auto pick = [&](unsigned below) { return std::uniform_int_distribution<unsigned>(0, below - 1)(random); };
   const std::string large = qvtest::RandomBlocks(
