@@ -77,23 +77,18 @@ void CDxdFileInfo::Collect(std::vector<std::u16string> dependent_files) {
   dependent_files_ = std::move(dependent_files);
   // What each file is, found once: a main description (binary or text), a
   // further text file, a supplement, the pre-configuration file, or none.
-  // The extension is the text from the last "." (none without a "."), its
-  // ASCII letters compared without regard to case, as HasExtension does.
   enum Kind : unsigned char { kMain, kText, kSupplement, kPreconfig, kOther };
   std::vector<Kind> kinds;
   kinds.reserve(dependent_files_.size());
   for (const auto& file : dependent_files_) {
-    const std::size_t dot = file.rfind(u'.');
-    const std::u16string_view extension =
-        dot == std::u16string::npos ? std::u16string_view() : std::u16string_view(file).substr(dot);
     Kind kind = kOther;
-    if (plat::EqualsNoCase(extension, u".dxdb") || plat::EqualsNoCase(extension, u".dxd")) {
+    if (HasExtension(file, u".dxdb") || HasExtension(file, u".dxd")) {
       kind = kMain;
-    } else if (plat::EqualsNoCase(extension, u".dxdt")) {
+    } else if (HasExtension(file, u".dxdt")) {
       kind = kText;
-    } else if (plat::EqualsNoCase(extension, u".dxds")) {
+    } else if (HasExtension(file, u".dxds")) {
       kind = kSupplement;
-    } else if (plat::EqualsNoCase(extension, u".cfg")) {
+    } else if (HasExtension(file, u".cfg")) {
       kind = kPreconfig;
     }
     kinds.push_back(kind);
