@@ -119,7 +119,7 @@ std::u16string CDxdFileInfo::getCacheFileName() const {
     for (const auto& file : dependent_files_) {
       if (HasExtension(file, kCache) && file.find(u'\\') != std::u16string::npos) return AfterLastBackslash(file);
     }
-    return driver_name_ + u".dxdc";
+    return driver_name_ + kCache;
   } catch (const std::exception&) {
     throw std::invalid_argument("getCacheFileName");
   }
