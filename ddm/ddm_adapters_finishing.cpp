@@ -173,11 +173,14 @@ HRESULT CDdmAdpt_NupType::GetInteger(DEVMODEW* devmode, DWORD size, WORD, int* v
   if (FAILED(ReadOption(devmode, size, "MultipleUp", nup)) || FAILED(ReadOption(devmode, size, "ImageOrder", order))) {
     return E_FAIL;
   }
+  // The values the layout's order table takes: 1 and 2 for two pages a
+  // sheet, 3 to 6 for more, as the preview and the page-layout escape use
+  // them.
   int read = 0;
   if (nup == "None") {
     read = 0;
-  } else if (nup != "2Up") {
-    read = order == "Converse_Horz" ? 2 : 1;
+  } else if (nup == "2Up") {
+    read = order == "Regular_Horz" ? 1 : order == "Converse_Horz" ? 2 : 0;
   } else {
     read = order == "Regular_Horz" ? 3 : order == "Regular_Vert" ? 4 : order == "Converse_Horz" ? 5 : 6;
   }

@@ -233,13 +233,31 @@ TEST(DdmFinishing, OffsetSeparatorAndCentringGuards) {
   EXPECT_EQ(setup->Option("CenterMargin"), "Off");
 }
 
+// The N-up order reads as the layout's order table takes it: 1 or 2 for
+// two pages a sheet (0 for an order it has no value for), 3 to 6 for more.
+TEST(DdmFinishing, NupOrderReadsEveryLayoutAndOrder) {
+  const struct {
+    const char* nup;
+    const char* order;
+    int value;
+  } cases[] = {
+      {"None", "Regular_Horz", 0},  {"None", "Converse_Vert", 0},  {"2Up", "Regular_Horz", 1},
+      {"2Up", "Converse_Horz", 2},  {"2Up", "Regular_Vert", 0},    {"2Up", "Converse_Vert", 0},
+      {"4Up", "Regular_Horz", 3},   {"4Up", "Regular_Vert", 4},    {"4Up", "Converse_Horz", 5},
+      {"4Up", "Converse_Vert", 6},
+  };
+  auto setup = DdmSetup::Make(FinishingText());
+  for (const auto& c : cases) {
+    setup->Set("MultipleUp", c.nup);
+    setup->Set("ImageOrder", c.order);
+    EXPECT_EQ(setup->Int(264), c.value) << c.nup << " " << c.order;
+  }
+}
+
 TEST(DdmFinishing, NupPosterAndOrientation) {
   auto setup = DdmSetup::Make(FinishingText());
-  setup->Set("MultipleUp", "4Up");
-  setup->Set("ImageOrder", "Converse_Vert");
-  EXPECT_EQ(setup->Int(264), 1);
   setup->Set("MultipleUp", "2Up");
-  EXPECT_EQ(setup->Int(264), 6);
+  setup->Set("ImageOrder", "Converse_Vert");
   EXPECT_EQ(setup->SetInt(264, 5), S_OK);
   EXPECT_EQ(setup->Option("ImageOrder"), "Converse_Horz");
   EXPECT_EQ(setup->Option("MultipleUp"), "2Up");

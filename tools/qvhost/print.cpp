@@ -1,5 +1,5 @@
 // qvhost print [--output FILE] [--list] [--set F=O]... [--pages KIND,...]
-//              [--orientation portrait|landscape] [--copies N]
+//              [--numbers] [--orientation portrait|landscape] [--copies N]
 //              [--duplex none|long|short] [--paper NAME]
 // A document printed on the sample printer as the print system prints it,
 // with both plug-ins: the job's devmode is the user's stored printing
@@ -10,7 +10,9 @@
 // "qvui" gets the document events (its job-type prompts, secure print,
 // stamps, watermarks, cover sheets) and its escapes reach the rendering
 // plug-in "qvrender", which the Unidrv core drives through the job: the
-// pages of the kinds --pages names (default grid,shapes,images,text) drawn
+// pages of the kinds --pages names (default grid,shapes,images,text), with
+// --numbers each with its page number at its top (so that every page reads
+// apart from the others and a sheet of several shows their order), drawn
 // through its hooked entry points.  The spooled job is written to FILE as it
 // would reach the printer and its path printed; --list prints the PJL
 // header, the stream's operators and, per page as the PCL XL checker reads
@@ -25,6 +27,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/code_page_conversion.h"
@@ -57,6 +60,7 @@ struct PrintOptions {
   bool list = false;
   std::vector<std::pair<std::string, std::string>> settings;  // --set and the public fields, in order
   std::vector<std::string> pages = {"grid", "shapes", "images", "text"};
+  bool numbers = false;  // each page draws its number
 };
 
 void Usage() {
@@ -64,8 +68,8 @@ void Usage() {
   for (const std::string& kind : qvhost::PageKinds()) kinds += (kinds.empty() ? "" : "|") + kind;
   std::fprintf(stderr,
                "usage: qvhost print [--output FILE] [--list] [--set Feature=Option]... [--pages KIND,...]\n"
-               "                    [--orientation portrait|landscape] [--copies N] [--duplex none|long|short]\n"
-               "                    [--paper NAME]\n"
+               "                    [--numbers] [--orientation portrait|landscape] [--copies N]\n"
+               "                    [--duplex none|long|short] [--paper NAME]\n"
                "  KIND: %s\n",
                kinds.c_str());
 }
@@ -76,6 +80,8 @@ bool Parse(const qvhost::Args& args, PrintOptions& options) {
     const bool has_value = i + 1 < args.size();
     if (arg == "--list") {
       options.list = true;
+    } else if (arg == "--numbers") {
+      options.numbers = true;
     } else if (arg == "--output" && has_value) {
       options.output = args[++i];
     } else if (arg == "--set" && has_value) {
@@ -210,7 +216,9 @@ class DocumentEvents {
 // Per page, as the PCL XL checker reads it: media size and the orientation
 // the page prints in (its BeginPage's turned by its page rotation) by the
 // protocol's names, whether it used colour, its operators from BeginPage
-// to EndPage; then the protocol faults it found.
+// to EndPage, and where each transform drawn under places its drawing (the
+// origin in the side's dots, the turn, the scale) with the texts drawn
+// there; then the protocol faults it found.
 void ListPages(const pclxl::CheckReport& report) {
   for (std::size_t i = 0; i < report.pages.size(); ++i) {
     const pclxl::CheckedPage& page = report.pages[i];
@@ -218,6 +226,12 @@ void ListPages(const pclxl::CheckReport& report) {
                 page.media_name.empty() ? "(no media size)" : page.media_name.c_str(),
                 page.printed_orientation_name.empty() ? "(no orientation)" : page.printed_orientation_name.c_str(),
                 page.colour ? "colour" : "grey", page.operators);
+    for (const pclxl::PagePlacement& placed : page.placements) {
+      std::printf("  Placed at (%.0f, %.0f), turned %d, scale %.4f x %.4f%s:", placed.tx, placed.ty, placed.turn,
+                  placed.scale_x, placed.scale_y, placed.mirrored ? ", mirrored" : "");
+      for (const std::string& text : placed.texts) std::printf(" \"%s\"", text.c_str());
+      std::printf("\n");
+    }
   }
   if (report.ok()) {
     std::printf("Protocol: no faults\n");
@@ -381,7 +395,11 @@ int Print(const qvhost::Args& args) {
   qvhost::FillPublicFields(devmode, features);
 
   std::vector<qvhost::PageDrawer> pages;
-  for (const std::string& kind : options.pages) pages.push_back(qvhost::PageOfKind(kind));
+  for (const std::string& kind : options.pages) {
+    qvhost::PageDrawer page = qvhost::PageOfKind(kind);
+    pages.push_back(options.numbers ? qvhost::NumberedPage(std::move(page), static_cast<int>(pages.size()) + 1)
+                                    : std::move(page));
+  }
   const std::optional<std::vector<BYTE>> job = RunJob(loaded, devmode, core_block, pages);
   if (!job) return 1;
   if (options.output.empty()) {

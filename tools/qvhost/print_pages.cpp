@@ -1,6 +1,8 @@
 #include "tools/qvhost/print_pages.h"
 
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "platform/winddi.h"
 
@@ -26,20 +28,21 @@ void GridPage(CoreDriverHarness& h) {
   h.StrokePath(frame, Clip::Trivial(), Xform(), Brush::Solid(0), CosmeticLine(4));
 }
 
-// An ellipse, a star stroked and filled, and a curve.
+// An ellipse, a star stroked and filled, and a curve, all within the square
+// that a portrait and a landscape page share.
 void ShapesPage(CoreDriverHarness& h) {
   Path ellipse;
   ellipse.Ellipse(800, 800, 3200, 2400);
   h.FillPath(ellipse, Clip::Trivial(), Brush::Solid(0x0000FF));
   Path star;
-  const POINTL points[5] = {{2400, 3000}, {3100, 5200}, {1300, 3800}, {3500, 3800}, {1700, 5200}};
+  const POINTL points[5] = {{2400, 2600}, {2850, 4000}, {1700, 3100}, {3100, 3100}, {1950, 4000}};
   star.MoveTo(points[0].x * 16, points[0].y * 16);
   for (int i = 1; i < 5; ++i) star.LineTo(points[i].x * 16, points[i].y * 16);
   star.Close();
   h.StrokeAndFillPath(star, Clip::Trivial(), Xform(), Brush::Solid(0), GeometricLine(8.0f), Brush::Solid(0x00C0C0));
   Path curve;
-  curve.MoveTo(600 * 16, 6000 * 16);
-  curve.BezierTo({1800 * 16, 5400 * 16}, {3000 * 16, 6600 * 16}, {4200 * 16, 6000 * 16});
+  curve.MoveTo(600 * 16, 4300 * 16);
+  curve.BezierTo({1800 * 16, 4100 * 16}, {3000 * 16, 4500 * 16}, {4200 * 16, 4300 * 16});
   h.StrokePath(curve, Clip::Trivial(), Xform(), Brush::Solid(0xFF0000), CosmeticLine(3));
 }
 
@@ -213,6 +216,20 @@ void LabelPage(CoreDriverHarness& h) {
 }
 
 }  // namespace
+
+void DrawPageNumber(CoreDriverHarness& h, int number) {
+  const Font sans = Font::Load(DejaVuFile(), 360);
+  std::u16string text;
+  for (char c : std::to_string(number)) text += static_cast<char16_t>(c);
+  h.TextOut(GlyphRun(sans, {text, {400, 440}}), sans, Clip::Trivial(), Brush::Solid(0));
+}
+
+PageDrawer NumberedPage(PageDrawer page, int number) {
+  return [page = std::move(page), number](CoreDriverHarness& h) {
+    DrawPageNumber(h, number);
+    page(h);
+  };
+}
 
 const std::vector<std::string>& PageKinds() {
   static const std::vector<std::string> kinds = {"grid", "shapes", "images", "pictures",

@@ -24,4 +24,13 @@ const std::vector<std::string>& PageKinds();
 // The drawer of a kind; empty for an unknown one.
 PageDrawer PageOfKind(const std::string& kind);
 
+// Every kind draws within the square that a portrait and a landscape A4
+// page share (4700 x 4700 pixels), below a band at the top where the
+// document draws each page's number.
+// The page's number in large figures (text of the sans face, 360 pixels to
+// the em, its baseline at (400, 440)) in the band.
+void DrawPageNumber(qvtest::render::CoreDriverHarness& h, int number);
+// The page, its number drawn first.
+PageDrawer NumberedPage(PageDrawer page, int number);
+
 }  // namespace qvhost

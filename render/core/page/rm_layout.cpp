@@ -339,9 +339,12 @@ int ComputeCells(RmPDEV* pdev, const RmLayoutSettings& r, int cell, int side, Ce
     s = std::min(cell_w / lying_w, cell_h / lying_h);
   int m = 0, k = 0;
   CellPosition(OrderType(r), cell % (columns * rows), columns, rows, &m, &k);
+  // Rows are counted upwards from the bottom of the shared area, in the
+  // sheet's y-up space: the order types that start at the top row give
+  // their first cell the row rows - 1.
   const double left = w.x0 + m * cell_w;
-  const double top = w.y1 - k * cell_h;
-  const double bottom = top - cell_h;
+  const double bottom = w.y0 + k * cell_h;
+  const double top = bottom + cell_h;
   const double free_x = cell_w - s * lying_w;
   const double free_y = cell_h - s * lying_h;
   double dx = 0, dy = 0;
@@ -644,8 +647,12 @@ int RmBookletMatrix(RmPDEV*, const RmLayoutSettings* record, int position, int s
   const double room = r.creep_flag ? DotsD(r, r.creep_margin, 0) : 0.0;
   const double step = r.creep_on ? DotsD(r, r.creep_size, 0) / 10.0 : 0.0;
   const double creep = std::min(room, step * std::max(0, sheet_index - creep_step));
+  // The page is turned with its top towards the sheet's left edge, so the
+  // sheet reads turned a quarter clockwise: its lower half (y up) is the
+  // left one, its upper half the right one.  Binding 2 turns the whole
+  // sheet by 180 degrees below, which keeps position 0 on the reading left.
   double low = 0, high = 0;  // the page's area in its half
-  if (position == 0) {
+  if (position == 1) {
     low = fold + margin + room;
     high = w.y1;
   } else {
@@ -660,7 +667,7 @@ int RmBookletMatrix(RmPDEV*, const RmLayoutSettings* record, int position, int s
   const double dx = (half_w - s * lying_w) / 2;
   // Against the fold: the upper half's page sits on its lower edge, the
   // lower half's page under its upper edge; the creep moves either closer.
-  const double bottom = position == 0 ? low - creep : high - s * lying_h + creep;
+  const double bottom = position == 1 ? low - creep : high - s * lying_h + creep;
   MatrixD placed{0.0, s, -s, 0.0, w.x0 + dx + s * lying_w, bottom};
   if (r.binding == 2) placed = Then(placed, MatrixD{-1.0, 0.0, 0.0, -1.0, w.sheet_w, w.sheet_h});
   Cell cell{};

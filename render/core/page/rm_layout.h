@@ -68,9 +68,12 @@ int RmResetPageTransform(RmPDEV* pdev);
 int RmBookletSideCount(int first, int last, int cover);
 // The page on side i at position p (0 left, 1 right); -100 for a blank side.
 int RmBookletPageNumber(int first, int last, int side, int binding, int position, int face, int cover);
-// The placement of a booklet page on its half sheet: position 0 the half
-// above the fold, 1 the half below it (binding 2 turns the sheet by 180
-// degrees).  The page is turned by 90 degrees, fitted into its half beside
+// The placement of a booklet page on its half sheet: position 0 the left
+// half as the sheet reads (turned a quarter clockwise, the half below the
+// fold in the page stream), 1 the right half, above the fold (binding 2
+// turns the sheet by 180 degrees, the halves with it).  The page is turned
+// by 90 degrees with its top towards the sheet's left edge, fitted into its
+// half beside
 // the binding margin, kept against the fold, and moved towards the fold by
 // the creep size (0.01 mm) for each sheet past `creep_step`.
 int RmBookletMatrix(RmPDEV* pdev, const RmLayoutSettings* record, int position, int sheet_index, int creep_step,

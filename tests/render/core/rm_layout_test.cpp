@@ -88,29 +88,183 @@ TEST_F(RmLayoutTest, ValuesOfTheRecord) {
   EXPECT_EQ(RmLoadLayoutSettings(&record, &pdev_, &pdev_.job_attributes, nullptr, nullptr), -1);
 }
 
-TEST_F(RmLayoutTest, FourUpOrderZeroFillsRowsFromTheTopLeft) {
-  Set(295, 4);
-  OpenPages();
-  // A4 at 600 dpi, margins 4.2 mm: the printable area runs from 99.2 to
-  // 4861.4 across and from 99.2 to 6916.5 up from the bottom edge; each
-  // cell is half of it.
-  const RmRectL expected[4] = {
-      {99, 6916, 2480, 3507},    // top left
-      {2480, 6916, 4861, 3507},  // top right
-      {99, 3507, 2480, 99},      // bottom left
-      {2480, 3507, 4861, 99},    // bottom right
+// Four pages a sheet in each N-up order, portrait and landscape: which of
+// the sheet's quarters each cell takes.  The sheet's quarters in sheet dots
+// (y up from the bottom edge): A4 at 600 dpi with margins of 4.2 mm has its
+// printable area from 99.2 to 4861.4 across and from 99.2 to 6916.5 up.
+// A landscape page lies turned with its top to the sheet's left edge, so
+// the sheet reads turned a quarter clockwise: its lower left quarter is
+// the top left one as it reads, its upper left the top right, its lower
+// right the bottom left and its upper right the bottom right.
+TEST_F(RmLayoutTest, FourUpCellsFollowTheOrderAsTheSheetReads) {
+  const RmRectL tl{99, 6916, 2480, 3507}, tr{2480, 6916, 4861, 3507};
+  const RmRectL bl{99, 3507, 2480, 99}, br{2480, 3507, 4861, 99};
+  const struct {
+    int orientation;  // setting 294: 1 portrait, 2 landscape
+    int order;        // setting 264
+    RmRectL cells[4];
+  } cases[] = {
+      // Portrait: 1 2 / 3 4, 1 3 / 2 4, 2 1 / 4 3, 3 1 / 4 2 as they read.
+      {1, 3, {tl, tr, bl, br}},
+      {1, 4, {tl, bl, tr, br}},
+      {1, 5, {tr, tl, br, bl}},
+      {1, 6, {tr, br, tl, bl}},
+      // No order of its own: rows counted up from the bottom.
+      {1, 0, {bl, br, tl, tr}},
+      // Landscape, the same orders as the turned sheet reads them.
+      {2, 3, {bl, tl, br, tr}},
+      {2, 4, {bl, br, tl, tr}},
+      {2, 5, {tl, bl, tr, br}},
+      {2, 6, {tl, tr, bl, br}},
   };
-  for (int n = 0; n < 4; ++n) {
-    RmRectL cell{};
-    ASSERT_EQ(RmCellRect(&cell, &pdev_, &layout(), n, 0), 0);
-    EXPECT_EQ(cell.left, expected[n].left) << n;
-    EXPECT_EQ(cell.top, expected[n].top) << n;
-    EXPECT_EQ(cell.right, expected[n].right) << n;
-    EXPECT_EQ(cell.bottom, expected[n].bottom) << n;
+  Set(295, 4);
+  for (const auto& c : cases) {
+    Set(294, c.orientation);
+    Set(264, c.order);
+    OpenPages();
+    for (int n = 0; n < 4; ++n) {
+      RmRectL cell{};
+      ASSERT_EQ(RmCellRect(&cell, &pdev_, &layout(), n, 0), 0);
+      const RmRectL& e = c.cells[n];
+      EXPECT_TRUE(cell.left == e.left && cell.top == e.top && cell.right == e.right && cell.bottom == e.bottom)
+          << "orientation " << c.orientation << " order " << c.order << " cell " << n << ": " << cell.left << ","
+          << cell.top << "," << cell.right << "," << cell.bottom;
+    }
   }
   RmRectL cell{};
   EXPECT_EQ(RmCellRect(&cell, &pdev_, &layout(), 32, 0), -1);
   EXPECT_EQ(RmCellRect(&cell, &pdev_, &layout(), 0, 2), -1);
+}
+
+// The cell alignment in each corner: a page that leaves room in its cell
+// (a square page in the tall quarter of a portrait sheet leaves room above
+// or below it, a wide one beside it) is pushed as its code says, as the
+// sheet reads: 0 top left, 1 top right, 2 bottom right, 3 bottom left, 4
+// the middle.  The same codes hold for turned cells, read on the turned
+// sheet, and a back side in duplex mirrors the code across the binding.
+TEST_F(RmLayoutTest, AlignmentPushesThePageIntoItsCorner) {
+  Set(295, 4);
+  Set(264, 0);
+  OpenPages();
+  // Cell 0 of order 0 is the lower left quarter: x 99.2 to 2480.3, y 99.2
+  // to 3507.9 (y up), 2381.1 x 3408.7 dots.
+  const float cell_left = 99.21f, cell_right = 2480.31f, cell_bottom = 99.21f, cell_top = 3507.87f;
+  enum Where { kLow, kHigh, kMiddle };
+  const struct {
+    const char* name;
+    LONG page_w, page_h;  // the page's printable area, 0.1 mm
+    DWORD code;
+    Where across, up;  // where the page lies in the cell, in the sheet's x and y (up)
+  } cases[] = {
+      // A square page: as wide as the cell, room above and below it.
+      {"square, 0", 1000, 1000, 0, kLow, kHigh},
+      {"square, 1", 1000, 1000, 1, kLow, kHigh},
+      {"square, 2", 1000, 1000, 2, kLow, kLow},
+      {"square, 3", 1000, 1000, 3, kLow, kLow},
+      {"square, 4", 1000, 1000, 4, kLow, kMiddle},
+      // A page twice as high as wide: as high as the cell, room beside it.
+      {"tall, 0", 1000, 2000, 0, kLow, kLow},
+      {"tall, 1", 1000, 2000, 1, kHigh, kLow},
+      {"tall, 2", 1000, 2000, 2, kHigh, kLow},
+      {"tall, 3", 1000, 2000, 3, kLow, kLow},
+      {"tall, 4", 1000, 2000, 4, kMiddle, kLow},
+  };
+  for (const auto& c : cases) {
+    RmLayoutSettings record = layout();
+    record.page.printable_width = c.page_w;
+    record.page.printable_height = c.page_h;
+    record.alignment = c.code;
+    RmRectF cell{};
+    ASSERT_EQ(RmCellRectF(&cell, &pdev_, &record, 0, 0), 0);
+    ASSERT_NEAR(cell.left, cell_left, 0.05f);
+    ASSERT_NEAR(cell.bottom, cell_bottom, 0.05f);
+    RmMatrix m{};
+    ASSERT_EQ(RmCellMatrix(&pdev_, &m, &record, 0, 0), 0);
+    // The page in page-stream dots (y down from the printable corner):
+    // back to sheet dots, y up.
+    const float w = c.page_w * 600 / 254.0f, h = c.page_h * 600 / 254.0f;
+    const RmRectF e = Extent(m, w, h);
+    const float sheet_h = 2970 * 600 / 254.0f, margin = 42 * 600 / 254.0f;
+    const float left = e.left + margin, right = e.right + margin;
+    const float top = sheet_h - (e.top + margin), bottom = sheet_h - (e.bottom + margin);
+    auto check = [&](Where where, float low, float high, float cell_low, float cell_high, const char* axis) {
+      const float tolerance = 0.5f;
+      if (where == kLow) EXPECT_NEAR(low, cell_low, tolerance) << c.name << " " << axis;
+      if (where == kHigh) EXPECT_NEAR(high, cell_high, tolerance) << c.name << " " << axis;
+      if (where == kMiddle) EXPECT_NEAR(low - cell_low, cell_high - high, tolerance) << c.name << " " << axis;
+      EXPECT_GT(high - low, 100.0f) << c.name << " " << axis;
+    };
+    check(c.across, left, right, cell_left, cell_right, "across");
+    check(c.up, bottom, top, cell_bottom, cell_top, "up");
+  }
+}
+
+// With turned cells (two pages a sheet, portrait) the sheet reads turned a
+// quarter clockwise: the top left corner as it reads is the cell's lower
+// left (y up), the top right its upper left, the bottom left its lower
+// right.  A back side in long-edge duplex mirrors the code left to right.
+TEST_F(RmLayoutTest, AlignmentOfTurnedCellsAndBackSides) {
+  Set(295, 2);
+  Set(264, 1);
+  OpenPages();
+  enum Where { kLow, kHigh, kMiddle };
+  const struct {
+    const char* name;
+    LONG page_w, page_h;  // 0.1 mm
+    DWORD code;
+    DWORD duplex;  // 0 simplex, 2 long edge
+    int side;
+    Where across, up;  // in sheet dots, y up
+  } cases[] = {
+      // A square page across the lower half (2381 x 3408 dots turned: the
+      // half is 4762 wide and 3408 high): room beside it.
+      {"0", 1000, 1000, 0, 0, 0, kLow, kLow},      // reads top left
+      {"1", 1000, 1000, 1, 0, 0, kLow, kLow},      // reads top right: room is across, no vertical room
+      {"2", 1000, 1000, 2, 0, 0, kHigh, kLow},     // reads bottom right
+      {"3", 1000, 1000, 3, 0, 0, kHigh, kLow},     // reads bottom left
+      {"4", 1000, 1000, 4, 0, 0, kMiddle, kLow},
+      // A page three times as long as high lies across the half's whole
+      // width: room above and below it (y up).
+      {"long 0", 300, 1000, 0, 0, 0, kLow, kLow},
+      {"long 1", 300, 1000, 1, 0, 0, kLow, kHigh},
+      {"long 2", 300, 1000, 2, 0, 0, kLow, kHigh},
+      {"long 3", 300, 1000, 3, 0, 0, kLow, kLow},
+      {"long 4", 300, 1000, 4, 0, 0, kLow, kMiddle},
+      // The back of a long-edge duplex sheet: 0 and 3 change places, as 1
+      // and 2 do.
+      {"back 0", 1000, 1000, 0, 2, 1, kHigh, kLow},
+      {"back 1", 1000, 1000, 1, 2, 1, kHigh, kLow},
+      {"back 2", 1000, 1000, 2, 2, 1, kLow, kLow},
+      {"back 3", 1000, 1000, 3, 2, 1, kLow, kLow},
+      {"back 4", 1000, 1000, 4, 2, 1, kMiddle, kLow},
+      // A simplex job's second page keeps its code.
+      {"simplex back 0", 1000, 1000, 0, 0, 1, kLow, kLow},
+  };
+  const float sheet_h = 2970 * 600 / 254.0f, margin = 42 * 600 / 254.0f;
+  for (const auto& c : cases) {
+    RmLayoutSettings record = layout();
+    record.page.printable_width = c.page_w;
+    record.page.printable_height = c.page_h;
+    record.alignment = c.code;
+    record.duplex = c.duplex;
+    RmRectF cell{};
+    ASSERT_EQ(RmCellRectF(&cell, &pdev_, &record, 0, c.side), 0);
+    RmMatrix m{};
+    ASSERT_EQ(RmCellMatrix(&pdev_, &m, &record, 0, c.side), 0);
+    EXPECT_EQ(m.a, 0.0f) << c.name;  // turned
+    const float w = c.page_w * 600 / 254.0f, h = c.page_h * 600 / 254.0f;
+    const RmRectF e = Extent(m, w, h);
+    const float left = e.left + margin, right = e.right + margin;
+    const float top = sheet_h - (e.top + margin), bottom = sheet_h - (e.bottom + margin);
+    auto check = [&](Where where, float low, float high, float cell_low, float cell_high, const char* axis) {
+      const float tolerance = 0.5f;
+      if (where == kLow) EXPECT_NEAR(low, cell_low, tolerance) << c.name << " " << axis;
+      if (where == kHigh) EXPECT_NEAR(high, cell_high, tolerance) << c.name << " " << axis;
+      if (where == kMiddle) EXPECT_NEAR(low - cell_low, cell_high - high, tolerance) << c.name << " " << axis;
+    };
+    check(c.across, left, right, cell.left, cell.right, "across");
+    check(c.up, bottom, top, cell.bottom, cell.top, "up");
+  }
 }
 
 TEST_F(RmLayoutTest, OnePageOfTheSheetsOwnPaperIsPlacedUnchanged) {
@@ -155,6 +309,7 @@ TEST_F(RmLayoutTest, PosterFramePageAndEscapeCellFollowTheCell) {
 
 TEST_F(RmLayoutTest, TwoUpPortraitTurnsEachPageIntoItsHalf) {
   Set(295, 2);
+  Set(264, 1);  // left to right as the turned sheet reads
   OpenPages();
   // The printable area is 4762.2 x 6817.3 dots; a page lying across a half
   // (6817.3 x 4762.2 into 4762.2 x 3408.7) is scaled by 2016 / 2886.
@@ -167,7 +322,8 @@ TEST_F(RmLayoutTest, TwoUpPortraitTurnsEachPageIntoItsHalf) {
     EXPECT_EQ(m.d, 0.0f);
     EXPECT_NEAR(m.b, -scale, 1e-4);
     EXPECT_NEAR(m.c, scale, 1e-4);
-    // The first page lies in the lower half, the second in the upper one.
+    // The first page lies in the lower half, the second in the upper one:
+    // turned a quarter clockwise to read, the lower half is the left one.
     const float low = n == 0 ? page_h / 2 : 0, high = n == 0 ? page_h : page_h / 2;
     const RmRectF e = Extent(m, page_w, page_h);
     EXPECT_GE(e.left, -0.5f);
@@ -264,8 +420,9 @@ TEST_F(RmLayoutTest, BookletPagesStayInTheirHalfAndMoveByTheCreep) {
       EXPECT_GE(e.left, -0.5f);
       EXPECT_LE(e.right, page_w + 0.5f);
       const float lowest = e.top, highest = e.bottom;
-      // Position 0 is the half above the fold (smaller page-stream y).
-      if (position == 0) {
+      // Position 1 is the half above the fold (smaller page-stream y), the
+      // right one as the sheet reads turned a quarter clockwise.
+      if (position == 1) {
         EXPECT_GE(lowest, -0.5f);
         EXPECT_LE(highest, fold + 0.5f);
         near_edge[sheet] = highest;
@@ -277,7 +434,7 @@ TEST_F(RmLayoutTest, BookletPagesStayInTheirHalfAndMoveByTheCreep) {
     }
     // Sheet 0 keeps the margin and the room; each later sheet moves 1 mm
     // closer, until the 3 mm of room are used.
-    const float sign = position == 0 ? 1.0f : -1.0f;
+    const float sign = position == 1 ? 1.0f : -1.0f;
     EXPECT_NEAR(near_edge[0], fold - sign * keep, 0.05f) << position;
     EXPECT_NEAR(near_edge[1] - near_edge[0], sign * creep, 0.05f) << position;
     EXPECT_NEAR(near_edge[2] - near_edge[1], sign * creep, 0.05f) << position;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -55,6 +57,46 @@ constexpr std::array<const char*, kItems> kItemSetters = {
     "SetColorSpace", "SetBrushSource",  "SetPenSource", "SetPenWidth",     "SetROP",
     "SetPageOrigin", "SetPageRotation", "SetPageScale", "a clip operator", "SetCursor"};
 
+// A page transform: the user's point (x, y) goes to (a x + c y + tx,
+// b x + d y + ty) in the side's default coordinates.
+struct Ctm {
+  double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+};
+
+// The transform that applies `first`, then `second`.
+Ctm Then(const Ctm& f, const Ctm& s) {
+  return Ctm{f.a * s.a + f.b * s.c,          f.a * s.b + f.b * s.d,         f.c * s.a + f.d * s.c,
+             f.c * s.b + f.d * s.d,          f.tx * s.a + f.ty * s.c + s.tx, f.tx * s.b + f.ty * s.d + s.ty};
+}
+
+bool Same(const Ctm& x, const Ctm& y) {
+  auto near = [](double p, double q) { return std::fabs(p - q) <= 1e-6 * (1 + std::fabs(p) + std::fabs(q)); };
+  return near(x.a, y.a) && near(x.b, y.b) && near(x.c, y.c) && near(x.d, y.d) && near(x.tx, y.tx) &&
+         near(x.ty, y.ty);
+}
+
+// SetPageRotation's turn: the user's x axis turns counter-clockwise on the
+// side (y downwards), so a point (x, y) of the turned space is (x cos + y
+// sin, -x sin + y cos) of the space before it.  Right angles are exact.
+Ctm Rotation(long long degrees) {
+  const long long quarter = ((degrees % 360) + 360) % 360;
+  double cosine = 0, sine = 0;
+  if (quarter % 90 == 0) {
+    const double cosines[4] = {1, 0, -1, 0}, sines[4] = {0, 1, 0, -1};
+    cosine = cosines[quarter / 90];
+    sine = sines[quarter / 90];
+  } else {
+    const double radians = static_cast<double>(degrees) * std::acos(-1.0) / 180.0;
+    cosine = std::cos(radians);
+    sine = std::sin(radians);
+  }
+  return Ctm{cosine, -sine, sine, cosine, 0, 0};
+}
+
+// Units of a Measure enumeration value per inch: eInch, eMillimeter,
+// eTenthsOfAMillimeter; 0 for another.
+double PerInch(long long measure) { return measure == 0 ? 1.0 : measure == 1 ? 25.4 : measure == 2 ? 254.0 : 0.0; }
+
 // The graphics state as far as the checks need it.
 struct State {
   std::array<bool, kItems> set{};  // set on this page
@@ -63,7 +105,15 @@ struct State {
   bool palette = false;
   bool null_pen = false;
   long long angle = 0;  // the page rotation: SetPageRotation's angles since SetPageDefaultCTM
+  Ctm ctm;              // the page transform
 };
+
+// The operators that draw: a new placement starts at the first of them
+// after the transform changed.
+bool IsDrawing(std::uint8_t code) {
+  return code == op::kPaintPath || code == op::kRectangle || code == op::kEllipse || code == op::kPie ||
+         code == op::kChord || code == op::kRoundRectangle || code == op::kText || code == op::kBeginImage;
+}
 
 // The operators that set a page up before its drawing starts.
 bool IsPageSetUp(std::uint8_t code) {
@@ -361,6 +411,7 @@ class Checker {
     gs_.assign(1, State{});
     reported_ = {};
     turn_read_ = false;
+    transform_changed_ = false;
     if (const Value* size = op.Find(attr::kMediaSize)) {
       const protocol::MediaSize* media = size->shape == Shape::kArray ? protocol::FindMediaSizeName(size->Text())
                                                                       : protocol::FindMediaSize(size->Int());
@@ -392,6 +443,7 @@ class Checker {
   // What an operator does to the state, and what it uses of it.
   void Apply(const Operation& op) {
     if (page_ && !turn_read_ && !IsPageSetUp(op.code)) ReadTurn();
+    if (page_ && IsDrawing(op.code)) Place(op);
     switch (op.code) {
       case op::kBeginPage:
         BeginPage(op);
@@ -406,6 +458,7 @@ class Checker {
         break;
       case op::kPopGS:
         if (gs_.size() > 1) gs_.pop_back();
+        transform_changed_ = true;
         break;
       case op::kSetColorSpace: {
         State& s = state();
@@ -433,17 +486,29 @@ class Checker {
         break;
       case op::kSetPageOrigin:
         Set(kPageOrigin);
+        if (const Value* origin = op.Find(attr::kPageOrigin))
+          Transform(Ctm{1, 0, 0, 1, origin->Number(0), origin->Number(1)});
         break;
       case op::kSetPageRotation:
         Set(kPageRotation);
-        if (const Value* angle = op.Find(attr::kPageAngle)) state().angle += angle->Int();
+        if (const Value* angle = op.Find(attr::kPageAngle)) {
+          state().angle += angle->Int();
+          Transform(Rotation(angle->Int()));
+        }
         break;
       case op::kSetPageScale:
         Set(kPageScale);
+        Scale(op);
         break;
       case op::kSetPageDefaultCTM:
         for (Item item : {kPageOrigin, kPageRotation, kPageScale}) Set(item);
         state().angle = 0;
+        state().ctm = Ctm{};
+        transform_changed_ = true;
+        break;
+      case op::kBeginSession:
+        if (const Value* units = op.Find(attr::kUnitsPerMeasure)) session_units_ = units->Number(0);
+        if (const Value* measure = op.Find(attr::kMeasure)) session_measure_ = measure->Int();
         break;
       case op::kSetClipReplace:
       case op::kSetClipIntersect:
@@ -543,8 +608,62 @@ class Checker {
     }
   }
 
+  // A transform of the user's space, applied before the current one.
+  void Transform(const Ctm& before) {
+    state().ctm = Then(before, state().ctm);
+    transform_changed_ = true;
+  }
+
+  // SetPageScale by its factors, or by units per measure against the
+  // session's.
+  void Scale(const Operation& op) {
+    double sx = 1, sy = 1;
+    if (const Value* scale = op.Find(attr::kPageScale)) {
+      sx = scale->Number(0);
+      sy = scale->Number(1);
+    } else if (const Value* units = op.Find(attr::kUnitsPerMeasure)) {
+      const Value* measure = op.Find(attr::kMeasure);
+      const double given = measure ? PerInch(measure->Int()) : 0, session = PerInch(session_measure_);
+      if (given <= 0 || session <= 0 || units->Number(0) <= 0 || units->Number(1) <= 0) return;
+      // A new unit is the session's units per inch over the new units per
+      // inch, in session units.
+      sx = session_units_ * session / (units->Number(0) * given);
+      sy = session_units_ * session / (units->Number(1) * given);
+    } else {
+      return;
+    }
+    Transform(Ctm{sx, 0, 0, sy, 0, 0});
+  }
+
+  // A drawing on the page: under a transform other than the last
+  // placement's, it starts a new placement.
+  void Place(const Operation& op) {
+    const Ctm& m = state().ctm;
+    std::vector<PagePlacement>& placements = page_->placements;
+    const bool same = !placements.empty() &&
+                      Same(m, Ctm{placements.back().a, placements.back().b, placements.back().c, placements.back().d,
+                                  placements.back().tx, placements.back().ty});
+    if (placements.empty() || (transform_changed_ && !same)) {
+      PagePlacement p;
+      p.a = m.a, p.b = m.b, p.c = m.c, p.d = m.d, p.tx = m.tx, p.ty = m.ty;
+      const double degrees = std::atan2(-m.b, m.a) * 180.0 / std::acos(-1.0);
+      p.turn = static_cast<int>(((std::lround(degrees) % 360) + 360) % 360);
+      p.scale_x = std::hypot(m.a, m.b);
+      p.scale_y = std::hypot(m.c, m.d);
+      p.mirrored = m.a * m.d - m.b * m.c < 0;
+      p.offset = op.offset;
+      placements.push_back(p);
+    }
+    transform_changed_ = false;
+    if (op.code == op::kText)
+      if (const Value* text = op.Find(attr::kTextData)) placements.back().texts.push_back(text->Text());
+  }
+
   CheckReport* report_;
   const bool page_state_;
+  bool transform_changed_ = false;  // since the last placement
+  double session_units_ = 600;      // BeginSession's UnitsPerMeasure
+  long long session_measure_ = 0;   // and its Measure
   CheckedPage* page_ = nullptr;
   bool turn_read_ = false;  // the page's printed orientation is read
   std::vector<State> gs_{State{}};
@@ -664,7 +783,16 @@ int CheckCommand(const std::vector<std::string>& args, std::string* out) {
   for (std::size_t i = 0; i < report.pages.size(); ++i) {
     const CheckedPage& page = report.pages[i];
     *out += "page " + std::to_string(i + 1) + ": media " + page.media_name + ", orientation " +
-            page.printed_orientation_name + ", " + std::to_string(page.operators) + " operators, " + (page.colour ? "colour" : "grey") + "\n";
+            page.printed_orientation_name + ", " + std::to_string(page.operators) + " operators, " +
+            (page.colour ? "colour" : "grey") + "\n";
+    for (const PagePlacement& placed : page.placements) {
+      char line[160];
+      std::snprintf(line, sizeof line, "  placed at (%.0f, %.0f), turned %d, scale %.4f x %.4f%s:", placed.tx,
+                    placed.ty, placed.turn, placed.scale_x, placed.scale_y, placed.mirrored ? ", mirrored" : "");
+      *out += line;
+      for (const std::string& text : placed.texts) *out += " " + Quoted(text);
+      *out += "\n";
+    }
   }
   *out += report.Text();
   const std::vector<std::string> differences = CompareWith(report, expected);

@@ -17,7 +17,9 @@
 // also says, for each page, its media size, orientation (as BeginPage gives it
 // and as the page prints, turned by the page rotation its drawing starts
 // under), operator count and whether it used colour, so tests compare them
-// with what the job asked for.
+// with what the job asked for; and, for each transform drawn under, where it
+// places the drawing on the side (origin, turn and scale) and the texts drawn
+// there, so that a test sees which logical page lands in which cell.
 //
 // A job may start with PJL up to its "@PJL ENTER LANGUAGE" line and end with
 // the universal exit and PJL after EndSession; both are skipped, as a
@@ -34,6 +36,29 @@
 #include "support/pclxl/pclxl_decoder.h"
 
 namespace qvtest::pclxl {
+
+// Where a logical page lands on its sheet side: the transform its drawing
+// runs under, as SetPageDefaultCTM and the SetPageOrigin, SetPageScale and
+// SetPageRotation after it make it, in the dots of the side's own
+// coordinates (as BeginPage's orientation sets them up, y downwards).  The
+// page's point (x, y) lands at (a x + c y + tx, b x + d y + ty).
+struct PagePlacement {
+  double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+  // The page's turn on the side, in degrees counter-clockwise as the side
+  // prints (0 to 359, to the nearest degree), and its scale along its own x
+  // and y.
+  int turn = 0;
+  double scale_x = 1, scale_y = 1;
+  bool mirrored = false;           // the transform turns the page over
+  std::vector<std::string> texts;  // the Text operators' characters drawn under it, in order
+  std::size_t offset = 0;          // where its first drawing is
+
+  // Where the page's point (x, y) lands on the side.
+  void Map(double x, double y, double* side_x, double* side_y) const {
+    *side_x = a * x + c * y + tx;
+    *side_y = b * x + d * y + ty;
+  }
+};
 
 struct CheckedPage {
   int media_size = -1;      // the MediaSize enumeration's value; -1 for none or a custom size
@@ -58,6 +83,11 @@ struct CheckedPage {
   std::size_t operators = 0;       // operators from BeginPage to EndPage, both counted
   bool colour = false;             // the page set an RGB colour space (eRGB or eSRGB)
   std::size_t offset = 0;          // where its BeginPage is
+  // Each transform something is drawn under, in order: a new one starts at
+  // the first drawing (a painted path or shape, a text, an image) after the
+  // transform changed.  A page drawn without a transform of its own has one
+  // placement, the identity.
+  std::vector<PagePlacement> placements;
 };
 
 struct CheckReport {

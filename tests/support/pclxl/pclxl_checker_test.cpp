@@ -30,6 +30,7 @@ class Xl {
     return Put({0xC5}).U16(static_cast<std::uint16_t>(bits)).U16(static_cast<std::uint16_t>(bits >> 16)).Id(id);
   }
   Xl& UInt16Xy(std::uint16_t x, std::uint16_t y, std::uint8_t id) { return Put({0xD1}).U16(x).U16(y).Id(id); }
+  Xl& Real32Xy(float x, float y, std::uint8_t id) { return Put({0xD5}).F32(x).F32(y).Id(id); }
   Xl& SInt16Xy(std::int16_t x, std::int16_t y, std::uint8_t id) {
     return Put({0xD3}).U16(static_cast<std::uint16_t>(x)).U16(static_cast<std::uint16_t>(y)).Id(id);
   }
@@ -63,6 +64,11 @@ class Xl {
 
  private:
   Xl& U16(std::uint16_t v) { return Put({static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)}); }
+  Xl& F32(float v) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    return U16(static_cast<std::uint16_t>(bits)).U16(static_cast<std::uint16_t>(bits >> 16));
+  }
   Xl& Id(std::uint8_t id) { return Put({0xF8, id}); }
   Bytes bytes_;
   std::size_t last_op_ = 0;
@@ -220,6 +226,85 @@ TEST(PclXlCheckerTest, ReadsThePrintedOrientationFromThePageRotation) {
   EXPECT_EQ(report.pages[1].printed_orientation_name, "ePortraitOrientation");
   EXPECT_EQ(CompareWith(report, {.orientation_name = "eLandscapeOrientation"}),
             std::vector<std::string>{"page 2: orientation \"ePortraitOrientation\", asked \"eLandscapeOrientation\""});
+}
+
+// Where each logical page lands on its side: the transform of each run of
+// drawing, as SetPageDefaultCTM, SetPageOrigin, SetPageScale and
+// SetPageRotation build it (a rotation of 90 turns the page's x axis up the
+// side, as the interpreter draws it), with the texts drawn under it.
+TEST(PclXlCheckerTest, ReportsWhereEachPageLandsOnItsSide) {
+  const Xl font = Xl().Text("Courier         ", attr::kFontName)
+                      .UInt16(100, attr::kCharSize)
+                      .UInt16(277, attr::kSymbolSet)
+                      .Op(op::kSetFont);
+  auto text = [](std::string_view characters) { return Xl().Text(characters, attr::kTextData).Op(op::kText); };
+  const Xl default_ctm = Xl().Op(op::kSetPageDefaultCTM);
+  const Xl side = BeginPage()
+                      .Add(GrayRectangle())  // under the page's own transform
+                      .Add(font)
+                      // The first cell: origin, half scale, a quarter turn.
+                      .Add(default_ctm)
+                      .Add(Xl().SInt16Xy(100, 6000, attr::kPageOrigin).Op(op::kSetPageOrigin))
+                      .Add(Xl().Real32Xy(0.5f, 0.5f, attr::kPageScale).Op(op::kSetPageScale))
+                      .Add(Xl().SInt16(90, attr::kPageAngle).Op(op::kSetPageRotation))
+                      .Add(text("1"))
+                      .Add(Box())
+                      .Add(text("one"))
+                      // The second cell, within PushGS and PopGS, scaled by
+                      // units per measure: 1200 a millimetre in a session
+                      // of 600 an inch is 600 / (1200 x 25.4).
+                      .Add(Xl().Op(op::kPushGS))
+                      .Add(default_ctm)
+                      .Add(Xl().SInt16Xy(2480, 3500, attr::kPageOrigin).Op(op::kSetPageOrigin))
+                      .Add(Xl().UInt16Xy(1200, 1200, attr::kUnitsPerMeasure)
+                               .UByte(1, attr::kMeasure)
+                               .Op(op::kSetPageScale))
+                      .Add(text("2"))
+                      .Add(Xl().Op(op::kPopGS))
+                      // Back to the first cell's transform.
+                      .Add(text("1 again"))
+                      .Add(EndPage());
+  const CheckReport report = CheckJob(Job({side, BeginPage().Add(default_ctm).Add(GrayRectangle()).Add(EndPage())}));
+  ASSERT_TRUE(report.ok()) << report.Text();
+  ASSERT_EQ(report.pages.size(), 2u);
+  const std::vector<PagePlacement>& placed = report.pages[0].placements;
+  ASSERT_EQ(placed.size(), 4u);
+  // The page's own transform: the identity, nothing turned.
+  EXPECT_EQ(placed[0].tx, 0);
+  EXPECT_EQ(placed[0].turn, 0);
+  EXPECT_TRUE(placed[0].texts.empty());
+  // (x, y) -> (100 + y / 2, 6000 - x / 2).
+  EXPECT_DOUBLE_EQ(placed[1].a, 0);
+  EXPECT_DOUBLE_EQ(placed[1].b, -0.5);
+  EXPECT_DOUBLE_EQ(placed[1].c, 0.5);
+  EXPECT_DOUBLE_EQ(placed[1].d, 0);
+  EXPECT_DOUBLE_EQ(placed[1].tx, 100);
+  EXPECT_DOUBLE_EQ(placed[1].ty, 6000);
+  EXPECT_EQ(placed[1].turn, 90);
+  EXPECT_DOUBLE_EQ(placed[1].scale_x, 0.5);
+  EXPECT_DOUBLE_EQ(placed[1].scale_y, 0.5);
+  EXPECT_FALSE(placed[1].mirrored);
+  EXPECT_EQ(placed[1].texts, (std::vector<std::string>{"1", "one"}));
+  double x = 0, y = 0;
+  placed[1].Map(1000, 200, &x, &y);
+  EXPECT_DOUBLE_EQ(x, 200);
+  EXPECT_DOUBLE_EQ(y, 5500);
+  const double scale = 600.0 / (1200 * 25.4);
+  EXPECT_DOUBLE_EQ(placed[2].tx, 2480);
+  EXPECT_DOUBLE_EQ(placed[2].ty, 3500);
+  EXPECT_EQ(placed[2].turn, 0);
+  EXPECT_NEAR(placed[2].a, scale, 1e-12);
+  EXPECT_NEAR(placed[2].d, scale, 1e-12);
+  EXPECT_EQ(placed[2].texts, std::vector<std::string>{"2"});
+  EXPECT_DOUBLE_EQ(placed[3].ty, 6000);
+  EXPECT_EQ(placed[3].turn, 90);
+  EXPECT_EQ(placed[3].texts, std::vector<std::string>{"1 again"});
+  // Each side starts under its own transform.
+  ASSERT_EQ(report.pages[1].placements.size(), 1u);
+  EXPECT_EQ(report.pages[1].placements[0].turn, 0);
+  EXPECT_EQ(report.pages[1].placements[0].ty, 0);
+  // A side with nothing drawn has no placement.
+  EXPECT_TRUE(CheckJob(Job({BeginPage().Add(EndPage())})).pages[0].placements.empty());
 }
 
 TEST(PclXlCheckerTest, SkipsThePjlAroundTheStream) {
@@ -535,7 +620,9 @@ TEST(PclXlCheckerTest, ComparesThePagesWithWhatTheJobAsked) {
   EXPECT_EQ(CheckCommand({file, "--pages", "2"}, &out), 0) << out;
   EXPECT_EQ(out,
             "2 pages\npage 1: media a4, orientation ePortraitOrientation, 6 operators, grey\n"
-            "page 2: media dl, orientation eLandscapeOrientation, 6 operators, colour\n");
+            "  placed at (0, 0), turned 0, scale 1.0000 x 1.0000:\n"
+            "page 2: media dl, orientation eLandscapeOrientation, 6 operators, colour\n"
+            "  placed at (0, 0), turned 0, scale 1.0000 x 1.0000:\n");
   EXPECT_EQ(CheckCommand({file, "--media", "a4"}, &out), 1);
   EXPECT_NE(out.find("page 2: media \"dl\", asked \"a4\"\n"), std::string::npos) << out;
   EXPECT_EQ(CheckCommand({file, "--pages"}, &out), 2);

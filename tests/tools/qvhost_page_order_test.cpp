@@ -1,0 +1,312 @@
+// Where each page of a document lands, as a user prints it with qvhost: for
+// N-up in every pages-per-sheet count and page order the sample offers,
+// portrait and landscape, simplex and duplex, for booklets and for posters.
+// The document's pages carry their numbers (print --numbers: a text drawn
+// first on each page); the PCL XL checker reports, for each sheet side, the transform each
+// page is drawn under and the texts drawn there.  The test turns each side
+// as it reads (a side whose pages lie turned a quarter counter-clockwise
+// reads turned a quarter clockwise), finds the cell of the reading grid that
+// holds each page's middle, and compares it with the table below, whose
+// grids are written out as the pages read on paper.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/pclxl/pclxl_checker.h"
+
+namespace {
+
+namespace pclxl = qvtest::pclxl;
+
+// A4 at 600 dots an inch with the sample's margins of 4.2 mm: the printable
+// area of a portrait side, in page-stream dots from its corner.
+constexpr double kPrintableW = 2016 * 600 / 254.0;  // 4762.2
+constexpr double kPrintableH = 2886 * 600 / 254.0;  // 6817.3
+
+struct Layout {
+  const char* name;
+  std::string print;  // qvhost print's arguments
+  int columns, rows;  // the grid of a side as it reads
+  int turn;           // the turn of each page on its side, degrees counter-clockwise
+  bool landscape;     // the document's pages are landscape
+  // Per side, the page numbers of the grid row by row as the side reads (0:
+  // an empty cell).
+  std::vector<std::vector<int>> sides;
+};
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+bool RunHost(const std::string& drive, const std::string& command, std::string* output) {
+  const std::string line = "QV_DRIVE_ROOT=" + Quote(drive) + " " + Quote(QV_QVHOST) + " " + command + " 2>&1";
+  FILE* pipe = popen(line.c_str(), "r");
+  if (!pipe) return false;
+  std::array<char, 4096> buffer{};
+  std::size_t n = 0;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output->append(buffer.data(), n);
+  return pclose(pipe) == 0;
+}
+
+// "--pages text,shapes,..." for a document of n pages.
+std::string Pages(int n) {
+  static const char* kinds[] = {"text", "shapes", "grid", "lines", "label", "photo", "pictures", "images"};
+  std::string list;
+  for (int i = 0; i < n; ++i) list += (i ? "," : "") + std::string(kinds[i % 8]);
+  return "--pages " + list;
+}
+
+// The page number a placement draws: its first text that is a number.
+int PageNumber(const pclxl::PagePlacement& placed) {
+  for (const std::string& text : placed.texts)
+    if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos) return std::stoi(text);
+  return 0;
+}
+
+// A side's point turned as the side reads: (x, y) of the page stream (y
+// down) to the reading frame's, for pages turned by `turn`.
+void ToReading(int turn, double x, double y, double* rx, double* ry) {
+  switch (turn) {
+    case 90:  // the page's top towards the side's left: the side reads turned clockwise
+      *rx = kPrintableH - y, *ry = x;
+      break;
+    case 270:
+      *rx = y, *ry = kPrintableW - x;
+      break;
+    case 180:
+      *rx = kPrintableW - x, *ry = kPrintableH - y;
+      break;
+    default:
+      *rx = x, *ry = y;
+      break;
+  }
+}
+
+// The job of a layout as the checker reads it.
+pclxl::CheckReport PrintJob(const std::string& name, const std::string& print) {
+  const std::filesystem::path drive =
+      std::filesystem::temp_directory_path() /
+      ("qvhost-order-" + name + "-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::filesystem::remove_all(drive);
+  const std::filesystem::path job = drive / "job.pxl";
+  std::string log;
+  EXPECT_TRUE(RunHost(drive.string(), "print --numbers " + print + " --output " + Quote(job.string()), &log)) << log;
+  std::ifstream in(job, std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove_all(drive);
+  return pclxl::CheckJob(bytes);
+}
+
+void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
+
+class PageOrderTest : public ::testing::TestWithParam<Layout> {};
+
+TEST_P(PageOrderTest, EachPageLandsInItsCellAsTheSheetReads) {
+  const Layout& layout = GetParam();
+  const pclxl::CheckReport report = PrintJob(layout.name, layout.print);
+  ASSERT_TRUE(report.decoded.ok) << report.decoded.error;
+  EXPECT_TRUE(report.ok()) << report.Text();
+  ASSERT_EQ(report.pages.size(), layout.sides.size());
+  const bool read_turned = layout.turn == 90 || layout.turn == 270;
+  const double reading_w = read_turned ? kPrintableH : kPrintableW;
+  const double reading_h = read_turned ? kPrintableW : kPrintableH;
+  const double cell_w = reading_w / layout.columns, cell_h = reading_h / layout.rows;
+  // The logical page's printable area.
+  const double page_w = layout.landscape ? kPrintableH : kPrintableW;
+  const double page_h = layout.landscape ? kPrintableW : kPrintableH;
+  for (std::size_t s = 0; s < layout.sides.size(); ++s) {
+    const std::vector<int>& expected = layout.sides[s];
+    std::vector<int> found(expected.size(), 0);
+    for (const pclxl::PagePlacement& placed : report.pages[s].placements) {
+      const int number = PageNumber(placed);
+      if (number == 0) continue;  // a drawing of the sheet's own (borders)
+      EXPECT_EQ(placed.turn, layout.turn) << "side " << s + 1 << " page " << number;
+      EXPECT_FALSE(placed.mirrored) << "side " << s + 1 << " page " << number;
+      double x = 0, y = 0, rx = 0, ry = 0;
+      placed.Map(page_w / 2, page_h / 2, &x, &y);
+      ToReading(layout.turn, x, y, &rx, &ry);
+      const int column = static_cast<int>(std::floor(rx / cell_w));
+      const int row = static_cast<int>(std::floor(ry / cell_h));
+      ASSERT_TRUE(column >= 0 && column < layout.columns && row >= 0 && row < layout.rows)
+          << "side " << s + 1 << " page " << number << " lands at " << rx << ", " << ry;
+      int& cell = found[static_cast<std::size_t>(row * layout.columns + column)];
+      EXPECT_EQ(cell, 0) << "side " << s + 1 << ": pages " << cell << " and " << number << " share a cell";
+      cell = number;
+      // The whole page lies in its cell.
+      for (double px : {0.0, page_w})
+        for (double py : {0.0, page_h}) {
+          placed.Map(px, py, &x, &y);
+          ToReading(layout.turn, x, y, &rx, &ry);
+          EXPECT_GE(rx, column * cell_w - 2) << "side " << s + 1 << " page " << number;
+          EXPECT_LE(rx, (column + 1) * cell_w + 2) << "side " << s + 1 << " page " << number;
+          EXPECT_GE(ry, row * cell_h - 2) << "side " << s + 1 << " page " << number;
+          EXPECT_LE(ry, (row + 1) * cell_h + 2) << "side " << s + 1 << " page " << number;
+        }
+    }
+    EXPECT_EQ(found, expected) << "side " << s + 1;
+  }
+}
+
+// The grids as the pages read on paper.  The sample's page orders name
+// their reading: "Regular_Horz" left to right, top to bottom;
+// "Converse_Horz" right to left, top to bottom; "Regular_Vert" top to
+// bottom, left to right; "Converse_Vert" top to bottom, right to left.  Two
+// pages a sheet know one order and its converse only: "Regular_Horz" puts
+// the first page first as the sheet reads (left, or on top), every other
+// order the second.
+//
+// Portrait pages two and eight a sheet, and landscape pages four, nine and
+// sixteen, lie turned on the portrait sheet, their tops to its left edge:
+// the sheet reads as landscape.
+std::vector<Layout> Layouts() {
+  const std::string horz = " --set ImageOrder=Regular_Horz", conv = " --set ImageOrder=Converse_Horz";
+  const std::string vert = " --set ImageOrder=Regular_Vert", conv_vert = " --set ImageOrder=Converse_Vert";
+  const std::string land = " --orientation landscape";
+  auto nup = [](int n) { return "--set PagesPerSheet=" + std::to_string(n); };
+  return {
+      // Two pages a sheet.
+      {"TwoUpPortrait", nup(2) + horz + " " + Pages(2), 2, 1, 90, false, {{1, 2}}},
+      {"TwoUpPortraitConverse", nup(2) + conv + " " + Pages(2), 2, 1, 90, false, {{2, 1}}},
+      {"TwoUpPortraitVertical", nup(2) + vert + " " + Pages(2), 2, 1, 90, false, {{2, 1}}},
+      {"TwoUpPortraitConverseVertical", nup(2) + conv_vert + " " + Pages(2), 2, 1, 90, false, {{2, 1}}},
+      {"TwoUpLandscape", nup(2) + horz + land + " " + Pages(2), 1, 2, 0, true, {{1, 2}}},
+      {"TwoUpLandscapeConverse", nup(2) + conv + land + " " + Pages(2), 1, 2, 0, true, {{2, 1}}},
+      {"TwoUpLandscapeVertical", nup(2) + vert + land + " " + Pages(2), 1, 2, 0, true, {{2, 1}}},
+      {"TwoUpLandscapeConverseVertical", nup(2) + conv_vert + land + " " + Pages(2), 1, 2, 0, true, {{2, 1}}},
+      // A third page starts the next sheet; its second cell stays empty.
+      {"TwoUpThreePages", nup(2) + horz + " " + Pages(3), 2, 1, 90, false, {{1, 2}, {3, 0}}},
+      // Four.
+      {"FourUpPortrait", nup(4) + horz + " " + Pages(4), 2, 2, 0, false, {{1, 2, 3, 4}}},
+      {"FourUpPortraitConverse", nup(4) + conv + " " + Pages(4), 2, 2, 0, false, {{2, 1, 4, 3}}},
+      {"FourUpPortraitVertical", nup(4) + vert + " " + Pages(4), 2, 2, 0, false, {{1, 3, 2, 4}}},
+      {"FourUpPortraitConverseVertical", nup(4) + conv_vert + " " + Pages(4), 2, 2, 0, false, {{3, 1, 4, 2}}},
+      {"FourUpLandscape", nup(4) + horz + land + " " + Pages(4), 2, 2, 90, true, {{1, 2, 3, 4}}},
+      {"FourUpLandscapeConverse", nup(4) + conv + land + " " + Pages(4), 2, 2, 90, true, {{2, 1, 4, 3}}},
+      {"FourUpLandscapeVertical", nup(4) + vert + land + " " + Pages(4), 2, 2, 90, true, {{1, 3, 2, 4}}},
+      {"FourUpLandscapeConverseVertical", nup(4) + conv_vert + land + " " + Pages(4), 2, 2, 90, true,
+       {{3, 1, 4, 2}}},
+      // Eight: four across and two down on the turned sheet, two across and
+      // four down for landscape pages.
+      {"EightUpPortrait", nup(8) + horz + " " + Pages(8), 4, 2, 90, false, {{1, 2, 3, 4, 5, 6, 7, 8}}},
+      {"EightUpPortraitConverse", nup(8) + conv + " " + Pages(8), 4, 2, 90, false, {{4, 3, 2, 1, 8, 7, 6, 5}}},
+      {"EightUpPortraitVertical", nup(8) + vert + " " + Pages(8), 4, 2, 90, false, {{1, 3, 5, 7, 2, 4, 6, 8}}},
+      {"EightUpPortraitConverseVertical", nup(8) + conv_vert + " " + Pages(8), 4, 2, 90, false,
+       {{7, 5, 3, 1, 8, 6, 4, 2}}},
+      {"EightUpLandscape", nup(8) + horz + land + " " + Pages(8), 2, 4, 0, true, {{1, 2, 3, 4, 5, 6, 7, 8}}},
+      {"EightUpLandscapeConverse", nup(8) + conv + land + " " + Pages(8), 2, 4, 0, true,
+       {{2, 1, 4, 3, 6, 5, 8, 7}}},
+      {"EightUpLandscapeVertical", nup(8) + vert + land + " " + Pages(8), 2, 4, 0, true,
+       {{1, 5, 2, 6, 3, 7, 4, 8}}},
+      {"EightUpLandscapeConverseVertical", nup(8) + conv_vert + land + " " + Pages(8), 2, 4, 0, true,
+       {{5, 1, 6, 2, 7, 3, 8, 4}}},
+      // Nine.
+      {"NineUpPortrait", nup(9) + horz + " " + Pages(9), 3, 3, 0, false, {{1, 2, 3, 4, 5, 6, 7, 8, 9}}},
+      {"NineUpPortraitConverse", nup(9) + conv + " " + Pages(9), 3, 3, 0, false, {{3, 2, 1, 6, 5, 4, 9, 8, 7}}},
+      {"NineUpPortraitVertical", nup(9) + vert + " " + Pages(9), 3, 3, 0, false, {{1, 4, 7, 2, 5, 8, 3, 6, 9}}},
+      {"NineUpPortraitConverseVertical", nup(9) + conv_vert + " " + Pages(9), 3, 3, 0, false,
+       {{7, 4, 1, 8, 5, 2, 9, 6, 3}}},
+      {"NineUpLandscape", nup(9) + horz + land + " " + Pages(9), 3, 3, 90, true, {{1, 2, 3, 4, 5, 6, 7, 8, 9}}},
+      {"NineUpLandscapeConverse", nup(9) + conv + land + " " + Pages(9), 3, 3, 90, true,
+       {{3, 2, 1, 6, 5, 4, 9, 8, 7}}},
+      {"NineUpLandscapeVertical", nup(9) + vert + land + " " + Pages(9), 3, 3, 90, true,
+       {{1, 4, 7, 2, 5, 8, 3, 6, 9}}},
+      {"NineUpLandscapeConverseVertical", nup(9) + conv_vert + land + " " + Pages(9), 3, 3, 90, true,
+       {{7, 4, 1, 8, 5, 2, 9, 6, 3}}},
+      // Sixteen.
+      {"SixteenUpPortrait", nup(16) + horz + " " + Pages(16), 4, 4, 0, false,
+       {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}}},
+      {"SixteenUpPortraitConverse", nup(16) + conv + " " + Pages(16), 4, 4, 0, false,
+       {{4, 3, 2, 1, 8, 7, 6, 5, 12, 11, 10, 9, 16, 15, 14, 13}}},
+      {"SixteenUpPortraitVertical", nup(16) + vert + " " + Pages(16), 4, 4, 0, false,
+       {{1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 4, 8, 12, 16}}},
+      {"SixteenUpPortraitConverseVertical", nup(16) + conv_vert + " " + Pages(16), 4, 4, 0, false,
+       {{13, 9, 5, 1, 14, 10, 6, 2, 15, 11, 7, 3, 16, 12, 8, 4}}},
+      {"SixteenUpLandscape", nup(16) + horz + land + " " + Pages(16), 4, 4, 90, true,
+       {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}}},
+      {"SixteenUpLandscapeConverse", nup(16) + conv + land + " " + Pages(16), 4, 4, 90, true,
+       {{4, 3, 2, 1, 8, 7, 6, 5, 12, 11, 10, 9, 16, 15, 14, 13}}},
+      {"SixteenUpLandscapeVertical", nup(16) + vert + land + " " + Pages(16), 4, 4, 90, true,
+       {{1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 4, 8, 12, 16}}},
+      {"SixteenUpLandscapeConverseVertical", nup(16) + conv_vert + land + " " + Pages(16), 4, 4, 90, true,
+       {{13, 9, 5, 1, 14, 10, 6, 2, 15, 11, 7, 3, 16, 12, 8, 4}}},
+      // Duplex: the back side goes on in the same order.
+      {"FourUpDuplexLongEdge", nup(4) + horz + " --duplex long " + Pages(8), 2, 2, 0, false,
+       {{1, 2, 3, 4}, {5, 6, 7, 8}}},
+      {"TwoUpDuplexShortEdge", nup(2) + horz + " --duplex short " + Pages(4), 2, 1, 90, false, {{1, 2}, {3, 4}}},
+      {"EightUpLandscapeDuplex", nup(8) + horz + land + " --duplex long " + Pages(16), 2, 4, 0, true,
+       {{1, 2, 3, 4, 5, 6, 7, 8}, {9, 10, 11, 12, 13, 14, 15, 16}}},
+  };
+}
+
+std::string LayoutName(const ::testing::TestParamInfo<Layout>& row) { return row.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(SamplePrinter, PageOrderTest, ::testing::ValuesIn(Layouts()), LayoutName);
+
+// A booklet: two pages a side, each turned with its top to the sheet's
+// left edge, the sheet read as landscape; folded, the sheets read from page
+// 1 on, left to right (the sample binds on the left).  Eight pages on two
+// sheets: outer sheet outside 8 | 1, inside 2 | 7; inner sheet outside
+// 6 | 3, inside 4 | 5.  Twelve pages on three sheets: 12 | 1, 2 | 11;
+// 10 | 3, 4 | 9; 8 | 5, 6 | 7.  With the sample's output face the sides
+// come from the innermost sheet out, each sheet's inside first.
+INSTANTIATE_TEST_SUITE_P(
+    Booklet, PageOrderTest,
+    ::testing::Values(Layout{"EightPages", "--set PageLayout=Booklet --set BookletFinishing=Fold " + Pages(8), 2, 1, 90,
+                             false, {{4, 5}, {6, 3}, {2, 7}, {8, 1}}},
+                      Layout{"TwelvePages",
+                             "--set PageLayout=Booklet --set BookletFinishing=Fold " + Pages(12),
+                             2,
+                             1,
+                             90,
+                             false,
+                             {{6, 7}, {8, 5}, {4, 9}, {10, 3}, {2, 11}, {12, 1}}}),
+    LayoutName);
+
+// A poster: the page fitted to the grid of sheets (twice or three times its
+// size), each sheet a tile of it, row by row from the top left.  Each tile
+// shows its part: the page's point that lands in the middle of the sheet's
+// printable area lies in that tile's part of the page.
+TEST(PosterTest, EachTileShowsItsPartOfThePage) {
+  const struct {
+    const char* mode;
+    int across, down;
+  } posters[] = {{"2x2", 2, 2}, {"3x3", 3, 3}};
+  for (const auto& poster : posters) {
+    const pclxl::CheckReport report =
+        PrintJob(std::string("poster") + poster.mode,
+                 std::string("--set PageLayout=Poster --set PosterMode=") + poster.mode + " --pages shapes");
+    ASSERT_TRUE(report.decoded.ok) << report.decoded.error;
+    EXPECT_TRUE(report.ok()) << report.Text();
+    ASSERT_EQ(report.pages.size(), static_cast<std::size_t>(poster.across * poster.down)) << poster.mode;
+    for (int tile = 0; tile < poster.across * poster.down; ++tile) {
+      const int column = tile % poster.across, row = tile / poster.across;
+      std::vector<pclxl::PagePlacement> pages;
+      for (const pclxl::PagePlacement& placed : report.pages[static_cast<std::size_t>(tile)].placements)
+        if (PageNumber(placed) == 1) pages.push_back(placed);
+      ASSERT_EQ(pages.size(), 1u) << poster.mode << " tile " << tile + 1;
+      const pclxl::PagePlacement& placed = pages[0];
+      EXPECT_EQ(placed.turn, 0) << poster.mode << " tile " << tile + 1;
+      EXPECT_NEAR(placed.scale_x, poster.across, 1e-3) << poster.mode << " tile " << tile + 1;
+      EXPECT_NEAR(placed.scale_y, poster.down, 1e-3) << poster.mode << " tile " << tile + 1;
+      // The page's point under the sheet's middle: (x - tx) / scale.
+      const double x = (kPrintableW / 2 - placed.tx) / placed.scale_x;
+      const double y = (kPrintableH / 2 - placed.ty) / placed.scale_y;
+      EXPECT_GT(x, column * kPrintableW / poster.across) << poster.mode << " tile " << tile + 1;
+      EXPECT_LT(x, (column + 1) * kPrintableW / poster.across) << poster.mode << " tile " << tile + 1;
+      EXPECT_GT(y, row * kPrintableH / poster.down) << poster.mode << " tile " << tile + 1;
+      EXPECT_LT(y, (row + 1) * kPrintableH / poster.down) << poster.mode << " tile " << tile + 1;
+    }
+  }
+}
+
+}  // namespace
