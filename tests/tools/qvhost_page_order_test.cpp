@@ -14,12 +14,14 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "support/ghostscript_util.h"
 #include "support/pclxl/pclxl_checker.h"
 
 namespace {
@@ -105,6 +107,18 @@ pclxl::CheckReport PrintJob(const std::string& name, const std::string& print) {
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::filesystem::remove_all(drive);
   return pclxl::CheckJob(bytes);
+}
+
+// The PCL XL interpreter that plays the printer: $QV_GPCL6, else the
+// shared tools' copy beside the source tree (a worktree sits a level
+// deeper); empty when there is none.
+std::string Interpreter() {
+  if (const char* given = std::getenv("QV_GPCL6"); given && *given) return given;
+  for (const char* up : {"/..", "/../.."}) {
+    const std::string path = std::string(QV_SOURCE_DIR) + up + "/shared/tools/pclxl-interpreter/gpcl6";
+    if (std::filesystem::exists(path)) return path;
+  }
+  return {};
 }
 
 void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
@@ -251,6 +265,66 @@ std::vector<Layout> Layouts() {
 std::string LayoutName(const ::testing::TestParamInfo<Layout>& row) { return row.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(SamplePrinter, PageOrderTest, ::testing::ValuesIn(Layouts()), LayoutName);
+
+// The interpreter's own rendering of a sheet: the shapes page's blue
+// ellipse (the only blue of the document) lies where the page's cell is.
+// Each job prints a text page and the shapes page; the sheet is rendered
+// upright (portrait, as the page stream lies) at 20 dots an inch, and the
+// ellipse's pixels are counted in each quarter of it.
+TEST(InterpreterTest, TheRenderedSheetShowsThePagesInTheirCells) {
+  const std::string gpcl6 = Interpreter();
+  if (gpcl6.empty()) GTEST_SKIP() << "no PCL XL interpreter (set QV_GPCL6)";
+  enum Quarter { kTopLeft, kTopRight, kBottomLeft, kBottomRight };
+  const struct {
+    const char* name;
+    std::string print;
+    std::vector<Quarter> blue;  // the quarters the ellipse covers, as the sheet lies
+  } cases[] = {
+      // Page 2 on the right as the sheet reads turned clockwise: its upper
+      // half as it lies, the ellipse (near the page's top) by the sheet's
+      // left edge.
+      {"two-up", "--set PagesPerSheet=2 --pages text,shapes", {kTopLeft}},
+      // Landscape pages one above the other, the shapes page first.
+      {"two-up-landscape", "--set PagesPerSheet=2 --orientation landscape --pages shapes,text", {kTopLeft}},
+      {"two-up-landscape-second", "--set PagesPerSheet=2 --orientation landscape --pages text,shapes", {kBottomLeft}},
+      // 2 1 / 4 3: the second page at the top left.
+      {"four-up-converse", "--set PagesPerSheet=4 --set ImageOrder=Converse_Horz --pages text,shapes,text,text",
+       {kTopLeft}},
+      // 1 3 / 2 4: the second page at the bottom left.
+      {"four-up-vertical", "--set PagesPerSheet=4 --set ImageOrder=Regular_Vert --pages text,shapes,text,text",
+       {kBottomLeft}},
+  };
+  for (const auto& c : cases) {
+    const std::filesystem::path drive =
+        std::filesystem::temp_directory_path() /
+        ("qvhost-render-" + std::string(c.name) + "-" +
+         std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::remove_all(drive);
+    const std::filesystem::path job = drive / "job.pxl", picture = drive / "sheet.ppm";
+    std::string log;
+    ASSERT_TRUE(RunHost(drive.string(), "print " + c.print + " --output " + Quote(job.string()), &log)) << log;
+    const std::string command = Quote(gpcl6) + " -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r20 -sOutputFile=" +
+                                Quote(picture.string()) + " " + Quote(job.string()) + " > /dev/null 2>&1";
+    (void)std::system(command.c_str());  // a substituted font ends it with a warning status
+    qvtest::Ppm ppm;
+    ASSERT_TRUE(qvtest::ReadPpm(picture.string(), ppm)) << c.name << ": no rendered sheet";
+    std::array<int, 4> count{};
+    for (int y = 0; y < ppm.height; ++y)
+      for (int x = 0; x < ppm.width; ++x) {
+        const std::vector<int> rgb = ppm.At(x, y);
+        if (rgb[2] > 200 && rgb[0] < 60 && rgb[1] < 60)
+          ++count[static_cast<std::size_t>((y < ppm.height / 2 ? 0 : 2) + (x < ppm.width / 2 ? 0 : 1))];
+      }
+    for (int q = 0; q < 4; ++q) {
+      const bool wanted = std::find(c.blue.begin(), c.blue.end(), static_cast<Quarter>(q)) != c.blue.end();
+      if (wanted)
+        EXPECT_GT(count[static_cast<std::size_t>(q)], 20) << c.name << " quarter " << q;
+      else
+        EXPECT_EQ(count[static_cast<std::size_t>(q)], 0) << c.name << " quarter " << q;
+    }
+    std::filesystem::remove_all(drive);
+  }
+}
 
 // A booklet: two pages a side, each turned with its top to the sheet's
 // left edge, the sheet read as landscape; folded, the sheets read from page
