@@ -23,6 +23,7 @@
 
 #include "support/ghostscript_util.h"
 #include "support/pclxl/pclxl_checker.h"
+#include "qvhost_run.h"
 
 namespace {
 
@@ -44,21 +45,8 @@ struct Layout {
   std::vector<std::vector<int>> sides;
 };
 
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-bool RunHost(const std::string& drive, const std::string& command, std::string* output) {
-  const std::string line = "QV_DRIVE_ROOT=" + Quote(drive) + " " + Quote(QV_QVHOST) + " " + command + " 2>&1";
-  FILE* pipe = popen(line.c_str(), "r");
-  if (!pipe) return false;
-  std::array<char, 4096> buffer{};
-  std::size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output->append(buffer.data(), n);
-  return pclose(pipe) == 0;
-}
+using qvtest::Quote;
+using qvtest::RunHost;
 
 // "--pages text,shapes,..." for a document of n pages.
 std::string Pages(int n) {
@@ -317,10 +305,11 @@ TEST(InterpreterTest, TheRenderedSheetShowsThePagesInTheirCells) {
       }
     for (int q = 0; q < 4; ++q) {
       const bool wanted = std::find(c.blue.begin(), c.blue.end(), static_cast<Quarter>(q)) != c.blue.end();
-      if (wanted)
+      if (wanted) {
         EXPECT_GT(count[static_cast<std::size_t>(q)], 20) << c.name << " quarter " << q;
-      else
+      } else {
         EXPECT_EQ(count[static_cast<std::size_t>(q)], 0) << c.name << " quarter " << q;
+      }
     }
     std::filesystem::remove_all(drive);
   }

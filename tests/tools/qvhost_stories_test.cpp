@@ -22,6 +22,7 @@
 
 #include "support/pclxl/pclxl_checker.h"
 #include "support/pclxl/pclxl_decoder.h"
+#include "qvhost_run.h"
 
 namespace {
 
@@ -181,23 +182,8 @@ const Story kStories[] = {
               "@PJL SET JOBATTR=\"@STLL=STAPLE\""}),
 };
 
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-// Runs one qvhost command line through the shell (as typed) on the drive
-// folder; its output, and false when it failed.
-bool RunHost(const std::string& drive, const std::string& command, std::string* output) {
-  const std::string line = "QV_DRIVE_ROOT=" + Quote(drive) + " " + Quote(QV_QVHOST) + " " + command + " 2>&1";
-  FILE* pipe = popen(line.c_str(), "r");
-  if (!pipe) return false;
-  std::array<char, 4096> buffer{};
-  std::size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output->append(buffer.data(), n);
-  return pclose(pipe) == 0;
-}
+using qvtest::Quote;
+using qvtest::RunHost;
 
 std::vector<std::string> PjlLines(const std::string& pjl) {
   std::vector<std::string> lines;

@@ -136,112 +136,64 @@ TEST_F(RmLayoutTest, FourUpCellsFollowTheOrderAsTheSheetReads) {
   EXPECT_EQ(RmCellRect(&cell, &pdev_, &layout(), 0, 2), -1);
 }
 
-// The cell alignment in each corner: a page that leaves room in its cell
-// (a square page in the tall quarter of a portrait sheet leaves room above
-// or below it, a wide one beside it) is pushed as its code says, as the
-// sheet reads: 0 top left, 1 top right, 2 bottom right, 3 bottom left, 4
-// the middle.  The same codes hold for turned cells, read on the turned
-// sheet, and a back side in duplex mirrors the code across the binding.
+// The cell alignment in each corner: a page that leaves room in its cell is
+// pushed as its code says, as the sheet reads: 0 top left, 1 top right, 2
+// bottom right, 3 bottom left, 4 the middle.  Fitted to its cell, a page
+// leaves room along one axis only, so each code is seen in the axis where
+// the page has room: a square page in the tall lower left quarter of a
+// portrait sheet (four pages a sheet, order 0) has room above and below it,
+// a tall one beside it.  Two pages a sheet turn the cells: the sheet reads
+// turned a quarter clockwise, so its top left as it reads is the lower half's
+// lower left (y up), the top right its upper left, the bottom left its
+// lower right; there a square page has room beside it, a long one above
+// and below it.  A back side in long-edge duplex mirrors the code across
+// the binding, left to right as the sheet reads.
 TEST_F(RmLayoutTest, AlignmentPushesThePageIntoItsCorner) {
-  Set(295, 4);
-  Set(264, 0);
-  OpenPages();
-  // Cell 0 of order 0 is the lower left quarter: x 99.2 to 2480.3, y 99.2
-  // to 3507.9 (y up), 2381.1 x 3408.7 dots.
-  const float cell_left = 99.21f, cell_right = 2480.31f, cell_bottom = 99.21f, cell_top = 3507.87f;
   enum Where { kLow, kHigh, kMiddle };
   const struct {
     const char* name;
+    int pages;            // pages a sheet: 4 (order 0) or 2 (order 1)
     LONG page_w, page_h;  // the page's printable area, 0.1 mm
-    DWORD code;
-    Where across, up;  // where the page lies in the cell, in the sheet's x and y (up)
-  } cases[] = {
-      // A square page: as wide as the cell, room above and below it.
-      {"square, 0", 1000, 1000, 0, kLow, kHigh},
-      {"square, 1", 1000, 1000, 1, kLow, kHigh},
-      {"square, 2", 1000, 1000, 2, kLow, kLow},
-      {"square, 3", 1000, 1000, 3, kLow, kLow},
-      {"square, 4", 1000, 1000, 4, kLow, kMiddle},
-      // A page twice as high as wide: as high as the cell, room beside it.
-      {"tall, 0", 1000, 2000, 0, kLow, kLow},
-      {"tall, 1", 1000, 2000, 1, kHigh, kLow},
-      {"tall, 2", 1000, 2000, 2, kHigh, kLow},
-      {"tall, 3", 1000, 2000, 3, kLow, kLow},
-      {"tall, 4", 1000, 2000, 4, kMiddle, kLow},
-  };
-  for (const auto& c : cases) {
-    RmLayoutSettings record = layout();
-    record.page.printable_width = c.page_w;
-    record.page.printable_height = c.page_h;
-    record.alignment = c.code;
-    RmRectF cell{};
-    ASSERT_EQ(RmCellRectF(&cell, &pdev_, &record, 0, 0), 0);
-    ASSERT_NEAR(cell.left, cell_left, 0.05f);
-    ASSERT_NEAR(cell.bottom, cell_bottom, 0.05f);
-    RmMatrix m{};
-    ASSERT_EQ(RmCellMatrix(&pdev_, &m, &record, 0, 0), 0);
-    // The page in page-stream dots (y down from the printable corner):
-    // back to sheet dots, y up.
-    const float w = c.page_w * 600 / 254.0f, h = c.page_h * 600 / 254.0f;
-    const RmRectF e = Extent(m, w, h);
-    const float sheet_h = 2970 * 600 / 254.0f, margin = 42 * 600 / 254.0f;
-    const float left = e.left + margin, right = e.right + margin;
-    const float top = sheet_h - (e.top + margin), bottom = sheet_h - (e.bottom + margin);
-    auto check = [&](Where where, float low, float high, float cell_low, float cell_high, const char* axis) {
-      const float tolerance = 0.5f;
-      if (where == kLow) EXPECT_NEAR(low, cell_low, tolerance) << c.name << " " << axis;
-      if (where == kHigh) EXPECT_NEAR(high, cell_high, tolerance) << c.name << " " << axis;
-      if (where == kMiddle) EXPECT_NEAR(low - cell_low, cell_high - high, tolerance) << c.name << " " << axis;
-      EXPECT_GT(high - low, 100.0f) << c.name << " " << axis;
-    };
-    check(c.across, left, right, cell_left, cell_right, "across");
-    check(c.up, bottom, top, cell_bottom, cell_top, "up");
-  }
-}
-
-// With turned cells (two pages a sheet, portrait) the sheet reads turned a
-// quarter clockwise: the top left corner as it reads is the cell's lower
-// left (y up), the top right its upper left, the bottom left its lower
-// right.  A back side in long-edge duplex mirrors the code left to right.
-TEST_F(RmLayoutTest, AlignmentOfTurnedCellsAndBackSides) {
-  Set(295, 2);
-  Set(264, 1);
-  OpenPages();
-  enum Where { kLow, kHigh, kMiddle };
-  const struct {
-    const char* name;
-    LONG page_w, page_h;  // 0.1 mm
     DWORD code;
     DWORD duplex;  // 0 simplex, 2 long edge
     int side;
-    Where across, up;  // in sheet dots, y up
+    Where across, up;  // where the page lies in its cell, in the sheet's x and y (up)
   } cases[] = {
-      // A square page across the lower half (2381 x 3408 dots turned: the
-      // half is 4762 wide and 3408 high): room beside it.
-      {"0", 1000, 1000, 0, 0, 0, kLow, kLow},      // reads top left
-      {"1", 1000, 1000, 1, 0, 0, kLow, kLow},      // reads top right: room is across, no vertical room
-      {"2", 1000, 1000, 2, 0, 0, kHigh, kLow},     // reads bottom right
-      {"3", 1000, 1000, 3, 0, 0, kHigh, kLow},     // reads bottom left
-      {"4", 1000, 1000, 4, 0, 0, kMiddle, kLow},
-      // A page three times as long as high lies across the half's whole
-      // width: room above and below it (y up).
-      {"long 0", 300, 1000, 0, 0, 0, kLow, kLow},
-      {"long 1", 300, 1000, 1, 0, 0, kLow, kHigh},
-      {"long 2", 300, 1000, 2, 0, 0, kLow, kHigh},
-      {"long 3", 300, 1000, 3, 0, 0, kLow, kLow},
-      {"long 4", 300, 1000, 4, 0, 0, kLow, kMiddle},
+      {"square 0", 4, 1000, 1000, 0, 0, 0, kLow, kHigh},
+      {"square 1", 4, 1000, 1000, 1, 0, 0, kLow, kHigh},
+      {"square 2", 4, 1000, 1000, 2, 0, 0, kLow, kLow},
+      {"square 3", 4, 1000, 1000, 3, 0, 0, kLow, kLow},
+      {"square 4", 4, 1000, 1000, 4, 0, 0, kLow, kMiddle},
+      {"tall 0", 4, 1000, 2000, 0, 0, 0, kLow, kLow},
+      {"tall 1", 4, 1000, 2000, 1, 0, 0, kHigh, kLow},
+      {"tall 2", 4, 1000, 2000, 2, 0, 0, kHigh, kLow},
+      {"tall 3", 4, 1000, 2000, 3, 0, 0, kLow, kLow},
+      {"tall 4", 4, 1000, 2000, 4, 0, 0, kMiddle, kLow},
+      {"turned square 0", 2, 1000, 1000, 0, 0, 0, kLow, kLow},
+      {"turned square 1", 2, 1000, 1000, 1, 0, 0, kLow, kLow},  // no room up
+      {"turned square 2", 2, 1000, 1000, 2, 0, 0, kHigh, kLow},
+      {"turned square 3", 2, 1000, 1000, 3, 0, 0, kHigh, kLow},
+      {"turned square 4", 2, 1000, 1000, 4, 0, 0, kMiddle, kLow},
+      {"turned long 0", 2, 300, 1000, 0, 0, 0, kLow, kLow},
+      {"turned long 1", 2, 300, 1000, 1, 0, 0, kLow, kHigh},
+      {"turned long 2", 2, 300, 1000, 2, 0, 0, kLow, kHigh},
+      {"turned long 3", 2, 300, 1000, 3, 0, 0, kLow, kLow},
+      {"turned long 4", 2, 300, 1000, 4, 0, 0, kLow, kMiddle},
       // The back of a long-edge duplex sheet: 0 and 3 change places, as 1
       // and 2 do.
-      {"back 0", 1000, 1000, 0, 2, 1, kHigh, kLow},
-      {"back 1", 1000, 1000, 1, 2, 1, kHigh, kLow},
-      {"back 2", 1000, 1000, 2, 2, 1, kLow, kLow},
-      {"back 3", 1000, 1000, 3, 2, 1, kLow, kLow},
-      {"back 4", 1000, 1000, 4, 2, 1, kMiddle, kLow},
+      {"back 0", 2, 1000, 1000, 0, 2, 1, kHigh, kLow},
+      {"back 1", 2, 1000, 1000, 1, 2, 1, kHigh, kLow},
+      {"back 2", 2, 1000, 1000, 2, 2, 1, kLow, kLow},
+      {"back 3", 2, 1000, 1000, 3, 2, 1, kLow, kLow},
+      {"back 4", 2, 1000, 1000, 4, 2, 1, kMiddle, kLow},
       // A simplex job's second page keeps its code.
-      {"simplex back 0", 1000, 1000, 0, 0, 1, kLow, kLow},
+      {"simplex back 0", 2, 1000, 1000, 0, 0, 1, kLow, kLow},
   };
   const float sheet_h = 2970 * 600 / 254.0f, margin = 42 * 600 / 254.0f;
   for (const auto& c : cases) {
+    Set(295, c.pages);
+    Set(264, c.pages == 4 ? 0 : 1);
+    OpenPages();
     RmLayoutSettings record = layout();
     record.page.printable_width = c.page_w;
     record.page.printable_height = c.page_h;
@@ -249,18 +201,29 @@ TEST_F(RmLayoutTest, AlignmentOfTurnedCellsAndBackSides) {
     record.duplex = c.duplex;
     RmRectF cell{};
     ASSERT_EQ(RmCellRectF(&cell, &pdev_, &record, 0, c.side), 0);
+    // The lower left quarter, or the lower half (y up).
+    EXPECT_NEAR(cell.left, 99.21f, 0.05f) << c.name;
+    EXPECT_NEAR(cell.bottom, 99.21f, 0.05f) << c.name;
+    EXPECT_NEAR(cell.top, 3507.87f, 0.05f) << c.name;
+    EXPECT_NEAR(cell.right, c.pages == 4 ? 2480.31f : 4861.42f, 0.05f) << c.name;
     RmMatrix m{};
     ASSERT_EQ(RmCellMatrix(&pdev_, &m, &record, 0, c.side), 0);
-    EXPECT_EQ(m.a, 0.0f) << c.name;  // turned
-    const float w = c.page_w * 600 / 254.0f, h = c.page_h * 600 / 254.0f;
-    const RmRectF e = Extent(m, w, h);
+    EXPECT_EQ(m.a == 0.0f, c.pages == 2) << c.name;  // turned cells
+    // The page in page-stream dots (y down from the printable corner),
+    // back to sheet dots, y up.
+    const RmRectF e = Extent(m, c.page_w * 600 / 254.0f, c.page_h * 600 / 254.0f);
     const float left = e.left + margin, right = e.right + margin;
     const float top = sheet_h - (e.top + margin), bottom = sheet_h - (e.bottom + margin);
     auto check = [&](Where where, float low, float high, float cell_low, float cell_high, const char* axis) {
       const float tolerance = 0.5f;
-      if (where == kLow) EXPECT_NEAR(low, cell_low, tolerance) << c.name << " " << axis;
-      if (where == kHigh) EXPECT_NEAR(high, cell_high, tolerance) << c.name << " " << axis;
-      if (where == kMiddle) EXPECT_NEAR(low - cell_low, cell_high - high, tolerance) << c.name << " " << axis;
+      // How far the page's edges lie inside the cell's: none on the side
+      // it is pushed to, as much on both sides in the middle.
+      const float low_gap = low - cell_low, high_gap = cell_high - high;
+      const float expected_low = where == kLow ? 0.0f : where == kMiddle ? high_gap : low_gap;
+      const float expected_high = where == kHigh ? 0.0f : high_gap;
+      EXPECT_NEAR(low_gap, expected_low, tolerance) << c.name << " " << axis;
+      EXPECT_NEAR(high_gap, expected_high, tolerance) << c.name << " " << axis;
+      EXPECT_GT(high - low, 100.0f) << c.name << " " << axis;
     };
     check(c.across, left, right, cell.left, cell.right, "across");
     check(c.up, bottom, top, cell.bottom, cell.top, "up");
