@@ -18,6 +18,7 @@ TEST_F(RmNupFramesTest, FourCellsAtTwelveHundredDots) {
   Set(20, 1200);
   Set(21, 1200);
   Set(295, 4);
+  Set(264, 3);  // left to right, top to bottom
   OpenPages();
   ASSERT_EQ(RmDrawNupPageBorders(&pdev_, 4), 0);
   const auto d = DecodedPages(true);
