@@ -241,9 +241,9 @@ TEST(DdmFinishing, NupOrderReadsEveryLayoutAndOrder) {
     const char* order;
     int value;
   } cases[] = {
-      {"None", "Regular_Horz", 0},  {"None", "Converse_Vert", 0},  {"2Up", "Regular_Horz", 1},
-      {"2Up", "Converse_Horz", 2},  {"2Up", "Regular_Vert", 0},    {"2Up", "Converse_Vert", 0},
-      {"4Up", "Regular_Horz", 3},   {"4Up", "Regular_Vert", 4},    {"4Up", "Converse_Horz", 5},
+      {"None", "Regular_Horz", 0}, {"None", "Converse_Vert", 0}, {"2Up", "Regular_Horz", 1},
+      {"2Up", "Converse_Horz", 2}, {"2Up", "Regular_Vert", 0},   {"2Up", "Converse_Vert", 0},
+      {"4Up", "Regular_Horz", 3},  {"4Up", "Regular_Vert", 4},   {"4Up", "Converse_Horz", 5},
       {"4Up", "Converse_Vert", 6},
   };
   auto setup = DdmSetup::Make(FinishingText());

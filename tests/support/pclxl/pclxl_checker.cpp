@@ -65,14 +65,13 @@ struct Ctm {
 
 // The transform that applies `first`, then `second`.
 Ctm Then(const Ctm& f, const Ctm& s) {
-  return Ctm{f.a * s.a + f.b * s.c,          f.a * s.b + f.b * s.d,         f.c * s.a + f.d * s.c,
-             f.c * s.b + f.d * s.d,          f.tx * s.a + f.ty * s.c + s.tx, f.tx * s.b + f.ty * s.d + s.ty};
+  return Ctm{f.a * s.a + f.b * s.c, f.a * s.b + f.b * s.d,          f.c * s.a + f.d * s.c,
+             f.c * s.b + f.d * s.d, f.tx * s.a + f.ty * s.c + s.tx, f.tx * s.b + f.ty * s.d + s.ty};
 }
 
 bool Same(const Ctm& x, const Ctm& y) {
   auto near = [](double p, double q) { return std::fabs(p - q) <= 1e-6 * (1 + std::fabs(p) + std::fabs(q)); };
-  return near(x.a, y.a) && near(x.b, y.b) && near(x.c, y.c) && near(x.d, y.d) && near(x.tx, y.tx) &&
-         near(x.ty, y.ty);
+  return near(x.a, y.a) && near(x.b, y.b) && near(x.c, y.c) && near(x.d, y.d) && near(x.tx, y.tx) && near(x.ty, y.ty);
 }
 
 // SetPageRotation's turn: the user's x axis turns counter-clockwise on the
@@ -640,9 +639,9 @@ class Checker {
   void Place(const Operation& op) {
     const Ctm& m = state().ctm;
     std::vector<PagePlacement>& placements = page_->placements;
-    const bool same = !placements.empty() &&
-                      Same(m, Ctm{placements.back().a, placements.back().b, placements.back().c, placements.back().d,
-                                  placements.back().tx, placements.back().ty});
+    const bool same =
+        !placements.empty() && Same(m, Ctm{placements.back().a, placements.back().b, placements.back().c,
+                                           placements.back().d, placements.back().tx, placements.back().ty});
     if (placements.empty() || (transform_changed_ && !same)) {
       PagePlacement p;
       p.a = m.a, p.b = m.b, p.c = m.c, p.d = m.d, p.tx = m.tx, p.ty = m.ty;

@@ -80,9 +80,9 @@ struct CheckedPage {
   // "eLandscapeOrientation"); "" when the orientation is unknown or the
   // rotation is no multiple of 90.
   std::string printed_orientation_name{};
-  std::size_t operators = 0;       // operators from BeginPage to EndPage, both counted
-  bool colour = false;             // the page set an RGB colour space (eRGB or eSRGB)
-  std::size_t offset = 0;          // where its BeginPage is
+  std::size_t operators = 0;  // operators from BeginPage to EndPage, both counted
+  bool colour = false;        // the page set an RGB colour space (eRGB or eSRGB)
+  std::size_t offset = 0;     // where its BeginPage is
   // Each transform something is drawn under, in order: a new one starts at
   // the first drawing (a painted path or shape, a text, an image) after the
   // transform changed.  A page drawn without a transform of its own has one

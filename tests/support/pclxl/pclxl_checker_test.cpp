@@ -239,31 +239,30 @@ TEST(PclXlCheckerTest, ReportsWhereEachPageLandsOnItsSide) {
                       .Op(op::kSetFont);
   auto text = [](std::string_view characters) { return Xl().Text(characters, attr::kTextData).Op(op::kText); };
   const Xl default_ctm = Xl().Op(op::kSetPageDefaultCTM);
-  const Xl side = BeginPage()
-                      .Add(GrayRectangle())  // under the page's own transform
-                      .Add(font)
-                      // The first cell: origin, half scale, a quarter turn.
-                      .Add(default_ctm)
-                      .Add(Xl().SInt16Xy(100, 6000, attr::kPageOrigin).Op(op::kSetPageOrigin))
-                      .Add(Xl().Real32Xy(0.5f, 0.5f, attr::kPageScale).Op(op::kSetPageScale))
-                      .Add(Xl().SInt16(90, attr::kPageAngle).Op(op::kSetPageRotation))
-                      .Add(text("1"))
-                      .Add(Box())
-                      .Add(text("one"))
-                      // The second cell, within PushGS and PopGS, scaled by
-                      // units per measure: 1200 a millimetre in a session
-                      // of 600 an inch is 600 / (1200 x 25.4).
-                      .Add(Xl().Op(op::kPushGS))
-                      .Add(default_ctm)
-                      .Add(Xl().SInt16Xy(2480, 3500, attr::kPageOrigin).Op(op::kSetPageOrigin))
-                      .Add(Xl().UInt16Xy(1200, 1200, attr::kUnitsPerMeasure)
-                               .UByte(1, attr::kMeasure)
-                               .Op(op::kSetPageScale))
-                      .Add(text("2"))
-                      .Add(Xl().Op(op::kPopGS))
-                      // Back to the first cell's transform.
-                      .Add(text("1 again"))
-                      .Add(EndPage());
+  const Xl side =
+      BeginPage()
+          .Add(GrayRectangle())  // under the page's own transform
+          .Add(font)
+          // The first cell: origin, half scale, a quarter turn.
+          .Add(default_ctm)
+          .Add(Xl().SInt16Xy(100, 6000, attr::kPageOrigin).Op(op::kSetPageOrigin))
+          .Add(Xl().Real32Xy(0.5f, 0.5f, attr::kPageScale).Op(op::kSetPageScale))
+          .Add(Xl().SInt16(90, attr::kPageAngle).Op(op::kSetPageRotation))
+          .Add(text("1"))
+          .Add(Box())
+          .Add(text("one"))
+          // The second cell, within PushGS and PopGS, scaled by
+          // units per measure: 1200 a millimetre in a session
+          // of 600 an inch is 600 / (1200 x 25.4).
+          .Add(Xl().Op(op::kPushGS))
+          .Add(default_ctm)
+          .Add(Xl().SInt16Xy(2480, 3500, attr::kPageOrigin).Op(op::kSetPageOrigin))
+          .Add(Xl().UInt16Xy(1200, 1200, attr::kUnitsPerMeasure).UByte(1, attr::kMeasure).Op(op::kSetPageScale))
+          .Add(text("2"))
+          .Add(Xl().Op(op::kPopGS))
+          // Back to the first cell's transform.
+          .Add(text("1 again"))
+          .Add(EndPage());
   const CheckReport report = CheckJob(Job({side, BeginPage().Add(default_ctm).Add(GrayRectangle()).Add(EndPage())}));
   ASSERT_TRUE(report.ok()) << report.Text();
   ASSERT_EQ(report.pages.size(), 2u);
