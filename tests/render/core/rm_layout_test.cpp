@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "render/core/page/rm_page_frame.h"
 #include "rm_page_test_util.h"
@@ -356,6 +358,55 @@ TEST_F(RmLayoutTest, BookletArithmetic) {
 
 namespace qvtest {
 namespace {
+
+// A booklet's sides as they read, the halves numbered by the booklet
+// arithmetic and placed by the booklet matrix.  The pages lie turned a
+// quarter: for the left binding with their tops to the sheet's left edge
+// (the sheet reads turned clockwise), for the right binding turned the other
+// way (it reads turned counter-clockwise).  The sides come from the
+// innermost sheet out, each sheet's inside first.  Left-bound, 8 pages:
+// 4 | 5, 6 | 3, 2 | 7, 8 | 1 (the outer sheet's outside shows the back
+// cover left of the front cover); right-bound, each side mirrored: 5 | 4,
+// 3 | 6, 7 | 2, 1 | 8.
+TEST_F(RmLayoutTest, BookletSidesReadFromTheBinding) {
+  OpenPages();
+  const struct {
+    int binding;
+    int pages;
+    std::vector<std::pair<int, int>> sides;  // (left, right) as the side reads, from 1
+  } cases[] = {
+      {1, 8, {{4, 5}, {6, 3}, {2, 7}, {8, 1}}},
+      {2, 8, {{5, 4}, {3, 6}, {7, 2}, {1, 8}}},
+      {1, 12, {{6, 7}, {8, 5}, {4, 9}, {10, 3}, {2, 11}, {12, 1}}},
+      {2, 12, {{7, 6}, {5, 8}, {9, 4}, {3, 10}, {11, 2}, {1, 12}}},
+  };
+  const float page_w = 2016 * 600 / 254.0f, page_h = 2886 * 600 / 254.0f;
+  for (const auto& c : cases) {
+    RmLayoutSettings booklet = layout();
+    booklet.booklet = 1;
+    booklet.binding = static_cast<DWORD>(c.binding);
+    ASSERT_EQ(RmBookletSideCount(0, c.pages - 1, 0), static_cast<int>(c.sides.size()));
+    for (int side = 0; side < static_cast<int>(c.sides.size()); ++side) {
+      int left = 0, right = 0;
+      for (int position : {0, 1}) {
+        const int page = RmBookletPageNumber(0, c.pages - 1, side, c.binding, position, 0, 0) + 1;
+        RmMatrix m{};
+        ASSERT_EQ(RmBookletMatrix(&pdev_, &booklet, position, side / 2, 0, &m), 0);
+        // Turned a quarter: towards the left edge (90 degrees) for the left
+        // binding, towards the right edge for the right one.
+        EXPECT_EQ(m.b < 0, c.binding == 1) << "binding " << c.binding << " side " << side;
+        float x = 0, y = 0;
+        RmApplyMatrix(&m, page_w / 2, page_h / 2, &x, &y);
+        // Across the sheet as it reads: from its bottom edge when turned
+        // clockwise, from its top edge when turned counter-clockwise.
+        const float across = m.b < 0 ? page_h - y : y;
+        (across < page_h / 2 ? left : right) = page;
+      }
+      EXPECT_EQ(std::make_pair(left, right), c.sides[static_cast<std::size_t>(side)])
+          << "binding " << c.binding << ", " << c.pages << " pages, side " << side;
+    }
+  }
+}
 
 TEST_F(RmLayoutTest, BookletPagesStayInTheirHalfAndMoveByTheCreep) {
   OpenPages();
