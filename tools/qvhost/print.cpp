@@ -19,6 +19,7 @@
 // it, its media size, orientation, colour and operator count, then the
 // protocol faults the checker found.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -128,48 +129,94 @@ bool Parse(const qvhost::Args& args, PrintOptions& options) {
 // The core driver's side of the printer context: the escapes an application
 // or the user-interface plug-in sends with ExtEscape reach the rendering
 // plug-in's DrvEscape once its PDEV is up, and the text the plug-in's
-// document events draw on the context while a stamp is on (a watermark)
-// reaches its DrvTextOut, as GDI hands a printer context's drawing to the
-// driver, before the escape that turns the stamp off.
+// document events draw on the context while a stamp or the header mode is
+// on (a watermark, a header or footer) reaches its DrvTextOut, as GDI hands
+// a printer context's drawing to the driver: each run before the next escape
+// (a paper offset that places the next copy, the escape that ends the mode).
 class EscapeBridge : public plat::gdi::PrintHook {
  public:
   render::CoreDriverHarness* harness = nullptr;
   HDC dc = nullptr;
   std::optional<int> OnEscape(HDC, int escape, const std::vector<BYTE>& input, std::vector<BYTE>* output) override {
     if (!harness) return std::nullopt;
-    const std::optional<std::int32_t> stamp = StampMode(escape, input);
-    if (stamp == 0) DrawStampText();
+    if (drawing_) DrawStampText();
+    const std::optional<std::int32_t> mode = ModeSwitch(escape, input);
     const ULONG size = output ? static_cast<ULONG>(output->size()) : 0;
     std::vector<BYTE> answer;
     const ULONG result = harness->Escape(static_cast<ULONG>(escape), input, &answer, size);
     if (output) output->assign(answer.begin(), answer.begin() + std::min<std::size_t>(answer.size(), size));
-    if (stamp == 1) stamp_from_ = plat::gdi::TextRuns().size();
+    if (mode) {
+      drawing_ = *mode == 1;
+      drawn_ = plat::gdi::TextRuns().size();
+    }
     return static_cast<int>(result);
   }
 
  private:
-  // The mode the stamp-mode escape sets (1 on, 0 off), none for another escape.
-  static std::optional<std::int32_t> StampMode(int escape, const std::vector<BYTE>& input) {
-    if (static_cast<DWORD>(escape) != kRmEscStampMode || input.size() < sizeof(std::int32_t)) return std::nullopt;
+  // The mode the stamp-mode or header-mode escape sets (1 on, 0 off), none
+  // for another escape.
+  static std::optional<std::int32_t> ModeSwitch(int escape, const std::vector<BYTE>& input) {
+    const auto code = static_cast<DWORD>(escape);
+    if ((code != kRmEscStampMode && code != kRmEscHeaderMode) || input.size() < sizeof(std::int32_t))
+      return std::nullopt;
     std::int32_t mode = 0;
     std::memcpy(&mode, input.data(), sizeof mode);
     return mode;
   }
-  // Each run of text drawn on the context since the stamp went on, at its
-  // place on the page, in its colour and height.
+  // Each run of text drawn on the context since the last escape, at its place
+  // on the page, in its colour and height, turned by its font's escapement
+  // (tenths of a degree, counter-clockwise): the glyphs follow the turned
+  // baseline and the font's transform turns them.
   void DrawStampText() {
     const std::vector<plat::gdi::TextRun> runs = plat::gdi::TextRuns();
-    for (std::size_t i = std::min(stamp_from_, runs.size()); i < runs.size(); ++i) {
+    for (std::size_t i = std::min(drawn_, runs.size()); i < runs.size(); ++i) {
       const plat::gdi::TextRun& run = runs[i];
       if (run.dc != dc || run.into_path || run.text.empty()) continue;
       const LONG height = std::max<LONG>(std::labs(run.font.lfHeight), 1);
-      const plat::ddi::Font font = plat::ddi::Font::Load(plat::ddi::DejaVuFile(), static_cast<double>(height));
-      const plat::ddi::GlyphRun glyphs(font, {run.text, {run.bounds.left, run.bounds.top + height}});
-      harness->TextOut(glyphs, font, plat::ddi::Clip::Trivial(), plat::ddi::Brush::Solid(run.color));
+      const double angle = run.font.lfEscapement / 10.0 * 3.14159265358979 / 180.0;
+      const double c = std::cos(angle);
+      const double s = std::sin(angle);
+      // The run's reference point (its cell's top left corner) from the
+      // bounds of the turned cell and the cell's size before the turn.
+      SIZE cell{0, 0};
+      HFONT font_handle = CreateFontIndirectW(&run.font);
+      HGDIOBJ previous = SelectObject(dc, font_handle);
+      GetTextExtentPoint32W(dc, run.text.c_str(), static_cast<int>(run.text.size()), &cell);
+      SelectObject(dc, previous);
+      DeleteObject(font_handle);
+      const double w = cell.cx;
+      const double h = cell.cy;
+      const double corner_x[4] = {0, w * c, h * s, w * c + h * s};
+      const double corner_y[4] = {0, -w * s, h * c, h * c - w * s};
+      const double left = run.bounds.left - *std::min_element(corner_x, corner_x + 4);
+      const double top = run.bounds.top - *std::min_element(corner_y, corner_y + 4);
+      // The baseline starts one font height below the reference point.
+      double x = left + height * s;
+      double y = top + height * c;
+      const plat::ddi::Font level = plat::ddi::Font::Load(plat::ddi::DejaVuFile(), static_cast<double>(height));
+      plat::ddi::Font::Spec spec;
+      spec.em_pixels = static_cast<double>(height);
+      spec.transform = {static_cast<FLOATL>(c), static_cast<FLOATL>(-s), static_cast<FLOATL>(s),
+                        static_cast<FLOATL>(c), 0, 0};
+      const plat::ddi::Font turned(spec);
+      const auto pixel = [](double v) { return static_cast<LONG>(std::lround(v)); };
+      plat::ddi::GlyphRun::Spec glyph_spec{run.text, {pixel(x), pixel(y)}};
+      if (run.font.lfEscapement != 0) glyph_spec.accel = SO_FLAG_DEFAULT_PLACEMENT;
+      const plat::ddi::GlyphRun glyphs(turned, glyph_spec);
+      // Each glyph one advance of the level font further along the baseline.
+      STROBJ* text = glyphs.get();
+      for (ULONG k = 0; text->pgp && k < text->cGlyphs; ++k) {
+        text->pgp[k].ptl = {pixel(x), pixel(y)};
+        const double advance = level.Advance(level.GlyphOf(run.text[k]));
+        x += advance * c;
+        y -= advance * s;
+      }
+      harness->TextOut(glyphs, turned, plat::ddi::Clip::Trivial(), plat::ddi::Brush::Solid(run.color));
     }
-    stamp_from_ = runs.size();
+    drawn_ = runs.size();
   }
-  std::size_t stamp_from_ = 0;
+  bool drawing_ = false;
+  std::size_t drawn_ = 0;
 };
 
 // The user-interface plug-in's document events of one printer context: the

@@ -1,5 +1,6 @@
 #include "ui/docevent/stamp_layout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -259,8 +260,11 @@ bool StampText(const StampContext& context, HDC dc, const PageInfoRecord& page, 
     const auto angle = static_cast<std::int16_t>(TruncToInt32(font.lfEscapement / 10.0 + 0.5));
     StampLayout layout;
     const std::int32_t count = LayoutStamp(context, extent, box, angle, layout_border, position, layout, record);
-    layout.tx += static_cast<float>(origin.x);
-    layout.ty += static_cast<float>(origin.y);
+    // The extent begins at its area's left and top edge on the page, inside
+    // the printable area.
+    const float* area = first_area ? page.first : page.second;
+    layout.tx += static_cast<float>(origin.x) + std::min(area[0], area[2]);
+    layout.ty += static_cast<float>(origin.y) + std::min(area[1], area[3]);
     SetROP2(dc, R2_COPYPEN);
     SetTextColor(dc, color);
     const bool repeat = position == kStampRepeat;

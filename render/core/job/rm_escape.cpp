@@ -236,6 +236,8 @@ LONG GetPageInfo(RmPDEV* pdev, ULONG input_size, const void* input, ULONG output
   } else {
     ++sheet;
   }
+  // The header and footer drawn now belong to that page: the number they print.
+  pdev->private_escapes.header_footer_page = static_cast<WORD>(number);
   DWORD second = current ? 0 : 1;
   DWORD first = current ? !new_sheet : new_sheet;
   const bool first_only = a.stamp_values[0] != 0;
