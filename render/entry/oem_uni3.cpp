@@ -8,6 +8,7 @@
 #include "common/debug_log.h"
 #include "ddm/device_model_mgr_ddm.h"
 #include "devmodel/dxd_loader.h"
+#include "devmodel/idevice_model_mgr.h"
 #include "devmodel/private_devmode_dump.h"
 #include "platform/kernel.h"
 #include "platform/memory.h"
@@ -245,8 +246,12 @@ HRESULT COemUni3::PublishDriverInterface(IUnknown* unknown) {
   if (!unknown) return E_FAIL;
   if (!core_helper_) {
     void* helper = nullptr;
-    if (unknown->QueryInterface(IID_IPrintCoreHelperUni, &helper) == S_OK && helper)
+    if (unknown->QueryInterface(IID_IPrintCoreHelperUni, &helper) == S_OK && helper) {
       core_helper_ = static_cast<IPrintCoreHelperUni*>(helper);
+      // The core that hands out this helper is the Unidrv core: the private
+      // section is found at its offset from now on.
+      SetPostScriptFlag(0);
+    }
   }
   if (oem_helper_) return S_OK;
   void* helper = nullptr;
@@ -348,7 +353,7 @@ HRESULT COemUni3::FilterGraphics(PDEVOBJ devobj, PBYTE buffer, DWORD length) {
   const HRESULT hr = oem_helper_->DrvWriteSpoolBuf(devobj, buffer, length, &written);
   if (FAILED(hr)) return hr;
   // A short write is an error of the output, not of the call.
-  return written == length ? S_OK : E_FAIL;
+  return written == length ? S_OK : S_FALSE;
 }
 
 HRESULT COemUni3::GetPDEVAdjustment(PDEVOBJ devobj, DWORD type, PVOID buffer, DWORD size, BOOL* handled) {

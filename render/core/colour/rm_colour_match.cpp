@@ -421,6 +421,12 @@ int RmColorConvertBitmap(RmColorMatch* context, DWORD classification, RmPDEV* pd
       BYTE* p = destination + i * 3;
       if (p[0] != 255 || p[1] != 255 || p[2] != 255) p[0] = p[1] = p[2] = 0;
     }
+  // A black-and-white job prints every text and graphics colour grey, as it
+  // prints its images, a stamp's colour too: one byte a pixel.
+  if (context->color_mode == 1) {
+    for (DWORD i = 0; i < count; ++i) destination[i] = AveragingGrey(destination + i * 3);
+    return 2;
+  }
   return 1;
 }
 

@@ -82,6 +82,8 @@ void NotePage(RmPDEV* pdev, BYTE color_class) {
   RmJobProgress& p = pdev->progress;
   const RmPageState& page = pdev->page;
   p.sheet_color_class = Has(pdev, kRmJobBlankPage) ? 0 : (color_class & 0x0F);
+  // The colour the page's stored drawing was found to have (2 colour).
+  p.page_color_kind = page.sheet_color_value;
   p.sheet_tray = page.last_header_tray;
   p.page_short_side = page.page_size.width;
   p.page_long_side = page.page_size.height;

@@ -186,7 +186,9 @@ int RmEndJob(RmPDEV* pdev) {
     result |= a.keep_pages ? RmReplayKeptPages(pdev) : a.booklet ? RmPrintBooklet(pdev) : 0;
     result |= RmEndPageStore(pdev);
   }
-  if (a.interposer_override_a && !(storing && a.keep_pages)) {
+  // The back cover of a job whose pages were stored comes with their replay
+  // (or not at all): only a job printed page by page adds it here.
+  if (a.interposer_override_a && !storing) {
     if (a.form_overlay) RmResetGraphicsState(pdev);
     if (a.interposer_value_a == page.tray) {
       if (a.new_section_command)

@@ -190,11 +190,28 @@ TEST_F(RmColourMatchTest, BlackOutputInBlackAndWhiteMode) {
   ASSERT_NE(c, nullptr);
   const BYTE in[9] = {10, 20, 30, 255, 255, 255, 254, 255, 255};
   BYTE out[9];
-  EXPECT_EQ(RmColorConvertBitmap(c, kRmColourNotTested, &pdev_, nullptr, in, out, 3, 1, 1, 0), 1);
-  EXPECT_EQ(Bytes(out, out + 9), (Bytes{0, 0, 0, 255, 255, 255, 0, 0, 0}));
-  // Text has no black output here.
-  EXPECT_EQ(RmColorConvertBitmap(c, kRmColourNotTested, &pdev_, nullptr, in, out, 3, 1, 0, 0), 1);
-  EXPECT_EQ(Bytes(out, out + 9), Bytes(in, in + 9));
+  // Every colour of a black-and-white job comes out grey, one byte a pixel.
+  EXPECT_EQ(RmColorConvertBitmap(c, kRmColourNotTested, &pdev_, nullptr, in, out, 3, 1, 1, 0), 2);
+  EXPECT_EQ(Bytes(out, out + 3), (Bytes{0, 255, 0}));
+  // Text has no black output here: the averaging grey, ((red + blue) x 85 +
+  // green x 86) / 256: (40 x 85 + 20 x 86) / 256 = 20, (509 x 85 + 255 x 86)
+  // / 256 = 254.
+  EXPECT_EQ(RmColorConvertBitmap(c, kRmColourNotTested, &pdev_, nullptr, in, out, 3, 1, 0, 0), 2);
+  EXPECT_EQ(Bytes(out, out + 3), (Bytes{20, 255, 254}));
+}
+
+// A brush and a pen of a black-and-white job are written grey: the solid
+// colour gives SetColorSpace eGray and SetBrushSource / SetPenSource with a
+// grey level, never an RGB colour.
+TEST_F(RmColourMatchTest, BrushAndPenColoursOfABlackAndWhiteJobAreGrey) {
+  manager_.ints[270] = 1;
+  pdev_.color_match = Create();
+  ASSERT_NE(pdev_.color_match, nullptr);
+  const BYTE blue[3] = {255, 0, 0};  // blue, green, red in memory
+  BYTE out[3] = {};
+  EXPECT_EQ(RmConvertBrushColors(&pdev_, blue, 1, 1, out), 2);
+  EXPECT_EQ(out[0], 84);  // (255 x 85) / 256
+  pdev_.color_match = nullptr;
 }
 
 TEST_F(RmColourMatchTest, AProfileThatCannotBeReadAsksTheUser) {

@@ -24,9 +24,11 @@
 #include "platform/spooler.h"
 #include "render/core/rm_pdev.h"
 #include "devmodel/dxd_loader.h"
+#include "devmodel/idevice_model_mgr.h"
 #include "render/entry/oem_bridges.h"
 #include "support/fake_model.h"
 #include "support/forms_printer_util.h"
+#include "support/installed_manager_util.h"
 #include "support/description_test_util.h"
 #include "support/render_harness/render_harness.h"
 
@@ -169,7 +171,7 @@ TEST_F(RenderEntryTest, SmallAnswersOfThePluginObject) {
   plugin->Release();
 }
 
-TEST_F(RenderEntryTest, FilterGraphicsPassesTheBandAndFailsAShortWrite) {
+TEST_F(RenderEntryTest, FilterGraphicsPassesTheBandAndAnswersAShortWriteWithSFalse) {
   IPrintOemUni3* plugin = Create();
   auto* helper = new plat::ddi::OemDriverHelper;
   ASSERT_EQ(plugin->PublishDriverInterface(static_cast<IUnknown*>(helper)), S_OK);
@@ -177,10 +179,29 @@ TEST_F(RenderEntryTest, FilterGraphicsPassesTheBandAndFailsAShortWrite) {
   BYTE band[3] = {1, 2, 3};
   EXPECT_EQ(plugin->FilterGraphics(&devobj, band, 3), S_OK);
   helper->ShortWrite(2, 1);
-  EXPECT_EQ(plugin->FilterGraphics(&devobj, band, 3), E_FAIL);
+  // Fewer bytes written is no failed call.
+  EXPECT_EQ(plugin->FilterGraphics(&devobj, band, 3), S_FALSE);
   EXPECT_EQ(helper->Spooled(), (std::vector<BYTE>{1, 2, 3, 1}));
   plugin->Release();
   helper->Release();
+}
+
+// A PostScript-core model made earlier in the process leaves the flag at 1;
+// the Unidrv core's helper sets it back, so that the plug-in finds its
+// section at the Unidrv offset.  Without the core helper it stays.
+TEST_F(RenderEntryTest, PublishingTheUnidrvCoreHelperSelectsTheUnidrvCore) {
+  Qvpf::SetPostScriptFlag(1);
+  IPrintOemUni3* plugin = Create();
+  auto* driver_helper = new plat::ddi::OemDriverHelper;
+  plugin->PublishDriverInterface(static_cast<IUnknown*>(driver_helper));
+  EXPECT_EQ(Qvpf::GetPostScriptFlag(), 1);
+  IPrintCoreHelperUni* core = MakeUniCore();
+  ASSERT_NE(core, nullptr);
+  plugin->PublishDriverInterface(core);
+  EXPECT_EQ(Qvpf::GetPostScriptFlag(), 0);
+  plugin->Release();
+  driver_helper->Release();
+  core->Release();
 }
 
 TEST_F(RenderEntryTest, AWholeDeviceContextOnTheSamplePrinterLeavesNothingBehind) {
