@@ -144,6 +144,7 @@ class EscapeBridge : public plat::gdi::PrintHook {
     const ULONG size = output ? static_cast<ULONG>(output->size()) : 0;
     std::vector<BYTE> answer;
     const ULONG result = harness->Escape(static_cast<ULONG>(escape), input, &answer, size);
+    if (std::getenv("QV_DEBUG_ESC") && escape == 0x5001 && answer.size() == 44) { float f[8]; std::memcpy(f, answer.data() + 12, 32); std::fprintf(stderr, "pageinfo %g %g %g %g / %g %g %g %g\n", f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]); }
     if (output) output->assign(answer.begin(), answer.begin() + std::min<std::size_t>(answer.size(), size));
     if (mode) {
       drawing_ = *mode == 1;
@@ -211,7 +212,11 @@ class EscapeBridge : public plat::gdi::PrintHook {
         x += advance * c;
         y -= advance * s;
       }
-      harness->TextOut(glyphs, turned, plat::ddi::Clip::Trivial(), plat::ddi::Brush::Solid(run.color));
+      // GDI hands the driver the colour in its palette's order: the plug-in's
+      // device palette keeps blue in the low byte.
+      const ULONG device_colour = static_cast<ULONG>(GetRValue(run.color)) << 16 |
+                                  static_cast<ULONG>(GetGValue(run.color)) << 8 | GetBValue(run.color);
+      harness->TextOut(glyphs, turned, plat::ddi::Clip::Trivial(), plat::ddi::Brush::Solid(device_colour));
     }
     drawn_ = runs.size();
   }

@@ -124,25 +124,27 @@ std::int32_t LayoutStamp(const StampContext& context, StampSize extent, StampSiz
   } else {
     // Anything else turns about its corner and is shifted back into the
     // positive quadrant by its reference angle.
-    int t = angle;
-    if (angle > 90 && angle <= 180)
-      t = 180 - angle;
-    else if (angle > 180 && angle <= 270)
-      t = angle - 180;
-    else if (angle > 270)
-      t = 360 - angle;
+    // A negative angle turns clockwise: -45 is the turn of 315.
+    const int a = (angle % 360 + 360) % 360;
+    int t = a;
+    if (a > 90 && a <= 180)
+      t = 180 - a;
+    else if (a > 180 && a <= 270)
+      t = a - 180;
+    else if (a > 270)
+      t = 360 - a;
     const float u = static_cast<float>(t) / 180 * 3.1415925f;
     const float sw = std::sin(u);
     const float cw = std::cos(u);
     occupied_w = w * cw + h * sw;
     occupied_h = w * sw + h * cw;
-    if (angle <= 90) {
+    if (a <= 90) {
       layout.tx = 0;
       layout.ty = w * sw;
-    } else if (angle <= 180) {
+    } else if (a <= 180) {
       layout.tx = w * cw;
       layout.ty = occupied_h;
-    } else if (angle <= 270) {
+    } else if (a <= 270) {
       layout.tx = occupied_w;
       layout.ty = h * cw;
     } else {

@@ -257,7 +257,9 @@ LONG GetPageInfo(RmPDEV* pdev, ULONG input_size, const void* input, ULONG output
   const LONG r = RmGetSettingShort(pdev, 20) > 0 ? RmGetSettingShort(pdev, 20) : 600;
   const auto dots = [r](LONG value) { return static_cast<float>(static_cast<long long>(value) * r / 18432); };
   float shift_x = 0, shift_y = 0;
-  if (second == 1 || a.booklet_header_footer_switch) {
+  // Only an N-up cell (or a booklet half) moves the page on the sheet; the
+  // turn of a landscape page is the page's own and leaves its edges as they are.
+  if ((second == 1 && n > 1) || a.booklet_header_footer_switch) {
     RmMatrix cell{};
     if (RmCellMatrix(pdev, &cell, &page.layout, page.cell_count, page.side_index) == 0) {
       shift_x = cell.tx;
