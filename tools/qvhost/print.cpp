@@ -204,11 +204,16 @@ class EscapeBridge : public plat::gdi::PrintHook {
       plat::ddi::GlyphRun::Spec glyph_spec{run.text, {pixel(x), pixel(y)}};
       if (run.font.lfEscapement != 0) glyph_spec.accel = SO_FLAG_DEFAULT_PLACEMENT;
       const plat::ddi::GlyphRun glyphs(turned, glyph_spec);
-      // Each glyph one advance of the level font further along the baseline.
+      // Each glyph one advance of the level font further along the baseline,
+      // the advances stretched to the run's width as GDI measured it, so
+      // that the run fills the place the stamp was laid out for.
       STROBJ* text = glyphs.get();
+      double total = 0;
+      for (char16_t ch : run.text) total += level.Advance(level.GlyphOf(ch));
+      const double stretch = total > 0 && w > 0 ? w / total : 1.0;
       for (ULONG k = 0; text->pgp && k < text->cGlyphs; ++k) {
         text->pgp[k].ptl = {pixel(x), pixel(y)};
-        const double advance = level.Advance(level.GlyphOf(run.text[k]));
+        const double advance = level.Advance(level.GlyphOf(run.text[k])) * stretch;
         x += advance * c;
         y -= advance * s;
       }

@@ -82,8 +82,6 @@ void NotePage(RmPDEV* pdev, BYTE color_class) {
   RmJobProgress& p = pdev->progress;
   const RmPageState& page = pdev->page;
   p.sheet_color_class = Has(pdev, kRmJobBlankPage) ? 0 : (color_class & 0x0F);
-  // The colour the page's stored drawing was found to have (2 colour).
-  p.page_color_kind = page.sheet_color_value;
   p.sheet_tray = page.last_header_tray;
   p.page_short_side = page.page_size.width;
   p.page_long_side = page.page_size.height;
@@ -342,6 +340,11 @@ int RmWritePageBeginCommands(RmPDEV* pdev, BYTE color_class, BYTE media_source, 
   result |= Comment(pdev, "QVDD", feed >= 1 && feed <= 4 ? static_cast<int>(feed) : 0);
   const bool custom = size_code == kRmMediaSizeCustom;
   result |= RmXlBeginPage(pdev, media_source, custom ? -1 : size_code, custom_size[0], custom_size[1]);
+  // The job information reports the colour the page is begun with: a stored
+  // page's, found when it was drawn, only now that it is replayed.
+  RmJobProgress& progress = pdev->progress;
+  progress.sheet_color_class = Has(pdev, kRmJobBlankPage) ? 0 : nibble;
+  progress.page_color_kind = pdev->page.sheet_color_value;
   result |= RmJobInfoAddPage(pdev, custom ? 1 : 0);
   result |= DualColourComment(pdev);
   return result ? -1 : 0;

@@ -40,6 +40,12 @@ TEST(StampLayout, PlacesTheRotatedBoxAtItsPosition) {
       {"180 left top", 180, 0, 0x101, {100, 50}, 100, 50},
       {"270 left top", 270, 0, 0x101, {100, 50}, 50, 0},
       {"300 left top", 300, 0, 0x101, {100, 50}, 50 * 0.8660254f, 0},
+      // A negative angle turns clockwise as its turn below 360 does: -45 is
+      // 315, by the fourth rule (H sin 45 across, nothing down), never above
+      // the extent's top.
+      {"-45 left top", -45, 0, 0x101, {100, 50}, 50 * kSin45, 0},
+      {"-45 top", -45, 0, 0x201, {100, 50}, 500 - 75 * kSin45 + 50 * kSin45, 0},
+      {"-90 left top", -90, 0, 0x101, {100, 50}, 50, 0},
       // Right bottom: the far corner on the extent's.
       {"right bottom", 0, 0, 0x303, {100, 50}, 900, 750},
       // Other nibbles add nothing.
@@ -199,6 +205,25 @@ TEST_F(StampTextTest, ASinglePlacementIsAnnouncedOrDrawnInPlace) {
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].bounds.left, x);
   EXPECT_EQ(runs[0].bounds.top, y);
+}
+
+// The page info's area lies inside the page's printable edges: a stamp at
+// the left top starts at the area's left and top edge, announced or drawn in
+// place.
+TEST_F(StampTextTest, APlaceIsCountedFromTheAreasCorner) {
+  Qvpf::PageInfoRecord page{};
+  const float area[4] = {99, 120, 499, 420};
+  std::memcpy(page.first, area, sizeof area);
+  std::memcpy(page.second, area, sizeof area);
+  EXPECT_TRUE(Stamp(page, 0x101, u"Name", 0, 0));
+  EXPECT_EQ(Offsets(), (std::vector<std::pair<int, int>>{{99, 120}}));
+  side->log.clear();
+  plat::gdi::ClearTextRuns();
+  EXPECT_TRUE(Stamp(page, 0x101, u"Name", 0, 1));
+  const auto runs = plat::gdi::TextRuns();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].bounds.left, 99);
+  EXPECT_EQ(runs[0].bounds.top, 120);
 }
 
 TEST_F(StampTextTest, ItalicWidensTheBoxByTan15OfItsHeight) {
