@@ -60,8 +60,8 @@ class PrintedJob {
     std::filesystem::remove_all(drive_);
     std::filesystem::create_directories(drive_);
     const std::string job = (drive_ / "job.pxl").string();
-    if (!Run("QV_DRIVE_ROOT=" + Quote(drive_.string()) + " " + Quote(QV_QVHOST) + " print " + arguments +
-                 " --output " + Quote(job),
+    if (!Run("QV_DRIVE_ROOT=" + Quote(drive_.string()) + " " + Quote(QV_QVHOST) + " print " + arguments + " --output " +
+                 Quote(job),
              &log_))
       return false;
     std::ifstream in(job, std::ios::binary);
@@ -182,8 +182,8 @@ TEST_P(WatermarkTest, LiesInsideThePrintableAreaTurnedByItsAngle) {
   const struct {
     const char* name;
     int h, v;
-  } places[] = {{"LeftTop", 1, 1}, {"Top", 2, 1},    {"RightTop", 3, 1},    {"Left", 1, 2},       {"Center", 2, 2},
-                {"Right", 3, 2},   {"LeftBottom", 1, 3}, {"Bottom", 2, 3}, {"RightBottom", 3, 3}};
+  } places[] = {{"LeftTop", 1, 1}, {"Top", 2, 1},        {"RightTop", 3, 1}, {"Left", 1, 2},       {"Center", 2, 2},
+                {"Right", 3, 2},   {"LeftBottom", 1, 3}, {"Bottom", 2, 3},   {"RightBottom", 3, 3}};
   // The printable area on the sheet, in raster pixels.
   const double area_left = kMargin, area_top = kMargin;
   const double area_right = kSheetWidth - kMargin, area_bottom = kSheetHeight - kMargin;
@@ -231,15 +231,13 @@ TEST_P(WatermarkTest, LiesInsideThePrintableAreaTurnedByItsAngle) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(SamplePrinter, WatermarkTest,
-                         ::testing::Values(WatermarkCase{"Portrait45", 45, false}, WatermarkCase{"Portrait30", 30, false},
-                                           WatermarkCase{"Portrait90", 90, false},
-                                           WatermarkCase{"PortraitMinus45", -45, false},
-                                           WatermarkCase{"Landscape45", 45, true},
-                                           WatermarkCase{"Landscape30", 30, true},
-                                           WatermarkCase{"Landscape90", 90, true},
-                                           WatermarkCase{"LandscapeMinus45", -45, true}),
-                         [](const ::testing::TestParamInfo<WatermarkCase>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    SamplePrinter, WatermarkTest,
+    ::testing::Values(WatermarkCase{"Portrait45", 45, false}, WatermarkCase{"Portrait30", 30, false},
+                      WatermarkCase{"Portrait90", 90, false}, WatermarkCase{"PortraitMinus45", -45, false},
+                      WatermarkCase{"Landscape45", 45, true}, WatermarkCase{"Landscape30", 30, true},
+                      WatermarkCase{"Landscape90", 90, true}, WatermarkCase{"LandscapeMinus45", -45, true}),
+    [](const ::testing::TestParamInfo<WatermarkCase>& row) { return std::string(row.param.name); });
 
 // The header and the footer of the sample's default places: the user name
 // at the top left, the date at the top right, the page number at the bottom
@@ -270,7 +268,7 @@ TEST(HeaderFooterTest, APrintCarriesTheUserNameThePageNumberAndTheDate) {
   ASSERT_GT(header.count, 5) << "no header";
   ASSERT_GT(footer.count, 5) << "no footer";
   EXPECT_GE(header.top, margin - 1);
-  EXPECT_NEAR(header.left, margin, 3.0);          // the user name at the left
+  EXPECT_NEAR(header.left, margin, 3.0);           // the user name at the left
   EXPECT_NEAR(header.right, width - margin, 3.0);  // the date at the right
   EXPECT_LE(footer.bottom, height - margin + 1);
   EXPECT_NEAR((footer.left + footer.right) / 2, width / 2, 6.0);  // the page number in the middle

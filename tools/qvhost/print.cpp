@@ -144,7 +144,6 @@ class EscapeBridge : public plat::gdi::PrintHook {
     const ULONG size = output ? static_cast<ULONG>(output->size()) : 0;
     std::vector<BYTE> answer;
     const ULONG result = harness->Escape(static_cast<ULONG>(escape), input, &answer, size);
-    if (std::getenv("QV_DEBUG_ESC") && escape == 0x5001 && answer.size() == 44) { float f[8]; std::memcpy(f, answer.data() + 12, 32); std::fprintf(stderr, "pageinfo %g %g %g %g / %g %g %g %g\n", f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]); }
     if (output) output->assign(answer.begin(), answer.begin() + std::min<std::size_t>(answer.size(), size));
     if (mode) {
       drawing_ = *mode == 1;
@@ -197,8 +196,8 @@ class EscapeBridge : public plat::gdi::PrintHook {
       const plat::ddi::Font level = plat::ddi::Font::Load(plat::ddi::DejaVuFile(), static_cast<double>(height));
       plat::ddi::Font::Spec spec;
       spec.em_pixels = static_cast<double>(height);
-      spec.transform = {static_cast<FLOATL>(c), static_cast<FLOATL>(-s), static_cast<FLOATL>(s),
-                        static_cast<FLOATL>(c), 0, 0};
+      spec.transform = {
+          static_cast<FLOATL>(c), static_cast<FLOATL>(-s), static_cast<FLOATL>(s), static_cast<FLOATL>(c), 0, 0};
       const plat::ddi::Font turned(spec);
       const auto pixel = [](double v) { return static_cast<LONG>(std::lround(v)); };
       plat::ddi::GlyphRun::Spec glyph_spec{run.text, {pixel(x), pixel(y)}};

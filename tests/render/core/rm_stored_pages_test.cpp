@@ -186,6 +186,34 @@ TEST_F(RmStoredPagesTest, FivePageBookletHasFourSidesWithOneBeginAndEndEach) {
   EXPECT_EQ(pdev_.page.storing, 0u);
 }
 
+// A back cover asked for by the job: a job printed page by page ends with a
+// blank sheet from the cover tray (media source 6), an automatic-colour job
+// too (each page leaves the store at its end); a booklet, whose pages are
+// still stored at the job's end, gets none.
+class RmBackCoverTest : public RmStoredPagesTest {
+ protected:
+  // The sheets of a job of `pages` pages with those settings, and how many
+  // of them come from the cover tray.
+  void Run(const std::vector<std::pair<WORD, int>>& settings, int pages, int sheets, int covers) {
+    job_plugin_.keywords["*CapSupport_INTERPOSER_BY_PDL:"] = "True";
+    Set(405, 1);
+    Set(408, kTrayCover);
+    for (const auto& [id, value] : settings) Set(id, value);
+    for (int i = 0; i < pages; ++i) Page();
+    ASSERT_EQ(RmEndJob(&pdev_), 0);
+    const auto d = Job();
+    const auto begins = d.All(pclxl::op::kBeginPage);
+    EXPECT_EQ(static_cast<int>(begins.size()), sheets);
+    int from_cover_tray = 0;
+    for (const auto* begin : begins) from_cover_tray += begin->Find(pclxl::attr::kMediaSource)->Int() == 6;
+    EXPECT_EQ(from_cover_tray, covers);
+  }
+};
+
+TEST_F(RmBackCoverTest, AJobPrintedPageByPageEndsWithIt) { Run({{270, 1}}, 1, 2, 1); }
+TEST_F(RmBackCoverTest, ABookletGetsNone) { Run({{270, 1}, {321, 2}, {446, 0}, {322, 0}}, 4, 2, 0); }
+TEST_F(RmBackCoverTest, AnAutomaticColourJobEndsWithItToo) { Run({{270, 0}}, 1, 2, 1); }
+
 TEST_F(RmStoredPagesTest, PosterTilesReplayOncePerTileInOrderOrReversed) {
   Set(321, 1);
   Set(296, 514);  // 2 x 2

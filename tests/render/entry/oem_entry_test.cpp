@@ -398,7 +398,8 @@ TEST_F(RenderEntryTest, PreConfiguredOutputColourAnswersAsThePrintersFileDoes) {
       std::filesystem::copy_file(file, folder / std::filesystem::path(file).filename());
     }
     std::ofstream(folder / "qvsample.cfg", std::ios::binary | std::ios::trunc)
-        << "[LOG]\r\nLog=0\r\n[DEFAULT]\r\n" << (enforced ? "ColorMode.enforced=2" : "ColorMode.default=2") << "\r\n";
+        << "[LOG]\r\nLog=0\r\n[DEFAULT]\r\n"
+        << (enforced ? "ColorMode.enforced=2" : "ColorMode.default=2") << "\r\n";
     // A fresh spooler and process state for each printer, as between tests.
     Qvpf::RenderProcessDetach();
     plat::ResetAll();
