@@ -22,10 +22,12 @@
 #include "support/ghostscript_util.h"
 #include "support/pclxl/pclxl_checker.h"
 #include "support/pclxl/pclxl_decoder.h"
+#include "qvhost_run.h"
 
 namespace {
 
 namespace pclxl = qvtest::pclxl;
+using qvtest::Quote;
 
 // The rasters' resolution: an A4 sheet is 165 x 234 pixels.
 constexpr int kDpi = 20;
@@ -35,12 +37,6 @@ double Pixels(double dots, int dpi = kDpi) { return dots * dpi / 600; }
 const double kSheetWidth = Pixels(4960);
 const double kSheetHeight = Pixels(7016);
 const double kMargin = Pixels(99);
-
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
 
 bool Run(const std::string& line, std::string* output) {
   FILE* pipe = popen((line + " 2>&1").c_str(), "r");
@@ -60,10 +56,7 @@ class PrintedJob {
     std::filesystem::remove_all(drive_);
     std::filesystem::create_directories(drive_);
     const std::string job = (drive_ / "job.pxl").string();
-    if (!Run("QV_DRIVE_ROOT=" + Quote(drive_.string()) + " " + Quote(QV_QVHOST) + " print " + arguments + " --output " +
-                 Quote(job),
-             &log_))
-      return false;
+    if (!qvtest::RunHost(drive_.string(), "print " + arguments + " --output " + Quote(job), &log_)) return false;
     std::ifstream in(job, std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     report_ = pclxl::CheckJob(bytes);
