@@ -23,6 +23,18 @@ int ShowPrinterCommand(const Args& args);
 int StatusCommand(const Args& args);
 int UiCommand(const Args& args);
 
+// The parts of "qvhost ui", with their one-line summaries, in the order the
+// usage lists them.
+struct UiEntry {
+  const char* name;
+  const char* summary;
+};
+const std::vector<UiEntry>& UiCommands();
+
+// "qvhost --version": the commit the host was built from, the sample
+// description's source hash and the versions of the libraries it runs on.
+int PrintVersion();
+
 // The folder of the sample driver the host installs (samples/<name>/ in the
 // source tree unless --driver-folder or $QV_SAMPLE_DRIVER says otherwise).
 std::string SampleDriverFolder();

@@ -1,7 +1,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "tools/qvhost/arguments.h"
 #include "tools/qvhost/command.h"
 #include "ui/docevent/doc_event_entry.h"
 #include "ui/pages/sheet_tabs.h"
@@ -19,6 +21,7 @@ struct Entry {
 // Every sub-command, in the order the usage text lists them.
 const Entry kCommands[] = {
     {"discover", "finds the supported printers at the addresses given (default 127.0.0.1)", DiscoverCommand},
+    {"help", "shows this usage, or the usage of the command named: help print, help ui job", nullptr},
     {"jobs", "lists the jobs of the printer at an address (default 127.0.0.1)", JobsCommand},
 #if defined(QV_QVRENDER_MODULE) && defined(QV_QVUI_MODULE)
     {"print", "prints a document on the sample printer through both plug-ins", PrintCommand},
@@ -27,10 +30,7 @@ const Entry kCommands[] = {
     {"show-description", "loads the sample printer's description and shows its features", ShowDescriptionCommand},
     {"show-printer", "sets up the sample printer and shows its data, files and identifier", ShowPrinterCommand},
     {"status", "shows the options and status tables of the printer at an address (default 127.0.0.1)", StatusCommand},
-    {"ui",
-     "loads the user-interface plug-in: devmode | ticket | devcaps | favourites | sheet | menu | dialog | "
-     "special-pages | controls | job | preview | watermarks | watermark | poster-check | summary | coversheet",
-     UiCommand},
+    {"ui", "loads the user-interface plug-in and runs one of its parts:", UiCommand},
 };
 
 const Entry* FindCommand(const std::string& name) {
@@ -46,9 +46,35 @@ std::string g_driver_folder;
 // on standard error as the answer to a wrong command line (status 2).
 int Usage(bool asked) {
   FILE* out = asked ? stdout : stderr;
-  std::fprintf(out, "usage: qvhost [--driver-folder <folder>] <command> [arguments]\n\ncommands:\n");
-  for (const Entry& entry : kCommands) std::fprintf(out, "  %-14s %s\n", entry.name, entry.summary);
+  std::fprintf(out,
+               "usage: qvhost [--driver-folder FOLDER] COMMAND [ARGUMENT]...\n"
+               "       qvhost --version | --help | help COMMAND\n\ncommands:\n");
+  for (const Entry& entry : kCommands) std::fprintf(out, "  %-16s %s\n", entry.name, entry.summary);
+  for (const UiEntry& entry : UiCommands()) std::fprintf(out, "    %-14s %s\n", entry.name, entry.summary);
+  std::fprintf(out, "\n\"qvhost COMMAND --help\" shows the options of a command.\n");
   return asked ? 0 : 2;
+}
+
+std::vector<std::string> CommandNames() {
+  std::vector<std::string> names;
+  for (const Entry& entry : kCommands) names.push_back(entry.name);
+  return names;
+}
+
+int UnknownCommand(const std::string& word) {
+  std::fprintf(stderr, "qvhost: unknown command \"%s\"%s\n", word.c_str(), DidYouMean(word, CommandNames()).c_str());
+  std::fprintf(stderr, "Run \"qvhost --help\" for the commands.\n");
+  return 2;
+}
+
+// "help", "help COMMAND" and "help ui PART": the usage, or the command's help.
+int Help(const Args& words) {
+  if (words.empty()) return Usage(true);
+  const Entry* command = FindCommand(words[0]);
+  if (!command || !command->run) return UnknownCommand(words[0]);
+  Args args(words.begin() + 1, words.end());
+  args.push_back("--help");
+  return command->run(args);
 }
 
 }  // namespace
@@ -66,19 +92,34 @@ int main(int argc, char** argv) {
   // does, and installs their services as its DllMain does.
   Qvpf::InstallSheetTabs();
   Qvpf::InstallDocEvents();
+  // The options before the command: the driver folder, the help, the version.
   int i = 1;
-  if (i + 1 < argc && std::string(argv[i]) == "--driver-folder") {
-    qvhost::g_driver_folder = argv[i + 1];
-    i += 2;
+  for (; i < argc && argv[i][0] == '-'; ++i) {
+    const std::string word = argv[i];
+    const std::string folder_option = "--driver-folder";
+    if (word == folder_option || word.rfind(folder_option + "=", 0) == 0) {
+      if (word == folder_option && i + 1 >= argc) {
+        std::fprintf(stderr, "qvhost: --driver-folder needs a value (FOLDER)\n");
+        return 2;
+      }
+      qvhost::g_driver_folder = word == folder_option ? argv[++i] : word.substr(folder_option.size() + 1);
+    } else if (word == "--help" || word == "-h") {
+      return qvhost::Usage(true);
+    } else if (word == "--version") {
+      return qvhost::PrintVersion();
+    } else {
+      std::fprintf(stderr, "qvhost: unknown option %s%s\n", word.c_str(),
+                   qvhost::DidYouMean(word, {"--driver-folder", "--help", "--version"}).c_str());
+      std::fprintf(stderr, "Run \"qvhost --help\" for the commands.\n");
+      return 2;
+    }
   }
   if (i >= argc) return qvhost::Usage(false);
-  if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") return qvhost::Usage(true);
-  const qvhost::Entry* command = qvhost::FindCommand(argv[i]);
-  if (!command) {
-    std::fprintf(stderr, "qvhost: unknown command \"%s\"\n", argv[i]);
-    return qvhost::Usage(false);
-  }
+  const std::string name = argv[i];
   qvhost::Args args(argv + i + 1, argv + argc);
+  if (name == "help") return qvhost::Help(args);
+  const qvhost::Entry* command = qvhost::FindCommand(name);
+  if (!command) return qvhost::UnknownCommand(name);
   const int status = command->run(args);
   // What the command changed on the printer stays for the next one.
   qvhost::StoreChangedPrinterState();

@@ -31,6 +31,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "common/code_page_conversion.h"
 #include "platform/gdi.h"
 #include "platform/paths.h"
@@ -42,7 +44,9 @@
 #include "tests/support/pclxl/pclxl_decoder.h"
 #include "tests/support/render_harness/render_harness.h"
 #include "tools/qvhost/command.h"
+#include "tools/qvhost/arguments.h"
 #include "tools/qvhost/print_pages.h"
+#include "tools/qvhost/setting_check.h"
 #include "tools/qvhost/ui_devmode.h"
 #include "tools/qvhost/ui_job.h"
 #include "tools/qvhost/ui_loaded.h"
@@ -64,66 +68,80 @@ struct PrintOptions {
   bool numbers = false;  // each page draws its number
 };
 
-void Usage() {
+std::string PageKindList() {
   std::string kinds;
-  for (const std::string& kind : qvhost::PageKinds()) kinds += (kinds.empty() ? "" : "|") + kind;
-  std::fprintf(stderr,
-               "usage: qvhost print [--output FILE] [--list] [--set Feature=Option]... [--pages KIND,...]\n"
-               "                    [--numbers] [--orientation portrait|landscape] [--copies N]\n"
-               "                    [--duplex none|long|short] [--paper NAME]\n"
-               "  KIND: %s\n",
-               kinds.c_str());
+  for (const std::string& kind : qvhost::PageKinds()) kinds += (kinds.empty() ? "" : ",") + kind;
+  return kinds;
 }
 
-bool Parse(const qvhost::Args& args, PrintOptions& options) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const bool has_value = i + 1 < args.size();
-    if (arg == "--list") {
+const qvhost::CommandSpec& Spec() {
+  static const qvhost::CommandSpec kSpec = {
+      "print", "", "prints a document on the sample printer through both plug-ins and writes the job", {
+          {"output", 0, "FILE", "writes the job to FILE (\"-\": the standard output; default the host's drive)"},
+          {"list", 0, "", "lists the job's PJL header, operators and pages"},
+          qvhost::SetOption("sets the feature to the option for this job (repeatable)"),
+          {"pages", 0, "KIND,...", "the pages of the document, each of a kind: " + PageKindList()},
+          {"numbers", 0, "", "draws each page's number at its top"},
+          {"orientation", 0, "portrait|landscape", "the orientation an application asks for"},
+          {"copies", 0, "N", "the number of copies an application asks for"},
+          {"duplex", 0, "none|long|short", "the 2-sided printing an application asks for"},
+          {"paper", 0, "NAME", "the paper an application asks for (a PaperSize option)"}},
+      "Every setting is checked against the printer's description first: an unknown feature or option,\n"
+      "or a number outside its range, is refused and nothing is printed."};
+  return kSpec;
+}
+
+// kRun, or the exit status after the help or a usage error.
+int Parse(const qvhost::Args& args, PrintOptions& options) {
+  const qvhost::CommandSpec& spec = Spec();
+  qvhost::ParsedArgs parsed;
+  if (int status = qvhost::ParseArgs(spec, args, &parsed); status != qvhost::kRun) return status;
+  for (const qvhost::ParsedItem& item : parsed.items) {
+    const std::string& value = item.value;
+    if (item.name == "list") {
       options.list = true;
-    } else if (arg == "--numbers") {
+    } else if (item.name == "numbers") {
       options.numbers = true;
-    } else if (arg == "--output" && has_value) {
-      options.output = args[++i];
-    } else if (arg == "--set" && has_value) {
-      const std::string& pair = args[++i];
-      const std::size_t equal = pair.find('=');
-      if (equal == 0 || equal == std::string::npos || equal + 1 == pair.size()) return false;
-      options.settings.emplace_back(pair.substr(0, equal), pair.substr(equal + 1));
-    } else if (arg == "--pages" && has_value) {
+    } else if (item.name == "output") {
+      options.output = value;
+    } else if (item.name == "set") {
+      std::string feature, option;
+      if (!qvhost::SplitSetting(value, &feature, &option))
+        return qvhost::UsageError(spec, "--set wants FEATURE=OPTION, not \"" + value + "\"");
+      options.settings.emplace_back(feature, option);
+    } else if (item.name == "pages") {
       options.pages.clear();
-      std::istringstream list(args[++i]);
+      std::istringstream list(value);
       std::string kind;
       while (std::getline(list, kind, ',')) {
-        if (!qvhost::PageOfKind(kind)) return false;
+        if (!qvhost::PageOfKind(kind))
+          return qvhost::UsageError(spec, "--pages: unknown page kind \"" + kind + "\"" +
+                                              qvhost::DidYouMean(kind, qvhost::PageKinds()) + "; the kinds: " +
+                                              PageKindList());
         options.pages.push_back(kind);
       }
-      if (options.pages.empty()) return false;
-    } else if (arg == "--orientation" && has_value) {
-      const std::string& value = args[++i];
-      if (value != "portrait" && value != "landscape") return false;
+      if (options.pages.empty()) return qvhost::UsageError(spec, "--pages names one page kind at least");
+    } else if (item.name == "orientation") {
+      if (value != "portrait" && value != "landscape")
+        return qvhost::UsageError(spec, "--orientation takes portrait or landscape, not \"" + value + "\"");
       options.settings.emplace_back("Orientation", value == "portrait" ? "Portrait" : "Landscape");
-    } else if (arg == "--copies" && has_value) {
-      const std::string& value = args[++i];
-      if (value.empty() || value.size() > 4 || value.find_first_not_of("0123456789") != std::string::npos ||
-          std::atoi(value.c_str()) < 1)
-        return false;
-      options.settings.emplace_back("Copies", value);
-    } else if (arg == "--duplex" && has_value) {
-      const std::string& value = args[++i];
+    } else if (item.name == "copies") {
+      // The range is the description's, checked with the other settings.
+      if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos)
+        return qvhost::UsageError(spec, "--copies takes a number, not \"" + value + "\"");
+      options.settings.emplace_back("Copies", value.substr(std::min(value.find_first_not_of('0'), value.size() - 1)));
+    } else if (item.name == "duplex") {
       const char* option = value == "none"    ? "None"
                            : value == "long"  ? "DuplexLongEdge"
                            : value == "short" ? "DuplexShortEdge"
                                               : nullptr;
-      if (!option) return false;
+      if (!option) return qvhost::UsageError(spec, "--duplex takes none, long or short, not \"" + value + "\"");
       options.settings.emplace_back("Duplex", option);
-    } else if (arg == "--paper" && has_value) {
-      options.settings.emplace_back("PaperSize", args[++i]);
-    } else {
-      return false;
+    } else if (item.name == "paper") {
+      options.settings.emplace_back("PaperSize", value);
     }
   }
-  return true;
+  return qvhost::kRun;
 }
 
 // The core driver's side of the printer context: the escapes an application
@@ -408,17 +426,39 @@ std::optional<std::vector<BYTE>> RunJob(qvhost::LoadedUi& loaded, const qvhost::
   return harness.Spooled();
 }
 
+// Writes every byte to the descriptor.
+bool WriteAll(int fd, const BYTE* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 int Print(const qvhost::Args& args) {
   PrintOptions options;
-  if (!Parse(args, options)) {
-    Usage();
-    return 2;
-  }
+  if (int status = Parse(args, options); status != qvhost::kRun) return status;
   qvhost::LoadedUi loaded;
   std::string error;
   if (!qvhost::LoadUi(loaded, &error)) {
     std::fprintf(stderr, "qvhost print: %s\n", error.c_str());
     return 1;
+  }
+  // Each setting the printer would not take stops the job before it starts.
+  if (std::string problem = qvhost::CheckSettings(loaded.printer, options.settings); !problem.empty()) {
+    std::fprintf(stderr, "qvhost print: %s\n", problem.c_str());
+    return 1;
+  }
+  // With the job on the standard output, every report goes to the standard
+  // error: the job's bytes keep the output to themselves.
+  const bool to_stdout = qvhost::IsStandardStream(options.output);
+  int job_fd = -1;
+  if (to_stdout) {
+    std::fflush(stdout);
+    job_fd = dup(STDOUT_FILENO);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
   }
   // The job's devmode, as the core makes it for the document.
   const DWORD size = qvhost::SectionSize(loaded.ui, loaded.printer);
@@ -441,7 +481,10 @@ int Print(const qvhost::Args& args) {
     std::fprintf(stderr, "qvhost print: %s\n", error.c_str());
     return 1;
   }
-  for (const std::string& pair : refused) std::printf("Not set: %s\n", pair.c_str());
+  if (!refused.empty()) {
+    std::fprintf(stderr, "qvhost print: the printer does not take %s\n", refused[0].c_str());
+    return 1;
+  }
   std::vector<std::pair<std::string, std::string>> features;
   if (!qvhost::SectionFeatures(loaded.printer, loaded.core, devmode, &features, &error)) {
     std::fprintf(stderr, "qvhost print: %s\n", error.c_str());
@@ -462,13 +505,20 @@ int Print(const qvhost::Args& args) {
     options.output = plat::MapPath(std::u16string(kDefaultOutput));
     plat::MakeDirectories(options.output.substr(0, options.output.rfind('/')));
   }
-  std::ofstream file(options.output, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(job->data()), static_cast<std::streamsize>(job->size()));
-  if (!file) {
+  bool written = false;
+  if (to_stdout) {
+    written = WriteAll(job_fd, job->data(), job->size());
+    close(job_fd);
+  } else {
+    std::ofstream file(options.output, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(job->data()), static_cast<std::streamsize>(job->size()));
+    file.close();
+    written = bool(file);
+  }
+  if (!written) {
     std::fprintf(stderr, "qvhost print: %s cannot be written\n", options.output.c_str());
     return 1;
   }
-  file.close();
   // A form registration job writes its pages into the form file of the
   // printer's form folder, for the overlays of later jobs: nothing is spooled.
   const bool form_registration = std::find(features.begin(), features.end(),

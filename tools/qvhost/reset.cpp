@@ -5,16 +5,17 @@
 
 #include "platform/paths.h"
 #include "tools/qvhost/command.h"
+#include "tools/qvhost/arguments.h"
 #include "tools/qvhost/printer_state.h"
 #include "tools/qvhost/sample_printer.h"
 
 namespace {
 
 int Reset(const qvhost::Args& args) {
-  if (!args.empty()) {
-    std::fprintf(stderr, "usage: qvhost reset\n");
-    return 2;
-  }
+  static const qvhost::CommandSpec kSpec = {
+      "reset", "", "forgets the sample printer's kept state: the next command starts fresh", {}};
+  qvhost::ParsedArgs parsed;
+  if (int status = qvhost::ParseArgs(kSpec, args, &parsed); status != qvhost::kRun) return status;
   // The drive root as the other commands set it, without a printer.
   qvhost::PointDriveRoot();
   if (!qvhost::ResetPrinterState()) {

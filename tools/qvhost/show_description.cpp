@@ -37,7 +37,9 @@
 #include "platform/printcore.h"
 #include "platform/spooler.h"
 #include "tools/qvhost/command.h"
+#include "tools/qvhost/arguments.h"
 #include "tools/qvhost/sample_printer.h"
+#include "tools/qvhost/setting_check.h"
 
 namespace qvhost {
 namespace {
@@ -252,20 +254,24 @@ bool SetUpManager(Qvpf::CDeviceModelMgr& manager, Qvpf::CDeviceDescription_PlugI
 }
 
 int Run(const Args& args) {
+  static const CommandSpec kSpec = {
+      "show-description", "", "loads the sample printer's description and shows its features and property sheets", {
+          SetOption("sets the feature to the option before anything is shown (repeatable)"),
+          {"option", 0, "FEATURE=OPTION", "the same as --set"}}};
+  ParsedArgs parsed;
+  if (int status = ParseArgs(kSpec, args, &parsed); status != kRun) return status;
+  SettingList settings;
+  if (int status = SettingsOf(kSpec, parsed, &settings); status != kRun) return status;
   std::map<std::string, std::string> overrides;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] != "--option" || i + 1 >= args.size()) continue;
-    const std::string& pair = args[++i];
-    const auto equals = pair.find('=');
-    if (equals == std::string::npos || equals == 0) {
-      std::fprintf(stderr, "qvhost: --option wants Feature=Option, not \"%s\"\n", pair.c_str());
-      return 2;
-    }
-    overrides[pair.substr(0, equals)] = pair.substr(equals + 1);
-  }
+  for (const auto& [feature, option] : settings) overrides[feature] = option;  // the last one holds
   SamplePrinter sample;
   HANDLE printer = OpenSamplePrinter(&sample);
   if (!printer) return 1;
+  if (std::string problem = CheckSettings(printer, settings); !problem.empty()) {
+    std::fprintf(stderr, "qvhost show-description: %s\n", problem.c_str());
+    ClosePrinter(printer);
+    return 1;
+  }
   int result = 0;
   try {
     auto* singleton = Qvpf::CDXDSingleton::GetInstance();

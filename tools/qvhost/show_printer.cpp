@@ -7,12 +7,17 @@
 #include "common/printer_info.h"
 #include "platform/spooler.h"
 #include "tools/qvhost/command.h"
+#include "tools/qvhost/arguments.h"
 #include "tools/qvhost/sample_printer.h"
 
 namespace qvhost {
 namespace {
 
-int Run(const Args&) {
+int Run(const Args& args) {
+  static const CommandSpec kSpec = {
+      "show-printer", "", "sets up the sample printer and shows its data, dependent files and identifier", {}};
+  ParsedArgs parsed;
+  if (int status = ParseArgs(kSpec, args, &parsed); status != kRun) return status;
   SamplePrinter sample;
   std::string error;
   if (!SetUpSamplePrinter(&sample, &error)) {

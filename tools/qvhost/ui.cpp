@@ -103,6 +103,7 @@
 #include "platform/spooler.h"
 #include "settings/private_devmode.h"
 #include "tools/qvhost/command.h"
+#include "tools/qvhost/arguments.h"
 #include "ui/devcaps/devcaps_handler.h"
 #include "tools/qvhost/sample_printer.h"
 #include "tools/qvhost/ui_coversheet.h"
@@ -370,27 +371,35 @@ struct DevcapsOptions {
   std::vector<WORD> indexes;
 };
 
-// False (with a message) for an unknown option or an index that is no number.
-bool ParseDevcaps(const Args& args, DevcapsOptions& options) {
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--ps") {
-      options.postscript = true;
-    } else if (arg == "--refresh") {
-      options.refresh = true;
-    } else if (arg == "--paper" && i + 1 < args.size()) {
-      options.paper = std::atoi(args[++i].c_str());
-    } else if (!arg.empty() && arg.size() <= 5 && arg.find_first_not_of("0123456789") == std::string::npos &&
-               std::atoi(arg.c_str()) <= 0xFFFF) {
-      options.indexes.push_back(static_cast<WORD>(std::atoi(arg.c_str())));
-    } else {
-      std::fprintf(stderr, "qvhost ui devcaps: unknown argument %s\n", arg.c_str());
-      return false;
-    }
+const CommandSpec kDevcapsSpec = {
+    "ui devcaps", "[INDEX...]", "asks the plug-in for device capabilities (DC_ indexes; default the paper and bin lists)", {
+        {"ps", 0, "", "as the PostScript driver's plug-in"},
+        {"refresh", 0, "", "refreshes the stored answers first, as the printer's initialisation does"},
+        {"paper", 0, "N", "with the paper size N (a DMPAPER_ number) in the devmode"}}};
+
+// kRun, or the status after the help or a usage error.
+int ParseDevcaps(const Args& args, DevcapsOptions& options) {
+  ParsedArgs parsed;
+  if (int status = ParseArgs(kDevcapsSpec, Args(args.begin() + 1, args.end()), &parsed); status != kRun)
+    return status;
+  auto number = [](const std::string& text, long limit) {
+    return !text.empty() && text.size() <= 5 && text.find_first_not_of("0123456789") == std::string::npos &&
+           std::atol(text.c_str()) <= limit;
+  };
+  options.postscript = parsed.Has("ps");
+  options.refresh = parsed.Has("refresh");
+  if (parsed.Has("paper")) {
+    const std::string paper = parsed.Value("paper");
+    if (!number(paper, 32767)) return UsageError(kDevcapsSpec, "--paper takes a number from 0 to 32767, not \"" + paper + "\"");
+    options.paper = std::atoi(paper.c_str());
+  }
+  for (const std::string& index : parsed.Operands()) {
+    if (!number(index, 0xFFFF)) return UsageError(kDevcapsSpec, "an INDEX is a number from 0 to 65535, not \"" + index + "\"");
+    options.indexes.push_back(static_cast<WORD>(std::atoi(index.c_str())));
   }
   if (options.indexes.empty())
     options.indexes = {DC_PAPERS, DC_PAPERSIZE, DC_PAPERNAMES, DC_BINS, DC_BINNAMES, DC_DUPLEX, DC_ENUMRESOLUTIONS};
-  return true;
+  return kRun;
 }
 
 // A printer-data value of the capabilities: its size (0 when missing), and
@@ -525,45 +534,63 @@ int RunJob(LoadedUi& loaded, const JobOptions& options) {
   return RunUiJob(loaded.ui, loaded.printer, loaded.printer_name, job.bytes, options);
 }
 
+int UiUsage(FILE* out) {
+  std::fprintf(out, "usage: qvhost ui PART [ARGUMENT]...\n\nparts:\n");
+  for (const UiEntry& entry : UiCommands()) std::fprintf(out, "  %-14s %s\n", entry.name, entry.summary);
+  std::fprintf(out, "\n\"qvhost ui PART --help\" shows the options of a part.\n");
+  return out == stdout ? 0 : 2;
+}
+
 int Run(const Args& args) {
+  if (args.empty()) {
+    std::fprintf(stderr, "qvhost ui: a PART is needed\n");
+    return UiUsage(stderr);
+  }
+  const std::string& part = args[0];
+  if (part == "--help" || part == "-h") return UiUsage(stdout);
+  std::vector<std::string> parts;
+  for (const UiEntry& entry : UiCommands()) parts.push_back(entry.name);
+  if (std::find(parts.begin(), parts.end(), part) == parts.end()) {
+    std::fprintf(stderr, "qvhost ui: unknown part \"%s\"%s\n", part.c_str(), DidYouMean(part, parts).c_str());
+    std::fprintf(stderr, "Run \"qvhost ui --help\" for the parts.\n");
+    return 2;
+  }
   if (IsDeviceConfigCommand(args)) return RunDeviceConfigCommand(args);
-  if (!args.empty() && args[0] == "favourites") return RunFavorites(args);
-  if (!args.empty() && args[0] == "sheet") return RunUiSheet(args);
-  if (!args.empty() && args[0] == "advanced") return RunUiSheet(args);
-  if (!args.empty() && args[0] == "about") return RunUiAbout(args);
-  if (!args.empty() && args[0] == "menu") return RunUiMenu(args);
-  if (!args.empty() && args[0] == "dialog") return RunUiDialog(args);
-  if (!args.empty() && args[0] == "preview") return RunUiPreview(args);
-  if (!args.empty() && args[0] == "controls") return RunUiControls(args);
-  if (!args.empty() && args[0] == "poster-check") return RunUiPosterCheck(args);
-  if (!args.empty() && args[0] == "summary") return RunUiSummary(args);
-  if (!args.empty() && args[0] == "forms") return RunUiForms(args);
+  if (part == "favourites") return RunFavorites(args);
+  if (part == "sheet") return RunUiSheet(args);
+  if (part == "advanced") return RunUiSheet(args);
+  if (part == "about") return RunUiAbout(args);
+  if (part == "menu") return RunUiMenu(args);
+  if (part == "dialog") return RunUiDialog(args);
+  if (part == "preview") return RunUiPreview(args);
+  if (part == "controls") return RunUiControls(args);
+  if (part == "poster-check") return RunUiPosterCheck(args);
+  if (part == "summary") return RunUiSummary(args);
+  if (part == "forms") return RunUiForms(args);
   // The special pages run in the host's process, over the framework.
-  if (!args.empty() && args[0] == "special-pages") return RunSpecialPages(args);
+  if (part == "special-pages") return RunSpecialPages(args);
   // The watermarks run in the host's process, over the framework.
-  if (!args.empty() && args[0] == "watermarks") return RunWatermarks(args);
-  if (!args.empty() && args[0] == "watermark") return RunWatermark(args);
-  if (!args.empty() && args[0] == "coversheet") return RunCoverSheet(args);
+  if (part == "watermarks") return RunWatermarks(args);
+  if (part == "watermark") return RunWatermark(args);
+  if (part == "coversheet") return RunCoverSheet(args);
   // Form registration runs in the host's process, over the framework.
-  if (!args.empty() && args[0] == "register-form") return RunUiRegisterForm(args);
-  const bool devcaps = !args.empty() && args[0] == "devcaps";
-  const bool job = !args.empty() && args[0] == "job";
+  if (part == "register-form") return RunUiRegisterForm(args);
+  const bool devcaps = part == "devcaps";
+  const bool job = part == "job";
   DevcapsOptions options;
   JobOptions job_options;
   if (job) {
-    if (!ParseJobOptions(args, job_options)) return 2;
+    if (int status = ParseJobOptions(args, job_options); status != kRun) return status;
     options.postscript = job_options.postscript;
-  } else if ((!devcaps && (args.size() != 1 || (args[0] != "devmode" && args[0] != "ticket"))) ||
-             (devcaps && !ParseDevcaps(args, options))) {
-    std::fprintf(stderr,
-                 "usage: qvhost ui devmode|ticket|devcaps [--ps] [--paper N] [--refresh] [INDEX...]|favourites "
-                 "[...]|sheet|advanced [--device]|about [--png FILE]|menu NAME [...]|dialog NAME [...]|controls "
-                 "[LAYOUT]|special-pages ...|job [--ps] "
-                 "[--pages N] [--set F=O]... [--answer OK|Cancel]... [--png DIR]|preview [...]|watermarks [...]|"
-                 "watermark [...]|poster-check [--set F=O]...|summary [--set F=O]...|coversheet [--pclxl] [--out FILE] "
-                 "[--png FILE]|forms [list | save NAME W L [--shared] | delete NAME]... [--png FILE]|register-form "
-                 "FILE [--answer OK|Cancel]\n");
-    return 2;
+  } else if (devcaps) {
+    if (int status = ParseDevcaps(args, options); status != kRun) return status;
+  } else {
+    const CommandSpec spec = {"ui " + part, "",
+                              part == "devmode" ? "shows the plug-in's default devmode, decoded"
+                                                : "shows the print ticket of the plug-in's default devmode",
+                              {}};
+    ParsedArgs parsed;
+    if (int status = ParseArgs(spec, Args(args.begin() + 1, args.end()), &parsed); status != kRun) return status;
   }
   CoInitialize(nullptr);
   plat::RegisterMsxmlClasses();
@@ -587,5 +614,33 @@ int Run(const Args& args) {
 }  // namespace
 
 int UiCommand(const Args& args) { return Run(args); }
+
+const std::vector<UiEntry>& UiCommands() {
+  static const std::vector<UiEntry> kParts = {
+      {"devmode", "shows the plug-in's default devmode, decoded"},
+      {"ticket", "shows the print ticket of the default devmode"},
+      {"devcaps", "asks the plug-in for device capabilities"},
+      {"autoconfig", "runs the device configuration library"},
+      {"fonts", "shows and changes the font substitution table"},
+      {"favourites", "lists and edits the favourite settings"},
+      {"sheet", "opens the document or device property sheet"},
+      {"advanced", "shows the item-tree pages of the sheet in full"},
+      {"about", "shows the About dialog"},
+      {"menu", "shows a menu of the sheets and chooses in it"},
+      {"dialog", "opens a dialog of the sheets and plays steps in it"},
+      {"controls", "lists the controls of the sheets"},
+      {"special-pages", "edits the special pages (covers, inserts, exceptions)"},
+      {"job", "plays a job's document events through the plug-in"},
+      {"preview", "shows the finishing preview"},
+      {"watermarks", "lists, shows, saves and deletes the watermarks"},
+      {"watermark", "draws a watermark: its preview and its page"},
+      {"poster-check", "runs the poster layout's checks"},
+      {"summary", "shows the paper and finishing summaries"},
+      {"coversheet", "builds the PC-fax cover sheet"},
+      {"forms", "lists, saves and deletes the printer's forms"},
+      {"register-form", "registers a form job as a form"},
+  };
+  return kParts;
+}
 
 }  // namespace qvhost

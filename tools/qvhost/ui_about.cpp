@@ -11,6 +11,7 @@
 #include "platform/user.h"
 #include "platform/window.h"
 #include "settings/data_mgr.h"
+#include "tools/qvhost/arguments.h"
 #include "tools/qvhost/command.h"
 #include "tools/qvhost/sample_printer.h"
 #include "tools/qvhost/ui_sheet.h"
@@ -76,15 +77,11 @@ int ShowAbout(Qvpf::CDataMgr& data, const std::string& png) {
 }  // namespace
 
 int RunUiAbout(const Args& args) {
-  std::string png;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "--png" && i + 1 < args.size()) {
-      png = args[++i];
-    } else {
-      std::fprintf(stderr, "usage: qvhost ui about [--png FILE]\n");
-      return 2;
-    }
-  }
+  static const CommandSpec kSpec = {"ui about", "", "shows the About dialog over the sample's data", {
+      {"png", 0, "FILE", "writes the dialog as a PNG image"}}};
+  ParsedArgs parsed;
+  if (int status = ParseArgs(kSpec, Args(args.begin() + 1, args.end()), &parsed); status != kRun) return status;
+  const std::string png = parsed.Value("png");
   return RunOnSampleData([&](Qvpf::CDataMgr& data) { return ShowAbout(data, png); });
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "settings/data_mgr.h"
+#include "tools/qvhost/arguments.h"
 #include "tools/qvhost/command.h"
 #include "tools/qvhost/sample_printer.h"
 #include "ui/dialogcontrols/dialog_factory.h"
@@ -94,11 +95,13 @@ int ShowControls(Qvpf::IDataMgr& data, const std::string& only) {
 }  // namespace
 
 int RunUiControls(const Args& args) {
-  if (args.size() > 2 || (args.size() == 2 && (args[1].empty() || args[1][0] == '-'))) {
-    std::fprintf(stderr, "usage: qvhost ui controls [LAYOUT]\n");
-    return 2;
-  }
-  const std::string only = args.size() == 2 ? args[1] : std::string();
+  static const CommandSpec kSpec = {"ui controls", "[LAYOUT]",
+                                    "lists the controls of the sample's sheets, or of the one LAYOUT", {}};
+  ParsedArgs parsed;
+  if (int status = ParseArgs(kSpec, Args(args.begin() + 1, args.end()), &parsed); status != kRun) return status;
+  const std::vector<std::string> layouts = parsed.Operands();
+  if (layouts.size() > 1) return UsageError(kSpec, "one LAYOUT at most");
+  const std::string only = layouts.empty() ? std::string() : layouts[0];
   return RunOnSampleData([&](Qvpf::CDataMgr& data) { return ShowControls(data, only); });
 }
 

@@ -9,6 +9,7 @@
 #include "devmodel/idevice_model_mgr.h"
 #include "platform/gdi.h"
 #include "settings/data_mgr.h"
+#include "tools/qvhost/arguments.h"
 #include "tools/qvhost/command.h"
 #include "tools/qvhost/sample_printer.h"
 #include "ui/docevent/fax_cover_sheet.h"
@@ -28,22 +29,20 @@ struct CoverSheetOptions {
   std::string png;
 };
 
-bool Parse(const Args& args, CoverSheetOptions& options) {
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const bool value = i + 1 < args.size();
-    if (args[i] == "--pclxl") {
-      options.pclxl = true;
-    } else if (args[i] == "--letter") {
-      options.letter = true;
-    } else if (args[i] == "--out" && value) {
-      options.out = args[++i];
-    } else if (args[i] == "--png" && value) {
-      options.png = args[++i];
-    } else {
-      return false;
-    }
-  }
-  return true;
+const CommandSpec kSpec = {"ui coversheet", "", "builds the sample PC-fax cover sheet and writes its page", {
+    {"pclxl", 0, "", "writes the page in PCL XL (default PostScript)"},
+    {"letter", 0, "", "on Letter paper (default A4)"},
+    {"out", 0, "FILE", "writes the page to FILE (\"-\": the standard output)"},
+    {"png", 0, "FILE", "writes the layout as a PNG image"}}};
+
+int Parse(const Args& args, CoverSheetOptions& options) {
+  ParsedArgs parsed;
+  if (int status = ParseArgs(kSpec, Args(args.begin() + 1, args.end()), &parsed); status != kRun) return status;
+  options.pclxl = parsed.Has("pclxl");
+  options.letter = parsed.Has("letter");
+  options.out = parsed.Value("out");
+  options.png = parsed.Value("png");
+  return kRun;
 }
 
 Qvpf::PcFaxCoverSheetContent SampleContent(bool letter) {
@@ -73,12 +72,9 @@ bool WritePage(Qvpf::CDataMgr& data, Qvpf::PcFaxCoverSheetInfo* const* info, boo
   Qvpf::StreamBuffer* page = generator.Generate(&data, data.GetPrinterHandle(), info, &devmode);
   const std::string_view bytes = Qvpf::StreamBufferContent(page);
   bool ok = !bytes.empty();
-  if (!file.empty() && ok) {
-    std::ofstream out(file, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ok = bool(out);
-  }
-  std::printf("Cover sheet (%s, %s at %d dpi): %zu bytes%s%s\n", Qvpf::GetCoverSheetPaperName(info).c_str(),
+  if (!file.empty() && ok) ok = WriteFileOrStandardOutput(file, bytes);
+  // With the page on the standard output, the report goes to the standard error.
+  std::fprintf(ReportStream(file), "Cover sheet (%s, %s at %d dpi): %zu bytes%s%s\n", Qvpf::GetCoverSheetPaperName(info).c_str(),
               pclxl ? "PCL XL" : "PostScript", kPrintResolution, bytes.size(), file.empty() ? "" : " written to ",
               file.c_str());
   Qvpf::FreeStreamBuffer(&page);
@@ -136,10 +132,7 @@ bool WriteLayout(Qvpf::CDataMgr& data, Qvpf::PcFaxCoverSheetInfo* const* info, c
 
 int RunCoverSheet(const Args& args) {
   CoverSheetOptions options;
-  if (!Parse(args, options)) {
-    std::fprintf(stderr, "usage: qvhost ui coversheet [--pclxl] [--letter] [--out FILE] [--png FILE]\n");
-    return 2;
-  }
+  if (int status = Parse(args, options); status != kRun) return status;
   return RunOnSampleData([&](Qvpf::CDataMgr& data) {
     Qvpf::PcFaxCoverSheetInfo* info = nullptr;
     if (!Qvpf::BuildPcFaxCoverSheetInfo(&info, SampleContent(options.letter))) return 1;

@@ -12,6 +12,7 @@
 //       the font lists, the substitution table after the changes, and the
 //       stored "FontSubTable" bytes (the PostScript variant with --ps)
 #include "tools/qvhost/ui_devconfig.h"
+#include "tools/qvhost/arguments.h"
 
 #include <cstdio>
 #include <fstream>
@@ -137,22 +138,16 @@ plat::devconfig::Scenario BuiltInScenario() {
 }
 
 int RunAutoconfig(const Args& args) {
-  int mode = 1;
-  std::string scenario_file;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "--mode" && i + 1 < args.size()) {
-      mode = std::atoi(args[++i].c_str());
-    } else if (args[i] == "--scenario" && i + 1 < args.size()) {
-      scenario_file = args[++i];
-    } else {
-      std::fprintf(stderr, "usage: qvhost ui autoconfig [--mode 1|2|3] [--scenario FILE]\n");
-      return 2;
-    }
-  }
-  if (mode < 1 || mode > 3) {
-    std::fprintf(stderr, "qvhost ui autoconfig: --mode takes 1, 2 or 3\n");
-    return 2;
-  }
+  static const CommandSpec kSpec = {"ui autoconfig", "", "runs the device configuration library on the sample", {
+      {"mode", 0, "1|2|3", "the configuration mode (default 1)"},
+      {"scenario", 0, "FILE", "the printer's answers (default a built-in printer)"}}};
+  ParsedArgs parsed;
+  if (int status = ParseArgs(kSpec, Args(args.begin() + 1, args.end()), &parsed); status != kRun) return status;
+  const std::string mode_text = parsed.Value("mode", "1");
+  if (mode_text != "1" && mode_text != "2" && mode_text != "3")
+    return UsageError(kSpec, "--mode takes 1, 2 or 3, not \"" + mode_text + "\"");
+  const int mode = std::atoi(mode_text.c_str());
+  const std::string scenario_file = parsed.Value("scenario");
   Session session;
   std::string error;
   if (!session.Open(false, &error)) {
@@ -216,25 +211,19 @@ std::vector<std::u16string> PpdFonts() {
 }
 
 int RunFonts(const Args& args) {
-  bool postscript = false, reset = false;
+  static const CommandSpec kSpec = {"ui fonts", "", "shows and changes the font substitution table", {
+      {"ps", 0, "", "the PostScript driver's table"},
+      {"set", 'o', "TT=DEVICE", "substitutes the device font for the TrueType font (repeatable)"},
+      {"reset", 0, "", "goes back to the description's table"}}};
+  ParsedArgs parsed;
+  if (int status = ParseArgs(kSpec, Args(args.begin() + 1, args.end()), &parsed); status != kRun) return status;
+  const bool postscript = parsed.Has("ps"), reset = parsed.Has("reset");
   std::vector<std::pair<std::u16string, std::u16string>> changes;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "--ps") {
-      postscript = true;
-    } else if (args[i] == "--reset") {
-      reset = true;
-    } else if (args[i] == "--set" && i + 1 < args.size()) {
-      const std::string& pair = args[++i];
-      const std::size_t equals = pair.find('=');
-      if (equals == std::string::npos || equals == 0) {
-        std::fprintf(stderr, "qvhost ui fonts: --set wants TT=DEVICE, not \"%s\"\n", pair.c_str());
-        return 2;
-      }
-      changes.emplace_back(plat::ToUtf16(pair.substr(0, equals)), plat::ToUtf16(pair.substr(equals + 1)));
-    } else {
-      std::fprintf(stderr, "usage: qvhost ui fonts [--ps] [--set TT=DEVICE]... [--reset]\n");
-      return 2;
-    }
+  for (const std::string& pair : parsed.Values("set")) {
+    const std::size_t equals = pair.find('=');
+    if (equals == std::string::npos || equals == 0)
+      return UsageError(kSpec, "--set wants TT=DEVICE, not \"" + pair + "\"");
+    changes.emplace_back(plat::ToUtf16(pair.substr(0, equals)), plat::ToUtf16(pair.substr(equals + 1)));
   }
   Session session;
   std::string error;

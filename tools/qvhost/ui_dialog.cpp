@@ -38,6 +38,7 @@
 #include "devmodel/device_model_mgr.h"
 #include "settings/data_mgr.h"
 #include "tools/qvhost/command.h"
+#include "tools/qvhost/arguments.h"
 #include "tools/qvhost/sample_printer.h"
 #include "tools/qvhost/ui_sheet.h"
 #include "ui/dialogs/feature_dialogs.h"
@@ -78,37 +79,51 @@ struct DialogOptions {
   std::string png;
 };
 
-bool Parse(const Args& args, DialogOptions& options) {
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& word = args[i];
-    if (word == "--ok" || word == "--cancel") {
-      options.ok = word == "--ok";
-    } else if (word == "--watch") {
+const CommandSpec kSpec = {"ui dialog", "NAME", "opens the dialog NAME of the sample's sheets and plays the steps given", {
+    {"ok", 0, "", "ends the dialog with OK (the default)"},
+    {"cancel", 0, "", "ends the dialog with Cancel"},
+    {"watch", 0, "", "reports each change of the dialog's settings"},
+    {"no-permission", 0, "", "as a user without the right to change the printer"},
+    {"set", 'o', "FEATURE=OPTION", "chooses the option in the dialog's control of the feature (a step)"},
+    {"type", 0, "CONTROL=TEXT", "types the text into the edit box (a step)"},
+    {"click", 0, "CONTROL", "clicks the control (a step)"},
+    {"double-click", 0, "CONTROL", "double-clicks the control (a step)"},
+    {"png", 0, "FILE", "writes the dialog as a PNG image"}}};
+
+int Parse(const Args& args, DialogOptions& options) {
+  ParsedArgs parsed;
+  if (int status = ParseArgs(kSpec, Args(args.begin() + 1, args.end()), &parsed); status != kRun) return status;
+  for (const ParsedItem& item : parsed.items) {
+    if (item.name == "ok" || item.name == "cancel") {
+      options.ok = item.name == "ok";
+    } else if (item.name == "watch") {
       options.watch = true;
-    } else if (word == "--no-permission") {
+    } else if (item.name == "no-permission") {
       options.permission = false;
-    } else if (word == "--set" && i + 1 < args.size()) {
-      const std::string& pair = args[++i];
-      const std::size_t equal = pair.find('=');
-      if (equal == 0 || equal == std::string::npos) return false;
-      options.steps.push_back({Step::kSet, pair.substr(0, equal), pair.substr(equal + 1), {}, {}});
-    } else if (word == "--type" && i + 1 < args.size()) {
+    } else if (item.name == "set") {
+      const std::size_t equal = item.value.find('=');
+      if (equal == 0 || equal == std::string::npos)
+        return UsageError(kSpec, "--set wants FEATURE=OPTION, not \"" + item.value + "\"");
+      options.steps.push_back({Step::kSet, item.value.substr(0, equal), item.value.substr(equal + 1), {}, {}});
+    } else if (item.name == "type") {
       Step step{Step::kType, {}, {}, {}, {}};
-      if (!ParseBoxEdit(args[++i], false, step.edit)) return false;
+      if (!ParseBoxEdit(item.value, false, step.edit))
+        return UsageError(kSpec, "--type wants CONTROL=TEXT, not \"" + item.value + "\"");
       options.steps.push_back(step);
-    } else if (word == "--png" && i + 1 < args.size()) {
-      options.png = args[++i];
-    } else if (word == "--click" && i + 1 < args.size()) {
-      options.steps.push_back({Step::kClick, {}, {}, {}, args[++i]});
-    } else if (word == "--double-click" && i + 1 < args.size()) {
-      options.steps.push_back({Step::kDoubleClick, {}, {}, {}, args[++i]});
-    } else if (options.name.empty() && !word.empty() && word[0] != '-') {
-      options.name = word;
+    } else if (item.name == "png") {
+      options.png = item.value;
+    } else if (item.name == "click") {
+      options.steps.push_back({Step::kClick, {}, {}, {}, item.value});
+    } else if (item.name == "double-click") {
+      options.steps.push_back({Step::kDoubleClick, {}, {}, {}, item.value});
+    } else if (options.name.empty()) {
+      options.name = item.value;
     } else {
-      return false;
+      return UsageError(kSpec, "one dialog NAME only, not also \"" + item.value + "\"");
     }
   }
-  return !options.name.empty();
+  if (options.name.empty()) return UsageError(kSpec, "a dialog NAME is needed");
+  return kRun;
 }
 
 // Secrets are never printed.
@@ -352,12 +367,7 @@ int ShowDialog(Qvpf::CDataMgr& data, const DialogOptions& options) {
 
 int RunUiDialog(const Args& args) {
   DialogOptions options;
-  if (!Parse(args, options)) {
-    std::fprintf(stderr,
-                 "usage: qvhost ui dialog NAME [--no-permission] [--set F=O]... [--type ITEM=TEXT]... "
-                 "[--click ITEM]... [--double-click ITEM]... [--watch] [--ok|--cancel] [--png FILE]\n");
-    return 2;
-  }
+  if (int status = Parse(args, options); status != kRun) return status;
   return RunOnSampleData([&](Qvpf::CDataMgr& data) { return ShowDialog(data, options); });
 }
 

@@ -16,7 +16,9 @@
 // that do not read so are skipped.
 
 #include "tools/qvhost/ui_favorites.h"
+#include "tools/qvhost/arguments.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -403,7 +405,20 @@ int RunVerb(Qvpf::CUICmd_Favorite& store, Qvpf::IDataMgr* data, const Args& args
 
 }  // namespace
 
-int RunFavorites(const Args& args) {
+int RunFavorites(const Args& given) {
+  static const CommandSpec kSpec = {
+      "ui favourites",
+      "[list | save NAME | apply NAME | delete NAME | rename OLD NEW | move NAME up|down | comment NAME TEXT |\n"
+      "                 export NAME FILE | import FILE | tree NAME]",
+      "lists and edits the favourite settings (default list)", {}};
+  ParsedArgs parsed;
+  if (int status = ParseArgs(kSpec, Args(given.begin() + 1, given.end()), &parsed); status != kRun) return status;
+  Args args = {given[0]};
+  for (const std::string& word : parsed.Operands()) args.push_back(word);
+  const std::vector<std::string> verbs = {"list",   "save",    "apply",  "delete", "rename", "move",
+                                          "comment", "export", "import", "tree"};
+  if (args.size() > 1 && std::find(verbs.begin(), verbs.end(), args[1]) == verbs.end())
+    return UsageError(kSpec, "unknown verb \"" + args[1] + "\"" + DidYouMean(args[1], verbs));
   const bool list = args.size() == 1 || (args.size() == 2 && args[1] == "list");
   const bool named =
       args.size() == 3 && (args[1] == "save" || args[1] == "apply" || args[1] == "delete" || args[1] == "import" ||
@@ -411,10 +426,15 @@ int RunFavorites(const Args& args) {
   const bool edited = args.size() == 4 && (args[1] == "rename" || args[1] == "comment" || args[1] == "export" ||
                                            (args[1] == "move" && (args[3] == "up" || args[3] == "down")));
   if (!list && !named && !edited) {
-    std::fprintf(stderr,
-                 "usage: qvhost ui favourites [list|save NAME|apply NAME|delete NAME|rename OLD NEW|"
-                 "move NAME up|down|comment NAME TEXT|export NAME FILE|import FILE|tree NAME]\n");
-    return 2;
+    const std::string& verb = args[1];
+    const char* wants = verb == "list"                                           ? "takes nothing more"
+                        : verb == "rename"                                       ? "wants OLD NEW"
+                        : verb == "move"                                         ? "wants NAME up or NAME down"
+                        : verb == "comment"                                      ? "wants NAME TEXT"
+                        : verb == "export"                                       ? "wants NAME FILE"
+                        : verb == "import"                                       ? "wants FILE"
+                                                                                 : "wants NAME";
+    return UsageError(kSpec, verb + " " + wants);
   }
   SamplePrinter sample;
   std::string error;

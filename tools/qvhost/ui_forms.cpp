@@ -29,6 +29,7 @@
 #include "platform/window.h"
 #include "settings/data_mgr.h"
 #include "tools/qvhost/command.h"
+#include "tools/qvhost/arguments.h"
 #include "tools/qvhost/registry_file.h"
 #include "tools/qvhost/sample_printer.h"
 #include "tools/qvhost/ui_sheet.h"
@@ -63,31 +64,54 @@ bool ParseSize(const std::string& text, int& value) {
   return value > 0;
 }
 
-bool Parse(const Args& args, FormsOptions& options) {
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& word = args[i];
-    if (word == "list") {
+const CommandSpec kSpec = {
+    "ui forms", "[list | save NAME W L [--shared] | delete NAME]...",
+    "lists, saves and deletes the printer's forms, in the order given (default list)", {
+        {"shared", 0, "", "after save: saves the form for every user of the printer"},
+        {"png", 0, "FILE", "writes the forms dialog as a PNG image"}},
+    "W and L are the form's width and length in tenths of a millimetre (1 to 999999)."};
+
+int Parse(const Args& args, FormsOptions& options) {
+  ParsedArgs parsed;
+  if (int status = ParseArgs(kSpec, Args(args.begin() + 1, args.end()), &parsed); status != kRun) return status;
+  const std::vector<ParsedItem>& items = parsed.items;
+  // The operands after a verb, when the next `count` items are operands.
+  auto operands = [&](std::size_t i, std::size_t count) {
+    for (std::size_t k = 1; k <= count; ++k)
+      if (i + k >= items.size() || !items[i + k].name.empty()) return false;
+    return true;
+  };
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const ParsedItem& item = items[i];
+    if (item.name == "png") {
+      if (!options.png.empty()) return UsageError(kSpec, "--png is given once");
+      options.png = item.value;
+    } else if (item.name == "shared") {
+      if (i == 0 || options.verbs.empty() || options.verbs.back().kind != "save" || !items[i - 1].name.empty())
+        return UsageError(kSpec, "--shared follows a \"save NAME W L\"");
+      options.verbs.back().shared = true;
+    } else if (item.value == "list") {
       options.verbs.push_back(Verb{"list", {}, 0, 0, false});
-    } else if (word == "save" && i + 3 < args.size()) {
-      Verb verb{"save", plat::ToUtf16(args[i + 1]), 0, 0, false};
-      if (!ParseSize(args[i + 2], verb.width) || !ParseSize(args[i + 3], verb.length)) return false;
+    } else if (item.value == "save") {
+      if (!operands(i, 3)) return UsageError(kSpec, "save wants NAME W L");
+      Verb verb{"save", plat::ToUtf16(items[i + 1].value), 0, 0, false};
+      if (!ParseSize(items[i + 2].value, verb.width) || !ParseSize(items[i + 3].value, verb.length))
+        return UsageError(kSpec, "save " + items[i + 1].value + ": W and L are numbers from 1 to 999999, not \"" +
+                                     items[i + 2].value + "\" and \"" + items[i + 3].value + "\"");
       i += 3;
-      if (i + 1 < args.size() && args[i + 1] == "--shared") {
-        verb.shared = true;
-        ++i;
-      }
       options.verbs.push_back(verb);
-    } else if (word == "delete" && i + 1 < args.size()) {
-      options.verbs.push_back(Verb{"delete", plat::ToUtf16(args[i + 1]), 0, 0, false});
+    } else if (item.value == "delete") {
+      if (!operands(i, 1)) return UsageError(kSpec, "delete wants NAME");
+      options.verbs.push_back(Verb{"delete", plat::ToUtf16(items[i + 1].value), 0, 0, false});
       ++i;
-    } else if (word == "--png" && i + 1 < args.size() && options.png.empty()) {
-      options.png = args[++i];
     } else {
-      return false;
+      return UsageError(kSpec, "unknown verb \"" + item.value + "\"" +
+                                   DidYouMean(item.value, {"list", "save", "delete"}) +
+                                   ": list, save NAME W L or delete NAME");
     }
   }
   if (options.verbs.empty()) options.verbs.push_back(Verb{"list", {}, 0, 0, false});
-  return true;
+  return kRun;
 }
 
 // The shared forms of the earlier runs back into the spooler, and this
@@ -307,10 +331,7 @@ int RunForms(Qvpf::CDataMgr& data, HANDLE printer, const FormsOptions& options) 
 
 int RunUiForms(const Args& args) {
   FormsOptions options;
-  if (!Parse(args, options)) {
-    std::fprintf(stderr, "usage: qvhost ui forms [list | save NAME W L [--shared] | delete NAME]... [--png FILE]\n");
-    return 2;
-  }
+  if (int status = Parse(args, options); status != kRun) return status;
   // The host manages the forms as the printer's administrator would: with
   // every right on the printer, so that shared forms can be added.
   SamplePrinter sample;

@@ -1,4 +1,5 @@
 #include "tools/qvhost/ui_job.h"
+#include "tools/qvhost/arguments.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -122,40 +123,36 @@ const char* EventName(int event) {
   return event >= 1 && event <= 14 ? kNames[event - 1] : "?";
 }
 
-bool ParseJobOptions(const Args& args, JobOptions& options) {
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--ps") {
-      options.postscript = true;
-    } else if (arg == "--pages" && i + 1 < args.size()) {
-      options.pages = std::atoi(args[++i].c_str());
-      if (options.pages < 0 || options.pages > 100) {
-        std::fprintf(stderr, "qvhost ui job: --pages takes 0 to 100\n");
-        return false;
-      }
-    } else if (arg == "--png" && i + 1 < args.size()) {
-      options.png_folder = args[++i];
-    } else if (arg == "--answer" && i + 1 < args.size()) {
-      const std::string& answer = args[++i];
-      if (answer != "OK" && answer != "Cancel") {
-        std::fprintf(stderr, "qvhost ui job: --answer takes OK or Cancel\n");
-        return false;
-      }
-      options.answers.push_back(answer == "OK" ? IDOK : IDCANCEL);
-    } else if (arg == "--set" && i + 1 < args.size()) {
-      const std::string& pair = args[++i];
-      const std::size_t equals = pair.find('=');
-      if (equals == std::string::npos || equals == 0) {
-        std::fprintf(stderr, "qvhost ui job: --set takes FEATURE=OPTION\n");
-        return false;
-      }
-      options.settings.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
-    } else {
-      std::fprintf(stderr, "qvhost ui job: unknown argument %s\n", arg.c_str());
-      return false;
-    }
+int ParseJobOptions(const Args& args, JobOptions& options) {
+  static const CommandSpec kSpec = {"ui job", "", "plays a job's document events on the sample printer through the plug-in", {
+      {"ps", 0, "", "as the PostScript driver's plug-in"},
+      {"pages", 0, "N", "the number of pages the job prints, 0 to 100 (default 1)"},
+      SetOption("sets the feature to the option in the job's devmode (repeatable)"),
+      {"answer", 0, "OK|Cancel", "the answer to the next message box the job shows (repeatable)"},
+      {"png", 0, "DIR", "writes each page with its stamps as DIR/page<N>.png"}}};
+  ParsedArgs parsed;
+  if (int status = ParseArgs(kSpec, Args(args.begin() + 1, args.end()), &parsed); status != kRun) return status;
+  options.postscript = parsed.Has("ps");
+  if (parsed.Has("pages")) {
+    const std::string pages = parsed.Value("pages");
+    if (pages.empty() || pages.size() > 3 || pages.find_first_not_of("0123456789") != std::string::npos ||
+        std::atoi(pages.c_str()) > 100)
+      return UsageError(kSpec, "--pages takes a number from 0 to 100, not \"" + pages + "\"");
+    options.pages = std::atoi(pages.c_str());
   }
-  return true;
+  options.png_folder = parsed.Value("png");
+  for (const std::string& answer : parsed.Values("answer")) {
+    if (answer != "OK" && answer != "Cancel")
+      return UsageError(kSpec, "--answer takes OK or Cancel, not \"" + answer + "\"");
+    options.answers.push_back(answer == "OK" ? IDOK : IDCANCEL);
+  }
+  for (const std::string& pair : parsed.Values("set")) {
+    const std::size_t equals = pair.find('=');
+    if (equals == std::string::npos || equals == 0)
+      return UsageError(kSpec, "--set wants FEATURE=OPTION, not \"" + pair + "\"");
+    options.settings.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
+  }
+  return kRun;
 }
 
 int RunUiJob(IPrintOemUI2* ui, HANDLE printer, const std::u16string& printer_name, std::vector<BYTE> devmode,

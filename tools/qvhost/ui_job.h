@@ -23,8 +23,9 @@ struct JobOptions {
 // A document event's name ("STARTDOC"); "?" for an unknown code.
 const char* EventName(int event);
 
-// False (with a message) for an unknown argument; args[0] is "job".
-bool ParseJobOptions(const Args& args, JobOptions& options);
+// The job's options from its command line (args[0] is "job"): kRun, or the
+// exit status after the help or a usage error.
+int ParseJobOptions(const Args& args, JobOptions& options);
 
 // Plays the job on a context made with `devmode` (public part and the
 // plug-in's section): the filter, each event's result, the escapes of each

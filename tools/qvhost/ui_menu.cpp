@@ -18,6 +18,7 @@
 #include "platform/printcore.h"
 #include "platform/spooler.h"
 #include "settings/data_mgr.h"
+#include "tools/qvhost/arguments.h"
 #include "tools/qvhost/command.h"
 #include "tools/qvhost/sample_printer.h"
 #include "ui/controls/menus.h"
@@ -61,21 +62,24 @@ struct MenuOptions {
   UINT choose = 0;
 };
 
-bool Parse(const Args& args, MenuOptions& options) {
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "--no-permission") {
-      options.permission = false;
-    } else if (args[i] == "--choose" && i + 1 < args.size()) {
-      const std::string& id = args[++i];
-      if (id.empty() || id.size() > 5 || id.find_first_not_of("0123456789") != std::string::npos) return false;
-      options.choose = static_cast<UINT>(std::atoi(id.c_str()));
-    } else if (options.name.empty() && !args[i].empty() && args[i][0] != '-') {
-      options.name = args[i];
-    } else {
-      return false;
-    }
+const CommandSpec kSpec = {"ui menu", "NAME", "shows the menu NAME of the sample's sheets and chooses in it", {
+    {"no-permission", 0, "", "as a user without the right to change the printer"},
+    {"choose", 0, "ID", "chooses the item with the command ID"}}};
+
+int Parse(const Args& args, MenuOptions& options) {
+  ParsedArgs parsed;
+  if (int status = ParseArgs(kSpec, Args(args.begin() + 1, args.end()), &parsed); status != kRun) return status;
+  options.permission = !parsed.Has("no-permission");
+  if (parsed.Has("choose")) {
+    const std::string id = parsed.Value("choose");
+    if (id.empty() || id.size() > 5 || id.find_first_not_of("0123456789") != std::string::npos)
+      return UsageError(kSpec, "--choose takes a command ID (a number up to 5 digits), not \"" + id + "\"");
+    options.choose = static_cast<UINT>(std::atoi(id.c_str()));
   }
-  return !options.name.empty();
+  const std::vector<std::string> names = parsed.Operands();
+  if (names.size() != 1) return UsageError(kSpec, names.empty() ? "a menu NAME is needed" : "one menu NAME only");
+  options.name = names[0];
+  return kRun;
 }
 
 int ShowMenu(Qvpf::IDataMgr& data, const MenuOptions& options) {
@@ -127,10 +131,7 @@ int ShowMenu(Qvpf::IDataMgr& data, const MenuOptions& options) {
 
 int RunUiMenu(const Args& args) {
   MenuOptions options;
-  if (!Parse(args, options)) {
-    std::fprintf(stderr, "usage: qvhost ui menu NAME [--no-permission] [--choose ID]\n");
-    return 2;
-  }
+  if (int status = Parse(args, options); status != kRun) return status;
   return RunOnSampleData([&](Qvpf::CDataMgr& data) { return ShowMenu(data, options); });
 }
 

@@ -15,6 +15,7 @@
 #include "platform/user.h"
 #include "settings/data_mgr.h"
 #include "tools/qvhost/command.h"
+#include "tools/qvhost/arguments.h"
 #include "tools/qvhost/sample_printer.h"
 #include "ui/shell/display/dsp_base.h"
 #include "ui/shell/display/poster_checker.h"
@@ -102,15 +103,12 @@ int Check(Qvpf::CDataMgr& data, const std::vector<std::pair<std::string, std::st
 }  // namespace
 
 int RunUiPosterCheck(const Args& args) {
-  std::vector<std::pair<std::string, std::string>> settings;
-  for (std::size_t i = 1; i < args.size(); i += 2) {
-    const std::size_t equals = i + 1 < args.size() ? args[i + 1].find('=') : std::string::npos;
-    if (args[i] != "--set" || equals == std::string::npos || equals == 0 || equals + 1 == args[i + 1].size()) {
-      std::fprintf(stderr, "usage: qvhost ui poster-check [--set FEATURE=OPTION]...\n");
-      return 2;
-    }
-    settings.emplace_back(args[i + 1].substr(0, equals), args[i + 1].substr(equals + 1));
-  }
+  static const CommandSpec kSpec = {"ui poster-check", "", "runs the poster layout's checks over the settings given",
+                                    {SetOption()}};
+  ParsedArgs parsed;
+  if (int status = ParseArgs(kSpec, Args(args.begin() + 1, args.end()), &parsed); status != kRun) return status;
+  SettingList settings;
+  if (int status = SettingsOf(kSpec, parsed, &settings); status != kRun) return status;
   return RunOnSampleData([&](Qvpf::CDataMgr& data) { return Check(data, settings); });
 }
 

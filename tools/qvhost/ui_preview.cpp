@@ -29,6 +29,7 @@
 #include "settings/data_mgr.h"
 #include "tests/support/mixed_size_pictures.h"
 #include "tests/support/preview_pictures.h"
+#include "tools/qvhost/arguments.h"
 #include "tools/qvhost/command.h"
 #include "tools/qvhost/sample_printer.h"
 #include "ui/controls/finisher_summary_bitmap.h"
@@ -54,22 +55,18 @@ struct PreviewOptions {
   bool mixed = false;
 };
 
-bool Parse(const Args& args, PreviewOptions& options) {
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "--set" && i + 1 < args.size()) {
-      const std::string& pair = args[++i];
-      const std::size_t equals = pair.find('=');
-      if (equals == std::string::npos || equals == 0 || equals + 1 == pair.size()) return false;
-      options.settings.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
-    } else if (args[i] == "--png" && i + 1 < args.size() && options.png.empty()) {
-      options.png = args[++i];
-    } else if (args[i] == "--mixed") {
-      options.mixed = true;
-    } else {
-      return false;
-    }
-  }
-  return true;
+const CommandSpec kSpec = {"ui preview", "", "shows the finishing preview of the document settings", {
+    {"mixed", 0, "", "the layered preview of the mixed-size dialog"},
+    SetOption(),
+    {"png", 0, "FILE", "writes the preview as a PNG image"}}};
+
+int Parse(const Args& args, PreviewOptions& options) {
+  ParsedArgs parsed;
+  if (int status = ParseArgs(kSpec, Args(args.begin() + 1, args.end()), &parsed); status != kRun) return status;
+  if (parsed.Values("png").size() > 1) return UsageError(kSpec, "--png is given once");
+  options.png = parsed.Value("png");
+  options.mixed = parsed.Has("mixed");
+  return SettingsOf(kSpec, parsed, &options.settings);
 }
 
 std::string Picture(int id) { return id == 0 ? "none" : std::to_string(id); }
@@ -228,10 +225,7 @@ int ShowPreview(Qvpf::CDataMgr& data, const PreviewOptions& options) {
 
 int RunUiPreview(const Args& args) {
   PreviewOptions options;
-  if (!Parse(args, options)) {
-    std::fprintf(stderr, "usage: qvhost ui preview [--mixed] [--set FEATURE=OPTION]... [--png FILE]\n");
-    return 2;
-  }
+  if (int status = Parse(args, options); status != kRun) return status;
   SamplePrinter sample;
   HANDLE printer = OpenSamplePrinter(&sample);
   if (!printer) return 1;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,7 @@
 #include "platform/shell.h"
 #include "platform/spooler.h"
 #include "platform/user.h"
+#include "tools/qvhost/arguments.h"
 #include "tools/qvhost/command.h"
 #include "tools/qvhost/sample_printer.h"
 #include "ui/dialogcontrols/form_register.h"
@@ -31,28 +33,29 @@ constexpr char16_t kFormsFolder[] = u"C:\\Users\\Public\\Documents\\Forms";
 }  // namespace
 
 int RunUiRegisterForm(const Args& args) {
-  std::string file;
-  int answer = IDOK;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "--answer" && i + 1 < args.size() && (args[i + 1] == "OK" || args[i + 1] == "Cancel")) {
-      answer = args[++i] == "OK" ? IDOK : IDCANCEL;
-    } else if (file.empty() && !args[i].starts_with("--")) {
-      file = args[i];
-    } else {
-      file.clear();
-      break;
+  static const CommandSpec kSpec = {
+      "ui register-form", "FILE", "registers the form job FILE (\"-\": the standard input) as a form", {
+      {"answer", 0, "OK|Cancel", "the answer to the registration's question (default OK)"}}};
+  ParsedArgs parsed;
+  if (int status = ParseArgs(kSpec, Args(args.begin() + 1, args.end()), &parsed); status != kRun) return status;
+  const std::string answer_text = parsed.Value("answer", "OK");
+  if (answer_text != "OK" && answer_text != "Cancel")
+    return UsageError(kSpec, "--answer takes OK or Cancel, not \"" + answer_text + "\"");
+  const int answer = answer_text == "OK" ? IDOK : IDCANCEL;
+  const std::vector<std::string> files = parsed.Operands();
+  if (files.size() != 1) return UsageError(kSpec, files.empty() ? "a FILE is needed" : "one FILE only");
+  const std::string& file = files[0];
+  std::string bytes;
+  if (IsStandardStream(file)) {
+    bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+  } else {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "qvhost ui register-form: cannot read %s\n", file.c_str());
+      return 1;
     }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  if (file.empty()) {
-    std::fprintf(stderr, "usage: qvhost ui register-form FILE [--answer OK|Cancel]\n");
-    return 2;
-  }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "qvhost ui register-form: cannot read %s\n", file.c_str());
-    return 1;
-  }
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::size_t slash = file.find_last_of('/');
   const std::u16string name = Qvpf::Utf8ToWide(slash == std::string::npos ? file : file.substr(slash + 1));
 

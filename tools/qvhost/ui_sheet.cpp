@@ -28,6 +28,7 @@
 // cancelled sheet stores nothing.
 
 #include "tools/qvhost/ui_sheet.h"
+#include "tools/qvhost/arguments.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -92,31 +93,47 @@ bool ParseBoxEdit(const std::string& text, bool spin, BoxEdit& edit) {
 
 namespace {
 
-bool Parse(const Args& args, SheetOptions& options) {
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "--device") {
+const CommandSpec kSheetSpec = {"ui sheet", "", "opens the document (or device) property sheet of the sample", {
+    {"device", 0, "", "the device settings' sheet"},
+    SetOption("chooses the option in the sheet's control of the feature (repeatable)"),
+    {"type", 0, "ITEM=TEXT", "types the text into the item's edit box (repeatable)"},
+    {"spin", 0, "ITEM=N", "presses the item's spin arrows N times, down when N is negative (repeatable)"},
+    {"png", 0, "DIR", "writes each page as a PNG image into DIR"},
+    {"apply", 0, "", "presses Apply before OK"},
+    {"cancel", 0, "", "ends the sheet with Cancel"}}};
+
+const CommandSpec kAdvancedSpec = {"ui advanced", "", "shows the item-tree pages of the sample's sheet in full", {
+    {"device", 0, "", "the device settings' sheet"}}};
+
+int Parse(const Args& args, SheetOptions& options) {
+  ParsedArgs parsed;
+  if (int status = ParseArgs(kSheetSpec, Args(args.begin() + 1, args.end()), &parsed); status != kRun)
+    return status;
+  for (const ParsedItem& item : parsed.items) {
+    if (item.name == "device") {
       options.device = true;
-    } else if (args[i] == "--apply") {
+    } else if (item.name == "apply") {
       options.apply = true;
-    } else if (args[i] == "--cancel") {
+    } else if (item.name == "cancel") {
       options.cancel = true;
-    } else if (args[i] == "--set" && i + 1 < args.size()) {
-      const std::string& pair = args[++i];
-      const std::size_t equal = pair.find('=');
-      if (equal == 0 || equal == std::string::npos || equal + 1 == pair.size()) return false;
-      options.settings.emplace_back(pair.substr(0, equal), pair.substr(equal + 1));
-    } else if ((args[i] == "--type" || args[i] == "--spin") && i + 1 < args.size()) {
+    } else if (item.name == "set") {
+      std::string feature, option;
+      if (!SplitSetting(item.value, &feature, &option))
+        return UsageError(kSheetSpec, "--set wants FEATURE=OPTION, not \"" + item.value + "\"");
+      options.settings.emplace_back(feature, option);
+    } else if (item.name == "type" || item.name == "spin") {
       BoxEdit edit;
-      const bool spin = args[i] == "--spin";
-      if (!ParseBoxEdit(args[++i], spin, edit)) return false;
+      const bool spin = item.name == "spin";
+      if (!ParseBoxEdit(item.value, spin, edit))
+        return UsageError(kSheetSpec, "--" + item.name + (spin ? " wants ITEM=N (N up to 3 digits, may be negative)"
+                                                              : " wants ITEM=TEXT") +
+                                          ", not \"" + item.value + "\"");
       options.edits.push_back(edit);
-    } else if (args[i] == "--png" && i + 1 < args.size()) {
-      options.png_folder = args[++i];
-    } else {
-      return false;
+    } else if (item.name == "png") {
+      options.png_folder = item.value;
     }
   }
-  return true;
+  return kRun;
 }
 
 std::string LineValue(const OPTITEM& line) {
@@ -695,18 +712,12 @@ int RunUiSheet(const Args& args) {
   if (!args.empty() && args[0] == "advanced") {
     // qvhost ui advanced [--device]: only the item-tree pages, in full.
     options.advanced = true;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-      if (args[i] != "--device") {
-        std::fprintf(stderr, "usage: qvhost ui advanced [--device]\n");
-        return 2;
-      }
-      options.device = true;
-    }
-  } else if (!Parse(args, options)) {
-    std::fprintf(stderr,
-                 "usage: qvhost ui sheet [--device] [--set Feature=Option]... [--type ITEM=TEXT]... "
-                 "[--spin ITEM=N]... [--png DIR] [--apply] [--cancel]\n");
-    return 2;
+    ParsedArgs parsed;
+    if (int status = ParseArgs(kAdvancedSpec, Args(args.begin() + 1, args.end()), &parsed); status != kRun)
+      return status;
+    options.device = parsed.Has("device");
+  } else if (int status = Parse(args, options); status != kRun) {
+    return status;
   }
   // Nobody sees the pages: they are painted only for their pictures.
   if (options.png_folder.empty()) plat::SetQueuePaints(false);

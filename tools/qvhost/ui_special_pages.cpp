@@ -40,6 +40,7 @@
 #include "platform/user.h"
 #include "platform/window.h"
 #include "tools/qvhost/command.h"
+#include "tools/qvhost/arguments.h"
 #include "tools/qvhost/sample_printer.h"
 #include "tools/qvhost/ui_sheet.h"
 #include "tools/qvhost/ui_special_pages.h"
@@ -69,44 +70,42 @@ struct Request {
   bool dialog = false;
 };
 
-bool ParseRequest(const Args& args, Request& request) {
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& word = args[i];
-    auto argument = [&](std::string& out) {
-      if (i + 1 >= args.size()) {
-        std::fprintf(stderr, "qvhost ui special-pages: %s wants an argument\n", word.c_str());
-        return false;
-      }
-      out = args[++i];
-      return true;
-    };
-    Step step{word, ""};
-    if (word == "--check") {
+const CommandSpec kSpec = {
+    "ui special-pages", "[covers | inserts PAGES | exceptions PAGES | delete ROW | undo]...",
+    "edits the special pages of the document settings with the steps given, in order", {
+        SetOption("sets the feature to the option (a step)"),
+        {"check", 0, "", "checks the special pages against the settings"},
+        {"lists", 0, "", "shows the lists of the special pages' dialogs"},
+        {"dialog", 0, "", "plays the steps through the dialogs"}}};
+
+int ParseRequest(const Args& args, Request& request) {
+  ParsedArgs parsed;
+  if (int status = ParseArgs(kSpec, Args(args.begin() + 1, args.end()), &parsed); status != kRun) return status;
+  const std::vector<ParsedItem>& items = parsed.items;
+  const std::vector<std::string> steps = {"covers", "inserts", "exceptions", "delete", "undo"};
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const ParsedItem& item = items[i];
+    if (item.name == "check") {
       request.check = true;
-      continue;
-    }
-    if (word == "--lists") {
+    } else if (item.name == "lists") {
       request.lists = true;
-      continue;
-    }
-    if (word == "--dialog") {
+    } else if (item.name == "dialog") {
       request.dialog = true;
-      continue;
+    } else if (item.name == "set") {
+      if (item.value.find('=') == std::string::npos)
+        return UsageError(kSpec, "--set wants FEATURE=OPTION, not \"" + item.value + "\"");
+      request.steps.push_back({"--set", item.value});
+    } else if (item.value == "inserts" || item.value == "exceptions" || item.value == "delete") {
+      if (i + 1 >= items.size() || !items[i + 1].name.empty())
+        return UsageError(kSpec, item.value + " wants an argument");
+      request.steps.push_back({item.value, items[++i].value});
+    } else if (item.value == "covers" || item.value == "undo") {
+      request.steps.push_back({item.value, ""});
+    } else {
+      return UsageError(kSpec, "\"" + item.value + "\" is no step" + DidYouMean(item.value, steps));
     }
-    if (word == "--set" || word == "inserts" || word == "exceptions" || word == "delete") {
-      if (!argument(step.argument)) return false;
-      if (word == "--set" && step.argument.find('=') == std::string::npos) {
-        std::fprintf(stderr, "qvhost ui special-pages: --set wants Feature=Option, not \"%s\"\n",
-                     step.argument.c_str());
-        return false;
-      }
-    } else if (word != "covers" && word != "undo") {
-      std::fprintf(stderr, "qvhost ui special-pages: \"%s\" is no step\n", word.c_str());
-      return false;
-    }
-    request.steps.push_back(step);
   }
-  return true;
+  return kRun;
 }
 
 void PrintRows(CSP_ListViewDisplayInfo& model, Qvpf::IDataMgr& data) {
@@ -324,7 +323,7 @@ void PrintCheck(Qvpf::IDataMgr& data, bool lists) {
 
 int RunSpecialPages(const Args& args) {
   Request request;
-  if (!ParseRequest(args, request)) return 2;
+  if (int status = ParseRequest(args, request); status != kRun) return status;
   SamplePrinter sample;
   HANDLE printer = OpenSamplePrinter(&sample);
   if (!printer) return 1;

@@ -20,6 +20,7 @@
 #include "platform/window.h"
 #include "settings/data_mgr.h"
 #include "settings/finishing_rules.h"
+#include "tools/qvhost/arguments.h"
 #include "tools/qvhost/command.h"
 #include "tools/qvhost/sample_printer.h"
 #include "ui/controls/input_bin_combo.h"
@@ -41,15 +42,13 @@ struct SummaryOptions {
   std::vector<std::pair<std::string, std::string>> settings;
 };
 
-bool Parse(const Args& args, SummaryOptions& options) {
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    if (args[i] != "--set" || i + 1 >= args.size()) return false;
-    const std::string& pair = args[++i];
-    const std::size_t equals = pair.find('=');
-    if (equals == std::string::npos || equals == 0 || equals + 1 == pair.size()) return false;
-    options.settings.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
-  }
-  return true;
+const CommandSpec kSpec = {"ui summary", "", "shows the paper and finishing summaries of the document settings",
+                           {SetOption()}};
+
+int Parse(const Args& args, SummaryOptions& options) {
+  ParsedArgs parsed;
+  if (int status = ParseArgs(kSpec, Args(args.begin() + 1, args.end()), &parsed); status != kRun) return status;
+  return SettingsOf(kSpec, parsed, &options.settings);
 }
 
 // The text's lines, each indented.
@@ -184,10 +183,7 @@ int ShowSummary(Qvpf::CDataMgr& data, const SummaryOptions& options) {
 
 int RunUiSummary(const Args& args) {
   SummaryOptions options;
-  if (!Parse(args, options)) {
-    std::fprintf(stderr, "usage: qvhost ui summary [--set FEATURE=OPTION]...\n");
-    return 2;
-  }
+  if (int status = Parse(args, options); status != kRun) return status;
   return RunOnSampleData([&](Qvpf::CDataMgr& data) { return ShowSummary(data, options); });
 }
 

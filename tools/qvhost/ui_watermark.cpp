@@ -18,6 +18,7 @@
 #include "platform/window.h"
 #include "settings/data_mgr.h"
 #include "tools/qvhost/registry_file.h"
+#include "tools/qvhost/arguments.h"
 #include "tools/qvhost/sample_printer.h"
 #include "tools/qvhost/ui_watermarks.h"
 #include "ui/shell/sheet/system_ui_info.h"
@@ -43,27 +44,29 @@ struct WatermarkOptions {
   std::string pclxl;
 };
 
-bool Parse(const Args& args, WatermarkOptions& options) {
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const bool value = i + 1 < args.size();
-    if (args[i] == "--set" && value) {
-      const std::string& pair = args[++i];
-      const std::size_t equals = pair.find('=');
-      if (equals == std::string::npos || equals == 0) return false;
-      options.settings.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
-    } else if (args[i] == "--name" && value) {
-      options.name = args[++i];
-    } else if (args[i] == "--png" && value) {
-      options.png = args[++i];
-    } else if (args[i] == "--ps" && value) {
-      options.ps = args[++i];
-    } else if (args[i] == "--pclxl" && value) {
-      options.pclxl = args[++i];
-    } else {
-      return false;
-    }
+const CommandSpec kSpec = {"ui watermark", "", "draws a watermark: its preview and its printed page", {
+    {"name", 0, "NAME", "the watermark (default the current one)"},
+    {"set", 'o', "FIELD=VALUE", "changes a field of the watermark first (repeatable)"},
+    {"png", 0, "FILE", "writes the Edit Watermark dialog's preview as a PNG image"},
+    {"ps", 0, "FILE", "writes the watermark's page in PostScript (\"-\": the standard output)"},
+    {"pclxl", 0, "FILE", "writes the watermark's page in PCL XL (\"-\": the standard output)"}}};
+
+int Parse(const Args& args, WatermarkOptions& options) {
+  ParsedArgs parsed;
+  if (int status = ParseArgs(kSpec, Args(args.begin() + 1, args.end()), &parsed); status != kRun) return status;
+  for (const std::string& pair : parsed.Values("set")) {
+    const std::size_t equals = pair.find('=');
+    if (equals == std::string::npos || equals == 0)
+      return UsageError(kSpec, "--set wants FIELD=VALUE, not \"" + pair + "\"");
+    options.settings.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
   }
-  return true;
+  options.name = parsed.Value("name");
+  options.png = parsed.Value("png");
+  options.ps = parsed.Value("ps");
+  options.pclxl = parsed.Value("pclxl");
+  if (IsStandardStream(options.ps) && IsStandardStream(options.pclxl))
+    return UsageError(kSpec, "only one of --ps and --pclxl can go to the standard output");
+  return kRun;
 }
 
 // The preview control of the Edit Watermark dialog in a window of the
@@ -144,11 +147,12 @@ bool WritePrint(Qvpf::CDataMgr& data, const char* language, const std::string& f
   }
   DeleteDC(memory);
   const std::string_view bytes = spooler.Content();
-  std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  std::printf("%s of the watermark on %s at %d dpi (%d x %d layout pixels): %zu bytes written to %s%s\n", language,
+  const bool written = WriteFileOrStandardOutput(file, bytes);
+  std::fprintf(ReportStream(file), "%s of the watermark on %s at %d dpi (%d x %d layout pixels): %zu bytes written to %s%s\n", language,
               paper.c_str(), kPrintResolution, width, height, bytes.size(), file.c_str(),
               drawn ? "" : " (the painter drew nothing)");
-  return true;
+  if (!written) std::fprintf(stderr, "qvhost ui watermark: %s cannot be written\n", file.c_str());
+  return written;
 }
 
 int RunOn(Qvpf::CDataMgr& data, const WatermarkOptions& options) {
@@ -178,11 +182,7 @@ int RunOn(Qvpf::CDataMgr& data, const WatermarkOptions& options) {
 
 int RunWatermark(const Args& args) {
   WatermarkOptions options;
-  if (!Parse(args, options)) {
-    std::fprintf(stderr,
-                 "usage: qvhost ui watermark [--name NAME] [--set F=O]... [--png FILE] [--ps FILE] [--pclxl FILE]\n");
-    return 2;
-  }
+  if (int status = Parse(args, options); status != kRun) return status;
   return RunOnSampleData([&](Qvpf::CDataMgr& data) {
     RestoreUserKey(kStoreFile, Qvpf::GetUserWatermarkStore(&data)->KeyPath());
     return RunOn(data, options);

@@ -9,7 +9,9 @@
 // watermarks between runs in its drive folder
 // (C:\ProgramData\qvhost\watermarks.tsv, registry_file.h).
 #include "tools/qvhost/ui_watermarks.h"
+#include "tools/qvhost/arguments.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -115,7 +117,19 @@ int RunVerb(Qvpf::CWaterMarkList& list, Qvpf::CDataMgr& data, Qvpf::IDeviceModel
 
 }  // namespace
 
-int RunWatermarks(const Args& args) {
+int RunWatermarks(const Args& given) {
+  static const CommandSpec kSpec = {"ui watermarks", "[list | show NAME | save NAME | delete NAME]",
+                                    "lists, shows, saves and deletes the watermarks (default list)", {}};
+  ParsedArgs parsed;
+  if (int status = ParseArgs(kSpec, Args(given.begin() + 1, given.end()), &parsed); status != kRun) return status;
+  const std::vector<std::string> words = parsed.Operands();
+  const std::vector<std::string> verbs = {"list", "show", "save", "delete"};
+  if (!words.empty() && std::find(verbs.begin(), verbs.end(), words[0]) == verbs.end())
+    return UsageError(kSpec, "unknown verb \"" + words[0] + "\"" + DidYouMean(words[0], verbs));
+  if (!words.empty() && words.size() != (words[0] == "list" ? 1u : 2u))
+    return UsageError(kSpec, words[0] + (words[0] == "list" ? " takes no NAME" : " wants one NAME"));
+  Args args = {given[0]};
+  args.insert(args.end(), words.begin(), words.end());
   SamplePrinter sample;
   HANDLE printer = OpenSamplePrinter(&sample);
   if (!printer) return 1;
