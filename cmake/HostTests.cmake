@@ -78,3 +78,9 @@ set(QV_FORBID [==[${forbid}]==])
            COMMAND ${CMAKE_COMMAND} -DQV_HOST_TEST_CONFIG=${config} -P ${QV_HOST_TEST_RUNNER})
   set_tests_properties(qvhost.${ARG_NAME} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
+
+# The tests of the host's command line itself (its mistakes, help and
+# standard forms), with the other host tests.
+if(TARGET qvhost AND QV_BUILD_TESTS)
+  include(${PROJECT_SOURCE_DIR}/tests/tools/host_mistakes.cmake)
+endif()

@@ -2,9 +2,11 @@
 // range, for its sysObjectID through the management library and lists the
 // supported printers that answer, with a progress line while it waits.
 //
-//   qvhost discover [<address>|<first>-<last>]... [--protocol 1|2|5]
-//                   [--community <text>] [--timeout <ms>] [--retries <n>]
-//                   [--snmp-version 1|3] [SNMPv3 options, printer_args.h]
+//   qvhost discover [HOST[:PORT]|FIRST-LAST]... [--json]
+//                   [printer options, printer_args.h]
+//
+// With --json, a JSON array of one object per printer found (address, model,
+// sysObjectID); an address that fails is reported on standard error.
 //
 // The request goes only to the addresses given: give a broadcast address to
 // search a segment.  The addresses are asked in parallel, at most
@@ -14,12 +16,16 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "prnmgr/api/ktd_api.h"
+#include "tools/qvhost/arguments.h"
 #include "tools/qvhost/command.h"
 #include "tools/qvhost/printer_args.h"
 
@@ -59,18 +65,30 @@ Result Find(const PrinterArgs& options, const std::string& address, std::uint32_
 }
 
 int Run(const Args& args) {
+  const CommandSpec spec = {
+      "discover", "[HOST[:PORT] | FIRST-LAST]...",
+      "asks each address given (default 127.0.0.1), or each of a range, for the supported printers that answer",
+      PrinterOptions(),
+      "A range is 10.0.0.1-20 (the last part ranging) or 10.0.0.1-10.0.0.20, at most 256 addresses; give a\n"
+      "broadcast address to search a segment.  The time-out defaults to 1 second here."};
+  ParsedArgs parsed;
+  if (int status = ParseArgs(spec, args, &parsed); status != kRun) return status;
   PrinterArgs options;
   std::string error;
-  if (!ParsePrinterArgs(args, {}, &options, &error)) {
-    std::fprintf(stderr, "qvhost discover: %s\n", error.c_str());
-    return 2;
-  }
-  std::vector<std::string> addresses;
+  if (!ReadPrinterArgs(parsed, &options, &error)) return UsageError(spec, error);
+  std::vector<std::string> given;
   for (const std::string& a : options.addresses) {
-    if (!ExpandAddresses(a, &addresses, &error)) {
+    if (!ExpandAddresses(a, &given, &error)) return UsageError(spec, error);
+  }
+  // Each address as the library takes it: host names resolved, ports checked.
+  std::vector<std::string> addresses;
+  for (const std::string& a : given) {
+    std::string address;
+    if (!ResolveAddress(a, &address, &error)) {
       std::fprintf(stderr, "qvhost discover: %s\n", error.c_str());
-      return 2;
+      return 1;
     }
+    addresses.push_back(address);
   }
   std::uint32_t timeout = options.timeout != 0 ? options.timeout : 1000;
   std::vector<Result> results(addresses.size());
@@ -92,10 +110,13 @@ int Run(const Args& args) {
   }
   if (workers.empty()) work();
 
-  // The progress line, while the workers ask.
+  // The progress line, while the workers ask: on a terminal only, as its
+  // carriage returns would litter a file.
   const std::size_t total = addresses.size();
+  const bool terminal = isatty(STDERR_FILENO) != 0;
   auto start = std::chrono::steady_clock::now();
   auto progress = [&] {
+    if (!terminal) return;
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::fprintf(stderr, "\rsearching %zu address%s: %zu answered, %zu found ... %.1f s ", total,
                  total == 1 ? "" : "es", answered.load(), found.load(), seconds);
@@ -107,21 +128,29 @@ int Run(const Args& args) {
   }
   for (std::thread& w : workers) w.join();
   progress();
-  std::fprintf(stderr, "\r%*s\r", 72, "");
+  if (terminal) std::fprintf(stderr, "\r%*s\r", 72, "");
 
   std::size_t listed = 0, failed = 0;
+  nlohmann::ordered_json found_json = nlohmann::ordered_json::array();
   for (std::size_t i = 0; i < total; ++i) {
     if (results[i].code != KTD_OK) {
-      std::printf("%s: KTDFindDeviceSNMP failed (%d)\n", addresses[i].c_str(), results[i].code);
+      std::fprintf(stderr, "qvhost discover: %s: %s\n", given[i].c_str(), FailureText(results[i].code).c_str());
       ++failed;
       continue;
     }
     for (const Printer& p : results[i].printers) {
-      std::printf("%-40s %-32s %s\n", p.address.c_str(), p.model.c_str(), p.sys_object_id.c_str());
+      if (options.json)
+        found_json.push_back({{"address", p.address}, {"model", p.model}, {"sys_object_id", p.sys_object_id}});
+      else
+        std::printf("%-40s %-32s %s\n", p.address.c_str(), p.model.c_str(), p.sys_object_id.c_str());
       ++listed;
     }
   }
-  std::printf("%zu printer%s found at %zu address%s\n", listed, listed == 1 ? "" : "s", total, total == 1 ? "" : "es");
+  if (options.json)
+    std::printf("%s\n", found_json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+  else
+    std::printf("%zu printer%s found at %zu address%s\n", listed, listed == 1 ? "" : "s", total,
+                total == 1 ? "" : "es");
   return failed != 0 && listed == 0 ? 1 : 0;
 }
 

@@ -114,7 +114,10 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (i >= argc) return qvhost::Usage(false);
+  if (i >= argc) {
+    std::fprintf(stderr, "qvhost: a COMMAND is needed\n");
+    return qvhost::Usage(false);
+  }
   const std::string name = argv[i];
   qvhost::Args args(argv + i + 1, argv + argc);
   if (name == "help") return qvhost::Help(args);

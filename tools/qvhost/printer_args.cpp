@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <netdb.h>
 #include <strings.h>
+#include <sys/socket.h>
 
 namespace qvhost {
 namespace {
@@ -95,95 +97,129 @@ PrinterArgs::PrinterArgs() : usm{} {
 
 PrinterArgs::~PrinterArgs() { Wipe(&usm, sizeof usm); }
 
-bool ParsePrinterArgs(const Args& args, const std::vector<std::string>& own, PrinterArgs* out, std::string* error) {
+std::vector<OptionSpec> PrinterOptions() {
+  return {
+      {"protocol", 0, "1|2|5", "the transport: 1 UDP/IPv4, 2 IPX, 5 UDP/IPv6 (default from the address)"},
+      {"community", 'c', "TEXT", "the SNMPv1/v2c community (default the library's)"},
+      {"timeout", 't', "SECONDS", "how long to wait for each answer, in seconds as snmpget's (0.001 to 600)"},
+      {"retries", 'r', "N", "how often to ask again after a time-out (0 to 10)"},
+      {"snmp-version", 'v', "1|2c|3", "the SNMP version (default 1)"},
+      {"user", 'u', "NAME", "SNMPv3: the user name"},
+      {"level", 'l', "LEVEL", "SNMPv3: noAuthNoPriv, authNoPriv or authPriv"},
+      {"auth-protocol", 'a', "MD5|SHA", "SNMPv3: the authentication protocol"},
+      {"priv-protocol", 'x', "DES|AES", "SNMPv3: the privacy protocol"},
+      {"auth-pass-phrase-file", 0, "FILE",
+       std::string("SNMPv3: the authentication pass phrase, the file's first line (default $") +
+           kAuthPassPhraseVariable + ")"},
+      {"priv-pass-phrase-file", 0, "FILE",
+       std::string("SNMPv3: the privacy pass phrase, the file's first line (default $") + kPrivPassPhraseVariable +
+           ")"},
+      {"json", 0, "", "writes one JSON object per printer instead of the text"}};
+}
+
+namespace {
+
+// Seconds as snmpget takes them ("2", "0.5") in milliseconds, 1 to 600000.
+bool Milliseconds(const std::string& text, std::uint32_t* out) {
+  const std::size_t dot = text.find('.');
+  const std::string whole = text.substr(0, dot);
+  const std::string fraction = dot == std::string::npos ? "" : text.substr(dot + 1);
+  if ((whole.empty() && fraction.empty()) || whole.size() > 3 || fraction.size() > 3 ||
+      whole.find_first_not_of("0123456789") != std::string::npos ||
+      fraction.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  const std::uint32_t ms =
+      static_cast<std::uint32_t>(std::atoi(("0" + whole).c_str())) * 1000 +
+      static_cast<std::uint32_t>(std::atoi((fraction + std::string(3 - fraction.size(), '0')).c_str()));
+  if (ms == 0 || ms > 600000) return false;
+  *out = ms;
+  return true;
+}
+
+// The option's code among the names, else false with the reason.
+bool Choice(const std::string& option, const std::string& value,
+            std::initializer_list<std::pair<const char*, std::int32_t>> names, std::int32_t* out, std::string* error) {
+  *out = CodeOf(value, names);
+  if (*out >= 0) return true;
+  // "A, B or C"
+  std::string list;
+  std::size_t i = 0;
+  for (const auto& [name, code] : names) {
+    list += std::string(i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + name;
+    ++i;
+  }
+  *error = "--" + option + " is " + list + ", not \"" + value + "\"";
+  return false;
+}
+
+}  // namespace
+
+bool ReadPrinterArgs(const ParsedArgs& parsed, PrinterArgs* out, std::string* error) {
   std::string snmp_version = "1", auth_file, priv_file;
   std::vector<std::string> v3_options;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a.rfind("--", 0) != 0) {
-      out->addresses.push_back(a);
-      continue;
-    }
-    if (i + 1 >= args.size()) {
-      *error = a + " needs a value";
-      return false;
-    }
-    const std::string& value = args[++i];
+  out->addresses = parsed.Operands();
+  for (const ParsedItem& item : parsed.items) {
+    const std::string& a = item.name;
+    const std::string& value = item.value;
     std::uint32_t number = 0;
-    if (a == "--protocol") {
+    const bool v3 = a == "user" || a == "level" || a == "auth-protocol" || a == "priv-protocol" ||
+                    a == "auth-pass-phrase-file" || a == "priv-pass-phrase-file";
+    if (v3) v3_options.push_back("--" + a);
+    if (a == "protocol") {
       if (!Number(value, 5, &number) || (number != 1 && number != 2 && number != 5)) {
-        *error = "--protocol is 1 (UDP/IPv4), 2 (IPX) or 5 (UDP/IPv6)";
+        *error = "--protocol is 1 (UDP/IPv4), 2 (IPX) or 5 (UDP/IPv6), not \"" + value + "\"";
         return false;
       }
       out->protocol = static_cast<std::int32_t>(number);
-    } else if (a == "--community") {
+    } else if (a == "community") {
       out->community = value;
-    } else if (a == "--timeout") {
-      if (!Number(value, 600000, &out->timeout) || out->timeout == 0) {
-        *error = "--timeout is 1 to 600000 milliseconds";
+    } else if (a == "timeout") {
+      if (!Milliseconds(value, &out->timeout)) {
+        *error = "--timeout is 0.001 to 600 seconds, not \"" + value + "\"";
         return false;
       }
-    } else if (a == "--retries") {
+    } else if (a == "retries") {
       if (!Number(value, 10, &out->retries)) {
-        *error = "--retries is 0 to 10";
+        *error = "--retries is 0 to 10, not \"" + value + "\"";
         return false;
       }
-    } else if (a == "--snmp-version") {
-      if (value != "1" && value != "3") {
-        *error = "--snmp-version is 1 or 3";
+    } else if (a == "snmp-version") {
+      if (value != "1" && value != "2c" && value != "3") {
+        *error = "--snmp-version is 1, 2c or 3, not \"" + value + "\"";
         return false;
       }
       snmp_version = value;
-    } else if (a == "--user") {
+    } else if (a == "user") {
       if (value.empty() || value.size() >= sizeof out->usm.user_name) {
         *error = "--user is 1 to 63 characters";
         return false;
       }
       std::memcpy(out->usm.user_name, value.c_str(), value.size() + 1);
-      v3_options.push_back(a);
-    } else if (a == "--level") {
-      out->usm.security_level = CodeOf(value, {{"noAuthNoPriv", 0}, {"authNoPriv", 1}, {"authPriv", 2}});
-      if (out->usm.security_level < 0) {
-        *error = "--level is noAuthNoPriv, authNoPriv or authPriv";
+    } else if (a == "level") {
+      if (!Choice(a, value, {{"noAuthNoPriv", 0}, {"authNoPriv", 1}, {"authPriv", 2}}, &out->usm.security_level,
+                  error))
         return false;
-      }
-      v3_options.push_back(a);
-    } else if (a == "--auth-protocol") {
-      out->usm.auth_protocol = CodeOf(value, {{"MD5", 1}, {"SHA", 2}});
-      if (out->usm.auth_protocol < 0) {
-        *error = "--auth-protocol is MD5 or SHA";
-        return false;
-      }
-      v3_options.push_back(a);
-    } else if (a == "--priv-protocol") {
-      out->usm.priv_protocol = CodeOf(value, {{"DES", 1}, {"AES", 2}});
-      if (out->usm.priv_protocol < 0) {
-        *error = "--priv-protocol is DES or AES";
-        return false;
-      }
-      v3_options.push_back(a);
-    } else if (a == "--auth-pass-phrase-file") {
+    } else if (a == "auth-protocol") {
+      if (!Choice(a, value, {{"MD5", 1}, {"SHA", 2}}, &out->usm.auth_protocol, error)) return false;
+    } else if (a == "priv-protocol") {
+      if (!Choice(a, value, {{"DES", 1}, {"AES", 2}}, &out->usm.priv_protocol, error)) return false;
+    } else if (a == "auth-pass-phrase-file") {
       auth_file = value;
-      v3_options.push_back(a);
-    } else if (a == "--priv-pass-phrase-file") {
+    } else if (a == "priv-pass-phrase-file") {
       priv_file = value;
-      v3_options.push_back(a);
-    } else if (std::find(own.begin(), own.end(), a) != own.end()) {
-      out->extra.push_back(a);
-      out->extra.push_back(value);
-    } else {
-      *error = "unknown option " + a;
-      return false;
+    } else if (a == "json") {
+      out->json = true;
     }
   }
-  if (snmp_version == "1") {
+  if (snmp_version != "3") {
     if (!v3_options.empty()) {
       *error = v3_options[0] + " needs --snmp-version 3";
       return false;
     }
+    out->version = snmp_version == "2c" ? 1 : 0;
   } else {
     if (!out->community.empty()) {
-      *error = "--community is for --snmp-version 1";
+      *error = "--community is for --snmp-version 1 or 2c";
       return false;
     }
     out->version = 2;
@@ -200,25 +236,123 @@ bool ParsePrinterArgs(const Args& args, const std::vector<std::string>& own, Pri
   return true;
 }
 
-std::string Option(const PrinterArgs& args, const std::string& name, const std::string& fallback) {
-  std::string value = fallback;
-  for (std::size_t i = 0; i + 1 < args.extra.size(); i += 2)
-    if (args.extra[i] == name) value = args.extra[i + 1];
-  return value;
+bool ResolveAddress(const std::string& text, std::string* address, std::string* error) {
+  if (ProtocolOf(text) == 2) {  // IPX (network:node) has no port
+    *address = text;
+    return true;
+  }
+  std::string host = text, port;
+  bool has_port = false;
+  if (!text.empty() && text[0] == '[') {
+    const std::size_t close = text.find(']');
+    if (close == std::string::npos || (close + 1 < text.size() && text[close + 1] != ':')) {
+      *error = "an address in brackets is [IPv6] or [IPv6]:PORT, not " + text;
+      return false;
+    }
+    host = text.substr(1, close - 1);
+    has_port = close + 1 < text.size();
+    if (has_port) port = text.substr(close + 2);
+  } else if (std::count(text.begin(), text.end(), ':') == 1) {  // an IPv6 text has two or more
+    host = text.substr(0, text.find(':'));
+    port = text.substr(text.find(':') + 1);
+    has_port = true;
+  }
+  if (host.empty()) {
+    *error = "no host in \"" + text + "\"";
+    return false;
+  }
+  if (has_port) {
+    std::uint32_t number = 0;
+    if (!Number(port, 65535, &number) || number == 0) {
+      *error = "the port of " + text + " is a number from 1 to 65535";
+      return false;
+    }
+    if (number != 161) {
+      *error = "the management library reaches printers on port 161 (SNMP's) only, not on " + port;
+      return false;
+    }
+  }
+  // An address text goes to the library as it is; a host name is resolved
+  // first, as the library's own resolver does (getaddrinfo, the first answer).
+  addrinfo hints{};
+  hints.ai_flags = AI_NUMERICHOST;
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_DGRAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(host.c_str(), nullptr, &hints, &found) == 0) {
+    freeaddrinfo(found);
+    *address = host;
+    return true;
+  }
+  hints.ai_flags = 0;
+  const int code = getaddrinfo(host.c_str(), nullptr, &hints, &found);
+  if (code != 0 || found == nullptr) {
+    *error = "no such host " + host + " (" + gai_strerror(code) + ")";
+    return false;
+  }
+  char numeric[NI_MAXHOST];
+  const int named =
+      getnameinfo(found->ai_addr, found->ai_addrlen, numeric, sizeof numeric, nullptr, 0, NI_NUMERICHOST);
+  freeaddrinfo(found);
+  if (named != 0) {
+    *error = "no address for the host " + host;
+    return false;
+  }
+  *address = numeric;
+  return true;
+}
+
+std::string FailureText(int code) {
+  const char* words = "failed";
+  switch (code) {
+    case -203:  // the socket's time-out
+    case -24:   // the SNMP library's
+      words = "time-out: no answer";
+      break;
+    case -214:
+    case -38:
+      words = "authentication failed";
+      break;
+    case KTD_E_ARGUMENT:
+      words = "no such printer: no supported printer answers there, or a setting is out of range";
+      break;
+    case KTD_E_FORMAT:
+      words = "the printer's controller answers in another form";
+      break;
+    case KTD_E_MEMORY:
+      words = "out of memory";
+      break;
+    case KTD_E_UNSUPPORTED:
+      words = "not supported: no such transport on this computer";
+      break;
+    case KTD_E_NOT_ATTACHED:
+      words = "no printer attached";
+      break;
+    case -201:
+    case -202:
+      words = "cannot open a socket";
+      break;
+    case -204:
+      words = "the answer cannot be received";
+      break;
+    case -205:
+    case -12:
+      words = "the request cannot be sent";
+      break;
+    default:
+      break;
+  }
+  return std::string(words) + " (" + std::to_string(code) + ")";
 }
 
 bool ExpandAddresses(const std::string& text, std::vector<std::string>* out, std::string* error) {
   std::size_t dash = text.find('-');
-  if (dash == std::string::npos) {
-    out->push_back(text);
+  std::uint32_t first[4], last[4];
+  if (dash == std::string::npos || !Ipv4(text.substr(0, dash), first)) {
+    out->push_back(text);  // one address, or a host name with a dash
     return true;
   }
-  std::uint32_t first[4], last[4];
   std::string to = text.substr(dash + 1);
-  if (!Ipv4(text.substr(0, dash), first)) {
-    *error = "a range starts with an IPv4 address: " + text;
-    return false;
-  }
   std::copy(first, first + 4, last);
   if (!(to.find('.') == std::string::npos ? Number(to, 255, &last[3]) : Ipv4(to, last))) {
     *error = "a range ends with a number or an IPv4 address: " + text;
@@ -256,10 +390,12 @@ int AttachPrinter(const PrinterArgs& args, const char* command, KTDHANDLE* conte
   if (!args.community.empty()) KTDCommandString(c, "CmdSetCommunityGetOption", args.community.c_str());
   std::int32_t protocol = args.protocol != 0 ? args.protocol : ProtocolOf(address);
   std::uint32_t timeout = args.timeout != 0 ? args.timeout : 2000;
-  int code = args.version == 2 ? KTDInitDeviceEx(c, address.c_str(), protocol, 2, &args.usm, timeout, args.retries)
-                               : KTDInitDevice(c, address.c_str(), protocol, timeout, args.retries);
+  const KTDUSMSettings zero{};
+  int code = args.version == 0 ? KTDInitDevice(c, address.c_str(), protocol, timeout, args.retries)
+                               : KTDInitDeviceEx(c, address.c_str(), protocol, args.version,
+                                                 args.version == 2 ? &args.usm : &zero, timeout, args.retries);
   if (code != KTD_OK) {
-    std::printf("%s: KTDInitDevice failed (%d)\n", address.c_str(), code);
+    std::fprintf(stderr, "qvhost %s: %s: %s\n", command, address.c_str(), FailureText(code).c_str());
     KTDUnInit(c);
     return 1;
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "prnmgr/api/ktd_api.h"
+#include "tools/qvhost/arguments.h"
 #include "tools/qvhost/command.h"
 
 namespace qvhost {
@@ -24,45 +25,58 @@ struct PrinterArgs {
   PrinterArgs(const PrinterArgs&) = delete;
   PrinterArgs& operator=(const PrinterArgs&) = delete;
 
-  std::vector<std::string> addresses;  // as given (an address or a range)
+  std::vector<std::string> addresses;  // as given (HOST[:PORT] or, for discover, a range)
   std::int32_t protocol = 0;           // 0: from each address's form
   std::string community;               // empty: the library's default
   std::uint32_t timeout = 0;           // milliseconds; 0: the command's default
   std::uint32_t retries = 0;
-  // The API's SNMP version code, 0 (SNMPv1) or 2 (SNMPv3), and the SNMPv3
-  // settings record: a field not given keeps the library's default.
+  // The API's SNMP version code: 0 (SNMPv1), 1 (SNMPv2c) or 2 (SNMPv3), and
+  // the SNMPv3 settings record: a field not given keeps the library's default.
   std::int32_t version = 0;
   KTDUSMSettings usm;
-  std::vector<std::string> extra;  // "--name value" options of the command
+  bool json = false;  // --json: one JSON object per printer
 };
 
-// Options: --protocol 1|2|5, --community <text>, --timeout <ms>,
-// --retries <n>; --snmp-version 1|3 and, for SNMPv3, --user <name>,
-// --level noAuthNoPriv|authNoPriv|authPriv, --auth-protocol MD5|SHA,
-// --priv-protocol DES|AES, --auth-pass-phrase-file <file> and
-// --priv-pass-phrase-file <file> (the first line of the file; without the
-// option, the environment variable above); and the command's own options
-// (names in `own`, each with a value).  False with the reason for anything
-// else; a reason never holds a pass phrase.
-bool ParsePrinterArgs(const Args& args, const std::vector<std::string>& own, PrinterArgs* out, std::string* error);
+// The options every printer command takes, as snmpget names them where it
+// has them: --protocol 1|2|5, -c/--community TEXT, -t/--timeout SECONDS
+// (decimals allowed), -r/--retries N, -v/--snmp-version 1|2c|3, and for
+// SNMPv3 -u/--user NAME, -l/--level noAuthNoPriv|authNoPriv|authPriv,
+// -a/--auth-protocol MD5|SHA, -x/--priv-protocol DES|AES,
+// --auth-pass-phrase-file FILE and --priv-pass-phrase-file FILE (the first
+// line of the file; without the option, the environment variable above; a
+// pass phrase never goes on the command line), and --json.
+std::vector<OptionSpec> PrinterOptions();
 
-// The value of one of the command's own options, or the fallback.
-std::string Option(const PrinterArgs& args, const std::string& name, const std::string& fallback);
+// The printer options and addresses (the operands) of a parsed command line
+// into `out`; false with the reason for anything wrong.  A reason never holds
+// a pass phrase.  Without an address, 127.0.0.1.
+bool ReadPrinterArgs(const ParsedArgs& parsed, PrinterArgs* out, std::string* error);
+
+// The address for the library of HOST[:PORT] ("10.0.0.5", "10.0.0.5:161",
+// "[::1]:161", "::1", an IPX address, or a host name, resolved as the
+// management library resolves names); false with the reason.  The library
+// talks to port 161 (SNMP's) only: another port is refused.
+bool ResolveAddress(const std::string& text, std::string* address, std::string* error);
 
 // The addresses of an address or a range: "10.0.0.5", "::1", "10.0.0.1-20"
-// (the last part ranging) or "10.0.0.1-10.0.0.20"; at most 256.  False with
-// the reason for a range that is not one.
+// (the last part ranging) or "10.0.0.1-10.0.0.20"; at most 256.  A text
+// whose part before the dash is no IPv4 address is one address (a host name
+// such as "printer-2").  False with the reason for a range that is not one.
 bool ExpandAddresses(const std::string& text, std::vector<std::string>* out, std::string* error);
 
 // The API's protocol code of an address: 5 for IPv6 texts, 2 for IPX texts,
 // else 1.
 std::int32_t ProtocolOf(const std::string& address);
 
+// A result code of the management library in words, the code after them:
+// "time-out: no answer (-203)".
+std::string FailureText(int code);
+
 // Opens an API context and attaches the one printer of `args` (its
-// community or SNMPv3 settings, protocol, time-out of 2000 ms unless given,
+// community or SNMPv3 settings, protocol, time-out of 2 seconds unless given,
 // retries).  0 with the context in `*context` (the caller ends it with
 // KTDUnInit), else the exit code of the sub-command `command`, with the
-// reason printed.
+// reason on standard error.
 int AttachPrinter(const PrinterArgs& args, const char* command, KTDHANDLE* context);
 
 }  // namespace qvhost

@@ -75,29 +75,23 @@ std::string CheckOne(Qvpf::IDataMgr& data, const std::vector<std::string>& featu
 
 }  // namespace
 
+std::string CheckSettings(Qvpf::IDataMgr& data, const SettingList& settings) {
+  std::vector<std::string> features;
+  data.GetDeviceModelMgr()->GetFeatureNames(features);
+  for (const auto& [feature, option] : settings)
+    if (std::string problem = CheckOne(data, features, feature, option); !problem.empty()) return problem;
+  return "";
+}
+
 std::string CheckSettings(HANDLE printer, const SettingList& settings) {
   if (settings.empty()) return "";
   try {
     SampleDataMgr model(printer);
     if (!model.Ready()) return "the device-model manager does not initialise: the settings cannot be checked";
-    std::vector<std::string> features;
-    model.Data().GetDeviceModelMgr()->GetFeatureNames(features);
-    for (const auto& [feature, option] : settings)
-      if (std::string problem = CheckOne(model.Data(), features, feature, option); !problem.empty()) return problem;
+    return CheckSettings(model.Data(), settings);
   } catch (const std::invalid_argument& e) {
     return std::string("the description does not load: ") + e.what();
   }
-  return "";
-}
-
-std::string CheckSampleSettings(const SettingList& settings) {
-  if (settings.empty()) return "";
-  SamplePrinter sample;
-  HANDLE printer = OpenSamplePrinter(&sample);
-  if (!printer) return "the sample printer does not open";
-  std::string problem = CheckSettings(printer, settings);
-  ClosePrinter(printer);
-  return problem;
 }
 
 }  // namespace qvhost

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/layer.h"
+#include "settings/data_mgr.h"
 #include "tools/qvhost/arguments.h"
 
 namespace qvhost {
@@ -17,8 +18,7 @@ namespace qvhost {
 // "Copies takes a number from 1 to 999.").
 std::string CheckSettings(HANDLE printer, const SettingList& settings);
 
-// Opens the sample printer for the check; empty or the reason as above, or
-// why the check could not be made.
-std::string CheckSampleSettings(const SettingList& settings);
+// The same over a data manager of the printer that is already set up.
+std::string CheckSettings(Qvpf::IDataMgr& data, const SettingList& settings);
 
 }  // namespace qvhost

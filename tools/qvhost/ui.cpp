@@ -104,6 +104,7 @@
 #include "settings/private_devmode.h"
 #include "tools/qvhost/command.h"
 #include "tools/qvhost/arguments.h"
+#include "tools/qvhost/setting_check.h"
 #include "ui/devcaps/devcaps_handler.h"
 #include "tools/qvhost/sample_printer.h"
 #include "tools/qvhost/ui_coversheet.h"
@@ -600,6 +601,10 @@ int Run(const Args& args) {
     std::string error;
     if (!LoadUi(loaded, &error, options.postscript)) {
       std::fprintf(stderr, "qvhost ui: %s\n", error.c_str());
+    } else if (std::string problem = job ? CheckSettings(loaded.printer, job_options.settings) : std::string();
+               !problem.empty()) {
+      // Each setting the printer would not take stops the job first.
+      std::fprintf(stderr, "qvhost ui job: %s\n", problem.c_str());
     } else {
       status = job                    ? RunJob(loaded, job_options)
                : devcaps              ? RunDevcaps(loaded, options)

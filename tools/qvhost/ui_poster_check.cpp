@@ -16,6 +16,7 @@
 #include "settings/data_mgr.h"
 #include "tools/qvhost/command.h"
 #include "tools/qvhost/arguments.h"
+#include "tools/qvhost/setting_check.h"
 #include "tools/qvhost/sample_printer.h"
 #include "ui/shell/display/dsp_base.h"
 #include "ui/shell/display/poster_checker.h"
@@ -109,7 +110,14 @@ int RunUiPosterCheck(const Args& args) {
   if (int status = ParseArgs(kSpec, Args(args.begin() + 1, args.end()), &parsed); status != kRun) return status;
   SettingList settings;
   if (int status = SettingsOf(kSpec, parsed, &settings); status != kRun) return status;
-  return RunOnSampleData([&](Qvpf::CDataMgr& data) { return Check(data, settings); });
+  return RunOnSampleData([&](Qvpf::CDataMgr& data) {
+    // Each setting the printer would not take stops the command first.
+    if (std::string problem = CheckSettings(data, settings); !problem.empty()) {
+      std::fprintf(stderr, "qvhost ui poster-check: %s\n", problem.c_str());
+      return 1;
+    }
+    return Check(data, settings);
+  });
 }
 
 }  // namespace qvhost

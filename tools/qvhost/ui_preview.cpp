@@ -30,6 +30,7 @@
 #include "tests/support/mixed_size_pictures.h"
 #include "tests/support/preview_pictures.h"
 #include "tools/qvhost/arguments.h"
+#include "tools/qvhost/setting_check.h"
 #include "tools/qvhost/command.h"
 #include "tools/qvhost/sample_printer.h"
 #include "ui/controls/finisher_summary_bitmap.h"
@@ -229,6 +230,11 @@ int RunUiPreview(const Args& args) {
   SamplePrinter sample;
   HANDLE printer = OpenSamplePrinter(&sample);
   if (!printer) return 1;
+  if (std::string problem = CheckSettings(printer, options.settings); !problem.empty()) {
+    std::fprintf(stderr, "qvhost ui preview: %s\n", problem.c_str());
+    ClosePrinter(printer);
+    return 1;
+  }
   int result = 1;
   // The placeholders go into the driver folder before the libraries are read.
   plat::ResourceFile pictures;

@@ -21,6 +21,7 @@
 #include "settings/data_mgr.h"
 #include "settings/finishing_rules.h"
 #include "tools/qvhost/arguments.h"
+#include "tools/qvhost/setting_check.h"
 #include "tools/qvhost/command.h"
 #include "tools/qvhost/sample_printer.h"
 #include "ui/controls/input_bin_combo.h"
@@ -184,7 +185,14 @@ int ShowSummary(Qvpf::CDataMgr& data, const SummaryOptions& options) {
 int RunUiSummary(const Args& args) {
   SummaryOptions options;
   if (int status = Parse(args, options); status != kRun) return status;
-  return RunOnSampleData([&](Qvpf::CDataMgr& data) { return ShowSummary(data, options); });
+  return RunOnSampleData([&](Qvpf::CDataMgr& data) {
+    // Each setting the printer would not take stops the command first.
+    if (std::string problem = CheckSettings(data, options.settings); !problem.empty()) {
+      std::fprintf(stderr, "qvhost ui summary: %s\n", problem.c_str());
+      return 1;
+    }
+    return ShowSummary(data, options);
+  });
 }
 
 }  // namespace qvhost

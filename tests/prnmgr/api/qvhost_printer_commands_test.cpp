@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "api_test_util.h"
 
 #ifndef QV_HOST_PROGRAM
@@ -60,9 +62,11 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 TEST(QvhostPrinterCommands, DiscoverListsThePrinterAtTheDefaultAddress) {
   QV_REQUIRE_PRINTER();
   int status = -1;
-  std::string out = Host({"discover", "--timeout", "1500"}, &status);
+  std::string out = Host({"discover", "--timeout", "1.5"}, &status);
   EXPECT_EQ(status, 0) << out;
-  EXPECT_TRUE(Contains(out, "searching 1 address: 1 answered, 1 found ...")) << out;
+  // Its output is no terminal: no progress frames.
+  EXPECT_FALSE(Contains(out, "searching")) << out;
+  EXPECT_FALSE(Contains(out, "\r")) << out;
   EXPECT_TRUE(Contains(out, "127.0.0.1")) << out;
   EXPECT_TRUE(Contains(out, "Torvane Lumora R4405 Printer     1.3.6.1.4.1.32473.1.11.93.1.39.4.1")) << out;
   EXPECT_TRUE(Contains(out, "1 printer found at 1 address\n")) << out;
@@ -76,9 +80,9 @@ TEST(QvhostPrinterCommands, DiscoverAsksEveryAddressOfARangeAndNoOther) {
   ASSERT_TRUE(outside.ok()) << outside.error();
   r4410.Put("1.3.6.1.2.1.1.2.0", "objectid", std::string(kR4410) + ".1");
   int status = -1;
-  std::string out = Host({"discover", "127.0.0.1-4", "--timeout", "1500"}, &status);
+  std::string out = Host({"discover", "127.0.0.1-4", "--timeout", "1.5"}, &status);
   EXPECT_EQ(status, 0) << out;
-  EXPECT_TRUE(Contains(out, "searching 4 addresses: 4 answered, 2 found ...")) << out;
+  EXPECT_FALSE(Contains(out, "searching")) << out;
   EXPECT_TRUE(Contains(out, "Torvane Lumora R4410 Printer     1.3.6.1.4.1.32473.1.11.93.1.39.4.2.1")) << out;
   EXPECT_TRUE(Contains(out, "2 printers found at 4 addresses\n")) << out;
   EXPECT_EQ(r4410.requests().size(), 1u);
@@ -108,9 +112,8 @@ TEST(QvhostPrinterCommands, DiscoverAsksAtMost32AddressesAtATime) {
   });
   const int timeout_ms = 3000;
   int status = -1;
-  std::string out = Host({"discover", "127.0.1.1-40", "--timeout", std::to_string(timeout_ms)}, &status);
+  std::string out = Host({"discover", "127.0.1.1-40", "--timeout", std::to_string(timeout_ms / 1000)}, &status);
   EXPECT_EQ(status, 0) << out;
-  EXPECT_TRUE(Contains(out, "searching 40 addresses: 40 answered, 0 found ...")) << out;
   EXPECT_TRUE(Contains(out, "0 printers found at 40 addresses\n")) << out;
   std::vector<PeerDatagram> got = peer.received();
   ASSERT_EQ(got.size(), 40u);
@@ -183,7 +186,7 @@ TEST(QvhostPrinterCommands, StatusOverSnmpV3WithPassPhrasesFromTheEnvironment) {
   out = HostWith({"QVHOST_AUTH_PASS_PHRASE=not-the-phrase", "QVHOST_PRIV_PASS_PHRASE=sha-priv-phrase"}, arguments,
                  &status);
   EXPECT_EQ(status, 1) << out;
-  EXPECT_TRUE(Contains(out, "127.0.0.1: KTDInitDevice failed (-214)")) << out;
+  EXPECT_TRUE(Contains(out, "qvhost status: 127.0.0.1: authentication failed (-214)")) << out;
   EXPECT_FALSE(Contains(out, "not-the-phrase")) << out;
 }
 
@@ -202,11 +205,115 @@ TEST(QvhostPrinterCommands, JobsAndDiscoverOverSnmpV3) {
   EXPECT_FALSE(Contains(out, "md5-auth-phrase")) << out;
 
   out = Host(
-      {"discover", "::1", "--timeout", "1500", "--snmp-version", "3", "--user", "qvnoauth", "--level", "noAuthNoPriv"},
+      {"discover", "::1", "--timeout", "1.5", "--snmp-version", "3", "--user", "qvnoauth", "--level", "noAuthNoPriv"},
       &status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_TRUE(Contains(out, "Torvane Lumora R4405 Printer     1.3.6.1.4.1.32473.1.11.93.1.39.4.1")) << out;
   EXPECT_TRUE(Contains(out, "1 printer found at 1 address\n")) << out;
+}
+
+// The short options of snmpget, HOST:PORT, SNMPv2c and the time-out in
+// seconds reach the same printer.
+TEST(QvhostPrinterCommands, StatusTakesSnmpgetsOptionsAndHostPort) {
+  QV_REQUIRE_PRINTER();
+  int status = -1;
+  std::string out = Host({"status", "127.0.0.1:161", "-v", "2c", "-c", "public", "-t", "2", "-r", "1"}, &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_TRUE(Contains(out, "Printer 127.0.0.1:161\n")) << out;
+  EXPECT_TRUE(Contains(out, "  system name         lumora-r4405\n")) << out;
+  out = Host({"status", "[::1]:161", "--timeout=2"}, &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_TRUE(Contains(out, "  system name         lumora-r4405\n")) << out;
+  out = Host({"jobs", "localhost"}, &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_TRUE(Contains(out, "Jobs (3)\n")) << out;
+}
+
+// A printer that does not answer is reported in words, with the code after
+// them, on the standard error.
+TEST(QvhostPrinterCommands, FailuresAreReportedInWords) {
+  QV_REQUIRE_PRINTER();
+  int status = -1;
+  std::string out = Host({"status", "127.0.0.77", "-t", "0.2", "-r", "0"}, &status);
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_TRUE(Contains(out, "qvhost status: 127.0.0.77: time-out: no answer (-203)\n")) << out;
+  out = Host({"status", "127.0.0.1:1161"}, &status);
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_TRUE(Contains(out, "port 161 (SNMP's) only")) << out;
+}
+
+// "status HOST:PORT --json" gives the values snmpget reads from the agent.
+TEST(QvhostPrinterCommands, StatusJsonHoldsTheValuesSnmpgetReads) {
+  QV_REQUIRE_PRINTER();
+  int status = -1;
+  const std::string text = Host({"status", "127.0.0.1:161", "--json"}, &status);
+  ASSERT_EQ(status, 0) << text;
+  const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  ASSERT_FALSE(j.is_discarded()) << text;
+  auto get = [&](const std::string& oid) {
+    int code = -1;
+    std::vector<ToolValue> values =
+        ParseToolOutput(RunNetSnmpTool("snmpget", {"-v1", "-c", "public", "127.0.0.1:161", oid}, &code));
+    EXPECT_EQ(code, 0) << oid;
+    return values.empty() ? std::string() : values[0].value;
+  };
+  auto walk = [&](const std::string& oid) {
+    int code = -1;
+    std::vector<ToolValue> values =
+        ParseToolOutput(RunNetSnmpTool("snmpwalk", {"-v1", "-c", "public", "127.0.0.1:161", oid}, &code));
+    EXPECT_EQ(code, 0) << oid;
+    return values;
+  };
+  EXPECT_EQ(j["address"], "127.0.0.1:161");
+  EXPECT_EQ(j["options"]["system_name"], get(".1.3.6.1.2.1.1.5.0"));                          // sysName
+  EXPECT_EQ(std::to_string(j["options"]["memory_kb"].get<long long>()), get(".1.3.6.1.2.1.25.2.2.0"));  // hrMemorySize
+  EXPECT_EQ(std::to_string(j["printer"]["status"].get<int>()), get(".1.3.6.1.2.1.25.3.5.1.1.1"));      // hrPrinterStatus
+  // hrStorageTable: each row's description and size, in order.
+  const std::vector<ToolValue> descriptions = walk(".1.3.6.1.2.1.25.2.3.1.3");
+  const std::vector<ToolValue> sizes = walk(".1.3.6.1.2.1.25.2.3.1.5");
+  ASSERT_EQ(j["storage"]["count"].get<std::size_t>(), descriptions.size());
+  ASSERT_EQ(sizes.size(), descriptions.size());
+  for (std::size_t i = 0; i < descriptions.size(); ++i) {
+    EXPECT_EQ(j["storage"]["rows"][i]["description"], descriptions[i].value) << i;
+    EXPECT_EQ(std::to_string(j["storage"]["rows"][i]["size"].get<long long>()), sizes[i].value) << i;
+  }
+  // Each toner with the level of its row of prtMarkerSuppliesTable.
+  const std::vector<ToolValue> supplies = walk(".1.3.6.1.2.1.43.11.1.1.6.1");
+  const std::vector<ToolValue> levels = walk(".1.3.6.1.2.1.43.11.1.1.9.1");
+  ASSERT_EQ(levels.size(), supplies.size());
+  ASSERT_FALSE(j["toners"]["rows"].empty());
+  for (const auto& toner : j["toners"]["rows"]) {
+    std::size_t row = 0;
+    while (row < supplies.size() && supplies[row].value != toner["description"]) ++row;
+    ASSERT_LT(row, supplies.size()) << toner.dump();
+    EXPECT_EQ(std::to_string(toner["level"].get<long long>()), levels[row].value) << toner.dump();
+  }
+  // prtAlertTable: as many alerts as rows.
+  EXPECT_EQ(j["alerts"]["count"].get<std::size_t>(), walk(".1.3.6.1.2.1.43.18.1.1.2").size());
+}
+
+// discover and jobs answer in JSON too: one object per printer.
+TEST(QvhostPrinterCommands, DiscoverAndJobsJson) {
+  QV_REQUIRE_PRINTER();
+  int status = -1;
+  std::string text = Host({"discover", "--json", "-t", "1.5"}, &status);
+  ASSERT_EQ(status, 0) << text;
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  ASSERT_TRUE(j.is_array()) << text;
+  ASSERT_EQ(j.size(), 1u) << text;
+  EXPECT_EQ(j[0]["address"], "127.0.0.1");
+  EXPECT_EQ(j[0]["model"], "Torvane Lumora R4405 Printer");
+  EXPECT_EQ(j[0]["sys_object_id"], "1.3.6.1.4.1.32473.1.11.93.1.39.4.1");
+  text = Host({"jobs", "--json"}, &status);
+  ASSERT_EQ(status, 0) << text;
+  j = nlohmann::json::parse(text, nullptr, false);
+  ASSERT_FALSE(j.is_discarded()) << text;
+  EXPECT_EQ(j["character_set"], 106);
+  ASSERT_EQ(j["jobs"].size(), 3u);
+  EXPECT_EQ(j["jobs"][0]["id"], "abc");
+  EXPECT_EQ(j["jobs"][0]["text_6_3"], "report.pdf");
+  EXPECT_EQ(j["jobs"][0]["texts"], nlohmann::json({"Print", "Guest", "Completed"}));
+  EXPECT_EQ(j["jobs"][0]["times"][0], "2024-05-01 00:00:07");
 }
 
 // Option errors end with exit code 2 and a reason that holds no pass phrase.
@@ -216,7 +323,7 @@ TEST(QvhostPrinterCommands, SnmpV3OptionErrors) {
     std::vector<std::string> arguments;
     const char* reason;
   } cases[] = {
-      {{"status", "--snmp-version", "2"}, "--snmp-version is 1 or 3"},
+      {{"status", "--snmp-version", "2"}, "--snmp-version is 1, 2c or 3, not \"2\""},
       {{"status", "--user", "qvshaaes"}, "--user needs --snmp-version 3"},
       {{"discover", "--level", "authPriv"}, "--level needs --snmp-version 3"},
       {{"jobs", "--snmp-version", "3", "--level", "authAndPriv"}, "--level is noAuthNoPriv, authNoPriv or authPriv"},
