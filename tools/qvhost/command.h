@@ -35,6 +35,9 @@ const std::vector<UiEntry>& UiCommands();
 // description's source hash and the versions of the libraries it runs on.
 int PrintVersion();
 
+// The commit the host was built from ("git describe"), written at each build.
+const char* BuiltCommit();
+
 // The folder of the sample driver the host installs (samples/<name>/ in the
 // source tree unless --driver-folder or $QV_SAMPLE_DRIVER says otherwise).
 std::string SampleDriverFolder();

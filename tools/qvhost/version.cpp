@@ -22,7 +22,6 @@
 #include "tools/qvhost/command.h"
 #include "tools/qvhost/sample_printer.h"
 
-#include "qvhost_commit.h"
 
 namespace qvhost {
 namespace {
@@ -53,7 +52,7 @@ std::string DescriptionHash() {
 }  // namespace
 
 int PrintVersion() {
-  std::printf("qvhost, commit %s\n", QV_COMMIT);
+  std::printf("qvhost, commit %s\n", BuiltCommit());
   std::printf("sample description source hash %s\n", DescriptionHash().c_str());
   std::printf("libraries:\n");
   std::printf("  Net-SNMP       %s\n", netsnmp_get_version());
