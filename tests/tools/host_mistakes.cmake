@@ -26,6 +26,7 @@ qv_host_test(NAME mistake_ui_unknown_part ARGS ui shet)
 qv_host_test(NAME mistake_unknown_command ARGS prnt)
 qv_host_test(NAME mistake_no_command SCRIPT "qvhost")
 qv_host_test(NAME mistake_flag_with_value ARGS print --list=yes)
+qv_host_test(NAME mistake_ambiguous_prefix ARGS print --pa A4)
 # A printer command refuses a port the library cannot reach and a bad
 # time-out before it sends anything.
 qv_host_test(NAME mistake_status_port ARGS status 127.0.0.1:1161)
