@@ -28,6 +28,7 @@ extern "C" {
 #define KTD_E_UNSUPPORTED (-5)   // unknown command or key; discovery without transport
 #define KTD_E_NOT_ATTACHED (-8)  // no device attached to the context
 #define KTD_E_INDEX (-11)        // record or tray index out of range
+#define KTD_E_AUTHENTICATION (-214)  // SNMPv3: refused, or only answers that failed authentication
 
 // Protocol codes of the API.
 #define KTD_PROTOCOL_UDP_IPV4 1

@@ -328,6 +328,7 @@ netsnmp_transport* make_transport(const char* peer_name) {
 int synch_input(int operation, snmp_session* session, int request_id, snmp_pdu* pdu, void* magic) {
   auto* state = static_cast<PmsSynchState*>(magic);
   if (state == nullptr) return 1;
+  if (NPmsNetSnmp::discard_unauthentic(operation, session, magic)) return 1;
   if (operation != NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE && operation != NETSNMP_CALLBACK_OP_TIMED_OUT &&
       operation != NETSNMP_CALLBACK_OP_DISCONNECT) {
     return 1;
@@ -360,6 +361,15 @@ int synch_input(int operation, snmp_session* session, int request_id, snmp_pdu* 
   }
   return 1;
 }
+
+// The wait of one request: the library's synchronous state first (the
+// callbacks see it as that), then the count of the answers that failed
+// their authentication check and were dropped.
+struct WaitState {
+  PmsSynchState synch;
+  int wrong_digests;
+};
+static_assert(offsetof(WaitState, synch) == 0, "a callback's magic is the synchronous state");
 
 // The bound on the waits of one request: every outstanding request ends by
 // its time-outs and retries; this only guards against a library that keeps
@@ -543,11 +553,12 @@ int sess_synch_response_cb(void* internal, snmp_pdu* pdu, snmp_pdu** reply, PmsR
     if (session != nullptr) session->s_snmp_errno = SNMPERR_BAD_SESSION;
     return PMS_SYNCH_ERROR;
   }
-  PmsSynchState state{};
+  WaitState wait_state{};
+  PmsSynchState& state = wait_state.synch;
   snmp_callback saved_callback = session->callback;
   void* saved_magic = session->callback_magic;
   session->callback = callback != nullptr ? callback : synch_input;
-  session->callback_magic = &state;
+  session->callback_magic = &wait_state;
   state.request_id = snmp_sess_send(internal, pdu);
   if (state.request_id == 0) {
     snmp_free_pdu(pdu);
@@ -603,6 +614,15 @@ int sess_synch_response_cb(void* internal, snmp_pdu* pdu, snmp_pdu** reply, PmsR
   }
   session->callback = saved_callback;
   session->callback_magic = saved_magic;
+  if (wait_state.wrong_digests != 0 && state.status == PMS_SYNCH_TIMEOUT) {
+    // Only forged answers came: the request failed its authentication, not
+    // for want of an answer.
+    if (IPmcLogChannel* c = pmc_log_snmp().channel())
+      c->log(PMC_LOG_ERROR, "%d answer%s failed the authentication check and %s discarded", wait_state.wrong_digests,
+             wait_state.wrong_digests == 1 ? "" : "s", wait_state.wrong_digests == 1 ? "was" : "were");
+    state.status = PMS_SYNCH_ERROR;
+    session->s_snmp_errno = SNMPERR_AUTHENTICATION_FAILURE;
+  }
   if (reply != nullptr)
     *reply = state.pdu;
   else if (state.pdu != nullptr)
@@ -625,6 +645,18 @@ int synch_response(snmp_session* session, snmp_pdu* pdu, snmp_pdu** reply) {
     }
   }
   return sess_synch_response_cb(internal, pdu, reply, nullptr);
+}
+
+bool discard_unauthentic(int operation, snmp_session* session, void* magic) {
+  // The user-based security model hands a message whose digest does not
+  // verify to the session's callback anyway, with its error in the session
+  // for the time of the call, and the scoped PDU parsed as far as it goes.
+  // Such a message is no answer (RFC 3414 section 3.2 step 6): it is dropped
+  // and counted, and the wait goes on.
+  if (operation != NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE || session == nullptr) return false;
+  if (session->s_snmp_errno != SNMPERR_USM_AUTHENTICATIONFAILURE) return false;
+  if (magic != nullptr) ++static_cast<WaitState*>(magic)->wrong_digests;
+  return true;
 }
 
 int enable_broadcast(void* internal) {

@@ -59,7 +59,8 @@ struct PmsSynchState {
   snmp_pdu* pdu;
 };
 
-// A request callback (the library's snmp_callback).
+// A request callback (the library's snmp_callback).  Its magic is the wait's
+// state: a PmsSynchState, as far as the callback is concerned.
 using PmsRequestCallback = int (*)(int operation, snmp_session* session, int request_id, snmp_pdu* pdu, void* magic);
 
 // The process-wide request scope: set-up waits for the library, starts it on
@@ -127,6 +128,13 @@ int sess_synch_response_cb(void* internal_session, snmp_pdu* pdu, snmp_pdu** rep
 // session without the peer's engine ID first learns it with a probe (unless
 // it says not to probe); then the request runs with the library's rules.
 int synch_response(snmp_session* session, snmp_pdu* pdu, snmp_pdu** reply);
+
+// For a request callback, first: true when the message failed its
+// authentication check (a digest that does not verify), which the callback
+// then ignores; the wait counts it and, when nothing else ends it, ends with
+// the library's authentication failure instead of a time-out.  `magic` is
+// the callback's magic.
+bool discard_unauthentic(int operation, snmp_session* session, void* magic);
 
 // Switches broadcasting on for the session's socket; 0, or the socket's code.
 int enable_broadcast(void* internal_session);

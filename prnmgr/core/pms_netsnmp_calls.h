@@ -7,6 +7,8 @@
 #include "prnmgr/core/pms_netsnmp_library.h"
 
 #define free_etimelist (NPmsNetSnmp::Library().free_etimelist)
+#define generate_Ku (NPmsNetSnmp::Library().generate_Ku)
+#define generate_kul (NPmsNetSnmp::Library().generate_kul)
 #define init_snmp (NPmsNetSnmp::Library().init_snmp)
 #define netsnmp_config_remember (NPmsNetSnmp::Library().netsnmp_config_remember)
 #define netsnmp_ds_set_boolean (NPmsNetSnmp::Library().netsnmp_ds_set_boolean)

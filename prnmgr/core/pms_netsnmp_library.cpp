@@ -10,6 +10,8 @@ const LibraryCalls* Load() {
   plat::LateLibrary library(QV_NETSNMP_LIBRARY);
   static LibraryCalls calls;
   library.Bind(calls.free_etimelist, "free_etimelist");
+  library.Bind(calls.generate_Ku, "generate_Ku");
+  library.Bind(calls.generate_kul, "generate_kul");
   library.Bind(calls.init_snmp, "init_snmp");
   library.Bind(calls.netsnmp_config_remember, "netsnmp_config_remember");
   library.Bind(calls.netsnmp_ds_set_boolean, "netsnmp_ds_set_boolean");

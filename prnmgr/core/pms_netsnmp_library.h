@@ -16,12 +16,15 @@
 #include <net-snmp/library/snmpusm.h>
 #include <net-snmp/library/lcd_time.h>
 #include <net-snmp/library/snmpUDPIPv6Domain.h>
+#include <net-snmp/library/keytools.h>
 // clang-format on
 
 namespace NPmsNetSnmp {
 
 struct LibraryCalls {
   decltype(&::free_etimelist) free_etimelist;
+  decltype(&::generate_Ku) generate_Ku;
+  decltype(&::generate_kul) generate_kul;
   decltype(&::init_snmp) init_snmp;
   decltype(&::netsnmp_config_remember) netsnmp_config_remember;
   decltype(&::netsnmp_ds_set_boolean) netsnmp_ds_set_boolean;

@@ -1,12 +1,22 @@
-// The SNMPv3 security layer over libcrypto, bound at run time.
+// The SNMPv3 security layer: libcrypto bound at run time, and the SNMP
+// library's key derivation.
 #include "prnmgr/core/pms_security.h"
 
 #include <dlfcn.h>
+#include <openssl/crypto.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/provider.h>
+#include <openssl/rand.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <initializer_list>
 #include <string>
+
+// The SNMP library's key derivation and localisation.
+#include "prnmgr/core/pms_netsnmp_library.h"
 
 const PmsOidArc pms_usm_hmac_md5_protocol[PMS_USM_PROTOCOL_ARCS] = {1, 3, 6, 1, 6, 3, 10, 1, 1, 2};
 const PmsOidArc pms_usm_hmac_sha1_protocol[PMS_USM_PROTOCOL_ARCS] = {1, 3, 6, 1, 6, 3, 10, 1, 1, 3};
@@ -20,33 +30,30 @@ CPmcLock& pms_library_lock() {
 
 namespace {
 
-// libcrypto's entry points, with its public signatures; its objects are
-// opaque here.
+// libcrypto's entry points, typed by its own headers.
 struct CryptoFunctions {
   // Required: every operation's failure path clears the thread's error queue,
   // which the SNMP library's own use of libcrypto shares.
-  void (*ERR_clear_error)();
+  decltype(&::ERR_clear_error) ERR_clear_error;
   // Optional: the cryptographic entry points proper.
-  int (*RAND_bytes)(unsigned char* buffer, int count);
-  void* (*EVP_MD_fetch)(void* libctx, const char* algorithm, const char* properties);
-  void (*EVP_MD_free)(void* md);
-  void* (*EVP_MD_CTX_new)();
-  void (*EVP_MD_CTX_free)(void* ctx);
-  int (*EVP_DigestInit_ex)(void* ctx, const void* md, void* engine);
-  int (*EVP_DigestUpdate)(void* ctx, const void* data, std::size_t count);
-  int (*EVP_DigestFinal_ex)(void* ctx, unsigned char* out, unsigned int* length);
-  void* (*EVP_CIPHER_fetch)(void* libctx, const char* algorithm, const char* properties);
-  void (*EVP_CIPHER_free)(void* cipher);
-  void* (*EVP_CIPHER_CTX_new)();
-  void (*EVP_CIPHER_CTX_free)(void* ctx);
-  int (*EVP_CipherInit_ex)(void* ctx, const void* cipher, void* engine, const unsigned char* key,
-                           const unsigned char* iv, int encrypt);
-  int (*EVP_CIPHER_CTX_set_padding)(void* ctx, int padding);
-  int (*EVP_CipherUpdate)(void* ctx, unsigned char* out, int* out_length, const unsigned char* in, int length);
-  void* (*OSSL_LIB_CTX_new)();
-  void (*OSSL_LIB_CTX_free)(void* libctx);
-  void* (*OSSL_PROVIDER_load)(void* libctx, const char* name);
-  int (*OSSL_PROVIDER_unload)(void* provider);
+  decltype(&::RAND_bytes) RAND_bytes;
+  decltype(&::EVP_MD_fetch) EVP_MD_fetch;
+  decltype(&::EVP_MD_free) EVP_MD_free;
+  decltype(&::EVP_Digest) EVP_Digest;
+  decltype(&::HMAC) HMAC;
+  decltype(&::CRYPTO_memcmp) CRYPTO_memcmp;
+  decltype(&::EVP_CIPHER_fetch) EVP_CIPHER_fetch;
+  decltype(&::EVP_CIPHER_free) EVP_CIPHER_free;
+  decltype(&::EVP_CIPHER_CTX_new) EVP_CIPHER_CTX_new;
+  decltype(&::EVP_CIPHER_CTX_free) EVP_CIPHER_CTX_free;
+  decltype(&::EVP_CipherInit_ex) EVP_CipherInit_ex;
+  decltype(&::EVP_CIPHER_CTX_set_padding) EVP_CIPHER_CTX_set_padding;
+  decltype(&::EVP_CipherUpdate) EVP_CipherUpdate;
+  decltype(&::EVP_CipherFinal_ex) EVP_CipherFinal_ex;
+  decltype(&::OSSL_LIB_CTX_new) OSSL_LIB_CTX_new;
+  decltype(&::OSSL_LIB_CTX_free) OSSL_LIB_CTX_free;
+  decltype(&::OSSL_PROVIDER_load) OSSL_PROVIDER_load;
+  decltype(&::OSSL_PROVIDER_unload) OSSL_PROVIDER_unload;
 };
 
 struct Entry {
@@ -69,11 +76,9 @@ const Entry kOptional[] = {
     {"RAND_bytes", slot(g_api.RAND_bytes)},
     {"EVP_MD_fetch", slot(g_api.EVP_MD_fetch)},
     {"EVP_MD_free", slot(g_api.EVP_MD_free)},
-    {"EVP_MD_CTX_new", slot(g_api.EVP_MD_CTX_new)},
-    {"EVP_MD_CTX_free", slot(g_api.EVP_MD_CTX_free)},
-    {"EVP_DigestInit_ex", slot(g_api.EVP_DigestInit_ex)},
-    {"EVP_DigestUpdate", slot(g_api.EVP_DigestUpdate)},
-    {"EVP_DigestFinal_ex", slot(g_api.EVP_DigestFinal_ex)},
+    {"EVP_Digest", slot(g_api.EVP_Digest)},
+    {"HMAC", slot(g_api.HMAC)},
+    {"CRYPTO_memcmp", slot(g_api.CRYPTO_memcmp)},
     {"EVP_CIPHER_fetch", slot(g_api.EVP_CIPHER_fetch)},
     {"EVP_CIPHER_free", slot(g_api.EVP_CIPHER_free)},
     {"EVP_CIPHER_CTX_new", slot(g_api.EVP_CIPHER_CTX_new)},
@@ -81,6 +86,7 @@ const Entry kOptional[] = {
     {"EVP_CipherInit_ex", slot(g_api.EVP_CipherInit_ex)},
     {"EVP_CIPHER_CTX_set_padding", slot(g_api.EVP_CIPHER_CTX_set_padding)},
     {"EVP_CipherUpdate", slot(g_api.EVP_CipherUpdate)},
+    {"EVP_CipherFinal_ex", slot(g_api.EVP_CipherFinal_ex)},
     {"OSSL_LIB_CTX_new", slot(g_api.OSSL_LIB_CTX_new)},
     {"OSSL_LIB_CTX_free", slot(g_api.OSSL_LIB_CTX_free)},
     {"OSSL_PROVIDER_load", slot(g_api.OSSL_PROVIDER_load)},
@@ -113,11 +119,10 @@ void clear_errors() {
 // ---------------------------------------------------------------------------
 enum class Algorithm { kMd5, kSha1 };
 
-// The hashing context: both digests and one digest state.
+// The two digests, fetched once.
 struct HashContext {
-  void* md5 = nullptr;
-  void* sha1 = nullptr;
-  void* state = nullptr;
+  EVP_MD* md5 = nullptr;
+  EVP_MD* sha1 = nullptr;
   bool acquired = false;
 };
 
@@ -128,19 +133,20 @@ struct CipherRow {
   const char* algorithm;
 };
 
+// DES sits in the legacy provider, which the default context may not load.
 const CipherRow kDesRows[] = {
-    {false, "DES-ECB"},
-    {true, "DES-ECB"},
+    {false, "DES-CBC"},
+    {true, "DES-CBC"},
 };
 const CipherRow kAesRows[] = {
-    {false, "AES-128-ECB"},
+    {false, "AES-128-CFB"},
 };
 
 struct CipherContext {
-  void* libctx = nullptr;
-  void* providers[2] = {nullptr, nullptr};
-  void* cipher = nullptr;
-  void* state = nullptr;
+  OSSL_LIB_CTX* libctx = nullptr;
+  OSSL_PROVIDER* providers[2] = {nullptr, nullptr};
+  EVP_CIPHER* cipher = nullptr;
+  EVP_CIPHER_CTX* state = nullptr;
   bool acquired = false;
   std::size_t row = 0;
 };
@@ -150,7 +156,6 @@ CipherContext g_des;
 CipherContext g_aes;
 
 void release_hash_context(HashContext& c) {
-  if (c.state != nullptr) g_api.EVP_MD_CTX_free(c.state);
   if (c.md5 != nullptr) g_api.EVP_MD_free(c.md5);
   if (c.sha1 != nullptr) g_api.EVP_MD_free(c.sha1);
   c = HashContext{};
@@ -161,8 +166,7 @@ bool acquire_hash_context(HashContext& c) {
   release_hash_context(c);
   c.md5 = g_api.EVP_MD_fetch(nullptr, "MD5", nullptr);
   c.sha1 = g_api.EVP_MD_fetch(nullptr, "SHA1", nullptr);
-  c.state = g_api.EVP_MD_CTX_new();
-  if (c.md5 == nullptr || c.sha1 == nullptr || c.state == nullptr) {
+  if (c.md5 == nullptr || c.sha1 == nullptr) {
     release_hash_context(c);
     clear_errors();
     return false;
@@ -174,7 +178,7 @@ bool acquire_hash_context(HashContext& c) {
 void release_cipher_context(CipherContext& c) {
   if (c.state != nullptr) g_api.EVP_CIPHER_CTX_free(c.state);
   if (c.cipher != nullptr) g_api.EVP_CIPHER_free(c.cipher);
-  for (void*& provider : c.providers) {
+  for (OSSL_PROVIDER*& provider : c.providers) {
     if (provider != nullptr) g_api.OSSL_PROVIDER_unload(provider);
     provider = nullptr;
   }
@@ -202,14 +206,17 @@ bool acquire_cipher_context(CipherContext& c, const CipherRow& row, std::size_t 
   return true;
 }
 
-// One block through the context's block cipher (ECB, no padding).
-bool cipher_block(CipherContext& c, const std::uint8_t* key, const std::uint8_t* in, std::uint8_t* out, int block,
-                  bool encrypting) {
-  if (g_api.EVP_CipherInit_ex(c.state, c.cipher, nullptr, key, nullptr, encrypting ? 1 : 0) != 1) return false;
+// The whole input through the context's cipher, without padding: the
+// output is exactly as long as the input.
+bool run_whole(CipherContext& c, const std::uint8_t* key, const std::uint8_t* iv, const std::uint8_t* in,
+               std::size_t length, std::uint8_t* out, bool encrypting) {
+  if (length > 0x7FFFFFFF) return false;
+  if (g_api.EVP_CipherInit_ex(c.state, c.cipher, nullptr, key, iv, encrypting ? 1 : 0) != 1) return false;
   if (g_api.EVP_CIPHER_CTX_set_padding(c.state, 0) != 1) return false;
-  int written = 0;
-  if (g_api.EVP_CipherUpdate(c.state, out, &written, in, block) != 1) return false;
-  return written == block;
+  int written = 0, last = 0;
+  if (length != 0 && g_api.EVP_CipherUpdate(c.state, out, &written, in, static_cast<int>(length)) != 1) return false;
+  if (g_api.EVP_CipherFinal_ex(c.state, out + written, &last) != 1) return false;
+  return static_cast<std::size_t>(written + last) == length;
 }
 
 // Runs `work` with the kind's context, trying the rows in order from the one
@@ -249,97 +256,64 @@ bool auth_algorithm(const PmsOidArc* protocol, std::size_t arcs, Algorithm* algo
 std::size_t digest_length(Algorithm algorithm) { return algorithm == Algorithm::kMd5 ? 16 : 20; }
 
 constexpr std::size_t kMaxDigest = 20;
-constexpr std::size_t kHmacBlock = 64;
 
 bool services_available() { return snmp_crypto_bind() && g_crypto_flag == 1; }
 
-struct Part {
-  const std::uint8_t* data;
-  std::size_t length;
-};
-
-// The digest of the parts, in order, into `out` (room for kMaxDigest).
-bool digest(Algorithm algorithm, std::initializer_list<Part> parts, std::uint8_t* out) {
-  if (!acquire_hash_context(g_hashing)) return false;
-  void* md = algorithm == Algorithm::kMd5 ? g_hashing.md5 : g_hashing.sha1;
-  bool ok = g_api.EVP_DigestInit_ex(g_hashing.state, md, nullptr) == 1;
-  for (const Part& p : parts) {
-    if (!ok) break;
-    if (p.length != 0) ok = g_api.EVP_DigestUpdate(g_hashing.state, p.data, p.length) == 1;
-  }
-  unsigned int written = 0;
-  ok = ok && g_api.EVP_DigestFinal_ex(g_hashing.state, out, &written) == 1 && written == digest_length(algorithm);
-  if (!ok) {
-    // The state may be half-used; the next use starts from a fresh context.
-    release_hash_context(g_hashing);
-    clear_errors();
-  }
-  return ok;
+const EVP_MD* digest_of(Algorithm algorithm) {
+  if (!acquire_hash_context(g_hashing)) return nullptr;
+  return algorithm == Algorithm::kMd5 ? g_hashing.md5 : g_hashing.sha1;
 }
 
+// The digest of the input into `out` (room for kMaxDigest).
+bool digest(Algorithm algorithm, const std::uint8_t* input, std::size_t length, std::uint8_t* out) {
+  const EVP_MD* md = digest_of(algorithm);
+  unsigned int written = 0;
+  if (md == nullptr || g_api.EVP_Digest(input, length, out, &written, md, nullptr) != 1 ||
+      written != digest_length(algorithm)) {
+    clear_errors();
+    return false;
+  }
+  return true;
+}
+
+// HMAC (RFC 2104) of the message into `out` (room for kMaxDigest).
 bool hmac(Algorithm algorithm, const std::uint8_t* key, std::size_t key_length, const std::uint8_t* message,
           std::size_t message_length, std::uint8_t* out) {
-  std::uint8_t block[kHmacBlock] = {};
-  if (key_length > kHmacBlock) {
-    if (!digest(algorithm, {{key, key_length}}, block)) return false;
-  } else if (key_length != 0) {
-    std::memcpy(block, key, key_length);
+  static const std::uint8_t kNoKey[1] = {0};
+  const EVP_MD* md = digest_of(algorithm);
+  if (md == nullptr || key_length > 0x7FFFFFFF) return false;
+  unsigned int written = 0;
+  if (g_api.HMAC(md, key_length != 0 ? key : kNoKey, static_cast<int>(key_length),
+                 message != nullptr ? message : kNoKey, message_length, out, &written) == nullptr ||
+      written != digest_length(algorithm)) {
+    clear_errors();
+    return false;
   }
-  std::uint8_t pad[kHmacBlock];
-  for (std::size_t i = 0; i < kHmacBlock; ++i) pad[i] = block[i] ^ 0x36;
-  std::uint8_t inner[kMaxDigest];
-  if (!digest(algorithm, {{pad, kHmacBlock}, {message, message_length}}, inner)) return false;
-  for (std::size_t i = 0; i < kHmacBlock; ++i) pad[i] = block[i] ^ 0x5C;
-  return digest(algorithm, {{pad, kHmacBlock}, {inner, digest_length(algorithm)}}, out);
+  return true;
 }
 
 int run_des(const std::uint8_t* key, const std::uint8_t* iv, const std::uint8_t* input, std::size_t length,
             std::uint8_t* out, bool encrypting) {
-  return with_cipher(g_des, kDesRows, [&](CipherContext& c) {
-    std::uint8_t chain[8];
-    std::memcpy(chain, iv, 8);
-    for (std::size_t at = 0; at < length; at += 8) {
-      std::uint8_t block[8];
-      std::size_t n = length - at < 8 ? length - at : 8;
-      if (encrypting) {
-        // A short last block is padded with bytes whose value is the pad length.
-        std::uint8_t plain[8];
-        std::memcpy(plain, input + at, n);
-        std::memset(plain + n, static_cast<int>(8 - n), 8 - n);
-        for (int i = 0; i < 8; ++i) block[i] = plain[i] ^ chain[i];
-        if (!cipher_block(c, key, block, out + at, 8, true)) return false;
-        std::memcpy(chain, out + at, 8);
-      } else {
-        if (!cipher_block(c, key, input + at, block, 8, false)) return false;
-        for (int i = 0; i < 8; ++i) {
-          std::uint8_t cipher_byte = input[at + i];
-          out[at + i] = block[i] ^ chain[i];
-          chain[i] = cipher_byte;
-        }
-      }
-    }
-    return true;
-  });
+  // A short last block is padded with bytes whose value is the pad length
+  // (RFC 3414 section 8.1.1.2: any pad will do; a whole block adds none).
+  std::string padded;
+  if (encrypting && length % 8 != 0) {
+    std::size_t total = (length + 7) / 8 * 8;
+    padded.assign(reinterpret_cast<const char*>(input), length);
+    padded.append(total - length, static_cast<char>(total - length));
+    input = reinterpret_cast<const std::uint8_t*>(padded.data());
+    length = total;
+  }
+  int result = with_cipher(
+      g_des, kDesRows, [&](CipherContext& c) { return run_whole(c, key, iv, input, length, out, encrypting); });
+  if (!padded.empty()) std::fill(padded.begin(), padded.end(), '\0');
+  return result;
 }
 
 int run_aes(const std::uint8_t* key, const std::uint8_t* iv, const std::uint8_t* input, std::size_t length,
             std::uint8_t* out, bool encrypting) {
-  return with_cipher(g_aes, kAesRows, [&](CipherContext& c) {
-    std::uint8_t chain[16];
-    std::memcpy(chain, iv, 16);
-    for (std::size_t at = 0; at < length; at += 16) {
-      std::uint8_t stream[16];
-      if (!cipher_block(c, key, chain, stream, 16, true)) return false;
-      std::size_t n = length - at < 16 ? length - at : 16;
-      for (std::size_t i = 0; i < n; ++i) {
-        std::uint8_t in_byte = input[at + i];
-        out[at + i] = in_byte ^ stream[i];
-        // The chaining block is always the ciphertext.
-        chain[i] = encrypting ? out[at + i] : in_byte;
-      }
-    }
-    return true;
-  });
+  return with_cipher(
+      g_aes, kAesRows, [&](CipherContext& c) { return run_whole(c, key, iv, input, length, out, encrypting); });
 }
 
 int run_cipher(const PmsOidArc* protocol, std::size_t arcs, const std::uint8_t* key, std::size_t key_length,
@@ -456,7 +430,7 @@ int hash(const PmsOidArc* protocol, std::size_t arcs, const std::uint8_t* input,
   if (!services_available()) return PMS_SC_UNAVAILABLE;
   if (out == nullptr || out_length == nullptr || *out_length < digest_length(algorithm)) return PMS_SC_FAILURE;
   if (input == nullptr && length != 0) return PMS_SC_FAILURE;
-  if (!digest(algorithm, {{input, length}}, out)) return PMS_SC_FAILURE;
+  if (!digest(algorithm, input, length, out)) return PMS_SC_FAILURE;
   *out_length = digest_length(algorithm);
   return PMS_SC_OK;
 }
@@ -496,7 +470,8 @@ int check_keyed_hash(const PmsOidArc* protocol, std::size_t arcs, const std::uin
   if (keyed_hash(protocol, arcs, key, key_length, message, message_length, computed, &n) != PMS_SC_OK) {
     return PMS_SC_AUTH_FAILURE;
   }
-  return std::memcmp(computed, code, PMS_USM_MAC_LENGTH) == 0 ? PMS_SC_OK : PMS_SC_AUTH_FAILURE;
+  // In constant time: how much of a forged code is right stays unknown.
+  return g_api.CRYPTO_memcmp(computed, code, PMS_USM_MAC_LENGTH) == 0 ? PMS_SC_OK : PMS_SC_AUTH_FAILURE;
 }
 
 int password_to_key(const PmsOidArc* protocol, std::size_t arcs, const std::uint8_t* phrase, std::size_t phrase_length,
@@ -509,22 +484,11 @@ int password_to_key(const PmsOidArc* protocol, std::size_t arcs, const std::uint
       *ku_length < digest_length(algorithm)) {
     return PMS_SC_FAILURE;
   }
-  if (!acquire_hash_context(g_hashing)) return PMS_SC_FAILURE;
-  void* md = algorithm == Algorithm::kMd5 ? g_hashing.md5 : g_hashing.sha1;
-  bool ok = g_api.EVP_DigestInit_ex(g_hashing.state, md, nullptr) == 1;
-  // The pass phrase repeated over 1048576 bytes, fed in blocks of 64.
-  constexpr std::size_t kTotal = 1048576;
-  std::uint8_t block[64];
-  std::size_t index = 0;
-  for (std::size_t count = 0; ok && count < kTotal; count += sizeof block) {
-    for (std::uint8_t& b : block) b = phrase[index++ % phrase_length];
-    ok = g_api.EVP_DigestUpdate(g_hashing.state, block, sizeof block) == 1;
-  }
-  unsigned int written = 0;
-  ok = ok && g_api.EVP_DigestFinal_ex(g_hashing.state, ku, &written) == 1 && written == digest_length(algorithm);
-  std::memset(block, 0, sizeof block);
-  if (!ok) {
-    release_hash_context(g_hashing);
+  // The SNMP library's derivation (RFC 3414 A.2), which itself hashes with
+  // libcrypto.
+  std::size_t n = *ku_length;
+  int result = NPmsNetSnmp::Library().generate_Ku(protocol, static_cast<u_int>(arcs), phrase, phrase_length, ku, &n);
+  if (result != SNMPERR_SUCCESS || n != digest_length(algorithm)) {
     clear_errors();
     return PMS_SC_FAILURE;
   }
@@ -544,7 +508,16 @@ int localize_key(const PmsOidArc* protocol, std::size_t arcs, const std::uint8_t
     return PMS_SC_FAILURE;
   }
   if (engine_id == nullptr && engine_id_length != 0) return PMS_SC_FAILURE;
-  if (!digest(algorithm, {{ku, size}, {engine_id, engine_id_length}, {ku, size}}, out)) return PMS_SC_FAILURE;
+  // The SNMP library's localisation (RFC 3414 A.2.2).
+  static const std::uint8_t kNoEngine[1] = {0};
+  std::size_t n = *out_length;
+  int result = NPmsNetSnmp::Library().generate_kul(protocol, static_cast<u_int>(arcs),
+                                                   engine_id != nullptr ? engine_id : kNoEngine, engine_id_length, ku,
+                                                   size, out, &n);
+  if (result != SNMPERR_SUCCESS || n != size) {
+    clear_errors();
+    return PMS_SC_FAILURE;
+  }
   *out_length = size;
   return PMS_SC_OK;
 }

@@ -715,6 +715,7 @@ int broadcast_callback(int operation, snmp_session* session, int request_id, snm
   CPmcTraceScope trace(pmc_log_snmp(), "broadcast_callback");
   auto* state = static_cast<PmsSynchState*>(magic);
   if (session == nullptr || state == nullptr) return 2;
+  if (NPmsNetSnmp::discard_unauthentic(operation, session, magic)) return 2;
   if (!(request_id == state->request_id || pdu == nullptr || pdu->command == SNMP_MSG_REPORT)) return 2;
   auto* responders = static_cast<ResponderVector*>(session->myvoid);
   if (operation == NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE && pdu != nullptr && responders != nullptr) {
@@ -794,10 +795,13 @@ class v3RequestSession final : public IPmsSession {
       responders->release();
       return err == PMS_OK ? PMS_NO_MEMORY : err;
     }
+    bool refused = false;
     for (std::size_t i = 0; i < responders->count() && result == PMS_OK; ++i) {
-      result = ask_responder(pdu, target, responders->at(i), list, i + 1 == responders->count());
+      result = ask_responder(pdu, target, responders->at(i), list, i + 1 == responders->count(), &refused);
     }
     responders->release();
+    // Every device that answered gave answers that failed authentication.
+    if (result == PMS_OK && refused && list->size() == 0) result = PMS_AUTHENTICATION_FAILED;
     if (result != PMS_OK) {
       list->release();
       return result;
@@ -810,9 +814,10 @@ class v3RequestSession final : public IPmsSession {
   ~v3RequestSession() override = default;
 
   // The request to one responder; its packet joins the list on success.
-  // 0 also when the responder is skipped.
+  // 0 also when the responder is skipped; *refused is set when it is skipped
+  // for answers that failed authentication.
   static int ask_responder(IPmsPdu* pdu, IPmsSnmpTarget* target, IPmsSnmpTarget* responder, IPmsSnmpPacketList* list,
-                           bool last) {
+                           bool last, bool* refused) {
     int err = PMS_OK;
     IPmsSnmpTarget* target_clone = target->clone(&err);
     if (target_clone == nullptr) return last ? (err == PMS_OK ? PMS_NO_MEMORY : err) : PMS_OK;
@@ -846,6 +851,7 @@ class v3RequestSession final : public IPmsSession {
     }
     pdu_clone->release();
     target_clone->release();
+    if (result == PMS_AUTHENTICATION_FAILED) *refused = true;
     if (result == kUndecodable || result == PMS_AUTHENTICATION_FAILED || result == kNoReply ||
         result == PMC_SOCKET_TIMEOUT) {
       return PMS_OK;

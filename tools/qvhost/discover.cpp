@@ -130,12 +130,13 @@ int Run(const Args& args) {
   progress();
   if (terminal) std::fprintf(stderr, "\r%*s\r", 72, "");
 
-  std::size_t listed = 0, failed = 0;
+  std::size_t listed = 0, failed = 0, refused = 0;
   nlohmann::ordered_json found_json = nlohmann::ordered_json::array();
   for (std::size_t i = 0; i < total; ++i) {
     if (results[i].code != KTD_OK) {
       std::fprintf(stderr, "qvhost discover: %s: %s\n", given[i].c_str(), FailureText(results[i].code).c_str());
       ++failed;
+      if (results[i].code == KTD_E_AUTHENTICATION) ++refused;
       continue;
     }
     for (const Printer& p : results[i].printers) {
@@ -151,7 +152,9 @@ int Run(const Args& args) {
   else
     std::printf("%zu printer%s found at %zu address%s\n", listed, listed == 1 ? "" : "s", total,
                 total == 1 ? "" : "es");
-  return failed != 0 && listed == 0 ? 1 : 0;
+  // Answers that failed authentication are an attack or a wrong pass phrase:
+  // never a success.
+  return (failed != 0 && listed == 0) || refused != 0 ? 1 : 0;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api_test_util.h"
+#include "forged_digest.h"
 
 #ifndef QV_HOST_PROGRAM
 #error "QV_HOST_PROGRAM (the command-line host) must be defined"
@@ -314,6 +315,50 @@ TEST(QvhostPrinterCommands, DiscoverAndJobsJson) {
   EXPECT_EQ(j["jobs"][0]["text_6_3"], "report.pdf");
   EXPECT_EQ(j["jobs"][0]["texts"], nlohmann::json({"Print", "Guest", "Completed"}));
   EXPECT_EQ(j["jobs"][0]["times"][0], "2024-05-01 00:00:07");
+}
+
+// authNoPriv answers whose authentication code is forged (random, or empty
+// with the authentication flag set) by a relay in front of the printer at
+// 127.0.0.2: status, jobs and discover show none of the printer's values,
+// say "authentication failed" and exit non-zero.  The same users straight to
+// the printer succeed.
+TEST(QvhostPrinterCommands, ForgedSnmpV3AnswersFailAuthentication) {
+  QV_REQUIRE_PRINTER();
+  struct User {
+    const SnmpdUser* user;
+    const char* protocol;
+  } users[] = {{&kMd5User, "MD5"}, {&kShaUser, "SHA"}};
+  const char* commands[] = {"status", "jobs", "discover"};
+  for (DigestForgery forgery : {DigestForgery::kRandom, DigestForgery::kEmpty}) {
+    ScriptedPeer relay({"127.0.0.2"}, 161);
+    ASSERT_TRUE(relay.ok()) << relay.error();
+    relay.set_handler(ForgingRelay(forgery, "127.0.0.1", 161));
+    for (const User& u : users) {
+      for (const char* command : commands) {
+        for (const char* address : {"127.0.0.2", "127.0.0.1"}) {
+          const bool forged = std::string(address) == "127.0.0.2";
+          int status = -1;
+          std::string out = HostWith({std::string("QVHOST_AUTH_PASS_PHRASE=") + u.user->auth_phrase},
+                                     {command, address, "--timeout", forged ? "0.3" : "1.5", "--retries", "0",
+                                      "--snmp-version", "3", "--user", u.user->name, "--level", "authNoPriv",
+                                      "--auth-protocol", u.protocol},
+                                     &status);
+          std::string label = std::string(command) + " " + address + " " + u.protocol +
+                              (forgery == DigestForgery::kRandom ? " random" : " empty") + "\n" + out;
+          if (forged) {
+            EXPECT_NE(status, 0) << label;
+            EXPECT_TRUE(Contains(out, std::string("qvhost ") + command + ": 127.0.0.2: authentication failed (-214)\n"))
+                << label;
+            EXPECT_FALSE(Contains(out, "lumora")) << label;
+            EXPECT_FALSE(Contains(out, kR4405)) << label;
+          } else {
+            EXPECT_EQ(status, 0) << label;
+            EXPECT_FALSE(Contains(out, "authentication failed")) << label;
+          }
+        }
+      }
+    }
+  }
 }
 
 // Option errors end with exit code 2 and a reason that holds no pass phrase.

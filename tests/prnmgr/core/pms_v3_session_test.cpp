@@ -25,6 +25,7 @@
 #include "prnmgr/core/pms_netsnmp.h"
 #include "prnmgr/core/pms_security.h"
 #include "prnmgr/core/pms_session.h"
+#include "forged_digest.h"
 #include "netns_lab.h"
 #include "prnmgr_test_util.h"
 #include "scripted_peer.h"
@@ -611,6 +612,63 @@ TEST_P(V3Wire, TheLibrarysMessageAgreesWithTheSecurityLayer) {
 INSTANTIATE_TEST_SUITE_P(Users, V3Wire,
                          testing::Values(UserCase{"Md5Des", &kMd5DesUser}, UserCase{"ShaAes", &kShaAesUser}),
                          [](const testing::TestParamInfo<UserCase>& p) { return std::string(p.param.label); });
+
+// An authNoPriv answer whose authentication code does not verify (random
+// bytes, or none with the authentication flag set) is discarded: the request
+// ends with an authentication failure after its time-out, and the forged
+// value reaches neither the PDU nor a discovery's list.  The same relay
+// without forgery gives the agent's value.
+struct ForgeryCase {
+  const char* label;
+  const SnmpdUser* user;
+  DigestForgery forgery;
+};
+
+void PrintTo(const ForgeryCase& c, std::ostream* os) { *os << c.label; }
+
+class V3Forged : public testing::TestWithParam<ForgeryCase> {};
+
+TEST_P(V3Forged, AnswerWithAWrongDigestIsDiscarded) {
+  SnmpdAgent* agent = Agent();
+  ASSERT_NE(agent, nullptr);
+  const ForgeryCase& c = GetParam();
+  ScriptedPeer relay({"127.0.0.2"});
+  ASSERT_TRUE(relay.ok()) << relay.error();
+  relay.set_handler(ForgingRelay(c.forgery, "127.0.0.1", agent->port()));
+  CPmsUsmTarget* target = Target("127.0.0.2", relay.port(), *c.user, 1, 300, 0);
+  IPmsPdu* pdu = Get();
+  EXPECT_EQ(SendSync(pdu, target), PMS_AUTHENTICATION_FAILED);
+  EXPECT_NE(ValueText(pdu), kFixtureObjectId);
+  pdu->release();
+
+  IPmsSnmpPacketList* list = nullptr;
+  EXPECT_EQ(Discover(target, &list), PMS_AUTHENTICATION_FAILED);
+  EXPECT_EQ(list, nullptr);
+  if (list != nullptr) list->release();
+  target->release();
+
+  // The genuine answers through the same relay.
+  ScriptedPeer honest({"127.0.0.3"});
+  ASSERT_TRUE(honest.ok()) << honest.error();
+  std::uint16_t agent_port = agent->port();
+  honest.set_handler([agent_port](const PeerDatagram& d, int) {
+    Bytes answer = ExchangeWithAgent(d.bytes, "127.0.0.1", agent_port, 1000);
+    return answer.empty() ? std::vector<PeerReply>{} : std::vector<PeerReply>{PeerReply{answer, 0}};
+  });
+  target = Target("127.0.0.3", honest.port(), *c.user, 1, 1000, 1);
+  pdu = Get();
+  EXPECT_EQ(SendSync(pdu, target), 0);
+  EXPECT_EQ(ValueText(pdu), kFixtureObjectId);
+  pdu->release();
+  target->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Forgeries, V3Forged,
+                         testing::Values(ForgeryCase{"Md5Random", &kMd5User, DigestForgery::kRandom},
+                                         ForgeryCase{"Md5Empty", &kMd5User, DigestForgery::kEmpty},
+                                         ForgeryCase{"ShaRandom", &kShaUser, DigestForgery::kRandom},
+                                         ForgeryCase{"ShaEmpty", &kShaUser, DigestForgery::kEmpty}),
+                         [](const testing::TestParamInfo<ForgeryCase>& p) { return std::string(p.param.label); });
 
 // The parts of a noAuthNoPriv request that its Response must echo.
 struct PlainRequest {

@@ -345,7 +345,7 @@ bool SnmpdAgent::Launch(const std::vector<std::string>& endpoints, const std::ve
          << "rwcommunity6 private default\n"
          << "persistentDir " << persistent << "\n";
     // The SNMPv3 users; snmpd keeps their keys in its own persistent folder.
-    for (const SnmpdUser* user : {&kMd5DesUser, &kShaAesUser, &kNoAuthUser}) {
+    for (const SnmpdUser* user : {&kMd5DesUser, &kShaAesUser, &kNoAuthUser, &kMd5User, &kShaUser}) {
       conf << "createUser " << user->name;
       if (user->auth != 0) conf << (user->auth == 1 ? " MD5 " : " SHA ") << user->auth_phrase;
       if (user->priv != 0) conf << (user->priv == 1 ? " DES " : " AES ") << user->priv_phrase;

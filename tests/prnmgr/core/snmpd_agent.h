@@ -34,6 +34,9 @@ struct SnmpdUser {
 inline constexpr SnmpdUser kMd5DesUser{"qvmd5des", 1, 1, "md5-auth-phrase", "md5-priv-phrase"};
 inline constexpr SnmpdUser kShaAesUser{"qvshaaes", 2, 2, "sha-auth-phrase", "sha-priv-phrase"};
 inline constexpr SnmpdUser kNoAuthUser{"qvnoauth", 0, 0, "", ""};
+// Users that read with authentication and no privacy.
+inline constexpr SnmpdUser kMd5User{"qvmd5", 1, 0, "md5-only-phrase", ""};
+inline constexpr SnmpdUser kShaUser{"qvsha", 2, 0, "sha-only-phrase", ""};
 
 class SnmpdAgent {
  public:
