@@ -304,16 +304,16 @@ int run_des(const std::uint8_t* key, const std::uint8_t* iv, const std::uint8_t*
     input = reinterpret_cast<const std::uint8_t*>(padded.data());
     length = total;
   }
-  int result = with_cipher(
-      g_des, kDesRows, [&](CipherContext& c) { return run_whole(c, key, iv, input, length, out, encrypting); });
+  int result = with_cipher(g_des, kDesRows,
+                           [&](CipherContext& c) { return run_whole(c, key, iv, input, length, out, encrypting); });
   if (!padded.empty()) std::fill(padded.begin(), padded.end(), '\0');
   return result;
 }
 
 int run_aes(const std::uint8_t* key, const std::uint8_t* iv, const std::uint8_t* input, std::size_t length,
             std::uint8_t* out, bool encrypting) {
-  return with_cipher(
-      g_aes, kAesRows, [&](CipherContext& c) { return run_whole(c, key, iv, input, length, out, encrypting); });
+  return with_cipher(g_aes, kAesRows,
+                     [&](CipherContext& c) { return run_whole(c, key, iv, input, length, out, encrypting); });
 }
 
 int run_cipher(const PmsOidArc* protocol, std::size_t arcs, const std::uint8_t* key, std::size_t key_length,

@@ -6,17 +6,8 @@
 #include "snmpd_agent.h"
 
 namespace prnmgr_test {
-namespace {
 
-struct Element {
-  int tag = -1;
-  std::size_t start = 0;  // the tag's offset
-  std::size_t at = 0;     // the content's offset
-  std::size_t length = 0;
-  std::size_t end() const { return at + length; }
-};
-
-bool Read(const Bytes& m, std::size_t at, Element* e) {
+bool ReadBerElement(const Bytes& m, std::size_t at, BerElement* e) {
   if (at + 2 > m.size()) return false;
   e->start = at;
   e->tag = m[at++];
@@ -35,6 +26,8 @@ bool Read(const Bytes& m, std::size_t at, Element* e) {
   return at + n <= m.size();
 }
 
+namespace {
+
 Bytes Slice(const Bytes& m, std::size_t from, std::size_t to) {
   return Bytes(m.begin() + static_cast<long>(from), m.begin() + static_cast<long>(to));
 }
@@ -45,13 +38,14 @@ Bytes ForgeDigest(const Bytes& m, DigestForgery forgery) {
   // SEQUENCE { version, header SEQUENCE { id, max size, flags, model },
   //            OCTET STRING { SEQUENCE { engine, boots, time, user, auth, priv } },
   //            scoped PDU }
-  Element top, version, header, id, size, flags, security, usm, engine, boots, time, user, auth;
-  if (!Read(m, 0, &top) || top.tag != 0x30 || !Read(m, top.at, &version) || !Read(m, version.end(), &header) ||
-      header.tag != 0x30 || !Read(m, header.at, &id) || !Read(m, id.end(), &size) || !Read(m, size.end(), &flags) ||
-      flags.tag != 0x04 || flags.length != 1 || !Read(m, header.end(), &security) || security.tag != 0x04 ||
-      !Read(m, security.at, &usm) || usm.tag != 0x30 || !Read(m, usm.at, &engine) || !Read(m, engine.end(), &boots) ||
-      !Read(m, boots.end(), &time) || !Read(m, time.end(), &user) || !Read(m, user.end(), &auth) ||
-      auth.tag != 0x04) {
+  BerElement top, version, header, id, size, flags, security, usm, engine, boots, time, user, auth;
+  if (!ReadBerElement(m, 0, &top) || top.tag != 0x30 || !ReadBerElement(m, top.at, &version) ||
+      !ReadBerElement(m, version.end(), &header) || header.tag != 0x30 || !ReadBerElement(m, header.at, &id) ||
+      !ReadBerElement(m, id.end(), &size) || !ReadBerElement(m, size.end(), &flags) || flags.tag != 0x04 ||
+      flags.length != 1 || !ReadBerElement(m, header.end(), &security) || security.tag != 0x04 ||
+      !ReadBerElement(m, security.at, &usm) || usm.tag != 0x30 || !ReadBerElement(m, usm.at, &engine) ||
+      !ReadBerElement(m, engine.end(), &boots) || !ReadBerElement(m, boots.end(), &time) ||
+      !ReadBerElement(m, time.end(), &user) || !ReadBerElement(m, user.end(), &auth) || auth.tag != 0x04) {
     return m;
   }
   if ((m[flags.at] & 0x01) == 0) return m;
@@ -64,8 +58,8 @@ Bytes ForgeDigest(const Bytes& m, DigestForgery forgery) {
     if (code == Slice(m, auth.at, auth.end())) code[0] ^= 0xFF;
   }
   Bytes usm_content = Cat({Slice(m, usm.at, auth.start), Tlv(0x04, code), Slice(m, auth.end(), usm.end())});
-  Bytes content = Cat({Slice(m, top.at, security.start), Tlv(0x04, Tlv(0x30, usm_content)),
-                       Slice(m, security.end(), top.end())});
+  Bytes content =
+      Cat({Slice(m, top.at, security.start), Tlv(0x04, Tlv(0x30, usm_content)), Slice(m, security.end(), top.end())});
   return Tlv(0x30, content);
 }
 

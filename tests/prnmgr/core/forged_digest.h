@@ -4,6 +4,7 @@
 // message as the real agent sent it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,6 +12,19 @@
 #include "scripted_peer.h"
 
 namespace prnmgr_test {
+
+// A BER element of a message: its tag, where it starts, where its content
+// starts, the content's length.
+struct BerElement {
+  int tag = -1;
+  std::size_t start = 0;
+  std::size_t at = 0;
+  std::size_t length = 0;
+  std::size_t end() const { return at + length; }
+};
+
+// The element at `at` of the message; false when it does not fit in it.
+bool ReadBerElement(const std::vector<std::uint8_t>& message, std::size_t at, BerElement* element);
 
 enum class DigestForgery { kRandom, kEmpty };
 

@@ -476,30 +476,10 @@ TEST(V3Discovery, TwoAnswerTheProbeOneThenTimesOut) {
   target->release();
 }
 
-// A BER element of a message: its tag, where its content starts, its length.
-struct Element {
-  int tag = -1;
-  std::size_t at = 0;
-  std::size_t length = 0;
-  std::size_t end() const { return at + length; }
-};
+// A BER element of a message (forged_digest.h).
+using Element = BerElement;
 
-bool ReadElement(const Bytes& m, std::size_t at, Element* e) {
-  if (at + 2 > m.size()) return false;
-  e->tag = m[at++];
-  std::size_t n = m[at++];
-  if (n & 0x80) {
-    std::size_t bytes = n & 0x7F;
-    n = 0;
-    while (bytes-- > 0) {
-      if (at >= m.size()) return false;
-      n = (n << 8) | m[at++];
-    }
-  }
-  e->at = at;
-  e->length = n;
-  return at + n <= m.size();
-}
+bool ReadElement(const Bytes& m, std::size_t at, Element* e) { return ReadBerElement(m, at, e); }
 
 std::uint32_t Unsigned(const Bytes& m, const Element& e) {
   std::uint32_t v = 0;
