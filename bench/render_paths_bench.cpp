@@ -79,3 +79,36 @@ void BM_FillsUnderOneComplexClip(benchmark::State& state) {
 BENCHMARK(BM_FillsUnderOneComplexClip)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// Building one long path in the platform's stand-in (MoveTo, then LineTo and
+// BezierTo for every point, as an application's long outline does), beside
+// sixteen paths of a sixteenth of its points each: building must be linear
+// in the points, so the row fails when the long path costs more than six
+// times the short ones (a count of the whole path at every point makes it
+// sixteen times; the long path's larger memory alone, about three).
+void BM_BuildLongPath(benchmark::State& state) {
+  const int points = static_cast<int>(state.range(0));
+  auto build = [](int count) {
+    plat::ddi::Path path;
+    path.MoveTo(0, 0);
+    for (int i = 1; i < count; ++i) {
+      const FIX x = (i * 37) % 80000, y = (i * 53) % 110000;
+      if (i % 4 == 0)
+        path.BezierTo({x, y}, {x + 16, y}, {x + 16, y + 16});
+      else
+        path.LineTo(x, y);
+    }
+    path.Close();
+    benchmark::DoNotOptimize(path.get()->cCurves);
+  };
+  const auto result = qvbench::SideBySide(
+      state, "sixteen_parts", [&] { build(points); },
+      [&] {
+        for (int part = 0; part < 16; ++part) build(points / 16);
+      });
+  if (result.peer > 0 && result.ours > 6 * result.peer)
+    state.SkipWithError(("building a path is not linear in its points: " + std::to_string(result.ours * 1e3) +
+                         " ms against " + std::to_string(result.peer * 1e3) + " ms")
+                            .c_str());
+}
+BENCHMARK(BM_BuildLongPath)->Arg(40000)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "ddi_internal.h"
@@ -186,18 +187,16 @@ struct Path::Impl {
   std::size_t next = 0;
   Clip::Impl* owner = nullptr;  // the clip that handed the path out
 
-  void Update() {
-    po.cCurves = 0;
-    po.fl = ellipse ? PO_ELLIPSE : 0;
-    for (const Subpath& s : subpaths)
-      for (const Segment& seg : s.segments) {
-        if (seg.flags & PD_BEZIERS) {
-          po.fl |= PO_BEZIERS;
-          po.cCurves += static_cast<ULONG>(seg.points.size() / 3);
-        } else {
-          po.cCurves += static_cast<ULONG>(seg.points.size());
-        }
-      }
+  // Appends a segment to the last subpath, counting its lines or curves into
+  // the path object as it goes (the count is kept, never made again).
+  void Append(Segment segment) {
+    if (segment.flags & PD_BEZIERS) {
+      po.fl |= PO_BEZIERS;
+      po.cCurves += static_cast<ULONG>(segment.points.size() / 3);
+    } else {
+      po.cCurves += static_cast<ULONG>(segment.points.size());
+    }
+    subpaths.back().segments.push_back(std::move(segment));
   }
 
   void Start() {
@@ -253,22 +252,19 @@ Path::Path()
 
 Path& Path::MoveTo(FIX x, FIX y) {
   impl_->subpaths.push_back({});
-  impl_->subpaths.back().segments.push_back({0, {{x, y}}});
-  impl_->Update();
+  impl_->Append({0, {{x, y}}});
   return *this;
 }
 
 Path& Path::LineTo(FIX x, FIX y) {
   if (impl_->subpaths.empty()) return MoveTo(x, y);
-  impl_->subpaths.back().segments.push_back({0, {{x, y}}});
-  impl_->Update();
+  impl_->Append({0, {{x, y}}});
   return *this;
 }
 
 Path& Path::BezierTo(POINTFIX c1, POINTFIX c2, POINTFIX end) {
   if (impl_->subpaths.empty()) MoveTo(c1.x, c1.y);
-  impl_->subpaths.back().segments.push_back({PD_BEZIERS, {c1, c2, end}});
-  impl_->Update();
+  impl_->Append({PD_BEZIERS, {c1, c2, end}});
   return *this;
 }
 
@@ -300,7 +296,7 @@ Path& Path::Ellipse(LONG left, LONG top, LONG right, LONG bottom) {
   BezierTo(p(cx + k * rx, cy - ry), p(cx + rx, cy - k * ry), p(cx + rx, cy));
   Close();
   impl_->ellipse = true;
-  impl_->Update();
+  impl_->po.fl |= PO_ELLIPSE;
   return *this;
 }
 

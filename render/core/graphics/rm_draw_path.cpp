@@ -146,9 +146,10 @@ int RmSetLineAttributes(RmPDEV* pdev, LINEATTRS* line) {
     // goes out as the nearer one.
     const float limit = std::isfinite(line->eMiterLimit) ? std::min(line->eMiterLimit, 65535.0f) : 65535.0f;
     if (RmXlSetMiterLimit(pdev, static_cast<WORD>(std::lround(limit))) != 0) return 0;
+    // PenWidth is a whole number too: the nearer one.
     const float width = line->elWidth.e;
-    const long long truncated = std::isfinite(width) ? static_cast<long long>(std::clamp(width, 0.0f, 65535.0f)) : 0;
-    if (RmXlSetPenWidth(pdev, static_cast<WORD>(truncated)) != 0) return 0;
+    const long width_pixels = std::isfinite(width) ? std::lround(std::clamp(width, 0.0f, 65535.0f)) : 0;
+    if (RmXlSetPenWidth(pdev, static_cast<WORD>(width_pixels)) != 0) return 0;
     return RmSetDashFromStyle(pdev, line->cstyle, line->pstyle, line->elStyleState, line->fl, 1);
   }
   if (RmXlSetPenWidth(pdev, ToWord(line->elWidth.l)) != 0) return 0;
@@ -190,7 +191,10 @@ int RmEmitEllipse(RmPDEV* pdev, PATHOBJ* path, WORD operation) {
   RECTFX b{};
   PATHOBJ_vGetBounds(path, &b);
   if (NullOther(pdev, operation) != 0) return 0;
-  return RmXlEllipse(pdev, b.xLeft >> 4, b.yTop >> 4, b.xRight >> 4, b.yBottom >> 4) == 0 ? 1 : 0;
+  return RmXlEllipse(pdev, RmFixToPixel(b.xLeft), RmFixToPixel(b.yTop), RmFixToPixel(b.xRight),
+                     RmFixToPixel(b.yBottom)) == 0
+             ? 1
+             : 0;
 }
 
 int RmEmitRectangle(RmPDEV* pdev, PATHOBJ* path, CLIPOBJ* clip, WORD operation) {
@@ -215,10 +219,8 @@ int RmEmitRectangle(RmPDEV* pdev, PATHOBJ* path, CLIPOBJ* clip, WORD operation) 
     }
   }
   if (NullOther(pdev, operation) != 0) return 0;
-  return RmXlRectangle(pdev, static_cast<LONG>(left >> 4), static_cast<LONG>(top >> 4), static_cast<LONG>(right >> 4),
-                       static_cast<LONG>(bottom >> 4)) == 0
-             ? 1
-             : 0;
+  auto pixel = [](long long v) { return RmFixToPixel(static_cast<FIX>(v)); };
+  return RmXlRectangle(pdev, pixel(left), pixel(top), pixel(right), pixel(bottom)) == 0 ? 1 : 0;
 }
 
 void RmMultiplyXform(const float a[6], const float b[6], float out[6]) {

@@ -271,7 +271,7 @@ bool WriteRecord(RmPDEV* pdev, DWORD flags, DWORD count, const POINTFIX* points,
   if (!points && count) return false;
   DWORD first = 0;
   if ((flags & PD_BEGINSUBPATH) && count) {
-    const RmPointL start{points[0].x >> 4, points[0].y >> 4};
+    const RmPointL start{RmFixToPixel(points[0].x), RmFixToPixel(points[0].y)};
     if (RmXlSetCursor(pdev, start) != 0) return false;
     *current = start;
     first = 1;
@@ -283,7 +283,8 @@ bool WriteRecord(RmPDEV* pdev, DWORD flags, DWORD count, const POINTFIX* points,
   }
   if (rest) {
     std::vector<RmPointL> pixels(rest);
-    for (DWORD i = 0; i < rest; ++i) pixels[i] = RmPointL{points[first + i].x >> 4, points[first + i].y >> 4};
+    for (DWORD i = 0; i < rest; ++i)
+      pixels[i] = RmPointL{RmFixToPixel(points[first + i].x), RmFixToPixel(points[first + i].y)};
     const int written = (flags & PD_BEZIERS) ? RmXlBezierPath(pdev, rest, pixels.data(), current)
                                              : RmXlLinePath(pdev, rest, pixels.data(), current);
     if (written != 0) return false;

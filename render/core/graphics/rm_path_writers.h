@@ -23,6 +23,10 @@ int RmXlSetPageScale(RmPDEV* pdev, float x, float y);
 // The angle RmXlSetPageRotation writes for `angle`.
 SHORT RmNormalizePageAngle(LONG angle);
 
+// A 28.4 fixed-point coordinate as the nearest whole device pixel (a half
+// goes up, towards positive infinity).
+inline LONG RmFixToPixel(FIX v) { return static_cast<LONG>((static_cast<long long>(v) + 8) >> 4); }
+
 // The data types one coordinate fits: an OR of these flags.
 inline constexpr BYTE kRmFitsUByte = 0x1;
 inline constexpr BYTE kRmFitsSByte = 0x2;

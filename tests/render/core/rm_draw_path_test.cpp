@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/memory.h"
@@ -189,7 +196,7 @@ TEST_F(RmDrawPathTest, ZeroAreaRectangleStrokeUsesARoundJoin) {
   EXPECT_EQ(Find(ops, xl::op::kSetLineJoin)->Find(xl::attr::kLineJoinStyle)->Int(), 1);
   EXPECT_EQ(Find(ops, xl::op::kSetLineCap)->Find(xl::attr::kLineCapStyle)->Int(), 2);
   EXPECT_EQ(Find(ops, xl::op::kSetMiterLimit)->Find(xl::attr::kMiterLength)->Int(), 1);
-  EXPECT_EQ(Find(ops, xl::op::kSetPenWidth)->Find(xl::attr::kPenWidth)->Int(), 2);
+  EXPECT_EQ(Find(ops, xl::op::kSetPenWidth)->Find(xl::attr::kPenWidth)->Int(), 3);  // 2.5 rounds up
   EXPECT_EQ(Find(ops, xl::op::kRectangle)->Find(xl::attr::kBoundingBox)->numbers,
             (std::vector<double>{10, 10, 10, 10}));
   EXPECT_EQ(line.eMiterLimit, 1.0f);  // also in the caller's attributes
@@ -229,6 +236,127 @@ TEST_F(RmDrawPathTest, GeometricPensUnderTransforms) {
   float product[6];
   RmMultiplyXform(a, b, product);
   EXPECT_EQ(std::vector<float>(product, product + 6), (std::vector<float>{0, 2, -3, 0, 4, 7}));
+}
+
+// Path points in 28.4 fixed point become the nearest whole pixel, not the
+// one to their upper left: a square with its corners at 1000.75 px is the
+// rectangle (1001, 1001, 1101, 1101); a general path starts at the rounded
+// point.
+TEST_F(RmDrawPathTest, PathCoordinatesAreRoundedToThePixel) {
+  Path square;  // 1000.75 .. 1100.75 px
+  square.MoveTo(16012, 16012).LineTo(17612, 16012).LineTo(17612, 17612).LineTo(16012, 17612).Close();
+  ASSERT_EQ(Fill(square, trivial_.get()), TRUE);
+  auto ops = Ops();
+  ASSERT_NE(Find(ops, xl::op::kRectangle), nullptr);
+  EXPECT_EQ(Find(ops, xl::op::kRectangle)->Find(xl::attr::kBoundingBox)->numbers,
+            (std::vector<double>{1001, 1001, 1101, 1101}));
+
+  struct Case {
+    FIX x, y;
+    double px, py;  // the pixel it rounds to
+  } cases[] = {
+      {16012, 16012, 1001, 1001},  // .75 goes up
+      {16004, 16003, 1000, 1000},  // .25 goes down, .1875 too
+      {168, 167, 11, 10},          // 10.5 goes up, 10.4375 down
+      {-8, -9, 0, -1},             // -0.5 goes up, -0.5625 down
+  };
+  for (const Case& c : cases) {
+    Path triangle;
+    triangle.MoveTo(c.x, c.y).LineTo(c.x + 320, c.y).LineTo(c.x, c.y + 320).Close();
+    ASSERT_EQ(Fill(triangle, trivial_.get()), TRUE);
+    ops = Ops();
+    const auto* cursor = Find(ops, xl::op::kSetCursor);
+    ASSERT_NE(cursor, nullptr) << c.x;
+    EXPECT_EQ(cursor->Find(xl::attr::kPoint)->numbers, (std::vector<double>{c.px, c.py})) << c.x << " " << c.y;
+  }
+}
+
+// The PCL XL interpreter beside the work tree (the machine's shared tools);
+// empty when it is not there.
+std::string Interpreter() {
+  for (const char* up : {"/../shared", "/../../shared"}) {
+    const std::string path = std::string(QV_SOURCE_DIR) + up + "/tools/pclxl-interpreter/gpcl6";
+    if (::access(path.c_str(), X_OK) == 0) return path;
+  }
+  return {};
+}
+
+// The grey levels of one row of the job's first page as the interpreter
+// renders it at 600 dpi; empty when it does not render (its messages in
+// *log).
+std::vector<int> RenderedRow(const std::string& interpreter, const std::vector<BYTE>& job, int row, std::string* log) {
+  char folder[] = "/tmp/qv-path-round-XXXXXX";
+  if (!::mkdtemp(folder)) return {};
+  const std::string dir = folder, job_file = dir + "/job.pxl", page = dir + "/page.pgm";
+  std::ofstream(job_file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(job.data()), static_cast<std::streamsize>(job.size()));
+  const std::string command = "'" + interpreter + "' -q -dNOPAUSE -dBATCH -sDEVICE=pgmraw -r600 -sOutputFile='" + page +
+                              "' '" + job_file + "' > '" + dir + "/log' 2>&1";
+  std::vector<int> levels;
+  if (std::system(command.c_str()) == 0) {
+    std::ifstream in(page, std::ios::binary);
+    // "P5", width, height and 255, with "#" comment lines between them.
+    std::string magic;
+    int width = 0, height = 0, max = 0;
+    auto number = [&in](int& value) {
+      while (in >> std::ws && in.peek() == '#') in.ignore(1 << 20, '\n');
+      in >> value;
+    };
+    in >> magic;
+    number(width);
+    number(height);
+    number(max);
+    in.get();
+    if (magic == "P5" && max == 255 && row < height) {
+      in.seekg(static_cast<std::streamoff>(row) * width, std::ios::cur);
+      std::string line(static_cast<std::size_t>(width), '\0');
+      if (in.read(line.data(), width))
+        for (char c : line) levels.push_back(static_cast<unsigned char>(c));
+    }
+  }
+  std::ifstream log_in(dir + "/log");
+  log->assign(std::istreambuf_iterator<char>(log_in), {});
+  for (const char* name : {"/job.pxl", "/page.pgm", "/log"}) std::remove((dir + name).c_str());
+  ::rmdir(folder);
+  return levels;
+}
+
+// The interpreter paints the rounded square: across row 1050 the fill starts
+// at column 1001 (1000.75 rounded), not at 1000.
+TEST_F(RmDrawPathTest, TheInterpreterPaintsTheRoundedSquare) {
+  const std::string interpreter = Interpreter();
+  if (interpreter.empty()) GTEST_SKIP() << "the PCL XL interpreter is not on this machine";
+  Path square;  // 1000.75 .. 1100.75 px
+  square.MoveTo(16012, 16012).LineTo(17612, 16012).LineTo(17612, 17612).LineTo(16012, 17612).Close();
+  ASSERT_EQ(Fill(square, trivial_.get()), TRUE);
+  std::string log;
+  const std::vector<int> row = RenderedRow(interpreter, PageStream(Fresh()), 1050, &log);
+  ASSERT_GT(row.size(), 1200u) << log;
+  EXPECT_EQ(row[999], 255);
+  EXPECT_EQ(row[1000], 255) << "column 1000 is outside the square";
+  EXPECT_LT(row[1001], 200) << "column 1001 is inside";
+  EXPECT_LT(row[1099], 200);
+  EXPECT_EQ(row[1102], 255);
+}
+
+// A geometric pen's width is the nearest whole pixel: a 1.9-pixel line is 2
+// wide, a 2.4-pixel one 2, a 0.4-pixel one 0 (the thinnest the printer
+// has).  Each width differs from the one before: an unchanged width is not
+// written again.
+TEST_F(RmDrawPathTest, GeometricPenWidthIsRounded) {
+  struct Case {
+    float width;
+    int expected;
+  } cases[] = {{1.9f, 2}, {0.4f, 0}, {2.4f, 2}, {2.5f, 3}, {7.0f, 7}};
+  Path line;
+  line.MoveTo(0, 0).LineTo(160, 160);
+  for (const Case& c : cases) {
+    LINEATTRS pen = plat::ddi::GeometricLine(c.width);
+    ASSERT_EQ(Stroke(line, &pen), TRUE);
+    const auto ops = Ops();
+    ASSERT_NE(Find(ops, xl::op::kSetPenWidth), nullptr) << c.width;
+    EXPECT_EQ(Find(ops, xl::op::kSetPenWidth)->Find(xl::attr::kPenWidth)->Int(), c.expected) << c.width;
+  }
 }
 
 TEST_F(RmDrawPathTest, SuppressedSkippedAndFailedPages) {

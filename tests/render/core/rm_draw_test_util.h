@@ -29,7 +29,9 @@ class DrawFixture : public StreamFixture {
   }
   // The operators written since the last call, read as the body of a page.
   std::vector<pclxl::Operation> Ops() { return Decode(Fresh()); }
-  std::vector<pclxl::Operation> Decode(const std::vector<BYTE>& body) {
+  // A whole job around the body: the stream header, a session at 600 dpi,
+  // one A4 page holding the body, the ends.
+  std::vector<BYTE> PageStream(const std::vector<BYTE>& body) {
     std::vector<BYTE> stream = TextBytes(") HP-PCL XL;2;1;test\n");
     const auto begin =
         Bytes({0xD1, 0x58, 0x02, 0x58, 0x02, 0xF8, 0x89, 0xC0, 0x00, 0xF8, 0x86, 0x41, 0xC0, 0x00, 0xF8,
@@ -38,6 +40,10 @@ class DrawFixture : public StreamFixture {
     stream.insert(stream.end(), body.begin(), body.end());
     const auto end = Bytes({0x44, 0x49, 0x42});
     stream.insert(stream.end(), end.begin(), end.end());
+    return stream;
+  }
+  std::vector<pclxl::Operation> Decode(const std::vector<BYTE>& body) {
+    const std::vector<BYTE> stream = PageStream(body);
     const pclxl::Decoded decoded = pclxl::Decode(stream);
     EXPECT_TRUE(decoded.ok) << decoded.error;
     // The operators as a printer reads them; the state they rely on was set
