@@ -3,13 +3,15 @@
 // and key localisation of RFC 3414, DES-CBC (RFC 3414) and AES-128-CFB
 // (RFC 3826).
 //
-// The primitives come from the system's libcrypto (OpenSSL 3).  The library
-// never links it: it is loaded by name on first need and reached through a
-// process-wide table of entry points (snmp_crypto_bind), so that a machine
-// without it still serves SNMPv1, v2c and SNMPv3 requests without
+// The hashes, HMAC, ciphers, random bytes and the constant-time compare come
+// from the system's libcrypto (OpenSSL 3), typed by its own headers; the
+// keys from the SNMP library's generate_Ku and generate_kul.  The library
+// never links libcrypto: it is loaded by name on first need and reached
+// through a process-wide table of entry points (snmp_crypto_bind), so that a
+// machine without it still serves SNMPv1, v2c and SNMPv3 requests without
 // authentication.  Every operation runs under the library lock: the
 // cryptographic work of all threads is serialised, and the few contexts the
-// layer keeps (hashing, DES, AES) are process-wide.
+// layer keeps (digests, DES, AES) are process-wide.
 //
 // Results: 0 success, -1 failure, -66 the cryptographic services are not
 // available (nothing was done), -38 a keyed-hash check that failed.
@@ -77,7 +79,8 @@ int check_keyed_hash(const PmsOidArc* protocol, std::size_t arcs, const std::uin
                      std::size_t code_length);
 
 // RFC 3414 password to key: the pass phrase repeated over 1048576 bytes,
-// hashed once.  An empty pass phrase fails.
+// hashed once.  A pass phrase shorter than 8 characters fails, as the SNMP
+// library's agents refuse it too (RFC 3414 section 11.2).
 int password_to_key(const PmsOidArc* protocol, std::size_t arcs, const std::uint8_t* phrase, std::size_t phrase_length,
                     std::uint8_t* ku, std::size_t* ku_length);
 

@@ -116,6 +116,9 @@ TEST(Security, KeyLengthAndRefusedArguments) {
   // buffer shorter than the key is refused.
   EXPECT_EQ(sec::password_to_key(pms_usm_aes_protocol, kArcs, U8(phrase), phrase.size(), out, &n), -1);
   EXPECT_EQ(sec::password_to_key(pms_usm_hmac_md5_protocol, kArcs, U8(phrase), 0, out, &n), -1);
+  // Fewer than 8 characters: below the user-based security model's minimum.
+  EXPECT_EQ(sec::password_to_key(pms_usm_hmac_md5_protocol, kArcs, U8(phrase), 7, out, &n), -1);
+  EXPECT_EQ(sec::password_to_key(pms_usm_hmac_md5_protocol, kArcs, U8(phrase), 8, out, &n), 0);
   n = 15;
   EXPECT_EQ(sec::password_to_key(pms_usm_hmac_md5_protocol, kArcs, U8(phrase), phrase.size(), out, &n), -1);
   n = 19;
