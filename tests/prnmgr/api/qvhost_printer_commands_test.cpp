@@ -338,11 +338,11 @@ TEST(QvhostPrinterCommands, ForgedSnmpV3AnswersFailAuthentication) {
         for (const char* address : {"127.0.0.2", "127.0.0.1"}) {
           const bool forged = std::string(address) == "127.0.0.2";
           int status = -1;
-          std::string out = HostWith({std::string("QVHOST_AUTH_PASS_PHRASE=") + u.user->auth_phrase},
-                                     {command, address, "--timeout", forged ? "0.3" : "1.5", "--retries", "0",
-                                      "--snmp-version", "3", "--user", u.user->name, "--level", "authNoPriv",
-                                      "--auth-protocol", u.protocol},
-                                     &status);
+          std::string out =
+              HostWith({std::string("QVHOST_AUTH_PASS_PHRASE=") + u.user->auth_phrase},
+                       {command, address, "--timeout", forged ? "0.3" : "1.5", "--retries", "0", "--snmp-version", "3",
+                        "--user", u.user->name, "--level", "authNoPriv", "--auth-protocol", u.protocol},
+                       &status);
           std::string label = std::string(command) + " " + address + " " + u.protocol +
                               (forgery == DigestForgery::kRandom ? " random" : " empty") + "\n" + out;
           if (forged) {
