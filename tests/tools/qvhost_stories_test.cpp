@@ -288,6 +288,17 @@ const Story kStories[] = {
         .Print("--pages photo")
         .Pjl({"@PJL SET JOBATTR=\"@TCPR=24\"", "@PJL SET JOBATTR=\"@GCPR=24\"", "@PJL SET JOBATTR=\"@ICPR=25\"",
               "@PJL SET JOBATTR=\"@IUCR=25\""}),
+    // The paper list's sizes below its first rows are chosen as the others.
+    Story("EnvelopeSizeChosenInTheSheet")
+        .Commands({"ui sheet --set PaperSize=Env10"})
+        .Print("--pages text")
+        .Media("com10"),
+    Story("EnvelopeDLChosenInTheSheet").Commands({"ui sheet --set PaperSize=EnvDL"}).Print("--pages text").Media("dl"),
+    // The custom width and length are typed into the item tree's lines.
+    Story("CustomSizeTypedInTheTree")
+        .Commands({"ui sheet --set CustomPageWidth=2500 --set CustomPageLength=3000"})
+        .Print("--set PaperSize=SpecifySize --pages text")
+        .Media("custom"),
     // Taking the finisher away takes its finishing with it.
     Story("FinisherRemovedAfterStapling")
         .Commands({"ui sheet --device --set FinisherType=FinisherWren",
