@@ -221,7 +221,8 @@ const Story kStories[] = {
         .Print("--pages text")
         .Pjl({"@PJL SET FINISH=ON", "@PJL SET PUNCH=LEFT", "@PJL SET JOBATTR=\"@PNHN=TWO\""}),
     Story("TwoOrFourHoles")
-        .Commands({"ui sheet --device --set FinisherType=LightFinisher", "ui sheet --set HolePunchingSettings=2_4_Holes"})
+        .Commands(
+            {"ui sheet --device --set FinisherType=LightFinisher", "ui sheet --set HolePunchingSettings=2_4_Holes"})
         .Print("--pages text")
         .Pjl({"@PJL SET FINISH=ON", "@PJL SET PUNCH=LEFT", "@PJL SET JOBATTR=\"@PNHN=FOUR\""}),
     Story("ThreeHoles")
@@ -234,11 +235,13 @@ const Story kStories[] = {
         .Pjl({"@PJL SET PUNCH=NONE"})
         .NoPjl({"@PJL SET JOBATTR=\"@PNHN="}),
     Story("BiFold")
-        .Commands({"ui sheet --device --set FinisherType=FinisherWren", "ui sheet --set FoldingType=BiFoldSingleInside"})
+        .Commands(
+            {"ui sheet --device --set FinisherType=FinisherWren", "ui sheet --set FoldingType=BiFoldSingleInside"})
         .Print("--pages text")
         .Pjl({"@PJL SET FINISH=ON", "@PJL SET JOBATTR=\"@FOLD=BIFOLDINSIDE\""}),
     Story("TriFoldPrintedInside")
-        .Commands({"ui sheet --device --set FinisherType=FinisherWren", "ui sheet --set FoldingType=CTriFoldSingleInside"})
+        .Commands(
+            {"ui sheet --device --set FinisherType=FinisherWren", "ui sheet --set FoldingType=CTriFoldSingleInside"})
         .Print("--pages text")
         .Pjl({"@PJL SET FINISH=ON", "@PJL SET JOBATTR=\"@FOLD=LETTERCFOLDINSIDE\""}),
     Story("ZFoldHalfSheet")
@@ -266,7 +269,10 @@ const Story kStories[] = {
         .Commands({"ui sheet --set PaperType=OHP"})
         .Print("--pages text")
         .Pjl({"@PJL SET JOBATTR=\"@APSP=TRANSPARENCY\""}),
-    Story("Labels").Commands({"ui sheet --set PaperType=Label"}).Print("--pages text").Pjl({"@PJL SET JOBATTR=\"@APSP=LABELPAPER\""}),
+    Story("Labels")
+        .Commands({"ui sheet --set PaperType=Label"})
+        .Print("--pages text")
+        .Pjl({"@PJL SET JOBATTR=\"@APSP=LABELPAPER\""}),
     Story("Letterhead")
         .Commands({"ui sheet --set PaperType=LetterHead"})
         .Print("--pages text")
@@ -311,6 +317,7 @@ const Story kStories[] = {
 
 using qvtest::Quote;
 using qvtest::RunHost;
+using qvtest::RunShell;
 
 std::vector<std::string> PjlLines(const std::string& pjl) {
   std::vector<std::string> lines;
@@ -365,8 +372,8 @@ TEST_P(StoryTest, TheJobCarriesWhatTheUserChose) {
     ASSERT_EQ(sessions.size(), 1u);
     const pclxl::Value* units = sessions[0]->Find(pclxl::attr::kUnitsPerMeasure);
     ASSERT_NE(units, nullptr);
-    EXPECT_EQ(units->ToString(), "uint16_xy(" + std::to_string(story.resolution) + "," +
-                                     std::to_string(story.resolution) + ")");
+    EXPECT_EQ(units->ToString(),
+              "uint16_xy(" + std::to_string(story.resolution) + "," + std::to_string(story.resolution) + ")");
   }
   if (story.source >= 0) {
     for (const pclxl::Operation* page : decoded.All(pclxl::op::kBeginPage)) {
@@ -408,8 +415,9 @@ INSTANTIATE_TEST_SUITE_P(DISABLED_SamplePrinterWaiting, StoryTest, ::testing::Va
 // A text page in the default font mode names the printer's resident fonts
 // only: the interpreter reads the job without substituting a font.
 TEST(SamplePrinterFonts, ATextPageNamesOnlyFontsThePrinterHolds) {
-  const std::filesystem::path drive = std::filesystem::temp_directory_path() /
-                                      ("qvhost-fonts-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  const std::filesystem::path drive =
+      std::filesystem::temp_directory_path() /
+      ("qvhost-fonts-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
   std::filesystem::remove_all(drive);
   const std::filesystem::path job = drive / "job.pxl";
   std::string log;
@@ -419,7 +427,7 @@ TEST(SamplePrinterFonts, ATextPageNamesOnlyFontsThePrinterHolds) {
   const pclxl::Decoded decoded = pclxl::Decode(bytes);
   ASSERT_TRUE(decoded.ok) << decoded.error;
   // The 16-byte names of three of the resident fonts of PCL XL printers.
-  const std::vector<std::string> resident = {"Arial           ", "TimesNewRmn     ", "Courier         "};
+  const std::vector<std::string> resident = {"Arial           ", "CG Times        ", "Courier         "};
   const std::vector<const pclxl::Operation*> fonts = decoded.All(pclxl::op::kSetFont);
   ASSERT_FALSE(fonts.empty()) << "the text page selects no font";
   for (const pclxl::Operation* font : fonts) {
@@ -428,13 +436,9 @@ TEST(SamplePrinterFonts, ATextPageNamesOnlyFontsThePrinterHolds) {
     EXPECT_NE(std::find(resident.begin(), resident.end(), name->Text()), resident.end()) << name->Text();
   }
   std::string report;
-  const std::string command = Quote(QV_GPCL6) + " -E2 -dNOPAUSE -dBATCH -sDEVICE=nullpage " + Quote(job.string()) + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::array<char, 4096> buffer{};
-  std::size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) report.append(buffer.data(), n);
-  EXPECT_EQ(pclose(pipe), 0) << report;
+  EXPECT_TRUE(
+      RunShell(Quote(QV_GPCL6) + " -E2 -dNOPAUSE -dBATCH -sDEVICE=nullpage " + Quote(job.string()) + " 2>&1", &report))
+      << report;
   EXPECT_EQ(report.find("substituted"), std::string::npos) << report;
   std::filesystem::remove_all(drive);
 }
@@ -446,12 +450,14 @@ TEST(SamplePrinterFonts, ATextPageNamesOnlyFontsThePrinterHolds) {
 // the setting, and no job is left behind.
 TEST(SamplePrinterTrays, ATrayWithoutAMediaSourceFailsThePageAndLeavesNoJob) {
   namespace fs = std::filesystem;
-  const fs::path root = fs::temp_directory_path() / ("qvhost-tray-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  const fs::path root =
+      fs::temp_directory_path() / ("qvhost-tray-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
   fs::remove_all(root);
   const fs::path folder = root / "driver";
   fs::create_directories(folder);
   for (const auto& entry : fs::directory_iterator(fs::path(QV_SOURCE_DIR) / "samples" / "qv-sample"))
-    if (entry.is_regular_file() && entry.path().extension() != ".dxdc") fs::copy_file(entry.path(), folder / entry.path().filename());
+    if (entry.is_regular_file() && entry.path().extension() != ".dxdc")
+      fs::copy_file(entry.path(), folder / entry.path().filename());
   std::ifstream in(fs::path(QV_SOURCE_DIR) / "samples" / "devdata" / "qvsample.json");
   std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::string record = ",\n  {\n   \"kind\": 5,\n   \"id\": 1,\n";
@@ -463,14 +469,16 @@ TEST(SamplePrinterTrays, ATrayWithoutAMediaSourceFailsThePageAndLeavesNoJob) {
   const fs::path trimmed = root / "devdata.json";
   std::ofstream(trimmed) << json;
   std::string log;
-  const std::string write = Quote(QV_QVDDWRITE) + " " + Quote(trimmed.string()) + " " + Quote((folder / "qvsample.ddd").string()) + " 2>&1";
-  ASSERT_EQ(std::system(write.c_str()), 0) << write;
+  ASSERT_TRUE(RunShell(
+      Quote(QV_QVDDWRITE) + " " + Quote(trimmed.string()) + " " + Quote((folder / "qvsample.ddd").string()) + " 2>&1",
+      &log))
+      << log;
 
   const fs::path job = root / "job.pxl";
   log.clear();
   EXPECT_FALSE(RunHost((root / "drive").string(),
-                       "--driver-folder " + Quote(folder.string()) + " print --set InputBin=Tray1 --pages text --output " +
-                           Quote(job.string()),
+                       "--driver-folder " + Quote(folder.string()) +
+                           " print --set InputBin=Tray1 --pages text --output " + Quote(job.string()),
                        &log));
   EXPECT_NE(log.find("DrvSendPage answered FALSE"), std::string::npos) << log;
   EXPECT_NE(log.find("InputBin=Tray1"), std::string::npos) << log;
