@@ -65,6 +65,8 @@ BOOL RmStartPage(SURFOBJ* surface) {
   BOOL result = FALSE;
   if (!pdev) {
     SetLastError(ERROR_INVALID_PARAMETER);
+  } else if (Aborted(pdev)) {
+    // An earlier page stopped the job: no further page can be written.
   } else if (!(pdev->flags & kRmPdevOutputStopped)) {
     RmTraceSettings(kRmTraceAtStartPage, "<INPUT  DEVMODE>", pdev);
     // A page that starts before the job stream opens has no fonts to keep.
@@ -85,16 +87,16 @@ BOOL RmSendPage(SURFOBJ* surface) {
   if (!pdev) {
     SetLastError(ERROR_INVALID_PARAMETER);
   } else {
-    bool ok = true;
     RmRemoveDownloadedFonts(pdev);
     // A page that received no drawing was never started in the stream: it
     // ends without output.
     if (!Aborted(pdev) && Has(pdev, kRmJobStarted) && Has(pdev, kRmJobLogicalPageOpen)) {
-      if (RmEndLogicalPage(pdev) != 0) {
-        RmAbortJob(pdev);
-        ok = false;
-      }
+      if (RmEndLogicalPage(pdev) != 0) RmAbortJob(pdev);
     }
+    // A job that stopped on this page (its drawing or its end could not be
+    // written) fails the page, so that the application cancels the job
+    // instead of ending it with a cut stream.
+    const bool ok = !Aborted(pdev);
     pdev->flags &= ~kRmPdevInPage;
     result = ok ? TRUE : FALSE;
   }

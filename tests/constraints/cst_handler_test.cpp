@@ -391,12 +391,12 @@ TEST_F(SampleRules, DuplexNeedsItsModule) {
 TEST_F(SampleRules, PaperTypesBringTheirChanges) {
   EXPECT_EQ(Solve("PaperType", "Envelope"), (Solutions{{"InputBin", "Bypass"}, {"PaperType", "Envelope"}}));
   Commit("Duplex", "DuplexLongEdge");
-  Qvpf::CWhyCstInfo why = Check("PaperType", "Transparency");
+  Qvpf::CWhyCstInfo why = Check("PaperType", "OHP");
   EXPECT_EQ(why.GetKind(), 1);
   EXPECT_EQ(why.GetResults(), (Records{{"Duplex", "None", 1}}));
-  EXPECT_EQ(Solve("PaperType", "Transparency"), (Solutions{{"Duplex", "None"}, {"PaperType", "Transparency"}}));
+  EXPECT_EQ(Solve("PaperType", "OHP"), (Solutions{{"Duplex", "None"}, {"PaperType", "OHP"}}));
   // No staple on transparencies, and none without a finisher.
-  Commit("PaperType", "Transparency");
+  Commit("PaperType", "OHP");
   Commit("FinisherType", "LightFinisher");
   EXPECT_EQ(Check("Stapling", "TopLeft").GetKind(), 6);
   Qvpf::CCstOptionsInfo states;

@@ -52,7 +52,7 @@ class SampleSettings : public ::testing::Test {
   Qvpf::CDeviceModelMgr manager_;
 };
 
-TEST_F(SampleSettings, EveryStoreLoadsAndSavesAndTheFinalSolutionsSetOnlyTheOutputBin) {
+TEST_F(SampleSettings, EveryStoreLoadsAndSavesAndTheFinalSolutionsSetWhatTheJobReads) {
   ASSERT_EQ(manager_.SetOptionString("Stapling", qvtest::OptionsOf(manager_, "Stapling").back()), S_OK);
   const auto before = manager_.GetCurrentSettings();
   for (int store = 0; store <= 8; ++store) {
@@ -73,7 +73,11 @@ TEST_F(SampleSettings, EveryStoreLoadsAndSavesAndTheFinalSolutionsSetOnlyTheOutp
   EXPECT_TRUE(manager_.RunFinalSolutions());
   EXPECT_EQ(manager_.GetCurrentStore(), SettingsKind::NoPropertySheet);
   // The default output bin is the one the default output method and no
-  // finisher give: the final solutions change nothing.
+  // finisher give; the final solutions set what the job header reads from
+  // the sheet's choices (the image type of the default colour correction,
+  // photos) and, without a finisher, take the staple back to off.
+  expected["ImageType"] = "Photo";
+  expected["Stapling"] = "Off";
   EXPECT_EQ(*manager_.GetCurrentSettings(), expected);
   // Every feature is enabled but the navigation wizard's OK, which its rule
   // dims outside the wizard's third step.

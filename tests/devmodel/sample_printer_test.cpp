@@ -203,8 +203,9 @@ TEST_F(SamplePrinter, RulesNameWhatExists) {
       ASSERT_EQ(items.size(), 4u);
       EXPECT_EQ(items[0], "LIST");
       for (const std::string* item : {&items[1], &items[3]}) {
-        // The start of printing is an event the rules act on, not a feature.
-        if (*item == "NONE" || *item == "Printing:START") continue;
+        // The start of printing and the opening of a sheet are events the
+        // rules act on, not features.
+        if (*item == "NONE" || *item == "Printing:START" || *item == "AllProp:OPEN") continue;
         auto dot = item->find('.');
         if (dot == std::string::npos) {
           // A rule on the whole feature names a feature of the description.

@@ -41,6 +41,8 @@ struct Story {
   std::string media;
   std::string orientation;
   int colour = -1;
+  int source = -1;                   // every page's MediaSource value (checked when given)
+  int resolution = -1;               // the session's units per inch (checked when given)
   bool overlay = false;              // every page executes a stream (a form overlay)
   const char* drawn_text = nullptr;  // a text the job draws besides the document's own (a watermark)
   const char* waits_for = nullptr;   // why the row cannot pass yet (null: it runs)
@@ -55,6 +57,8 @@ struct Story {
   Story Media(std::string v) const { return With(&Story::media, std::move(v)); }
   Story Orientation(std::string v) const { return With(&Story::orientation, std::move(v)); }
   Story Colour(int v) const { return With(&Story::colour, v); }
+  Story Source(int v) const { return With(&Story::source, v); }
+  Story Resolution(int v) const { return With(&Story::resolution, v); }
   Story Overlay(bool v) const { return With(&Story::overlay, v); }
   Story DrawnText(const char* v) const { return With(&Story::drawn_text, v); }
   Story WaitsFor(const char* v) const { return With(&Story::waits_for, v); }
@@ -71,6 +75,11 @@ struct Story {
 constexpr char kPortrait[] = "ePortraitOrientation";
 constexpr char kLandscape[] = "eLandscapeOrientation";
 constexpr int kColour = 1, kGrey = 0;
+// The protocol's MediaSource values of the sample's trays; the
+// high-capacity feeder is the first input tray past the protocol's named
+// ones.
+constexpr int kAutoSelect = 1, kMultiPurposeTray = 3, kUpperCassette = 4, kLowerCassette = 5, kThirdCassette = 7,
+              kFirstExternalTray = 8;
 
 const Story kStories[] = {
     Story("DuplexLongEdge")
@@ -180,10 +189,135 @@ const Story kStories[] = {
         .Print("--set Stapling=TopLeft --pages text")
         .Pjl({"@PJL SET OUTBIN=OUTBIN1", "@PJL SET FINISH=ON", "@PJL SET STAPLE=TOPLEFT",
               "@PJL SET JOBATTR=\"@STLL=STAPLE\""}),
+    // Each tray of the paper source list feeds its own cassette; an
+    // envelope comes from the bypass tray.
+    Story("AutoSelectTray").Print("--pages text").Source(kAutoSelect),
+    Story("Tray1")
+        .Commands({"ui sheet --set InputBin=Tray1"})
+        .Print("--pages text,text")
+        .Sheets(2)
+        .Source(kUpperCassette),
+    Story("Tray2").Commands({"ui sheet --set InputBin=Tray2"}).Print("--pages text").Source(kLowerCassette),
+    Story("Tray3").Commands({"ui sheet --set InputBin=Tray3"}).Print("--pages text").Source(kThirdCassette),
+    Story("BypassTray").Commands({"ui sheet --set InputBin=Bypass"}).Print("--pages text").Source(kMultiPurposeTray),
+    Story("HighCapacityFeeder")
+        .Commands({"ui sheet --device --set HCFTray=HCF1", "ui sheet --set InputBin=HCF"})
+        .Print("--pages text")
+        .Source(kFirstExternalTray),
+    Story("EnvelopeFromTheBypassTray")
+        .Commands({"ui sheet --set PaperType=Envelope"})
+        .Print("--pages text")
+        .Pjl({"@PJL SET JOBATTR=\"@APSP=ENVELOPE\""})
+        .Source(kMultiPurposeTray),
+    // Uncollated copies are the printer's copies of each page.
+    Story("ThreeUncollatedCopies")
+        .Commands({"ui sheet --set Copies=3 --set Collate=Off"})
+        .Print("--pages text")
+        .Pjl({"@PJL SET COPIES=3", "@PJL SET QTY=1"}),
+    // The punch edge is the two-staple edge (left by default), the hole count
+    // the punch chosen.
+    Story("TwoHoles")
+        .Commands({"ui sheet --device --set FinisherType=LightFinisher", "ui sheet --set HolePunchingSettings=2_Holes"})
+        .Print("--pages text")
+        .Pjl({"@PJL SET FINISH=ON", "@PJL SET PUNCH=LEFT", "@PJL SET JOBATTR=\"@PNHN=TWO\""}),
+    Story("TwoOrFourHoles")
+        .Commands(
+            {"ui sheet --device --set FinisherType=LightFinisher", "ui sheet --set HolePunchingSettings=2_4_Holes"})
+        .Print("--pages text")
+        .Pjl({"@PJL SET FINISH=ON", "@PJL SET PUNCH=LEFT", "@PJL SET JOBATTR=\"@PNHN=FOUR\""}),
+    Story("ThreeHoles")
+        .Commands({"ui sheet --device --set FinisherType=LightFinisher", "ui sheet --set HolePunchingSettings=3_Holes"})
+        .Print("--pages text")
+        .Pjl({"@PJL SET FINISH=ON", "@PJL SET PUNCH=LEFT", "@PJL SET JOBATTR=\"@PNHN=THREE\""}),
+    Story("NoHoles")
+        .Commands({"ui sheet --device --set FinisherType=LightFinisher"})
+        .Print("--pages text")
+        .Pjl({"@PJL SET PUNCH=NONE"})
+        .NoPjl({"@PJL SET JOBATTR=\"@PNHN="}),
+    Story("BiFold")
+        .Commands(
+            {"ui sheet --device --set FinisherType=FinisherWren", "ui sheet --set FoldingType=BiFoldSingleInside"})
+        .Print("--pages text")
+        .Pjl({"@PJL SET FINISH=ON", "@PJL SET JOBATTR=\"@FOLD=BIFOLDINSIDE\""}),
+    Story("TriFoldPrintedInside")
+        .Commands(
+            {"ui sheet --device --set FinisherType=FinisherWren", "ui sheet --set FoldingType=CTriFoldSingleInside"})
+        .Print("--pages text")
+        .Pjl({"@PJL SET FINISH=ON", "@PJL SET JOBATTR=\"@FOLD=LETTERCFOLDINSIDE\""}),
+    Story("ZFoldHalfSheet")
+        .Commands({"ui sheet --device --set FinisherType=FinisherWren", "ui sheet --set FoldingType=ZFoldHalfSheet"})
+        .Print("--pages text")
+        .Pjl({"@PJL SET FINISH=ON", "@PJL SET JOBATTR=\"@FOLD=ZFOLDLEFT\""}),
+    Story("NoFold")
+        .Commands({"ui sheet --device --set FinisherType=FinisherWren"})
+        .Print("--pages text")
+        .Pjl({"@PJL SET FINISH=NONE", "@PJL SET JOBATTR=\"@FOLD=OFF\""}),
+    // 1200 dpi is the high-resolution image quality: one bit per pixel, and
+    // the photo processing of that quality.
+    Story("Resolution1200")
+        .Commands({"ui sheet --set Resolution=DPI1200"})
+        .Print("--pages text")
+        .Pjl({"@PJL SET RESOLUTION=1200", "@PJL SET BITSPERPIXEL=1", "@PJL SET IMAGEADAPT=ON",
+              "@PJL SET JOBATTR=\"@TCPR=1\"", "@PJL SET JOBATTR=\"@ICPR=1\""})
+        .NoPjl({"@PJL SET JOBATTR=\"@TUCR="})
+        .Resolution(1200),
+    Story("Resolution600")
+        .Print("--pages text")
+        .Pjl({"@PJL SET RESOLUTION=600", "@PJL SET BITSPERPIXEL=8", "@PJL SET IMAGEADAPT=ON"})
+        .Resolution(600),
+    Story("Transparency")
+        .Commands({"ui sheet --set PaperType=OHP"})
+        .Print("--pages text")
+        .Pjl({"@PJL SET JOBATTR=\"@APSP=TRANSPARENCY\""}),
+    Story("Labels")
+        .Commands({"ui sheet --set PaperType=Label"})
+        .Print("--pages text")
+        .Pjl({"@PJL SET JOBATTR=\"@APSP=LABELPAPER\""}),
+    Story("Letterhead")
+        .Commands({"ui sheet --set PaperType=LetterHead"})
+        .Print("--pages text")
+        .Pjl({"@PJL SET JOBATTR=\"@APSP=LETTERHEAD\""}),
+    // The colour correction is the image type of the colour processing:
+    // photos, presentations, or the standard processing when it is off.
+    Story("ColourCorrectionPhotos")
+        .Commands({"ui sheet --set ColorCorrection=Photo"})
+        .Print("--pages photo")
+        .Pjl({"@PJL SET JOBATTR=\"@TCPR=22\"", "@PJL SET JOBATTR=\"@GCPR=22\"", "@PJL SET JOBATTR=\"@ICPR=22\"",
+              "@PJL SET JOBATTR=\"@IUCR=22\""}),
+    Story("ColourCorrectionPresentations")
+        .Commands({"ui sheet --set ColorCorrection=Presentation"})
+        .Print("--pages photo")
+        .Pjl({"@PJL SET JOBATTR=\"@TCPR=26\"", "@PJL SET JOBATTR=\"@GCPR=26\"", "@PJL SET JOBATTR=\"@ICPR=27\"",
+              "@PJL SET JOBATTR=\"@IUCR=27\""}),
+    Story("ColourCorrectionOff")
+        .Commands({"ui sheet --set ColorCorrection=Off"})
+        .Print("--pages photo")
+        .Pjl({"@PJL SET JOBATTR=\"@TCPR=24\"", "@PJL SET JOBATTR=\"@GCPR=24\"", "@PJL SET JOBATTR=\"@ICPR=25\"",
+              "@PJL SET JOBATTR=\"@IUCR=25\""}),
+    // The paper list's sizes below its first rows are chosen as the others.
+    Story("EnvelopeSizeChosenInTheSheet")
+        .Commands({"ui sheet --set PaperSize=Env10"})
+        .Print("--pages text")
+        .Media("com10"),
+    Story("EnvelopeDLChosenInTheSheet").Commands({"ui sheet --set PaperSize=EnvDL"}).Print("--pages text").Media("dl"),
+    // The custom width and length are typed into the item tree's lines.
+    Story("CustomSizeTypedInTheTree")
+        .Commands({"ui sheet --set CustomPageWidth=2500 --set CustomPageLength=3000"})
+        .Print("--set PaperSize=SpecifySize --pages text")
+        .Media("custom"),
+    // Taking the finisher away takes its finishing with it.
+    Story("FinisherRemovedAfterStapling")
+        .Commands({"ui sheet --device --set FinisherType=FinisherWren",
+                   "ui sheet --set Stapling=TopLeft --set HolePunchingSettings=2_Holes",
+                   "ui sheet --device --set FinisherType=None"})
+        .Print("--pages text")
+        .Pjl({"@PJL SET FINISH=NONE", "@PJL SET STAPLE=NONE", "@PJL SET PUNCH=NONE"})
+        .NoPjl({"@PJL SET JOBATTR=\"@STLL=", "@PJL SET JOBATTR=\"@PNHN="}),
 };
 
 using qvtest::Quote;
 using qvtest::RunHost;
+using qvtest::RunShell;
 
 std::vector<std::string> PjlLines(const std::string& pjl) {
   std::vector<std::string> lines;
@@ -233,6 +367,21 @@ TEST_P(StoryTest, TheJobCarriesWhatTheUserChose) {
   expected.orientation_name = story.orientation;
   expected.colour = story.colour;
   EXPECT_EQ(pclxl::CompareWith(report, expected), std::vector<std::string>{});
+  if (story.resolution >= 0) {
+    const std::vector<const pclxl::Operation*> sessions = decoded.All(pclxl::op::kBeginSession);
+    ASSERT_EQ(sessions.size(), 1u);
+    const pclxl::Value* units = sessions[0]->Find(pclxl::attr::kUnitsPerMeasure);
+    ASSERT_NE(units, nullptr);
+    EXPECT_EQ(units->ToString(),
+              "uint16_xy(" + std::to_string(story.resolution) + "," + std::to_string(story.resolution) + ")");
+  }
+  if (story.source >= 0) {
+    for (const pclxl::Operation* page : decoded.All(pclxl::op::kBeginPage)) {
+      const pclxl::Value* source = page->Find(pclxl::attr::kMediaSource);
+      ASSERT_NE(source, nullptr) << "a BeginPage without MediaSource";
+      EXPECT_EQ(source->Int(), story.source);
+    }
+  }
   if (story.overlay) {
     EXPECT_EQ(decoded.All(pclxl::op::kExecStream).size(), report.pages.size())
         << "each page executes the overlay's stream";
@@ -261,5 +410,81 @@ std::string RowName(const ::testing::TestParamInfo<Story>& row) { return row.par
 
 INSTANTIATE_TEST_SUITE_P(SamplePrinter, StoryTest, ::testing::ValuesIn(Rows(false)), RowName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_SamplePrinterWaiting, StoryTest, ::testing::ValuesIn(Rows(true)), RowName);
+
+#ifdef QV_GPCL6
+// A text page in the default font mode names the printer's resident fonts
+// only: the interpreter reads the job without substituting a font.
+TEST(SamplePrinterFonts, ATextPageNamesOnlyFontsThePrinterHolds) {
+  const std::filesystem::path drive =
+      std::filesystem::temp_directory_path() /
+      ("qvhost-fonts-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::filesystem::remove_all(drive);
+  const std::filesystem::path job = drive / "job.pxl";
+  std::string log;
+  ASSERT_TRUE(RunHost(drive.string(), "print --pages text --output " + Quote(job.string()), &log)) << log;
+  std::ifstream in(job, std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const pclxl::Decoded decoded = pclxl::Decode(bytes);
+  ASSERT_TRUE(decoded.ok) << decoded.error;
+  // The 16-byte names of three of the resident fonts of PCL XL printers.
+  const std::vector<std::string> resident = {"Arial           ", "CG Times        ", "Courier         "};
+  const std::vector<const pclxl::Operation*> fonts = decoded.All(pclxl::op::kSetFont);
+  ASSERT_FALSE(fonts.empty()) << "the text page selects no font";
+  for (const pclxl::Operation* font : fonts) {
+    const pclxl::Value* name = font->Find(pclxl::attr::kFontName);
+    ASSERT_NE(name, nullptr);
+    EXPECT_NE(std::find(resident.begin(), resident.end(), name->Text()), resident.end()) << name->Text();
+  }
+  std::string report;
+  EXPECT_TRUE(
+      RunShell(Quote(QV_GPCL6) + " -E2 -dNOPAUSE -dBATCH -sDEVICE=nullpage " + Quote(job.string()) + " 2>&1", &report))
+      << report;
+  EXPECT_EQ(report.find("substituted"), std::string::npos) << report;
+  std::filesystem::remove_all(drive);
+}
+#endif
+
+#ifdef QV_QVDDWRITE
+// The sample driver's folder copied, with device data that has no media
+// source for Tray 1: printing from that tray fails the page, the host names
+// the setting, and no job is left behind.
+TEST(SamplePrinterTrays, ATrayWithoutAMediaSourceFailsThePageAndLeavesNoJob) {
+  namespace fs = std::filesystem;
+  const fs::path root =
+      fs::temp_directory_path() / ("qvhost-tray-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  fs::remove_all(root);
+  const fs::path folder = root / "driver";
+  fs::create_directories(folder);
+  for (const auto& entry : fs::directory_iterator(fs::path(QV_SOURCE_DIR) / "samples" / "qv-sample"))
+    if (entry.is_regular_file() && entry.path().extension() != ".dxdc")
+      fs::copy_file(entry.path(), folder / entry.path().filename());
+  std::ifstream in(fs::path(QV_SOURCE_DIR) / "samples" / "devdata" / "qvsample.json");
+  std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string record = ",\n  {\n   \"kind\": 5,\n   \"id\": 1,\n";
+  const std::size_t begin = json.find(record);
+  ASSERT_NE(begin, std::string::npos) << "the sample has a media source for Tray 1";
+  const std::size_t end = json.find("\n  }", begin + record.size());
+  ASSERT_NE(end, std::string::npos);
+  json.erase(begin, end + 4 - begin);
+  const fs::path trimmed = root / "devdata.json";
+  std::ofstream(trimmed) << json;
+  std::string log;
+  ASSERT_TRUE(RunShell(
+      Quote(QV_QVDDWRITE) + " " + Quote(trimmed.string()) + " " + Quote((folder / "qvsample.ddd").string()) + " 2>&1",
+      &log))
+      << log;
+
+  const fs::path job = root / "job.pxl";
+  log.clear();
+  EXPECT_FALSE(RunHost((root / "drive").string(),
+                       "--driver-folder " + Quote(folder.string()) +
+                           " print --set InputBin=Tray1 --pages text --output " + Quote(job.string()),
+                       &log));
+  EXPECT_NE(log.find("DrvSendPage answered FALSE"), std::string::npos) << log;
+  EXPECT_NE(log.find("InputBin=Tray1"), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(job)) << "a cut job was written";
+  fs::remove_all(root);
+}
+#endif
 
 }  // namespace

@@ -352,8 +352,21 @@ void ListJob(const pclxl::CheckReport& report) {
 // The job on the printer context: the document events around the rendering
 // plug-in's steps, in the order GDI and the core make them.  The spooled
 // bytes, or none with the reason on stderr.
+// Why a page failed, as far as the print system tells it: the last error
+// the rendering plug-in left, with the job's setting it points to.
+std::string PageFailure(DWORD error, const std::vector<std::pair<std::string, std::string>>& features) {
+  std::string text = " (last error " + std::to_string(error) + ")";
+  if (error == ERROR_NOT_FOUND) {
+    auto bin = std::find_if(features.begin(), features.end(), [](const auto& f) { return f.first == "InputBin"; });
+    text += ": the printer's device data has no media source for the paper source InputBin=" +
+            (bin == features.end() ? std::string("(unknown)") : bin->second);
+  }
+  return text + "; the job was cancelled";
+}
+
 std::optional<std::vector<BYTE>> RunJob(qvhost::LoadedUi& loaded, const qvhost::HostDevmode& devmode, WORD core_block,
-                                        const std::vector<qvhost::PageDrawer>& pages) {
+                                        const std::vector<qvhost::PageDrawer>& pages,
+                                        const std::vector<std::pair<std::string, std::string>>& features) {
   const render::PluginModule module(QV_QVRENDER_MODULE, plat::spooler::DriverFolder() + u"\\qvrender.dll");
   if (!module.get_class_object()) {
     std::fprintf(stderr, "qvhost print: %s\n", module.Error().c_str());
@@ -362,9 +375,12 @@ std::optional<std::vector<BYTE>> RunJob(qvhost::LoadedUi& loaded, const qvhost::
   render::JobSpec spec;
   spec.printer = loaded.printer_name;
   spec.document = u"qvhost document";
-  spec.dpi = 600;
-  spec.width = 4960;
-  spec.height = 7016;
+  // The page surface has the job's resolution (an A4 page); the pages are
+  // drawn in the pixels of 600 dpi.
+  const short quality = reinterpret_cast<const DEVMODEW*>(devmode.bytes.data())->dmPrintQuality;
+  spec.dpi = quality > 0 ? quality : 600;
+  spec.width = 4960 * spec.dpi / 600;
+  spec.height = 7016 * spec.dpi / 600;
   spec.devmode = devmode.bytes;
   spec.core_block = core_block;
   // The core's own settings of the job (paper, orientation) are those the
@@ -402,15 +418,29 @@ std::optional<std::vector<BYTE>> RunJob(qvhost::LoadedUi& loaded, const qvhost::
     } else if (step(harness.StartDoc())) {
       DWORD job_id = harness.job_id();
       events.Send(DOCUMENTEVENT_STARTDOCPOST, sizeof job_id, &job_id);
+      bool page_failed = false;
       for (const qvhost::PageDrawer& draw : pages) {
         events.Send(DOCUMENTEVENT_STARTPAGE);
-        if (!step(harness.StartPage())) break;
-        draw(harness);
-        events.Send(DOCUMENTEVENT_ENDPAGE);
-        if (!step(harness.SendPage())) break;
+        page_failed = !step(harness.StartPage());
+        if (!page_failed) {
+          draw(harness);
+          events.Send(DOCUMENTEVENT_ENDPAGE);
+          page_failed = !step(harness.SendPage());
+        }
+        if (page_failed) {
+          failed += PageFailure(GetLastError(), features);
+          break;
+        }
       }
-      events.Send(DOCUMENTEVENT_ENDDOC);
-      step(harness.EndDoc());
+      // A failed page makes an application abort the document: the
+      // spooler then drops what was spooled of it.
+      if (page_failed) {
+        events.Send(DOCUMENTEVENT_ABORTDOC);
+        harness.EndDoc(ED_ABORTDOC);
+      } else {
+        events.Send(DOCUMENTEVENT_ENDDOC);
+        step(harness.EndDoc());
+      }
     }
     events.Send(DOCUMENTEVENT_DELETEDC);
     bridge->harness = nullptr;
@@ -499,7 +529,7 @@ int Print(const qvhost::Args& args) {
     pages.push_back(options.numbers ? qvhost::NumberedPage(std::move(page), static_cast<int>(pages.size()) + 1)
                                     : std::move(page));
   }
-  const std::optional<std::vector<BYTE>> job = RunJob(loaded, devmode, core_block, pages);
+  const std::optional<std::vector<BYTE>> job = RunJob(loaded, devmode, core_block, pages, features);
   if (!job) return 1;
   if (options.output.empty()) {
     options.output = plat::MapPath(std::u16string(kDefaultOutput));

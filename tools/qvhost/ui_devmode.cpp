@@ -201,7 +201,9 @@ void FillPublicFields(HostDevmode& devmode, const std::vector<std::pair<std::str
   dm->dmDuplex = duplex == "DuplexLongEdge"    ? DMDUP_VERTICAL
                  : duplex == "DuplexShortEdge" ? DMDUP_HORIZONTAL
                                                : DMDUP_SIMPLEX;
-  const int dpi = std::atoi(value("Resolution").c_str());
+  // The resolution options are named "DPI<n>".
+  const std::string resolution = value("Resolution");
+  const int dpi = std::atoi(resolution.c_str() + (resolution.rfind("DPI", 0) == 0 ? 3 : 0));
   dm->dmPrintQuality = static_cast<short>(dpi > 0 ? dpi : 600);
   dm->dmYResolution = dm->dmPrintQuality;
   dm->dmColor = value("OutputColor") == "Gray" ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR;

@@ -378,6 +378,20 @@ bool SetThroughTreeLine(HWND page, const std::string& feature, const std::string
   for (int l = 0; lines && l < count; ++l) {
     const auto* info = reinterpret_cast<const Qvpf::CTreeItemInfo*>(lines[l].UserData);
     if (!info || info->feature != feature) continue;
+    // A number line (an up-down arrow) takes the number itself, as a user
+    // types it into the line's box.
+    if (lines[l].pOptType && lines[l].pOptType->Type == TVOT_UDARROW) {
+      char* end = nullptr;
+      const long value = std::strtol(option.c_str(), &end, 10);
+      if (option.empty() || *end != '\0') {
+        std::printf("    cannot set %s=%s: the line takes a number\n", feature.c_str(), option.c_str());
+      } else if (plat::SelectOptItem(page, l, static_cast<LONG>(value)) < 0) {
+        std::printf("    cannot set %s=%s: the line refuses it\n", feature.c_str(), option.c_str());
+      } else {
+        std::printf("    set %s=%s through tree line %d\n", feature.c_str(), option.c_str(), l);
+      }
+      return true;
+    }
     const auto it = std::find(info->options.begin(), info->options.end(), option);
     if (it == info->options.end()) {
       std::printf("    cannot set %s=%s: the line offers no such option\n", feature.c_str(), option.c_str());

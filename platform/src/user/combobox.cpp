@@ -595,6 +595,14 @@ void ChooseComboItem(HWND combo, int index) {
   if (!IsWindow(combo) || !d.list) return;
   RECT item{};
   if (SendMessageW(d.list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)) == LB_ERR) return;
+  // An item below or above the rows the list shows is scrolled into view
+  // first, as a user scrolls the list before clicking it.
+  const user::WindowPtr list = user::Find(d.list, false);
+  const RECT shown = list ? ClientRect(*list) : item;
+  if (item.top < shown.top || item.bottom > shown.bottom) {
+    SendMessageW(d.list, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
+    SendMessageW(d.list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+  }
   POINT p{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
   MoveMouse(d.list, p);
   Click(d.list, p);

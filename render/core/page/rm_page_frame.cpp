@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/kernel.h"
 #include "render/core/colour/rm_colour_match.h"
 #include "render/core/forms/rm_form_overlay.h"
 #include "render/core/graphics/rm_transform.h"
@@ -284,10 +285,12 @@ int RmGetTrayMediaSource(RmPDEV* pdev, WORD tray, BYTE* source) {
   if (!RmIsValidPdev(pdev) || !source) return -1;
   pdev->page.last_header_tray = tray;
   RmDataRecord* record = RmGetTrayRecord(pdev, tray);
-  if (!record) return -1;
-  const bool found = record->kind == 5;
+  const bool found = record && record->kind == 5;
   if (found) *source = static_cast<BYTE>(static_cast<RmSizeKindRecord*>(record)->media_source);
-  RmFreeDataRecord(&record, -1);
+  if (record) RmFreeDataRecord(&record, -1);
+  // A tray the device data does not know stops the page; the print system
+  // learns why from the page's failure.
+  if (!found) SetLastError(ERROR_NOT_FOUND);
   return found ? 0 : -1;
 }
 

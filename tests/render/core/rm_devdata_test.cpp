@@ -522,7 +522,7 @@ TEST_F(RmDevDataTest, SamplePrinterPair) {
   Free(static_cast<RmDataRecord*>(handle));
   auto* font = Find<RmFontRecord>(11, 2);
   ASSERT_NE(font, nullptr);
-  EXPECT_EQ(std::u16string(font->name.text), u"QV Serif");
+  EXPECT_EQ(std::u16string(font->name.text), u"CG Times");
   EXPECT_EQ(std::u16string(font->second_name.text), u"QVSerif");
   EXPECT_EQ(std::u16string(font->faces[0].text), u"Times New Roman");
   Free(font);

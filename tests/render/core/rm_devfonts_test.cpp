@@ -569,32 +569,37 @@ TEST_F(RmDevFontsTest, TheRunCheckKeepsItsAnswersForTheFontsAndTheCodePage) {
   EXPECT_EQ(check(u"BC"), 0);
 }
 
-// The sample printer's pair offers its three resident fonts under their
-// own names, none of them an installed TrueType family.
+// The sample printer's pair names its three resident fonts by keys of the
+// device-font name table and selects them by the printers' resident names.
+// A font whose name is a family the system has installed ("Arial") is not
+// offered to applications, but stays in the device-font list.
 TEST_F(RmDevFontsTest, TheSamplePrinterOffersItsResidentFonts) {
   ASSERT_EQ(RmOpenDeviceData(SampleWindowsFile("qvsample.ddd").c_str(), 0, &a, &b), 0);
   pdev.data_a = &a;
   pdev.data_b = &b;
   ASSERT_EQ(RmInitDeviceFonts(&pdev), 1);
-  ASSERT_EQ(pdev.resident_fonts, 3);
+  ASSERT_EQ(pdev.resident_fonts, 2);
   ASSERT_EQ(pdev.device_font_count, 3);
   const struct {
     const char16_t* name;
+    const char16_t* face;  // of the name table's row
     const char* pcl_name;
+    bool offered;
     DWORD font_id;
     BYTE pitch_and_family;  // of the record
     BYTE ifi_pitch_and_family;
     FWORD average;
+    FWORD width_of_m;
   } cases[] = {
       // Proportional: the mean of 95 widths (space, 10 digits, 26 capitals,
       // 26 small letters, 32 others): 46836 / 95 and 46222 / 95.
-      {u"QV Sans", "QV Sans         ", 0, 0x21, 0x22, 493},   // FF_SWISS, VARIABLE_PITCH
-      {u"QV Serif", "QV Serif        ", 1, 0x11, 0x12, 487},  // FF_ROMAN, VARIABLE_PITCH
-      {u"QV Mono", "QV Mono         ", 2, 0x30, 0x31, 600},   // FF_MODERN, FIXED_PITCH
+      {u"Arial", u"Arial", "Arial           ", false, 0, 0x21, 0x22, 493, 667},  // FF_SWISS, VARIABLE_PITCH
+      {u"CG Times", u"CG Times", "CG Times        ", true, 1, 0x11, 0x12, 487, 722},  // FF_ROMAN
+      {u"Courier", u"Courier", "Courier         ", true, 2, 0x30, 0x31, 600, 600},  // FF_MODERN, FIXED_PITCH
   };
-  for (int i = 0; i < 3; ++i) {
-    const auto& c = cases[i];
-    const RmDeviceFontItem& item = pdev.device_fonts[i];
+  WORD block_index = 0;
+  for (const auto& c : cases) {
+    const RmDeviceFontItem& item = pdev.device_fonts[c.font_id];
     EXPECT_EQ(std::u16string(item.name), c.name);
     EXPECT_EQ(std::string(item.pcl_name, 16), c.pcl_name);
     EXPECT_EQ(item.symbol_set, 590);
@@ -602,30 +607,31 @@ TEST_F(RmDevFontsTest, TheSamplePrinterOffersItsResidentFonts) {
     EXPECT_EQ(item.pitch_and_family, c.pitch_and_family);
     EXPECT_EQ(item.charset, 0);
     EXPECT_EQ(item.weight, 400);
-    RmDeviceFontBlock* block = pdev.font_blocks[i];
+    if (!c.offered) continue;
+    RmDeviceFontBlock* block = pdev.font_blocks[block_index++];
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(block->font_id, c.font_id);
     EXPECT_EQ(block->has_reader, 1u);
     const IFIMETRICS* ifi = block->Ifi();
     const auto* base = reinterpret_cast<const BYTE*>(ifi);
-    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(base + ifi->dpwszFaceName)), c.name);
-    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(base + ifi->dpwszFamilyName)), c.name);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(base + ifi->dpwszFaceName)), c.face);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(base + ifi->dpwszFamilyName)), c.face);
     EXPECT_EQ(ifi->jWinPitchAndFamily, c.ifi_pitch_and_family);
     EXPECT_EQ(ifi->fwdAveCharWidth, c.average);
     EXPECT_EQ(ifi->fwdWinAscender, 770);
     EXPECT_EQ(ifi->fwdWinDescender, 230);  // 0 - 770 + 1000
     EXPECT_EQ(ifi->chFirstChar, 32);
     EXPECT_EQ(ifi->chLastChar, 126);
-    EXPECT_EQ(block->widths[std::size_t{'M'}], i == 0 ? 667 : i == 1 ? 722 : 600);
+    EXPECT_EQ(block->widths[std::size_t{'M'}], c.width_of_m);
   }
-  // DEVINFO offers the three and the default font of setting 384: font 0
+  // DEVINFO offers the two and the default font of setting 384: font 0
   // (the setting's own default) or another one.
   DEVINFO info{};
   ASSERT_EQ(FillDevInfo(0, 120, &info), 0);
-  EXPECT_EQ(info.cFonts, 3u);
-  EXPECT_EQ(std::u16string(info.lfDefaultFont.lfFaceName), u"QV Sans");
+  EXPECT_EQ(info.cFonts, 2u);
+  EXPECT_EQ(std::u16string(info.lfDefaultFont.lfFaceName), u"Arial");
   ASSERT_EQ(FillDevInfo(1, 120, &info), 0);
-  EXPECT_EQ(std::u16string(info.lfDefaultFont.lfFaceName), u"QV Serif");
+  EXPECT_EQ(std::u16string(info.lfDefaultFont.lfFaceName), u"CG Times");
   EXPECT_EQ(info.lfDefaultFont.lfHeight, -100);  // 600 * 120 / 720
 }
 

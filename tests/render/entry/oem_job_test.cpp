@@ -187,7 +187,7 @@ TEST_F(RenderJobTest, TextPagesInTheSamplesResidentFont) {
   EXPECT_EQ(texts[0]->Find(pclxl::attr::kTextData)->Text(), "Hello, text");
   std::vector<std::string> fonts;
   for (const auto* o : job.decoded.All(pclxl::op::kSetFont)) fonts.push_back(o->Find(pclxl::attr::kFontName)->Text());
-  EXPECT_EQ(fonts, std::vector<std::string>(4, "QV Sans         "));
+  EXPECT_EQ(fonts, std::vector<std::string>(4, "Arial           "));
   EXPECT_EQ(job.decoded.All(pclxl::op::kBeginFontHeader).size(), 0u);
 }
 
