@@ -381,10 +381,13 @@ void CDxdTree::AddDescriptionFile(const std::u16string& path) {
       reader_->pos[0] == 0 && reader_->pos[1] == 0) {
     CloseFile();
     auto image = LoadDescriptionImage(path);
-    if (!image->IsEmpty()) ImportImage(*image, 0);
+    if (image->IsEmpty()) throw std::invalid_argument(WideToUtf8(path) + ": the description image does not read");
+    ImportImage(*image, 0);
     return;
   }
+  const std::size_t before = statements_;
   ParseOpenFile(path);
+  if (statements_ == before) throw std::invalid_argument(WideToUtf8(path) + " holds no description");
 }
 
 bool CDxdTree::IsBinaryFile(const std::u16string& path) {
@@ -433,7 +436,7 @@ void CDxdTree::ParseOpenFile(const std::u16string& path) {
   } pop{open_files_};
 
   InterpretStatements(path);
-  if (block_depth_ > 0) throw std::invalid_argument("lack of close brace");
+  if (block_depth_ > 0) throw std::invalid_argument(WideToUtf8(path) + ": lack of close brace");
   CloseFile();
 }
 
@@ -442,6 +445,7 @@ void CDxdTree::InterpretStatements(const std::u16string& path) {
   // so that the compiler can put them in place.
   while (CDxdTree::ReadStatement()) {
     const std::string& word = tokens_[0];
+    ++statements_;
     if (CDxdTree::IsInclude(word)) {
       std::u16string included = GetFolder(path) + Utf8ToWide(tokens_[1]);
       // The including file's reader and its held-back character wait while
@@ -459,9 +463,10 @@ void CDxdTree::InterpretStatements(const std::u16string& path) {
     } else if (CDxdTree::IsOpenBrace(word)) {
       CDxdTree::Descend();
     } else if (CDxdTree::IsCloseBrace(word)) {
-      if (!CDxdTree::Ascend()) throw std::invalid_argument("too many close braces");
+      if (!CDxdTree::Ascend()) throw std::invalid_argument(WideToUtf8(path) + ": too many close braces");
+    } else {
+      --statements_;  // not understood and ignored
     }
-    // Anything else is not understood and ignored.
   }
 }
 

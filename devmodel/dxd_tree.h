@@ -102,7 +102,9 @@ class CDxdTree {
   virtual ~CDxdTree();
 
   // Merges one more file into the tree.  Macros belong to one top-level file
-  // and the files it includes.
+  // and the files it includes.  A file that holds no statement (empty, or
+  // nothing the parser understands) or a binary image that does not read is
+  // an error naming the file.
   void AddDescriptionFile(const std::u16string& path);
 
   virtual const CParseNode* GetRoot() const { return root_; }
@@ -233,6 +235,9 @@ class CDxdTree {
   std::unique_ptr<Storage> storage_;
   CParseNode* root_ = nullptr;
   int block_depth_ = 0;
+  // Statements understood so far (keywords, braces, includes, macros): a
+  // description file that adds none does not read.
+  std::size_t statements_ = 0;
   CParseNode* current_ = nullptr;
   bool escape_ = false;
   // The files being read, outermost first (for the include checks).

@@ -8,7 +8,8 @@ the platform layer.  Besides the layers:
 
   platform/            the platform layer only
   prnmgr/              the management library and the platform layer
-  tools/ bench/ fuzz/  everything (fuzz/ also the helpers of tests/support/)
+  tools/ bench/ fuzz/  everything (fuzz/ also the helpers of tests/support/
+                       and the host's sources under tools/)
   tests/<folder>/      what <folder> may, and the helpers of tests/support/
                        whose own includes (followed through the helpers) it
                        may include
@@ -127,8 +128,8 @@ def allowed_units(layers, path):
         return None, None
     if unit == SUPPORT:
         return everything | {SUPPORT}, "the shared test helpers"
-    if unit == FUZZ:  # the fuzz targets share the tests' helpers
-        return everything | {unit, SUPPORT}, unit + "/"
+    if unit == FUZZ:  # the fuzz targets share the tests' helpers and read the host's kept files
+        return everything | {unit, SUPPORT, "tools"}, unit + "/"
     if unit in TOP_LEVEL:
         return everything | {unit}, unit + "/"
     if unit == PLATFORM:

@@ -9,7 +9,7 @@ packages=(
   nlohmann-json3-dev
   libsnmp-dev snmpd snmp libssl3
   libcups2-dev cups-ppdc libjpeg-dev
-  libfreetype-dev fonts-dejavu-core libpng-dev
+  libfreetype-dev fonts-dejavu-core libpng-dev zlib1g-dev
   libclang-rt-14-dev
   icc-profiles-free
   openssl iproute2

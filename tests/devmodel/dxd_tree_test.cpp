@@ -115,9 +115,40 @@ INSTANTIATE_TEST_SUITE_P(Texts, ParsesTo, ::testing::ValuesIn(kTextCases), CaseN
 
 TEST(DxdTree, BraceErrors) {
   WriteWindowsFile(kMain, "*K: v\n}\n");
-  EXPECT_EQ(ErrorOf(kMain), "too many close braces");
+  EXPECT_EQ(ErrorOf(kMain), "C:\\drv\\main.dxdt: too many close braces");
   WriteWindowsFile(kMain, "*Feature: A\n{\n*Option: X\n");
-  EXPECT_EQ(ErrorOf(kMain), "lack of close brace");
+  EXPECT_EQ(ErrorOf(kMain), "C:\\drv\\main.dxdt: lack of close brace");
+}
+
+// A file that does not read is an error naming it, never a description
+// with its part missing.
+TEST(DxdTree, AFileThatHoldsNoDescriptionIsAnErrorNamingIt) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"empty", "", "C:\\drv\\main.dxdt holds no description"},
+      {"blanks", " \r\n\t\n", "C:\\drv\\main.dxdt holds no description"},
+      {"only a comment", "*% nothing else\n", "C:\\drv\\main.dxdt holds no description"},
+      {"zeroed", std::string(4096, '\0'), "C:\\drv\\main.dxdt: the description image does not read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteWindowsFile(kMain, c.bytes);
+    EXPECT_EQ(ErrorOf(kMain), c.error);
+  }
+  // A second file of the set is named as well.
+  WriteWindowsFile(kMain, "*K: v\n");
+  WriteWindowsFile(u"C:\\drv\\job.dxdi", "");
+  Qvpf::CDxdTree tree(kMain);
+  try {
+    tree.AddDescriptionFile(u"C:\\drv\\job.dxdi");
+    ADD_FAILURE() << "an empty second file was taken";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_STREQ(e.what(), "C:\\drv\\job.dxdi holds no description");
+  }
 }
 
 TEST(DxdTree, MissingFileNamesThePath) {
@@ -136,7 +167,7 @@ TEST(DxdTree, IncludeReadsFromTheIncludingFolder) {
 TEST(DxdTree, IncludeErrors) {
   WriteWindowsFile(u"C:\\drv\\part.dxdt", "*Part: 1\n");
   WriteWindowsFile(kMain, "*Feature: A\n{\n#INCLUDE part.dxdt\n}\n");
-  EXPECT_EQ(ErrorOf(kMain), "lack of close brace");
+  EXPECT_EQ(ErrorOf(kMain), "C:\\drv\\part.dxdt: lack of close brace");
 
   WriteWindowsFile(kMain, "#INCLUDE nothere.dxdt\n");
   EXPECT_EQ(ErrorOf(kMain), "C:\\drv\\nothere.dxdt is not found");

@@ -125,6 +125,6 @@ int main(int argc, char** argv) {
   if (!command) return qvhost::UnknownCommand(name);
   const int status = command->run(args);
   // What the command changed on the printer stays for the next one.
-  qvhost::StoreChangedPrinterState();
+  if (!qvhost::StoreChangedPrinterState() && status == 0) return 1;
   return status;
 }

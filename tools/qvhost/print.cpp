@@ -20,9 +20,11 @@
 // protocol faults the checker found.
 #include <algorithm>
 #include <cmath>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -467,6 +469,29 @@ bool WriteAll(int fd, const BYTE* data, std::size_t size) {
   return true;
 }
 
+// Removes the rendering plug-in's work files ("QVP*.tmp" in the user's Temp
+// folder).  The host's prints on a drive run one at a time (each holds the
+// printer's state from its start to its end), so any there is this print's
+// own or one a killed print left behind.
+void RemoveWorkFiles() {
+  WCHAR folder[MAX_PATH + 1] = {};
+  if (!GetTempPathW(MAX_PATH, folder)) return;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(plat::MapPath(std::u16string(folder)), ec)) {
+    std::string name = entry.path().filename().string();
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name.size() < 7 || name.compare(0, 3, "qvp") != 0 || name.compare(name.size() - 4, 4, ".tmp") != 0) continue;
+    std::error_code remove_ec;
+    std::filesystem::remove(entry.path(), remove_ec);
+  }
+}
+
+// Removes the work files when the print ends, however it ends.
+struct WorkFileCleanUp {
+  WorkFileCleanUp() { RemoveWorkFiles(); }
+  ~WorkFileCleanUp() { RemoveWorkFiles(); }
+};
+
 int Print(const qvhost::Args& args) {
   PrintOptions options;
   if (int status = Parse(args, options); status != qvhost::kRun) return status;
@@ -490,6 +515,7 @@ int Print(const qvhost::Args& args) {
     job_fd = dup(STDOUT_FILENO);
     dup2(STDERR_FILENO, STDOUT_FILENO);
   }
+  const WorkFileCleanUp work_files;
   // The job's devmode, as the core makes it for the document.
   const DWORD size = qvhost::SectionSize(loaded.ui, loaded.printer);
   if (size == 0) {

@@ -1,5 +1,6 @@
 #include "tools/qvhost/printer_state.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "common/hex_text.h"
+#include "tools/qvhost/kept_file.h"
 #include "platform/layer.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
@@ -101,70 +103,127 @@ HANDLE OpenForAll(const std::u16string& printer) {
   return OpenPrinterW(name.data(), &handle, &defaults) ? handle : nullptr;
 }
 
-}  // namespace
+// One line of the file, read.
+struct Item {
+  std::string kind;        // "data", "user", "devmode" or "form"
+  std::u16string path;     // data and user: the key; devmode: "printer" or "user"
+  std::u16string name;     // data, user, form
+  DWORD type = 0;          // data and user
+  std::vector<BYTE> bytes;  // data, user, devmode
+  FORM_INFO_1W form{};
+};
 
-void RestorePrinterState(const std::u16string& printer) {
-  g_printer = printer;
-  g_restored.clear();
-  std::ifstream in(plat::MapPath(kStateFile));
-  if (!in) return;
-  std::ostringstream text;
-  text << in.rdbuf();
-  g_restored = Lines(text.str());
-  HANDLE handle = OpenForAll(printer);
-  for (const std::string& line : g_restored) {
-    std::istringstream fields(line);
-    std::string kind;
-    std::getline(fields, kind, '\t');
-    if (kind == "data" || kind == "user") {
-      std::string path, name, type, data;
-      std::vector<BYTE> bytes;
-      if (!std::getline(fields, path, '\t') || !std::getline(fields, name, '\t') || !std::getline(fields, type, '\t') ||
-          !std::getline(fields, data) || type.empty() || type.find_first_not_of("0123456789") != std::string::npos ||
-          !FromHex(data, &bytes)) {
-        continue;
-      }
-      const DWORD value_type = static_cast<DWORD>(std::stoul(type));
-      if (kind == "data") {
-        plat::spooler::SetPrinterData(printer, FromWideHex(path), FromWideHex(name), value_type, bytes);
-      } else {
-        const std::u16string key = path.empty() ? u"HKCU" : u"HKCU\\" + FromWideHex(path);
-        plat::registry::SetValue(key, FromWideHex(name), value_type, bytes);
-      }
-    } else if (kind == "devmode") {
-      std::string which, data;
-      std::vector<BYTE> bytes;
-      if (!std::getline(fields, which, '\t') || !std::getline(fields, data) || !FromHex(data, &bytes) ||
-          bytes.size() < sizeof(DEVMODEW)) {
-        continue;
-      }
-      if (which == "printer") {
-        plat::spooler::SetGlobalDevmode(printer, bytes);
-      } else if (which == "user" && handle) {
-        PRINTER_INFO_9W info{reinterpret_cast<DEVMODEW*>(bytes.data())};
-        SetPrinterW(handle, 9, reinterpret_cast<LPBYTE>(&info), 0);
-      }
-    } else if (kind == "form" && handle) {
-      std::string name;
-      FORM_INFO_1W form{};
-      if (!std::getline(fields, name, '\t') ||
-          !(fields >> form.Size.cx >> form.Size.cy >> form.ImageableArea.left >> form.ImageableArea.top >>
-            form.ImageableArea.right >> form.ImageableArea.bottom)) {
-        continue;
-      }
-      std::u16string form_name = FromWideHex(name);
-      form.Flags = FORM_USER;
-      form.pName = form_name.data();
-      AddFormW(handle, 1, reinterpret_cast<LPBYTE>(&form));
-    }
-  }
-  if (handle) ClosePrinter(handle);
+// A devmode's own sizes must cover exactly the bytes that hold it.
+bool DevmodeFits(const std::vector<BYTE>& bytes) {
+  if (bytes.size() < offsetof(DEVMODEW, dmDriverExtra) + sizeof(WORD)) return false;
+  const auto* devmode = reinterpret_cast<const DEVMODEW*>(bytes.data());
+  return devmode->dmSize >= offsetof(DEVMODEW, dmFields) + sizeof(DWORD) &&
+         std::size_t{devmode->dmSize} + devmode->dmDriverExtra == bytes.size();
 }
 
-void StoreChangedPrinterState() {
-  if (g_printer.empty()) return;
+bool IsHexText(const std::string& text, std::size_t unit) {
+  return text.size() % unit == 0 && text.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+}
+
+bool IsNumber(const std::string& text) {
+  return !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// A line as the store writes it, or false.
+bool ReadLine(const std::string& line, Item* item) {
+  const std::vector<std::string> fields = KeptFields(line);
+  item->kind = fields[0];
+  if (item->kind == "data" || item->kind == "user") {
+    if (fields.size() != 5 || !IsHexText(fields[1], 4) || !IsHexText(fields[2], 4) || !IsNumber(fields[3]) ||
+        !FromHex(fields[4], &item->bytes)) {
+      return false;
+    }
+    item->path = FromWideHex(fields[1]);
+    item->name = FromWideHex(fields[2]);
+    item->type = static_cast<DWORD>(std::stoul(fields[3]));
+    return true;
+  }
+  if (item->kind == "devmode") {
+    if (fields.size() != 3 || (fields[1] != "printer" && fields[1] != "user") || !FromHex(fields[2], &item->bytes) ||
+        !DevmodeFits(item->bytes)) {
+      return false;
+    }
+    item->path = plat::ToUtf16(fields[1]);
+    return true;
+  }
+  if (item->kind == "form") {
+    if (fields.size() != 3 || fields[1].empty() || !IsHexText(fields[1], 4)) return false;
+    std::istringstream numbers(fields[2]);
+    FORM_INFO_1W& form = item->form;
+    std::string rest;
+    if (!(numbers >> form.Size.cx >> form.Size.cy >> form.ImageableArea.left >> form.ImageableArea.top >>
+          form.ImageableArea.right >> form.ImageableArea.bottom) ||
+        (numbers >> rest)) {
+      return false;
+    }
+    item->name = FromWideHex(fields[1]);
+    return !item->name.empty();
+  }
+  return false;
+}
+
+void Apply(const std::u16string& printer, HANDLE handle, Item& item) {
+  if (item.kind == "data") {
+    plat::spooler::SetPrinterData(printer, item.path, item.name, item.type, item.bytes);
+  } else if (item.kind == "user") {
+    const std::u16string key = item.path.empty() ? u"HKCU" : u"HKCU\\" + item.path;
+    plat::registry::SetValue(key, item.name, item.type, item.bytes);
+  } else if (item.kind == "devmode" && item.path == u"printer") {
+    plat::spooler::SetGlobalDevmode(printer, item.bytes);
+  } else if (item.kind == "devmode" && handle) {
+    PRINTER_INFO_9W info{reinterpret_cast<DEVMODEW*>(item.bytes.data())};
+    SetPrinterW(handle, 9, reinterpret_cast<LPBYTE>(&info), 0);
+  } else if (item.kind == "form" && handle) {
+    item.form.Flags = FORM_USER;
+    item.form.pName = item.name.data();
+    AddFormW(handle, 1, reinterpret_cast<LPBYTE>(&item.form));
+  }
+}
+
+}  // namespace
+
+bool RestorePrinterState(const std::u16string& printer, std::string* error) {
+  g_printer.clear();
+  g_restored.clear();
+  std::string text;
+  if (!OpenKeptFile(kStateFile, &text, error)) return false;
+  std::vector<Item> items;
+  std::vector<std::string> lines = Lines(text);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    Item item;
+    if (!ReadLine(lines[i], &item)) {
+      // The file is whole but a line is not as the store writes it: nothing
+      // of it is trusted.
+      if (!SetKeptFileAside(kStateFile, "line " + std::to_string(i + 1) + " does not read", error)) {
+        ReleaseKeptFile(kStateFile);
+        return false;
+      }
+      items.clear();
+      lines.clear();
+      break;
+    }
+    items.push_back(std::move(item));
+  }
+  g_printer = printer;
+  g_restored = std::move(lines);
+  HANDLE handle = OpenForAll(printer);
+  for (Item& item : items) Apply(printer, handle, item);
+  if (handle) ClosePrinter(handle);
+  return true;
+}
+
+bool StoreChangedPrinterState() {
+  if (g_printer.empty()) return true;
   HANDLE handle = OpenForAll(g_printer);
-  if (!handle) return;
+  if (!handle) {
+    ReleaseKeptFile(kStateFile);
+    return true;
+  }
   std::ostringstream out;
   WritePrinterData(out, handle, u"");
   WriteUserKey(out, u"");
@@ -180,23 +239,38 @@ void StoreChangedPrinterState() {
   }
   ClosePrinter(handle);
   const std::string text = out.str();
-  if (Lines(text) == g_restored) return;
-  const std::filesystem::path file = plat::MapPath(kStateFile);
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  std::ofstream stored(file, std::ios::trunc);
-  stored << text;
-  if (!stored) {
-    std::fprintf(stderr, "qvhost: the printer's state cannot be stored in %s\n", file.c_str());
-    return;
+  if (Lines(text) == g_restored) {
+    ReleaseKeptFile(kStateFile);
+    return true;
+  }
+  std::string error;
+  if (!StoreKeptFile(kStateFile, text, &error)) {
+    std::fprintf(stderr, "qvhost: the printer's state is not stored: %s\n", error.c_str());
+    return false;
   }
   g_restored = Lines(text);
+  return true;
 }
 
 bool ResetPrinterState() {
+  std::string error;
+  if (!LockKeptFile(kStateFile, &error)) {
+    std::fprintf(stderr, "qvhost: %s\n", error.c_str());
+    return false;
+  }
+  const std::filesystem::path folder = plat::MapPath(kKeptFolder);
+  const std::filesystem::path lock = plat::MapPath(kStateFile) + ".lock";
+  bool removed = true;
   std::error_code ec;
-  std::filesystem::remove_all(plat::MapPath(kKeptFolder), ec);
-  return !ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    if (entry.path() == lock) continue;
+    std::error_code remove_ec;
+    std::filesystem::remove_all(entry.path(), remove_ec);
+    removed = removed && !remove_ec;
+  }
+  ReleaseKeptFile(kStateFile);
+  std::filesystem::remove(folder, ec);
+  return removed;
 }
 
 }  // namespace qvhost

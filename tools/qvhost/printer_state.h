@@ -13,7 +13,9 @@
 //   user  <key path below HKCU>     <value name>                <type>  <bytes>
 //   devmode  printer|user  <bytes>
 //   form  <name>  <width> <length> <left> <top> <right> <bottom>   (thousandths of a mm)
-// Lines that do not read so are skipped.
+// The file is kept as tools/qvhost/kept_file.h says (locked from the
+// restore to the store, written whole or not at all); a file with a line that
+// does not read so is set aside as a damaged one.
 #pragma once
 
 #include <string>
@@ -23,14 +25,19 @@
 namespace qvhost {
 
 // Brings back the stored state onto the printer just set up (nothing on a
-// fresh drive) and remembers it.
-void RestorePrinterState(const std::u16string& printer);
+// fresh drive or after a damaged file was set aside) and remembers it; the
+// state stays locked for this command until StoreChangedPrinterState.  False,
+// with `*error`, when the state is not to be had (locked by another command
+// past the wait, or unreadable).
+bool RestorePrinterState(const std::u16string& printer, std::string* error);
 // When a printer was set up in this run and its state is no longer what was
 // brought back: stores it.  Run once, when a command ends; the commands that
-// change the printer say what they stored.
-void StoreChangedPrinterState();
+// change the printer say what they stored.  False (with a message on
+// standard error, the old state kept) when it cannot be written.
+bool StoreChangedPrinterState();
 // Removes the stored state and the host's other kept files; the next command
-// starts on a fresh printer.  False when something could not be removed.
+// starts on a fresh printer (waiting for a command that holds the state).
+// False when something could not be removed.
 bool ResetPrinterState();
 
 }  // namespace qvhost

@@ -2,8 +2,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -11,6 +9,7 @@
 #include "platform/layer.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "tools/qvhost/kept_file.h"
 
 namespace qvhost {
 namespace {
@@ -41,30 +40,45 @@ std::vector<BYTE> HexToBytes(const std::string& text) {
 
 }  // namespace
 
-void RestoreUserKey(const std::u16string& file, const std::u16string& key) {
-  std::ifstream in(plat::MapPath(file));
+bool RestoreUserKey(const std::u16string& file, const std::u16string& key, std::string* error) {
+  std::string text;
+  if (!OpenKeptFile(file, &text, error)) return false;
+  struct Value {
+    std::u16string path;
+    std::u16string name;
+    DWORD kind;
+    std::vector<BYTE> data;
+  };
+  std::vector<Value> values;
+  std::istringstream lines(text);
   std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string sub_key, name, type, data;
-    if (!std::getline(fields, sub_key, '\t') || !std::getline(fields, name, '\t') ||
-        !std::getline(fields, type, '\t') || !std::getline(fields, data)) {
-      continue;
-    }
-    // A subkey is the hex text of a watermark's name: it may not hold a path.
-    if ((sub_key != "-" && !IsHex(sub_key, 4)) || !IsHex(name, 4) || (!data.empty() && !IsHex(data, 2))) continue;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    const std::vector<std::string> fields = KeptFields(line);
+    const bool split = fields.size() == 4;
+    const std::string sub_key = split ? fields[0] : "";
+    const std::string name = split ? fields[1] : "";
+    const std::string type = split ? fields[2] : "";
+    const std::string data = split ? fields[3] : "";
     const DWORD kind = type == "sz" ? REG_SZ : type == "dword" ? REG_DWORD : type == "binary" ? REG_BINARY : REG_NONE;
-    if (kind == REG_NONE) continue;
+    // A subkey is the hex text of a watermark's name: it may not hold a path.
+    if (!split || (sub_key != "-" && !IsHex(sub_key, 4)) || !IsHex(name, 4) || (!data.empty() && !IsHex(data, 2)) ||
+        kind == REG_NONE) {
+      // The file is whole but not as SaveUserKey writes it: none of it is trusted.
+      if (!SetKeptFileAside(file, "line " + std::to_string(number) + " does not read", error)) {
+        ReleaseKeptFile(file);
+        return false;
+      }
+      return true;
+    }
     const std::u16string path = sub_key == "-" ? key : key + u"\\" + plat::ToUtf16(sub_key);
-    plat::registry::SetValue(u"HKCU\\" + path, Qvpf::HexToWide(plat::ToUtf16(name)), kind, HexToBytes(data));
+    values.push_back({path, Qvpf::HexToWide(plat::ToUtf16(name)), kind, HexToBytes(data)});
   }
+  for (const Value& value : values) plat::registry::SetValue(u"HKCU\\" + value.path, value.name, value.kind, value.data);
+  return true;
 }
 
-void SaveUserKey(const std::u16string& file, const std::u16string& key) {
-  std::error_code ec;
-  const std::filesystem::path posix = plat::MapPath(file);
-  std::filesystem::create_directories(posix.parent_path(), ec);
-  std::ofstream out(posix, std::ios::trunc);
+bool SaveUserKey(const std::u16string& file, const std::u16string& key, std::string* error) {
+  std::ostringstream out;
   auto write_key = [&](const std::u16string& path, const std::string& label) {
     for (const std::u16string& name : plat::registry::ValueNames(u"HKCU\\" + path)) {
       const auto value = plat::registry::GetValue(u"HKCU\\" + path, name);
@@ -82,6 +96,7 @@ void SaveUserKey(const std::u16string& file, const std::u16string& key) {
   for (const std::u16string& sub_key : plat::registry::SubKeyNames(u"HKCU\\" + key)) {
     write_key(key + u"\\" + sub_key, plat::ToUtf8(sub_key));
   }
+  return StoreKeptFile(file, out.str(), error);
 }
 
 }  // namespace qvhost

@@ -43,8 +43,7 @@ bool SetUpSamplePrinter(SamplePrinter* printer, std::string* error) {
     *error = "cannot install the driver files of " + folder + " or add its printer";
     return false;
   }
-  RestorePrinterState(printer->printer_name);
-  return true;
+  return RestorePrinterState(printer->printer_name, error);
 }
 
 HANDLE OpenSamplePrinter(SamplePrinter* printer) {

@@ -12,8 +12,10 @@
 // The registry stand-in lives in memory, so the host keeps the favourites
 // between runs in its drive folder (C:\ProgramData\qvhost\favorites.tsv):
 // one line per value of the favourites key, "subkey<TAB>name<TAB>data" with
-// the three written as hexadecimal UTF-16 ("-" for the key itself).  Lines
-// that do not read so are skipped.
+// the three written as hexadecimal UTF-16 ("-" for the key itself), kept as
+// tools/qvhost/kept_file.h says (locked from the restore to the save, written
+// whole or not at all; a file with a line that does not read so is set aside
+// as a damaged one).
 
 #include "tools/qvhost/ui_favorites.h"
 #include "tools/qvhost/arguments.h"
@@ -21,9 +23,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,6 +47,7 @@
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "settings/data_mgr.h"
+#include "tools/qvhost/kept_file.h"
 #include "tools/qvhost/sample_printer.h"
 #include "tools/qvhost/ui_devmode.h"
 #include "ui/controls/ctrl_base.h"
@@ -70,30 +75,39 @@ bool IsHex(const std::string& text) {
 std::u16string FromHex(const std::string& text) { return Qvpf::HexToWide(plat::ToUtf16(text)); }
 std::string ToHex(const std::u16string& text) { return plat::ToUtf8(Qvpf::WideToHex(text)); }
 
-// The favourites of earlier runs back into the registry under `key`.
-void RestoreStore(const std::u16string& key) {
-  std::ifstream in(plat::MapPath(kStoreFile));
+// The favourites of earlier runs back into the registry under `key`; the
+// file stays locked until SaveStore.
+bool RestoreStore(const std::u16string& key, std::string* error) {
+  std::string text;
+  if (!OpenKeptFile(kStoreFile, &text, error)) return false;
+  std::vector<std::pair<std::u16string, std::pair<std::u16string, std::u16string>>> values;
+  std::istringstream lines(text);
   std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string sub_key, name, data;
-    if (!std::getline(fields, sub_key, '\t') || !std::getline(fields, name, '\t') || !std::getline(fields, data)) {
-      continue;
-    }
-    if ((sub_key != "-" && (sub_key.empty() || !IsHex(sub_key))) || !IsHex(name) || name.empty() || !IsHex(data)) {
-      continue;
-    }
+  for (int number = 1; std::getline(lines, line); ++number) {
+    const std::vector<std::string> fields = KeptFields(line);
+    const bool split = fields.size() == 3;
+    const std::string sub_key = split ? fields[0] : "";
+    const std::string name = split ? fields[1] : "";
+    const std::string data = split ? fields[2] : "";
     // A subkey is the hex text of its name: it may not hold a path.
+    if (!split || (sub_key != "-" && (sub_key.empty() || !IsHex(sub_key))) || !IsHex(name) || name.empty() ||
+        !IsHex(data)) {
+      // The file is whole but not as SaveStore writes it: none of it is trusted.
+      if (!SetKeptFileAside(kStoreFile, "line " + std::to_string(number) + " does not read", error)) {
+        ReleaseKeptFile(kStoreFile);
+        return false;
+      }
+      return true;
+    }
     const std::u16string path = sub_key == "-" ? key : key + u"\\" + plat::ToUtf16(sub_key);
-    plat::registry::SetString(u"HKCU\\" + path, FromHex(name), FromHex(data));
+    values.push_back({path, {FromHex(name), FromHex(data)}});
   }
+  for (const auto& [path, value] : values) plat::registry::SetString(u"HKCU\\" + path, value.first, value.second);
+  return true;
 }
 
-void SaveStore(const std::u16string& key) {
-  std::error_code ec;
-  const std::filesystem::path file = plat::MapPath(kStoreFile);
-  std::filesystem::create_directories(file.parent_path(), ec);
-  std::ofstream out(file, std::ios::trunc);
+bool SaveStore(const std::u16string& key, std::string* error) {
+  std::ostringstream out;
   auto write_key = [&](const std::u16string& path, const std::string& label) {
     for (const std::u16string& name : plat::registry::ValueNames(u"HKCU\\" + path)) {
       std::u16string text;
@@ -105,6 +119,7 @@ void SaveStore(const std::u16string& key) {
   for (const std::u16string& sub_key : plat::registry::SubKeyNames(u"HKCU\\" + key)) {
     write_key(key + u"\\" + sub_key, plat::ToUtf8(sub_key));
   }
+  return StoreKeptFile(kStoreFile, out.str(), error);
 }
 
 // The printer's settings as its document sheet binds them.
@@ -235,7 +250,7 @@ bool PressOk(Qvpf::CDlgEditSetting& dialog) {
 }
 
 // The editor's verbs: select the entry, act as its control would, then OK.
-int RunEditor(Qvpf::IDataMgr* data, const Args& args) {
+int RunEditor(Qvpf::IDataMgr* data, const Args& args, const std::function<bool()>& persist) {
   const std::string& verb = args[1];
   const std::u16string name = plat::ToUtf16(args[2]);
   Qvpf::CDlgEditSetting dialog(nullptr, data, "DLG_D048_EditSetting", true);
@@ -275,6 +290,7 @@ int RunEditor(Qvpf::IDataMgr* data, const Args& args) {
     cache.DeleteSelected();
   }
   if (!PressOk(dialog)) return Refuse("the editor refused OK");
+  if (!persist()) return Refuse("the change is not stored");
   PrintMessages();
   if (verb == "delete") {
     std::printf("Deleted \"%s\"\n", args[2].c_str());
@@ -320,7 +336,7 @@ int RunExport(Qvpf::IDataMgr* data, const Args& args) {
 }
 
 // The import button with the file chosen, then the editor's OK.
-int RunImport(Qvpf::IDataMgr* data, const Args& args) {
+int RunImport(Qvpf::IDataMgr* data, const Args& args, const std::function<bool()>& persist) {
   Qvpf::CDlgEditSetting dialog(nullptr, data, "DLG_D048_EditSetting", true);
   Qvpf::CFavoriteDataCache& cache = *dialog.GetCache();
   Qvpf::CCstHandler_EditSetting dimming(nullptr, data, &cache);
@@ -331,6 +347,7 @@ int RunImport(Qvpf::IDataMgr* data, const Args& args) {
   if (result == Qvpf::FavoriteImportResult::kDuplicate) return Refuse("the imported name is in use");
   const Qvpf::FavoriteEntry imported = cache.At(cache.Count() - 1);
   if (!PressOk(dialog)) return Refuse("the editor refused OK");
+  if (!persist()) return Refuse("the import is not stored");
   PrintMessages();
   std::printf("Imported \"%s\": %zu settings\n", Narrow(imported.name).c_str(), imported.settings.size());
   for (const auto& [feature, value] : imported.settings) {
@@ -339,7 +356,10 @@ int RunImport(Qvpf::IDataMgr* data, const Args& args) {
   return 0;
 }
 
-int RunVerb(Qvpf::CUICmd_Favorite& store, Qvpf::IDataMgr* data, const Args& args) {
+// `persist` stores the favourites file (once); the verbs that change it run
+// it before they say so.
+int RunVerb(Qvpf::CUICmd_Favorite& store, Qvpf::IDataMgr* data, const Args& args,
+            const std::function<bool()>& persist) {
   const std::string verb = args.size() > 1 ? args[1] : "list";
   const std::u16string name = args.size() > 2 ? plat::ToUtf16(args[2]) : u"";
   plat::ClearMessageBoxes();
@@ -356,7 +376,9 @@ int RunVerb(Qvpf::CUICmd_Favorite& store, Qvpf::IDataMgr* data, const Args& args
       return Refuse(("\"" + args[2] + "\" cannot be saved").c_str());
     }
     data->SetCurrentOptionW("FavoriteNameSelect", name);
-    if (!Qvpf::WriteSavedFavorite(data)) return Refuse(("\"" + args[2] + "\" cannot be saved").c_str());
+    if (!Qvpf::WriteSavedFavorite(data) || !persist()) {
+      return Refuse(("\"" + args[2] + "\" cannot be saved").c_str());
+    }
     std::printf("Saved \"%s\":\n", args[2].c_str());
     PrintHeld(store, name);
     return 0;
@@ -398,9 +420,9 @@ int RunVerb(Qvpf::CUICmd_Favorite& store, Qvpf::IDataMgr* data, const Args& args
     return 0;
   }
   if (verb == "export") return RunExport(data, args);
-  if (verb == "import") return RunImport(data, args);
+  if (verb == "import") return RunImport(data, args, persist);
   if (verb == "tree") return RunFavoritesTree(data, args[2]);
-  return RunEditor(data, args);
+  return RunEditor(data, args, persist);
 }
 
 }  // namespace
@@ -460,10 +482,20 @@ int RunFavorites(const Args& given) {
     if (!bound || key.empty()) {
       std::fprintf(stderr, "qvhost ui favourites: %s\n", bound ? "the printer has no user key" : error.c_str());
     } else {
-      RestoreStore(key);
-      Qvpf::CUICmd_Favorite store(&settings.data);
-      status = RunVerb(store, &settings.data, args);
-      SaveStore(key);
+      if (!RestoreStore(key, &error)) {
+        std::fprintf(stderr, "qvhost ui favourites: %s\n", error.c_str());
+      } else {
+        Qvpf::CUICmd_Favorite store(&settings.data);
+        bool persisted = false;
+        auto persist = [&] {
+          persisted = true;
+          if (SaveStore(key, &error)) return true;
+          std::fprintf(stderr, "qvhost ui favourites: the favourites are not stored: %s\n", error.c_str());
+          return false;
+        };
+        status = RunVerb(store, &settings.data, args, persist);
+        if (!persisted && !persist()) status = 1;
+      }
     }
   }
   ClosePrinter(printer);

@@ -116,8 +116,8 @@ int Parse(const Args& args, FormsOptions& options) {
 
 // The shared forms of the earlier runs back into the spooler, and this
 // run's out to the drive folder.
-void RestoreSharedForms(HANDLE printer) {
-  RestoreUserKey(kSharedFile, kSharedScratchKey);
+bool RestoreSharedForms(HANDLE printer, std::string* error) {
+  if (!RestoreUserKey(kSharedFile, kSharedScratchKey, error)) return false;
   const std::u16string root = std::u16string(u"HKCU\\") + kSharedScratchKey;
   for (const std::u16string& sub_key : plat::registry::SubKeyNames(root)) {
     const auto width = plat::registry::GetValue(root + u"\\" + sub_key, u"FormWidth");
@@ -130,9 +130,10 @@ void RestoreSharedForms(HANDLE printer) {
     FORM_INFO_1W form{FORM_USER, name.data(), {w, l}, {0, 0, w, l}};
     AddFormW(printer, 1, reinterpret_cast<LPBYTE>(&form));
   }
+  return true;
 }
 
-void SaveSharedForms() {
+bool SaveSharedForms(std::string* error) {
   const std::u16string root = std::u16string(u"HKCU\\") + kSharedScratchKey;
   plat::registry::DeleteKey(root);
   for (const auto& form : plat::spooler::Forms()) {
@@ -141,7 +142,7 @@ void SaveSharedForms() {
     plat::registry::SetDword(key, u"FormWidth", static_cast<DWORD>(form.size.cx));
     plat::registry::SetDword(key, u"FormLength", static_cast<DWORD>(form.size.cy));
   }
-  SaveUserKey(kSharedFile, kSharedScratchKey);
+  return SaveUserKey(kSharedFile, kSharedScratchKey, error);
 }
 
 std::u16string TenthsText(int value) {
@@ -353,11 +354,16 @@ int RunUiForms(const Args& args) {
       Qvpf::CForm* forms = Qvpf::CForm::GetInstance(data.GetDeviceModelMgr());
       auto* local = forms ? static_cast<Qvpf::CFormLocal*>(forms->GetStore(Qvpf::kFormTypeLocal)) : nullptr;
       const std::u16string personal_key = local ? local->GetKeyPath() : std::u16string();
-      if (!personal_key.empty()) RestoreUserKey(kPersonalFile, personal_key);
-      RestoreSharedForms(printer);
-      status = RunForms(data, printer, options);
-      if (!personal_key.empty()) SaveUserKey(kPersonalFile, personal_key);
-      SaveSharedForms();
+      if ((!personal_key.empty() && !RestoreUserKey(kPersonalFile, personal_key, &error)) ||
+          !RestoreSharedForms(printer, &error)) {
+        std::fprintf(stderr, "qvhost: %s\n", error.c_str());
+      } else {
+        status = RunForms(data, printer, options);
+        if ((!personal_key.empty() && !SaveUserKey(kPersonalFile, personal_key, &error)) || !SaveSharedForms(&error)) {
+          std::fprintf(stderr, "qvhost: the forms are not stored: %s\n", error.c_str());
+          status = 1;
+        }
+      }
     }
   } catch (const std::invalid_argument& e) {
     std::fprintf(stderr, "qvhost: the description does not load: %s\n", e.what());

@@ -17,6 +17,7 @@
 #include "platform/spooler.h"
 #include "platform/window.h"
 #include "settings/data_mgr.h"
+#include "tools/qvhost/kept_file.h"
 #include "tools/qvhost/registry_file.h"
 #include "tools/qvhost/arguments.h"
 #include "tools/qvhost/sample_printer.h"
@@ -184,8 +185,15 @@ int RunWatermark(const Args& args) {
   WatermarkOptions options;
   if (int status = Parse(args, options); status != kRun) return status;
   return RunOnSampleData([&](Qvpf::CDataMgr& data) {
-    RestoreUserKey(kStoreFile, Qvpf::GetUserWatermarkStore(&data)->KeyPath());
-    return RunOn(data, options);
+    std::string error;
+    if (!RestoreUserKey(kStoreFile, Qvpf::GetUserWatermarkStore(&data)->KeyPath(), &error)) {
+      std::fprintf(stderr, "qvhost: %s\n", error.c_str());
+      return 1;
+    }
+    const int status = RunOn(data, options);
+    // Read only: the watermarks stay as they were.
+    ReleaseKeptFile(kStoreFile);
+    return status;
   });
 }
 

@@ -141,9 +141,16 @@ int RunWatermarks(const Args& given) {
     } else {
       Qvpf::CDataMgr& data = settings.Data();
       const std::u16string key = Qvpf::GetUserWatermarkStore(&data)->KeyPath();
-      RestoreUserKey(kStoreFile, key);
-      status = RunVerb(*Qvpf::CWaterMarkList::GetInstance(&data), data, data.GetDeviceModelMgr(), args);
-      SaveUserKey(kStoreFile, key);
+      std::string error;
+      if (!RestoreUserKey(kStoreFile, key, &error)) {
+        std::fprintf(stderr, "qvhost: %s\n", error.c_str());
+      } else {
+        status = RunVerb(*Qvpf::CWaterMarkList::GetInstance(&data), data, data.GetDeviceModelMgr(), args);
+        if (!SaveUserKey(kStoreFile, key, &error)) {
+          std::fprintf(stderr, "qvhost: the watermarks are not stored: %s\n", error.c_str());
+          status = 1;
+        }
+      }
     }
   } catch (const std::invalid_argument& e) {
     std::fprintf(stderr, "qvhost: the description does not load: %s\n", e.what());
