@@ -238,8 +238,15 @@ std::unique_ptr<CDeviceDescription_PlugIn> CDXDSingleton::LoadDescription(const 
   }
 
   if (!image) {
+    // A file of the set that holds no description (empty or damaged) is an
+    // error naming it: a description without its part would make other jobs.
     CDxdTree tree(files.GetFileName(0));
-    for (DWORD i = 1; i < files.GetFileCount(); ++i) tree.AddDescriptionFile(files.GetFileName(i));
+    if (tree.StatementsRead() == 0) throw CDxdTree::NoDescription(files.GetFileName(0));
+    for (DWORD i = 1; i < files.GetFileCount(); ++i) {
+      const std::size_t before = tree.StatementsRead();
+      tree.AddDescriptionFile(files.GetFileName(i));
+      if (tree.StatementsRead() == before) throw CDxdTree::NoDescription(files.GetFileName(i));
+    }
     {
       CPreConfigInfo preconfig(printer_, preconfig_path);
       std::u16string temp_path;

@@ -381,13 +381,13 @@ void CDxdTree::AddDescriptionFile(const std::u16string& path) {
       reader_->pos[0] == 0 && reader_->pos[1] == 0) {
     CloseFile();
     auto image = LoadDescriptionImage(path);
-    if (image->IsEmpty()) throw std::invalid_argument(WideToUtf8(path) + ": the description image does not read");
-    ImportImage(*image, 0);
+    if (!image->IsEmpty()) {
+      ImportImage(*image, 0);
+      ++statements_;
+    }
     return;
   }
-  const std::size_t before = statements_;
   ParseOpenFile(path);
-  if (statements_ == before) throw std::invalid_argument(WideToUtf8(path) + " holds no description");
 }
 
 bool CDxdTree::IsBinaryFile(const std::u16string& path) {
@@ -411,6 +411,10 @@ void CDxdTree::CloseFile() { reader_.reset(); }
 std::u16string CDxdTree::GetFolder(const std::u16string& path) const {
   auto slash = path.rfind(u'\\');
   return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash + 1);
+}
+
+std::invalid_argument CDxdTree::NoDescription(const std::u16string& path) {
+  return std::invalid_argument(WideToUtf8(path) + " holds no description (it is empty or damaged)");
 }
 
 void CDxdTree::Parse(const std::u16string& path) {
@@ -452,7 +456,9 @@ void CDxdTree::InterpretStatements(const std::u16string& path) {
       // the included file is read on the same tree.
       auto saved_reader = std::move(reader_);
       int saved_held_back = held_back_;
+      const std::size_t before = statements_;
       Parse(included);
+      if (statements_ == before) throw NoDescription(included);
       reader_ = std::move(saved_reader);
       held_back_ = saved_held_back;
     } else if (CDxdTree::IsDefine(word)) {

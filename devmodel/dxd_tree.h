@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,9 +103,7 @@ class CDxdTree {
   virtual ~CDxdTree();
 
   // Merges one more file into the tree.  Macros belong to one top-level file
-  // and the files it includes.  A file that holds no statement (empty, or
-  // nothing the parser understands) or a binary image that does not read is
-  // an error naming the file.
+  // and the files it includes.
   void AddDescriptionFile(const std::u16string& path);
 
   virtual const CParseNode* GetRoot() const { return root_; }
@@ -120,6 +119,13 @@ class CDxdTree {
   virtual void AddEntry(const std::string& key, const std::string& value);
   virtual bool IsBinaryFile(const std::u16string& path);
   virtual int GetDepth() const { return block_depth_; }
+  // How many statements the files read so far held (keywords, braces,
+  // includes, macros; a binary image counts as one when it reads): a file
+  // that leaves it as it was held no description (empty, or damaged).
+  std::size_t StatementsRead() const { return statements_; }
+  // The error of a file that held no description (an included one, or one
+  // of the loader's set).
+  static std::invalid_argument NoDescription(const std::u16string& path);
 
  protected:
   enum class LexState { BetweenTokens, InToken, InParentheses, InQuotes, Done };
@@ -235,9 +241,7 @@ class CDxdTree {
   std::unique_ptr<Storage> storage_;
   CParseNode* root_ = nullptr;
   int block_depth_ = 0;
-  // Statements understood so far (keywords, braces, includes, macros): a
-  // description file that adds none does not read.
-  std::size_t statements_ = 0;
+  std::size_t statements_ = 0;  // StatementsRead
   CParseNode* current_ = nullptr;
   bool escape_ = false;
   // The files being read, outermost first (for the include checks).

@@ -120,34 +120,41 @@ TEST(DxdTree, BraceErrors) {
   EXPECT_EQ(ErrorOf(kMain), "C:\\drv\\main.dxdt: lack of close brace");
 }
 
-// A file that does not read is an error naming it, never a description
-// with its part missing.
-TEST(DxdTree, AFileThatHoldsNoDescriptionIsAnErrorNamingIt) {
+// What a file held, so that the loader can refuse one that held nothing.
+TEST(DxdTree, CountsTheStatementsOfEachFile) {
   struct Case {
     const char* name;
     std::string bytes;
-    const char* error;
+    std::size_t statements;
   };
+  std::string bad_image(60, '\0');
+  bad_image[20] = 7;  // node count that matches nothing
   const Case cases[] = {
-      {"empty", "", "C:\\drv\\main.dxdt holds no description"},
-      {"blanks", " \r\n\t\n", "C:\\drv\\main.dxdt holds no description"},
-      {"only a comment", "*% nothing else\n", "C:\\drv\\main.dxdt holds no description"},
-      {"zeroed", std::string(4096, '\0'), "C:\\drv\\main.dxdt: the description image does not read"},
+      {"empty", "", 0},
+      {"blanks", " \r\n\t\n", 0},
+      {"only a comment", "*% nothing else\n", 0},
+      {"zeroed", std::string(4096, '\0'), 0},
+      {"an image that does not read", bad_image, 0},
+      {"a keyword", "*K: v\n", 1},
+      {"a block", "*Feature: A\n{\n*Option: X\n}\n", 4},
+      {"a macro and a keyword", "#DEFINE N T\n*K: N\n", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteWindowsFile(kMain, c.bytes);
-    EXPECT_EQ(ErrorOf(kMain), c.error);
+    WriteWindowsFile(kMain, "*First: 1\n");
+    WriteWindowsFile(u"C:\\drv\\more.dxdi", c.bytes);
+    Qvpf::CDxdTree tree(kMain);
+    EXPECT_EQ(tree.StatementsRead(), 1u);
+    tree.AddDescriptionFile(u"C:\\drv\\more.dxdi");
+    EXPECT_EQ(tree.StatementsRead(), 1u + c.statements);
   }
-  // A second file of the set is named as well.
-  WriteWindowsFile(kMain, "*K: v\n");
-  WriteWindowsFile(u"C:\\drv\\job.dxdi", "");
-  Qvpf::CDxdTree tree(kMain);
-  try {
-    tree.AddDescriptionFile(u"C:\\drv\\job.dxdi");
-    ADD_FAILURE() << "an empty second file was taken";
-  } catch (const std::invalid_argument& e) {
-    EXPECT_STREQ(e.what(), "C:\\drv\\job.dxdi holds no description");
+}
+
+TEST(DxdTree, AnIncludedFileWithoutADescriptionIsAnErrorNamingIt) {
+  for (const std::string& bytes : {std::string(), std::string("*% only a comment\n"), std::string(4096, '\0')}) {
+    WriteWindowsFile(u"C:\\drv\\part.dxdi", bytes);
+    WriteWindowsFile(kMain, "*Before: 0\n#INCLUDE part.dxdi\n*After: 1\n");
+    EXPECT_EQ(ErrorOf(kMain), "C:\\drv\\part.dxdi holds no description (it is empty or damaged)");
   }
 }
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -289,6 +290,54 @@ TEST_F(HostStateTest, AFullDiskIsAnErrorThatKeepsTheOldState) {
   const HostRun list = Host("ui favourites list");
   EXPECT_NE(list.out.find("\"Before\"  user"), std::string::npos);
   EXPECT_EQ(list.out.find("\"Full\""), std::string::npos);
+}
+
+// A print removes the work files a killed print left in the user's Temp
+// folder ("QVP*.tmp") and leaves none of its own; other files stay.
+TEST_F(HostStateTest, APrintRemovesAbandonedWorkFilesAndItsOwn) {
+  const fs::path temp = drive_ / "Users" / "user" / "AppData" / "Local" / "Temp";
+  fs::create_directories(temp);
+  std::ofstream(temp / "QVP1A2B.tmp") << "left by a killed print";
+  std::ofstream(temp / "qvp77.TMP") << "left by a killed print";
+  std::ofstream(temp / "other.tmp") << "not the driver's";
+  std::ofstream(temp / "QVP1.txt") << "not the driver's";
+  const HostRun print = Host("print --output " + Quote((drive_ / "job.pxl").string()));
+  ASSERT_EQ(print.exit, 0) << print.err;
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(temp)) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"QVP1.txt", "other.tmp"}));
+}
+
+// A description file of the driver that does not read (empty, or zeroed),
+// with no cache: the command fails naming the file, and no job is made
+// without its part of the description.
+TEST_F(HostStateTest, ADescriptionFileThatDoesNotReadIsAnErrorNamingIt) {
+  const fs::path sample = fs::path(QV_SOURCE_DIR) / "samples" / "qv-sample";
+  struct Case {
+    const char* file;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"qvsample_job.dxdi", ""},           {"qvsample_finishing.dxdi", ""},
+      {"qvsample_device.dxdi", ""},        {"qvsample_paper.dxdi", ""},
+      {"qvsample_jobheader.dxdi", ""},     {"qvsample.dxd", ""},
+      {"qvsample_job.dxdi", std::string(4096, '\0')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ClearDrive();
+    const fs::path driver = drive_ / "driver-source";
+    fs::create_directories(driver);
+    for (const auto& entry : fs::directory_iterator(sample)) fs::copy(entry.path(), driver / entry.path().filename());
+    std::ofstream(driver / c.file, std::ios::binary | std::ios::trunc) << c.bytes;
+    const fs::path job = drive_ / "job.pxl";
+    const HostRun print =
+        Host("--driver-folder " + Quote(driver.string()) + " print --output " + Quote(job.string()));
+    EXPECT_NE(print.exit, 0);
+    EXPECT_NE(print.err.find(std::string(c.file)), std::string::npos) << print.err;
+    EXPECT_FALSE(fs::exists(job));
+  }
 }
 
 }  // namespace

@@ -230,11 +230,7 @@ bool OpenKeptFile(const std::u16string& file, std::string* text, std::string* er
   }
   if (read == 1 && CheckEndLine(bytes, text, &problem)) return true;
   text->clear();
-  if (!SetKeptFileAside(file, problem, error)) {
-    ReleaseKeptFile(file);
-    return false;
-  }
-  return true;
+  return SetKeptFileAside(file, problem, error);
 }
 
 bool SetKeptFileAside(const std::u16string& file, const std::string& problem, std::string* error) {
@@ -252,6 +248,7 @@ bool SetKeptFileAside(const std::u16string& file, const std::string& problem, st
     return true;
   }
   *error = shown + " does not read (" + problem + ") and cannot be set aside: " + Errno();
+  ReleaseKeptFile(file);
   return false;
 }
 

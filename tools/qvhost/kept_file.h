@@ -50,7 +50,8 @@ void ReleaseKeptFile(const std::u16string& file);
 
 // Sets a file that read but whose lines do not aside as OpenKeptFile sets a
 // damaged one aside (`problem` says what is wrong, for the message); its
-// lock stays held.  False, with `*error`, when it cannot be moved.
+// lock stays held.  False, with `*error` and the lock given up, when it
+// cannot be moved.
 bool SetKeptFileAside(const std::u16string& file, const std::string& problem, std::string* error);
 
 // The fields of one line of a kept file, cut at every tab (an empty field

@@ -199,10 +199,7 @@ bool RestorePrinterState(const std::u16string& printer, std::string* error) {
     if (!ReadLine(lines[i], &item)) {
       // The file is whole but a line is not as the store writes it: nothing
       // of it is trusted.
-      if (!SetKeptFileAside(kStateFile, "line " + std::to_string(i + 1) + " does not read", error)) {
-        ReleaseKeptFile(kStateFile);
-        return false;
-      }
+      if (!SetKeptFileAside(kStateFile, "line " + std::to_string(i + 1) + " does not read", error)) return false;
       items.clear();
       lines.clear();
       break;

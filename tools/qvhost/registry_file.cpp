@@ -64,11 +64,7 @@ bool RestoreUserKey(const std::u16string& file, const std::u16string& key, std::
     if (!split || (sub_key != "-" && !IsHex(sub_key, 4)) || !IsHex(name, 4) || (!data.empty() && !IsHex(data, 2)) ||
         kind == REG_NONE) {
       // The file is whole but not as SaveUserKey writes it: none of it is trusted.
-      if (!SetKeptFileAside(file, "line " + std::to_string(number) + " does not read", error)) {
-        ReleaseKeptFile(file);
-        return false;
-      }
-      return true;
+      return SetKeptFileAside(file, "line " + std::to_string(number) + " does not read", error);
     }
     const std::u16string path = sub_key == "-" ? key : key + u"\\" + plat::ToUtf16(sub_key);
     values.push_back({path, Qvpf::HexToWide(plat::ToUtf16(name)), kind, HexToBytes(data)});

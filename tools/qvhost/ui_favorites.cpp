@@ -93,11 +93,7 @@ bool RestoreStore(const std::u16string& key, std::string* error) {
     if (!split || (sub_key != "-" && (sub_key.empty() || !IsHex(sub_key))) || !IsHex(name) || name.empty() ||
         !IsHex(data)) {
       // The file is whole but not as SaveStore writes it: none of it is trusted.
-      if (!SetKeptFileAside(kStoreFile, "line " + std::to_string(number) + " does not read", error)) {
-        ReleaseKeptFile(kStoreFile);
-        return false;
-      }
-      return true;
+      return SetKeptFileAside(kStoreFile, "line " + std::to_string(number) + " does not read", error);
     }
     const std::u16string path = sub_key == "-" ? key : key + u"\\" + plat::ToUtf16(sub_key);
     values.push_back({path, {FromHex(name), FromHex(data)}});
