@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "qvhost_run.h"
+
 extern char** environ;
 
 namespace {
@@ -34,11 +36,7 @@ struct HostRun {
   std::string err;
 };
 
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
+using qvtest::Quote;
 
 std::string Bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
