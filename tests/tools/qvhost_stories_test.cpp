@@ -62,9 +62,7 @@ struct Story {
  private:
   template <typename T>
   Story With(T Story::*field, T value) const {
-    Story row = *this;
-    row.*field = std::move(value);
-    return row;
+    return qvtest::WithField(*this, field, std::move(value));
   }
 };
 
@@ -180,22 +178,29 @@ const Story kStories[] = {
         .Print("--set Stapling=TopLeft --pages text")
         .Pjl({"@PJL SET OUTBIN=OUTBIN1", "@PJL SET FINISH=ON", "@PJL SET STAPLE=TOPLEFT",
               "@PJL SET JOBATTR=\"@STLL=STAPLE\""}),
+    // The document's name and the user who prints it reach the header: the
+    // document-name comment and the login user name.
+    Story("DocumentAndUserNames")
+        .Print("--pages text --document 'Quarterly report' --user alice")
+        .Pjl({"@PJL COMMENT DNAME=Quarterly report", "@PJL SET JOBATTR=\"@LUNA=alice\""}),
+    // A personal form saved in the custom size dialog is chosen in the sheet
+    // and printed on its own size.
+    Story("PersonalFormChosen")
+        .Commands({"ui forms save Long 2100 3500", "ui sheet --set PaperSize=QVL_1"})
+        .Print("--pages text")
+        .Media("custom")
+        .WaitsFor("waits for the sample printer fix: personal form QVL_1"),
+    // A tray chosen for one job: the job is whole and names the tray.
+    Story("TrayForOneJob")
+        .Print("--pages text,text --set InputBin=Tray2")
+        .Pjl({"@PJL SET JOBATTR=\"@INPT=INTRAY2\""})
+        .Sheets(2)
+        .WaitsFor("waits for the sample printer fix: trays print nothing"),
 };
 
+using qvtest::PjlLines;
 using qvtest::Quote;
 using qvtest::RunHost;
-
-std::vector<std::string> PjlLines(const std::string& pjl) {
-  std::vector<std::string> lines;
-  std::istringstream in(pjl);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::size_t at = line.find("@PJL");
-    if (at != std::string::npos) lines.push_back(line.substr(at));
-  }
-  return lines;
-}
 
 // A row is shown by its name.
 void PrintTo(const Story& story, std::ostream* out) { *out << story.name; }
