@@ -367,9 +367,10 @@ std::vector<Row> Table() {
   // The watermark's own properties: no watermark is chosen, so none is drawn.
   const char* kNoWatermark = "a property of the watermark, and no watermark is chosen";
   for (const char* feature :
-       {"wmID", "wmBitmap", "wmLogfont", "wmColor", "wmAngle", "wmScale", "wmDensity", "wmHorizontal", "wmVertical"})
-    add(Typed(NoEffect(feature, "", kNoWatermark),
-              std::string(feature) == "wmBitmap" || std::string(feature) == "wmLogfont" ? "x" : "10"));
+       {"wmID", "wmBitmap", "wmColor", "wmAngle", "wmScale", "wmDensity", "wmHorizontal", "wmVertical"})
+    add(Typed(NoEffect(feature, "", kNoWatermark), std::string(feature) == "wmBitmap" ? "x" : "10"));
+  // The font, a LOGFONT of 92 bytes in hexadecimal: 48 units high.
+  add(Typed(NoEffect("wmLogfont", "", kNoWatermark), "30" + std::string(182, '0')));
   for (const char* option : {"Text", "Bitmap", "TimeStamp"}) add(NoEffect("wmType", option, kNoWatermark));
   for (const char* option : {"DateAndTime", "Date", "Time", "WeekdayDateAndTime", "WeekdayAndDate",
                              "WeekdayDateTimeAndTimeZone", "DateTimeAndTimeZone", "TimeAndTimeZone"})
@@ -398,9 +399,14 @@ std::vector<Row> Table() {
     overlay.extra = "--set FormOverlayName=Letterhead";
     add(overlay);
   }
-  add(Option("HFUserNameToPrint", "Off", Effect().AsDefault()));
-  add(Waits(Option("HFUserNameToPrint", "On", Effect().ExtraTexts(1)),
-            "waits for the layout fix: header/footer printing"));
+  // The header and footer items: each drawn on the page when on.
+  for (const char* item : {"HFUserNameToPrint", "HFUserIDToPrint", "HFDocNameToPrint", "HFPageNumberToPrint",
+                           "HFDateToPrint", "HFTimeToPrint"}) {
+    add(Option(item, "Off", Effect().AsDefault()));
+    const Row on = Option(item, "On", Effect().ExtraTexts(1));
+    const bool clock = std::string(item) == "HFDateToPrint" || std::string(item) == "HFTimeToPrint";
+    add(clock ? Waits(on, "waits for the layout fix: header/footer printing of the date and time") : on);
+  }
   add(Pages(Option("PageOrder", "FrontToBack", Effect().Pages(2)), "text,shapes"));
   add(Pages(Option("PageOrder", "BackToFront", Effect().Pages(2)), "text,shapes"));
   const std::pair<const char*, int> layouts[] = {{"None", 4}, {"2Up", 2}, {"4Up", 1},
