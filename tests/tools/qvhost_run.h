@@ -1,10 +1,13 @@
 // Running the qvhost program as a user types its command lines, for the
-// tests of tests/tools.
+// tests of tests/tools, and reading the PJL lines of the job it spools.
 #pragma once
 
 #include <array>
 #include <cstdio>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qvtest {
 
@@ -15,9 +18,16 @@ inline std::string Quote(const std::string& text) {
   return quoted + "'";
 }
 
-// Runs a shell command line; its output, and false when it failed.
-inline bool RunShell(const std::string& line, std::string* output) {
-  FILE* pipe = popen(line.c_str(), "r");
+// The shell line that runs one qvhost command line (as typed) on the drive
+// folder.
+inline std::string HostLine(const std::string& drive, const std::string& command) {
+  return "QV_DRIVE_ROOT=" + Quote(drive) + " " + Quote(QV_QVHOST) + " " + command;
+}
+
+// Runs a shell script with its standard error joined to its output, which is
+// appended to *output; false when the script failed.
+inline bool RunScript(const std::string& script, std::string* output) {
+  FILE* pipe = popen(("( " + script + " ) 2>&1").c_str(), "r");
   if (!pipe) return false;
   std::array<char, 4096> buffer{};
   std::size_t n = 0;
@@ -28,7 +38,29 @@ inline bool RunShell(const std::string& line, std::string* output) {
 // Runs one qvhost command line through the shell (as typed) on the drive
 // folder; its output, and false when it failed.
 inline bool RunHost(const std::string& drive, const std::string& command, std::string* output) {
-  return RunShell("QV_DRIVE_ROOT=" + Quote(drive) + " " + Quote(QV_QVHOST) + " " + command + " 2>&1", output);
+  return RunScript(HostLine(drive, command), output);
+}
+
+// The PJL lines of a job's header, each from its "@PJL" on, without line ends.
+inline std::vector<std::string> PjlLines(const std::string& pjl) {
+  std::vector<std::string> lines;
+  std::istringstream in(pjl);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t at = line.find("@PJL");
+    if (at != std::string::npos) lines.push_back(line.substr(at));
+  }
+  return lines;
+}
+
+// A copy of a table row with one field set, for rows written as a chain of
+// the facts they set.
+template <typename Row, typename T>
+Row WithField(const Row& row, T Row::*field, T value) {
+  Row copy = row;
+  copy.*field = std::move(value);
+  return copy;
 }
 
 }  // namespace qvtest

@@ -66,9 +66,7 @@ struct Story {
  private:
   template <typename T>
   Story With(T Story::*field, T value) const {
-    Story row = *this;
-    row.*field = std::move(value);
-    return row;
+    return qvtest::WithField(*this, field, std::move(value));
   }
 };
 
@@ -313,23 +311,29 @@ const Story kStories[] = {
         .Print("--pages text")
         .Pjl({"@PJL SET FINISH=NONE", "@PJL SET STAPLE=NONE", "@PJL SET PUNCH=NONE"})
         .NoPjl({"@PJL SET JOBATTR=\"@STLL=", "@PJL SET JOBATTR=\"@PNHN="}),
+    // The document's name and the user who prints it reach the header: the
+    // document-name comment and the login user name.
+    Story("DocumentAndUserNames")
+        .Print("--pages text --document 'Quarterly report' --user alice")
+        .Pjl({"@PJL COMMENT DNAME=Quarterly report", "@PJL SET JOBATTR=\"@LUNA=alice\""}),
+    // A personal form saved in the custom size dialog is chosen in the sheet
+    // and printed on its own size.
+    Story("PersonalFormChosen")
+        .Commands({"ui forms save Long 2100 3500", "ui sheet --set PaperSize=QVL_1"})
+        .Print("--pages text")
+        .Media("custom")
+        .WaitsFor("waits for the sample printer fix: personal form QVL_1"),
+    // A tray chosen for one job: the job is whole and names the tray.
+    Story("TrayForOneJob")
+        .Print("--pages text,text --set InputBin=Tray2")
+        .Pjl({"@PJL SET JOBATTR=\"@INPT=INTRAY2\""})
+        .Sheets(2),
 };
 
+using qvtest::PjlLines;
 using qvtest::Quote;
 using qvtest::RunHost;
-using qvtest::RunShell;
-
-std::vector<std::string> PjlLines(const std::string& pjl) {
-  std::vector<std::string> lines;
-  std::istringstream in(pjl);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::size_t at = line.find("@PJL");
-    if (at != std::string::npos) lines.push_back(line.substr(at));
-  }
-  return lines;
-}
+using qvtest::RunScript;
 
 // A row is shown by its name.
 void PrintTo(const Story& story, std::ostream* out) { *out << story.name; }
@@ -437,7 +441,7 @@ TEST(SamplePrinterFonts, ATextPageNamesOnlyFontsThePrinterHolds) {
   }
   std::string report;
   EXPECT_TRUE(
-      RunShell(Quote(QV_GPCL6) + " -E2 -dNOPAUSE -dBATCH -sDEVICE=nullpage " + Quote(job.string()) + " 2>&1", &report))
+      RunScript(Quote(QV_GPCL6) + " -E2 -dNOPAUSE -dBATCH -sDEVICE=nullpage " + Quote(job.string()) + " 2>&1", &report))
       << report;
   EXPECT_EQ(report.find("substituted"), std::string::npos) << report;
   std::filesystem::remove_all(drive);
@@ -469,7 +473,7 @@ TEST(SamplePrinterTrays, ATrayWithoutAMediaSourceFailsThePageAndLeavesNoJob) {
   const fs::path trimmed = root / "devdata.json";
   std::ofstream(trimmed) << json;
   std::string log;
-  ASSERT_TRUE(RunShell(
+  ASSERT_TRUE(RunScript(
       Quote(QV_QVDDWRITE) + " " + Quote(trimmed.string()) + " " + Quote((folder / "qvsample.ddd").string()) + " 2>&1",
       &log))
       << log;

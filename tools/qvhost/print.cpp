@@ -1,6 +1,7 @@
 // qvhost print [--output FILE] [--list] [--set F=O]... [--pages KIND,...]
 //              [--numbers] [--orientation portrait|landscape] [--copies N]
 //              [--duplex none|long|short] [--paper NAME]
+//              [--document NAME] [--user NAME]
 // A document printed on the sample printer as the print system prints it,
 // with both plug-ins: the job's devmode is the user's stored printing
 // preferences (else the default), with the --set choices of this job and the
@@ -14,7 +15,10 @@
 // --numbers each with its page number at its top (so that every page reads
 // apart from the others and a sheet of several shows their order), drawn
 // through its hooked entry points.  The spooled job is written to FILE as it
-// would reach the printer and its path printed; --list prints the PJL
+// would reach the printer and its path printed; --document names the
+// document (the application's DOCINFO and the spooler's job, default
+// "qvhost document") and --user the user who prints it (the login name
+// the spooler and the plug-ins read, default "user"); --list prints the PJL
 // header, the stream's operators and, per page as the PCL XL checker reads
 // it, its media size, orientation, colour and operator count, then the
 // protocol faults the checker found.
@@ -37,7 +41,9 @@
 
 #include "common/code_page_conversion.h"
 #include "platform/gdi.h"
+#include "platform/layer.h"
 #include "platform/paths.h"
+#include "platform/profile.h"
 #include "platform/spooler.h"
 #include "platform/user.h"
 #include "platform/winddi.h"
@@ -68,6 +74,8 @@ struct PrintOptions {
   std::vector<std::pair<std::string, std::string>> settings;  // --set and the public fields, in order
   std::vector<std::string> pages = {"grid", "shapes", "images", "text"};
   bool numbers = false;  // each page draws its number
+  std::u16string document = u"qvhost document";
+  std::u16string user;  // empty: the profile's own
 };
 
 std::string PageKindList() {
@@ -87,7 +95,9 @@ const qvhost::CommandSpec& Spec() {
           {"orientation", 0, "portrait|landscape", "the orientation an application asks for"},
           {"copies", 0, "N", "the number of copies an application asks for"},
           {"duplex", 0, "none|long|short", "the 2-sided printing an application asks for"},
-          {"paper", 0, "NAME", "the paper an application asks for (a PaperSize option)"}},
+          {"paper", 0, "NAME", "the paper an application asks for (a PaperSize option)"},
+          {"document", 0, "NAME", "the document's name, as the application and the spooler's job give it"},
+          {"user", 0, "NAME", "the user who prints, as the spooler and the login name give it"}},
       "Every setting is checked against the printer's description first: an unknown feature or option,\n"
       "or a number outside its range, is refused and nothing is printed."};
   return kSpec;
@@ -141,6 +151,9 @@ int Parse(const qvhost::Args& args, PrintOptions& options) {
       options.settings.emplace_back("Duplex", option);
     } else if (item.name == "paper") {
       options.settings.emplace_back("PaperSize", value);
+    } else if (item.name == "document" || item.name == "user") {
+      if (value.empty()) return qvhost::UsageError(spec, "--" + item.name + " wants a name");
+      (item.name == "document" ? options.document : options.user) = plat::ToUtf16(value);
     }
   }
   return qvhost::kRun;
@@ -368,7 +381,8 @@ std::string PageFailure(DWORD error, const std::vector<std::pair<std::string, st
 
 std::optional<std::vector<BYTE>> RunJob(qvhost::LoadedUi& loaded, const qvhost::HostDevmode& devmode, WORD core_block,
                                         const std::vector<qvhost::PageDrawer>& pages,
-                                        const std::vector<std::pair<std::string, std::string>>& features) {
+                                        const std::vector<std::pair<std::string, std::string>>& features,
+                                        const std::u16string& document) {
   const render::PluginModule module(QV_QVRENDER_MODULE, plat::spooler::DriverFolder() + u"\\qvrender.dll");
   if (!module.get_class_object()) {
     std::fprintf(stderr, "qvhost print: %s\n", module.Error().c_str());
@@ -376,7 +390,7 @@ std::optional<std::vector<BYTE>> RunJob(qvhost::LoadedUi& loaded, const qvhost::
   }
   render::JobSpec spec;
   spec.printer = loaded.printer_name;
-  spec.document = u"qvhost document";
+  spec.document = document;
   // The page surface has the job's resolution (an A4 page); the pages are
   // drawn in the pixels of 600 dpi.
   const short quality = reinterpret_cast<const DEVMODEW*>(devmode.bytes.data())->dmPrintQuality;
@@ -413,7 +427,7 @@ std::optional<std::vector<BYTE>> RunJob(qvhost::LoadedUi& loaded, const qvhost::
   if (step(harness.Load()) && step(harness.EnablePDEV())) {
     bridge->harness = &harness;
     events.Send(DOCUMENTEVENT_CREATEDCPOST);
-    DOCINFOW doc{sizeof(DOCINFOW), u"qvhost document", nullptr, nullptr, 0};
+    DOCINFOW doc{sizeof(DOCINFOW), document.c_str(), nullptr, nullptr, 0};
     const DOCINFOW* doc_pointer = &doc;
     if (events.Send(DOCUMENTEVENT_STARTDOC, sizeof doc_pointer, &doc_pointer) < 0) {
       failed = "the document's start was refused (last error " + std::to_string(GetLastError()) + ")";
@@ -495,6 +509,12 @@ struct WorkFileCleanUp {
 int Print(const qvhost::Args& args) {
   PrintOptions options;
   if (int status = Parse(args, options); status != qvhost::kRun) return status;
+  if (!options.user.empty()) {
+    // The user logged on, as the spooler and GetUserNameW report them.
+    plat::SystemProfile profile = plat::GetSystemProfile();
+    profile.user_name = options.user;
+    plat::SetSystemProfile(profile);
+  }
   qvhost::LoadedUi loaded;
   std::string error;
   if (!qvhost::LoadUi(loaded, &error)) {
@@ -555,7 +575,7 @@ int Print(const qvhost::Args& args) {
     pages.push_back(options.numbers ? qvhost::NumberedPage(std::move(page), static_cast<int>(pages.size()) + 1)
                                     : std::move(page));
   }
-  const std::optional<std::vector<BYTE>> job = RunJob(loaded, devmode, core_block, pages, features);
+  const std::optional<std::vector<BYTE>> job = RunJob(loaded, devmode, core_block, pages, features, options.document);
   if (!job) return 1;
   if (options.output.empty()) {
     options.output = plat::MapPath(std::u16string(kDefaultOutput));

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -220,15 +221,19 @@ IPrintOemUI2* CreateUiObject() {
   return static_cast<IPrintOemUI2*>(object);
 }
 
-bool StoreUserSettings(HANDLE printer, const std::vector<std::pair<std::string, std::string>>& settings,
-                       std::string* error) {
+namespace {
+
+// The user's printing preferences (or the default) changed by `change`
+// through the plug-in and a core of its own, kept with SetPrinter level 9,
+// as the core does when the user's sheet closes with OK.
+bool StoreUserDevmode(HANDLE printer, std::string* error,
+                      const std::function<bool(IPrintCoreHelperUni* core, HostDevmode& devmode)>& change) {
   IPrintCoreHelperUni* core =
       plat::CreateUniCoreHelper(plat::spooler::DriverFolder() + u"\\qvsample_unidrv.json", error);
   if (!core) return false;
   IPrintOemUI2* ui = CreateUiObject();
   bool stored = false;
   HostDevmode devmode;
-  std::vector<std::string> refused;
   const WORD core_block = static_cast<WORD>(MakeDevmode(core, 0).devmode()->dmDriverExtra);
   if (!ui || FAILED(ui->PublishDriverInterface(core))) {
     *error = "no plug-in object";
@@ -237,17 +242,38 @@ bool StoreUserSettings(HANDLE printer, const std::vector<std::pair<std::string, 
     *error = "no devmode";
   } else {
     CoreTakesDevmode(core, devmode);
-    if (SetSectionFeatures(printer, core, devmode, settings, &refused, error)) {
+    if (change(core, devmode)) {
       CoreWritesDevmode(core, devmode);
       PRINTER_INFO_9W info{devmode.devmode()};
       stored = SetPrinterW(printer, 9, reinterpret_cast<LPBYTE>(&info), 0) != FALSE;
       if (!stored) *error = "the spooler refused the user's devmode";
     }
   }
-  for (const std::string& pair : refused) std::printf("Not stored: %s\n", pair.c_str());
   if (ui) ui->Release();
   core->Release();
   return stored;
+}
+
+}  // namespace
+
+bool StoreUserSettings(HANDLE printer, const std::vector<std::pair<std::string, std::string>>& settings,
+                       std::string* error) {
+  std::vector<std::string> refused;
+  const bool stored = StoreUserDevmode(printer, error, [&](IPrintCoreHelperUni* core, HostDevmode& devmode) {
+    return SetSectionFeatures(printer, core, devmode, settings, &refused, error);
+  });
+  for (const std::string& pair : refused) std::printf("Not stored: %s\n", pair.c_str());
+  return stored;
+}
+
+bool StoreUserValue(HANDLE printer, const std::string& feature, const std::vector<BYTE>& value, std::string* error) {
+  return StoreUserDevmode(printer, error, [&](IPrintCoreHelperUni* core, HostDevmode& devmode) {
+    Qvpf::CDeviceModelMgr manager;
+    if (!BindManager(printer, core, devmode, manager, error)) return false;
+    if (manager.SetOptionBuffer(feature, value.data(), static_cast<DWORD>(value.size())) == S_OK) return true;
+    *error = "the devmode does not take " + feature;
+    return false;
+  });
 }
 
 }  // namespace qvhost

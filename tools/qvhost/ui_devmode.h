@@ -81,5 +81,8 @@ IPrintOemUI2* CreateUiObject();
 // SetPrinter level 9.  False with the reason in *error.
 bool StoreUserSettings(HANDLE printer, const std::vector<std::pair<std::string, std::string>>& settings,
                        std::string* error);
+// Stores the raw value of a feature (a data block) in the user's printing
+// preferences the same way.
+bool StoreUserValue(HANDLE printer, const std::string& feature, const std::vector<BYTE>& value, std::string* error);
 
 }  // namespace qvhost

@@ -17,7 +17,12 @@
 // brought: each message box, each dialog that opened, and whether a page
 // refused (the job-type checks refuse while the job type lacks its entries);
 // a refused Apply is followed by Cancel, an accepted one by OK; --cancel
-// closes the sheet with Cancel.
+// closes the sheet with Cancel.  --press ITEM presses the button of the
+// layout item on its page, after that page's choices, as a user does: the
+// --set, --type and --spin given after it are played in the dialog the
+// button opens (on each page of a property sheet), which then takes OK; its
+// choices count for the sheet's OK.  --offered lists, page by page, each feature
+// a control or tree line of the page offers and its options, then cancels.
 //
 // The host plays the core driver: it adds its sheet function to the common
 // property-sheet service, which hands the plug-in every reason (INIT, the
@@ -38,6 +43,7 @@
 #include <list>
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -77,6 +83,12 @@ struct SheetOptions {
   bool apply = false;
   bool cancel = false;    // --cancel: the sheet closes with Cancel
   bool advanced = false;  // qvhost ui advanced: the item-tree pages in full
+  bool offered = false;   // --offered: each page's features with the options it offers, then Cancel
+  // --press ITEM: the button pressed on its page, and the choices played in
+  // the dialog it opens (those given after --press).
+  std::string press;
+  std::vector<std::pair<std::string, std::string>> dialog_settings;
+  std::vector<BoxEdit> dialog_edits;
 };
 
 }  // namespace
@@ -100,7 +112,11 @@ const CommandSpec kSheetSpec = {"ui sheet", "", "opens the document (or device) 
     {"spin", 0, "ITEM=N", "presses the item's spin arrows N times, down when N is negative (repeatable)"},
     {"png", 0, "DIR", "writes each page as a PNG image into DIR"},
     {"apply", 0, "", "presses Apply before OK"},
-    {"cancel", 0, "", "ends the sheet with Cancel"}}};
+    {"cancel", 0, "", "ends the sheet with Cancel"},
+    {"press", 0, "ITEM", "presses the layout item's button on its page; the --set, --type and --spin after it are "
+                         "played in the dialog it opens, which then takes OK"},
+    {"offered", 0, "", "lists each page's features with the options it offers, and what the dialogs and menus "
+                       "its buttons open offer, then cancels"}}};
 
 const CommandSpec kAdvancedSpec = {"ui advanced", "", "shows the item-tree pages of the sample's sheet in full", {
     {"device", 0, "", "the device settings' sheet"}}};
@@ -116,11 +132,17 @@ int Parse(const Args& args, SheetOptions& options) {
       options.apply = true;
     } else if (item.name == "cancel") {
       options.cancel = true;
+    } else if (item.name == "offered") {
+      options.offered = true;
+      options.cancel = true;
+    } else if (item.name == "press") {
+      if (!options.press.empty()) return UsageError(kSheetSpec, "--press presses one button");
+      options.press = item.value;
     } else if (item.name == "set") {
       std::string feature, option;
       if (!SplitSetting(item.value, &feature, &option))
         return UsageError(kSheetSpec, "--set wants FEATURE=OPTION, not \"" + item.value + "\"");
-      options.settings.emplace_back(feature, option);
+      (options.press.empty() ? options.settings : options.dialog_settings).emplace_back(feature, option);
     } else if (item.name == "type" || item.name == "spin") {
       BoxEdit edit;
       const bool spin = item.name == "spin";
@@ -128,7 +150,7 @@ int Parse(const Args& args, SheetOptions& options) {
         return UsageError(kSheetSpec, "--" + item.name + (spin ? " wants ITEM=N (N up to 3 digits, may be negative)"
                                                               : " wants ITEM=TEXT") +
                                           ", not \"" + item.value + "\"");
-      options.edits.push_back(edit);
+      (options.press.empty() ? options.edits : options.dialog_edits).push_back(edit);
     } else if (item.name == "png") {
       options.png_folder = item.value;
     }
@@ -267,16 +289,12 @@ void PrintControls(HWND page) {
   for (const std::string& line : ControlLines(page)) std::printf("%s\n", line.c_str());
 }
 
-std::multimap<std::string, DWORD> ControlsByFeature(Qvpf::IDataMgr& data, const char* sheet) {
+namespace {
+
+// The control of each feature bound in the elements and everything nested
+// in them.
+std::multimap<std::string, DWORD> ControlsUnder(Qvpf::IDataMgr& data, std::list<std::string> pending) {
   std::multimap<std::string, DWORD> out;
-  std::list<std::string> pending;
-  std::list<std::string> tabs;
-  try {
-    data.EnumTabs(sheet, tabs);
-  } catch (const std::invalid_argument&) {
-    return out;
-  }
-  pending = tabs;
   while (!pending.empty()) {
     const std::string item = pending.front();
     pending.pop_front();
@@ -296,6 +314,18 @@ std::multimap<std::string, DWORD> ControlsByFeature(Qvpf::IDataMgr& data, const 
     pending.insert(pending.end(), children.begin(), children.end());
   }
   return out;
+}
+
+}  // namespace
+
+std::multimap<std::string, DWORD> ControlsByFeature(Qvpf::IDataMgr& data, const char* sheet) {
+  std::list<std::string> tabs;
+  try {
+    data.EnumTabs(sheet, tabs);
+  } catch (const std::invalid_argument&) {
+    return {};
+  }
+  return ControlsUnder(data, tabs);
 }
 
 std::string SetThroughControl(HWND page, HWND control, Qvpf::IDataMgr& data, const std::string& feature,
@@ -519,17 +549,204 @@ bool WritePagePng(HWND page, const std::string& path) {
 
 namespace {
 
+void PrintOfferedLine(const std::string& feature, const std::vector<std::string>& choices) {
+  std::string line = "    offers " + feature + ":";
+  for (const std::string& choice : choices) line += " " + choice;
+  std::printf("%s\n", line.c_str());
+}
+
+// What the dialog or menu that a feature's button opens offers (its
+// "*Action:" OpenDialog or OpenMenu and the element), and what the buttons
+// and menu items in it open in turn; each element once.
+void PrintOfferedThrough(Qvpf::IDataMgr& data, const std::string& feature, std::set<std::string>& seen) {
+  std::vector<std::string> action;
+  if (data.GetFeatureAttribute(feature, "*Action:", action) != S_OK || action.size() < 2) return;
+  if (action[0] != "OpenDialog" && action[0] != "OpenMenu") return;
+  const std::string& element = action[1];
+  if (!seen.insert(element).second) return;
+  std::printf("    %s opens %s\n", feature.c_str(), element.c_str());
+  std::list<std::string> pending{element};
+  std::vector<std::string> features;
+  while (!pending.empty()) {
+    std::list<std::string> children;
+    try {
+      data.EnumLayout(pending.front(), children, true);
+    } catch (const std::invalid_argument&) {
+    }
+    pending.pop_front();
+    for (const std::string& child : children) {
+      std::list<std::string> bound;
+      try {
+        data.GetLayoutFeatures(child, bound);
+      } catch (const std::invalid_argument&) {
+      }
+      for (const std::string& name : bound)
+        if (std::find(features.begin(), features.end(), name) == features.end()) features.push_back(name);
+    }
+    pending.insert(pending.end(), children.begin(), children.end());
+  }
+  for (const std::string& name : features) {
+    std::vector<std::string> choices;
+    data.GetOptionNames(name, choices, 0);
+    PrintOfferedLine(name, choices);
+  }
+  for (const std::string& name : features) PrintOfferedThrough(data, name, seen);
+}
+
+// What a page offers a user: on a template page each feature bound to one of
+// its controls, on an item-tree page each line's feature, with the options
+// of the feature (none for a number or a text), one line each:
+// "    offers Feature: Option Option ..."; then what the dialogs and menus
+// that its buttons open offer.
+void PrintOffered(HWND page, bool item_tree, Qvpf::IDataMgr* data, const std::multimap<std::string, DWORD>& controls) {
+  const auto print = PrintOfferedLine;
+  if (item_tree) {
+    int count = 0;
+    const OPTITEM* lines = plat::PageOptItems(page, &count);
+    for (int l = 0; lines && l < count; ++l) {
+      const auto* info = reinterpret_cast<const Qvpf::CTreeItemInfo*>(lines[l].UserData);
+      if (info && !info->feature.empty()) print(info->feature, info->options);
+    }
+    return;
+  }
+  if (!data) return;
+  std::string last;
+  std::vector<std::string> shown;
+  for (const auto& [feature, id] : controls) {
+    if (feature == last || !GetDlgItem(page, static_cast<int>(id))) continue;
+    last = feature;
+    std::vector<std::string> choices;
+    data->GetOptionNames(feature, choices, 0);
+    print(feature, choices);
+    shown.push_back(feature);
+  }
+  std::set<std::string> seen;
+  for (const std::string& feature : shown) PrintOfferedThrough(*data, feature, seen);
+}
+
+// Plays the choices on a window's controls (a page of the sheet or of a
+// dialog): each --set not yet played on the control bound to its feature,
+// each --type and --spin on its item's box.
+void PlayOnControls(HWND page, Qvpf::IDataMgr& data, const std::multimap<std::string, DWORD>& controls,
+                    const std::vector<std::pair<std::string, std::string>>& settings, std::vector<bool>& done,
+                    const std::vector<BoxEdit>& edits, std::vector<bool>& edits_done) {
+  for (std::size_t s = 0; s < settings.size(); ++s) {
+    if (done[s]) continue;
+    const auto& [feature, option] = settings[s];
+    auto range = controls.equal_range(feature);
+    for (auto it = range.first; it != range.second; ++it) {
+      HWND control = GetDlgItem(page, static_cast<int>(it->second));
+      if (!control) continue;
+      done[s] = true;
+      const std::string why = SetThroughControl(page, control, data, feature, option);
+      if (why.empty()) {
+        std::printf("    set %s=%s through control %u\n", feature.c_str(), option.c_str(),
+                    static_cast<unsigned>(it->second));
+      } else {
+        std::printf("    cannot set %s=%s: %s\n", feature.c_str(), option.c_str(), why.c_str());
+      }
+      break;
+    }
+  }
+  for (std::size_t e = 0; e < edits.size(); ++e) {
+    if (edits_done[e]) continue;
+    const BoxEdit& edit = edits[e];
+    HWND box = GetDlgItem(page, static_cast<int>(LayoutItemId(data, edit.item, "Resource")));
+    if (!box) continue;
+    edits_done[e] = true;
+    if (IsClass(box, u"Edit")) {
+      PlayBoxEdit(page, box, data, edit);
+    } else {
+      std::printf("    cannot %s %s: a %s control is no edit box\n", edit.spin ? "spin" : "type into",
+                  edit.item.c_str(), Narrow(ClassOf(box)).c_str());
+    }
+  }
+}
+
+// The dialog a pressed button opened, played as the user does: its controls
+// (every page of a property sheet), the choices given after --press, then OK.
+void PlayPressedDialog(HWND dialog, Qvpf::IDataMgr& data, const SheetOptions& options, const char* sheet_name) {
+  std::list<std::string> top;
+  try {
+    data.EnumTopLevels(sheet_name, top);
+  } catch (const std::invalid_argument&) {
+  }
+  const auto controls = ControlsUnder(data, top);
+  std::vector<bool> done(options.dialog_settings.size(), false);
+  std::vector<bool> edits_done(options.dialog_edits.size(), false);
+  const bool sheet = SendMessageW(dialog, PSM_GETCURRENTPAGEHWND, 0, 0) != 0;
+  std::printf("  dialog \"%s\"\n", Narrow(WindowText(dialog)).c_str());
+  auto play = [&](HWND page) {
+    PrintControls(page);
+    PlayOnControls(page, data, controls, options.dialog_settings, done, options.dialog_edits, edits_done);
+  };
+  if (sheet) {
+    for (int p = 0; SendMessageW(dialog, PSM_SETCURSEL, static_cast<WPARAM>(p), 0); ++p) {
+      HWND page = reinterpret_cast<HWND>(SendMessageW(dialog, PSM_GETCURRENTPAGEHWND, 0, 0));
+      std::printf("   page %d  \"%s\"\n", p, Narrow(WindowText(page)).c_str());
+      if (page) play(page);
+    }
+  } else {
+    play(dialog);
+  }
+  for (std::size_t s = 0; s < done.size(); ++s) {
+    if (!done[s])
+      std::printf("    cannot set %s=%s: the dialog shows no control for it\n",
+                  options.dialog_settings[s].first.c_str(), options.dialog_settings[s].second.c_str());
+  }
+  for (std::size_t e = 0; e < edits_done.size(); ++e) {
+    if (!edits_done[e])
+      std::printf("    cannot play on %s: the dialog shows no box for it\n", options.dialog_edits[e].item.c_str());
+  }
+  std::printf("    press OK\n");
+  if (sheet) {
+    SendMessageW(dialog, PSM_PRESSBUTTON, PSBTN_OK, 0);
+  } else if (HWND ok = GetDlgItem(dialog, IDOK)) {
+    plat::Click(ok);
+  } else {
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  }
+  plat::PumpMessages();
+}
+
+// Presses the --press button when the page shows it; true when it did.
+bool PressOnPage(HWND page, Qvpf::IDataMgr& data, const SheetOptions& options, const char* sheet_name) {
+  const DWORD id = LayoutItemId(data, options.press, "Resource");
+  HWND button = id ? GetDlgItem(page, static_cast<int>(id)) : nullptr;
+  if (!button || !IsClass(button, u"Button")) return false;
+  std::printf("    press %s\n", options.press.c_str());
+  const std::size_t runs_before = plat::ModalRuns().size();
+  // The dialog's modal loop asks the handler for its user.
+  plat::SetDialogScriptHandler([&](HWND dialog) { PlayPressedDialog(dialog, data, options, sheet_name); });
+  plat::Click(button);
+  plat::PumpMessages();
+  plat::SetDialogScriptHandler(nullptr);
+  const auto runs = plat::ModalRuns();
+  if (runs.size() == runs_before) std::printf("    no dialog opened\n");
+  for (std::size_t r = runs_before; r < runs.size(); ++r) {
+    std::printf("  %s \"%s\" closed: %s\n", Narrow(runs[r].kind).c_str(), Narrow(runs[r].caption).c_str(),
+                runs[r].result == IDOK || runs[r].result == 1 ? "OK" : "Cancel");
+  }
+  return true;
+}
+
 // Runs the sheet: each page made current in turn and shown, the settings
 // played on the controls of the pages that carry them, then OK.
 void RunSheetScript(HWND sheet, const std::vector<PageInfo>& pages, const SheetOptions& options, Qvpf::IDataMgr* data,
-                    const std::multimap<std::string, DWORD>& controls, const char* sheet_name) {
+                    const std::multimap<std::string, DWORD>& controls, const char* sheet_name,
+                    const char* layout_name) {
   std::vector<bool> done(options.settings.size(), false);
   std::vector<bool> edits_done(options.edits.size(), false);
+  bool pressed = false;
   for (std::size_t i = 0; i < pages.size(); ++i) {
     SendMessageW(sheet, PSM_SETCURSEL, i, 0);
     HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
     std::printf("  page %zu  \"%s\"%s\n", i, Narrow(pages[i].title).c_str(), pages[i].item_tree ? "  (item tree)" : "");
     if (!page) continue;
+    if (options.offered) {
+      PrintOffered(page, pages[i].item_tree, data, controls);
+      continue;
+    }
     if (pages[i].item_tree && options.advanced) {
       PrintAdvancedTree(page);
     } else if (options.advanced) {
@@ -543,38 +760,9 @@ void RunSheetScript(HWND sheet, const std::vector<PageInfo>& pages, const SheetO
       }
     } else {
       PrintControls(page);
-      for (std::size_t s = 0; data && s < options.settings.size(); ++s) {
-        if (done[s]) continue;
-        const auto& [feature, option] = options.settings[s];
-        auto range = controls.equal_range(feature);
-        for (auto it = range.first; it != range.second; ++it) {
-          HWND control = GetDlgItem(page, static_cast<int>(it->second));
-          if (!control) continue;
-          done[s] = true;
-          const std::string why = SetThroughControl(page, control, *data, feature, option);
-          if (why.empty()) {
-            std::printf("    set %s=%s through control %u\n", feature.c_str(), option.c_str(),
-                        static_cast<unsigned>(it->second));
-          } else {
-            std::printf("    cannot set %s=%s: %s\n", feature.c_str(), option.c_str(), why.c_str());
-          }
-          break;
-        }
-      }
+      if (data) PlayOnControls(page, *data, controls, options.settings, done, options.edits, edits_done);
     }
-    for (std::size_t e = 0; data && !pages[i].item_tree && e < options.edits.size(); ++e) {
-      if (edits_done[e]) continue;
-      const BoxEdit& edit = options.edits[e];
-      HWND box = GetDlgItem(page, static_cast<int>(LayoutItemId(*data, edit.item, "Resource")));
-      if (!box) continue;
-      edits_done[e] = true;
-      if (IsClass(box, u"Edit")) {
-        PlayBoxEdit(page, box, *data, edit);
-      } else {
-        std::printf("    cannot %s %s: a %s control is no edit box\n", edit.spin ? "spin" : "type into",
-                    edit.item.c_str(), Narrow(ClassOf(box)).c_str());
-      }
-    }
+    if (data && !pressed && !options.press.empty()) pressed = PressOnPage(page, *data, options, layout_name);
     if (!options.png_folder.empty()) {
       const std::string path = options.png_folder + "/" + sheet_name + "-page" + std::to_string(i) + ".png";
       std::printf("    %s %s\n", WritePagePng(page, path) ? "wrote" : "could not write", path.c_str());
@@ -588,6 +776,7 @@ void RunSheetScript(HWND sheet, const std::vector<PageInfo>& pages, const SheetO
   for (std::size_t e = 0; e < options.edits.size(); ++e) {
     if (!edits_done[e]) std::printf("  cannot play on %s: no page shows it\n", options.edits[e].item.c_str());
   }
+  if (!options.press.empty() && !pressed) std::printf("  cannot press %s: no page shows it\n", options.press.c_str());
   if (options.apply && !PlayApply(sheet, pages)) {
     SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
     return;
@@ -666,8 +855,9 @@ int ShowSheet(IPrintOemUI2* ui, IPrintCoreHelperUni* core, HANDLE printer, const
     std::error_code ec;
     std::filesystem::create_directories(options.png_folder, ec);
   }
-  plat::QueueDialogScript(
-      [&](HWND sheet) { RunSheetScript(sheet, pages, options, data, controls, device ? "device" : "document"); });
+  plat::QueueDialogScript([&](HWND sheet) {
+    RunSheetScript(sheet, pages, options, data, controls, device ? "device" : "document", sheet_name);
+  });
   // The service tells the plug-in each page's result and, at the end, DESTROY.
   const INT_PTR run = host.Run(nullptr, name);
   // PropertySheetW's answer: 1 for OK (or an Apply taken), 0 for a cancel.
@@ -769,7 +959,8 @@ int RunUiSheet(const Args& args) {
         // administrator's handle its model writes the printer's data first,
         // and the order of the printer's values stays as it was.
         std::optional<SampleDataMgr> sample_data;
-        if (options.device || !options.settings.empty() || !options.edits.empty()) {
+        if (options.device || options.offered || !options.press.empty() || !options.settings.empty() ||
+            !options.edits.empty()) {
           sample_data.emplace(printer);
         } else {
           // The description loads (or throws) as that view would load it.

@@ -12,7 +12,8 @@
 // --set sets a setting before the steps (and between them, where it stands).
 // After each step the rows are printed (position, kind, paper) and the
 // summary block is stored in "SpecialPagesSummary"; at the end the stored
-// block's records are printed decoded.  --check then runs the special-pages
+// block's records are printed decoded, and the block is kept in the user's
+// printing preferences for the next print.  --check then runs the special-pages
 // constraint checker and prints the flags that read "True"; --lists prints
 // the checker's lists of allowed values.
 //
@@ -42,6 +43,7 @@
 #include "tools/qvhost/command.h"
 #include "tools/qvhost/arguments.h"
 #include "tools/qvhost/sample_printer.h"
+#include "tools/qvhost/ui_devmode.h"
 #include "tools/qvhost/ui_sheet.h"
 #include "tools/qvhost/ui_special_pages.h"
 #include "ui/dialogs/feature_dialogs.h"
@@ -123,6 +125,21 @@ void StoreBlock(CSP_ListViewDisplayInfo& model, Qvpf::IDataMgr& data) {
   const BYTE* block = model.BuildSummaryBlock(size);
   if (FAILED(data.SetCurrentValue("SpecialPagesSummary", block, size)))
     std::printf("  (the summary block could not be stored)\n");
+}
+
+// The special pages edited stay for the next print, as the sheet's OK keeps
+// them: the summary block in the user's printing preferences.
+void StoreForNextPrint(HANDLE printer, Qvpf::IDataMgr& data) {
+  std::vector<BYTE> block(Qvpf::kSPSummaryBlockSize, 0);
+  DWORD size = static_cast<DWORD>(block.size());
+  std::string error;
+  if (FAILED(data.GetCurrentValue("SpecialPagesSummary", block.data(), &size))) {
+    std::printf("Not stored: the summary block cannot be read\n");
+  } else if (block.resize(size); StoreUserValue(printer, "SpecialPagesSummary", block, &error)) {
+    std::printf("Stored: the special pages in the user's printing preferences\n");
+  } else {
+    std::printf("Not stored: %s\n", error.c_str());
+  }
 }
 
 void PrintRecords(Qvpf::IDataMgr& data, const Qvpf::SPCodeTables& tables) {
@@ -322,7 +339,7 @@ void PrintCheck(Qvpf::IDataMgr& data, bool lists) {
 }  // namespace
 
 int RunSpecialPages(const Args& args) {
-  Request request;
+  struct Request request;  // "struct": the devmode helpers name a function Request
   if (int status = ParseRequest(args, request); status != kRun) return status;
   SamplePrinter sample;
   HANDLE printer = OpenSamplePrinter(&sample);
@@ -353,6 +370,7 @@ int RunSpecialPages(const Args& args) {
         model.LoadFromSummary(data);
         std::printf("Special pages of \"%s\"\n", Narrow(sample.printer_name).c_str());
         for (const auto& step : request.steps) RunStep(step, model, data, request.dialog);
+        if (!request.steps.empty()) StoreForNextPrint(printer, data);
         Qvpf::SPCodeTables tables;
         Qvpf::LoadSPOptionCodes(data, tables);
         PrintRecords(data, tables);
