@@ -119,6 +119,20 @@ const Story kStories[] = {
         .Pjl({"@PJL SET DUPLEX=ON", "@PJL SET JOBATTR=\"@BKLT=NONEDIVIDE\""})
         .Sheets(2)
         .Orientation(kLandscape),
+    // An A4 document printed on A3: a booklet's sheets and a page fitted to
+    // the output size are begun on A3.
+    Story("BookletOfA4OnA3")
+        .Commands({"ui sheet --set PageLayout=Booklet --set BookletFinishing=Fold"})
+        .Print("--set FitToNewPage=On --set OutputPaperSize=A3 --pages text,shapes,text,shapes")
+        .Sheets(2)
+        .Media("a3")
+        .Orientation(kLandscape)
+        .WaitsFor("the sample's description keeps OutputPaperSize out of the devmode (a TEMPORARY feature)"),
+    Story("FitToA3")
+        .Print("--set FitToNewPage=On --set OutputPaperSize=A3 --pages text")
+        .Media("a3")
+        .Orientation(kPortrait)
+        .WaitsFor("the sample's description keeps OutputPaperSize out of the devmode (a TEMPORARY feature)"),
     Story("PosterTwoByTwo")
         .Commands({"ui sheet --set PageLayout=Poster --set PosterMode=2x2"})
         .Print("--pages photo")

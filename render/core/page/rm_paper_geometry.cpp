@@ -78,6 +78,13 @@ DWORD LongEdgeFeed(const RmPaperRecord* paper, const RmPaperLayout& l, DWORD cur
   }
 }
 
+// The paper the sheets are printed on: the output form when the job has an
+// output size of its own (setting 262 other than 267), else the page form.
+const RmForm& SheetForm(RmPDEV* pdev) {
+  const bool own_output = RmGetSettingWord(pdev, kIdOutputPaper) != kNoOutputPaper;
+  return own_output && PaperOf(pdev->output_form) ? pdev->output_form : pdev->form;
+}
+
 WORD TrayOf(RmPDEV* pdev) {
   JobAttributes& a = pdev->job_attributes;
   WORD tray = 0;
@@ -103,7 +110,7 @@ LONG RmUnitsToTenthMm(LONG value) { return static_cast<LONG>((static_cast<double
 
 int RmGetPhysicalPageGeometry(RmPDEV* pdev, const DEVMODEW*, RmPaperLayout* l, DWORD* landscape, DWORD* flag) {
   if (!RmIsValidPdev(pdev) || !l || !landscape || !flag) return -1;
-  const RmForm& form = pdev->form;
+  const RmForm& form = SheetForm(pdev);
   const RmPaperRecord* paper = PaperOf(form);
   *l = RmPaperLayout{};
   l->paper_code = paper ? paper->id : 0;

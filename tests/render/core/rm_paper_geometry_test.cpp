@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "render/core/page/rm_page_frame.h"
 #include "rm_page_test_util.h"
 
@@ -83,6 +85,55 @@ TEST_F(RmPaperGeometryTest, PaperGeometryTakesTheOutputCodeAndTheWholePaperWhenA
   ASSERT_EQ(RmGetPaperGeometry(&pdev_, nullptr, &l), 0);
   EXPECT_EQ(l.printable_width, 2100);
   EXPECT_EQ(l.margin_left, 0);
+}
+
+// A job with an output size of its own (setting 262 other than 267) prints
+// its sheets on the output form: the sheet's geometry is the output paper's,
+// while the page keeps the page form's size and takes the output paper's code,
+// so that each page begins on the output paper's media size.
+TEST_F(RmPaperGeometryTest, SheetsLieOnTheOutputPaperWhenTheJobHasOne) {
+  // Output form: Letter (id 1, media 0), 215.9 x 279.4 mm, margins 5 mm; page
+  // form: A4 (id 9, media 2), 210 x 297 mm, margins 4.2 mm.
+  SetPaper(2159, 2794, 50, 1);
+  pdev_.output_form = pdev_.form;
+  pdev_.form = RmForm{};
+  ASSERT_TRUE(SetPageForm(&pdev_, &a_, &b_, 2100, 2970, 42, 9));
+  const struct {
+    int output;              // setting 262
+    DWORD page_landscape;    // the page form turned for a landscape document
+    WORD sheet_code;         // physical page: paper code, width, height (0.1 mm)
+    LONG sheet_w, sheet_h;
+    WORD page_code;          // page size: paper code, width; and its media size
+    LONG page_w;
+    BYTE media;
+  } cases[] = {
+      {1, 0, 1, 2159, 2794, 1, 2100, 0},    // Letter sheets for an A4 document
+      {267, 0, 9, 2100, 2970, 9, 2100, 2},  // no output size: the A4 page's paper
+      {1, 1, 1, 2159, 2794, 1, 2970, 0},    // the output form is never turned
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "262=" << c.output << " landscape=" << c.page_landscape);
+    Set(262, c.output);
+    RmForm& page = pdev_.form;
+    if (c.page_landscape && !page.landscape) {
+      std::swap(page.width, page.height);
+      page.landscape = 1;
+    }
+    RmPaperLayout sheet{};
+    DWORD landscape = 0, flag = 0;
+    ASSERT_EQ(RmGetPhysicalPageGeometry(&pdev_, nullptr, &sheet, &landscape, &flag), 0);
+    EXPECT_EQ(sheet.paper_code, c.sheet_code);
+    EXPECT_EQ(sheet.width, c.sheet_w);
+    EXPECT_EQ(sheet.height, c.sheet_h);
+    RmPaperLayout size{};
+    ASSERT_EQ(RmGetPaperGeometry(&pdev_, nullptr, &size), 0);
+    EXPECT_EQ(size.paper_code, c.page_code);
+    EXPECT_EQ(size.width, c.page_w);
+    BYTE media = 0xEE;
+    float custom[2] = {-1, -1};
+    ASSERT_EQ(RmGetMediaSizeCode(&pdev_, &size, &media, custom), 0);
+    EXPECT_EQ(media, c.media);
+  }
 }
 
 TEST_F(RmPaperGeometryTest, PaperCodeOfFixedAndVariableSizes) {
