@@ -4,12 +4,17 @@
 // folder of its own, beside the limits a user waits for: 60 ms open and OK,
 // 80 ms with Apply ("x_limit", our time over the limit).  The rows time the
 // whole process, its start included.
+// `qvhost print` of text and of label pages, a page of each beside its limit
+// of 1 ms ("x_limit"): a page's time is what a job of 41 pages of the kind
+// takes more than a job of one, over the 40 further pages, so that the
+// host's start and the job's own work fall out.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -79,6 +84,49 @@ BENCHMARK_CAPTURE(BM_HostSheet, open_ok, std::vector<std::string>{"ui", "sheet"}
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_HostSheet, apply_ok, std::vector<std::string>{"ui", "sheet", "--apply"}, 0.080)
     ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_HostPrintPage(benchmark::State& state, std::string kind) {
+  constexpr int kFurtherPages = 40;
+  constexpr double kLimitSeconds = 0.001;
+  char pattern[] = "/tmp/qvprintbench-XXXXXX";
+  if (!mkdtemp(pattern)) {
+    state.SkipWithError("no drive folder");
+    return;
+  }
+  const std::string root = pattern;
+  std::string many = kind;
+  for (int i = 0; i < kFurtherPages; ++i) many += "," + kind;
+  const std::vector<std::string> one_page{"print", "--output", root + "/one.bxl", "--pages", kind};
+  const std::vector<std::string> many_pages{"print", "--output", root + "/many.bxl", "--pages", many};
+  bool ok = RunHost(root, one_page);  // the sample printer installed once, untimed
+  double seconds = 0;
+  for (auto _ : state) {
+    const double one = qvbench::SecondsOf([&] { ok &= RunHost(root, one_page); });
+    const double all = qvbench::SecondsOf([&] { ok &= RunHost(root, many_pages); });
+    const double page = std::max(all - one, 0.0) / kFurtherPages;
+    state.SetIterationTime(page);
+    seconds += page;
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
+  if (!ok) {
+    state.SkipWithError("the host failed");
+    return;
+  }
+  const double mean = state.iterations() ? seconds / static_cast<double>(state.iterations()) : 0;
+  state.counters["limit_ms"] = kLimitSeconds * 1e3;
+  state.counters["x_limit"] = mean / kLimitSeconds;
+}
+// A fixed number of runs: the rows' time is a page's, a small part of the
+// two runs each iteration takes.
+BENCHMARK_CAPTURE(BM_HostPrintPage, text, std::string("text"))
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostPrintPage, label, std::string("label"))
+    ->UseManualTime()
+    ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
