@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,17 +56,23 @@ bool RunHost(const std::string& root, const std::vector<std::string>& args) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void BM_HostSheet(benchmark::State& state, std::vector<std::string> args, double limit_seconds) {
-  char pattern[] = "/tmp/qvsheetbench-XXXXXX";
+// In a drive folder of its own: one run of `first` untimed (the sample
+// printer installed), then `iteration` in the benchmark's loop, which runs
+// the host and answers the seconds that count as the iteration's; the mean
+// beside `limit_seconds` ("x_limit").
+void BesideLimit(benchmark::State& state, double limit_seconds,
+                 const std::function<std::vector<std::string>(const std::string& root)>& first,
+                 const std::function<double(const std::string& root, bool& ok)>& iteration) {
+  char pattern[] = "/tmp/qvhostbench-XXXXXX";
   if (!mkdtemp(pattern)) {
     state.SkipWithError("no drive folder");
     return;
   }
   const std::string root = pattern;
-  bool ok = RunHost(root, args);  // the sample printer installed once, untimed
+  bool ok = RunHost(root, first(root));
   double seconds = 0;
   for (auto _ : state) {
-    const double run = qvbench::SecondsOf([&] { ok &= RunHost(root, args); });
+    const double run = iteration(root, ok);
     state.SetIterationTime(run);
     seconds += run;
   }
@@ -79,6 +86,12 @@ void BM_HostSheet(benchmark::State& state, std::vector<std::string> args, double
   state.counters["limit_ms"] = limit_seconds * 1e3;
   state.counters["x_limit"] = mean / limit_seconds;
 }
+
+void BM_HostSheet(benchmark::State& state, std::vector<std::string> args, double limit_seconds) {
+  BesideLimit(
+      state, limit_seconds, [&](const std::string&) { return args; },
+      [&](const std::string& root, bool& ok) { return qvbench::SecondsOf([&] { ok &= RunHost(root, args); }); });
+}
 BENCHMARK_CAPTURE(BM_HostSheet, open_ok, std::vector<std::string>{"ui", "sheet"}, 0.060)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -88,35 +101,18 @@ BENCHMARK_CAPTURE(BM_HostSheet, apply_ok, std::vector<std::string>{"ui", "sheet"
 
 void BM_HostPrintPage(benchmark::State& state, std::string kind) {
   constexpr int kFurtherPages = 40;
-  constexpr double kLimitSeconds = 0.001;
-  char pattern[] = "/tmp/qvprintbench-XXXXXX";
-  if (!mkdtemp(pattern)) {
-    state.SkipWithError("no drive folder");
-    return;
-  }
-  const std::string root = pattern;
   std::string many = kind;
   for (int i = 0; i < kFurtherPages; ++i) many += "," + kind;
-  const std::vector<std::string> one_page{"print", "--output", root + "/one.bxl", "--pages", kind};
-  const std::vector<std::string> many_pages{"print", "--output", root + "/many.bxl", "--pages", many};
-  bool ok = RunHost(root, one_page);  // the sample printer installed once, untimed
-  double seconds = 0;
-  for (auto _ : state) {
-    const double one = qvbench::SecondsOf([&] { ok &= RunHost(root, one_page); });
-    const double all = qvbench::SecondsOf([&] { ok &= RunHost(root, many_pages); });
-    const double page = std::max(all - one, 0.0) / kFurtherPages;
-    state.SetIterationTime(page);
-    seconds += page;
-  }
-  std::error_code ec;
-  std::filesystem::remove_all(root, ec);
-  if (!ok) {
-    state.SkipWithError("the host failed");
-    return;
-  }
-  const double mean = state.iterations() ? seconds / static_cast<double>(state.iterations()) : 0;
-  state.counters["limit_ms"] = kLimitSeconds * 1e3;
-  state.counters["x_limit"] = mean / kLimitSeconds;
+  auto print = [](const std::string& root, const std::string& pages) {
+    return std::vector<std::string>{"print", "--output", root + "/job.bxl", "--pages", pages};
+  };
+  BesideLimit(
+      state, 0.001, [&](const std::string& root) { return print(root, kind); },
+      [&](const std::string& root, bool& ok) {
+        const double one = qvbench::SecondsOf([&] { ok &= RunHost(root, print(root, kind)); });
+        const double all = qvbench::SecondsOf([&] { ok &= RunHost(root, print(root, many)); });
+        return std::max(all - one, 0.0) / kFurtherPages;
+      });
 }
 // A fixed number of runs: the rows' time is a page's, a small part of the
 // two runs each iteration takes.
