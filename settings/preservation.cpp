@@ -49,10 +49,12 @@ std::vector<FeatureDataCacheEntry> EntriesOf(const std::vector<FeatureDataCacheI
   return entries;
 }
 
-// A store's layout as BuildEntries made it from a description.
+// A store's layout as BuildEntries made it from a description, or the mark
+// that its offsets go beyond 16 bits (the store then keeps no feature).
 struct StoreLayout {
   std::vector<FeatureDataCacheEntry> entries;
   DWORD data_size = 0;
+  bool overflows = false;
 };
 
 // The name a store's layout is kept under with its description: the words
@@ -304,12 +306,22 @@ bool CPreservation::DescriptionLayout(const char* oem_data_type, const char* fea
                                       std::vector<FeatureDataCacheEntry>& entries) {
   const std::string name = LayoutName(oem_data_type, feature_type, feature_property, OrdersByDmOrder());
   if (auto kept = std::static_pointer_cast<const StoreLayout>(description_->FindDerived(name))) {
-    entries = kept->entries;
     data_size_ = kept->data_size;
+    if (kept->overflows) return false;
+    entries = kept->entries;
     return true;
   }
   std::vector<FeatureDataCacheItem> items;
-  if (!BuildEntries(description_, oem_data_type, feature_type, feature_property, items)) return false;
+  bool overflows = false;
+  if (!BuildLayout(description_, oem_data_type, feature_type, feature_property, items, &overflows)) {
+    // A layout too large for the block is as large at every call: kept too.
+    if (overflows) {
+      auto layout = std::make_shared<StoreLayout>();
+      layout->overflows = true;
+      description_->KeepDerived(name, std::move(layout));
+    }
+    return false;
+  }
   auto layout = std::make_shared<StoreLayout>();
   layout->entries = EntriesOf(items);
   layout->data_size = data_size_;
@@ -437,6 +449,14 @@ const char16_t* CPreservation::GetCacheNameEx(const char* oem_data_type, const c
 bool CPreservation::BuildEntries(CDeviceDescription_PlugIn* description, const char* oem_data_type,
                                  const char* feature_type, const char* feature_property,
                                  std::vector<FeatureDataCacheItem>& items) {
+  bool overflows = false;
+  return BuildLayout(description, oem_data_type, feature_type, feature_property, items, &overflows);
+}
+
+bool CPreservation::BuildLayout(CDeviceDescription_PlugIn* description, const char* oem_data_type,
+                                const char* feature_type, const char* feature_property,
+                                std::vector<FeatureDataCacheItem>& items, bool* overflows) {
+  *overflows = false;
   items.clear();
   std::vector<NodeHandle> features;
   if (!SelectFeatures(description, oem_data_type, feature_type, feature_property, features)) return false;
@@ -451,6 +471,7 @@ bool CPreservation::BuildEntries(CDeviceDescription_PlugIn* description, const c
     // wrapped offsets.
     items.clear();
     data_size_ = 0;
+    *overflows = true;
     return false;
   }
   data_size_ = size;

@@ -337,6 +337,10 @@ class CPreservation {
   // out once per description and kept with it (its entries never change).
   bool DescriptionLayout(const char* oem_data_type, const char* feature_type, const char* feature_property,
                          std::vector<FeatureDataCacheEntry>& entries);
+  // BuildEntries, telling apart a layout whose offsets go beyond 16 bits
+  // (`*overflows`) from one that selects no feature.
+  bool BuildLayout(CDeviceDescription_PlugIn* description, const char* oem_data_type, const char* feature_type,
+                   const char* feature_property, std::vector<FeatureDataCacheItem>& items, bool* overflows);
 
   StoreMedium medium_ = StoreMedium::None;
   std::map<std::string, std::unique_ptr<CFeatureOnDevmode>> values_;

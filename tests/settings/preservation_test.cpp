@@ -238,10 +238,17 @@ TEST_F(Preservation, OffsetsBeyondSixteenBitsFailTheStore) {
   for (int i = 0; i < 3; ++i) {
     text += FeatureText("Big" + std::to_string(i), {"*OEMDataType: OEMDM", "*DataType: STR(32767)"}, {"x"});
   }
-  CPreservation store;
-  EXPECT_FALSE(store.Initialize(Describe(text), printer_.get(), "OEMDM", nullptr, nullptr, true));
-  EXPECT_TRUE(store.Values().empty());
-  EXPECT_FALSE(qvtest::PrinterValue(u"PrinterDriverData", u"FeatureDataCache_NonDev"));
+  auto* description = Describe(text);
+  // The second store over the same description fails alike, though the
+  // first one's outcome was kept with the description.
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    CPreservation store;
+    EXPECT_FALSE(store.Initialize(description, printer_.get(), "OEMDM", nullptr, nullptr, true));
+    EXPECT_TRUE(store.Values().empty());
+    EXPECT_EQ(store.GetDataSize(), 0u);
+    EXPECT_FALSE(qvtest::PrinterValue(u"PrinterDriverData", u"FeatureDataCache_NonDev"));
+  }
 }
 
 // A layout worked out from a description is kept with it: every later store

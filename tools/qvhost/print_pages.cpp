@@ -1,6 +1,7 @@
 #include "tools/qvhost/print_pages.h"
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -11,6 +12,18 @@ namespace {
 
 using namespace plat::ddi;
 using qvtest::render::CoreDriverHarness;
+
+// The font of a DejaVu file at a size, loaded on its first use and kept for
+// the rest of the job: reading the face and rendering its glyphs again on
+// every page took most of the time of a page of text.  The fonts live as
+// long as the process (one job) and are never freed.
+const Font& PageFont(const char* file, double em_pixels) {
+  static auto* const fonts = new std::map<std::pair<std::string, double>, Font>;
+  const std::pair<std::string, double> key(file, em_pixels);
+  auto found = fonts->find(key);
+  if (found == fonts->end()) found = fonts->emplace(key, Font::Load(DejaVuFile(file), em_pixels)).first;
+  return found->second;
+}
 
 // A grid of filled squares in grey steps and a frame.
 void GridPage(CoreDriverHarness& h) {
@@ -126,8 +139,8 @@ void PicturePage(CoreDriverHarness& h) {
 // Text in two TrueType faces and sizes (the sample prints them in its
 // resident fonts) between a heading bar and a frame.
 void TextPage(CoreDriverHarness& h) {
-  const Font sans = Font::Load(DejaVuFile(), 100);
-  const Font serif = Font::Load(DejaVuFile("DejaVuSerif.ttf"), 50);
+  const Font& sans = PageFont("DejaVuSans.ttf", 100);
+  const Font& serif = PageFont("DejaVuSerif.ttf", 50);
   Path bar;
   bar.Rectangle(400, 500, 4400, 560);
   h.FillPath(bar, Clip::Trivial(), Brush::Solid(0x404040));
@@ -199,7 +212,7 @@ void LabelPage(CoreDriverHarness& h) {
   Path frame;
   frame.Rectangle(600, 600, 3000, 2000);
   h.StrokePath(frame, Clip::Trivial(), Xform(), Brush::Solid(0), CosmeticLine(3));
-  const Font sans = Font::Load(DejaVuFile(), 60);
+  const Font& sans = PageFont("DejaVuSans.ttf", 60);
   const char16_t* lines[] = {u"QV Sample Office", u"1 Printer Lane", u"Example Town 12345"};
   LONG y = 800;
   for (const char16_t* line : lines) {
@@ -218,7 +231,7 @@ void LabelPage(CoreDriverHarness& h) {
 }  // namespace
 
 void DrawPageNumber(CoreDriverHarness& h, int number) {
-  const Font sans = Font::Load(DejaVuFile(), 360);
+  const Font& sans = PageFont("DejaVuSans.ttf", 360);
   std::u16string text;
   for (char c : std::to_string(number)) text += static_cast<char16_t>(c);
   h.TextOut(GlyphRun(sans, {text, {400, 440}}), sans, Clip::Trivial(), Brush::Solid(0));
