@@ -14,6 +14,10 @@
 // the reader and the fitting to the constraints) beside the profile reads it
 // builds on, the section names and every section's contents.  The profile
 // functions read the file afresh on every call.
+//
+// Measured: the export of a favourite of 100, 1000 and 3000 settings beside
+// writing the same bytes in one write ("x_write_bytes"); "us_per_setting"
+// stays flat while the export grows linearly with the settings.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -22,6 +26,7 @@
 
 #include "bench_support.h"
 #include "common/code_page_conversion.h"
+#include "common/qv_file.h"
 #include "common/user_registry.h"
 #include "platform/layer.h"
 #include "platform/registry.h"
@@ -239,5 +244,52 @@ void BM_ImportFavoriteFile500(benchmark::State& state) {
   state.counters["peer_sections"] = static_cast<double>(peer_sections);
 }
 BENCHMARK(BM_ImportFavoriteFile500)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ExportFavoriteFile(benchmark::State& state) {
+  const int settings = static_cast<int>(state.range(0));
+  Qvpf::ResetFavoriteFeatures();
+  BenchData data(BenchPrinter(), settings);
+  const std::u16string path = u"C:\\Users\\Public\\Documents\\bench-export.qvfs";
+  const std::u16string peer_path = u"C:\\Users\\Public\\Documents\\bench-export-peer.qvfs";
+  plat::MakeDirectories(plat::MapPath(u"C:\\Users\\Public\\Documents"));
+  Qvpf::FavoriteEntry exported(u"Report", 0);
+  exported.comment = u"Many settings\r\nin two lines";
+  for (const std::string& feature : data.features) exported.settings[feature] = u"On";
+  const Qvpf::CFavoriteINIFileInfo file(path, &data);
+  if (!Qvpf::WriteFavoriteFile(file, exported)) {
+    state.SkipWithError("the favourite file was not written");
+    return;
+  }
+  // The peer writes the bytes of the same file in one write.
+  std::string bytes;
+  {
+    Qvpf::CQvFile in;
+    if (in.Open(path, Qvpf::CQvFile::kModeRead)) {
+      bytes.resize(in.GetSize());
+      bytes.resize(in.Read(bytes.data(), static_cast<DWORD>(bytes.size())));
+    }
+  }
+  if (bytes.empty()) {
+    state.SkipWithError("the favourite file was not read back");
+    return;
+  }
+  bool written = true;
+  const qvbench::MeanSeconds mean = qvbench::SideBySide(
+      state, "write_bytes", [&] { written = Qvpf::WriteFavoriteFile(file, exported) && written; },
+      [&] {
+        DeleteFileW(peer_path.c_str());
+        Qvpf::CQvFile out;
+        if (!out.Open(peer_path, Qvpf::CQvFile::kModeWrite) ||
+            out.Write(bytes.data(), static_cast<DWORD>(bytes.size())) != bytes.size()) {
+          written = false;
+        }
+      });
+  Qvpf::ResetFavoriteFeatures();
+  if (!written) state.SkipWithError("a write failed");
+  state.counters["settings"] = settings;
+  state.counters["bytes"] = static_cast<double>(bytes.size());
+  state.counters["us_per_setting"] = mean.ours * 1e6 / settings;
+}
+BENCHMARK(BM_ExportFavoriteFile)->Arg(100)->Arg(1000)->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

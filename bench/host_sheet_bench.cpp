@@ -8,6 +8,10 @@
 // of 1 ms ("x_limit"): a page's time is what a job of 41 pages of the kind
 // takes more than a job of one, over the 40 further pages, so that the
 // host's start and the job's own work fall out.
+//
+// `qvhost ui job --pages N` (a document of N pages through the document
+// events of the user-interface plug-in) beside `qvhost print` of N text pages
+// in the same run ("x_print"), for 1 and 10 pages.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -124,5 +128,25 @@ BENCHMARK_CAPTURE(BM_HostPrintPage, label, std::string("label"))
     ->UseManualTime()
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
+void BM_HostUiJob(benchmark::State& state) {
+  const int pages = static_cast<int>(state.range(0));
+  char pattern[] = "/tmp/qvjobbench-XXXXXX";
+  if (!mkdtemp(pattern)) {
+    state.SkipWithError("no drive folder");
+    return;
+  }
+  const std::string root = pattern;
+  const std::vector<std::string> job = {"ui", "job", "--pages", std::to_string(pages)};
+  std::string kinds = "text";
+  for (int page = 1; page < pages; ++page) kinds += ",text";
+  const std::vector<std::string> print = {"print", "--output", root + "/print.out", "--pages", kinds};
+  bool ok = RunHost(root, job) && RunHost(root, print);  // the sample printer installed once, untimed
+  qvbench::SideBySide(state, "print", [&] { ok &= RunHost(root, job); }, [&] { ok &= RunHost(root, print); });
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
+  if (!ok) state.SkipWithError("the host failed");
+  state.counters["pages"] = pages;
+}
+BENCHMARK(BM_HostUiJob)->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

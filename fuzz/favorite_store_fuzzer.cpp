@@ -18,6 +18,7 @@
 // read back is never longer than a stored field, an entry that cannot be
 // read gives no values, and no listed name is empty or of the store's own
 // scheme.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -176,8 +177,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::u16string comment;
     store.GetComment(names[i], ids[i], comment);
     std::vector<std::pair<std::string, std::u16string>> values;
-    if (!Qvpf::ReadStoredFavorite(store, names[i], ids[i], store.GetFavoriteFeatures(), values) && !values.empty()) {
-      std::abort();
+    std::vector<std::string> unreadable;
+    const bool readable = Qvpf::ReadStoredFavorite(store, names[i], ids[i], store.GetFavoriteFeatures(), values,
+                                                   &unreadable);
+    if (readable != unreadable.empty()) std::abort();
+    // An unreadable value is skipped, never handed on.
+    for (const auto& [feature, value] : values) {
+      if (std::find(unreadable.begin(), unreadable.end(), feature) != unreadable.end()) std::abort();
     }
   }
   Qvpf::CheckFavoriteChanged(&manager, store);

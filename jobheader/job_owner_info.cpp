@@ -263,7 +263,8 @@ bool CJobOwnerInfo::SetWideString(DWORD id, const std::u16string& text) {
   DirEntry e{};
   if (!ReadDir(id, e) || e.type != kJoiTypeString) return false;
   std::string value = utf8_ ? WideToUtf8(text) : WideToAnsi(text);
-  if (value.empty() || value.size() + 1 > e.capacity) return false;
+  // An empty text is stored as an empty entry; a text the conversion loses is refused.
+  if ((value.empty() && !text.empty()) || value.size() + 1 > e.capacity) return false;
   return SetBytes(id, value.c_str(), value.size() + 1);
 }
 
@@ -469,23 +470,23 @@ void CJobOwnerInfo::FillFromSettings() {
   FillAccountRecord(index);
   const char* owner = index == 0 ? "JobOwnerName_User" : "JobOwnerName_Admin";
   const char* password = index == 0 ? "JobOwnerNamePassword_User" : "JobOwnerNamePassword_Admin";
-  std::u16string value = ReadOptionW(manager_, owner);
-  if (!value.empty()) SetWideString(kJoiJobOwnerName, value);
-  value = ReadOptionW(manager_, password);
-  if (!value.empty()) SetString(kJoiJobOwnerPassword, ScrambleAndEncodeBase64(ToBlockText(value)));
+  // Each entry takes the setting as it is now, an empty one included: the block
+  // is filled again for every document, and an entry left alone would carry
+  // the previous document's name or secret. A text the entry refuses (too long,
+  // or lost by the conversion) leaves the entry empty for the same reason.
+  auto store_wide = [this](DWORD id, const std::u16string& text) {
+    if (!SetWideString(id, text)) SetString(id, "");
+  };
+  store_wide(kJoiJobOwnerName, ReadOptionW(manager_, owner));
+  SetString(kJoiJobOwnerPassword, ScrambleAndEncodeBase64(ToBlockText(ReadOptionW(manager_, password))));
   if (GetString(kJoiJobType).empty()) {
     std::string type;
     if (!manager_ || FAILED(manager_->GetOptionString("JobType", type))) type = "NormalPrint";
     SetString(kJoiJobType, type);
   }
-  value = ReadOptionW(manager_, "SecurePrintUserID");
-  if (!value.empty()) SetWideString(kJoiSecureUserId, value);
-  value = ReadOptionW(manager_, "SecurePrintPasscode");
-  if (!value.empty()) SetString(kJoiSecurePasscode, ScrambleAndEncodeBase64(ToBlockText(value)));
-  if (OptionIs(manager_, "MailNotify", "On")) {
-    value = ReadOptionW(manager_, "EMailAddress");
-    if (!value.empty()) SetWideString(kJoiMailAddress, value);
-  }
+  store_wide(kJoiSecureUserId, ReadOptionW(manager_, "SecurePrintUserID"));
+  SetString(kJoiSecurePasscode, ScrambleAndEncodeBase64(ToBlockText(ReadOptionW(manager_, "SecurePrintPasscode"))));
+  if (OptionIs(manager_, "MailNotify", "On")) store_wide(kJoiMailAddress, ReadOptionW(manager_, "EMailAddress"));
 }
 
 void CJobOwnerInfo::FillAccountRecord(int index) {

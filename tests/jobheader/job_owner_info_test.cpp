@@ -205,6 +205,55 @@ TEST(JobOwnerInfo, FillFromSettingsEncodesSecretsAndReadsTheNupCount) {
   EXPECT_EQ(AccountText(record, kAccPopupDomainId), std::u16string(64, u'd'));  // cut to its field
 }
 
+// The block is filled again for each document: a setting emptied since the
+// previous one empties its entry instead of sending the old name or secret.
+TEST(JobOwnerInfo, AnEmptiedSettingEmptiesItsEntryOnTheNextFill) {
+  struct Case {
+    const char* feature;
+    DWORD id;
+  };
+  const Case cases[] = {
+      {"JobOwnerName_User", kJoiJobOwnerName},     {"JobOwnerNamePassword_User", kJoiJobOwnerPassword},
+      {"SecurePrintUserID", kJoiSecureUserId},     {"SecurePrintPasscode", kJoiSecurePasscode},
+      {"EMailAddress", kJoiMailAddress},
+  };
+  for (const Case& c : cases) {
+    test::FakeModel model;
+    model.Set("AccountMode", "User");
+    model.Set("MailNotify", "On");
+    model.SetWide(c.feature, u"1234");
+    CJobOwnerInfo info;
+    info.SetDeviceModel(&model);
+    info.FillFromSettings();
+    ASSERT_NE(info.GetString(c.id), "") << c.feature;
+    model.SetWide(c.feature, u"");
+    info.FillFromSettings();
+    EXPECT_TRUE(info.IsSet(c.id)) << c.feature;
+    EXPECT_EQ(info.GetString(c.id), "") << c.feature;
+    EXPECT_EQ(info.GetValueSize(c.id), 1u) << c.feature;  // just the terminating zero
+  }
+  // A user ID too long for its entry does not leave the previous one either.
+  test::FakeModel model;
+  model.SetWide("SecurePrintUserID", u"alice");
+  CJobOwnerInfo info;
+  info.SetDeviceModel(&model);
+  info.FillFromSettings();
+  ASSERT_EQ(info.GetString(kJoiSecureUserId), "alice");
+  model.SetWide("SecurePrintUserID", std::u16string(300, u'b'));
+  info.FillFromSettings();
+  EXPECT_EQ(info.GetString(kJoiSecureUserId), "");
+}
+
+TEST(JobOwnerInfo, SetWideStringStoresAnEmptyTextAndRefusesOneTooLong) {
+  CJobOwnerInfo info;
+  ASSERT_TRUE(info.SetWideString(kJoiSecureUserId, u"alice"));
+  EXPECT_TRUE(info.SetWideString(kJoiSecureUserId, u""));
+  EXPECT_EQ(info.GetValueSize(kJoiSecureUserId), 1u);
+  EXPECT_TRUE(info.SetWideString(kJoiSecureUserId, std::u16string(256, u'a')));  // 257 bytes with the zero
+  EXPECT_FALSE(info.SetWideString(kJoiSecureUserId, std::u16string(257, u'a')));
+  EXPECT_FALSE(info.SetWideString(kJoiNupCount, u""));  // not a string entry
+}
+
 TEST(JobOwnerInfo, JobOwnerNameFromTheHelperLibrary) {
   const std::u16string helper = u"C:\\Drivers\\qv\\qvdh.dll";
   const std::string posix = plat::MapPath(helper);

@@ -123,6 +123,56 @@ TEST_F(GdiPrinter, OneDocumentIsOneSpoolerJob) {
   EXPECT_EQ(spl::OpenHandleCount(), 0u);
 }
 
+// A page nothing was drawn on reads as a white page of the printable size,
+// whenever it is read; a hook that does not read pages gets an empty one.
+TEST_F(GdiPrinter, APageNothingWasDrawnOnIsWhiteWhenRead) {
+  struct Hook : plat::gdi::PrintHook {
+    bool reads = true;
+    std::vector<std::string> pages;
+    bool ReadsPages() const override { return reads; }
+    void OnEndPage(HDC, const plat::gdi::Raster& page) override {
+      std::size_t white = 0;
+      for (std::uint32_t pixel : page.pixels) white += pixel == 0x00FFFFFF;
+      pages.push_back(std::to_string(page.width) + "x" + std::to_string(page.height) + " " +
+                      (white == page.pixels.size() ? "white" : "marked"));
+    }
+  };
+  for (bool reads : {true, false}) {
+    auto hook = std::make_shared<Hook>();
+    hook->reads = reads;
+    plat::gdi::SetPrintHook(hook);
+    DEVMODEW dm = Devmode();
+    HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr, &dm);
+    ASSERT_NE(dc, nullptr);
+    const int width = GetDeviceCaps(dc, HORZRES);
+    const int height = GetDeviceCaps(dc, VERTRES);
+    DOCINFOW doc{sizeof(DOCINFOW), u"Blank", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &doc), 0);
+    ASSERT_EQ(StartPage(dc), 1);
+    ASSERT_EQ(EndPage(dc), 1);
+    ASSERT_EQ(StartPage(dc), 1);
+    RECT box{0, 0, 2, 2};
+    FillRect(dc, &box, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ASSERT_EQ(EndPage(dc), 1);
+    ASSERT_EQ(StartPage(dc), 1);
+    ASSERT_EQ(EndDoc(dc), 1);  // ends the open page
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    if (reads) {
+      EXPECT_EQ(hook->pages, (std::vector<std::string>{size + " white", size + " marked", size + " white"}));
+    } else {
+      EXPECT_EQ(hook->pages, (std::vector<std::string>{"0x0 white", "0x0 white", "0x0 white"}));
+    }
+    const plat::gdi::Raster* page = plat::gdi::LastPrintedPage(dc);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->width, width);
+    EXPECT_EQ(page->height, height);
+    EXPECT_EQ(page->Color(0, 0), RGB(255, 255, 255));
+    EXPECT_EQ(page->Color(width - 1, height - 1), RGB(255, 255, 255));
+    DeleteDC(dc);
+    plat::gdi::SetPrintHook(nullptr);
+  }
+}
+
 TEST_F(GdiPrinter, HookAnswersEscapesAndSeesPages) {
   struct Hook : plat::gdi::PrintHook {
     std::vector<std::string> calls;

@@ -41,6 +41,8 @@ struct LoggedEscape {
 // The rendering side as a script: each answer can be set by the test.
 class ScriptedRenderSide : public plat::gdi::PrintHook {
  public:
+  // The rendering side looks at the escapes, never at the page's pixels.
+  bool ReadsPages() const override { return false; }
   // kEscQuery {2, 0}: confirms the start mark when it was seen on the
   // context (and `confirm_start_mark`).
   bool confirm_start_mark = true;

@@ -388,8 +388,7 @@ int RunVerb(Qvpf::CUICmd_Favorite& store, Qvpf::IDataMgr* data, const Args& args
       std::u16string value;
       if (Qvpf::ReadFavoriteValue(store, data, feature, value)) before.emplace_back(feature, value);
     }
-    const Qvpf::FavoriteApplyResult result = Qvpf::ApplyStoredFavorite(data, store, entry.name, entry.id, nullptr);
-    if (result == Qvpf::FavoriteApplyResult::kUnreadable) return Refuse("the favourite holds unreadable values");
+    Qvpf::ApplyStoredFavorite(data, store, entry.name, entry.id, nullptr);
     data->SetCurrentOptionW("FavoriteCurrentSelName", entry.name);
     data->SetCurrentOptionInt("FavoriteCurrentSelID", entry.id);
     std::vector<std::string> changed;

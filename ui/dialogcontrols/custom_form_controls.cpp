@@ -388,7 +388,8 @@ LRESULT CButton_SaveCustomForm::OnCommand(CMsgInfo& message) {
     record.FormFlags = flags;
     saved = OverwriteStoredForm(record);
   } else {
-    saved = !CheckFormAgainstMargins(record) && form->AddForm(record);
+    // Only a change of a stored form is checked against the margins.
+    saved = form->AddForm(record);
   }
   if (saved) {
     FormInfo stored = record;

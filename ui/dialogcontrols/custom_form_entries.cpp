@@ -363,10 +363,11 @@ LRESULT CSpinEditBox_Decimal_CustomForm::CommitText(CMsgInfo& message) {
     lastValue = limit;
     if (controlWindow) SetFocus(controlWindow);
     dataMgr->SetCurrentOption("SaveCustomForm", "Enable");
-    return 1;
+  } else if (controlWindow) {
+    SetFocus(controlWindow);
   }
-  if (controlWindow) SetFocus(controlWindow);
-  return 1;
+  // What the window shows now (the limit or the stored value) is stored at once.
+  return Base::CommitText(message);
 }
 
 LRESULT CSpinEditBox_Decimal_CustomForm::OnDeltaPos(CMsgInfo& message) {
@@ -468,9 +469,9 @@ LRESULT CEditBox_CustomFormName::OnTextChange(CMsgInfo&) {
 
 bool CEditBox_CustomFormName::IsInRange(const std::u16string& text) {
   if (!Base::IsInRange(text)) return false;
-  if (text.empty() || text[0] == u' ') return false;
+  if (text.empty() || text[0] == u' ' || text[0] == u'\\') return false;
   for (char16_t c : text) {
-    if (c == u'\\' || c < 0x20 || c == 0x7F) return false;
+    if (c < 0x20 || c == 0x7F) return false;
   }
   return true;
 }

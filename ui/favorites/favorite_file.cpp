@@ -64,11 +64,6 @@ std::vector<std::u16string> SplitNulList(const std::u16string& list) {
   return parts;
 }
 
-bool WriteValue(const std::u16string& path, const std::u16string& section, const char16_t* key,
-                const std::u16string& value) {
-  return WritePrivateProfileStringW(section.c_str(), key, value.c_str(), path.c_str()) != FALSE;
-}
-
 // The printer's driver name and the driver version of its DEVMODE.
 bool ReadPrinterDriver(IDataMgr* data_mgr, std::u16string& driver, WORD& version) {
   driver.clear();
@@ -382,17 +377,71 @@ std::uint64_t LargestFavoriteFile(IDataMgr* data_mgr) {
 // ---------------------------------------------------------------------------
 // Writing
 
-bool WriteFavoriteFileComment(const CFavoriteINIFileInfo& file, const std::u16string& comment) {
+namespace {
+
+bool HasLineBreak(const std::u16string& text) { return text.find_first_of(u"\r\n") != std::u16string::npos; }
+
+// The text in the ANSI code page, when each of its characters is there.
+bool ToAnsiExact(const std::u16string& text, std::string& out) {
+  out.clear();
+  if (text.empty()) return true;
+  BOOL lossy = FALSE;
+  const int size = static_cast<int>(text.size());
+  const int count = WideCharToMultiByte(CP_ACP, 0, text.data(), size, nullptr, 0, nullptr, &lossy);
+  if (count <= 0 || lossy) return false;
+  out.resize(static_cast<std::size_t>(count));
+  WideCharToMultiByte(CP_ACP, 0, text.data(), size, out.data(), count, nullptr, &lossy);
+  return !lossy;
+}
+
+// A favourite file being put together: its sections and lines in the order
+// they are added, as WritePrivateProfileStringW would leave a new file after
+// one call per value, and written once.
+class FavoriteFileText {
+ public:
+  void Add(const std::u16string& section, const std::u16string& key, const std::u16string& value) {
+    if (section != section_) {
+      text_ += u"[" + section + u"]\r\n";
+      section_ = section;
+    }
+    text_ += key + u"=" + value + u"\r\n";
+  }
+
+  // The text in the ANSI code page when every character has its own byte
+  // there, else in UTF-16 after FF FE (as the profile functions keep it).
+  bool WriteTo(const std::u16string& path) const {
+    std::string bytes;
+    if (!ToAnsiExact(text_, bytes)) {
+      bytes = "\xFF\xFE";
+      bytes.reserve(2 + 2 * text_.size());
+      for (char16_t c : text_) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+      }
+    }
+    CQvFile out;
+    if (!out.Open(path, CQvFile::kModeWrite)) return false;
+    return bytes.empty() || out.Write(bytes.data(), static_cast<DWORD>(bytes.size())) == bytes.size();
+  }
+
+ private:
+  std::u16string text_;
+  std::u16string section_;
+};
+
+// The comment, one line a key, each line's characters as hexadecimal digits.
+void AddComment(FavoriteFileText& text, const std::u16string& comment) {
   std::size_t start = 0;
   for (int line = 1;; ++line) {
     const std::size_t end = comment.find(u"\r\n", start);
-    const std::u16string text = comment.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
-    const std::u16string key = u"String" + Utf8ToWide(std::to_string(line));
-    if (!WriteValue(file.GetPath(), kComment, key.c_str(), WideToHex(text))) return false;
-    if (end == std::u16string::npos) return true;
+    const std::u16string part = comment.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
+    text.Add(kComment, u"String" + Utf8ToWide(std::to_string(line)), WideToHex(part));
+    if (end == std::u16string::npos) return;
     start = end + 2;
   }
 }
+
+}  // namespace
 
 bool WriteFavoriteFile(const CFavoriteINIFileInfo& file, const FavoriteEntry& entry) {
   const std::u16string& path = file.GetPath();
@@ -404,20 +453,25 @@ bool WriteFavoriteFile(const CFavoriteINIFileInfo& file, const FavoriteEntry& en
     LogLine("the printer has no driver name; nothing written");
     return false;
   }
-  const std::u16string language = Utf8ToWide(std::to_string(GetUserDefaultLangID()));
-  if (!WriteValue(path, kHeader, u"Model Name", driver) ||
-      !WriteValue(path, kHeader, u"DRVVersion", Utf8ToWide(std::to_string(version))) ||
-      !WriteValue(path, kHeader, u"Lang", language)) {
-    return false;
-  }
+  // The whole file is put together first and written once: a write of each
+  // value through the profile functions reads and rewrites the whole file.
+  if (HasLineBreak(driver)) return false;
+  FavoriteFileText text;
+  text.Add(kHeader, u"Model Name", driver);
+  text.Add(kHeader, u"DRVVersion", Utf8ToWide(std::to_string(version)));
+  text.Add(kHeader, u"Lang", Utf8ToWide(std::to_string(GetUserDefaultLangID())));
   if (IsCustomized(file)) {
     std::u16string id;
-    if (GetCustomizationId(file, id) && !WriteValue(path, kHeader, u"CustomizeID", id)) {
-      LogLine("the customisation ID was not written");
+    if (GetCustomizationId(file, id)) {
+      if (HasLineBreak(id)) {
+        LogLine("the customisation ID was not written");
+      } else {
+        text.Add(kHeader, u"CustomizeID", id);
+      }
     }
   }
-  if (!WriteValue(path, kHeader, u"Sel Name", WideToHex(entry.name))) return false;
-  if (!WriteFavoriteFileComment(file, entry.comment)) return false;
+  text.Add(kHeader, u"Sel Name", WideToHex(entry.name));
+  AddComment(text, entry.comment);
   // Section names are compared without regard to case: a setting that would
   // share its section with another would overwrite it.
   std::set<std::u16string> sections = {SectionKey(kHeader), SectionKey(kComment)};
@@ -432,9 +486,9 @@ bool WriteFavoriteFile(const CFavoriteINIFileInfo& file, const FavoriteEntry& en
       LogLine("the value of \"" + feature + "\" would not read back as it is; left out");
       continue;
     }
-    if (!WriteValue(path, section, kSettingKey, value)) return false;
+    text.Add(section, kSettingKey, value);
   }
-  return true;
+  return text.WriteTo(path);
 }
 
 // ---------------------------------------------------------------------------

@@ -45,12 +45,13 @@ class CFavoriteINIFileInfo {
 
 using FavoriteFilePairs = std::vector<std::pair<std::string, std::u16string>>;
 
-// Writes the entry (its current name, comment and settings) as a new file;
-// false at the first write that fails, and before writing anything when the
-// printer has no driver name.
+// Writes the entry (its current name, comment and settings) as a new file,
+// in one write, with the bytes one profile write of each value would leave:
+// the "Header" section, the "Sel Comment" section (one key per line of the
+// comment, split at CR LF) and one section per setting.  False when the file
+// cannot be written, and before writing anything when the printer has no
+// driver name.
 bool WriteFavoriteFile(const CFavoriteINIFileInfo& file, const FavoriteEntry& entry);
-// The "Sel Comment" section: one key per line of the comment (split at CR LF).
-bool WriteFavoriteFileComment(const CFavoriteINIFileInfo& file, const std::u16string& comment);
 // True when the file names this printer's driver exactly and the driver's
 // customisation ("CustomizeID", none for a driver that is not customised);
 // false for a file larger than LargestFavoriteFile.

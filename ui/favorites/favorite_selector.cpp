@@ -174,13 +174,13 @@ FavoriteApplyResult ApplyStoredFavorite(IDataMgr* data_mgr, CUICmd_Favorite& sto
   FeatureList features = store.GetFavoriteFeatures();
   store.FilterHeaderFooter(features);
 
-  // Every value is read before any is set: a favourite with a value that
-  // cannot be read is not applied at all.
+  // A value that cannot be read is skipped; the others are applied.
   std::vector<std::pair<std::string, std::u16string>> values;
-  std::string unreadable;
+  std::vector<std::string> unreadable;
   if (!ReadStoredFavorite(store, name, id, features, values, &unreadable)) {
-    LogLine("\"" + WideToUtf8(name) + "\" holds an unreadable value of \"" + unreadable + "\"; not applied");
-    return FavoriteApplyResult::kUnreadable;
+    for (const std::string& feature : unreadable) {
+      LogLine("\"" + WideToUtf8(name) + "\" holds an unreadable value of \"" + feature + "\"; skipped");
+    }
   }
 
   bool refused = false;
@@ -337,10 +337,8 @@ LRESULT CComboBox_SelectFavoriteName::OnSelChange(CMsgInfo& message) {
     CUICmd_Favorite store(dataMgr);
     lastResult = ApplyStoredFavorite(dataMgr, store, name, id, dialogWindow);
   }
-  if (lastResult != FavoriteApplyResult::kUnreadable) {
-    dataMgr->SetCurrentOptionW("FavoriteCurrentSelName", name);
-    dataMgr->SetCurrentOptionInt("FavoriteCurrentSelID", id);
-  }
+  dataMgr->SetCurrentOptionW("FavoriteCurrentSelName", name);
+  dataMgr->SetCurrentOptionInt("FavoriteCurrentSelID", id);
   message.PostRefresh();
   return 1;
 }

@@ -35,7 +35,6 @@ bool CheckFavoriteChanged(IDataMgr* data_mgr, CUICmd_Favorite& store);
 // What applying a favourite came to.
 enum class FavoriteApplyResult {
   kNotStored,           // the store holds no such entry: nothing changed
-  kUnreadable,          // a stored value could not be read: nothing changed
   kApplied,             // applied, nothing significant adjusted
   kRefused,             // a setting is locked by the customisation (message 112)
   kAdjustedPredefined,  // adjusted; predefined favourites stay (message 60)

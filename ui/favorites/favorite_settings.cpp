@@ -30,8 +30,10 @@ bool FitsRegistryKeyName(const std::u16string& name) {
 }
 
 bool ReadStoredFavorite(CUICmd_Favorite& store, const std::u16string& name, int id, const FeatureList& features,
-                        std::vector<std::pair<std::string, std::u16string>>& values, std::string* unreadable) {
+                        std::vector<std::pair<std::string, std::u16string>>& values,
+                        std::vector<std::string>* unreadable) {
   values.clear();
+  if (unreadable) unreadable->clear();
   // Values of user entries and "Previous" live in the registry, where a value
   // of another type or size reads as none: such a value is looked at first.
   HKEY key = nullptr;
@@ -48,21 +50,20 @@ bool ReadStoredFavorite(CUICmd_Favorite& store, const std::u16string& name, int 
       DWORD size = 0;
       if (RegQueryValueExW(key, Utf8ToWide(feature).c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
           (type != REG_SZ || size > CUICmd_Favorite::kFieldBytes)) {
-        if (unreadable) *unreadable = feature;
+        if (unreadable) unreadable->push_back(feature);
         readable = false;
-        break;
+        continue;
       }
     }
     std::u16string value;
     bool is_default = true;
     entry.GetValue(feature, value, is_default);
-    // A feature without a default and without a value of the favourite is
-    // left as it is.
+    // A feature without a default and without a value of the entry is left
+    // as it is.
     if (is_default && value.empty()) continue;
     values.emplace_back(feature, value);
   }
   if (key) RegCloseKey(key);
-  if (!readable) values.clear();
   return readable;
 }
 
@@ -142,7 +143,8 @@ bool ApplyFavorite(CUICmd_Favorite& store, IDataMgr* data_mgr, const std::u16str
     }
   };
   std::vector<std::pair<std::string, std::u16string>> values;
-  if (!ReadStoredFavorite(store, entry.name, entry.id, features, values)) return false;
+  // A value that cannot be read is skipped; the others are applied.
+  ReadStoredFavorite(store, entry.name, entry.id, features, values);
   for (const auto& [feature, value] : values) set_value(feature, value);
   CFavoriteFromReg source(store, entry.name, entry.id);
   CFinalSolutionsInfo kept;

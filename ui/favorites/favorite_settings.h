@@ -74,12 +74,12 @@ HRESULT WriteFavoriteValue(CUICmd_Favorite& store, IDataMgr* data_mgr, const std
                            const std::u16string& value);
 
 // The values an entry gives the features, in their order (a feature without
-// a value of the entry and without a default is left out).  False, with
-// `unreadable` naming the feature, when a value is stored in a form that
-// cannot be read (another type, or too long): such an entry is applied not
-// at all rather than in part.
+// a value of the entry and without a default is left out).  A value stored
+// in a form that cannot be read (another type, or too long) is left out as
+// well and named in `unreadable`; false when there was such a value.
 bool ReadStoredFavorite(CUICmd_Favorite& store, const std::u16string& name, int id, const FeatureList& features,
-                        std::vector<std::pair<std::string, std::u16string>>& values, std::string* unreadable = nullptr);
+                        std::vector<std::pair<std::string, std::u16string>>& values,
+                        std::vector<std::string>* unreadable = nullptr);
 
 // The name's registry key ("_UserDef" entry) stays within the 255
 // characters a key name may have.

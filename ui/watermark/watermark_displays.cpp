@@ -138,12 +138,9 @@ LRESULT CDlgEditWatermark::OnOK(CMsgInfo&) {
     return 1;
   }
   ClearUnusedValues();
-  // A watermark the store refuses would live only in this document's
-  // settings: the dialog stays open on its name.
-  if (FAILED(watermarks->Add(data_mgr_, name, 0))) {
-    FocusItem(kWatermarkNameItem);
-    return 1;
-  }
+  // A watermark the store refuses (an empty name, a name too long for the
+  // registry) still closes the dialog: it lives on in this document's settings.
+  watermarks->Add(data_mgr_, name, 0);
   // What was stored is a user watermark: a predefined one edited and
   // renamed gives up its identifier, else the tab would go on showing and
   // checking the predefined one.

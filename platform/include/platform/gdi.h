@@ -940,6 +940,10 @@ class PrintHook {
   virtual void OnStartDoc(HDC /*dc*/, const DOCINFOW& /*doc*/, DWORD /*job_id*/) {}
   virtual void OnStartPage(HDC /*dc*/) {}
   virtual void OnEndPage(HDC /*dc*/, const Raster& /*page*/) {}
+  // False when OnEndPage does not look at the page: the page it gets is then
+  // empty, and a page nothing was drawn on never needs its pixels.  Asked
+  // under the model's lock: it must not call back.
+  virtual bool ReadsPages() const { return true; }
   virtual void OnEndDoc(HDC /*dc*/) {}
   virtual void OnAbortDoc(HDC /*dc*/) {}
   virtual void OnDeleteDc(HDC /*dc*/) {}

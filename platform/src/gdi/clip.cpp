@@ -20,9 +20,10 @@ std::shared_ptr<RegionObject> FindRegion(HRGN region) { return FindAs<RegionObje
 
 // The surface's whole area, for combining with "no clip region".
 Region SurfaceRegion(Dc& dc) {
+  // A printer's page is its printable area, whether its pixels exist yet or not.
+  if (dc.kind == DcKind::Printer) return Region::FromRect(0, 0, dc.page_width, dc.page_height);
   Raster* r = Target(dc);
   int w = r ? r->width : 0, h = r ? r->height : 0;
-  if (!r && dc.kind == DcKind::Printer) w = dc.page_width, h = dc.page_height;
   return Region::FromRect(0, 0, w, h);
 }
 

@@ -161,6 +161,9 @@ std::shared_ptr<Object> MakeDefaultBitmap();
 
 // The raster a context draws on; null for information and screen contexts.
 Raster* Target(Dc& dc);
+// The open page's raster of a printer context, made white when first asked
+// for; null outside a page and for a page too large to keep.
+Raster* PrinterPage(Dc& dc);
 std::shared_ptr<Bitmap> SelectedBitmap(Dc& dc);
 // Bits per pixel of what the context draws on: 1 for a memory context with
 // a monochrome bitmap, else 32.

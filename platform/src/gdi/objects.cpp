@@ -182,7 +182,7 @@ Raster* Target(Dc& dc) {
     case DcKind::Window:
       return dc.window_surface.get();
     case DcKind::Printer:
-      return dc.page.get();
+      return PrinterPage(dc);
     case DcKind::Screen:
       return nullptr;
   }

@@ -15,7 +15,11 @@ struct PrinterJob {
   PrinterContextRecord record;
   HANDLE spooler = nullptr;  // the printer handle of the running document
   bool in_page = false;
+  // The last page ended: its pixels, or, while nothing has asked for the
+  // pixels of a page nothing was drawn on, none yet and the page's size.
   std::shared_ptr<Raster> last_page;
+  int blank_width = 0;
+  int blank_height = 0;
 };
 
 namespace {
@@ -80,15 +84,47 @@ void EndJob(PrinterJob& job, bool abort) {
   else job.record.ended = true;
 }
 
-// Ends the open page: counted, kept as the last page; the page it was.
-std::shared_ptr<Raster> ClosePage(Dc& dc) {
+bool PageFits(const Dc& dc) {
+  return std::int64_t(dc.page_width) * dc.page_height <= kMaxPagePixels && dc.page_width > 0 && dc.page_height > 0;
+}
+
+// The last page's pixels, a white page made now when nothing was drawn on it.
+std::shared_ptr<Raster> LastPage(PrinterJob& job) {
+  if (!job.last_page && job.blank_width > 0) {
+    job.last_page = std::make_shared<Raster>(job.blank_width, job.blank_height);
+    job.blank_width = job.blank_height = 0;
+  }
+  return job.last_page;
+}
+
+// Ends the open page: counted, kept as the last page.  A page nothing was
+// drawn on gets its white pixels only when they are read.
+void ClosePage(Dc& dc) {
   PrinterJob& job = *dc.job;
   EndPagePrinter(job.spooler);
   job.in_page = false;
   job.record.pages += 1;
-  job.last_page = dc.page ? dc.page : std::make_shared<Raster>();
+  job.blank_width = job.blank_height = 0;
+  if (dc.page) {
+    job.last_page = dc.page;
+  } else if (PageFits(dc)) {
+    job.last_page.reset();
+    job.blank_width = dc.page_width;
+    job.blank_height = dc.page_height;
+  } else {
+    job.last_page = std::make_shared<Raster>();
+  }
   dc.page.reset();
-  return job.last_page;
+}
+
+// The page the hook is given at a page's end: none when it does not read pages.
+std::shared_ptr<Raster> PageForHook(PrinterJob& job, const std::shared_ptr<PrintHook>& hook) {
+  return hook && hook->ReadsPages() ? LastPage(job) : nullptr;
+}
+
+const Raster& PageOrEmpty(const std::shared_ptr<Raster>& page) {
+  static const Raster* const empty = new Raster();
+  return page ? *page : *empty;
 }
 
 }  // namespace
@@ -135,8 +171,15 @@ const Raster* LastPrintedPage(HDC dc) {
   State& s = GetState();
   Lock lock(s.mutex);
   for (const auto& job : Print().jobs)
-    if (job->record.dc == dc) return job->last_page.get();
+    if (job->record.dc == dc) return LastPage(*job).get();
   return nullptr;
+}
+
+Raster* PrinterPage(Dc& dc) {
+  // The page's pixels are made white at the first drawing on it.
+  if (!dc.page && dc.job && dc.job->in_page && PageFits(dc))
+    dc.page = std::make_shared<Raster>(dc.page_width, dc.page_height);
+  return dc.page.get();
 }
 
 void SetPrintHook(std::shared_ptr<PrintHook> hook) {
@@ -203,10 +246,7 @@ int StartPage(HDC dc) {
     if (!d || !d->job || !d->job->spooler || d->job->in_page) return SP_ERROR;
     if (!StartPagePrinter(d->job->spooler)) return SP_ERROR;
     d->job->in_page = true;
-    if (std::int64_t(d->page_width) * d->page_height <= kMaxPagePixels && d->page_width > 0 && d->page_height > 0)
-      d->page = std::make_shared<Raster>(d->page_width, d->page_height);
-    else
-      d->page.reset();
+    d->page.reset();  // made at the first drawing on the page
     hook = Hook();
   }
   if (hook) hook->OnStartPage(dc);
@@ -221,26 +261,32 @@ int EndPage(HDC dc) {
     Lock lock(s.mutex);
     auto d = PrinterDc(dc);
     if (!d || !d->job || !d->job->in_page) return SP_ERROR;
-    page = ClosePage(*d);
+    ClosePage(*d);
     hook = Hook();
+    page = PageForHook(*d->job, hook);
   }
-  if (hook) hook->OnEndPage(dc, *page);
+  if (hook) hook->OnEndPage(dc, PageOrEmpty(page));
   return 1;
 }
 
 int EndDoc(HDC dc) {
   std::shared_ptr<PrintHook> hook;
   std::shared_ptr<Raster> open_page;
+  bool page_was_open = false;
   {
     State& s = GetState();
     Lock lock(s.mutex);
     auto d = PrinterDc(dc);
     if (!d || !d->job || !d->job->spooler) return SP_ERROR;
-    if (d->job->in_page) open_page = ClosePage(*d);  // a page left open is ended first
-    EndJob(*d->job, false);
     hook = Hook();
+    if (d->job->in_page) {  // a page left open is ended first
+      ClosePage(*d);
+      open_page = PageForHook(*d->job, hook);
+      page_was_open = true;
+    }
+    EndJob(*d->job, false);
   }
-  if (hook && open_page) hook->OnEndPage(dc, *open_page);
+  if (hook && page_was_open) hook->OnEndPage(dc, PageOrEmpty(open_page));
   if (hook) hook->OnEndDoc(dc);
   return 1;
 }

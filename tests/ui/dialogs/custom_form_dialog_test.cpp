@@ -226,16 +226,19 @@ TEST_F(CustomFormTest, OkWithAStoredFormMakesItThePaperSize) {
   EXPECT_EQ(data.settings["PaperSize"], "A4");
 }
 
+// The margins are checked only when a stored form is changed, and only in
+// the document sheet: a new form is added whatever the margins.
 TEST_F(CustomFormTest, TheDeviceSheetHidesOkClosesWithCancelAndSkipsTheMarginCheck) {
   // Margins that leave no room on any form.
   for (const char* side : {"Margins_Left", "Margins_Right", "Margins_Top", "Margins_Bottom"})
     data.settings[side] = "2000";
   for (DWORD kind : {Qvpf::kSheetKindDocument, Qvpf::kSheetKindDevice}) {
+    const bool device = kind == Qvpf::kSheetKindDevice;
     plat::ClearMessageBoxes();
     data.settings["AddCustomForm"] = "On";
+    data.settings["PaperSize"] = "A4";
     Run(
         [&](HWND dialog) {
-          const bool device = kind == Qvpf::kSheetKindDevice;
           EXPECT_EQ(IsWindowVisible(GetDlgItem(dialog, IDOK)) != FALSE, !device);
           EXPECT_EQ(Text(dialog, IDCANCEL), device ? u"Close" : u"Cancel");
           // A new form never starts as an addition in the device sheet.
@@ -244,17 +247,36 @@ TEST_F(CustomFormTest, TheDeviceSheetHidesOkClosesWithCancelAndSkipsTheMarginChe
           if (device) Press(dialog, qvtest::kAddCheck);
           qvtest::TypeInto(GetDlgItem(dialog, Qvpf::kFormNameItemId), device ? u"Dev" : u"Doc");
           Press(dialog, qvtest::kSaveButton);
+          EXPECT_TRUE(Captions().empty()) << kind;
+          Press(dialog, IDCANCEL);
+        },
+        kind);
+    // Changing a stored form: the document sheet refuses it after the question.
+    const std::u16string name = device ? u"DevOld" : u"DocOld";
+    data.settings["PaperSize"] = Store(Qvpf::kFormTypeLocal, name, 100000, 200000);
+    plat::ClearMessageBoxes();
+    plat::QueueMessageBoxAnswers({IDYES});
+    Run(
+        [&](HWND dialog) {
+          qvtest::TypeInto(GetDlgItem(dialog, Qvpf::kFormWidthItemId), u"120.0");
+          Press(dialog, qvtest::kSaveButton);
           if (!device) {
-            EXPECT_EQ(Captions(), (std::vector<std::u16string>{u"Margins"}));
+            EXPECT_EQ(Captions(), (std::vector<std::u16string>{u"Replace", u"Margins"}));
             EXPECT_EQ(GetFocus(), GetDlgItem(dialog, Qvpf::kFormWidthItemId));
+          } else {
+            EXPECT_EQ(Captions(), (std::vector<std::u16string>{u"Replace"}));
           }
           Press(dialog, IDCANCEL);
         },
         kind);
+    Qvpf::FormInfo old;
+    ASSERT_TRUE(Forms()->FindByName(name, Qvpf::kFormTypeLocal, old));
+    EXPECT_EQ(old.Width, device ? 120000 : 100000);
   }
-  const auto spooled = UserForms();
-  ASSERT_EQ(spooled.size(), 1u);
-  EXPECT_EQ(spooled[0].name, u"Dev");
+  std::vector<std::u16string> names;
+  for (const auto& form : UserForms()) names.push_back(form.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"Dev", u"Doc"}));
 }
 
 TEST_F(CustomFormTest, WithoutRightsToAddSharedFormsShareStartsOffAndDeleteIsDimmed) {

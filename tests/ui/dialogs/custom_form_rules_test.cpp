@@ -85,23 +85,42 @@ TEST_F(CustomFormTest, PostScriptWithAnOldDescriptionTakesTheCoresCustomSizeRang
 }
 
 TEST_F(CustomFormTest, ASizeOutsideTheRangeIsPulledToTheNearerLimit) {
-  Run([&](HWND dialog) {
-    qvtest::TypeInto(GetDlgItem(dialog, Qvpf::kFormWidthItemId), u"400.0");
-    SetFocus(GetDlgItem(dialog, Qvpf::kFormNameItemId));
-    plat::PumpMessages();
-    ASSERT_EQ(Captions(), (std::vector<std::u16string>{u"Range"}));
-    EXPECT_EQ(plat::MessageBoxes()[0].text, u"CustomFormWidth: 400.0 -> 330.0");
-    EXPECT_EQ(Text(dialog, Qvpf::kFormWidthItemId), u"330.0");
-    EXPECT_EQ(data.settings["SaveCustomForm"], "Enable");
-    Press(dialog, IDCANCEL);
-  });
+  // The range is W 100.0-330.0 mm, L 100.0-480.0 mm.
+  const struct {
+    int item;
+    const char* feature;
+    const char16_t* typed;
+    const char16_t* message;
+    const char16_t* shown;
+    const char* stored;
+  } cases[] = {
+      {Qvpf::kFormWidthItemId, "CustomFormWidth", u"400.0", u"CustomFormWidth: 400.0 -> 330.0", u"330.0", "3300"},
+      {Qvpf::kFormLengthItemId, "CustomFormLength", u"50.0", u"CustomFormLength: 50.0 -> 100.0", u"100.0", "1000"},
+  };
+  for (const auto& c : cases) {
+    plat::ClearMessageBoxes();
+    data.settings["SaveCustomForm"] = "Disable";
+    Run([&](HWND dialog) {
+      qvtest::TypeInto(GetDlgItem(dialog, c.item), c.typed);
+      SetFocus(GetDlgItem(dialog, Qvpf::kFormNameItemId));
+      plat::PumpMessages();
+      ASSERT_EQ(Captions(), (std::vector<std::u16string>{u"Range"}));
+      EXPECT_EQ(plat::MessageBoxes()[0].text, c.message);
+      EXPECT_EQ(Text(dialog, c.item), c.shown);
+      EXPECT_EQ(data.settings["SaveCustomForm"], "Enable");
+      // The limit is stored at once, while the focus is back on the entry.
+      EXPECT_EQ(GetFocus(), GetDlgItem(dialog, c.item));
+      EXPECT_EQ(data.settings[c.feature], c.stored);
+      Press(dialog, IDCANCEL);
+    });
+  }
 }
 
 TEST_F(CustomFormTest, NamesThatCannotBeStoredAreRefused) {
   const struct {
     const char16_t* typed;
     bool accepted;
-  } cases[] = {{u"Good", true}, {u" lead", false},   {u"\\lead", false}, {u"a\\b", false},
+  } cases[] = {{u"Good", true}, {u" lead", false},   {u"\\lead", false}, {u"a\\b", true},
                {u"", false},    {u"tab\tin", false}, {u"Gut ", true}};
   for (const auto& c : cases) {
     plat::ClearMessageBoxes();

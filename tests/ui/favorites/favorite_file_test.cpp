@@ -15,6 +15,7 @@
 
 #include "platform/layer.h"
 #include "platform/paths.h"
+#include "platform/profileapi.h"
 #include "platform/spooler.h"
 #include "platform/sysinfo.h"
 #include "common/code_page_conversion.h"
@@ -155,6 +156,56 @@ TEST_F(FavoriteFileTest, ValuesThatWouldNotReadBackAreLeftOut) {
   EXPECT_EQ(read.settings["Duplex"], u"On");
   for (const std::u16string& value : refused) EXPECT_FALSE(IsFavoriteFileValue(value));
   EXPECT_TRUE(IsFavoriteFileValue(u"in \"side\" ok"));
+}
+
+// The file is written once, with the bytes one profile write of each value
+// leaves in a new file: in the ANSI code page while every character is there,
+// else in UTF-16 after FF FE.
+TEST_F(FavoriteFileTest, TheFileHasTheBytesOfOneProfileWriteOfEachValue) {
+  model.customized = true;
+  model.globals_["*PDCTID:"] = "X";
+  const std::string language = std::to_string(GetUserDefaultLangID());
+  struct Case {
+    const char* what;
+    std::u16string value;
+    bool utf16;
+  };
+  const Case cases[] = {{"ANSI", u"On", false}, {"beyond the ANSI code page", u"\u4e2d\u6587", true}};
+  std::u16string version;
+  for (const Case& c : cases) {
+    FavoriteEntry entry(u"ab", 0);
+    entry.comment = u"x\r\ny";
+    entry.settings["Duplex"] = u"On";
+    entry.settings["HFFont"] = c.value;
+    entry.settings["Odd"] = u" lead";  // left out
+    ASSERT_TRUE(WriteFavoriteFile(File(), entry)) << c.what;
+    const std::string written = qvtest::ReadWindowsFile(kFile);
+
+    const std::u16string peer = u"C:\\Users\\Public\\Documents\\peer.qvfs";
+    DeleteFileW(peer.c_str());
+    // The driver version as the first, plain, file shows it.
+    if (!c.utf16) version = Utf8ToWide(Lines(kFile)[2].substr(std::string("DRVVersion=").size()));
+    const std::vector<std::vector<std::u16string>> writes = {
+        {u"Header", u"Model Name", u"QV Sample C3050 PCL"},
+        {u"Header", u"DRVVersion", version},
+        {u"Header", u"Lang", Utf8ToWide(language)},
+        {u"Header", u"CustomizeID", u"X"},
+        {u"Header", u"Sel Name", u"00610062"},
+        {u"Sel Comment", u"String1", u"0078"},
+        {u"Sel Comment", u"String2", u"0079"},
+        {u"Duplex", u"Keyword", u"On"},
+        {u"HFFont", u"Keyword", c.value},
+    };
+    for (const auto& w : writes) {
+      ASSERT_TRUE(WritePrivateProfileStringW(w[0].c_str(), w[1].c_str(), w[2].c_str(), peer.c_str()));
+    }
+    EXPECT_EQ(written, qvtest::ReadWindowsFile(peer)) << c.what;
+    ASSERT_GE(written.size(), 2u);
+    EXPECT_EQ(written.substr(0, 2) == "\xFF\xFE", c.utf16) << c.what;
+    FavoriteEntry read;
+    ASSERT_TRUE(ReadFavoriteFile(File(), read)) << c.what;
+    EXPECT_EQ(read.settings["HFFont"], c.value) << c.what;
+  }
 }
 
 TEST_F(FavoriteFileTest, ThePrinterCheckComparesTheDriverAndTheCustomisation) {

@@ -177,22 +177,22 @@ TEST_F(FavoritesTest, AUserFavouriteAdjustedAtOpenIsRewrittenOnlyOnOk) {
   }
 }
 
-TEST_F(FavoritesTest, AnEntryTheStoreDoesNotHoldOrCannotReadChangesNothing) {
+TEST_F(FavoritesTest, AnEntryTheStoreDoesNotHoldChangesNothingAndAnUnreadableValueIsSkipped) {
   CUICmd_Favorite store(&data);
   data.writes.clear();
   EXPECT_EQ(ApplyStoredFavorite(&data, store, u"Nobody", 0, nullptr), FavoriteApplyResult::kNotStored);
   EXPECT_TRUE(data.PlainWrites().empty());
 
-  // A value of another type, as another program may have written it: the
-  // entry is not applied in part.
+  // A value of another type, as another program may have written it, is
+  // skipped; the entry's other values are applied.
   ASSERT_TRUE(store.AddUserEntry(u"Odd"));
   ASSERT_TRUE(store.SetEntryValue(u"Odd", 0, "Duplex", u"DuplexLongEdge"));
   const std::u16string key = u"HKCU\\" + store.KeyPath() + u"\\" + store.EntrySubKey(u"Odd", 0);
   ASSERT_TRUE(plat::registry::SetDword(key, u"PaperSize", 7));
-  data.writes.clear();
-  EXPECT_EQ(ApplyStoredFavorite(&data, store, u"Odd", 0, nullptr), FavoriteApplyResult::kUnreadable);
-  EXPECT_TRUE(data.PlainWrites().empty());
-  EXPECT_EQ(data.options["Duplex"], "None");
+  const std::string paper = data.options["PaperSize"];
+  EXPECT_EQ(ApplyStoredFavorite(&data, store, u"Odd", 0, nullptr), FavoriteApplyResult::kApplied);
+  EXPECT_EQ(data.options["Duplex"], "DuplexLongEdge");
+  EXPECT_EQ(data.options["PaperSize"], paper);
   EXPECT_TRUE(plat::MessageBoxes().empty());
 }
 
@@ -296,6 +296,46 @@ TEST_F(FavoritesTest, TheEditionMovesTheSelectorAndItsTitleUp) {
     EXPECT_EQ(ItemTop(dialog, 30), title_top - c.units * unit);
     DestroyWindow(dialog);
   }
+}
+
+// Choosing a favourite with an unreadable value applies the rest and moves
+// the selection to it.
+TEST_F(FavoritesTest, ChoosingAFavouriteWithAnUnreadableValueSelectsIt) {
+  auto file = plat::ResourceFile::Parse(R"({"format": "qv-resources", "dialogs": {"100": {
+    "caption": "Paper", "rect": [0, 0, 200, 100], "style": "WS_POPUP | DS_SETFONT",
+    "font": {"size": 8, "face": "MS Shell Dlg"}, "items": [
+      {"class": "ComboBox", "id": 10, "rect": [5, 40, 80, 60], "style": "WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST"}]}}})");
+  ASSERT_TRUE(file);
+  plat::SetExecutableResources(*file);
+  data.layout_features["CMB_T003_SelectFavoriteName"] = {"SelectFavoriteName"};
+  data.layout_resources["CMB_T003_SelectFavoriteName|Resource"] = 10;
+  CUICmd_Favorite store(&data);
+  ASSERT_TRUE(store.AddUserEntry(u"Odd"));
+  ASSERT_TRUE(store.SetEntryValue(u"Odd", 0, "Duplex", u"DuplexLongEdge"));
+  const std::u16string key = u"HKCU\\" + store.KeyPath() + u"\\" + store.EntrySubKey(u"Odd", 0);
+  ASSERT_TRUE(plat::registry::SetDword(key, u"PaperSize", 7));  // of another type
+  const std::string paper = data.options["PaperSize"];
+  HWND dialog = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(100), nullptr, &PlainDialogProc, 0);
+  ASSERT_TRUE(dialog);
+  CComboBox_SelectFavoriteName selector(nullptr, &data, dialog, "CMB_T003_SelectFavoriteName");
+  selector.Initialize(nullptr);
+  CDspInfo* info = selector.GetDspInfo();
+  ASSERT_NE(info, nullptr);
+  HWND combo = GetDlgItem(dialog, 10);
+  const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+  LRESULT odd = -1;
+  for (LRESULT p = 0; p < count; ++p) {
+    if (info->GetOptionDisplayName(info->IndexFromPosition(static_cast<unsigned>(p))) == u"Odd") odd = p;
+  }
+  ASSERT_GE(odd, 0);
+  SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(odd), 0);
+  CMsgInfo change(WM_COMMAND, MAKEWPARAM(10, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo), dialog);
+  selector.OnSelChange(change);
+  EXPECT_EQ(data.options["Duplex"], "DuplexLongEdge");
+  EXPECT_EQ(data.options["PaperSize"], paper);
+  EXPECT_EQ(data.options["FavoriteCurrentSelName"], "Odd");
+  EXPECT_EQ(data.options["FavoriteCurrentSelID"], "0");
+  DestroyWindow(dialog);
 }
 
 TEST_F(FavoritesTest, ThePaperOutputDefaultsClearTheFavouriteSelectionOnPclAndPlw) {

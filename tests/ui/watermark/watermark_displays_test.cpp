@@ -205,6 +205,22 @@ TEST_F(EditWatermarkOk, AFullListRefusesANewWatermark) {
   EXPECT_TRUE(Captions().empty());
 }
 
+// A name the store refuses closes the dialog all the same, without a message:
+// the watermark stays in the document's settings only.
+TEST_F(EditWatermarkOk, AWatermarkTheStoreRefusesStillCloses) {
+  const uint32_t users = list_->GetCount();
+  Set("IsNewWatermark", "True");
+  Set("wmName", "");
+  Set("wmType", "Text");
+  Set("wmText", "kept");
+  EXPECT_EQ(PressOk(), 0);
+  EXPECT_TRUE(Captions().empty());
+  EXPECT_EQ(Get("IsOpenWatermarkDialog"), "False");
+  EXPECT_EQ(Get("Watermark"), "None");
+  EXPECT_EQ(Get("wmText"), "kept");
+  EXPECT_EQ(list_->GetCount(), users);
+}
+
 TEST_F(EditWatermarkOk, TypesClearWhatTheyDoNotUse) {
   Set("IsNewWatermark", "True");
   Set("wmName", "Logo");
