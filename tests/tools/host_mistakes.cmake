@@ -51,8 +51,10 @@ qv_host_test(NAME show_description_equals ARGS show-description --set=ColorMode=
 qv_host_test(NAME print_copies_equals ARGS print --copies=3 --pages=text --output=@DRIVE@/job.pxl)
 # "-" is the standard output: the job (or page) alone there, the report on
 # the standard error.
+# The job's size depends on the time comments it carries, which vary.
 qv_host_test(NAME print_output_stdout
-    SCRIPT "qvhost print --pages text --output - > job.pxl && pclxl_check job.pxl --pages 1 --media a4 --orientation ePortraitOrientation")
+    SCRIPT "qvhost print --pages text --output - > job.pxl && pclxl_check job.pxl --pages 1 --media a4 --orientation ePortraitOrientation"
+    REPLACE "-: [0-9]+ bytes" "-: <n> bytes")
 qv_host_test(NAME ui_coversheet_stdout
     SCRIPT "qvhost ui coversheet --out - > cover.ps && head -c 11 cover.ps && echo")
 # Without a terminal, discover writes no progress frames (an address where

@@ -97,15 +97,6 @@ struct Row {
 constexpr char kPortrait[] = "ePortraitOrientation";
 constexpr char kLandscape[] = "eLandscapeOrientation";
 constexpr char kFinisher[] = "ui sheet --device --set FinisherType=FinisherWren";
-constexpr char kSampleTrays[] = "waits for the sample printer fix: trays print nothing";
-constexpr char kSampleCollate[] = "waits for the sample printer fix: collate";
-constexpr char kSamplePunch[] = "waits for the sample printer fix: punch";
-constexpr char kSampleFold[] = "waits for the sample printer fix: fold";
-constexpr char kSampleResolution[] = "waits for the sample printer fix: 1200 dpi/image quality";
-constexpr char kSamplePaperType[] = "waits for the sample printer fix: paper type keywords";
-constexpr char kSampleCorrection[] = "waits for the sample printer fix: image correction";
-constexpr char kSampleFinisherRemoval[] = "waits for the sample printer fix: finisher removal";
-constexpr char kSampleCustomSize[] = "waits for the sample printer fix: Custom Size/envelopes";
 constexpr char kCovers[] = "waits for the covers to reach the print";
 constexpr char kWorkingFeature[] =
     "waits for a fix: the item tree's working layout line chosen alone does not change the layout";
@@ -159,8 +150,7 @@ std::vector<Row> Table() {
   // device when the job asks for it.
   add(Typed(Option("Copies", "", Lines({"@PJL SET COPIES=1", "@PJL SET QTY=3"})), "3"));
   add(With(Option("Collate", "On", Lines({"@PJL SET COPIES=1", "@PJL SET QTY=3"})), {"ui sheet --set Copies=3"}));
-  add(Waits(With(Option("Collate", "Off", Lines({"@PJL SET COPIES=3", "@PJL SET QTY=1"})), {"ui sheet --set Copies=3"}),
-            kSampleCollate));
+  add(With(Option("Collate", "Off", Lines({"@PJL SET COPIES=3", "@PJL SET QTY=1"})), {"ui sheet --set Copies=3"}));
   // Paper sizes: the page's media size.
   const std::pair<const char*, int> sizes[] = {{"Letter", kLetter},
                                                {"Legal", kLegal},
@@ -175,8 +165,9 @@ std::vector<Row> Table() {
                                                {"B5", kJisB5}};
   for (const auto& [size, media] : sizes) add(Option("PaperSize", size, Media(media)));
   const std::pair<const char*, int> envelopes[] = {{"Env10", kCom10}, {"EnvDL", kDl}, {"EnvC5", kC5}};
-  for (const auto& [size, media] : envelopes) add(Waits(Option("PaperSize", size, Media(media)), kSampleCustomSize));
-  add(Waits(Option("PaperSize", "SpecifySize", Media(kCustom)), kSampleCustomSize));
+  for (const auto& [size, media] : envelopes) add(Option("PaperSize", size, Media(media)));
+  add(Waits(Option("PaperSize", "SpecifySize", Media(kCustom)),
+            "waits for a fix: Custom Size chosen in the paper list opens its dialog, which the host's sheet cancels"));
   // Colour: the render mode line for automatic colour and grey; the pages'
   // colour space.
   add(Pages(Option("OutputColor", "Auto", Effect().Pjl({"@PJL SET RENDERMODE=COLOR"}).Colour(1)), "photo"));
@@ -195,10 +186,10 @@ std::vector<Row> Table() {
   add(Option("PaperType", "Recycled", Lines({JobAttr("APSP=RECYCLE")})));
   add(Option("PaperType", "Thick1", Lines({JobAttr("APSP=THICK")})));
   add(Option("PaperType", "Thick2", Lines({JobAttr("APSP=SUPERTHICK")})));
-  add(Waits(Option("PaperType", "Transparency", Lines({JobAttr("APSP=TRANSPARENCY")})), kSamplePaperType));
-  add(Waits(Option("PaperType", "Labels", Lines({JobAttr("APSP=LABELPAPER")})), kSamplePaperType));
-  add(Waits(Option("PaperType", "Letterhead", Lines({JobAttr("APSP=LETTERHEAD")})), kSamplePaperType));
-  add(Waits(Option("PaperType", "Envelope", Lines({JobAttr("APSP=ENVELOPE")})), kSampleTrays));
+  add(Option("PaperType", "OHP", Lines({JobAttr("APSP=TRANSPARENCY")})));
+  add(Option("PaperType", "Label", Lines({JobAttr("APSP=LABELPAPER")})));
+  add(Option("PaperType", "LetterHead", Lines({JobAttr("APSP=LETTERHEAD")})));
+  add(Option("PaperType", "Envelope", Lines({JobAttr("APSP=ENVELOPE")})));
   // The output method chooses the output bin (face up: the side tray; face
   // down, without a finisher: the centre tray, the main tray; the large
   // stack: the finisher's tray), which the OUTBIN line names.
@@ -217,13 +208,11 @@ std::vector<Row> Table() {
   // The input tray's INPT attribute (none for the automatic choice, the
   // feeder and the bypass tray, which its map does not name).
   add(Option("InputBin", "Auto", Effect().NoPjl({JobAttr("INPT=")})));
-  add(Waits(Option("InputBin", "Tray1", Lines({JobAttr("INPT=INTRAY1")})), kSampleTrays));
-  add(Waits(Option("InputBin", "Tray2", Lines({JobAttr("INPT=INTRAY2")})), kSampleTrays));
-  add(Waits(Option("InputBin", "Tray3", Lines({JobAttr("INPT=INTRAY3")})), kSampleTrays));
-  add(Waits(
-      With(Option("InputBin", "HCF", Effect().NoPjl({JobAttr("INPT=")})), {"ui sheet --device --set HCFTray=HCF1"}),
-      kSampleTrays));
-  add(Waits(Option("InputBin", "Bypass", Effect().NoPjl({JobAttr("INPT=")})), kSampleTrays));
+  add(Option("InputBin", "Tray1", Lines({JobAttr("INPT=INTRAY1")})));
+  add(Option("InputBin", "Tray2", Lines({JobAttr("INPT=INTRAY2")})));
+  add(Option("InputBin", "Tray3", Lines({JobAttr("INPT=INTRAY3")})));
+  add(With(Option("InputBin", "HCF", Effect().NoPjl({JobAttr("INPT=")})), {"ui sheet --device --set HCFTray=HCF1"}));
+  add(Option("InputBin", "Bypass", Effect().NoPjl({JobAttr("INPT=")})));
   // Staples, with the finisher installed: the position word and the staple
   // kind; the finisher is switched on.
   add(With(Option("Stapling", "Off", Lines({"@PJL SET STAPLE=NONE"})), {kFinisher}));
@@ -237,29 +226,21 @@ std::vector<Row> Table() {
   // Punching: the punch edge and the hole count.
   add(With(Option("HolePunchingSettings", "None", Effect().Pjl({"@PJL SET PUNCH=NONE"}).NoPjl({JobAttr("PNHN=")})),
            {kFinisher}));
-  add(Waits(With(Option("HolePunchingSettings", "2_Holes",
+  add(With(Option("HolePunchingSettings", "2_Holes",
                         Lines({"@PJL SET FINISH=ON", "@PJL SET PUNCH=LEFT", JobAttr("PNHN=TWO")})),
-                 {kFinisher}),
-            kSamplePunch));
-  add(Waits(With(Option("HolePunchingSettings", "2_4_Holes", Lines({"@PJL SET FINISH=ON", "@PJL SET PUNCH=LEFT"})),
-                 {kFinisher}),
-            kSamplePunch));
-  add(Waits(With(Option("HolePunchingSettings", "3_Holes",
+                 {kFinisher}));
+  add(With(Option("HolePunchingSettings", "2_4_Holes", Lines({"@PJL SET FINISH=ON", "@PJL SET PUNCH=LEFT"})),
+                 {kFinisher}));
+  add(With(Option("HolePunchingSettings", "3_Holes",
                         Lines({"@PJL SET FINISH=ON", "@PJL SET PUNCH=LEFT", JobAttr("PNHN=THREE")})),
-                 {kFinisher}),
-            kSamplePunch));
+                 {kFinisher}));
   // Folding: the fold attribute.
   add(With(Option("FoldingType", "Off", Effect().NoPjl({"@PJL SET FINISH=ON"})), {kFinisher}));
-  add(Waits(
-      With(Option("FoldingType", "BiFold", Lines({"@PJL SET FINISH=ON", JobAttr("FOLD=BIFOLDINSIDE")})), {kFinisher}),
-      kSampleFold));
-  add(Waits(
-      With(Option("FoldingType", "TriFoldInside", Lines({"@PJL SET FINISH=ON", JobAttr("FOLD=LETTERCFOLDINSIDE")})),
-           {kFinisher}),
-      kSampleFold));
-  add(Waits(With(Option("FoldingType", "ZFoldHalfSheet", Lines({"@PJL SET FINISH=ON", JobAttr("FOLD=ZFOLDLEFT")})),
-                 {kFinisher}),
-            kSampleFold));
+  add(With(Option("FoldingType", "BiFoldSingleInside", Lines({"@PJL SET FINISH=ON", JobAttr("FOLD=BIFOLDINSIDE")})), {kFinisher}));
+  add(With(Option("FoldingType", "CTriFoldSingleInside", Lines({"@PJL SET FINISH=ON", JobAttr("FOLD=LETTERCFOLDINSIDE")})),
+           {kFinisher}));
+  add(With(Option("FoldingType", "ZFoldHalfSheet", Lines({"@PJL SET FINISH=ON", JobAttr("FOLD=ZFOLDLEFT")})),
+                 {kFinisher}));
   // Offset stacking: JOBOFFSET and the OCSN attribute.
   add(With(Option("OffsetStacking", "None", Lines({"@PJL SET JOBOFFSET=OFF", JobAttr("OCSN=0")})), {kFinisher}));
   add(With(Option("OffsetStacking", "OffsetPerSet", Effect().Pjl({"@PJL SET JOBOFFSET=SET"}).NoPjl({JobAttr("OCSN=")})),
@@ -269,15 +250,12 @@ std::vector<Row> Table() {
 
   // --- Graphics --------------------------------------------------------------
   add(Option("Resolution", "DPI600", Lines({"@PJL SET RESOLUTION=600"}).Resolution(600)));
-  add(Waits(Option("Resolution", "DPI1200", Lines({"@PJL SET RESOLUTION=1200"}).Resolution(1200)), kSampleResolution));
+  add(Option("Resolution", "DPI1200", Lines({"@PJL SET RESOLUTION=1200"}).Resolution(1200)));
   add(Option("TonerSave", "On", Lines({"@PJL SET ECONOMODE=ON"})));
   add(Option("TonerSave", "Off", Lines({"@PJL SET ECONOMODE=OFF"})));
 
-  add(Waits(Option("ColorCorrection", "Photo", Lines({JobAttr("TCPR=22"), JobAttr("GCPR=22"), JobAttr("ICPR=22")})),
-            kSampleCorrection));
-  add(Waits(
-      Option("ColorCorrection", "Presentation", Lines({JobAttr("TCPR=26"), JobAttr("GCPR=26"), JobAttr("ICPR=27")})),
-      kSampleCorrection));
+  add(Option("ColorCorrection", "Photo", Lines({JobAttr("TCPR=22"), JobAttr("GCPR=22"), JobAttr("ICPR=22")})));
+  add(Option("ColorCorrection", "Presentation", Lines({JobAttr("TCPR=26"), JobAttr("GCPR=26"), JobAttr("ICPR=27")})));
   add(Option("ColorCorrection", "Off", Effect().NoPjl({JobAttr("TCPR=22"), JobAttr("TCPR=26")})));
 
   // --- Layout/Watermark ------------------------------------------------------
@@ -486,11 +464,10 @@ std::vector<Row> Table() {
     add(NoEffect("InstalledMemory", option, "the printer's memory, which no job line names", Via::kDevice));
   // The finisher: installed, it switches finishing on when a finishing is
   // chosen; removed after a staple was chosen, the staple goes with it.
-  add(Waits(With(Option("FinisherType", "None",
+  add(With(Option("FinisherType", "None",
                         Effect().Pjl({"@PJL SET FINISH=NONE", "@PJL SET STAPLE=NONE"}).NoPjl({JobAttr("STLL=")}),
                         Via::kDevice),
-                 {kFinisher, "ui sheet --set Stapling=TopLeft"}),
-            kSampleFinisherRemoval));
+                 {kFinisher, "ui sheet --set Stapling=TopLeft"}));
   add(Option("FinisherType", "LightFinisher", Lines({"@PJL SET OUTBIN=MAINTRAY", "@PJL SET FINISH=NONE"}),
              Via::kDevice));
   add(Option("FinisherType", "FinisherWren", Lines({"@PJL SET FINISH=NONE", "@PJL SET STAPLE=NONE"}), Via::kDevice));
