@@ -97,17 +97,9 @@ pclxl::CheckReport PrintJob(const std::string& name, const std::string& print) {
   return pclxl::CheckJob(bytes);
 }
 
-// The PCL XL interpreter that plays the printer: $QV_GPCL6, else the
-// shared tools' copy beside the source tree (a worktree sits a level
-// deeper); empty when there is none.
-std::string Interpreter() {
-  if (const char* given = std::getenv("QV_GPCL6"); given && *given) return given;
-  for (const char* up : {"/..", "/../.."}) {
-    const std::string path = std::string(QV_SOURCE_DIR) + up + "/shared/tools/pclxl-interpreter/gpcl6";
-    if (std::filesystem::exists(path)) return path;
-  }
-  return {};
-}
+// The PCL XL interpreter that plays the printer, as the build found it;
+// empty when there is none.
+std::string Interpreter() { return std::filesystem::exists(QV_GPCL6) ? QV_GPCL6 : ""; }
 
 void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
 

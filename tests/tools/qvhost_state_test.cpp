@@ -48,9 +48,10 @@ std::string Bytes(const fs::path& path) {
 class HostStateTest : public testing::Test {
  protected:
   void SetUp() override {
-    drive_ = fs::temp_directory_path() /
-             ("qvhost-state-" + std::to_string(getpid()) + "-" +
-              testing::UnitTest::GetInstance()->current_test_info()->name());
+    // A parameterised test's name holds a '/', which a folder name cannot.
+    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    drive_ = fs::temp_directory_path() / ("qvhost-state-" + std::to_string(getpid()) + "-" + name);
     fs::remove_all(drive_);
     fs::create_directories(drive_);
   }
@@ -233,42 +234,53 @@ TEST_F(HostStateTest, TwoCommandsAtOnceLoseNothing) {
   }
 }
 
-// Each store's command killed at a random moment of its second half (where
-// its stores are), on a fresh drive: the next command reads the state the
-// killed one left (none, or its new one) without a damaged-file message.
-TEST_F(HostStateTest, ACommandKilledAtARandomMomentLeavesAReadableState) {
-  struct Store {
-    const char* file;
-    std::vector<std::string> command;
-    const char* check;
-  };
-  const std::vector<Store> stores = {
-      {"favorites.tsv", {"ui", "favourites", "save", "Killed"}, "ui favourites list"},
-      {"printer-state.tsv", {"ui", "sheet", "--set", "Copies=7"}, "ui sheet"},
-      {"forms-shared.tsv", {"ui", "forms", "save", "Killed", "1000", "1500", "--shared"}, "ui forms list"},
-  };
+// Each store's command killed a hundred times at a random moment of its
+// second half (where its stores are), on a fresh drive: the next command
+// reads the state the killed one left (none, or its new one) without a
+// damaged-file message.
+struct KilledStore {
+  const char* name;
+  const char* file;
+  std::vector<std::string> command;
+  const char* check;
+};
+void PrintTo(const KilledStore& store, std::ostream* out) { *out << store.name; }
+
+class HostStateKillTest : public HostStateTest, public testing::WithParamInterface<KilledStore> {};
+
+TEST_P(HostStateKillTest, ACommandKilledAtARandomMomentLeavesAReadableState) {
+  const KilledStore& store = GetParam();
   std::mt19937 random(88);
-  for (const Store& store : stores) {
-    // How long the command takes here: the kills fall anywhere in it.
+  // How long the command takes here: the kills fall anywhere in it.
+  ClearDrive();
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(Wait(Start(store.command)), 0);
+  const auto took =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+  std::uniform_int_distribution<long> delay(took / 2, took + took / 4);
+  for (int round = 0; round < 100; ++round) {
+    SCOPED_TRACE(std::string(store.file) + " round " + std::to_string(round));
     ClearDrive();
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(Wait(Start(store.command)), 0);
-    const auto took =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
-    std::uniform_int_distribution<long> delay(took / 2, took + took / 4);
-    for (int round = 0; round < 10; ++round) {
-      SCOPED_TRACE(std::string(store.file) + " round " + std::to_string(round));
-      ClearDrive();
-      const pid_t pid = Start(store.command);
-      usleep(static_cast<useconds_t>(delay(random)));
-      kill(pid, SIGKILL);
-      Wait(pid);
-      const HostRun next = Host(store.check);
-      EXPECT_EQ(next.exit, 0) << next.err;
-      EXPECT_EQ(next.err.find("does not read"), std::string::npos) << next.err;
-    }
+    const pid_t pid = Start(store.command);
+    usleep(static_cast<useconds_t>(delay(random)));
+    kill(pid, SIGKILL);
+    Wait(pid);
+    const HostRun next = Host(store.check);
+    EXPECT_EQ(next.exit, 0) << next.err;
+    EXPECT_EQ(next.err.find("does not read"), std::string::npos) << next.err;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryStore, HostStateKillTest,
+    testing::Values(
+        KilledStore{"Favourites", "favorites.tsv", {"ui", "favourites", "save", "Killed"}, "ui favourites list"},
+        KilledStore{"PrinterState", "printer-state.tsv", {"ui", "sheet", "--set", "Copies=7"}, "ui sheet"},
+        KilledStore{"SharedForms",
+                    "forms-shared.tsv",
+                    {"ui", "forms", "save", "Killed", "1000", "1500", "--shared"},
+                    "ui forms list"}),
+    [](const testing::TestParamInfo<KilledStore>& info) { return std::string(info.param.name); });
 
 // A disk that takes no more than a few kilobytes of a file: the save is an
 // error with a non-zero exit, and the favourites are as they were.

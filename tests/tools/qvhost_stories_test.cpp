@@ -429,10 +429,10 @@ std::string RowName(const ::testing::TestParamInfo<Story>& row) { return row.par
 INSTANTIATE_TEST_SUITE_P(SamplePrinter, StoryTest, ::testing::ValuesIn(Rows(false)), RowName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_SamplePrinterWaiting, StoryTest, ::testing::ValuesIn(Rows(true)), RowName);
 
-#ifdef QV_GPCL6
 // A text page in the default font mode names the printer's resident fonts
 // only: the interpreter reads the job without substituting a font.
 TEST(SamplePrinterFonts, ATextPageNamesOnlyFontsThePrinterHolds) {
+  if (!std::filesystem::exists(QV_GPCL6)) GTEST_SKIP() << "no PCL XL interpreter at " << QV_GPCL6;
   const std::filesystem::path drive =
       std::filesystem::temp_directory_path() /
       ("qvhost-fonts-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
@@ -460,7 +460,6 @@ TEST(SamplePrinterFonts, ATextPageNamesOnlyFontsThePrinterHolds) {
   EXPECT_EQ(report.find("substituted"), std::string::npos) << report;
   std::filesystem::remove_all(drive);
 }
-#endif
 
 #ifdef QV_QVDDWRITE
 // The sample driver's folder copied, with device data that has no media
