@@ -392,7 +392,7 @@ std::optional<std::vector<BYTE>> RunJob(qvhost::LoadedUi& loaded, const qvhost::
   spec.printer = loaded.printer_name;
   spec.document = document;
   // The page surface has the job's resolution (an A4 page); the pages are
-  // drawn in the pixels of 600 dpi.
+  // drawn in its pixels, their 600 dpi layout scaled to it.
   const short quality = reinterpret_cast<const DEVMODEW*>(devmode.bytes.data())->dmPrintQuality;
   spec.dpi = quality > 0 ? quality : 600;
   spec.width = 4960 * spec.dpi / 600;
@@ -439,7 +439,7 @@ std::optional<std::vector<BYTE>> RunJob(qvhost::LoadedUi& loaded, const qvhost::
         events.Send(DOCUMENTEVENT_STARTPAGE);
         page_failed = !step(harness.StartPage());
         if (!page_failed) {
-          draw(harness);
+          draw(harness, qvhost::PageScale{spec.dpi});
           events.Send(DOCUMENTEVENT_ENDPAGE);
           page_failed = !step(harness.SendPage());
         }

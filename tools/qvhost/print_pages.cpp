@@ -26,37 +26,37 @@ const Font& PageFont(const char* file, double em_pixels) {
 }
 
 // A grid of filled squares in grey steps and a frame.
-void GridPage(CoreDriverHarness& h) {
+void GridPage(CoreDriverHarness& h, const PageScale& s) {
   for (int row = 0; row < 4; ++row) {
     for (int column = 0; column < 4; ++column) {
       Path square;
       const LONG x = 600 + column * 900, y = 800 + row * 900;
-      square.Rectangle(x, y, x + 700, y + 700);
+      square.Rectangle(s(x), s(y), s(x + 700), s(y + 700));
       const ULONG grey = static_cast<ULONG>(0x30 + 0x0C * (row * 4 + column));
       h.FillPath(square, Clip::Trivial(), Brush::Solid(grey | grey << 8 | grey << 16));
     }
   }
   Path frame;
-  frame.Rectangle(400, 600, 4400, 4400);
-  h.StrokePath(frame, Clip::Trivial(), Xform(), Brush::Solid(0), CosmeticLine(4));
+  frame.Rectangle(s(400), s(600), s(4400), s(4400));
+  h.StrokePath(frame, Clip::Trivial(), Xform(), Brush::Solid(0), CosmeticLine(s(4)));
 }
 
 // An ellipse, a star stroked and filled, and a curve, all within the square
 // that a portrait and a landscape page share.
-void ShapesPage(CoreDriverHarness& h) {
+void ShapesPage(CoreDriverHarness& h, const PageScale& s) {
   Path ellipse;
-  ellipse.Ellipse(800, 800, 3200, 2400);
+  ellipse.Ellipse(s(800), s(800), s(3200), s(2400));
   h.FillPath(ellipse, Clip::Trivial(), Brush::Solid(0x0000FF));
   Path star;
   const POINTL points[5] = {{2400, 2600}, {2850, 4000}, {1700, 3100}, {3100, 3100}, {1950, 4000}};
-  star.MoveTo(points[0].x * 16, points[0].y * 16);
-  for (int i = 1; i < 5; ++i) star.LineTo(points[i].x * 16, points[i].y * 16);
+  star.MoveTo(s(points[0].x) * 16, s(points[0].y) * 16);
+  for (int i = 1; i < 5; ++i) star.LineTo(s(points[i].x) * 16, s(points[i].y) * 16);
   star.Close();
-  h.StrokeAndFillPath(star, Clip::Trivial(), Xform(), Brush::Solid(0), GeometricLine(8.0f), Brush::Solid(0x00C0C0));
+  h.StrokeAndFillPath(star, Clip::Trivial(), Xform(), Brush::Solid(0), GeometricLine(s.Real(8.0f)), Brush::Solid(0x00C0C0));
   Path curve;
-  curve.MoveTo(600 * 16, 4300 * 16);
-  curve.BezierTo({1800 * 16, 4100 * 16}, {3000 * 16, 4500 * 16}, {4200 * 16, 4300 * 16});
-  h.StrokePath(curve, Clip::Trivial(), Xform(), Brush::Solid(0xFF0000), CosmeticLine(3));
+  curve.MoveTo(s(600) * 16, s(4300) * 16);
+  curve.BezierTo({s(1800) * 16, s(4100) * 16}, {s(3000) * 16, s(4500) * 16}, {s(4200) * 16, s(4300) * 16});
+  h.StrokePath(curve, Clip::Trivial(), Xform(), Brush::Solid(0xFF0000), CosmeticLine(s(3)));
 }
 
 // A 24-bit picture of w x h: red grows to the right, green downwards.
@@ -96,25 +96,30 @@ Surface Bands(ULONG format, std::vector<ULONG>* palette) {
 // Images: a picture copied as it is and stretched to twice its size, a
 // black-and-white picture of a palette, a rectangle filled with a pattern
 // brush, then one picture of each depth in a row.
-void ImagePage(CoreDriverHarness& h) {
-  Surface picture = Gradient(256, 128);
-  h.CopyBits(picture, {600, 800, 856, 928}, {0, 0}, Clip::Trivial(), Xlate::Trivial());
-  h.StretchBlt(picture, {600, 1200, 1112, 1456}, {0, 0, 256, 128}, Clip::Trivial(), Xlate::Trivial());
-  Surface checks = Surface::Bitmap(64, 64, BMF_8BPP);
-  for (LONG y = 0; y < 64; ++y)
-    for (LONG x = 0; x < 64; ++x) checks.SetPixel(x, y, ((x / 8 + y / 8) % 2) ? 1 : 0);
-  h.BitBlt(checks, {600, 1700, 856, 1956}, {0, 0}, Clip::Trivial(), Xlate::Table({0x000000, 0xFFFFFF}));
-  Surface pattern = Surface::Bitmap(8, 8, BMF_24BPP);
-  for (LONG y = 0; y < 8; ++y)
-    for (LONG x = 0; x < 8; ++x) pattern.SetPixel(x, y, (x + y) % 4 == 0 ? 0x0000C0 : 0xF0F0F0);
+void ImagePage(CoreDriverHarness& h, const PageScale& s) {
+  // The pictures copied pixel for pixel (the gradient, the checks, the
+  // pattern) hold as many pixels as their place on the page.
+  Surface picture = Gradient(s(256), s(128));
+  h.CopyBits(picture, {s(600), s(800), s(856), s(928)}, {0, 0}, Clip::Trivial(), Xlate::Trivial());
+  h.StretchBlt(picture, {s(600), s(1200), s(1112), s(1456)}, {0, 0, s(256), s(128)}, Clip::Trivial(),
+               Xlate::Trivial());
+  const LONG check = s(8);
+  Surface checks = Surface::Bitmap(s(64), s(64), BMF_8BPP);
+  for (LONG y = 0; y < s(64); ++y)
+    for (LONG x = 0; x < s(64); ++x) checks.SetPixel(x, y, ((x / check + y / check) % 2) ? 1 : 0);
+  h.BitBlt(checks, {s(600), s(1700), s(856), s(1956)}, {0, 0}, Clip::Trivial(), Xlate::Table({0x000000, 0xFFFFFF}));
+  const LONG cell = s(1);
+  Surface pattern = Surface::Bitmap(s(8), s(8), BMF_24BPP);
+  for (LONG y = 0; y < s(8); ++y)
+    for (LONG x = 0; x < s(8); ++x) pattern.SetPixel(x, y, (x / cell + y / cell) % 4 == 0 ? 0x0000C0 : 0xF0F0F0);
   const Brush brush = h.PatternBrush(pattern, Xlate::Trivial(), HS_DDI_MAX);
-  h.BitBlt(Surface(), {1000, 1700, 1600, 2300}, {0, 0}, Clip::Trivial(), Xlate::Trivial(), 0xF0F0, &brush);
+  h.BitBlt(Surface(), {s(1000), s(1700), s(1600), s(2300)}, {0, 0}, Clip::Trivial(), Xlate::Trivial(), 0xF0F0, &brush);
   LONG x = 600;
   for (ULONG format : {BMF_1BPP, BMF_4BPP, BMF_8BPP, BMF_16BPP, BMF_24BPP, BMF_32BPP}) {
     std::vector<ULONG> palette;
     Surface bands = Bands(format, &palette);
     const Xlate xlate = palette.empty() ? Xlate::Trivial() : Xlate::Table(palette);
-    h.StretchBlt(bands, {x, 2600, x + 512, 3112}, {0, 0, 64, 64}, Clip::Trivial(), xlate);
+    h.StretchBlt(bands, {s(x), s(2600), s(x + 512), s(3112)}, {0, 0, 64, 64}, Clip::Trivial(), xlate);
     x += 600;
   }
 }
@@ -122,45 +127,45 @@ void ImagePage(CoreDriverHarness& h) {
 // Pictures: 1, 4 and 8 bits without a colour table (the indices are the
 // device's own colours), and 24 bits without one and through a colour
 // translation that swaps red and blue, in a row.
-void PicturePage(CoreDriverHarness& h) {
+void PicturePage(CoreDriverHarness& h, const PageScale& s) {
   LONG x = 600;
   for (ULONG format : {BMF_1BPP, BMF_4BPP, BMF_8BPP, BMF_24BPP}) {
     std::vector<ULONG> palette;
     Surface bands = Bands(format, &palette);
-    h.StretchBlt(bands, {x, 2600, x + 512, 3112}, {0, 0, 64, 64}, Clip::Trivial(), Xlate::Trivial());
+    h.StretchBlt(bands, {s(x), s(2600), s(x + 512), s(3112)}, {0, 0, 64, 64}, Clip::Trivial(), Xlate::Trivial());
     x += 600;
   }
   std::vector<ULONG> none;
   Surface bands = Bands(BMF_24BPP, &none);
   const Xlate swapped = Xlate::Function([](ULONG c) { return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF); });
-  h.StretchBlt(bands, {x, 2600, x + 512, 3112}, {0, 0, 64, 64}, Clip::Trivial(), swapped);
+  h.StretchBlt(bands, {s(x), s(2600), s(x + 512), s(3112)}, {0, 0, 64, 64}, Clip::Trivial(), swapped);
 }
 
 // Text in two TrueType faces and sizes (the sample prints them in its
 // resident fonts) between a heading bar and a frame.
-void TextPage(CoreDriverHarness& h) {
-  const Font& sans = PageFont("DejaVuSans.ttf", 100);
-  const Font& serif = PageFont("DejaVuSerif.ttf", 50);
+void TextPage(CoreDriverHarness& h, const PageScale& s) {
+  const Font& sans = PageFont("DejaVuSans.ttf", s.Real(100.0));
+  const Font& serif = PageFont("DejaVuSerif.ttf", s.Real(50.0));
   Path bar;
-  bar.Rectangle(400, 500, 4400, 560);
+  bar.Rectangle(s(400), s(500), s(4400), s(560));
   h.FillPath(bar, Clip::Trivial(), Brush::Solid(0x404040));
-  h.TextOut(GlyphRun(sans, {u"qvhost text page", {600, 800}}), sans, Clip::Trivial(), Brush::Solid(0));
+  h.TextOut(GlyphRun(sans, {u"qvhost text page", {s(600), s(800)}}), sans, Clip::Trivial(), Brush::Solid(0));
   const char16_t* lines[] = {u"The quick brown fox jumps over the lazy dog.",
                              u"Pack my box with five dozen liquor jugs.",
                              u"0123456789 !\"#$%&'()*+,-./:;<=>?@[]^_{|}~"};
   LONG y = 1100;
   for (const char16_t* line : lines) {
-    h.TextOut(GlyphRun(serif, {line, {600, y}}), serif, Clip::Trivial(), Brush::Solid(0));
+    h.TextOut(GlyphRun(serif, {line, {s(600), s(y)}}), serif, Clip::Trivial(), Brush::Solid(0));
     y += 120;
   }
   Path frame;
-  frame.Rectangle(400, 600, 4400, 1600);
-  h.StrokePath(frame, Clip::Trivial(), Xform(), Brush::Solid(0), CosmeticLine(2));
+  frame.Rectangle(s(400), s(600), s(4400), s(1600));
+  h.StrokePath(frame, Clip::Trivial(), Xform(), Brush::Solid(0), CosmeticLine(s(2)));
 }
 
 // A photograph: a 24-bit picture of smooth colour (sky above, warm ground
 // below, a sun) stretched over most of the page.
-void PhotoPage(CoreDriverHarness& h) {
+void PhotoPage(CoreDriverHarness& h, const PageScale& s) {
   constexpr LONG kW = 320, kH = 240;
   Surface photo = Surface::Bitmap(kW, kH, BMF_24BPP);
   for (LONG y = 0; y < kH; ++y)
@@ -176,71 +181,72 @@ void PhotoPage(CoreDriverHarness& h) {
       }
       photo.SetPixel(x, y, r << 16 | g << 8 | b);
     }
-  h.StretchBlt(photo, {400, 600, 4400, 3600}, {0, 0, kW, kH}, Clip::Trivial(), Xlate::Trivial());
+  h.StretchBlt(photo, {s(400), s(600), s(4400), s(3600)}, {0, 0, kW, kH}, Clip::Trivial(), Xlate::Trivial());
 }
 
 // Lines: cosmetic strokes of 1 to 8 pixels, geometric strokes with each
 // join and end, and a dashed line.
-void LinesPage(CoreDriverHarness& h) {
+void LinesPage(CoreDriverHarness& h, const PageScale& s) {
   for (int i = 0; i < 8; ++i) {
     Path line;
-    line.MoveTo(600 * 16, (800 + i * 120) * 16);
-    line.LineTo(4200 * 16, (800 + i * 120) * 16);
-    h.StrokePath(line, Clip::Trivial(), Xform(), Brush::Solid(0), CosmeticLine(i + 1));
+    line.MoveTo(s(600) * 16, s(800 + i * 120) * 16);
+    line.LineTo(s(4200) * 16, s(800 + i * 120) * 16);
+    h.StrokePath(line, Clip::Trivial(), Xform(), Brush::Solid(0), CosmeticLine(s(i + 1)));
   }
   const ULONG joins[3] = {JOIN_ROUND, JOIN_BEVEL, JOIN_MITER};
   const ULONG ends[3] = {ENDCAP_ROUND, ENDCAP_SQUARE, ENDCAP_BUTT};
   for (int i = 0; i < 3; ++i) {
     Path zigzag;
     const LONG y = 2000 + i * 600;
-    zigzag.MoveTo(600 * 16, y * 16);
-    zigzag.LineTo(1600 * 16, (y + 400) * 16);
-    zigzag.LineTo(2600 * 16, y * 16);
-    zigzag.LineTo(3600 * 16, (y + 400) * 16);
-    h.StrokePath(zigzag, Clip::Trivial(), Xform(), Brush::Solid(0x800000), GeometricLine(24.0f, joins[i], ends[i]));
+    zigzag.MoveTo(s(600) * 16, s(y) * 16);
+    zigzag.LineTo(s(1600) * 16, s(y + 400) * 16);
+    zigzag.LineTo(s(2600) * 16, s(y) * 16);
+    zigzag.LineTo(s(3600) * 16, s(y + 400) * 16);
+    h.StrokePath(zigzag, Clip::Trivial(), Xform(), Brush::Solid(0x800000),
+                 GeometricLine(s.Real(24.0f), joins[i], ends[i]));
   }
   Path dashed;
-  dashed.MoveTo(600 * 16, 4200 * 16);
-  dashed.LineTo(4200 * 16, 4200 * 16);
-  LINEATTRS dash = CosmeticLine(2);
+  dashed.MoveTo(s(600) * 16, s(4200) * 16);
+  dashed.LineTo(s(4200) * 16, s(4200) * 16);
+  LINEATTRS dash = CosmeticLine(s(2));
   dash.fl |= LA_STYLED;
   h.StrokePath(dashed, Clip::Trivial(), Xform(), Brush::Solid(0), dash);
 }
 
 // A label: a frame, three lines of address and a bar code of black bars.
-void LabelPage(CoreDriverHarness& h) {
+void LabelPage(CoreDriverHarness& h, const PageScale& s) {
   Path frame;
-  frame.Rectangle(600, 600, 3000, 2000);
-  h.StrokePath(frame, Clip::Trivial(), Xform(), Brush::Solid(0), CosmeticLine(3));
-  const Font& sans = PageFont("DejaVuSans.ttf", 60);
+  frame.Rectangle(s(600), s(600), s(3000), s(2000));
+  h.StrokePath(frame, Clip::Trivial(), Xform(), Brush::Solid(0), CosmeticLine(s(3)));
+  const Font& sans = PageFont("DejaVuSans.ttf", s.Real(60.0));
   const char16_t* lines[] = {u"QV Sample Office", u"1 Printer Lane", u"Example Town 12345"};
   LONG y = 800;
   for (const char16_t* line : lines) {
-    h.TextOut(GlyphRun(sans, {line, {700, y}}), sans, Clip::Trivial(), Brush::Solid(0));
+    h.TextOut(GlyphRun(sans, {line, {s(700), s(y)}}), sans, Clip::Trivial(), Brush::Solid(0));
     y += 100;
   }
   for (int i = 0; i < 40; ++i) {
     if (i % 3 == 2) continue;
     Path bar;
     const LONG x = 700 + i * 50;
-    bar.Rectangle(x, 1500, x + (i % 2 ? 20 : 35), 1900);
+    bar.Rectangle(s(x), s(1500), s(x + (i % 2 ? 20 : 35)), s(1900));
     h.FillPath(bar, Clip::Trivial(), Brush::Solid(0));
   }
 }
 
 }  // namespace
 
-void DrawPageNumber(CoreDriverHarness& h, int number) {
-  const Font& sans = PageFont("DejaVuSans.ttf", 360);
+void DrawPageNumber(CoreDriverHarness& h, const PageScale& s, int number) {
+  const Font& sans = PageFont("DejaVuSans.ttf", s.Real(360.0));
   std::u16string text;
   for (char c : std::to_string(number)) text += static_cast<char16_t>(c);
-  h.TextOut(GlyphRun(sans, {text, {400, 440}}), sans, Clip::Trivial(), Brush::Solid(0));
+  h.TextOut(GlyphRun(sans, {text, {s(400), s(440)}}), sans, Clip::Trivial(), Brush::Solid(0));
 }
 
 PageDrawer NumberedPage(PageDrawer page, int number) {
-  return [page = std::move(page), number](CoreDriverHarness& h) {
-    DrawPageNumber(h, number);
-    page(h);
+  return [page = std::move(page), number](CoreDriverHarness& h, const PageScale& s) {
+    DrawPageNumber(h, s, number);
+    page(h, s);
   };
 }
 
