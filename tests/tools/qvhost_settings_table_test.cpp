@@ -97,7 +97,9 @@ struct Row {
 constexpr char kPortrait[] = "ePortraitOrientation";
 constexpr char kLandscape[] = "eLandscapeOrientation";
 constexpr char kFinisher[] = "ui sheet --device --set FinisherType=FinisherWren";
-constexpr char kCovers[] = "waits for the covers to reach the print";
+constexpr char kCoverTray[] =
+    "waits for the sample's cover tray: printed covers take the first sheet from it, and unset it is the "
+    "default sheet's tray";
 constexpr char kWorkingFeature[] =
     "waits for a fix: the item tree's working layout line chosen alone does not change the layout";
 
@@ -295,8 +297,9 @@ std::vector<Row> Table() {
     add(form);
   }
   add(Pages(Option("CoverType", "Off", Effect().Pages(3)), "text,shapes,text"));
-  add(Waits(Pages(Option("CoverType", "PrintedCovers", Effect().NotDefault()), "text,shapes,text"), kCovers));
-  add(Waits(Pages(Option("CoverType", "BlankCovers", Effect().Pages(5)), "text,shapes,text"), kCovers));
+  add(Waits(Pages(Option("CoverType", "PrintedCovers", Effect().NotDefault()), "text,shapes,text"), kCoverTray));
+  // Blank covers: one blank sheet ahead of the document's three pages.
+  add(Pages(Option("CoverType", "BlankCovers", Effect().Pages(4)), "text,shapes,text"));
   add(Option("BannerSheet", "Printer", Lines({JobAttr("BANR=DEVICE")})));
   add(Option("BannerSheet", "StartPage", Lines({JobAttr("BANR=START")})));
   add(Option("BannerSheet", "None", Lines({JobAttr("BANR=OFF")})));

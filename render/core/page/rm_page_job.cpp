@@ -77,8 +77,12 @@ int RmOpenJobStream(RmPDEV* pdev) {
         result |= RmSetFaxDestinations(pdev, table.data(), static_cast<DWORD>(table.size()));
     } else if (!a.form_registration) {
       if (!a.deferred_job_start) result |= RmBeginJobStream(pdev);
-      if (result == 0 && a.interposer_mode == 2 && !a.keep_pages)
+      // Blank covers: a blank sheet from the cover tray goes ahead of the
+      // document, then a new section.
+      if (result == 0 && a.interposer_mode == 2 && !a.keep_pages) {
+        result |= RmWriteBlankPage(pdev, a.cover_tray);
         result |= RmWriteSeparatorOrBlank(pdev, a.cover_tray, kRmBlankForCover);
+      }
     }
   }
   return result != 0 ? Fail(pdev) : 0;

@@ -214,6 +214,37 @@ TEST_F(RmBackCoverTest, AJobPrintedPageByPageEndsWithIt) { Run({{270, 1}}, 1, 2,
 TEST_F(RmBackCoverTest, ABookletGetsNone) { Run({{270, 1}, {321, 2}, {446, 0}, {322, 0}}, 4, 2, 0); }
 TEST_F(RmBackCoverTest, AnAutomaticColourJobEndsWithItToo) { Run({{270, 0}}, 1, 2, 1); }
 
+// Blank covers (cover mode 2, cover tray 3): a job printed page by page
+// starts with a blank sheet from the cover tray (media source 6) ahead of its
+// pages; without covers (mode 0) every sheet comes from tray 1 (source 4).
+struct FrontCoverCase {
+  int mode;
+  int pages;
+  int sheets;
+  std::vector<int> sources;  // media source of each sheet, in order
+};
+
+class RmFrontCoverTest : public RmStoredPagesTest, public ::testing::WithParamInterface<FrontCoverCase> {};
+
+TEST_P(RmFrontCoverTest, TheCoverSheetComesFromTheCoverTray) {
+  const FrontCoverCase& c = GetParam();
+  Set(270, 1);
+  Set(332, c.mode);
+  Set(333, kTrayCover);
+  for (int i = 0; i < c.pages; ++i) Page();
+  ASSERT_EQ(RmEndJob(&pdev_), 0);
+  const auto d = Job();
+  const auto begins = d.All(pclxl::op::kBeginPage);
+  ASSERT_EQ(static_cast<int>(begins.size()), c.sheets);
+  std::vector<int> sources;
+  for (const auto* begin : begins) sources.push_back(static_cast<int>(begin->Find(pclxl::attr::kMediaSource)->Int()));
+  EXPECT_EQ(sources, c.sources);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RmFrontCoverTest,
+                         ::testing::Values(FrontCoverCase{0, 2, 2, {4, 4}}, FrontCoverCase{2, 2, 3, {6, 4, 4}},
+                                           FrontCoverCase{2, 1, 2, {6, 4}}));
+
 TEST_F(RmStoredPagesTest, PosterTilesReplayOncePerTileInOrderOrReversed) {
   Set(321, 1);
   Set(296, 514);  // 2 x 2
