@@ -63,7 +63,7 @@ bool PrintAndRender(const std::string& kind, const std::string& settings, const 
 }
 
 TEST(ResolutionTest, EachPageKindInksTheSamePartOfTheSheetAt600And1200Dpi) {
-  if (std::string(QV_GPCL6).empty()) GTEST_SKIP() << "no PCL XL interpreter";
+  if (!std::filesystem::exists(QV_GPCL6)) GTEST_SKIP() << "no PCL XL interpreter at " << QV_GPCL6;
   // Every page kind qvhost print draws.
   for (const char* kind : {"grid", "shapes", "images", "pictures", "text", "photo", "lines", "label"}) {
     SCOPED_TRACE(kind);
@@ -93,7 +93,7 @@ TEST(ResolutionTest, EachPageKindInksTheSamePartOfTheSheetAt600And1200Dpi) {
 // 4200 / 12 = 350, 800 / 12 = 66.7.  Drawn in 600 dpi pixels it would end
 // at x 175, half way.
 TEST(ResolutionTest, TheShapesPageAt1200DpiLiesWhereItsLayoutPutsIt) {
-  if (std::string(QV_GPCL6).empty()) GTEST_SKIP() << "no PCL XL interpreter";
+  if (!std::filesystem::exists(QV_GPCL6)) GTEST_SKIP() << "no PCL XL interpreter at " << QV_GPCL6;
   qvtest::Ppm page;
   std::string log;
   ASSERT_TRUE(PrintAndRender("shapes", "--set Resolution=DPI1200", "shapes-placed", &page, &log)) << log;
