@@ -48,7 +48,9 @@ qv_host_test(NAME show_description_short_set ARGS show-description -o ColorMode=
     EXPECT ${QV_HOST_TEST_EXPECTED_DIR}/show_description_layout.txt)
 qv_host_test(NAME show_description_equals ARGS show-description --set=ColorMode=Mono
     EXPECT ${QV_HOST_TEST_EXPECTED_DIR}/show_description_layout.txt)
-qv_host_test(NAME print_copies_equals ARGS print --copies=3 --pages=text --output=@DRIVE@/job.pxl)
+# The job's size depends on the time comments it carries, which vary.
+qv_host_test(NAME print_copies_equals ARGS print --copies=3 --pages=text --output=@DRIVE@/job.pxl
+    REPLACE "job.pxl: [0-9]+ bytes" "job.pxl: <n> bytes")
 # "-" is the standard output: the job (or page) alone there, the report on
 # the standard error.
 # The job's size depends on the time comments it carries, which vary.

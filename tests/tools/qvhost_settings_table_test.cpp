@@ -733,15 +733,28 @@ int Sheets(int pages, int per_sheet, bool two_sided, bool reverse) {
   return two_sided && reverse && faces % 2 == 1 ? faces + 1 : faces;
 }
 
+// The sweep's size: a thousand jobs in the optimised build; a tenth of them
+// under the sanitizers, whose host runs each job many times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSweepJobs = 100;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kSweepJobs = 100;
+#else
+constexpr int kSweepJobs = 1000;
+#endif
+#else
+constexpr int kSweepJobs = 1000;
+#endif
+
 TEST(SettingsSweep, JobsOfThreeOptionsAreWholeJobs) {
   const std::vector<Choice> choices = SweepChoices();
   ASSERT_GT(choices.size(), 20u);
   const unsigned seed = ::testing::UnitTest::GetInstance()->random_seed() + 86;
   std::mt19937 random(seed);
-  constexpr int kJobs = 1000;
   constexpr int kDocumentPages = 3;
   std::vector<std::vector<Choice>> jobs;
-  while (jobs.size() < kJobs) {
+  while (jobs.size() < kSweepJobs) {
     std::vector<Choice> job;
     while (job.size() < 3) {
       const Choice& choice = choices[random() % choices.size()];
