@@ -11,6 +11,20 @@
 
 namespace qvtest {
 
+// Whether this build runs under AddressSanitizer, whose host takes many times
+// longer a job: the tests that run qvhost hundreds of times run fewer.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kUnderSanitizers = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kUnderSanitizers = true;
+#else
+inline constexpr bool kUnderSanitizers = false;
+#endif
+#else
+inline constexpr bool kUnderSanitizers = false;
+#endif
+
 // The text in single quotes for the shell.
 inline std::string Quote(const std::string& text) {
   std::string quoted = "'";

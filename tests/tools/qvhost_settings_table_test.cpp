@@ -734,18 +734,8 @@ int Sheets(int pages, int per_sheet, bool two_sided, bool reverse) {
 }
 
 // The sweep's size: a thousand jobs in the optimised build; a tenth of them
-// under the sanitizers, whose host runs each job many times slower.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kSweepJobs = 100;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr int kSweepJobs = 100;
-#else
-constexpr int kSweepJobs = 1000;
-#endif
-#else
-constexpr int kSweepJobs = 1000;
-#endif
+// under the sanitizers.
+constexpr int kSweepJobs = qvtest::kUnderSanitizers ? 100 : 1000;
 
 TEST(SettingsSweep, JobsOfThreeOptionsAreWholeJobs) {
   const std::vector<Choice> choices = SweepChoices();
@@ -754,7 +744,7 @@ TEST(SettingsSweep, JobsOfThreeOptionsAreWholeJobs) {
   std::mt19937 random(seed);
   constexpr int kDocumentPages = 3;
   std::vector<std::vector<Choice>> jobs;
-  while (jobs.size() < kSweepJobs) {
+  while (jobs.size() < static_cast<std::size_t>(kSweepJobs)) {
     std::vector<Choice> job;
     while (job.size() < 3) {
       const Choice& choice = choices[random() % choices.size()];

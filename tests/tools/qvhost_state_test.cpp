@@ -258,7 +258,9 @@ TEST_P(HostStateKillTest, ACommandKilledAtARandomMomentLeavesAReadableState) {
   const auto took =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
   std::uniform_int_distribution<long> delay(took / 2, took + took / 4);
-  for (int round = 0; round < 100; ++round) {
+  // A hundred kills in the optimised build; ten under the sanitizers.
+  const int rounds = qvtest::kUnderSanitizers ? 10 : 100;
+  for (int round = 0; round < rounds; ++round) {
     SCOPED_TRACE(std::string(store.file) + " round " + std::to_string(round));
     ClearDrive();
     const pid_t pid = Start(store.command);
@@ -280,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "forms-shared.tsv",
                     {"ui", "forms", "save", "Killed", "1000", "1500", "--shared"},
                     "ui forms list"}),
-    [](const testing::TestParamInfo<KilledStore>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<KilledStore>& row) { return std::string(row.param.name); });
 
 // A disk that takes no more than a few kilobytes of a file: the save is an
 // error with a non-zero exit, and the favourites are as they were.

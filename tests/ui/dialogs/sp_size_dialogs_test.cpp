@@ -71,7 +71,8 @@ TEST_F(SPSizeDialogsTest, TheFactoryMakesTheClassOfEachLayout) {
   for (const auto& c : cases) {
     auto dialog = Qvpf::CDspCreator().CreateDialog(&owner, &sp, true, c.name);
     ASSERT_NE(dialog, nullptr) << c.name;
-    EXPECT_EQ(std::type_index(typeid(*dialog)), c.type) << c.name;
+    const auto& made = *dialog;
+    EXPECT_EQ(std::type_index(typeid(made)), c.type) << c.name;
   }
 }
 
