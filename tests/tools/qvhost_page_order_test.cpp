@@ -97,10 +97,6 @@ pclxl::CheckReport PrintJob(const std::string& name, const std::string& print) {
   return pclxl::CheckJob(bytes);
 }
 
-// The PCL XL interpreter that plays the printer, as the build found it;
-// empty when there is none.
-std::string Interpreter() { return std::filesystem::exists(QV_GPCL6) ? QV_GPCL6 : ""; }
-
 void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
 
 class PageOrderTest : public ::testing::TestWithParam<Layout> {};
@@ -254,8 +250,7 @@ INSTANTIATE_TEST_SUITE_P(SamplePrinter, PageOrderTest, ::testing::ValuesIn(Layou
 // upright (portrait, as the page stream lies) at 20 dots an inch, and the
 // ellipse's pixels are counted in each quarter of it.
 TEST(InterpreterTest, TheRenderedSheetShowsThePagesInTheirCells) {
-  const std::string gpcl6 = Interpreter();
-  if (gpcl6.empty()) GTEST_SKIP() << "no PCL XL interpreter (set QV_GPCL6)";
+  if (!std::filesystem::exists(QV_GPCL6)) GTEST_SKIP() << "no PCL XL interpreter at " << QV_GPCL6;
   enum Quarter { kTopLeft, kTopRight, kBottomLeft, kBottomRight };
   const struct {
     const char* name;
@@ -283,15 +278,11 @@ TEST(InterpreterTest, TheRenderedSheetShowsThePagesInTheirCells) {
         std::filesystem::temp_directory_path() / ("qvhost-render-" + std::string(c.name) + "-" +
                                                   std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     std::filesystem::remove_all(drive);
-    const std::filesystem::path job = drive / "job.pxl", picture = drive / "sheet.ppm";
+    const std::filesystem::path job = drive / "job.pxl";
     std::string log;
     ASSERT_TRUE(RunHost(drive.string(), "print " + c.print + " --output " + Quote(job.string()), &log)) << log;
-    const std::string command = Quote(gpcl6) +
-                                " -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r20 -sOutputFile=" + Quote(picture.string()) +
-                                " " + Quote(job.string()) + " > /dev/null 2>&1";
-    (void)std::system(command.c_str());  // a substituted font ends it with a warning status
     qvtest::Ppm ppm;
-    ASSERT_TRUE(qvtest::ReadPpm(picture.string(), ppm)) << c.name << ": no rendered sheet";
+    ASSERT_TRUE(qvtest::RenderFirstPage(job.string(), 20, &ppm, &log)) << c.name << ": no rendered sheet\n" << log;
     std::array<int, 4> count{};
     for (int y = 0; y < ppm.height; ++y)
       for (int x = 0; x < ppm.width; ++x) {

@@ -46,16 +46,11 @@ bool PrintAndRender(const std::string& kind, const std::string& settings, const 
       ("qvhost-resolution-" + name + "-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
   std::filesystem::remove_all(drive);
   std::filesystem::create_directories(drive);
-  const std::filesystem::path job = drive / "job.pxl", raster = drive / "page.ppm";
+  const std::filesystem::path job = drive / "job.pxl";
   bool ok = qvtest::RunHost(drive.string(), "print " + settings + " --pages " + kind + " --output " + Quote(job.string()),
                             log);
   if (ok) {
-    // gpcl6 ends with a warning status when it substitutes a font; the page
-    // is rendered all the same.
-    const std::string command = Quote(QV_GPCL6) + " -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r50 -sOutputFile=" +
-                                Quote(raster.string()) + " " + Quote(job.string()) + " > /dev/null 2>&1";
-    (void)std::system(command.c_str());
-    ok = qvtest::ReadPpm(raster.string(), *ppm);
+    ok = qvtest::RenderFirstPage(job.string(), 50, ppm, log);
     if (!ok) *log += "no rendered page\n";
   }
   std::filesystem::remove_all(drive);

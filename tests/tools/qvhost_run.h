@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/ghostscript_util.h"
+
 namespace qvtest {
 
 // Whether this build runs under AddressSanitizer, whose host takes many times
@@ -53,6 +55,20 @@ inline bool RunScript(const std::string& script, std::string* output) {
 // folder; its output, and false when it failed.
 inline bool RunHost(const std::string& drive, const std::string& command, std::string* output) {
   return RunScript(HostLine(drive, command), output);
+}
+
+// Renders the first page of the PCL XL job in `job` with the interpreter
+// that plays the printer (QV_GPCL6, which the tools tests are built with),
+// at `dpi`, into *page; false when no page was rendered.  The interpreter's
+// messages are appended to *log.  A substituted font ends the interpreter
+// with a warning status, the page rendered all the same, so its status is
+// not what tells.
+inline bool RenderFirstPage(const std::string& job, int dpi, Ppm* page, std::string* log) {
+  const std::string raster = job + ".ppm";
+  RunScript(Quote(QV_GPCL6) + " -dNOPAUSE -dBATCH -dFirstPage=1 -dLastPage=1 -sDEVICE=ppmraw -r" +
+                std::to_string(dpi) + " -sOutputFile=" + Quote(raster) + " " + Quote(job),
+            log);
+  return ReadPpm(raster, *page);
 }
 
 // The PJL lines of a job's header, each from its "@PJL" on, without line ends.

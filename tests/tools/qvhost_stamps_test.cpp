@@ -38,15 +38,6 @@ const double kSheetWidth = Pixels(4960);
 const double kSheetHeight = Pixels(7016);
 const double kMargin = Pixels(99);
 
-bool Run(const std::string& line, std::string* output) {
-  FILE* pipe = popen((line + " 2>&1").c_str(), "r");
-  if (!pipe) return false;
-  std::array<char, 4096> buffer{};
-  std::size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output->append(buffer.data(), n);
-  return pclose(pipe) == 0;
-}
-
 // A job printed and read back: its operators, and its first page rendered.
 class PrintedJob {
  public:
@@ -61,13 +52,7 @@ class PrintedJob {
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     report_ = pclxl::CheckJob(bytes);
     if (!report_.decoded.ok) return false;
-    const std::string raster = (drive_ / "page.ppm").string();
-    // gpcl6 ends with a warning when it substitutes a font for a device font;
-    // the page is rendered all the same.
-    Run(Quote(QV_GPCL6) + " -dNOPAUSE -dBATCH -dFirstPage=1 -dLastPage=1 -sDEVICE=ppmraw -r" + std::to_string(dpi) +
-            " -sOutputFile=" + Quote(raster) + " " + Quote(job),
-        &log_);
-    return qvtest::ReadPpm(raster, page_);
+    return qvtest::RenderFirstPage(job, dpi, &page_, &log_);
   }
   ~PrintedJob() { std::filesystem::remove_all(drive_); }
 
