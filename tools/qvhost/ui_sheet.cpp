@@ -57,6 +57,7 @@
 #include "platform/dialog.h"
 #include "platform/gdi.h"
 #include "platform/layer.h"
+#include "platform/menu.h"
 #include "platform/oemui.h"
 #include "platform/paths.h"
 #include "platform/printcore.h"
@@ -328,6 +329,48 @@ std::multimap<std::string, DWORD> ControlsByFeature(Qvpf::IDataMgr& data, const 
   return ControlsUnder(data, tabs);
 }
 
+namespace {
+
+// Whether the feature's "*Action:" opens a menu (a summary box shows the
+// feature and opens its menu).
+bool OpensMenu(Qvpf::IDataMgr& data, const std::string& feature) {
+  std::vector<std::string> action;
+  return data.GetFeatureAttribute(feature, "*Action:", action) == S_OK && action.size() >= 2 &&
+         action[0] == "OpenMenu";
+}
+
+// A summary box opens its feature's menu when it gets the focus; the user
+// picks the option's line there.  The menu begins with the feature's
+// choices in the feature's order (a watermark slot is the watermark at its
+// place in the list, whatever its name), so the option's line is the line at
+// the option's place among the first lines, before a separator.
+std::string ChooseInMenu(HWND control, Qvpf::IDataMgr& data, const std::string& feature, const std::string& option) {
+  std::vector<std::string> options;
+  data.GetOptionNames(feature, options, 0);
+  const auto at = std::find(options.begin(), options.end(), option);
+  if (at == options.end()) return "the feature has no option \"" + option + "\"";
+  const auto place = static_cast<std::size_t>(at - options.begin());
+  bool shown = false;
+  UINT chosen = 0;
+  plat::SetPopupMenuHandler([&](const plat::PopupMenuRecord& menu) -> UINT {
+    shown = true;
+    std::size_t index = 0;
+    for (const plat::MenuLine& line : menu.lines) {
+      if (line.type & MFT_SEPARATOR) break;
+      if (index++ == place) return chosen = line.id;
+    }
+    return 0;
+  });
+  SetFocus(control);
+  plat::PumpMessages();
+  plat::SetPopupMenuHandler(nullptr);
+  if (!shown) return "the box opened no menu";
+  if (chosen == 0) return "the menu has no line for \"" + option + "\"";
+  return {};
+}
+
+}  // namespace
+
 std::string SetThroughControl(HWND page, HWND control, Qvpf::IDataMgr& data, const std::string& feature,
                               const std::string& option) {
   std::u16string name;
@@ -360,6 +403,7 @@ std::string SetThroughControl(HWND page, HWND control, Qvpf::IDataMgr& data, con
     }
     return "the list offers no \"" + Narrow(name) + "\"";
   }
+  if (IsClass(control, u"Edit") && OpensMenu(data, feature)) return ChooseInMenu(control, data, feature, option);
   if (IsClass(control, u"Edit")) {
     SetFocus(control);
     SendMessageW(control, EM_SETSEL, 0, -1);
