@@ -270,11 +270,11 @@ std::vector<Row> Table() {
                      Lines({JobAttr(std::string("NLPP=") + word)}, std::string(option) == "2" ? 2 : 1)),
               "text,shapes,text,shapes"));
   }
-  // The watermark slots: the three predefined watermarks are drawn on the
-  // page; the empty slots and None draw none.
+  // The watermark slots: the watermark menu's lines in order, the three
+  // predefined watermarks first, each drawn on the page; the empty slots and
+  // None draw none.
   add(Option("Watermark", "None", Effect().AsDefault()));
-  for (const char* slot : {"Slot1", "Slot2", "Slot3"})
-    add(Waits(Option("Watermark", slot, Effect().ExtraTexts(1)), "waits for the layout fix: watermark"));
+  for (const char* slot : {"Slot1", "Slot2", "Slot3"}) add(Option("Watermark", slot, Effect().ExtraTexts(1)));
   for (const char* slot : {"Slot4", "Slot5", "Slot6"})
     add(NoEffect("Watermark", slot, "an empty watermark slot draws nothing", Via::kSheet));
 
@@ -384,9 +384,7 @@ std::vector<Row> Table() {
   for (const char* item : {"HFUserNameToPrint", "HFUserIDToPrint", "HFDocNameToPrint", "HFPageNumberToPrint",
                            "HFDateToPrint", "HFTimeToPrint"}) {
     add(Option(item, "Off", Effect().AsDefault()));
-    const Row on = Option(item, "On", Effect().ExtraTexts(1));
-    const bool clock = std::string(item) == "HFDateToPrint" || std::string(item) == "HFTimeToPrint";
-    add(clock ? Waits(on, "waits for the layout fix: header/footer printing of the date and time") : on);
+    add(Option(item, "On", Effect().ExtraTexts(1)));
   }
   add(Pages(Option("PageOrder", "FrontToBack", Effect().Pages(2)), "text,shapes"));
   add(Pages(Option("PageOrder", "BackToFront", Effect().Pages(2)), "text,shapes"));

@@ -252,6 +252,52 @@ TEST(HeaderFooterTest, APrintCarriesTheUserNameThePageNumberAndTheDate) {
   EXPECT_NEAR((footer.left + footer.right) / 2, width / 2, 6.0);  // the page number in the middle
 }
 
+// The date and the time, each the only item of the header and footer: the
+// text of its form on each page (the date in the user's order of month, day
+// and year, two digits each and the year in four: "12/31/2026"; the time
+// "23:59"), whatever the clock says, in the header at the right.
+TEST(HeaderFooterTest, TheDateOrTheTimeAloneIsPrintedOnEveryPage) {
+  const auto digits = [](const std::string& text, std::initializer_list<std::size_t> at) {
+    for (std::size_t i : at)
+      if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+    return true;
+  };
+  const struct {
+    const char* item;
+    bool (*form)(const std::string&);
+  } items[] = {
+      {"HFDateToPrint",
+       [](const std::string& t) { return t.size() == 10 && t[2] == '/' && t[5] == '/'; }},
+      {"HFTimeToPrint", [](const std::string& t) { return t.size() == 5 && t[2] == ':'; }},
+  };
+  for (const auto& item : items) {
+    SCOPED_TRACE(item.item);
+    PrintedJob job;
+    ASSERT_TRUE(job.Print(std::string("clock-") + item.item,
+                          std::string("--pages text,text --set ") + item.item + "=On", 60))
+        << job.log();
+    std::size_t found = 0;
+    for (const std::string& text : job.Texts()) {
+      if (!item.form(text)) continue;
+      ++found;
+      const bool date = text.size() == 10;
+      EXPECT_TRUE(date ? digits(text, {0, 1, 3, 4, 6, 7, 8, 9}) : digits(text, {0, 1, 3, 4})) << text;
+      if (!date) {
+        EXPECT_LT(std::stoi(text.substr(0, 2)), 24) << text;
+        EXPECT_LT(std::stoi(text.substr(3, 2)), 60) << text;
+      }
+    }
+    EXPECT_EQ(found, 2u) << "one on each page";
+    if (!std::filesystem::exists(QV_GPCL6)) continue;
+    // Drawn above the page's own first line (480 dots down), at the right
+    // edge of the printable area.
+    const Mark header = BlackMark(job.page(), 0, static_cast<int>(Pixels(480, 60)));
+    ASSERT_GT(header.count, 5) << "no header";
+    EXPECT_NEAR(header.right, Pixels(4960 - 99, 60), 3.0);
+    EXPECT_GE(header.top, Pixels(99, 60) - 1);
+  }
+}
+
 // Black and white: the vector colours go grey as the images do: no RGB
 // colour space and no RGB colour anywhere, and every rendered pixel grey.
 TEST(BlackAndWhiteTest, AGreyJobHasNoColourOperator) {

@@ -292,17 +292,21 @@ LONG GetPageInfo(RmPDEV* pdev, ULONG input_size, const void* input, ULONG output
   return 1;
 }
 
-// The header/footer record's items: offset and size in the record.
+// The header/footer record's items: offset and size in the record, and the
+// item's state among the six (user name, user ID, document name, page
+// number, date, time): the page number has a state but no text.
 struct HeaderFooterItem {
   DWORD offset, size;
+  int state;
 };
 // The five texts of the header/footer record, in item order.
 using Qvpf::HeaderFooterRecord;
-constexpr HeaderFooterItem kItems[5] = {{offsetof(HeaderFooterRecord, userName), sizeof(HeaderFooterRecord::userName)},
-                                        {offsetof(HeaderFooterRecord, userId), sizeof(HeaderFooterRecord::userId)},
-                                        {offsetof(HeaderFooterRecord, docName), sizeof(HeaderFooterRecord::docName)},
-                                        {offsetof(HeaderFooterRecord, date), sizeof(HeaderFooterRecord::date)},
-                                        {offsetof(HeaderFooterRecord, time), sizeof(HeaderFooterRecord::time)}};
+constexpr HeaderFooterItem kItems[5] = {
+    {offsetof(HeaderFooterRecord, userName), sizeof(HeaderFooterRecord::userName), 0},
+    {offsetof(HeaderFooterRecord, userId), sizeof(HeaderFooterRecord::userId), 1},
+    {offsetof(HeaderFooterRecord, docName), sizeof(HeaderFooterRecord::docName), 2},
+    {offsetof(HeaderFooterRecord, date), sizeof(HeaderFooterRecord::date), 4},
+    {offsetof(HeaderFooterRecord, time), sizeof(HeaderFooterRecord::time), 5}};
 
 BYTE* ItemBlock(RmHeaderFooterData& d, int i) {
   BYTE* blocks[5] = {d.item1, d.item2, d.item3, d.item4, d.item5};
@@ -371,7 +375,7 @@ LONG GetHeaderFooter(RmPDEV* pdev, ULONG output_size, void* output) {
   }
   for (int i = 0; i < 5; ++i) {
     BYTE* item = out + kItems[i].offset;
-    if (a.header_footer_values[i] == -1) continue;  // the item is not used: absent
+    if (a.header_footer_values[kItems[i].state] == -1) continue;  // the item is not used: absent
     if (i == 2) {
       for (DWORD k = 0; k < kRmDocumentNameChars && pdev->document_name[k]; ++k)
         RmPutWord(item + 2 * k, pdev->document_name[k]);

@@ -588,18 +588,31 @@ TEST_F(EscapeTest, HeaderFooterRecordIsStoredAndReadBack) {
   record[16] = 'H';   // item 1
   record[144] = 'U';  // item 2
   record[734] = 9;    // item 4
+  record[756] = 7;    // item 5
   EXPECT_EQ(Esc(kRmEscSetHeaderFooter, std::vector<BYTE>(767)), -1);
   ASSERT_EQ(Esc(kRmEscSetHeaderFooter, record), 1);
   std::memcpy(pdev_.document_name, u"Report", 14);
+  // The six item states are those of the user name, user ID, document
+  // name, page number, date and time: the date (item 4) goes with the fifth.
   for (SHORT& v : pdev_.job_attributes.header_footer_values) v = 0;
-  pdev_.job_attributes.header_footer_values[3] = -1;  // item 4 not used in this job
+  pdev_.job_attributes.header_footer_values[3] = -1;  // no page number: the date stays
   pdev_.private_escapes.header_footer_page = 5;
   ASSERT_EQ(Esc(kRmEscGetHeaderFooter, {}, 768, out.data()), 1);
   EXPECT_EQ(out[16], 'H');
   EXPECT_EQ(out[144], 'U');
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(out.data() + 210)), u"Report");
-  EXPECT_EQ(out[734], 0);
+  EXPECT_EQ(out[734], 9);
+  EXPECT_EQ(out[756], 7);
   EXPECT_EQ(out[732], 5);
+  pdev_.job_attributes.header_footer_values[3] = 0;
+  pdev_.job_attributes.header_footer_values[4] = -1;  // the date not used in this job
+  ASSERT_EQ(Esc(kRmEscGetHeaderFooter, {}, 768, out.data()), 1);
+  EXPECT_EQ(out[734], 0);
+  EXPECT_EQ(out[756], 7);  // the time (item 5) goes with the sixth
+  EXPECT_EQ(out[16], 'H');
+  pdev_.job_attributes.header_footer_values[5] = -1;
+  ASSERT_EQ(Esc(kRmEscGetHeaderFooter, {}, 768, out.data()), 1);
+  EXPECT_EQ(out[756], 0);
   EXPECT_EQ(Esc(kRmEscGetHeaderFooter, {}, 767, out.data()), -1);
   // Locked job-owner data: accepted without being stored.
   pdev_.private_escapes.owner_locked = 1;
