@@ -2,10 +2,10 @@
 // shows it: the job of `qvhost print` (run on a drive folder of its own) read
 // by the PCL XL interpreter gpcl6 and rendered to a raster, whose marks are
 // found by their colour.  The watermark at several angles and at every one of
-// its nine places, portrait and landscape, lies inside the printable area,
-// turned by its angle; the header and the footer are printed; a black and
-// white job draws no colour; an automatic-colour job reports each page's
-// colour.
+// its nine places, portrait and landscape, one and two pages a sheet, lies
+// inside its page's printable area, turned by its angle; the header and the
+// footer are printed; a black and white job draws no colour; an
+// automatic-colour job reports each page's colour.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/ghostscript_util.h"
@@ -54,9 +55,13 @@ class PrintedJob {
     if (!report_.decoded.ok) return false;
     return qvtest::RenderFirstPage(job, dpi, &page_, &log_);
   }
-  ~PrintedJob() { std::filesystem::remove_all(drive_); }
+  ~PrintedJob() {
+    std::error_code ignored;
+    std::filesystem::remove_all(drive_, ignored);
+  }
 
   const pclxl::Decoded& decoded() const { return report_.decoded; }
+  const pclxl::CheckReport& report() const { return report_; }
   const qvtest::Ppm& page() const { return page_; }
   const std::string& log() const { return log_; }
 
@@ -110,16 +115,6 @@ struct Mark {
   }
 };
 
-Mark RedMark(const qvtest::Ppm& page) {
-  Mark mark;
-  for (int y = 0; y < page.height; ++y)
-    for (int x = 0; x < page.width; ++x) {
-      const std::vector<int> p = page.At(x, y);
-      if (p[0] > 180 && p[0] - p[1] > 50 && p[0] - p[2] > 50) mark.Add(x, y);
-    }
-  return mark;
-}
-
 // The black pixels of the rows from `top` to `bottom`.
 Mark BlackMark(const qvtest::Ppm& page, int top, int bottom) {
   Mark mark;
@@ -141,17 +136,33 @@ struct WatermarkCase {
   const char* name;
   int angle;
   bool landscape;
+  int per_sheet;  // pages per sheet: 1 or 2
+  // The turn of each page on its sheet, degrees counter-clockwise: a
+  // landscape page lies turned a quarter on the portrait sheet, and two
+  // pages on a sheet lie turned a quarter against their own orientation.
+  int page_turn;
 };
 
 void PrintTo(const WatermarkCase& c, std::ostream* out) { *out << c.name; }
 
 class WatermarkTest : public ::testing::TestWithParam<WatermarkCase> {};
 
-// Each of the nine places of a text watermark of the given angle: the mark
-// is on the page, its long axis turned by the angle counter-clockwise (a
-// landscape page is itself turned a quarter counter-clockwise on the sheet);
-// on a portrait page it lies wholly inside the printable area and comes to
-// the edge its place names, or lies in the middle between the two edges.
+// The red ink of the raster that lies on one page of the sheet, found by the
+// page's placement (the transform the checker reads from the stream): the
+// mark drawn on the page and its box in the page's own dots.
+struct PageMark {
+  Mark on_sheet;
+  double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;  // page dots
+};
+
+// Each of the nine places of a text watermark of the given angle, on each
+// page of the sheet: the watermark is drawn under its page's own transform
+// (in the page's cell, with the page's texts), its long axis turned by the
+// angle counter-clockwise from the page's x axis, and in the page's dots it
+// lies wholly inside the page's printable area (99 dots off each edge of the
+// A4 page, 4960 x 7016 dots portrait, 7016 x 4960 landscape) and comes to the
+// edge its place names, or lies in the middle between the two edges.  No red
+// ink lies off the sheet's pages.
 TEST_P(WatermarkTest, LiesInsideThePrintableAreaTurnedByItsAngle) {
   if (!std::filesystem::exists(QV_GPCL6)) GTEST_SKIP() << "no PCL XL interpreter at " << QV_GPCL6;
   const WatermarkCase& c = GetParam();
@@ -162,59 +173,125 @@ TEST_P(WatermarkTest, LiesInsideThePrintableAreaTurnedByItsAngle) {
     int h, v;
   } places[] = {{"LeftTop", 1, 1}, {"Top", 2, 1},        {"RightTop", 3, 1}, {"Left", 1, 2},       {"Center", 2, 2},
                 {"Right", 3, 2},   {"LeftBottom", 1, 3}, {"Bottom", 2, 3},   {"RightBottom", 3, 3}};
-  // The printable area on the sheet, in raster pixels.
-  const double area_left = kMargin, area_top = kMargin;
-  const double area_right = kSheetWidth - kMargin, area_bottom = kSheetHeight - kMargin;
-  // Pixels: the raster's rounding and the substituted font's shapes.
-  constexpr double kSlack = 1.5;
-  // The place aligns the turned text's box, whose corners are empty: the ink
-  // comes within the text's height of the edge it names, and a middle place
-  // centres it.
-  constexpr double kNear = 14;
-  constexpr double kMiddle = 5;
-  for (const auto& place : places) {
+  constexpr std::size_t kPlaces = std::size(places);
+  // The page and its printable area, in the page's dots.
+  const double page_w = c.landscape ? 7016 : 4960, page_h = c.landscape ? 4960 : 7016;
+  const double area_left = 99, area_top = 99, area_right = page_w - 99, area_bottom = page_h - 99;
+  // The jobs print at once, each on a drive folder of its own.
+  std::vector<PrintedJob> jobs(kPlaces);
+  std::vector<char> printed(kPlaces, 0);
+  {
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < kPlaces; ++i)
+      threads.emplace_back([&, i] {
+        printed[i] = jobs[i].Print(
+            std::string(c.name) + "-" + places[i].name,
+            std::string(c.per_sheet == 2 ? "--pages text,text --set PagesPerSheet=2" : "--pages text") +
+                " --set wmName=Confidential --set wmText=CONFIDENTIAL --set wmID=1 --set wmColor=255 --set wmAngle=" +
+                std::to_string(c.angle) + " --set wmPosition=" + places[i].name +
+                (c.landscape ? " --orientation landscape" : ""));
+      });
+    for (std::thread& thread : threads) thread.join();
+  }
+  for (std::size_t i = 0; i < kPlaces; ++i) {
+    const auto& place = places[i];
     SCOPED_TRACE(place.name);
-    PrintedJob job;
-    ASSERT_TRUE(job.Print(std::string(c.name) + "-" + place.name,
-                          std::string("--pages text --set wmName=Confidential --set wmText=CONFIDENTIAL --set wmID=1") +
-                              " --set wmColor=255 --set wmAngle=" + std::to_string(c.angle) +
-                              " --set wmPosition=" + place.name + (c.landscape ? " --orientation landscape" : "")))
-        << job.log();
-    const Mark mark = RedMark(job.page());
-    ASSERT_GT(mark.count, 100) << "no watermark on the page\n" << job.log();
-    const double on_sheet = c.angle + (c.landscape ? 90 : 0);
-    EXPECT_LE(AxisDifference(mark.Direction(), on_sheet), 8.0) << "the mark's axis runs at " << mark.Direction();
-    // A landscape page is placed on the sheet by its own transform (its
-    // origin 199 dots short of the sheet's bottom edge); its places are
-    // checked on portrait pages.
-    if (c.landscape) continue;
-    EXPECT_GE(mark.left, area_left - kSlack);
-    EXPECT_GE(mark.top, area_top - kSlack);
-    EXPECT_LE(mark.right, area_right + kSlack);
-    EXPECT_LE(mark.bottom, area_bottom + kSlack);
-    // The page's edges: across from left to right, down from top to bottom.
-    const auto check = [&](int part, double near_mark, double far_mark, double near_edge, double far_edge,
-                           const char* what) {
-      SCOPED_TRACE(what);
-      if (part == 1) {
-        EXPECT_LE(near_mark - near_edge, kNear);
-      } else if (part == 3) {
-        EXPECT_LE(far_edge - far_mark, kNear);
-      } else {
-        EXPECT_NEAR((near_mark + far_mark) / 2, (near_edge + far_edge) / 2, kMiddle);
+    const PrintedJob& job = jobs[i];
+    ASSERT_TRUE(printed[i]) << job.log();
+    // The page facts: the sheet's pages, each with the page's own texts and
+    // its watermark under one transform.
+    ASSERT_FALSE(job.report().pages.empty());
+    const std::vector<pclxl::PagePlacement>& placements = job.report().pages[0].placements;
+    std::vector<const pclxl::PagePlacement*> pages;
+    for (const pclxl::PagePlacement& placed : placements) {
+      const auto has = [&](const char* text) {
+        return std::find(placed.texts.begin(), placed.texts.end(), text) != placed.texts.end();
+      };
+      if (has("CONFIDENTIAL")) {
+        EXPECT_TRUE(has("qvhost text page")) << "a watermark drawn apart from its page";
+        pages.push_back(&placed);
       }
-    };
-    check(place.h, mark.left, mark.right, area_left, area_right, "across");
-    check(place.v, mark.top, mark.bottom, area_top, area_bottom, "down");
+    }
+    ASSERT_EQ(pages.size(), static_cast<std::size_t>(c.per_sheet)) << "a watermark on each page of the sheet";
+    // The raster's red ink, given to the page it lies on.
+    std::vector<PageMark> marks(pages.size());
+    int off_the_pages = 0;
+    const double dots_per_pixel = 600.0 / kDpi;
+    for (int y = 0; y < job.page().height; ++y)
+      for (int x = 0; x < job.page().width; ++x) {
+        const std::vector<int> p = job.page().At(x, y);
+        if (!(p[0] > 180 && p[0] - p[1] > 50 && p[0] - p[2] > 50)) continue;
+        const double sx = (x + 0.5) * dots_per_pixel, sy = (y + 0.5) * dots_per_pixel;
+        bool found = false;
+        for (std::size_t k = 0; k < pages.size() && !found; ++k) {
+          const pclxl::PagePlacement& m = *pages[k];
+          // The page's point under the sheet's: the placement undone.
+          const double det = m.a * m.d - m.b * m.c;
+          const double px = (m.d * (sx - m.tx) - m.c * (sy - m.ty)) / det;
+          const double py = (-m.b * (sx - m.tx) + m.a * (sy - m.ty)) / det;
+          const double edge = dots_per_pixel / std::min(m.scale_x, m.scale_y);  // a pixel's width on the page
+          if (px < -edge || py < -edge || px > page_w + edge || py > page_h + edge) continue;
+          found = true;
+          PageMark& mark = marks[k];
+          mark.on_sheet.Add(x, y);
+          mark.left = std::min(mark.left, px);
+          mark.right = std::max(mark.right, px);
+          mark.top = std::min(mark.top, py);
+          mark.bottom = std::max(mark.bottom, py);
+        }
+        off_the_pages += !found;
+      }
+    EXPECT_EQ(off_the_pages, 0) << "red pixels off the sheet's pages";
+    for (std::size_t k = 0; k < pages.size(); ++k) {
+      SCOPED_TRACE("page " + std::to_string(k + 1) + " of the sheet");
+      const pclxl::PagePlacement& placed = *pages[k];
+      const PageMark& mark = marks[k];
+      EXPECT_EQ(placed.turn, c.page_turn);
+      ASSERT_GT(mark.on_sheet.count, 50) << "no watermark on the page\n" << job.log();
+      EXPECT_LE(AxisDifference(mark.on_sheet.Direction(), c.angle + c.page_turn), 8.0)
+          << "the mark's axis runs at " << mark.on_sheet.Direction();
+      // Page dots: the raster's rounding and the substituted font's shapes
+      // (1.5 pixels); the place aligns the turned text's box, whose corners
+      // are empty: the ink comes within the text's height of the edge it
+      // names (14 pixels), and a middle place centres it (5 pixels).
+      const double pixel = dots_per_pixel / std::min(placed.scale_x, placed.scale_y);
+      const double slack = 1.5 * pixel, near = 14 * pixel, middle = 5 * pixel;
+      EXPECT_GE(mark.left, area_left - slack);
+      EXPECT_GE(mark.top, area_top - slack);
+      EXPECT_LE(mark.right, area_right + slack);
+      EXPECT_LE(mark.bottom, area_bottom + slack);
+      const auto check = [&](int part, double near_mark, double far_mark, double near_edge, double far_edge,
+                             const char* what) {
+        SCOPED_TRACE(what);
+        if (part == 1) {
+          EXPECT_LE(near_mark - near_edge, near);
+        } else if (part == 3) {
+          EXPECT_LE(far_edge - far_mark, near);
+        } else {
+          EXPECT_NEAR((near_mark + far_mark) / 2, (near_edge + far_edge) / 2, middle);
+        }
+      };
+      check(place.h, mark.left, mark.right, area_left, area_right, "across the page");
+      check(place.v, mark.top, mark.bottom, area_top, area_bottom, "down the page");
+    }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     SamplePrinter, WatermarkTest,
-    ::testing::Values(WatermarkCase{"Portrait45", 45, false}, WatermarkCase{"Portrait30", 30, false},
-                      WatermarkCase{"Portrait90", 90, false}, WatermarkCase{"PortraitMinus45", -45, false},
-                      WatermarkCase{"Landscape45", 45, true}, WatermarkCase{"Landscape30", 30, true},
-                      WatermarkCase{"Landscape90", 90, true}, WatermarkCase{"LandscapeMinus45", -45, true}),
+    ::testing::Values(WatermarkCase{"Portrait45", 45, false, 1, 0}, WatermarkCase{"Portrait30", 30, false, 1, 0},
+                      WatermarkCase{"Portrait90", 90, false, 1, 0}, WatermarkCase{"PortraitMinus45", -45, false, 1, 0},
+                      WatermarkCase{"Landscape45", 45, true, 1, 90}, WatermarkCase{"Landscape30", 30, true, 1, 90},
+                      WatermarkCase{"Landscape90", 90, true, 1, 90},
+                      WatermarkCase{"LandscapeMinus45", -45, true, 1, 90},
+                      WatermarkCase{"TwoUpPortrait45", 45, false, 2, 90},
+                      WatermarkCase{"TwoUpPortrait30", 30, false, 2, 90},
+                      WatermarkCase{"TwoUpPortrait90", 90, false, 2, 90},
+                      WatermarkCase{"TwoUpPortraitMinus45", -45, false, 2, 90},
+                      WatermarkCase{"TwoUpLandscape45", 45, true, 2, 0},
+                      WatermarkCase{"TwoUpLandscape30", 30, true, 2, 0},
+                      WatermarkCase{"TwoUpLandscape90", 90, true, 2, 0},
+                      WatermarkCase{"TwoUpLandscapeMinus45", -45, true, 2, 0}),
     [](const ::testing::TestParamInfo<WatermarkCase>& row) { return std::string(row.param.name); });
 
 // The header and the footer of the sample's default places: the user name

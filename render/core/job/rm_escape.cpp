@@ -252,14 +252,16 @@ LONG GetPageInfo(RmPDEV* pdev, ULONG input_size, const void* input, ULONG output
   RmPutDword(flags, first);
   RmPutDword(flags + 4, second);
   RmPutDword(flags + 8, mode);
-  // The edges: the page form's imageable area, in the current cell when the
-  // next page's stamp asks for it, and the output paper's.
+  // The edges: the page form's imageable area, and the output paper's.
   const LONG r = RmGetSettingShort(pdev, 20) > 0 ? RmGetSettingShort(pdev, 20) : 600;
   const auto dots = [r](LONG value) { return static_cast<float>(static_cast<long long>(value) * r / 18432); };
   float shift_x = 0, shift_y = 0;
-  // Only an N-up cell (or a booklet half) moves the page on the sheet; the
-  // turn of a landscape page is the page's own and leaves its edges as they are.
-  if ((second == 1 && n > 1) || a.booklet_header_footer_switch) {
+  // A booklet's header and footer are drawn on the half sheet: its edges move
+  // with the half.  The watermark of an N-up page is drawn in the page's own
+  // dots, which the cell's page transform places on the sheet: its edges stay
+  // the page's, or the cell's place would move it twice.  The turn of a
+  // landscape page is the page's own and leaves its edges as they are.
+  if (a.booklet_header_footer_switch) {
     RmMatrix cell{};
     if (RmCellMatrix(pdev, &cell, &page.layout, page.cell_count, page.side_index) == 0) {
       shift_x = cell.tx;
