@@ -395,8 +395,9 @@ std::vector<Row> Table() {
     add(std::string(option) == "None" ? row : Waits(row, kWorkingFeature));
   }
   add(Pages(Option("ColorMode", "Color", Effect().Colour(1)), "photo"));
-  add(Waits(Pages(Option("ColorMode", "Mono", Effect().Colour(0)), "photo"),
-            "waits for a fix: the colour mode's line of the item tree leaves the pages in colour"));
+  // Black and white as the core's colour mode is the plug-in's black and
+  // white: the render mode line and grey pages.
+  add(Pages(Option("ColorMode", "Mono", Effect().Pjl({"@PJL SET RENDERMODE=GRAYSCALE"}).Colour(0)), "photo"));
 
   // --- The custom paper size dialog (the Paper/Output tab's button) -----------
   // Its OK chooses the paper of the width and length in its boxes: a custom
