@@ -375,6 +375,58 @@ TEST(HeaderFooterTest, TheDateOrTheTimeAloneIsPrintedOnEveryPage) {
   }
 }
 
+// The header's colour and size, chosen for the job: the text is drawn in the
+// colour of its name (the seven names and their red, green and blue values,
+// worked out in the table below) at the size in points (24 points at 600
+// dots an inch: 200 dots high).  The choices are in the job's settings, so
+// that they reach the stamps drawn at each page's end.
+TEST(HeaderFooterTest, TheHeadersColourAndSizeReachThePrint) {
+  const struct {
+    const char* name;
+    std::array<int, 3> rgb;
+  } colours[] = {{"Black", {0, 0, 0}},        {"Red", {255, 51, 0}},    {"Orange", {255, 153, 51}},
+                 {"Yellow", {255, 204, 0}},   {"Green", {99, 137, 101}}, {"Blue", {51, 102, 204}},
+                 {"Purple", {141, 81, 147}}};
+  std::vector<PrintedJob> jobs(std::size(colours));
+  std::vector<char> printed(jobs.size(), 0);
+  {
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+      threads.emplace_back([&, i] {
+        printed[i] = jobs[i].Print(std::string("colour-") + colours[i].name,
+                                   std::string("--pages text --set HFUserNameToPrint=On --set HFFontSize=24 "
+                                               "--set HFFontColor=") +
+                                       colours[i].name);
+      });
+    for (std::thread& thread : threads) thread.join();
+  }
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    SCOPED_TRACE(colours[i].name);
+    ASSERT_TRUE(printed[i] || jobs[i].decoded().ok) << jobs[i].log();
+    // The brush and the font's size in effect where the user name is drawn.
+    std::array<int, 3> brush{-1, -1, -1};
+    double size = -1;
+    bool drawn = false;
+    for (const pclxl::Operation& op : jobs[i].decoded().operations) {
+      if (op.code == pclxl::op::kSetBrushSource) {
+        if (const pclxl::Value* rgb = op.Find(pclxl::attr::kRGBColor))
+          brush = {static_cast<int>(rgb->Int(0)), static_cast<int>(rgb->Int(1)), static_cast<int>(rgb->Int(2))};
+      }
+      if (op.code == pclxl::op::kSetFont) {
+        if (const pclxl::Value* height = op.Find(pclxl::attr::kCharSize)) size = height->Number();
+      }
+      const pclxl::Value* characters = op.Find(pclxl::attr::kTextData);
+      if (op.code == pclxl::op::kText && characters && characters->Text() == "user") {
+        drawn = true;
+        break;
+      }
+    }
+    ASSERT_TRUE(drawn) << "no user name in the header";
+    EXPECT_EQ(brush, colours[i].rgb);
+    EXPECT_NEAR(size, 200, 0.5);
+  }
+}
+
 // Black and white: the vector colours go grey as the images do: no RGB
 // colour space and no RGB colour anywhere, and every rendered pixel grey.
 TEST(BlackAndWhiteTest, AGreyJobHasNoColourOperator) {
