@@ -14,6 +14,7 @@
 
 #include "devmodel/description_image.h"
 #include "devmodel/device_description.h"
+#include "devmodel/device_model_public.h"
 #include "devmodel/dxd_tree.h"
 #include "platform/paths.h"
 
@@ -49,6 +50,16 @@ class SamplePrinter : public ::testing::Test {
   bool HasOption(const std::string& feature, const std::string& option) {
     NodeHandle f, o;
     return access_->FindEntry(nullptr, "*Feature:", feature, &f) && access_->FindEntry(&f, "*Option:", option, &o);
+  }
+
+  // An option of a public DEVMODE field's feature (the core driver's colour
+  // mode "ColorMode", ...), which rules may name beside the description's.
+  static bool IsPublicDevmodeOption(const std::string& feature, const std::string& option) {
+    const PublicDevmodeFeature* row = FindPublicDevmodeFeature(feature.c_str());
+    if (!row || !row->option_keywords) return false;
+    for (const char* const* keyword = row->option_keywords; *keyword; ++keyword)
+      if (option == *keyword) return true;
+    return false;
   }
 
   std::unique_ptr<Qvpf::CDeviceDescription_PlugIn_bin> description_;
@@ -215,7 +226,7 @@ TEST_F(SamplePrinter, RulesNameWhatExists) {
         }
         std::string option = item->substr(dot + 1);
         if (!option.empty() && option[0] == '!') option.erase(0, 1);
-        EXPECT_TRUE(HasOption(item->substr(0, dot), option));
+        EXPECT_TRUE(HasOption(item->substr(0, dot), option) || IsPublicDevmodeOption(item->substr(0, dot), option));
       }
     }
   }
