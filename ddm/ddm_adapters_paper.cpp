@@ -422,6 +422,19 @@ bool CDdmAdpt_TrayModuleSelect_Kisyu::GetOptionValues(WORD, std::vector<int>& va
 // ---------------------------------------------------------------------------
 
 HRESULT CDdmAdpt_OutputPaperSize::GetInteger(DEVMODEW* devmode, DWORD size, WORD, int* value) {
+  // A booklet fitted to its own output paper is printed on that paper.
+  std::string layout;
+  std::string booklet_fit;
+  std::string booklet_size;
+  if (SUCCEEDED(ReadOption(devmode, size, "PageLayout", layout)) && layout == "Booklet" &&
+      SUCCEEDED(ReadOption(devmode, size, "BookletFitToNewPage", booklet_fit)) && booklet_fit == "On" &&
+      SUCCEEDED(ReadOption(devmode, size, "BookletOutputPaperSize", booklet_size)) &&
+      booklet_size != "SameAsPaperSize") {
+    if (const int code = PaperSizeCode(Manager(), booklet_size); code != 0) {
+      if (value) *value = code;
+      return S_OK;
+    }
+  }
   std::string pdl;
   std::string fit;
   if (SUCCEEDED(ReadOption(devmode, size, "PDLKind", pdl)) && pdl != "PLW" &&

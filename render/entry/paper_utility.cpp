@@ -58,9 +58,20 @@ WORD CCWPaperUtility::GetPaperSizeId() {
   return IdOfPaperOption(option);
 }
 
+bool CCWPaperUtility::ReadOutputPaperOption(std::string& option) {
+  std::string layout;
+  std::string fit;
+  if (ReadOption(manager_, "PageLayout", layout) && layout == "Booklet" &&
+      ReadOption(manager_, "BookletFitToNewPage", fit) && fit == "On" &&
+      ReadOption(manager_, "BookletOutputPaperSize", option) && option != "SameAsPaperSize") {
+    return true;
+  }
+  return ReadOption(manager_, "OutputPaperSize", option);
+}
+
 WORD CCWPaperUtility::GetOutputPaperSizeId() {
   std::string option;
-  if (!ReadOption(manager_, "OutputPaperSize", option)) return 0;
+  if (!ReadOutputPaperOption(option)) return 0;
   if (option == "INITIAL") return kPaperIdSameAsPage;
   if (option == "SpecifySize") return kPaperIdCustom;
   return IdOfPaperOption(option);
@@ -234,7 +245,8 @@ bool OemGetSpecifiedMargins(COemPDEVUni* pdev, MarginRecord* record) {
 
 bool OemGetOutputPaperSizeName(COemPDEVUni* pdev, char* out) {
   std::string value;
-  if (!out || !ReadOption(ManagerOf(pdev), "OutputPaperSize", value)) return false;
+  IDeviceModelMgr* manager = ManagerOf(pdev);
+  if (!out || !manager || !CCWPaperUtility(manager).ReadOutputPaperOption(value)) return false;
   if (value == "INITIAL") return OemGetPaperSizeName(pdev, out);
   return CopyText(value, out, 32);
 }

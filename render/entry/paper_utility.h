@@ -40,6 +40,9 @@ class CCWPaperUtility {
   bool GetPaperDimension(const std::string& keyword, LONG* width, LONG* height);
   bool GetImageableArea(const std::string& keyword, LONG* out1, LONG* out2, LONG* out3, LONG* out4);
   bool GetOutputPaperDimension(const std::string& keyword, LONG* width, LONG* height);
+  // The paper the job is printed on: a booklet's own output paper when the
+  // booklet is fitted to one, else "OutputPaperSize".
+  bool ReadOutputPaperOption(std::string& option);
 
  private:
   // The id of a "PaperSize" option: 256 without "*DdmMap:", 0 when it does

@@ -241,6 +241,35 @@ TEST_F(DdmPaper, OutputSizeAndPerfectBinding) {
   EXPECT_EQ(Values(271), std::vector<int>{1});
 }
 
+// A booklet fitted to its own output paper reads that paper's code; a
+// booklet without the fit, or one whose output paper is the page's, reads
+// the output size of the page as any job does.
+TEST_F(DdmPaper, ABookletFittedToItsOutputPaperReadsThatPaper) {
+  Make(Picked("PageLayout", {"Nup", "Booklet"}) + Picked("BookletFitToNewPage", {"Off", "On"}) +
+       Picked("BookletOutputPaperSize", {"SameAsPaperSize", "A3", "A4"}));
+  const struct {
+    const char *layout, *booklet_fit, *booklet_size, *fit, *output;
+    int read;
+  } cases[] = {
+      {"Booklet", "On", "A3", "Off", "SameAsPaperSize", 8},  // A3's *DdmMap:
+      {"Booklet", "On", "A4", "On", "A3", 9},
+      {"Booklet", "On", "SameAsPaperSize", "On", "A3", 8},
+      {"Booklet", "On", "SameAsPaperSize", "Off", "A3", 267},
+      {"Booklet", "Off", "A3", "Off", "SameAsPaperSize", 267},
+      {"Booklet", "Off", "A3", "On", "A4", 9},
+      {"Nup", "On", "A3", "Off", "SameAsPaperSize", 267},
+  };
+  for (const auto& c : cases) {
+    Set("PageLayout", c.layout);
+    Set("BookletFitToNewPage", c.booklet_fit);
+    Set("BookletOutputPaperSize", c.booklet_size);
+    Set("FitToNewPage", c.fit);
+    Set("OutputPaperSize", c.output);
+    EXPECT_EQ(Int(262), c.read) << c.layout << " " << c.booklet_fit << " " << c.booklet_size << " " << c.fit << " "
+                                << c.output;
+  }
+}
+
 TEST_F(DdmPaper, PostScriptOutputSizeComesFromTheBookletFirst) {
   Make(Picked("BookletFitToNewPage", {"Off", "On"}) +
            Picked("BookletOutputPaperSize", {"B5|*DdmMap: 13", "B4|*DdmMap: 12"}),

@@ -33,6 +33,9 @@ namespace pclxl = qvtest::pclxl;
 // area of a portrait side, in page-stream dots from its corner.
 constexpr double kPrintableW = 2016 * 600 / 254.0;  // 4762.2
 constexpr double kPrintableH = 2886 * 600 / 254.0;  // 6817.3
+// A3's, with the same margins, for the jobs printed on A3 output paper.
+constexpr double kA3PrintableW = 2886 * 600 / 254.0;  // 6817.3
+constexpr double kA3PrintableH = 4116 * 600 / 254.0;  // 9722.8
 
 struct Layout {
   const char* name;
@@ -43,6 +46,11 @@ struct Layout {
   // Per side, the page numbers of the grid row by row as the side reads (0:
   // an empty cell).
   std::vector<std::vector<int>> sides;
+  // The sheets' paper (every side's media size) and its printable area.
+  std::string media = "a4";
+  double sheet_w = kPrintableW, sheet_h = kPrintableH;
+  // Each page's scale on its side (0: not checked).
+  double scale = 0;
 };
 
 using qvtest::Quote;
@@ -64,17 +72,18 @@ int PageNumber(const pclxl::PagePlacement& placed) {
 }
 
 // A side's point turned as the side reads: (x, y) of the page stream (y
-// down) to the reading frame's, for pages turned by `turn`.
-void ToReading(int turn, double x, double y, double* rx, double* ry) {
+// down) to the reading frame's, for pages turned by `turn` on a side of
+// printable width w and height h.
+void ToReading(int turn, double w, double h, double x, double y, double* rx, double* ry) {
   switch (turn) {
     case 90:  // the page's top towards the side's left: the side reads turned clockwise
-      *rx = kPrintableH - y, *ry = x;
+      *rx = h - y, *ry = x;
       break;
     case 270:
-      *rx = y, *ry = kPrintableW - x;
+      *rx = y, *ry = w - x;
       break;
     case 180:
-      *rx = kPrintableW - x, *ry = kPrintableH - y;
+      *rx = w - x, *ry = h - y;
       break;
     default:
       *rx = x, *ry = y;
@@ -108,8 +117,8 @@ TEST_P(PageOrderTest, EachPageLandsInItsCellAsTheSheetReads) {
   EXPECT_TRUE(report.ok()) << report.Text();
   ASSERT_EQ(report.pages.size(), layout.sides.size());
   const bool read_turned = layout.turn == 90 || layout.turn == 270;
-  const double reading_w = read_turned ? kPrintableH : kPrintableW;
-  const double reading_h = read_turned ? kPrintableW : kPrintableH;
+  const double reading_w = read_turned ? layout.sheet_h : layout.sheet_w;
+  const double reading_h = read_turned ? layout.sheet_w : layout.sheet_h;
   const double cell_w = reading_w / layout.columns, cell_h = reading_h / layout.rows;
   // The logical page's printable area.
   const double page_w = layout.landscape ? kPrintableH : kPrintableW;
@@ -117,14 +126,19 @@ TEST_P(PageOrderTest, EachPageLandsInItsCellAsTheSheetReads) {
   for (std::size_t s = 0; s < layout.sides.size(); ++s) {
     const std::vector<int>& expected = layout.sides[s];
     std::vector<int> found(expected.size(), 0);
+    EXPECT_EQ(report.pages[s].media_name, layout.media) << "side " << s + 1;
     for (const pclxl::PagePlacement& placed : report.pages[s].placements) {
       const int number = PageNumber(placed);
       if (number == 0) continue;  // a drawing of the sheet's own (borders)
       EXPECT_EQ(placed.turn, layout.turn) << "side " << s + 1 << " page " << number;
       EXPECT_FALSE(placed.mirrored) << "side " << s + 1 << " page " << number;
+      if (layout.scale > 0) {
+        EXPECT_NEAR(placed.scale_x, layout.scale, 1e-3) << "side " << s + 1 << " page " << number;
+        EXPECT_NEAR(placed.scale_y, layout.scale, 1e-3) << "side " << s + 1 << " page " << number;
+      }
       double x = 0, y = 0, rx = 0, ry = 0;
       placed.Map(page_w / 2, page_h / 2, &x, &y);
-      ToReading(layout.turn, x, y, &rx, &ry);
+      ToReading(layout.turn, layout.sheet_w, layout.sheet_h, x, y, &rx, &ry);
       const int column = static_cast<int>(std::floor(rx / cell_w));
       const int row = static_cast<int>(std::floor(ry / cell_h));
       ASSERT_TRUE(column >= 0 && column < layout.columns && row >= 0 && row < layout.rows)
@@ -136,7 +150,7 @@ TEST_P(PageOrderTest, EachPageLandsInItsCellAsTheSheetReads) {
       for (double px : {0.0, page_w})
         for (double py : {0.0, page_h}) {
           placed.Map(px, py, &x, &y);
-          ToReading(layout.turn, x, y, &rx, &ry);
+          ToReading(layout.turn, layout.sheet_w, layout.sheet_h, x, y, &rx, &ry);
           EXPECT_GE(rx, column * cell_w - 2) << "side " << s + 1 << " page " << number;
           EXPECT_LE(rx, (column + 1) * cell_w + 2) << "side " << s + 1 << " page " << number;
           EXPECT_GE(ry, row * cell_h - 2) << "side " << s + 1 << " page " << number;
@@ -236,6 +250,10 @@ std::vector<Layout> Layouts() {
       {"TwoUpDuplexShortEdge", nup(2) + horz + " --duplex short " + Pages(4), 2, 1, 90, false, {{1, 2}, {3, 4}}},
       {"EightUpLandscapeDuplex", nup(8) + horz + land + " --duplex long " + Pages(16), 2, 4, 0, true,
        {{1, 2, 3, 4, 5, 6, 7, 8}, {9, 10, 11, 12, 13, 14, 15, 16}}},
+      // One A4 page fitted to A3 output paper: A3's printable area over A4's,
+      // the smaller of 2886 / 2016 and 4116 / 2886.
+      {"OneUpFittedToA3", "--set FitToNewPage=On --set OutputPaperSize=A3 " + Pages(2), 1, 1, 0, false, {{1}, {2}},
+       "a3", kA3PrintableW, kA3PrintableH, 4116.0 / 2886},
   };
   // clang-format on
 }
@@ -302,6 +320,64 @@ TEST(InterpreterTest, TheRenderedSheetShowsThePagesInTheirCells) {
   }
 }
 
+// The interpreter's rendering of jobs printed on A3 output paper, at 20 dots
+// an inch: the sheet is A3 (234 x 331 dots; A4 is 165 x 234), and the shapes
+// page's blue ellipse lies where its page is, at the page's scale.
+TEST(InterpreterTest, OutputPaperSheetsAreA3WithThePagesWhereTheyRead) {
+  if (!std::filesystem::exists(QV_GPCL6)) GTEST_SKIP() << "no PCL XL interpreter at " << QV_GPCL6;
+  struct Rendered {
+    qvtest::Ppm sheet;
+    int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;  // the ellipse's blue pixels
+  };
+  auto render = [](const std::string& name, const std::string& print, Rendered* out) {
+    const std::filesystem::path drive =
+        std::filesystem::temp_directory_path() /
+        ("qvhost-a3-" + name + "-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::remove_all(drive);
+    const std::filesystem::path job = drive / "job.pxl";
+    std::string log;
+    ASSERT_TRUE(RunHost(drive.string(), "print " + print + " --output " + Quote(job.string()), &log)) << log;
+    ASSERT_TRUE(qvtest::RenderFirstPage(job.string(), 20, &out->sheet, &log)) << name << "\n" << log;
+    for (int y = 0; y < out->sheet.height; ++y)
+      for (int x = 0; x < out->sheet.width; ++x) {
+        const std::vector<int> rgb = out->sheet.At(x, y);
+        if (rgb[2] > 200 && rgb[0] < 60 && rgb[1] < 60) {
+          out->left = std::min(out->left, x), out->right = std::max(out->right, x);
+          out->top = std::min(out->top, y), out->bottom = std::max(out->bottom, y);
+        }
+      }
+    std::filesystem::remove_all(drive);
+  };
+  Rendered a4, fitted, booklet;
+  render("a4", "--pages shapes", &a4);
+  render("fitted", "--set FitToNewPage=On --set OutputPaperSize=A3 --pages shapes", &fitted);
+  // A four-page booklet's first side is the sheet's inside, 2 | 3 as it
+  // reads turned clockwise: page 3, the shapes, on the right, that is in
+  // the upper half as the sheet lies, its top (and the ellipse) by the
+  // sheet's left edge.
+  render("booklet", "--set PageLayout=Booklet --set BookletFitToNewPage=On --set BookletOutputPaperSize=A3 "
+         "--pages text,text,shapes,text", &booklet);
+  if (HasFailure()) return;
+  EXPECT_NEAR(a4.sheet.width, 165, 1);
+  EXPECT_NEAR(a4.sheet.height, 234, 1);
+  for (const Rendered* a3 : {&fitted, &booklet}) {
+    EXPECT_NEAR(a3->sheet.width, 234, 1);
+    EXPECT_NEAR(a3->sheet.height, 331, 1);
+  }
+  // The fitted page: the ellipse grown by A3's printable area over A4's
+  // (4116 / 2886, 1.426), from the same top left corner.
+  ASSERT_GT(a4.right, a4.left);
+  ASSERT_GT(fitted.right, fitted.left);
+  EXPECT_NEAR(double(fitted.right - fitted.left) / (a4.right - a4.left), 4116.0 / 2886, 0.08);
+  EXPECT_NEAR(double(fitted.bottom - fitted.top) / (a4.bottom - a4.top), 4116.0 / 2886, 0.08);
+  EXPECT_NEAR(fitted.left, a4.left * 4116.0 / 2886, 3);
+  EXPECT_NEAR(fitted.top, a4.top * 4116.0 / 2886, 3);
+  // The booklet's page 3 in the upper left quarter of the lying sheet.
+  ASSERT_GT(booklet.right, booklet.left) << "no ellipse on the booklet's first side";
+  EXPECT_LT(booklet.right, booklet.sheet.width / 2);
+  EXPECT_LT(booklet.bottom, booklet.sheet.height / 2);
+}
+
 // A booklet: two pages a side, each turned with its top to the sheet's
 // left edge, the sheet read as landscape; folded, the sheets read from page
 // 1 on, left to right (the sample binds on the left).  Eight pages on two
@@ -323,7 +399,37 @@ INSTANTIATE_TEST_SUITE_P(Booklet, PageOrderTest,
                                                   1,
                                                   90,
                                                   false,
-                                                  {{6, 7}, {8, 5}, {4, 9}, {10, 3}, {2, 11}, {12, 1}}}),
+                                                  {{6, 7}, {8, 5}, {4, 9}, {10, 3}, {2, 11}, {12, 1}}},
+                                           // An A4 booklet on A3 sheets, by the booklet's own output
+                                           // paper or by the output size the page is fitted to: each
+                                           // half of A3 holds an A4 page at its own size (the smaller
+                                           // of 4116 / 2 / 2016 and 2886 / 2886).
+                                           Layout{"EightPagesOnA3",
+                                                  "--set PageLayout=Booklet --set BookletFinishing=Fold "
+                                                  "--set BookletFitToNewPage=On --set BookletOutputPaperSize=A3 " +
+                                                      Pages(8),
+                                                  2,
+                                                  1,
+                                                  90,
+                                                  false,
+                                                  {{4, 5}, {6, 3}, {2, 7}, {8, 1}},
+                                                  "a3",
+                                                  kA3PrintableW,
+                                                  kA3PrintableH,
+                                                  1.0},
+                                           Layout{"EightPagesFittedToA3",
+                                                  "--set PageLayout=Booklet --set BookletFinishing=Fold "
+                                                  "--set FitToNewPage=On --set OutputPaperSize=A3 " +
+                                                      Pages(8),
+                                                  2,
+                                                  1,
+                                                  90,
+                                                  false,
+                                                  {{4, 5}, {6, 3}, {2, 7}, {8, 1}},
+                                                  "a3",
+                                                  kA3PrintableW,
+                                                  kA3PrintableH,
+                                                  1.0}),
                          LayoutName);
 
 // A poster: the page fitted to the grid of sheets (twice or three times its

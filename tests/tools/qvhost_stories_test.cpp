@@ -126,13 +126,11 @@ const Story kStories[] = {
         .Print("--set FitToNewPage=On --set OutputPaperSize=A3 --pages text,shapes,text,shapes")
         .Sheets(2)
         .Media("a3")
-        .Orientation(kLandscape)
-        .WaitsFor("the sample's description keeps OutputPaperSize out of the devmode (a TEMPORARY feature)"),
+        .Orientation(kLandscape),
     Story("FitToA3")
         .Print("--set FitToNewPage=On --set OutputPaperSize=A3 --pages text")
         .Media("a3")
-        .Orientation(kPortrait)
-        .WaitsFor("the sample's description keeps OutputPaperSize out of the devmode (a TEMPORARY feature)"),
+        .Orientation(kPortrait),
     Story("PosterTwoByTwo")
         .Commands({"ui sheet --set PageLayout=Poster --set PosterMode=2x2"})
         .Print("--pages photo")

@@ -544,7 +544,7 @@ int RmSetupJobLayout(RmPDEV* pdev, const DEVMODEW* devmode, const BYTE* private_
   DWORD landscape = 0, flag = 0;
   if (RmGetPhysicalPageGeometry(pdev, dm, &page.layout.paper, &landscape, &flag) != 0) return -1;
   page.layout.orientation = landscape;
-  page.layout.page = page.layout.paper;
+  if (RmGetLogicalPageGeometry(pdev, &page.layout.page) != 0) return -1;
   page.page_size = page.layout.paper;
   if (RmGetPaperGeometry(pdev, dm, &page.page_size) != 0) return -1;
   if (RmSelectInputTray(pdev, dm, &page.tray) != 0) return -1;

@@ -108,9 +108,10 @@ WORD TrayOf(RmPDEV* pdev) {
 
 LONG RmUnitsToTenthMm(LONG value) { return static_cast<LONG>((static_cast<double>(value) * 254.0 + 9216.0) / 18432.0); }
 
-int RmGetPhysicalPageGeometry(RmPDEV* pdev, const DEVMODEW*, RmPaperLayout* l, DWORD* landscape, DWORD* flag) {
-  if (!RmIsValidPdev(pdev) || !l || !landscape || !flag) return -1;
-  const RmForm& form = SheetForm(pdev);
+namespace {
+
+// The layout of a form as it is fed (a landscape form turned back).
+int FormGeometry(RmPDEV* pdev, const RmForm& form, RmPaperLayout* l, DWORD* landscape, DWORD* flag) {
   const RmPaperRecord* paper = PaperOf(form);
   *l = RmPaperLayout{};
   l->paper_code = paper ? paper->id : 0;
@@ -150,6 +151,19 @@ int RmGetPhysicalPageGeometry(RmPDEV* pdev, const DEVMODEW*, RmPaperLayout* l, D
     }
   }
   return result;
+}
+
+}  // namespace
+
+int RmGetPhysicalPageGeometry(RmPDEV* pdev, const DEVMODEW*, RmPaperLayout* l, DWORD* landscape, DWORD* flag) {
+  if (!RmIsValidPdev(pdev) || !l || !landscape || !flag) return -1;
+  return FormGeometry(pdev, SheetForm(pdev), l, landscape, flag);
+}
+
+int RmGetLogicalPageGeometry(RmPDEV* pdev, RmPaperLayout* l) {
+  if (!RmIsValidPdev(pdev) || !l) return -1;
+  DWORD landscape = 0, flag = 0;
+  return FormGeometry(pdev, pdev->form, l, &landscape, &flag);
 }
 
 int RmGetPaperGeometry(RmPDEV* pdev, const DEVMODEW*, RmPaperLayout* l) {

@@ -19,6 +19,10 @@ LONG RmUnitsToTenthMm(LONG value);
 // paper record's media size byte is 0xFF.
 int RmGetPhysicalPageGeometry(RmPDEV* pdev, const DEVMODEW* devmode, RmPaperLayout* layout, DWORD* landscape,
                               DWORD* flag);
+// The layout of the logical page's own paper (the page form), as
+// RmGetPhysicalPageGeometry lays it out: the sheet's paper unless the job
+// prints on an output paper of its own.
+int RmGetLogicalPageGeometry(RmPDEV* pdev, RmPaperLayout* layout);
 // The layout under the output paper code (setting 262), symmetric margins.
 int RmGetPaperGeometry(RmPDEV* pdev, const DEVMODEW* devmode, RmPaperLayout* layout);
 // The A4 layout of the transmission cover sheet; its media size byte and a
