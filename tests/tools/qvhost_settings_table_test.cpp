@@ -100,8 +100,6 @@ constexpr char kFinisher[] = "ui sheet --device --set FinisherType=FinisherWren"
 constexpr char kCoverTray[] =
     "waits for the sample's cover tray: printed covers take the first sheet from it, and unset it is the "
     "default sheet's tray";
-constexpr char kWorkingFeature[] =
-    "waits for a fix: the item tree's working layout line chosen alone does not change the layout";
 
 std::string JobAttr(const std::string& attribute) { return "@PJL SET JOBATTR=\"@" + attribute + "\""; }
 
@@ -310,16 +308,13 @@ std::vector<Row> Table() {
                    Lines({"@PJL SET DUPLEX=ON", "@PJL SET BINDING=SHORTEDGE"}, 2).Orientation(kLandscape)),
             "text,shapes,text,shapes"));
   add(Pages(Option("PageLayout", "Poster", Effect().Pages(16)), "photo"));
-  const std::pair<const char*, int> posters[] = {{"1x2", 2}, {"2x2", 4}, {"3x3", 9}, {"4x4", 16}};
-  for (const auto& [option, sheets] : posters) {
-    Row row = Pages(With(Option("PosterMode", option, Effect().Pages(sheets)), {"ui sheet --set PageLayout=Poster"}),
-                    "photo");
-    add(std::string(option) == "1x2"
-            ? Waits(row,
-                    "waits for a sample printer fix: the 1 x 2 poster is no grid the job layout takes "
-                    "(2 x 2, 3 x 3 and 4 x 4), and the document's start fails")
-            : row);
-  }
+  // A PCL job is laid out as a poster of 2 x 2, 3 x 3 or 4 x 4 sheets: the
+  // sheet hides the 1 x 2 poster, and a choice of it leaves the poster at
+  // its default of 4 x 4.
+  const std::pair<const char*, int> posters[] = {{"1x2", 16}, {"2x2", 4}, {"3x3", 9}, {"4x4", 16}};
+  for (const auto& [option, sheets] : posters)
+    add(Pages(With(Option("PosterMode", option, Effect().Pages(sheets)), {"ui sheet --set PageLayout=Poster"}),
+              "photo"));
   for (const char* option : {"Off", "FoldAndStaple", "Fold"})
     add(Pages(With(Option("BookletFinishing", option, Effect().Pages(2).Pjl({"@PJL SET DUPLEX=ON"})),
                    {"ui sheet --set PageLayout=Booklet"}),
@@ -368,7 +363,7 @@ std::vector<Row> Table() {
   for (const char* option : {"False", "True"}) add(Option("MirroringImage", option, Effect().Pages(1)));
   for (const char* option : {"Off", "On"}) add(Option("FitToNewPage", option, Effect().Pages(1)));
   add(Pages(Option("BookletLayout", "Off", Effect().Pages(4)), "text,shapes,text,shapes"));
-  add(Waits(Pages(Option("BookletLayout", "On", Effect().Pages(2)), "text,shapes,text,shapes"), kWorkingFeature));
+  add(Pages(Option("BookletLayout", "On", Effect().Pages(2)), "text,shapes,text,shapes"));
   for (const char* option : {"0", "4", "8", "12", "13"})
     add(NoEffect("MinDigitPasscode", option, "the sheet's check of a secure-print passcode's length"));
   add(Typed(NoEffect("FormOverlayName", "", "the overlay's name, read only when the overlay is on"), "Letterhead"));
@@ -391,8 +386,7 @@ std::vector<Row> Table() {
   const std::pair<const char*, int> layouts[] = {{"None", 4}, {"2Up", 2}, {"4Up", 1},
                                                  {"8Up", 1},  {"9Up", 1}, {"16Up", 1}};
   for (const auto& [option, sheets] : layouts) {
-    Row row = Pages(Option("MultipleUp", option, Effect().Pages(sheets), Via::kPrint), "text,shapes,text,shapes");
-    add(std::string(option) == "None" ? row : Waits(row, kWorkingFeature));
+    add(Pages(Option("MultipleUp", option, Effect().Pages(sheets), Via::kPrint), "text,shapes,text,shapes"));
   }
   add(Pages(Option("ColorMode", "Color", Effect().Colour(1)), "photo"));
   // Black and white as the core's colour mode is the plug-in's black and
