@@ -166,6 +166,12 @@ std::vector<Row> Table() {
   for (const auto& [size, media] : sizes) add(Option("PaperSize", size, Media(media)));
   const std::pair<const char*, int> envelopes[] = {{"Env10", kCom10}, {"EnvDL", kDl}, {"EnvC5", kC5}};
   for (const auto& [size, media] : envelopes) add(Option("PaperSize", size, Media(media)));
+  // The output size: the A4 page fitted to the paper chosen, which the
+  // sheets are begun on; the paper's own size leaves it on A4.
+  add(Option("OutputPaperSize", "SameAsPaperSize", Media(kA4)));
+  add(Option("OutputPaperSize", "Letter", Media(kLetter)));
+  add(Option("OutputPaperSize", "A3", Media(kA3)));
+  add(Option("OutputPaperSize", "A4", Media(kA4)));
   add(Waits(Option("PaperSize", "SpecifySize", Media(kCustom)),
             "waits for a fix: Custom Size chosen in the paper list opens its dialog, which the host's sheet cancels"));
   // Colour: the render mode line for automatic colour and grey; the pages'
