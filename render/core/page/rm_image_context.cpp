@@ -26,6 +26,9 @@ int RmCreateImageWorkFile(RmPDEV* pdev) {
       pdev->no_image_compression
           ? kRmImageModeNone
           : RmImageModeFromSetting(RmQuerySetting(pdev, kSettingImageCompression, kRmTypeShort, sizeof(SHORT)));
+  // The device may turn images: the rotation buffer is kept for the
+  // document (it grows to its largest turned image).
+  context->may_turn = 1;
   pdev->image = context;
   pdev->draw.services.flush_pending_images = RmFlushBeforeDrawing;
   return 0;

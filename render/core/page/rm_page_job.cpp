@@ -98,6 +98,9 @@ int RmStartPhysicalPage(RmPDEV* pdev) {
     result |= RmWriteTimeStamp(pdev, u"StartPage", kRmStampElapsed);
     result |= RmWriteCellLayout(pdev);
     result |= RmWriteSheetFlagsComment(pdev);
+    // Whether the page's images go to the printer turned a quarter, for
+    // the way its paper is fed.
+    pdev->page.turn_images = RmQueryPageCodeClass(pdev) == 1 ? 1 : 0;
   }
   return result != 0 ? Fail(pdev) : 0;
 }
