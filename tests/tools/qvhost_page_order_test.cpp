@@ -385,52 +385,28 @@ TEST(InterpreterTest, OutputPaperSheetsAreA3WithThePagesWhereTheyRead) {
 // 6 | 3, inside 4 | 5.  Twelve pages on three sheets: 12 | 1, 2 | 11;
 // 10 | 3, 4 | 9; 8 | 5, 6 | 7.  With the sample's output face the sides
 // come from the innermost sheet out, each sheet's inside first.
-INSTANTIATE_TEST_SUITE_P(Booklet, PageOrderTest,
-                         ::testing::Values(Layout{"EightPages",
-                                                  "--set PageLayout=Booklet --set BookletFinishing=Fold " + Pages(8),
-                                                  2,
-                                                  1,
-                                                  90,
-                                                  false,
-                                                  {{4, 5}, {6, 3}, {2, 7}, {8, 1}}},
-                                           Layout{"TwelvePages",
-                                                  "--set PageLayout=Booklet --set BookletFinishing=Fold " + Pages(12),
-                                                  2,
-                                                  1,
-                                                  90,
-                                                  false,
-                                                  {{6, 7}, {8, 5}, {4, 9}, {10, 3}, {2, 11}, {12, 1}}},
-                                           // An A4 booklet on A3 sheets, by the booklet's own output
-                                           // paper or by the output size the page is fitted to: each
-                                           // half of A3 holds an A4 page at its own size (the smaller
-                                           // of 4116 / 2 / 2016 and 2886 / 2886).
-                                           Layout{"EightPagesOnA3",
-                                                  "--set PageLayout=Booklet --set BookletFinishing=Fold "
-                                                  "--set BookletFitToNewPage=On --set BookletOutputPaperSize=A3 " +
-                                                      Pages(8),
-                                                  2,
-                                                  1,
-                                                  90,
-                                                  false,
-                                                  {{4, 5}, {6, 3}, {2, 7}, {8, 1}},
-                                                  "a3",
-                                                  kA3PrintableW,
-                                                  kA3PrintableH,
-                                                  1.0},
-                                           Layout{"EightPagesFittedToA3",
-                                                  "--set PageLayout=Booklet --set BookletFinishing=Fold "
-                                                  "--set FitToNewPage=On --set OutputPaperSize=A3 " +
-                                                      Pages(8),
-                                                  2,
-                                                  1,
-                                                  90,
-                                                  false,
-                                                  {{4, 5}, {6, 3}, {2, 7}, {8, 1}},
-                                                  "a3",
-                                                  kA3PrintableW,
-                                                  kA3PrintableH,
-                                                  1.0}),
-                         LayoutName);
+//
+// An A4 booklet on A3 sheets, by the booklet's own output paper or by the
+// output size the page is fitted to, reads the same: each half of A3 holds
+// an A4 page at its own size (the smaller of 4116 / 2 / 2016 and
+// 2886 / 2886).
+std::vector<Layout> Booklets() {
+  const std::string booklet = "--set PageLayout=Booklet --set BookletFinishing=Fold ";
+  const std::vector<std::vector<int>> eight = {{4, 5}, {6, 3}, {2, 7}, {8, 1}};
+  std::vector<Layout> layouts = {
+      {"EightPages", booklet + Pages(8), 2, 1, 90, false, eight},
+      {"TwelvePages", booklet + Pages(12), 2, 1, 90, false, {{6, 7}, {8, 5}, {4, 9}, {10, 3}, {2, 11}, {12, 1}}},
+  };
+  const std::pair<const char*, const char*> on_a3[] = {
+      {"EightPagesOnA3", "--set BookletFitToNewPage=On --set BookletOutputPaperSize=A3 "},
+      {"EightPagesFittedToA3", "--set FitToNewPage=On --set OutputPaperSize=A3 "}};
+  for (const auto& [name, output] : on_a3)
+    layouts.push_back(
+        {name, booklet + output + Pages(8), 2, 1, 90, false, eight, "a3", kA3PrintableW, kA3PrintableH, 1.0});
+  return layouts;
+}
+
+INSTANTIATE_TEST_SUITE_P(Booklet, PageOrderTest, ::testing::ValuesIn(Booklets()), LayoutName);
 
 // A poster: the page fitted to the grid of sheets (twice or three times its
 // size), each sheet a tile of it, row by row from the top left.  Each tile

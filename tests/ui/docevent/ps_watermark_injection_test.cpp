@@ -322,8 +322,9 @@ TEST_F(Placement, ABookletOnAnotherPaperIsPlacedScaled) {
   SelectTextWatermark();
   Set("BookletLayout", "On");
   // A4 pages on Tabloid sheets (no booklet pair of the device: the output
-  // paper is the sheet).
-  Temporary("BookletOutputPaperSize", "Tabloid");
+  // paper is the sheet), the booklet fitted to them.
+  Set("BookletFitToNewPage", "On");
+  Set("BookletOutputPaperSize", "Tabloid");
   const Qvpf::PostScriptWatermarkContext c = Context(0);
   ASSERT_TRUE(Qvpf::IsOutputPaperDifferent(c));
   // 11 x 17 inches over A4: more than the page, less than one and a half.
