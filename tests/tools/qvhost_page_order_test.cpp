@@ -254,6 +254,8 @@ std::vector<Layout> Layouts() {
       // the smaller of 2886 / 2016 and 4116 / 2886.
       {"OneUpFittedToA3", "--set FitToNewPage=On --set OutputPaperSize=A3 " + Pages(2), 1, 1, 0, false, {{1}, {2}},
        "a3", kA3PrintableW, kA3PrintableH, 4116.0 / 2886},
+      {"OneUpLandscapeFittedToA3", "--set FitToNewPage=On --set OutputPaperSize=A3" + land + " " + Pages(2), 1, 1, 90,
+       true, {{1}, {2}}, "a3", kA3PrintableW, kA3PrintableH, 4116.0 / 2886},
   };
   // clang-format on
 }

@@ -125,6 +125,13 @@ TEST_F(RmPaperGeometryTest, SheetsLieOnTheOutputPaperWhenTheJobHasOne) {
     EXPECT_EQ(sheet.paper_code, c.sheet_code);
     EXPECT_EQ(sheet.width, c.sheet_w);
     EXPECT_EQ(sheet.height, c.sheet_h);
+    // The logical page that the layout fits into the sheet's cells is the
+    // A4 page form in every case, as it is fed (a turned form turned back).
+    RmPaperLayout logical{};
+    ASSERT_EQ(RmGetLogicalPageGeometry(&pdev_, &logical), 0);
+    EXPECT_EQ(logical.paper_code, 9);
+    EXPECT_EQ(logical.width, 2100);
+    EXPECT_EQ(logical.height, 2970);
     RmPaperLayout size{};
     ASSERT_EQ(RmGetPaperGeometry(&pdev_, nullptr, &size), 0);
     EXPECT_EQ(size.paper_code, c.page_code);
