@@ -1,0 +1,139 @@
+// Special pages chosen with `qvhost ui special-pages` reach the next print:
+// the job begins with the special-pages ticket, which names each special
+// sheet with its paper (type, colour and size), ahead of the PJL header;
+// the pages of the document follow as a whole PCL XL job, which the printer
+// (the interpreter, which reads no ticket) prints page for page.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/pclxl/pclxl_checker.h"
+#include "support/pclxl/pclxl_decoder.h"
+#include "qvhost_run.h"
+
+namespace {
+
+namespace pclxl = qvtest::pclxl;
+using qvtest::Quote;
+using qvtest::RunHost;
+using qvtest::RunScript;
+
+struct Case {
+  const char* name;
+  std::string special_pages;            // the arguments of `ui special-pages` ("" for none)
+  std::vector<std::string> ticket_has;  // lines of the ticket, without their indent
+};
+
+// The media collection of a sheet: its paper type, colour and size, the
+// size in hundredths of a millimetre.
+std::vector<std::string> Media(const std::string& type, const std::string& colour, int x, int y) {
+  return {"<media-type syntax=\"keyword\">" + type + "</media-type>",
+          "<media-color syntax=\"keyword\">" + colour + "</media-color>",
+          "<x-dimension syntax=\"integer\">" + std::to_string(x) + "</x-dimension>",
+          "<y-dimension syntax=\"integer\">" + std::to_string(y) + "</y-dimension>"};
+}
+
+std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const Case kCases[] = {
+    // A front cover printed on its front, on blue heavyweight A3 (297 x 420 mm).
+    {"FrontCoverOnA3",
+     "--set CoverOptions=FrontOnly --set CoverPrintingOptions=Front --set SPPaperSize=A3 --set SPPaperType=Thick1 "
+     "--set SPPaperColor=Blue covers",
+     Joined({"<cover-front syntax=\"collection\">", "<cover-type syntax=\"keyword\">print-front</cover-type>"},
+            Media("stationery-heavyweight", "blue", 29700, 42000))},
+    // A blank sheet of recycled yellow Letter paper (215.9 x 279.4 mm)
+    // after page 2.
+    {"InsertAfterPageTwo", "--set SPPaperSize=Letter --set SPPaperType=Recycled --set SPPaperColor=Yellow inserts 2",
+     Joined({"<insert-sheet syntax=\"1setOf\">",
+             "<insert-after-page-number syntax=\"integer\">2</insert-after-page-number>",
+             "<insert-count syntax=\"integer\">1</insert-count>"},
+            Media("stationery-recycled", "yellow", 21590, 27940))},
+    // Without special pages the job has no ticket.
+    {"NoSpecialPages", "", {}},
+};
+
+// The ticket's lines without their tabs and line ends.
+std::vector<std::string> TicketLines(const std::string& ticket) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : ticket + "\n") {
+    if (c == '\n') {
+      const std::size_t begin = line.find_first_not_of("\t\r");
+      const std::size_t end = line.find_last_not_of("\t\r");
+      if (begin != std::string::npos) lines.push_back(line.substr(begin, end - begin + 1));
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  return lines;
+}
+
+class SpecialPagesTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(SpecialPagesTest, TheNextPrintCarriesThemInItsTicket) {
+  const Case& c = GetParam();
+  namespace fs = std::filesystem;
+  const fs::path drive =
+      fs::temp_directory_path() / ("qvhost-special-pages-" + std::string(c.name) + "-" +
+                                   std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  fs::remove_all(drive);
+  std::string log;
+  if (!c.special_pages.empty()) {
+    ASSERT_TRUE(RunHost(drive.string(), "ui special-pages " + c.special_pages, &log)) << log;
+  }
+  const fs::path job = drive / "job.pxl";
+  ASSERT_TRUE(RunHost(drive.string(), "print --pages text,text,text --output " + Quote(job.string()), &log)) << log;
+  std::ifstream in(job, std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const pclxl::CheckReport report = pclxl::CheckJob(bytes);
+  ASSERT_TRUE(report.decoded.ok) << report.decoded.error;
+  EXPECT_TRUE(report.ok()) << report.Text();
+  EXPECT_EQ(report.pages.size(), 3u) << "the printer inserts the special sheets: the job has the document's pages";
+
+  const std::string& ticket = report.decoded.ticket;
+  if (c.ticket_has.empty()) {
+    EXPECT_EQ(ticket, "");
+  } else {
+    EXPECT_EQ(ticket.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << ticket;
+    const std::vector<std::string> lines = TicketLines(ticket);
+    // The lines in the order given, each after the one before.
+    auto at = lines.begin();
+    for (const std::string& wanted : c.ticket_has) {
+      at = std::find(at, lines.end(), wanted);
+      EXPECT_NE(at, lines.end()) << "no " << wanted << " (in order) in\n" << ticket;
+      if (at == lines.end()) break;
+    }
+  }
+
+  // The interpreter, which reads no ticket, prints the job that follows it
+  // page for page.
+  if (fs::exists(QV_GPCL6)) {
+    const fs::path stream = drive / "stream.pxl";
+    std::ofstream(stream, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()) + ticket.size(),
+               static_cast<std::streamsize>(bytes.size() - ticket.size()));
+    std::string pages;
+    RunScript(Quote(QV_GPCL6) + " -dNOPAUSE -dBATCH -sDEVICE=bbox " + Quote(stream.string()) +
+                  " 2>&1 | grep -c '%%BoundingBox'",
+              &pages);
+    EXPECT_EQ(std::atoi(pages.c_str()), 3) << pages;
+  }
+  fs::remove_all(drive);
+}
+
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(SamplePrinter, SpecialPagesTest, ::testing::ValuesIn(kCases), CaseName);
+
+}  // namespace
