@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -62,6 +63,8 @@ struct Effect {
   int extra_texts = 0;              // at least this many more texts drawn than the default job draws
   std::vector<int> sources;         // the MediaSource value of each page, in order
   std::vector<int> in_trays;        // the INTRAY code of each page line of the job information, in order
+  double custom_width = 0;          // every page's CustomMediaSize in millimetres, when given
+  double custom_length = 0;
 
   Effect Pjl(std::vector<std::string> v) const { return Set(&Effect::pjl, std::move(v)); }
   Effect NoPjl(std::vector<std::string> v) const { return Set(&Effect::no_pjl, std::move(v)); }
@@ -75,6 +78,9 @@ struct Effect {
   Effect ExtraTexts(int v) const { return Set(&Effect::extra_texts, v); }
   Effect Sources(std::vector<int> v) const { return Set(&Effect::sources, std::move(v)); }
   Effect InTrays(std::vector<int> v) const { return Set(&Effect::in_trays, std::move(v)); }
+  Effect CustomSize(double width, double length) const {
+    return Set(&Effect::custom_width, width).Set(&Effect::custom_length, length);
+  }
 
  private:
   template <typename T>
@@ -93,6 +99,7 @@ struct Row {
   std::string pages = "text";      // the document's pages
   std::string extra;               // more print arguments the choice needs (a secure job's passcode)
   std::string press;               // the button that opens the row's dialog (Via::kDialog)
+  std::string then;                // what the sheet's command goes on with after the choice (Via::kSheet)
   std::string box;                 // the item whose box `value` is typed into (Via::kDialog)
   std::string why_none;            // for a row without a job effect: why
   std::string waits_for;           // why the row cannot pass yet ("" when it runs)
@@ -176,8 +183,14 @@ std::vector<Row> Table() {
   for (const auto& [size, media] : sizes) add(Option("PaperSize", size, Media(media)));
   const std::pair<const char*, int> envelopes[] = {{"Env10", kCom10}, {"EnvDL", kDl}, {"EnvC5", kC5}};
   for (const auto& [size, media] : envelopes) add(Option("PaperSize", size, Media(media)));
-  add(Waits(Option("PaperSize", "SpecifySize", Media(kCustom)),
-            "waits for a fix: Custom Size chosen in the paper list opens its dialog, which the host's sheet cancels"));
+  // Custom Size chosen in the paper list opens its dialog, in which the
+  // width and length are typed (in inches, the dialog's units here) before
+  // OK: 8 x 14 inches are 203.2 x 355.6 mm.
+  {
+    Row custom = Option("PaperSize", "SpecifySize", Media(kCustom).CustomSize(203.2, 355.6));
+    custom.then = "--type SPN_D034_CustomPageWidth=8 --type SPN_D034_CustomPageLength=14";
+    add(custom);
+  }
   // Colour: the render mode line for automatic colour and grey; the pages'
   // colour space.
   add(Pages(Option("OutputColor", "Auto", Effect().Pjl({"@PJL SET RENDERMODE=COLOR"}).Colour(1)), "photo"));
@@ -593,7 +606,7 @@ Job PrintJob(const std::string& name, const std::vector<std::string>& commands, 
 std::vector<std::string> RowCommands(const Row& row) {
   std::vector<std::string> commands = row.setup;
   const std::string pair = Quote(row.feature + "=" + (row.option.empty() ? row.value : row.option));
-  if (row.via == Via::kSheet) commands.push_back("ui sheet --set " + pair);
+  if (row.via == Via::kSheet) commands.push_back("ui sheet --set " + pair + (row.then.empty() ? "" : " " + row.then));
   if (row.via == Via::kDevice) commands.push_back("ui sheet --device --set " + pair);
   if (row.via == Via::kDialog) {
     commands.push_back("ui sheet --press " + row.press +
@@ -662,6 +675,15 @@ std::vector<std::string> Differences(const Row& row, const Job& job, const Job& 
     if (!effect.orientation.empty() && page.printed_orientation_name != effect.orientation)
       faults.push_back(at + page.printed_orientation_name + ", not " + effect.orientation);
     if (effect.colour >= 0 && page.colour != (effect.colour == 1)) faults.push_back(at + "colour differs");
+    // Millimetres (the Measure value 1), to the precision of the stream's
+    // 32-bit reals.
+    if (effect.custom_width > 0 &&
+        (page.custom_units != 1 || std::abs(page.custom_width - effect.custom_width) > 0.01 ||
+         std::abs(page.custom_height - effect.custom_length) > 0.01))
+      faults.push_back(at + "custom size " + std::to_string(page.custom_width) + " x " +
+                       std::to_string(page.custom_height) + " in units " + std::to_string(page.custom_units) +
+                       ", not " + std::to_string(effect.custom_width) + " x " + std::to_string(effect.custom_length) +
+                       " mm");
   }
   auto listed = [](const std::vector<int>& values) {
     std::string text;
