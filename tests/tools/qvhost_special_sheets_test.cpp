@@ -1,4 +1,5 @@
-// Special pages chosen with `qvhost ui special-pages` reach the next print:
+// Covers and special pages: printed covers take their sheet from the cover
+// tray.  Special pages chosen with `qvhost ui special-pages` reach the next print:
 // the job begins with the special-pages ticket, which names each special
 // sheet with its paper (type, colour and size), ahead of the PJL header;
 // the pages of the document follow as a whole PCL XL job, which the printer
@@ -79,6 +80,15 @@ std::vector<std::string> TicketLines(const std::string& ticket) {
   return lines;
 }
 
+// The pages the interpreter prints of a job (each page's bounding box).
+int InterpretedPages(const std::filesystem::path& job) {
+  std::string pages;
+  RunScript(
+      Quote(QV_GPCL6) + " -dNOPAUSE -dBATCH -sDEVICE=bbox " + Quote(job.string()) + " 2>&1 | grep -c '%%BoundingBox'",
+      &pages);
+  return std::atoi(pages.c_str());
+}
+
 class SpecialPagesTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SpecialPagesTest, TheNextPrintCarriesThemInItsTicket) {
@@ -123,11 +133,7 @@ TEST_P(SpecialPagesTest, TheNextPrintCarriesThemInItsTicket) {
     std::ofstream(stream, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()) + ticket.size(),
                static_cast<std::streamsize>(bytes.size() - ticket.size()));
-    std::string pages;
-    RunScript(Quote(QV_GPCL6) + " -dNOPAUSE -dBATCH -sDEVICE=bbox " + Quote(stream.string()) +
-                  " 2>&1 | grep -c '%%BoundingBox'",
-              &pages);
-    EXPECT_EQ(std::atoi(pages.c_str()), 3) << pages;
+    EXPECT_EQ(InterpretedPages(stream), 3);
   }
   fs::remove_all(drive);
 }
@@ -135,5 +141,39 @@ TEST_P(SpecialPagesTest, TheNextPrintCarriesThemInItsTicket) {
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(SamplePrinter, SpecialPagesTest, ::testing::ValuesIn(kCases), CaseName);
+
+}  // namespace
+
+namespace {
+
+// Printed covers: the cover's sheet comes from the cover tray (the bypass
+// tray, the protocol's eMultiPurposeTray 3), the rest from the automatic
+// choice (eAutoSelect 1); the interpreter prints the job with its change of
+// tray, page for page.
+TEST(SamplePrinterCovers, APrintedCoverComesFromTheCoverTrayAndTheJobPrints) {
+  namespace fs = std::filesystem;
+  const fs::path drive = fs::temp_directory_path() /
+                         ("qvhost-covers-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  fs::remove_all(drive);
+  std::string log;
+  ASSERT_TRUE(RunHost(drive.string(), "ui sheet --set CoverType=PrintedCovers", &log)) << log;
+  const fs::path job = drive / "job.pxl";
+  ASSERT_TRUE(RunHost(drive.string(), "print --pages text,shapes,text --output " + Quote(job.string()), &log)) << log;
+  std::ifstream in(job, std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const pclxl::CheckReport report = pclxl::CheckJob(bytes);
+  ASSERT_TRUE(report.decoded.ok) << report.decoded.error;
+  EXPECT_TRUE(report.ok()) << report.Text();
+  std::vector<int> sources;
+  for (const pclxl::Operation* page : report.decoded.All(pclxl::op::kBeginPage)) {
+    const pclxl::Value* source = page->Find(pclxl::attr::kMediaSource);
+    sources.push_back(source ? source->Int() : -1);
+  }
+  EXPECT_EQ(sources, (std::vector<int>{3, 1, 1}));
+  if (fs::exists(QV_GPCL6)) {
+    EXPECT_EQ(InterpretedPages(job), 3);
+  }
+  fs::remove_all(drive);
+}
 
 }  // namespace
