@@ -80,6 +80,19 @@ std::vector<std::string> TicketLines(const std::string& ticket) {
   return lines;
 }
 
+// Prints the document's pages on the drive folder into its "job.pxl" and
+// reads the job back; false (with the host's output) when the print failed.
+::testing::AssertionResult PrintJob(const std::filesystem::path& drive, const std::string& pages,
+                                    std::vector<std::uint8_t>* bytes) {
+  const std::filesystem::path job = drive / "job.pxl";
+  std::string log;
+  if (!RunHost(drive.string(), "print --pages " + pages + " --output " + Quote(job.string()), &log))
+    return ::testing::AssertionFailure() << log;
+  std::ifstream in(job, std::ios::binary);
+  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return ::testing::AssertionSuccess();
+}
+
 // The pages the interpreter prints of a job (each page's bounding box).
 int InterpretedPages(const std::filesystem::path& job) {
   std::string pages;
@@ -102,10 +115,8 @@ TEST_P(SpecialPagesTest, TheNextPrintCarriesThemInItsTicket) {
   if (!c.special_pages.empty()) {
     ASSERT_TRUE(RunHost(drive.string(), "ui special-pages " + c.special_pages, &log)) << log;
   }
-  const fs::path job = drive / "job.pxl";
-  ASSERT_TRUE(RunHost(drive.string(), "print --pages text,text,text --output " + Quote(job.string()), &log)) << log;
-  std::ifstream in(job, std::ios::binary);
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> bytes;
+  ASSERT_TRUE(PrintJob(drive, "text,text,text", &bytes));
   const pclxl::CheckReport report = pclxl::CheckJob(bytes);
   ASSERT_TRUE(report.decoded.ok) << report.decoded.error;
   EXPECT_TRUE(report.ok()) << report.Text();
@@ -157,10 +168,9 @@ TEST(SamplePrinterCovers, APrintedCoverComesFromTheCoverTrayAndTheJobPrints) {
   fs::remove_all(drive);
   std::string log;
   ASSERT_TRUE(RunHost(drive.string(), "ui sheet --set CoverType=PrintedCovers", &log)) << log;
+  std::vector<std::uint8_t> bytes;
+  ASSERT_TRUE(PrintJob(drive, "text,shapes,text", &bytes));
   const fs::path job = drive / "job.pxl";
-  ASSERT_TRUE(RunHost(drive.string(), "print --pages text,shapes,text --output " + Quote(job.string()), &log)) << log;
-  std::ifstream in(job, std::ios::binary);
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const pclxl::CheckReport report = pclxl::CheckJob(bytes);
   ASSERT_TRUE(report.decoded.ok) << report.decoded.error;
   EXPECT_TRUE(report.ok()) << report.Text();
