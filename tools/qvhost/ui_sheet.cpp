@@ -21,7 +21,10 @@
 // layout item on its page, after that page's choices, as a user does: the
 // --set, --type and --spin given after it are played in the dialog the
 // button opens (on each page of a property sheet), which then takes OK; its
-// choices count for the sheet's OK.  --offered lists, page by page, each feature
+// choices count for the sheet's OK.  A --set whose choice opens a dialog (the
+// custom size of the paper list) goes on in that dialog: the --type, --spin
+// and --set not played yet that it shows are played in it, then OK.
+// --offered lists, page by page, each feature
 // a control or tree line of the page offers and its options, then cancels.
 //
 // The host plays the core driver: it adds its sheet function to the common
