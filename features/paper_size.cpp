@@ -608,6 +608,21 @@ bool CFeature_PaperSize::GetSettingsCustomSize(LONG& width, LONG& length) {
   return true;
 }
 
+bool CFeature_PaperSize::ReadLocalFormSize(const DEVMODEW* devmode, DWORD size, LONG& width, LONG& length) {
+  const char* width_text = nullptr;
+  const char* length_text = nullptr;
+  if (FAILED(Manager()->GetOptionFromDevmode(devmode, size, "SelectedLocalFormWidth", &width_text)) || !width_text)
+    return false;
+  const LONG read_width = static_cast<LONG>(ReadDecimal(width_text));
+  if (FAILED(Manager()->GetOptionFromDevmode(devmode, size, "SelectedLocalFormLength", &length_text)) || !length_text)
+    return false;
+  const LONG read_length = static_cast<LONG>(ReadDecimal(length_text));
+  if (read_width <= 0 || read_length <= 0) return false;
+  width = read_width;
+  length = read_length;
+  return true;
+}
+
 void CFeature_PaperSize::FixedSizeWritten(DEVMODEW*, DWORD, const FormInfo&) {}
 
 bool CFeature_PaperSize::ComputeFormImageableArea(FormInfo&) { return true; }
@@ -651,7 +666,14 @@ HRESULT CFeature_PaperSize::WriteOptions(DEVMODEW* devmode, DWORD size, BOOL res
   if (!found) return E_FAIL;
   const FormInfo record = *found;
 
-  if (SUCCEEDED(Manager()->SetOptionW("SelectedFormName", record.FormName))) {
+  // The rendering side reads a personal form as the custom size (the
+  // devmode's user paper); writing it back keeps the form's own size and
+  // the selection of the form.
+  LONG local_width = 0;
+  LONG local_length = 0;
+  const bool keeps_local_form = record.FormType == kFormTypeCustom && !Manager()->GetInitMode() &&
+                                IsSelectedFormLocal() && ReadLocalFormSize(devmode, size, local_width, local_length);
+  if (!keeps_local_form && SUCCEEDED(Manager()->SetOptionW("SelectedFormName", record.FormName))) {
     Manager()->SetOptionString("SelectedFormType", std::string(FormTypeName(record.FormType)));
   }
 
@@ -662,6 +684,10 @@ HRESULT CFeature_PaperSize::WriteOptions(DEVMODEW* devmode, DWORD size, BOOL res
       if (hr == S_OK) FixedSizeWritten(devmode, size, record);
       break;
     case kFormTypeCustom: {
+      if (keeps_local_form) {
+        hr = SetCustomPaperSize(devmode, size, local_width, local_length, result);
+        break;
+      }
       const char* width = nullptr;
       const char* length = nullptr;
       if (FAILED(Manager()->GetOptionFromDevmode(devmode, size, "CustomPageWidth", &width)) || !width ||
@@ -682,6 +708,10 @@ HRESULT CFeature_PaperSize::WriteOptions(DEVMODEW* devmode, DWORD size, BOOL res
     }
     case kFormTypeLocal:
       hr = SetUserPaperSizeInDevmode(devmode, size, record.Width, record.Length);
+      if (hr == S_OK) {
+        Manager()->SetOptionInt("SelectedLocalFormWidth", record.Width);
+        Manager()->SetOptionInt("SelectedLocalFormLength", record.Length);
+      }
       break;
     default:
       hr = E_FAIL;

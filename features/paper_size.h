@@ -200,6 +200,11 @@ class CFeature_PaperSize : public CFeature_PaperSize_Common {
   FormArea custom_area_;
 
  private:
+  // The size of the personal form last chosen ("SelectedLocalFormWidth" and
+  // "SelectedLocalFormLength" of the devmode, thousandths of a millimetre);
+  // false when it was never stored.
+  bool ReadLocalFormSize(const DEVMODEW* devmode, DWORD size, LONG& width, LONG& length);
+
   bool selection_made_ = false;
   FormInfoList user_forms_;
   FormInfoList device_sizes_;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -60,6 +61,10 @@ struct Effect {
   bool as_default = false;          // no job effect: the header and the pages are the default job's
   bool not_default = false;         // the header or the pages differ from the default job's
   int extra_texts = 0;              // at least this many more texts drawn than the default job draws
+  std::vector<int> sources;         // the MediaSource value of each page, in order
+  std::vector<int> in_trays;        // the INTRAY code of each page line of the job information, in order
+  double custom_width = 0;          // every page's CustomMediaSize in millimetres, when given
+  double custom_length = 0;
 
   Effect Pjl(std::vector<std::string> v) const { return Set(&Effect::pjl, std::move(v)); }
   Effect NoPjl(std::vector<std::string> v) const { return Set(&Effect::no_pjl, std::move(v)); }
@@ -71,6 +76,11 @@ struct Effect {
   Effect AsDefault() const { return Set(&Effect::as_default, true); }
   Effect NotDefault() const { return Set(&Effect::not_default, true); }
   Effect ExtraTexts(int v) const { return Set(&Effect::extra_texts, v); }
+  Effect Sources(std::vector<int> v) const { return Set(&Effect::sources, std::move(v)); }
+  Effect InTrays(std::vector<int> v) const { return Set(&Effect::in_trays, std::move(v)); }
+  Effect CustomSize(double width, double length) const {
+    return Set(&Effect::custom_width, width).Set(&Effect::custom_length, length);
+  }
 
  private:
   template <typename T>
@@ -89,6 +99,7 @@ struct Row {
   std::string pages = "text";      // the document's pages
   std::string extra;               // more print arguments the choice needs (a secure job's passcode)
   std::string press;               // the button that opens the row's dialog (Via::kDialog)
+  std::string then;                // what the sheet's command goes on with after the choice (Via::kSheet)
   std::string box;                 // the item whose box `value` is typed into (Via::kDialog)
   std::string why_none;            // for a row without a job effect: why
   std::string waits_for;           // why the row cannot pass yet ("" when it runs)
@@ -97,9 +108,6 @@ struct Row {
 constexpr char kPortrait[] = "ePortraitOrientation";
 constexpr char kLandscape[] = "eLandscapeOrientation";
 constexpr char kFinisher[] = "ui sheet --device --set FinisherType=FinisherWren";
-constexpr char kCoverTray[] =
-    "waits for the sample's cover tray: printed covers take the first sheet from it, and unset it is the "
-    "default sheet's tray";
 
 std::string JobAttr(const std::string& attribute) { return "@PJL SET JOBATTR=\"@" + attribute + "\""; }
 
@@ -140,6 +148,13 @@ Effect Media(int size) { return Effect().MediaSize(size); }
 // The PCL XL MediaSize enumeration.
 constexpr int kLetter = 0, kLegal = 1, kA4 = 2, kExecutive = 3, kLedger = 4, kA3 = 5, kCom10 = 6, kC5 = 8, kDl = 9,
               kJisB4 = 10, kJisB5 = 11, kA5 = 16, kA6 = 17, kCustom = -1;
+// The PCL XL MediaSource enumeration of the sample's trays (the feeder is the
+// first tray past the named ones).
+constexpr int kAutoSelect = 1, kMultiPurposeTray = 3, kUpperCassette = 4, kLowerCassette = 5, kThirdCassette = 7,
+              kFirstExternalTray = 8;
+// The job information's INTRAY codes of the sample's trays (the automatic
+// choice, tray 1, 2, 3, the bypass tray; the feeder's number has none).
+constexpr int kInAuto = 0, kInTray1 = 1, kInTray2 = 2, kInTray3 = 3, kInBypass = 5, kInUnlisted = 32768;
 
 std::vector<Row> Table() {
   std::vector<Row> rows;
@@ -172,8 +187,14 @@ std::vector<Row> Table() {
   add(Option("OutputPaperSize", "Letter", Media(kLetter)));
   add(Option("OutputPaperSize", "A3", Media(kA3)));
   add(Option("OutputPaperSize", "A4", Media(kA4)));
-  add(Waits(Option("PaperSize", "SpecifySize", Media(kCustom)),
-            "waits for a fix: Custom Size chosen in the paper list opens its dialog, which the host's sheet cancels"));
+  // Custom Size chosen in the paper list opens its dialog, in which the
+  // width and length are typed (in inches, the dialog's units here) before
+  // OK: 8 x 14 inches are 203.2 x 355.6 mm.
+  {
+    Row custom = Option("PaperSize", "SpecifySize", Media(kCustom).CustomSize(203.2, 355.6));
+    custom.then = "--type SPN_D034_CustomPageWidth=8 --type SPN_D034_CustomPageLength=14";
+    add(custom);
+  }
   // Colour: the render mode line for automatic colour and grey; the pages'
   // colour space.
   add(Pages(Option("OutputColor", "Auto", Effect().Pjl({"@PJL SET RENDERMODE=COLOR"}).Colour(1)), "photo"));
@@ -301,7 +322,46 @@ std::vector<Row> Table() {
     add(form);
   }
   add(Pages(Option("CoverType", "Off", Effect().Pages(3)), "text,shapes,text"));
-  add(Waits(Pages(Option("CoverType", "PrintedCovers", Effect().NotDefault()), "text,shapes,text"), kCoverTray));
+  // Printed covers: the document's first page is printed on a sheet from
+  // the cover tray (the bypass tray unless another is chosen), the others
+  // from the job's tray, as the pages' media sources and the job
+  // information's page lines say.
+  add(Pages(Option("CoverType", "PrintedCovers",
+                   Effect()
+                       .Pages(3)
+                       .Sources({kMultiPurposeTray, kAutoSelect, kAutoSelect})
+                       .InTrays({kInBypass, kInAuto, kInAuto})),
+            "text,text,text"));
+  {
+    const char* kPrinted = "ui sheet --set CoverType=PrintedCovers";
+    const struct {
+      const char* option;
+      int source;
+      int in_tray;
+    } cover_trays[] = {{"Bypass", kMultiPurposeTray, kInBypass},
+                       {"Tray2", kLowerCassette, kInTray2},
+                       {"Tray3", kThirdCassette, kInTray3},
+                       {"HCF", kFirstExternalTray, kInUnlisted}};
+    for (const auto& tray : cover_trays) {
+      std::vector<std::string> setup = {kPrinted};
+      if (std::string(tray.option) == "HCF") setup.insert(setup.begin(), "ui sheet --device --set HCFTray=HCF1");
+      add(Pages(With(Option("CoverTray", tray.option,
+                            Effect()
+                                .Pages(3)
+                                .Sources({tray.source, kAutoSelect, kAutoSelect})
+                                .InTrays({tray.in_tray, kInAuto, kInAuto})),
+                     setup),
+                "text,text,text"));
+    }
+    // Two-sided, the cover's back is printed from the cover tray too.
+    add(Pages(With(Option("CoverTray", "Tray1",
+                          Effect()
+                              .Pages(3)
+                              .Sources({kUpperCassette, kUpperCassette, kAutoSelect})
+                              .InTrays({kInTray1, kInTray1, kInAuto})),
+                   {kPrinted, "ui sheet --set Duplex=DuplexLongEdge"}),
+              "text,text,text"));
+  }
   // Blank covers: one blank sheet ahead of the document's three pages.
   add(Pages(Option("CoverType", "BlankCovers", Effect().Pages(4)), "text,shapes,text"));
   add(Option("BannerSheet", "Printer", Lines({JobAttr("BANR=DEVICE")})));
@@ -496,6 +556,8 @@ struct Job {
   std::string log;
   pclxl::CheckReport report;
   std::vector<std::string> lines;  // the header's PJL lines
+  std::vector<int> sources;        // each page's MediaSource (-1 for none)
+  std::vector<int> in_trays;       // the INTRAY code of each page line of the trailer's job information
   int resolution = 0;
   bool session_ended = false;
   std::size_t bytes = 0;
@@ -527,6 +589,15 @@ Job PrintJob(const std::string& name, const std::vector<std::string>& commands, 
     if (const pclxl::Value* units = session->Find(pclxl::attr::kUnitsPerMeasure)) job.resolution = units->Int();
   }
   job.session_ended = !job.report.decoded.All(pclxl::op::kEndSession).empty();
+  for (const pclxl::Operation* begin : job.report.decoded.All(pclxl::op::kBeginPage)) {
+    const pclxl::Value* source = begin->Find(pclxl::attr::kMediaSource);
+    job.sources.push_back(source ? source->Int() : -1);
+  }
+  for (const std::string& line : PjlLines(job.report.decoded.trailer)) {
+    const std::size_t at = line.find(":INTRAY[");
+    if (line.find("QVJOBINFO PAGEINFO=") != std::string::npos && at != std::string::npos)
+      job.in_trays.push_back(std::atoi(line.c_str() + at + 8));
+  }
   if (!keep_drive) std::filesystem::remove_all(drive);
   return job;
 }
@@ -535,7 +606,7 @@ Job PrintJob(const std::string& name, const std::vector<std::string>& commands, 
 std::vector<std::string> RowCommands(const Row& row) {
   std::vector<std::string> commands = row.setup;
   const std::string pair = Quote(row.feature + "=" + (row.option.empty() ? row.value : row.option));
-  if (row.via == Via::kSheet) commands.push_back("ui sheet --set " + pair);
+  if (row.via == Via::kSheet) commands.push_back("ui sheet --set " + pair + (row.then.empty() ? "" : " " + row.then));
   if (row.via == Via::kDevice) commands.push_back("ui sheet --device --set " + pair);
   if (row.via == Via::kDialog) {
     commands.push_back("ui sheet --press " + row.press +
@@ -604,7 +675,25 @@ std::vector<std::string> Differences(const Row& row, const Job& job, const Job& 
     if (!effect.orientation.empty() && page.printed_orientation_name != effect.orientation)
       faults.push_back(at + page.printed_orientation_name + ", not " + effect.orientation);
     if (effect.colour >= 0 && page.colour != (effect.colour == 1)) faults.push_back(at + "colour differs");
+    // Millimetres (the Measure value 1), to the precision of the stream's
+    // 32-bit reals.
+    if (effect.custom_width > 0 &&
+        (page.custom_units != 1 || std::abs(page.custom_width - effect.custom_width) > 0.01 ||
+         std::abs(page.custom_height - effect.custom_length) > 0.01))
+      faults.push_back(at + "custom size " + std::to_string(page.custom_width) + " x " +
+                       std::to_string(page.custom_height) + " in units " + std::to_string(page.custom_units) +
+                       ", not " + std::to_string(effect.custom_width) + " x " + std::to_string(effect.custom_length) +
+                       " mm");
   }
+  auto listed = [](const std::vector<int>& values) {
+    std::string text;
+    for (int value : values) text += " " + std::to_string(value);
+    return text;
+  };
+  if (!effect.sources.empty() && job.sources != effect.sources)
+    faults.push_back("the pages' media sources are" + listed(job.sources) + ", not" + listed(effect.sources));
+  if (!effect.in_trays.empty() && job.in_trays != effect.in_trays)
+    faults.push_back("the page lines' INTRAY codes are" + listed(job.in_trays) + ", not" + listed(effect.in_trays));
   if (effect.resolution > 0 && job.resolution != effect.resolution)
     faults.push_back("session at " + std::to_string(job.resolution) + ", not " + std::to_string(effect.resolution));
   return faults;

@@ -42,6 +42,10 @@ struct Story {
   std::string orientation;
   int colour = -1;
   int source = -1;                   // every page's MediaSource value (checked when given)
+  // Every page's CustomMediaSize and CustomMediaSizeUnits (the Measure
+  // enumeration), checked when the units are given.
+  double custom_width = 0, custom_length = 0;
+  int custom_units = -1;
   int resolution = -1;               // the session's units per inch (checked when given)
   bool overlay = false;              // every page executes a stream (a form overlay)
   const char* drawn_text = nullptr;  // a text the job draws besides the document's own (a watermark)
@@ -58,6 +62,9 @@ struct Story {
   Story Orientation(std::string v) const { return With(&Story::orientation, std::move(v)); }
   Story Colour(int v) const { return With(&Story::colour, v); }
   Story Source(int v) const { return With(&Story::source, v); }
+  Story CustomSize(double width, double length, int units) const {
+    return With(&Story::custom_width, width).With(&Story::custom_length, length).With(&Story::custom_units, units);
+  }
   Story Resolution(int v) const { return With(&Story::resolution, v); }
   Story Overlay(bool v) const { return With(&Story::overlay, v); }
   Story DrawnText(const char* v) const { return With(&Story::drawn_text, v); }
@@ -73,6 +80,8 @@ struct Story {
 constexpr char kPortrait[] = "ePortraitOrientation";
 constexpr char kLandscape[] = "eLandscapeOrientation";
 constexpr int kColour = 1, kGrey = 0;
+// The protocol's Measure value of millimetres.
+constexpr int kMillimetre = 1;
 // The protocol's MediaSource values of the sample's trays; the
 // high-capacity feeder is the first input tray past the protocol's named
 // ones.
@@ -330,11 +339,12 @@ const Story kStories[] = {
         .Pjl({"@PJL COMMENT DNAME=Quarterly report", "@PJL SET JOBATTR=\"@LUNA=alice\""}),
     // A personal form saved in the custom size dialog is chosen in the sheet
     // and printed on its own size.
+    // Its 2100 x 3500 tenths of a millimetre are 210 x 350 mm.
     Story("PersonalFormChosen")
         .Commands({"ui forms save Long 2100 3500", "ui sheet --set PaperSize=QVL_1"})
         .Print("--pages text")
         .Media("custom")
-        .WaitsFor("waits for the sample printer fix: personal form QVL_1"),
+        .CustomSize(210, 350, kMillimetre),
     // A tray chosen for one job: the job is whole and names the tray.
     Story("TrayForOneJob")
         .Print("--pages text,text --set InputBin=Tray2")
@@ -396,6 +406,13 @@ TEST_P(StoryTest, TheJobCarriesWhatTheUserChose) {
       const pclxl::Value* source = page->Find(pclxl::attr::kMediaSource);
       ASSERT_NE(source, nullptr) << "a BeginPage without MediaSource";
       EXPECT_EQ(source->Int(), story.source);
+    }
+  }
+  if (story.custom_units >= 0) {
+    for (const pclxl::CheckedPage& page : report.pages) {
+      EXPECT_EQ(page.custom_units, story.custom_units);
+      EXPECT_DOUBLE_EQ(page.custom_width, story.custom_width);
+      EXPECT_DOUBLE_EQ(page.custom_height, story.custom_length);
     }
   }
   if (story.overlay) {

@@ -21,7 +21,10 @@
 // layout item on its page, after that page's choices, as a user does: the
 // --set, --type and --spin given after it are played in the dialog the
 // button opens (on each page of a property sheet), which then takes OK; its
-// choices count for the sheet's OK.  --offered lists, page by page, each feature
+// choices count for the sheet's OK.  A --set whose choice opens a dialog (the
+// custom size of the paper list) goes on in that dialog: the --type, --spin
+// and --set not played yet that it shows are played in it, then OK.
+// --offered lists, page by page, each feature
 // a control or tree line of the page offers and its options, then cancels.
 //
 // The host plays the core driver: it adds its sheet function to the common
@@ -707,22 +710,24 @@ void PlayOnControls(HWND page, Qvpf::IDataMgr& data, const std::multimap<std::st
   }
 }
 
-// The dialog a pressed button opened, played as the user does: its controls
-// (every page of a property sheet), the choices given after --press, then OK.
-void PlayPressedDialog(HWND dialog, Qvpf::IDataMgr& data, const SheetOptions& options, const char* sheet_name) {
+// A dialog that opened, played as the user does: its controls (every page
+// of a property sheet), the choices of the lists that it shows and that are
+// not played yet, then OK.  With `report_missing` the choices it does not
+// show are reported (they were meant for it).
+void PlayDialog(HWND dialog, Qvpf::IDataMgr& data, const char* sheet_name,
+                const std::vector<std::pair<std::string, std::string>>& settings, std::vector<bool>& done,
+                const std::vector<BoxEdit>& edits, std::vector<bool>& edits_done, bool report_missing) {
   std::list<std::string> top;
   try {
     data.EnumTopLevels(sheet_name, top);
   } catch (const std::invalid_argument&) {
   }
   const auto controls = ControlsUnder(data, top);
-  std::vector<bool> done(options.dialog_settings.size(), false);
-  std::vector<bool> edits_done(options.dialog_edits.size(), false);
   const bool sheet = SendMessageW(dialog, PSM_GETCURRENTPAGEHWND, 0, 0) != 0;
   std::printf("  dialog \"%s\"\n", Narrow(WindowText(dialog)).c_str());
   auto play = [&](HWND page) {
     PrintControls(page);
-    PlayOnControls(page, data, controls, options.dialog_settings, done, options.dialog_edits, edits_done);
+    PlayOnControls(page, data, controls, settings, done, edits, edits_done);
   };
   if (sheet) {
     for (int p = 0; SendMessageW(dialog, PSM_SETCURSEL, static_cast<WPARAM>(p), 0); ++p) {
@@ -733,14 +738,13 @@ void PlayPressedDialog(HWND dialog, Qvpf::IDataMgr& data, const SheetOptions& op
   } else {
     play(dialog);
   }
-  for (std::size_t s = 0; s < done.size(); ++s) {
+  for (std::size_t s = 0; report_missing && s < done.size(); ++s) {
     if (!done[s])
-      std::printf("    cannot set %s=%s: the dialog shows no control for it\n",
-                  options.dialog_settings[s].first.c_str(), options.dialog_settings[s].second.c_str());
+      std::printf("    cannot set %s=%s: the dialog shows no control for it\n", settings[s].first.c_str(),
+                  settings[s].second.c_str());
   }
-  for (std::size_t e = 0; e < edits_done.size(); ++e) {
-    if (!edits_done[e])
-      std::printf("    cannot play on %s: the dialog shows no box for it\n", options.dialog_edits[e].item.c_str());
+  for (std::size_t e = 0; report_missing && e < edits_done.size(); ++e) {
+    if (!edits_done[e]) std::printf("    cannot play on %s: the dialog shows no box for it\n", edits[e].item.c_str());
   }
   std::printf("    press OK\n");
   if (sheet) {
@@ -751,6 +755,22 @@ void PlayPressedDialog(HWND dialog, Qvpf::IDataMgr& data, const SheetOptions& op
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   }
   plat::PumpMessages();
+}
+
+// The dialog a pressed button opened: the choices given after --press.
+void PlayPressedDialog(HWND dialog, Qvpf::IDataMgr& data, const SheetOptions& options, const char* sheet_name) {
+  std::vector<bool> done(options.dialog_settings.size(), false);
+  std::vector<bool> edits_done(options.dialog_edits.size(), false);
+  PlayDialog(dialog, data, sheet_name, options.dialog_settings, done, options.dialog_edits, edits_done, true);
+}
+
+// Prints how the modal loops since `before` (the dialogs that opened) ended.
+void PrintModalRuns(std::size_t before) {
+  const auto runs = plat::ModalRuns();
+  for (std::size_t r = before; r < runs.size(); ++r) {
+    std::printf("  %s \"%s\" closed: %s\n", Narrow(runs[r].kind).c_str(), Narrow(runs[r].caption).c_str(),
+                runs[r].result == IDOK || runs[r].result == 1 ? "OK" : "Cancel");
+  }
 }
 
 // Presses the --press button when the page shows it; true when it did.
@@ -765,12 +785,8 @@ bool PressOnPage(HWND page, Qvpf::IDataMgr& data, const SheetOptions& options, c
   plat::Click(button);
   plat::PumpMessages();
   plat::SetDialogScriptHandler(nullptr);
-  const auto runs = plat::ModalRuns();
-  if (runs.size() == runs_before) std::printf("    no dialog opened\n");
-  for (std::size_t r = runs_before; r < runs.size(); ++r) {
-    std::printf("  %s \"%s\" closed: %s\n", Narrow(runs[r].kind).c_str(), Narrow(runs[r].caption).c_str(),
-                runs[r].result == IDOK || runs[r].result == 1 ? "OK" : "Cancel");
-  }
+  if (plat::ModalRuns().size() == runs_before) std::printf("    no dialog opened\n");
+  PrintModalRuns(runs_before);
   return true;
 }
 
@@ -804,7 +820,18 @@ void RunSheetScript(HWND sheet, const std::vector<PageInfo>& pages, const SheetO
       }
     } else {
       PrintControls(page);
-      if (data) PlayOnControls(page, *data, controls, options.settings, done, options.edits, edits_done);
+      if (data) {
+        // A choice that opens a dialog (the custom size of the paper list)
+        // goes on in it as the user goes on: the boxes typed and the
+        // choices made that it shows, then OK.
+        const std::size_t runs_before = plat::ModalRuns().size();
+        plat::SetDialogScriptHandler([&](HWND dialog) {
+          PlayDialog(dialog, *data, layout_name, options.settings, done, options.edits, edits_done, false);
+        });
+        PlayOnControls(page, *data, controls, options.settings, done, options.edits, edits_done);
+        plat::SetDialogScriptHandler(nullptr);
+        PrintModalRuns(runs_before);
+      }
     }
     if (data && !pressed && !options.press.empty()) pressed = PressOnPage(page, *data, options, layout_name);
     if (!options.png_folder.empty()) {

@@ -246,7 +246,12 @@ int RmSelectInputTray(RmPDEV* pdev, const DEVMODEW*, WORD* out) {
   JobAttributes& a = pdev->job_attributes;
   RmPageState& page = pdev->page;
   WORD tray = TrayOf(pdev);
-  if (page.sheet_count == 0) {
+  // The sheet side being begun: the tray is chosen before the side is
+  // counted into the sheets, so the sheet counter still names the sheet
+  // before it.  The cover is the first side, and in duplex the second (the
+  // cover's back) too.
+  const SHORT side = page.physical_page;
+  if (side == 0) {
     page.first_tray = tray;
     if (a.interposer_mode == 1) a.cover_tray_flag = RmTrayAllowsPaperType(pdev, a.cover_tray) ? 0 : 1;
   }
@@ -257,14 +262,14 @@ int RmSelectInputTray(RmPDEV* pdev, const DEVMODEW*, WORD* out) {
   if (a.pages_per_sheet > 1) tray = page.first_tray;
   if (a.interposer_mode == 1) {
     if (a.duplex != 2) {
-      if (page.sheet_count == 0)
+      if (side == 0)
         tray = a.cover_tray;
       else
         a.interposer_mode = 0;
-    } else if (page.sheet_count == 0) {
+    } else if (side == 0) {
       *out = a.cover_tray;
       return 0;
-    } else if (page.sheet_count == 1 && !a.cover_tray_flag) {
+    } else if (side == 1 && !a.cover_tray_flag) {
       tray = a.cover_tray;
     } else {
       a.interposer_mode = 0;

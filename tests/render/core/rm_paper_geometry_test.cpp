@@ -198,17 +198,21 @@ TEST_F(RmPaperGeometryTest, InterposerJobsTakeTheCoverTrayForTheirFirstSheets) {
     a.cover_tray = kTrayCover;
     a.cover_tray_flag = 0;
     a.duplex = c.duplex;
-    for (WORD sheet = 0; sheet < 3; ++sheet) {
-      pdev_.page.sheet_count = sheet;
+    // The tray of a side is chosen before the side is counted into the
+    // sheets: the sheet counter still reads 0 when the second side begins.
+    for (SHORT side = 0; side < 3; ++side) {
+      pdev_.page.physical_page = side;
+      pdev_.page.sheet_count = side == 0 ? 0 : static_cast<WORD>(side - 1);
       WORD tray = 0;
       ASSERT_EQ(RmSelectInputTray(&pdev_, nullptr, &tray), 0);
-      EXPECT_EQ(tray, c.expected[sheet]) << "duplex " << c.duplex << " type " << c.paper_type << " sheet " << sheet;
+      EXPECT_EQ(tray, c.expected[side]) << "duplex " << c.duplex << " type " << c.paper_type << " side " << side;
     }
     EXPECT_EQ(a.interposer_mode, 0u);
   }
   // Without automatic-by-form the interposer is switched off at once.
   Set(13, kTrayTwo);
   pdev_.job_attributes.interposer_mode = 1;
+  pdev_.page.physical_page = 0;
   pdev_.page.sheet_count = 0;
   WORD tray = 0;
   ASSERT_EQ(RmSelectInputTray(&pdev_, nullptr, &tray), 0);

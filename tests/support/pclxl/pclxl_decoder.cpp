@@ -162,8 +162,28 @@ class Reader {
     }
   }
 
-  bool ReadPjl(const std::uint8_t* data, std::size_t size, std::size_t* start) {
+  // A special-pages ticket ahead of the PJL block: the XML document up to
+  // its closing "</vpif>", which the universal exit follows.
+  bool ReadTicket(std::string_view text, std::size_t* start) {
+    constexpr std::string_view kOpen = "<?xml", kClose = "</vpif>";
+    if (text.substr(0, kOpen.size()) != kOpen) return true;
+    const std::size_t close = text.find(kClose);
+    if (close == std::string_view::npos) return Fail(0, "a job ticket without its closing </vpif>");
+    *start = close + kClose.size();
+    if (text.substr(*start, kUel.size()) != kUel) return Fail(*start, "a job ticket that no universal exit follows");
+    out_->ticket = std::string(text.substr(0, *start));
+    return true;
+  }
+
+  bool ReadPjl(const std::uint8_t* data, std::size_t whole, std::size_t* start) {
+    std::string_view all(reinterpret_cast<const char*>(data), whole);
+    std::size_t ticket = 0;
+    if (options_.allow_pjl && !ReadTicket(all, &ticket)) return false;
+    // Offsets below are those of the whole input.
+    data += ticket;
+    const std::size_t size = whole - ticket;
     std::string_view text(reinterpret_cast<const char*>(data), size);
+    *start = ticket;
     if (text.substr(0, kUel.size()) != kUel) return true;
     if (!options_.allow_pjl) return Fail(0, "a PJL block where the stream should start");
     std::size_t line = kUel.size();
@@ -173,8 +193,8 @@ class Reader {
       std::string upper(text.substr(line, lf - line));
       for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       if (upper.rfind("@PJL ENTER LANGUAGE", 0) == 0) {
-        *start = lf + 1;
-        out_->pjl = std::string(text.substr(0, *start));
+        out_->pjl = std::string(text.substr(0, lf + 1));
+        *start = ticket + lf + 1;
         return true;
       }
       line = lf + 1;

@@ -321,6 +321,7 @@ struct Decoded {
   bool ok = false;
   std::string error;             // the first fault, with its offset
   std::size_t error_offset = 0;  // where it was found
+  std::string ticket;            // the special-pages job ticket (an XML document) ahead of the PJL block
   std::string pjl;               // the PJL block ahead of the stream (with its universal exit)
   std::string header;            // the header line without its line feed
   int protocol_class = 0;        // 2 for "2;1"

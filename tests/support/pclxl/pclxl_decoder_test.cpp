@@ -77,6 +77,20 @@ TEST(PclXlDecoderTest, ReadsPjlAheadAndTheTrailerBehind) {
   EXPECT_FALSE(Decode(pjl + Job({}), DecodeOptions{.allow_pjl = false}).ok);
 }
 
+// A special-pages job ticket stands ahead of the PJL block.
+TEST(PclXlDecoderTest, ReadsAJobTicketAheadOfThePjl) {
+  const Bytes ticket = Str("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<vpif version=\"1.0\">\r\n</vpif>");
+  const Bytes pjl = Str("\x1B%-12345X@PJL JOB\r\n@PJL ENTER LANGUAGE=PCLXL\r\n");
+  Decoded d = Decode(ticket + pjl + Job({}));
+  ASSERT_TRUE(d.ok) << d.error;
+  EXPECT_EQ(Str(d.ticket), ticket);
+  EXPECT_EQ(Str(d.pjl), pjl);
+  EXPECT_EQ(d.operations.size(), Decode(pjl + Job({})).operations.size());
+  // A ticket that does not end, or that no universal exit follows.
+  EXPECT_FALSE(Decode(Str("<?xml version=\"1.0\"?><vpif>") + pjl + Job({})).ok);
+  EXPECT_FALSE(Decode(ticket + Job({})).ok);
+}
+
 TEST(PclXlDecoderTest, TakesRawBlocksOnlyWhereTheWriterPutThem) {
   // "AR" and three bytes that are no PCL XL, inside the page after SetCursor.
   const Bytes raw = {0x41, 0x52, 0x02, 0xC0, 0xF8};
