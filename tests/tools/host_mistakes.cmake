@@ -25,6 +25,11 @@ qv_host_test(NAME mistake_ui_job_pages ARGS ui job --pages 2)
 qv_host_test(NAME mistake_ui_job_page_count ARGS ui job --page-count x)
 qv_host_test(NAME mistake_ui_job_unknown_feature ARGS ui job --set Duplx=On)
 qv_host_test(NAME mistake_ui_sheet_unknown_word ARGS ui sheet --bogus)
+# The sheet takes a setting only when print would: an unknown feature, a
+# number out of its range (the sheet's range message) stop it before it opens
+# and stores anything.
+qv_host_test(NAME mistake_ui_sheet_unknown_feature ARGS ui sheet --set Duplex=DuplexLongEdge --set Staple=Corner)
+qv_host_test(NAME mistake_ui_sheet_copies_zero ARGS ui sheet --set Copies=0)
 qv_host_test(NAME mistake_ui_unknown_part ARGS ui shet)
 qv_host_test(NAME mistake_unknown_command ARGS prnt)
 qv_host_test(NAME mistake_no_command SCRIPT "qvhost")
