@@ -30,6 +30,10 @@ qv_host_test(NAME mistake_ui_sheet_unknown_word ARGS ui sheet --bogus)
 # and stores anything.
 qv_host_test(NAME mistake_ui_sheet_unknown_feature ARGS ui sheet --set Duplex=DuplexLongEdge --set Staple=Corner)
 qv_host_test(NAME mistake_ui_sheet_copies_zero ARGS ui sheet --set Copies=0)
+# The sheet refused keeps nothing of the valid setting given with the wrong
+# one: the next job is still simplex.
+qv_host_test(NAME mistake_ui_sheet_stores_nothing
+    SCRIPT "qvhost ui sheet --set Duplex=DuplexLongEdge --set Staple=Corner || echo \"exit $?\" && qvhost print --pages text --list | grep 'SET DUPLEX'")
 qv_host_test(NAME mistake_ui_unknown_part ARGS ui shet)
 qv_host_test(NAME mistake_unknown_command ARGS prnt)
 qv_host_test(NAME mistake_no_command SCRIPT "qvhost")
