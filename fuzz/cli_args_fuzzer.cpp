@@ -31,6 +31,7 @@
 namespace {
 
 // The long option names of the host's sub-commands.
+// clang-format off
 const char* const kNames[] = {"answer", "apply", "auth-pass-phrase-file", "auth-protocol", "cancel", "check",
                               "choose", "click", "community", "copies", "device", "dialog", "document",
                               "double-click", "duplex", "json", "kind", "letter", "level", "list", "lists", "mixed",
@@ -39,6 +40,7 @@ const char* const kNames[] = {"answer", "apply", "auth-pass-phrase-file", "auth-
                               "priv-pass-phrase-file", "priv-protocol", "protocol", "ps", "refresh", "reset",
                               "retries", "scenario", "set", "shared", "snmp-version", "spin", "timeout", "type",
                               "user", "watch"};
+// clang-format on
 constexpr std::size_t kNameCount = sizeof kNames / sizeof kNames[0];
 
 // A pass-phrase file of the target's own: a file option reads this one, never
@@ -56,8 +58,8 @@ qvhost::CommandSpec BuiltSpec(const std::string& shape) {
     const bool short_name = ((letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z')) && letter != 'h';
     bool taken = false;
     for (const qvhost::OptionSpec& o : spec.options) taken = taken || (short_name && o.short_name == letter);
-    spec.options.push_back({kNames[name], short_name && !taken ? letter : '\0',
-                            (shape[i + 2] & 1) != 0 ? "VALUE" : "", "an option of the input"});
+    spec.options.push_back({kNames[name], short_name && !taken ? letter : '\0', (shape[i + 2] & 1) != 0 ? "VALUE" : "",
+                            "an option of the input"});
   }
   return spec;
 }

@@ -84,9 +84,8 @@ int Run(const Args& args) {
     return 1;
   }
   if (options.json) {
-    std::printf("%s\n", JobsJson(given, read)
-                            .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
-                            .c_str());
+    std::printf("%s\n",
+                JobsJson(given, read).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
     return 0;
   }
   if (read.charset_code == KTD_OK)

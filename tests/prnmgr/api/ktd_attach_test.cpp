@@ -173,7 +173,9 @@ TEST(KtdAttach, APeerNameReachesAnAgentOnItsOwnPort) {
     EXPECT_EQ(KTDInitDevice(context, c.name.c_str(), c.protocol, 2000, 1), c.code) << c.name;
     std::int32_t count = -1;
     EXPECT_EQ(KTDGetNumberOfStorageInfo(context, &count), c.code == 0 ? 0 : -8) << c.name;
-    if (c.code == 0) EXPECT_EQ(count, 3) << c.name;
+    if (c.code == 0) {
+      EXPECT_EQ(count, 3) << c.name;
+    }
   }
 }
 

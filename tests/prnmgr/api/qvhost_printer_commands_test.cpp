@@ -326,6 +326,14 @@ TEST(QvhostPrinterCommands, DiscoverAndJobsOnItsOwnPort) {
     EXPECT_EQ(status, 0) << text;
     EXPECT_TRUE(Contains(text, "Printer " + peer + ", character set 106\nJobs (3)\n")) << text;
   }
+  // SNMPv3 sessions go to the same port.
+  text = HostWith(
+      {std::string("QVHOST_AUTH_PASS_PHRASE=") + kShaAesUser.auth_phrase,
+       std::string("QVHOST_PRIV_PASS_PHRASE=") + kShaAesUser.priv_phrase},
+      {"status", "[::1]:" + port, "-v", "3", "-u", kShaAesUser.name, "-l", "authPriv", "-a", "SHA", "-x", "AES"},
+      &status);
+  EXPECT_EQ(status, 0) << text;
+  EXPECT_TRUE(Contains(text, "  system name         lumora-r4405\n")) << text;
 }
 
 // discover and jobs answer in JSON too: one object per printer.
