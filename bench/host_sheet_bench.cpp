@@ -9,7 +9,7 @@
 // takes more than a job of one, over the 40 further pages, so that the
 // host's start and the job's own work fall out.
 //
-// `qvhost ui job --pages N` (a document of N pages through the document
+// `qvhost ui job --page-count N` (a document of N pages through the document
 // events of the user-interface plug-in) beside `qvhost print` of N text pages
 // in the same run ("x_print"), for 1 and 10 pages.
 #include <benchmark/benchmark.h>
@@ -136,7 +136,7 @@ void BM_HostUiJob(benchmark::State& state) {
     return;
   }
   const std::string root = pattern;
-  const std::vector<std::string> job = {"ui", "job", "--pages", std::to_string(pages)};
+  const std::vector<std::string> job = {"ui", "job", "--page-count", std::to_string(pages)};
   std::string kinds = "text";
   for (int page = 1; page < pages; ++page) kinds += ",text";
   const std::vector<std::string> print = {"print", "--output", root + "/print.out", "--pages", kinds};

@@ -29,6 +29,7 @@ extern "C" {
 #define KTD_E_NOT_ATTACHED (-8)  // no device attached to the context
 #define KTD_E_INDEX (-11)        // record or tray index out of range
 #define KTD_E_AUTHENTICATION (-214)  // SNMPv3: refused, or only answers that failed authentication
+#define KTD_E_UNKNOWN_HOST (-215)    // a host name with no address of the transport's family
 
 // Protocol codes of the API.
 #define KTD_PROTOCOL_UDP_IPV4 1
@@ -167,6 +168,16 @@ void KTDUnInit(KTDHANDLE handle);
 int32_t KTDCommandString(KTDHANDLE handle, const char* command, const char* value);
 int32_t KTDCommandInteger(KTDHANDLE handle, const char* command, int32_t* value);
 int16_t KTDTransportAvailable(int32_t protocol);
+
+// The address text of a discovery or an attach (at most 63 characters) is a
+// peer name as Net-SNMP's tools take it: an optional transport prefix
+// ("udp:", "udp6:", "ipx:"), then HOST[:PORT] over UDP/IPv4, an IPv6 address
+// or [HOST][:PORT] over UDP/IPv6, NETWORK:NODE[/SOCKET] over IPX; the
+// protocol argument names the transport (a prefix naming another gives -2).
+// A host name is resolved to its first address of the transport's family
+// (KTD_E_UNKNOWN_HOST when it has none).  Without a port, SNMP's 161 (36879
+// over IPX).  A found printer's address is given back in the same form, with
+// its port when that is not the transport's.
 
 // Discovery.
 int32_t KTDFindDeviceSNMP(KTDHANDLE handle, const char* address, int32_t protocol, uint32_t timeout, uint32_t retries,

@@ -114,11 +114,11 @@ int CKTDDeviceFinder::Find(const char* address, std::int32_t protocol, IKTDPlugi
     KTD_LOG_STEP("pmc_create_find_device_snmp()");
     return code == PMS_OK ? KTD_E_MEMORY : code;
   }
-  std::int32_t kind = 0;
-  code = request_->get_address_protocol(destination, &kind);
-  if (code != PMS_OK) return code;
-  if (kind != protocol) return KTD_E_ARGUMENT;
-  std::uint16_t port = protocol == ktd::kUdpIpv4 || protocol == ktd::kUdpIpv6 ? 161 : 36879;
+  // The destination as a peer name: a host name resolved, a port of its own.
+  if (!ktd::Terminated(destination, sizeof ktd::Destination::host)) return KTD_E_ARGUMENT;
+  ktd::Destination parsed{};
+  code = ktd::ParseDestination(destination, protocol, &parsed);
+  if (code != KTD_OK) return code;
 
   char community[256];
   if (community_[0] != '\0')
@@ -132,7 +132,7 @@ int CKTDDeviceFinder::Find(const char* address, std::int32_t protocol, IKTDPlugi
       settings->get_user_name(),     settings->get_security_level(),   settings->get_auth_protocol(),
       settings->get_priv_protocol(), settings->get_auth_pass_phrase(), settings->get_priv_pass_phrase(),
       settings->get_extra()};
-  code = request_->init(destination, protocol, port, settings->get_version(), &usm, ktd::ClampToInt(timeout),
+  code = request_->init(parsed.host, protocol, parsed.port, settings->get_version(), &usm, ktd::ClampToInt(timeout),
                         ktd::RetriesOf(retries), 0);
   if (code != PMS_OK) {
     KTD_LOG_STEP("m_pFindDeviceSnmp->init()");
@@ -182,7 +182,7 @@ int CKTDDeviceFinder::Find(const char* address, std::int32_t protocol, IKTDPlugi
       }
       ktd::CopyText(d->sys_object_id, id_text);
       ktd::CopyText(d->model_name, model->name);
-      ktd::CopyText(d->address, from_text);
+      ktd::DestinationText(from_text, from->get_protocol(), from->get_port(), d->address);
       d->next = list_->head;
       list_->head = d;
       ++list_->count;

@@ -95,10 +95,32 @@ class ReadCommunity {
   char text_[256];
 };
 
-// The connection of a printer object: the address (at most 63 characters:
-// a longer one gives -2), the transport and its port (161, or 36879 for IPX;
-// another EProtocol gives -2), timeout, retries, message size, and copies of
-// the settings object's version and SNMPv3 values.
+// Where a caller's address text points: read as Net-SNMP reads a peer name,
+// an optional transport prefix ("udp:", "udp6:", "ipx:", ...) and then
+// HOST or HOST:PORT over UDP/IPv4, [HOST] or [HOST]:PORT over UDP/IPv6 (an
+// IPv6 text without brackets is a host without a port) and NETWORK:NODE or
+// NETWORK:NODE/SOCKET over IPX.  Without a prefix the protocol tells the
+// form.  A host name becomes its first address of the protocol's family, as
+// Net-SNMP resolves it; the port defaults to the transport's (161, 36879 for
+// IPX).
+struct Destination {
+  char host[64];  // the address text (numeric for UDP)
+  std::uint16_t port;
+};
+// 0; -2 for a text that is no destination over the protocol (or names
+// another transport), KTD_E_UNKNOWN_HOST for a host name with no address of
+// the protocol's family.
+int ParseDestination(const char* text, std::int32_t protocol, Destination* out);
+// The text of a destination as a caller gives it back: the address alone on
+// the transport's port, else "HOST:PORT", "[HOST]:PORT" or
+// "NETWORK:NODE/SOCKET".
+void DestinationText(const char* host, std::int32_t protocol, std::uint16_t port, char (&text)[64]);
+
+// The connection of a printer object: the destination of the address text
+// (at most 63 characters: a longer one gives -2; ParseDestination), the
+// transport (another EProtocol than 1, 2 or 4 gives -2), timeout, retries,
+// message size, and copies of the settings object's version and SNMPv3
+// values.
 int InitConnection(KTDConnection* connection, std::int32_t protocol, const char* address, const IKTDPluginUSM* settings,
                    std::uint32_t timeout, std::uint32_t retries, std::uint32_t max_size);
 void ClearConnection(KTDConnection* connection);

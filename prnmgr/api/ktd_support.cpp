@@ -1,7 +1,10 @@
 #include <cstring>
+#include <string>
 
 #include "platform/registry.h"
 #include "prnmgr/api/ktd_internal.h"
+#include "prnmgr/core/pmc_network_manager.h"
+#include "prnmgr/core/pms_netsnmp.h"
 #include "prnmgr/core/pms_snmp.h"
 
 #ifndef QV_PRNMGR_V3_AUTH_PASS_PHRASE
@@ -150,21 +153,92 @@ void ClearConnection(KTDConnection* connection) {
   connection->version = -1;
 }
 
+namespace {
+
+std::uint16_t DefaultPort(std::int32_t protocol) { return protocol == kIpx ? 36879 : 161; }
+
+// The first address of the protocol's family of a host name.
+int ResolveHost(const std::string& name, std::int32_t protocol, char (&host)[64]) {
+  int code = core_manager_ensure();
+  if (code != PMS_OK) return code;
+  IPmcNetworkAddressList* list = nullptr;
+  if (core_network_manager()->resolve_host_name(name.c_str(), &list) != PMS_OK) return KTD_E_UNKNOWN_HOST;
+  code = KTD_E_UNKNOWN_HOST;
+  IPmcNetworkAddressList::Iterator* it = list->begin(nullptr);
+  for (CPmcNetworkAddress* a; it != nullptr && (a = list->item_at(it)) != nullptr; list->advance(it)) {
+    if (a->get_protocol() == protocol && a->get_address_text() != nullptr) {
+      CopyText(host, a->get_address_text());
+      code = KTD_OK;
+      break;
+    }
+  }
+  if (it != nullptr) list->release_iterator(it);
+  list->release();
+  return code;
+}
+
+}  // namespace
+
+int ParseDestination(const char* text, std::int32_t protocol, Destination* out) {
+  if (text == nullptr || out == nullptr) return KTD_E_ARGUMENT;
+  if (protocol != kUdpIpv4 && protocol != kUdpIpv6 && protocol != kIpx) return KTD_E_ARGUMENT;
+  std::string peer = text;
+  std::int32_t named = 0;
+  switch (NPmsNetSnmp::peer_name_prefix(peer, &named)) {
+    case NPmsNetSnmp::PeerPrefix::kOtherTransport:
+      return KTD_E_ARGUMENT;
+    case NPmsNetSnmp::PeerPrefix::kTransport:
+      if (named != protocol) return KTD_E_ARGUMENT;
+      break;
+    case NPmsNetSnmp::PeerPrefix::kNone:  // the protocol's form
+      peer = (protocol == kUdpIpv6 ? "udp6:" : protocol == kIpx ? "ipx:" : "udp:") + peer;
+      break;
+  }
+  NPmsNetSnmp::PeerAddress parsed;
+  if (!NPmsNetSnmp::parse_peer_name(peer.c_str(), &parsed) || parsed.protocol != protocol || parsed.port == 0 ||
+      parsed.host.size() >= sizeof out->host)
+    return KTD_E_ARGUMENT;
+  Destination d{};
+  d.port = parsed.port;
+  std::int32_t kind = 0;
+  if (protocol == kIpx) {
+    CopyText(d.host, parsed.host.c_str());
+  } else if (pmc_get_address_protocol(parsed.host.c_str(), &kind) == PMS_OK) {
+    if (kind != protocol) return KTD_E_ARGUMENT;
+    CopyText(d.host, parsed.host.c_str());
+  } else if (parsed.host.find(':') != std::string::npos) {
+    return KTD_E_ARGUMENT;  // neither an address nor a host name
+  } else {
+    int code = ResolveHost(parsed.host, protocol, d.host);
+    if (code != KTD_OK) return code;
+  }
+  *out = d;
+  return KTD_OK;
+}
+
+void DestinationText(const char* host, std::int32_t protocol, std::uint16_t port, char (&text)[64]) {
+  std::string shown = host == nullptr ? "" : host;
+  if (port != 0 && port != DefaultPort(protocol)) {
+    const std::string number = std::to_string(port);
+    if (protocol == kUdpIpv6)
+      shown = "[" + shown + "]:" + number;
+    else
+      shown += (protocol == kIpx ? "/" : ":") + number;
+  }
+  CopyText(text, shown.c_str());
+}
+
 int InitConnection(KTDConnection* c, std::int32_t protocol, const char* address, const IKTDPluginUSM* settings,
                    std::uint32_t timeout, std::uint32_t retries, std::uint32_t max_size) {
   if (address == nullptr || settings == nullptr || !RetriesAccepted(retries)) return KTD_E_ARGUMENT;
   if (!Terminated(address, sizeof c->address)) return KTD_E_ARGUMENT;
-  std::uint16_t port = 0;
-  if (protocol == kUdpIpv4 || protocol == kUdpIpv6)
-    port = 161;
-  else if (protocol == kIpx)
-    port = 36879;
-  else
-    return KTD_E_ARGUMENT;
+  Destination destination{};
+  int code = ParseDestination(address, protocol, &destination);
+  if (code != KTD_OK) return code;
   ClearConnection(c);
-  CopyText(c->address, address);
+  CopyText(c->address, destination.host);
   c->protocol = protocol;
-  c->port = port;
+  c->port = destination.port;
   c->timeout = timeout;
   c->retries = retries;
   c->max_size = max_size;

@@ -454,26 +454,36 @@ bool started() {
   return g_started;
 }
 
+PeerPrefix peer_name_prefix(const std::string& peer_name, std::int32_t* protocol) {
+  std::size_t colon = peer_name.find(':');
+  if (colon == std::string::npos) return PeerPrefix::kNone;
+  std::string prefix = peer_name.substr(0, colon);
+  for (char& c : prefix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (prefix == "udp")
+    *protocol = IPmcNetworkAddress::PROTOCOL_UDP_IPV4;
+  else if (prefix == "udp6" || prefix == "ipv6" || prefix == "udpv6" || prefix == "udpipv6")
+    *protocol = IPmcNetworkAddress::PROTOCOL_UDP_IPV6;
+  else if (prefix == "ipx")
+    *protocol = IPmcNetworkAddress::PROTOCOL_IPX;
+  else if (prefix == "tcp" || prefix == "tcp6" || prefix == "tcpv6" || prefix == "tcpipv6" || prefix == "unix")
+    return PeerPrefix::kOtherTransport;
+  else
+    return PeerPrefix::kNone;
+  return PeerPrefix::kTransport;
+}
+
 bool parse_peer_name(const char* peer_name, PeerAddress* out) {
   if (peer_name == nullptr || out == nullptr) return false;
   std::string name = peer_name;
   std::int32_t protocol = IPmcNetworkAddress::PROTOCOL_UDP_IPV4;
-  std::size_t colon = name.find(':');
-  if (colon != std::string::npos) {
-    std::string prefix = name.substr(0, colon);
-    for (char& c : prefix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    bool known = true;
-    if (prefix == "udp")
-      protocol = IPmcNetworkAddress::PROTOCOL_UDP_IPV4;
-    else if (prefix == "udp6" || prefix == "ipv6" || prefix == "udpv6" || prefix == "udpipv6")
-      protocol = IPmcNetworkAddress::PROTOCOL_UDP_IPV6;
-    else if (prefix == "ipx")
-      protocol = IPmcNetworkAddress::PROTOCOL_IPX;
-    else if (prefix == "tcp" || prefix == "tcp6" || prefix == "tcpv6" || prefix == "tcpipv6" || prefix == "unix")
+  switch (peer_name_prefix(name, &protocol)) {
+    case PeerPrefix::kOtherTransport:
       return false;  // stream and local transports are not the core's
-    else
-      known = false;
-    if (known) name = name.substr(colon + 1);
+    case PeerPrefix::kTransport:
+      name = name.substr(name.find(':') + 1);
+      break;
+    case PeerPrefix::kNone:
+      break;
   }
   if (name.empty() || name[0] == '/') return false;
   PeerAddress peer;

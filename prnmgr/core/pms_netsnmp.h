@@ -113,6 +113,11 @@ struct PeerAddress {
 // False when the name names no supported domain or its port is no number up
 // to 65535.
 bool parse_peer_name(const char* peer_name, PeerAddress* out);
+// What the text before a peer name's first colon is: a transport of the
+// core's (its EProtocol in *protocol), a stream or local transport, or no
+// transport name at all (a host, an IPv6 or IPX text).
+enum class PeerPrefix { kNone, kTransport, kOtherTransport };
+PeerPrefix peer_name_prefix(const std::string& peer_name, std::int32_t* protocol);
 
 // The probe of RFC 3414 4: a GET of SNMPv3 without security name, at
 // noAuthNoPriv, without bindings.  Null when memory runs out.

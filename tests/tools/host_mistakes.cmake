@@ -19,17 +19,30 @@ qv_host_test(NAME mistake_print_page_kind ARGS print --pages grid,txt)
 qv_host_test(NAME mistake_show_description_near_miss ARGS show-description --opton ColorMode=Mono)
 qv_host_test(NAME mistake_show_description_unknown_word ARGS show-description --bogus)
 qv_host_test(NAME mistake_show_description_unknown_option ARGS show-description --set ColorMode=Sepia)
-qv_host_test(NAME mistake_ui_job_pages ARGS ui job --pages x)
+# ui job counts its empty pages with --page-count; --pages is print's list
+# of page kinds only.
+qv_host_test(NAME mistake_ui_job_pages ARGS ui job --pages 2)
+qv_host_test(NAME mistake_ui_job_page_count ARGS ui job --page-count x)
 qv_host_test(NAME mistake_ui_job_unknown_feature ARGS ui job --set Duplx=On)
 qv_host_test(NAME mistake_ui_sheet_unknown_word ARGS ui sheet --bogus)
+# The sheet takes a setting only when print would: an unknown feature, a
+# number out of its range (the sheet's range message) stop it before it opens
+# and stores anything.
+qv_host_test(NAME mistake_ui_sheet_unknown_feature ARGS ui sheet --set Duplex=DuplexLongEdge --set Staple=Corner)
+qv_host_test(NAME mistake_ui_sheet_copies_zero ARGS ui sheet --set Copies=0)
+# The sheet refused keeps nothing of the valid setting given with the wrong
+# one: the next job is still simplex.
+qv_host_test(NAME mistake_ui_sheet_stores_nothing
+    SCRIPT "qvhost ui sheet --set Duplex=DuplexLongEdge --set Staple=Corner || echo \"exit $?\" && qvhost print --pages text --list | grep 'SET DUPLEX'")
 qv_host_test(NAME mistake_ui_unknown_part ARGS ui shet)
 qv_host_test(NAME mistake_unknown_command ARGS prnt)
 qv_host_test(NAME mistake_no_command SCRIPT "qvhost")
 qv_host_test(NAME mistake_flag_with_value ARGS print --list=yes)
 qv_host_test(NAME mistake_ambiguous_prefix ARGS print --pa A4)
-# A printer command refuses a port the library cannot reach and a bad
-# time-out before it sends anything.
-qv_host_test(NAME mistake_status_port ARGS status 127.0.0.1:1161)
+# A printer command refuses a port that is none, a stream transport and a
+# bad time-out before it sends anything.
+qv_host_test(NAME mistake_status_port ARGS status 127.0.0.1:0)
+qv_host_test(NAME mistake_discover_transport ARGS discover tcp:127.0.0.1:161)
 qv_host_test(NAME mistake_status_timeout ARGS status --timeout 5ms)
 qv_host_test(NAME mistake_status_version ARGS jobs -v 4)
 qv_host_test(NAME mistake_status_v3_option ARGS status -u admin)

@@ -2,7 +2,7 @@
 // range, for its sysObjectID through the management library and lists the
 // supported printers that answer, with a progress line while it waits.
 //
-//   qvhost discover [HOST[:PORT]|FIRST-LAST]... [--json]
+//   qvhost discover [HOST[:PORT]|FIRST-LAST[:PORT]]... [--json]
 //                   [printer options, printer_args.h]
 //
 // With --json, a JSON array of one object per printer found (address, model,
@@ -44,13 +44,12 @@ struct Result {
 };
 
 // One discovery at one address, in a context of its own.
-Result Find(const PrinterArgs& options, const std::string& address, std::uint32_t timeout) {
+Result Find(const PrinterArgs& options, const std::string& address, std::int32_t protocol, std::uint32_t timeout) {
   Result result;
   KTDHANDLE context = nullptr;
   result.code = KTDInit(&context);
   if (result.code != KTD_OK) return result;
   if (!options.community.empty()) KTDCommandString(context, "CmdSetCommunityFind", options.community.c_str());
-  std::int32_t protocol = options.protocol != 0 ? options.protocol : ProtocolOf(address);
   std::int32_t count = 0;
   KTDUSMSettings zero{};
   const KTDUSMSettings* usm = options.version == 2 ? &options.usm : &zero;
@@ -65,12 +64,7 @@ Result Find(const PrinterArgs& options, const std::string& address, std::uint32_
 }
 
 int Run(const Args& args) {
-  const CommandSpec spec = {
-      "discover", "[HOST[:PORT] | FIRST-LAST]...",
-      "asks each address given (default 127.0.0.1), or each of a range, for the supported printers that answer",
-      PrinterOptions(),
-      "A range is 10.0.0.1-20 (the last part ranging) or 10.0.0.1-10.0.0.20, at most 256 addresses; give a\n"
-      "broadcast address to search a segment.  The time-out defaults to 1 second here."};
+  const CommandSpec spec = PrinterCommandSpec("discover");
   ParsedArgs parsed;
   if (int status = ParseArgs(spec, args, &parsed); status != kRun) return status;
   PrinterArgs options;
@@ -80,22 +74,21 @@ int Run(const Args& args) {
   for (const std::string& a : options.addresses) {
     if (!ExpandAddresses(a, &given, &error)) return UsageError(spec, error);
   }
-  // Each address as the library takes it: host names resolved, ports checked.
-  std::vector<std::string> addresses;
+  // Each address goes to the library as given (it resolves host names), with
+  // the protocol of its form unless --protocol names one.
+  std::vector<std::int32_t> protocols;
   for (const std::string& a : given) {
-    std::string address;
-    if (!ResolveAddress(a, &address, &error)) {
-      std::fprintf(stderr, "qvhost discover: %s\n", error.c_str());
-      return 1;
-    }
-    addresses.push_back(address);
+    std::int32_t protocol = 0;
+    if (!AddressProtocol(a, &protocol, &error)) return UsageError(spec, error);
+    protocols.push_back(options.protocol != 0 ? options.protocol : protocol);
   }
+  const std::vector<std::string>& addresses = given;
   std::uint32_t timeout = options.timeout != 0 ? options.timeout : 1000;
   std::vector<Result> results(addresses.size());
   std::atomic<std::size_t> next{0}, answered{0}, found{0};
   auto work = [&] {
     for (std::size_t i; (i = next++) < addresses.size();) {
-      results[i] = Find(options, addresses[i], timeout);
+      results[i] = Find(options, addresses[i], protocols[i], timeout);
       found += results[i].printers.size();
       ++answered;
     }

@@ -36,10 +36,9 @@ struct Jobs {
   std::vector<KTDJobInfo> jobs;
 };
 
-nlohmann::ordered_json JobsJson(const std::string& given, const std::string& resolved, const Jobs& r) {
+nlohmann::ordered_json JobsJson(const std::string& given, const Jobs& r) {
   nlohmann::ordered_json j;
   j["address"] = given;
-  if (given != resolved) j["resolved"] = resolved;
   if (r.charset_code == KTD_OK)
     j["character_set"] = r.charset;
   else
@@ -57,9 +56,7 @@ nlohmann::ordered_json JobsJson(const std::string& given, const std::string& res
 }
 
 int Run(const Args& args) {
-  std::vector<OptionSpec> own = PrinterOptions();
-  own.insert(own.begin(), {"kind", 0, "0|1|2", "0 every job, 1 those whose value 9 is not 17, 2 those whose is (default 0)"});
-  const CommandSpec spec = {"jobs", "[HOST[:PORT]]", "lists the jobs of the printer at HOST (default 127.0.0.1)", own};
+  const CommandSpec spec = PrinterCommandSpec("jobs");
   ParsedArgs parsed;
   if (int status = ParseArgs(spec, args, &parsed); status != kRun) return status;
   PrinterArgs options;
@@ -70,11 +67,7 @@ int Run(const Args& args) {
   if (kind_text != "0" && kind_text != "1" && kind_text != "2")
     return UsageError(spec, "--kind is 0, 1 or 2, not \"" + kind_text + "\"");
   const std::string given = options.addresses[0];
-  if (!ResolveAddress(given, &options.addresses[0], &error)) {
-    std::fprintf(stderr, "qvhost jobs: %s\n", error.c_str());
-    return 1;
-  }
-  const std::string& address = options.addresses[0];
+  if (!ChooseProtocol(given, &options, &error)) return UsageError(spec, error);
   KTDHANDLE c = nullptr;
   if (int exit_code = AttachPrinter(options, "jobs", &c)) return exit_code;
   Jobs read;
@@ -91,9 +84,8 @@ int Run(const Args& args) {
     return 1;
   }
   if (options.json) {
-    std::printf("%s\n", JobsJson(given, address, read)
-                            .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
-                            .c_str());
+    std::printf("%s\n",
+                JobsJson(given, read).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
     return 0;
   }
   if (read.charset_code == KTD_OK)

@@ -6,9 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <netdb.h>
 #include <strings.h>
-#include <sys/socket.h>
 
 namespace qvhost {
 namespace {
@@ -115,6 +113,24 @@ std::vector<OptionSpec> PrinterOptions() {
        std::string("SNMPv3: the privacy pass phrase, the file's first line (default $") + kPrivPassPhraseVariable +
            ")"},
       {"json", 0, "", "writes one JSON object per printer instead of the text"}};
+}
+
+CommandSpec PrinterCommandSpec(const std::string& command) {
+  if (command == "jobs") {
+    std::vector<OptionSpec> own = PrinterOptions();
+    own.insert(own.begin(),
+               {"kind", 0, "0|1|2", "0 every job, 1 those whose value 9 is not 17, 2 those whose is (default 0)"});
+    return {"jobs", "[HOST[:PORT]]", "lists the jobs of the printer at HOST (default 127.0.0.1)", own};
+  }
+  if (command == "discover")
+    return {"discover", "[HOST[:PORT] | FIRST-LAST[:PORT]]...",
+            "asks each address given (default 127.0.0.1), or each of a range, for the supported printers that answer",
+            PrinterOptions(),
+            "A range is 10.0.0.1-20 (the last part ranging) or 10.0.0.1-10.0.0.20, at most 256 addresses; give a\n"
+            "broadcast address to search a segment.  Without a port, SNMP's 161.  The time-out defaults to 1 second\n"
+            "here."};
+  return {"status", "[HOST[:PORT]]", "shows the options and status tables of the printer at HOST (default 127.0.0.1)",
+          PrinterOptions()};
 }
 
 namespace {
@@ -236,69 +252,59 @@ bool ReadPrinterArgs(const ParsedArgs& parsed, PrinterArgs* out, std::string* er
   return true;
 }
 
-bool ResolveAddress(const std::string& text, std::string* address, std::string* error) {
-  if (ProtocolOf(text) == 2) {  // IPX (network:node) has no port
-    *address = text;
-    return true;
+bool AddressProtocol(const std::string& text, std::int32_t* protocol, std::string* error) {
+  // A transport prefix, as the library's peer names take it.
+  std::string rest = text;
+  std::int32_t code = 0;
+  const std::size_t colon = text.find(':');
+  if (colon != std::string::npos) {
+    const std::string prefix = text.substr(0, colon);
+    code = CodeOf(prefix, {{"udp", 1}, {"udp6", 5}, {"ipv6", 5}, {"udpv6", 5}, {"udpipv6", 5}, {"ipx", 2}});
+    if (CodeOf(prefix, {{"tcp", 0}, {"tcp6", 0}, {"tcpv6", 0}, {"tcpipv6", 0}, {"unix", 0}}) == 0) {
+      *error = "printers are reached over udp, udp6 or ipx, not " + prefix + ": " + text;
+      return false;
+    }
+    if (code > 0) rest = text.substr(colon + 1);
   }
-  std::string host = text, port;
+  // Else the form tells the transport: an IPX text, an IPv6 text (two colons
+  // or more, or brackets), an IPv4 address or host name.
+  if (code <= 0) {
+    const std::string before_slash = rest.substr(0, rest.find('/'));
+    const bool ipx = before_slash.size() == 21 && before_slash[8] == ':' &&
+                     before_slash.find_first_not_of("0123456789abcdefABCDEF:") == std::string::npos &&
+                     before_slash.find(':', 9) == std::string::npos;
+    code = ipx ? 2 : (!rest.empty() && rest[0] == '[') || std::count(rest.begin(), rest.end(), ':') >= 2 ? 5 : 1;
+  }
+  std::string host = rest, port;
   bool has_port = false;
-  if (!text.empty() && text[0] == '[') {
-    const std::size_t close = text.find(']');
-    if (close == std::string::npos || (close + 1 < text.size() && text[close + 1] != ':')) {
+  if (code == 1 && rest.find(':') != std::string::npos) {
+    host = rest.substr(0, rest.find(':'));
+    port = rest.substr(rest.find(':') + 1);
+    has_port = true;
+  } else if (code == 5 && !rest.empty() && rest[0] == '[') {
+    const std::size_t close = rest.find(']');
+    if (close == std::string::npos || (close + 1 < rest.size() && rest[close + 1] != ':')) {
       *error = "an address in brackets is [IPv6] or [IPv6]:PORT, not " + text;
       return false;
     }
-    host = text.substr(1, close - 1);
-    has_port = close + 1 < text.size();
-    if (has_port) port = text.substr(close + 2);
-  } else if (std::count(text.begin(), text.end(), ':') == 1) {  // an IPv6 text has two or more
-    host = text.substr(0, text.find(':'));
-    port = text.substr(text.find(':') + 1);
+    host = rest.substr(1, close - 1);
+    has_port = close + 1 < rest.size();
+    if (has_port) port = rest.substr(close + 2);
+  } else if (code == 2 && rest.find('/') != std::string::npos) {
+    host = rest.substr(0, rest.find('/'));
+    port = rest.substr(rest.find('/') + 1);
     has_port = true;
   }
   if (host.empty()) {
     *error = "no host in \"" + text + "\"";
     return false;
   }
-  if (has_port) {
-    std::uint32_t number = 0;
-    if (!Number(port, 65535, &number) || number == 0) {
-      *error = "the port of " + text + " is a number from 1 to 65535";
-      return false;
-    }
-    if (number != 161) {
-      *error = "the management library reaches printers on port 161 (SNMP's) only, not on " + port;
-      return false;
-    }
-  }
-  // An address text goes to the library as it is; a host name is resolved
-  // first, as the library's own resolver does (getaddrinfo, the first answer).
-  addrinfo hints{};
-  hints.ai_flags = AI_NUMERICHOST;
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_DGRAM;
-  addrinfo* found = nullptr;
-  if (getaddrinfo(host.c_str(), nullptr, &hints, &found) == 0) {
-    freeaddrinfo(found);
-    *address = host;
-    return true;
-  }
-  hints.ai_flags = 0;
-  const int code = getaddrinfo(host.c_str(), nullptr, &hints, &found);
-  if (code != 0 || found == nullptr) {
-    *error = "no such host " + host + " (" + gai_strerror(code) + ")";
+  std::uint32_t number = 0;
+  if (has_port && (!Number(port, 65535, &number) || number == 0)) {
+    *error = "the port of " + text + " is a number from 1 to 65535";
     return false;
   }
-  char numeric[NI_MAXHOST];
-  const int named =
-      getnameinfo(found->ai_addr, found->ai_addrlen, numeric, sizeof numeric, nullptr, 0, NI_NUMERICHOST);
-  freeaddrinfo(found);
-  if (named != 0) {
-    *error = "no address for the host " + host;
-    return false;
-  }
-  *address = numeric;
+  *protocol = code;
   return true;
 }
 
@@ -312,6 +318,9 @@ std::string FailureText(int code) {
     case -214:
     case -38:
       words = "authentication failed";
+      break;
+    case KTD_E_UNKNOWN_HOST:
+      words = "unknown host: the name has no address of the transport";
       break;
     case KTD_E_ARGUMENT:
       words = "no such printer: no supported printer answers there, or a setting is out of range";
@@ -352,7 +361,11 @@ bool ExpandAddresses(const std::string& text, std::vector<std::string>* out, std
     out->push_back(text);  // one address, or a host name with a dash
     return true;
   }
-  std::string to = text.substr(dash + 1);
+  std::string to = text.substr(dash + 1), port;
+  if (to.find(':') != std::string::npos) {  // FIRST-LAST:PORT, each address on the port
+    port = to.substr(to.find(':'));
+    to.erase(to.find(':'));
+  }
   std::copy(first, first + 4, last);
   if (!(to.find('.') == std::string::npos ? Number(to, 255, &last[3]) : Ipv4(to, last))) {
     *error = "a range ends with a number or an IPv4 address: " + text;
@@ -366,18 +379,17 @@ bool ExpandAddresses(const std::string& text, std::vector<std::string>* out, std
   }
   for (std::uint32_t v = a;; ++v) {
     std::uint32_t parts[4] = {v >> 24, (v >> 16) & 255, (v >> 8) & 255, v & 255};
-    out->push_back(Dotted(parts));
+    out->push_back(Dotted(parts) + port);
     if (v == b) break;
   }
   return true;
 }
 
-std::int32_t ProtocolOf(const std::string& address) {
-  bool ipx = address.size() == 21 && address[8] == ':' &&
-             address.find_first_not_of("0123456789abcdefABCDEF:") == std::string::npos &&
-             address.find(':', 9) == std::string::npos;
-  if (ipx) return 2;
-  return address.find(':') != std::string::npos ? 5 : 1;
+bool ChooseProtocol(const std::string& address, PrinterArgs* args, std::string* error) {
+  std::int32_t protocol = 0;
+  if (!AddressProtocol(address, &protocol, error)) return false;
+  if (args->protocol == 0) args->protocol = protocol;
+  return true;
 }
 
 int AttachPrinter(const PrinterArgs& args, const char* command, KTDHANDLE* context) {
@@ -388,7 +400,7 @@ int AttachPrinter(const PrinterArgs& args, const char* command, KTDHANDLE* conte
     return 1;
   }
   if (!args.community.empty()) KTDCommandString(c, "CmdSetCommunityGetOption", args.community.c_str());
-  std::int32_t protocol = args.protocol != 0 ? args.protocol : ProtocolOf(address);
+  const std::int32_t protocol = args.protocol;
   std::uint32_t timeout = args.timeout != 0 ? args.timeout : 2000;
   const KTDUSMSettings zero{};
   int code = args.version == 0 ? KTDInitDevice(c, address.c_str(), protocol, timeout, args.retries)

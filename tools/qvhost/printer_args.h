@@ -47,33 +47,40 @@ struct PrinterArgs {
 // pass phrase never goes on the command line), and --json.
 std::vector<OptionSpec> PrinterOptions();
 
+// The command line of a printer command, "status", "jobs" or "discover":
+// its operands and the printer options (jobs adds --kind).
+CommandSpec PrinterCommandSpec(const std::string& command);
+
 // The printer options and addresses (the operands) of a parsed command line
 // into `out`; false with the reason for anything wrong.  A reason never holds
 // a pass phrase.  Without an address, 127.0.0.1.
 bool ReadPrinterArgs(const ParsedArgs& parsed, PrinterArgs* out, std::string* error);
 
-// The address for the library of HOST[:PORT] ("10.0.0.5", "10.0.0.5:161",
-// "[::1]:161", "::1", an IPX address, or a host name, resolved as the
-// management library resolves names); false with the reason.  The library
-// talks to port 161 (SNMP's) only: another port is refused.
-bool ResolveAddress(const std::string& text, std::string* address, std::string* error);
+// The API's protocol code of an address as the library takes it, a peer
+// name: an optional transport prefix ("udp:", "udp6:", "ipx:"), then
+// HOST[:PORT] (an IPv4 address or a host name: code 1), [IPv6][:PORT] or an
+// IPv6 address (5), NETWORK:NODE[/SOCKET] (2).  False with the reason for a
+// text without a host, with a port that is no number from 1 to 65535, or
+// naming a stream transport.  The library resolves host names.
+bool AddressProtocol(const std::string& text, std::int32_t* protocol, std::string* error);
 
 // The addresses of an address or a range: "10.0.0.5", "::1", "10.0.0.1-20"
-// (the last part ranging) or "10.0.0.1-10.0.0.20"; at most 256.  A text
+// (the last part ranging) or "10.0.0.1-10.0.0.20", a range with a port after
+// it ("10.0.0.1-20:1161") giving each address that port; at most 256.  A text
 // whose part before the dash is no IPv4 address is one address (a host name
 // such as "printer-2").  False with the reason for a range that is not one.
 bool ExpandAddresses(const std::string& text, std::vector<std::string>* out, std::string* error);
-
-// The API's protocol code of an address: 5 for IPv6 texts, 2 for IPX texts,
-// else 1.
-std::int32_t ProtocolOf(const std::string& address);
 
 // A result code of the management library in words, the code after them:
 // "time-out: no answer (-203)".
 std::string FailureText(int code);
 
+// The protocol of `args` for its address when --protocol gave none, after
+// checking the address (AddressProtocol); false with the reason.
+bool ChooseProtocol(const std::string& address, PrinterArgs* args, std::string* error);
+
 // Opens an API context and attaches the one printer of `args` (its
-// community or SNMPv3 settings, protocol, time-out of 2 seconds unless given,
+// community or SNMPv3 settings, protocol (ChooseProtocol), time-out of 2 seconds unless given,
 // retries).  0 with the context in `*context` (the caller ends it with
 // KTDUnInit), else the exit code of the sub-command `command`, with the
 // reason on standard error.

@@ -316,9 +316,7 @@ ordered_json StatusJson(const Status& s) {
 }
 
 int Run(const Args& args) {
-  CommandSpec spec = {"status", "[HOST[:PORT]]",
-                      "shows the options and status tables of the printer at HOST (default 127.0.0.1)",
-                      PrinterOptions()};
+  const CommandSpec spec = PrinterCommandSpec("status");
   ParsedArgs parsed;
   if (int status = ParseArgs(spec, args, &parsed); status != kRun) return status;
   PrinterArgs options;
@@ -326,10 +324,7 @@ int Run(const Args& args) {
   if (!ReadPrinterArgs(parsed, &options, &error)) return UsageError(spec, error);
   if (options.addresses.size() != 1) return UsageError(spec, "one printer address at most");
   const std::string given = options.addresses[0];
-  if (!ResolveAddress(given, &options.addresses[0], &error)) {
-    std::fprintf(stderr, "qvhost status: %s\n", error.c_str());
-    return 1;
-  }
+  if (!ChooseProtocol(given, &options, &error)) return UsageError(spec, error);
   KTDHANDLE c = nullptr;
   if (int exit_code = AttachPrinter(options, "status", &c)) return exit_code;
   const int refreshed = KTDRefreshOptions(c);
@@ -339,7 +334,6 @@ int Run(const Args& args) {
   if (options.json) {
     ordered_json j;
     j["address"] = given;
-    if (given != options.addresses[0]) j["resolved"] = options.addresses[0];
     if (refreshed != KTD_OK) j["refresh_error"] = FailureText(refreshed);
     j["options"] = OptionsJson(printer_options);
     j.update(StatusJson(status));

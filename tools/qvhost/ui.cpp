@@ -48,7 +48,7 @@
 //                       the special pages of the document settings, edited
 //                       (with --dialog through the Add dialogs) and checked
 //                       (ui_special_pages.cpp)
-//   qvhost ui job [--ps] [--pages N] [--set F=O]... [--answer OK|Cancel]... [--png DIR]
+//   qvhost ui job [--ps] [--page-count N] [--set F=O]... [--answer OK|Cancel]... [--png DIR]
 //                       a job's document events through the plug-in on the
 //                       default devmode with the settings given, the prompts
 //                       answered in order (ui_job.cpp);

@@ -124,20 +124,31 @@ const char* EventName(int event) {
 }
 
 int ParseJobOptions(const Args& args, JobOptions& options) {
-  static const CommandSpec kSpec = {"ui job", "", "plays a job's document events on the sample printer through the plug-in", {
-      {"ps", 0, "", "as the PostScript driver's plug-in"},
-      {"pages", 0, "N", "the number of pages the job prints, 0 to 100 (default 1)"},
-      SetOption("sets the feature to the option in the job's devmode (repeatable)"),
-      {"answer", 0, "OK|Cancel", "the answer to the next message box the job shows (repeatable)"},
-      {"png", 0, "DIR", "writes each page with its stamps as DIR/page<N>.png"}}};
+  static const CommandSpec kSpec = {
+      "ui job",
+      "",
+      "plays a job's document events on the sample printer through the plug-in",
+      {{"ps", 0, "", "as the PostScript driver's plug-in"},
+       {"page-count", 0, "N",
+        "the number of pages the job prints, 0 to 100 (default 1); each is empty but for the plug-in's stamps"},
+       SetOption("sets the feature to the option in the job's devmode (repeatable)"),
+       {"answer", 0, "OK|Cancel", "the answer to the next message box the job shows (repeatable)"},
+       {"png", 0, "DIR", "writes each page with its stamps as DIR/page<N>.png"}}};
+  // print's --pages lists page kinds; here it would read as a count.
+  for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i)
+    if (args[i] == "--pages" || args[i].rfind("--pages=", 0) == 0)
+      return UsageError(kSpec,
+                        "--pages is print's list of page kinds; ui job counts its empty pages with --page-count N");
   ParsedArgs parsed;
   if (int status = ParseArgs(kSpec, Args(args.begin() + 1, args.end()), &parsed); status != kRun) return status;
   options.postscript = parsed.Has("ps");
-  if (parsed.Has("pages")) {
-    const std::string pages = parsed.Value("pages");
+  // A count, not print's --pages (a list of the kinds of page an
+  // application draws): nothing draws on these pages.
+  if (parsed.Has("page-count")) {
+    const std::string pages = parsed.Value("page-count");
     if (pages.empty() || pages.size() > 3 || pages.find_first_not_of("0123456789") != std::string::npos ||
         std::atoi(pages.c_str()) > 100)
-      return UsageError(kSpec, "--pages takes a number from 0 to 100, not \"" + pages + "\"");
+      return UsageError(kSpec, "--page-count takes a number from 0 to 100, not \"" + pages + "\"");
     options.pages = std::atoi(pages.c_str());
   }
   options.png_folder = parsed.Value("png");

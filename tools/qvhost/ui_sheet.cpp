@@ -70,6 +70,7 @@
 #include "platform/window.h"
 #include "settings/private_devmode.h"
 #include "tools/qvhost/sample_printer.h"
+#include "tools/qvhost/setting_check.h"
 #include "tools/qvhost/ui_devmode.h"
 #include "ui/dialogs/feature_dialogs.h"
 #include "ui/pages/sheet_tabs.h"
@@ -1037,8 +1038,15 @@ int RunUiSheet(const Args& args) {
           // The description loads (or throws) as that view would load it.
           Qvpf::CDXDSingleton::GetInstance()->GetDescription(printer);
         }
-        status = ShowSheet(ui, core, printer, sample.printer_name, options,
-                           sample_data && sample_data->Ready() ? &sample_data->Data() : nullptr);
+        // A setting the printer would not take stops before the sheet opens.
+        const std::string problem = sample_data && sample_data->Ready() && !options.device
+                                        ? CheckSettings(sample_data->Data(), options.settings)
+                                        : std::string();
+        if (!problem.empty())
+          std::fprintf(stderr, "qvhost ui sheet: %s\n", problem.c_str());
+        else
+          status = ShowSheet(ui, core, printer, sample.printer_name, options,
+                             sample_data && sample_data->Ready() ? &sample_data->Data() : nullptr);
       } catch (const std::invalid_argument& e) {
         std::fprintf(stderr, "qvhost: the description does not load: %s\n", e.what());
       }

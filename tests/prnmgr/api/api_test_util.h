@@ -1,8 +1,9 @@
 // Helpers of the management API tests.
 //
-// The API always talks to port 161, so the tests run in a network of the
-// process's own (EnterPrivateNetwork, snmpd_agent.h): there the fixture
-// printer is Debian's snmpd on 127.0.0.1:161 and [::1]:161
+// The API talks to port 161 unless an address names another, and most tests
+// use that default: they run in a network of the process's own
+// (EnterPrivateNetwork, snmpd_agent.h), where the fixture printer is
+// Debian's snmpd on 127.0.0.1:161 and [::1]:161
 // (SnmpdAgent::SharedPrinter), and a FixturePrinter is the same printer
 // replayed in the process on another loopback address, where a test can
 // change single objects (a printer without a fax unit, with 25 trays, ...)

@@ -132,6 +132,53 @@ TEST(KtdAttach, TheFixturePrinterIsASupportedModel) {
   EXPECT_EQ(KTDIsSupportedOID(context, kR4405), 1);
 }
 
+// The address is a peer name as Net-SNMP's tools take it: a port of its
+// own, a transport prefix, brackets around an IPv6 address, a host name.
+// Each form reaches the agent on its own port and reads its storage table;
+// the refused forms send nothing.
+TEST(KtdAttach, APeerNameReachesAnAgentOnItsOwnPort) {
+  QV_REQUIRE_PRIVATE_NETWORK();  // so that a host name is looked up nowhere else
+  std::string error;
+  SnmpdAgent* agent = SnmpdAgent::Shared(&error);
+  ASSERT_NE(agent, nullptr) << "snmpd does not start: " << error;
+  const std::string port = std::to_string(agent->port());
+  ASSERT_NE(port, "161");
+  struct Case {
+    std::string name;
+    std::int32_t protocol;
+    std::int32_t code;
+  } cases[] = {
+      {"127.0.0.1:" + port, 1, 0},
+      {"udp:127.0.0.1:" + port, 1, 0},
+      {"UDP:127.0.0.1:" + port, 1, 0},
+      {"localhost:" + port, 1, 0},
+      {"[::1]:" + port, 5, 0},
+      {"udp6:[::1]:" + port, 5, 0},
+      // Malformed ports, another transport than the protocol, a stream
+      // transport, a name without an address.
+      {"127.0.0.1:0", 1, KTD_E_ARGUMENT},
+      {"127.0.0.1:65536", 1, KTD_E_ARGUMENT},
+      {"127.0.0.1:16x", 1, KTD_E_ARGUMENT},
+      {"127.0.0.1:", 1, KTD_E_ARGUMENT},
+      {":" + port, 1, KTD_E_ARGUMENT},
+      {"[::1:" + port, 5, KTD_E_ARGUMENT},
+      {"udp6:[::1]:" + port, 1, KTD_E_ARGUMENT},
+      {"udp:127.0.0.1:" + port, 5, KTD_E_ARGUMENT},
+      {"127.0.0.1:" + port, 5, KTD_E_ARGUMENT},
+      {"tcp:127.0.0.1:" + port, 1, KTD_E_ARGUMENT},
+      {"no-such-printer.invalid:" + port, 1, KTD_E_UNKNOWN_HOST},
+  };
+  for (const Case& c : cases) {
+    Context context;
+    EXPECT_EQ(KTDInitDevice(context, c.name.c_str(), c.protocol, 2000, 1), c.code) << c.name;
+    std::int32_t count = -1;
+    EXPECT_EQ(KTDGetNumberOfStorageInfo(context, &count), c.code == 0 ? 0 : -8) << c.name;
+    if (c.code == 0) {
+      EXPECT_EQ(count, 3) << c.name;
+    }
+  }
+}
+
 TEST(KtdAttach, RefusalsAndWhatStaysAttached) {
   QV_REQUIRE_PRIVATE_NETWORK();
   FixturePrinter printer("127.0.0.2");

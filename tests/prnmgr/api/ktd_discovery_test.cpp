@@ -59,6 +59,31 @@ TEST(KtdDiscovery, FindsTheFixturePrinterOnLoopback) {
   EXPECT_EQ(found[0], (Found{"::1", "Torvane Lumora R4405 Printer", kR4405}));
 }
 
+// A discovery at an address with a port of its own finds the agent there and
+// gives the printer's address back with that port, ready for an attach.
+TEST(KtdDiscovery, FindsAnAgentOnItsOwnPort) {
+  std::string error;
+  SnmpdAgent* agent = SnmpdAgent::Shared(&error);
+  ASSERT_NE(agent, nullptr) << "snmpd does not start: " << error;
+  const std::string port = std::to_string(agent->port());
+  struct Case {
+    std::string name;
+    std::int32_t protocol;
+    std::string found;
+  } cases[] = {{"127.0.0.1:" + port, 1, "127.0.0.1:" + port},
+               {"udp:127.0.0.1:" + port, 1, "127.0.0.1:" + port},
+               {"[::1]:" + port, 5, "[::1]:" + port}};
+  for (const Case& c : cases) {
+    Context context;
+    std::int32_t count = -1;
+    ASSERT_EQ(KTDFindDeviceSNMP(context, c.name.c_str(), c.protocol, 1000, 0, &count), 0) << c.name;
+    std::vector<Found> found = Walk(context);
+    ASSERT_EQ(found.size(), 1u) << c.name;
+    EXPECT_EQ(found[0], (Found{c.found, "Torvane Lumora R4405 Printer", kR4405})) << c.name;
+    EXPECT_EQ(KTDInitDevice(context, found[0].address.c_str(), c.protocol, 2000, 0), 0) << found[0].address;
+  }
+}
+
 // Which sysObjectIDs belong to a supported model: the identifier itself or
 // its continuation after a dot, never a longer last sub-identifier.
 TEST(KtdDiscovery, KeepsOnlyTheSupportedModels) {

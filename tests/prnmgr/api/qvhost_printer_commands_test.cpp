@@ -238,34 +238,42 @@ TEST(QvhostPrinterCommands, FailuresAreReportedInWords) {
   std::string out = Host({"status", "127.0.0.77", "-t", "0.2", "-r", "0"}, &status);
   EXPECT_EQ(status, 1) << out;
   EXPECT_TRUE(Contains(out, "qvhost status: 127.0.0.77: time-out: no answer (-203)\n")) << out;
-  out = Host({"status", "127.0.0.1:1161"}, &status);
+  out = Host({"jobs", "no-such-printer.invalid", "-t", "0.2", "-r", "0"}, &status);
   EXPECT_EQ(status, 1) << out;
-  EXPECT_TRUE(Contains(out, "port 161 (SNMP's) only")) << out;
+  EXPECT_TRUE(Contains(out, "qvhost jobs: no-such-printer.invalid: unknown host")) << out;
+  // A port where nothing answers: the time-out.
+  out = Host({"status", "127.0.0.1:" + std::to_string(FreeLoopbackPort()), "-t", "0.2", "-r", "0"}, &status);
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_TRUE(Contains(out, "time-out: no answer (-203)\n")) << out;
 }
 
-// "status HOST:PORT --json" gives the values snmpget reads from the agent.
+// "status HOST:PORT --json" against an agent on its own port gives the
+// values snmpget reads from the same agent.
 TEST(QvhostPrinterCommands, StatusJsonHoldsTheValuesSnmpgetReads) {
-  QV_REQUIRE_PRINTER();
+  std::string error;
+  SnmpdAgent* agent = SnmpdAgent::Shared(&error);
+  ASSERT_NE(agent, nullptr) << "snmpd does not start: " << error;
+  const std::string peer = "127.0.0.1:" + std::to_string(agent->port());
   int status = -1;
-  const std::string text = Host({"status", "127.0.0.1:161", "--json"}, &status);
+  const std::string text = Host({"status", peer, "--json"}, &status);
   ASSERT_EQ(status, 0) << text;
   const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   ASSERT_FALSE(j.is_discarded()) << text;
   auto get = [&](const std::string& oid) {
     int code = -1;
     std::vector<ToolValue> values =
-        ParseToolOutput(RunNetSnmpTool("snmpget", {"-v1", "-c", "public", "127.0.0.1:161", oid}, &code));
+        ParseToolOutput(RunNetSnmpTool("snmpget", {"-v1", "-c", "public", peer, oid}, &code));
     EXPECT_EQ(code, 0) << oid;
     return values.empty() ? std::string() : values[0].value;
   };
   auto walk = [&](const std::string& oid) {
     int code = -1;
     std::vector<ToolValue> values =
-        ParseToolOutput(RunNetSnmpTool("snmpwalk", {"-v1", "-c", "public", "127.0.0.1:161", oid}, &code));
+        ParseToolOutput(RunNetSnmpTool("snmpwalk", {"-v1", "-c", "public", peer, oid}, &code));
     EXPECT_EQ(code, 0) << oid;
     return values;
   };
-  EXPECT_EQ(j["address"], "127.0.0.1:161");
+  EXPECT_EQ(j["address"], peer);
   EXPECT_EQ(j["options"]["system_name"], get(".1.3.6.1.2.1.1.5.0"));                          // sysName
   EXPECT_EQ(std::to_string(j["options"]["memory_kb"].get<long long>()), get(".1.3.6.1.2.1.25.2.2.0"));  // hrMemorySize
   EXPECT_EQ(std::to_string(j["printer"]["status"].get<int>()), get(".1.3.6.1.2.1.25.3.5.1.1.1"));      // hrPrinterStatus
@@ -291,6 +299,41 @@ TEST(QvhostPrinterCommands, StatusJsonHoldsTheValuesSnmpgetReads) {
   }
   // prtAlertTable: as many alerts as rows.
   EXPECT_EQ(j["alerts"]["count"].get<std::size_t>(), walk(".1.3.6.1.2.1.43.18.1.1.2").size());
+}
+
+// discover and jobs reach the agent on its own port too: discover gives the
+// address back with the port, and jobs and status take it as it is.
+TEST(QvhostPrinterCommands, DiscoverAndJobsOnItsOwnPort) {
+  std::string error;
+  SnmpdAgent* agent = SnmpdAgent::Shared(&error);
+  ASSERT_NE(agent, nullptr) << "snmpd does not start: " << error;
+  const std::string port = std::to_string(agent->port());
+  int status = -1;
+  std::string text = Host({"discover", "127.0.0.1:" + port, "[::1]:" + port, "--json", "-t", "1.5"}, &status);
+  ASSERT_EQ(status, 0) << text;
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  ASSERT_TRUE(j.is_array()) << text;
+  ASSERT_EQ(j.size(), 2u) << text;
+  EXPECT_EQ(j[0]["address"], "127.0.0.1:" + port);
+  EXPECT_EQ(j[1]["address"], "[::1]:" + port);
+  // A range with a port: each address on it.
+  text = Host({"discover", "127.0.0.1-2:" + port, "-t", "0.5", "-r", "0"}, &status);
+  EXPECT_EQ(status, 0) << text;
+  EXPECT_TRUE(Contains(text, "127.0.0.1:" + port + " ")) << text;
+  EXPECT_TRUE(Contains(text, "1 printer found at 2 addresses\n")) << text;
+  for (const std::string& peer : {j[0]["address"].get<std::string>(), "localhost:" + port, "udp6:[::1]:" + port}) {
+    text = Host({"jobs", peer}, &status);
+    EXPECT_EQ(status, 0) << text;
+    EXPECT_TRUE(Contains(text, "Printer " + peer + ", character set 106\nJobs (3)\n")) << text;
+  }
+  // SNMPv3 sessions go to the same port.
+  text = HostWith(
+      {std::string("QVHOST_AUTH_PASS_PHRASE=") + kShaAesUser.auth_phrase,
+       std::string("QVHOST_PRIV_PASS_PHRASE=") + kShaAesUser.priv_phrase},
+      {"status", "[::1]:" + port, "-v", "3", "-u", kShaAesUser.name, "-l", "authPriv", "-a", "SHA", "-x", "AES"},
+      &status);
+  EXPECT_EQ(status, 0) << text;
+  EXPECT_TRUE(Contains(text, "  system name         lumora-r4405\n")) << text;
 }
 
 // discover and jobs answer in JSON too: one object per printer.

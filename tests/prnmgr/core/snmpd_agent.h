@@ -45,7 +45,7 @@ class SnmpdAgent {
   static SnmpdAgent* Shared(std::string* error);
   // The process's agent on port 161 of 127.0.0.1 and ::1 inside the
   // process's private network (EnterPrivateNetwork), where the management
-  // API, which always talks to port 161, reaches it; null when the network or
+  // API reaches it at an address without a port; null when the network or
   // the agent cannot be made (the reason in *error).
   static SnmpdAgent* SharedPrinter(std::string* error);
 
