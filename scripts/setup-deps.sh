@@ -18,6 +18,7 @@ packages=(
   ghostscript
   libjpeg62-turbo-dev libjpeg-turbo-progs liblcms2-dev
   python3-fonttools
+  libpoppler-private-dev
 )
 
 missing=()

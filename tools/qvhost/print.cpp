@@ -1,7 +1,7 @@
 // qvhost print [--output FILE] [--list] [--set F=O]... [--pages KIND,...]
 //              [--numbers] [--orientation portrait|landscape] [--copies N]
 //              [--duplex none|long|short] [--paper NAME]
-//              [--document NAME] [--user NAME]
+//              [--document NAME] [--user NAME] [FILE.pdf [--page-range LIST]]
 // A document printed on the sample printer as the print system prints it,
 // with both plug-ins: the job's devmode is the user's stored printing
 // preferences (else the default), with the --set choices of this job and the
@@ -14,7 +14,9 @@
 // pages of the kinds --pages names (default grid,shapes,images,text), with
 // --numbers each with its page number at its top (so that every page reads
 // apart from the others and a sheet of several shows their order), drawn
-// through its hooked entry points.  The spooled job is written to FILE as it
+// through its hooked entry points; or the pages of a PDF document (those
+// --page-range lists, default all), each page's drawing turned into the
+// same calls (pdf_document.h).  The spooled job is written to FILE as it
 // would reach the printer and its path printed; --document names the
 // document (the application's DOCINFO and the spooler's job, default
 // "qvhost document") and --user the user who prints it (the login name
@@ -53,6 +55,7 @@
 #include "tests/support/render_harness/render_harness.h"
 #include "tools/qvhost/command.h"
 #include "tools/qvhost/arguments.h"
+#include "tools/qvhost/pdf_document.h"
 #include "tools/qvhost/print_pages.h"
 #include "tools/qvhost/setting_check.h"
 #include "tools/qvhost/ui_devmode.h"
@@ -76,6 +79,8 @@ struct PrintOptions {
   bool numbers = false;  // each page draws its number
   std::u16string document = u"qvhost document";
   std::u16string user;  // empty: the profile's own
+  std::string pdf;      // a PDF document to print instead of the page kinds
+  std::vector<std::pair<int, int>> page_range;  // its pages; empty: all
 };
 
 std::string PageKindList() {
@@ -86,7 +91,7 @@ std::string PageKindList() {
 
 const qvhost::CommandSpec& Spec() {
   static const qvhost::CommandSpec kSpec = {
-      "print", "", "prints a document on the sample printer through both plug-ins and writes the job", {
+      "print", "[FILE.pdf]", "prints a document on the sample printer through both plug-ins and writes the job", {
           {"output", 0, "FILE", "writes the job to FILE (\"-\": the standard output; default the host's drive)"},
           {"list", 0, "", "lists the job's PJL header, operators and pages"},
           qvhost::SetOption("sets the feature to the option for this job (repeatable)"),
@@ -97,9 +102,11 @@ const qvhost::CommandSpec& Spec() {
           {"duplex", 0, "none|long|short", "the 2-sided printing an application asks for"},
           {"paper", 0, "NAME", "the paper an application asks for (a PaperSize option)"},
           {"document", 0, "NAME", "the document's name, as the application and the spooler's job give it"},
-          {"user", 0, "NAME", "the user who prints, as the spooler and the login name give it"}},
+          {"user", 0, "NAME", "the user who prints, as the spooler and the login name give it"},
+          {"page-range", 0, "LIST", "the pages of FILE.pdf to print, as 1-3,5 (default all)"}},
       "Every setting is checked against the printer's description first: an unknown feature or option,\n"
-      "or a number outside its range, is refused and nothing is printed."};
+      "or a number outside its range, is refused and nothing is printed.\n"
+      "FILE.pdf: the pages of a PDF document instead of the page kinds, each fitted to the paper."};
   return kSpec;
 }
 
@@ -108,9 +115,17 @@ int Parse(const qvhost::Args& args, PrintOptions& options) {
   const qvhost::CommandSpec& spec = Spec();
   qvhost::ParsedArgs parsed;
   if (int status = qvhost::ParseArgs(spec, args, &parsed); status != qvhost::kRun) return status;
+  bool pages_named = false;
   for (const qvhost::ParsedItem& item : parsed.items) {
     const std::string& value = item.value;
-    if (item.name == "list") {
+    if (item.name.empty()) {
+      if (!options.pdf.empty()) return qvhost::UsageError(spec, "one document at a time, not \"" + value + "\" too");
+      options.pdf = value;
+    } else if (item.name == "page-range") {
+      std::string problem;
+      if (!qvhost::ParsePageRange(value, &options.page_range, &problem))
+        return qvhost::UsageError(spec, "--page-range: " + problem);
+    } else if (item.name == "list") {
       options.list = true;
     } else if (item.name == "numbers") {
       options.numbers = true;
@@ -122,6 +137,7 @@ int Parse(const qvhost::Args& args, PrintOptions& options) {
         return qvhost::UsageError(spec, "--set wants FEATURE=OPTION, not \"" + value + "\"");
       options.settings.emplace_back(feature, option);
     } else if (item.name == "pages") {
+      pages_named = true;
       options.pages.clear();
       std::istringstream list(value);
       std::string kind;
@@ -156,6 +172,10 @@ int Parse(const qvhost::Args& args, PrintOptions& options) {
       (item.name == "document" ? options.document : options.user) = plat::ToUtf16(value);
     }
   }
+  if (!options.pdf.empty() && pages_named)
+    return qvhost::UsageError(spec, "--pages draws the page kinds, not the pages of " + options.pdf);
+  if (options.pdf.empty() && !options.page_range.empty())
+    return qvhost::UsageError(spec, "--page-range picks pages of a PDF document: name one (FILE.pdf)");
   return qvhost::kRun;
 }
 
@@ -249,10 +269,7 @@ class EscapeBridge : public plat::gdi::PrintHook {
         x += advance * c;
         y -= advance * s;
       }
-      // GDI hands the driver the colour in its palette's order: the plug-in's
-      // device palette keeps blue in the low byte.
-      const ULONG device_colour = static_cast<ULONG>(GetRValue(run.color)) << 16 |
-                                  static_cast<ULONG>(GetGValue(run.color)) << 8 | GetBValue(run.color);
+      const ULONG device_colour = qvhost::DeviceColour(GetRValue(run.color), GetGValue(run.color), GetBValue(run.color));
       harness->TextOut(glyphs, turned, plat::ddi::Clip::Trivial(), plat::ddi::Brush::Solid(device_colour));
     }
     drawn_ = runs.size();
@@ -570,7 +587,31 @@ int Print(const qvhost::Args& args) {
   qvhost::FillPublicFields(devmode, features);
 
   std::vector<qvhost::PageDrawer> pages;
-  for (const std::string& kind : options.pages) {
+  std::shared_ptr<qvhost::PdfDocument> pdf;
+  if (!options.pdf.empty()) {
+    pdf = qvhost::PdfDocument::Open(options.pdf, &error);
+    if (!pdf) {
+      std::fprintf(stderr, "qvhost print: %s\n", error.c_str());
+      return 1;
+    }
+    std::vector<std::pair<int, int>> ranges = options.page_range;
+    if (ranges.empty()) ranges.emplace_back(1, pdf->PageCount());
+    for (const auto& [first, last] : ranges) {
+      if (last > pdf->PageCount()) {
+        std::fprintf(stderr, "qvhost print: --page-range: %s has %d pages, not %d\n", options.pdf.c_str(),
+                     pdf->PageCount(), last);
+        return 1;
+      }
+      for (int number = first; number <= last; ++number) {
+        qvhost::PageDrawer page = [pdf, number](render::CoreDriverHarness& h, const qvhost::PageScale& s) {
+          pdf->DrawPage(number, h, s.dpi);
+        };
+        pages.push_back(options.numbers ? qvhost::NumberedPage(std::move(page), static_cast<int>(pages.size()) + 1)
+                                        : std::move(page));
+      }
+    }
+  }
+  for (const std::string& kind : options.pdf.empty() ? options.pages : std::vector<std::string>{}) {
     qvhost::PageDrawer page = qvhost::PageOfKind(kind);
     pages.push_back(options.numbers ? qvhost::NumberedPage(std::move(page), static_cast<int>(pages.size()) + 1)
                                     : std::move(page));

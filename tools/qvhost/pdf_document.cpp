@@ -1,0 +1,736 @@
+#include "tools/qvhost/pdf_document.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <lcms2.h>
+
+#include <GfxFont.h>
+#include <GfxState.h>
+#include <GlobalParams.h>
+#include <OutputDev.h>
+#include <PDFDoc.h>
+#include <SplashOutputDev.h>
+#include <Stream.h>
+#include <goo/GooString.h>
+#include <splash/Splash.h>
+#include <splash/SplashBitmap.h>
+#include <splash/SplashFont.h>
+#include <splash/SplashPattern.h>
+#include <splash/SplashPath.h>
+#include <splash/SplashTypes.h>
+#include <splash/SplashScreen.h>
+
+#include "platform/winddi.h"
+
+namespace qvhost {
+namespace {
+
+using namespace plat::ddi;
+using qvtest::render::CoreDriverHarness;
+
+// poppler's process-wide settings, made once on the first document.
+void StartPoppler() {
+  static std::once_flag once;
+  std::call_once(once, [] { globalParams = std::make_unique<GlobalParams>(); });
+}
+
+// A point of the page's surface, in pixels.
+struct DevicePoint {
+  double x = 0;
+  double y = 0;
+};
+
+// Where poppler's device space (the page at the job's resolution, its top
+// left corner at the origin) lands on the job's page: scaled, then moved.
+struct PageFit {
+  double scale = 1;
+  double x = 0;
+  double y = 0;
+  DevicePoint operator()(double px, double py) const { return {x + scale * px, y + scale * py}; }
+};
+
+FIX ToFix(double pixels) { return static_cast<FIX>(std::lround(pixels * 16.0)); }
+
+// One row's spans of a clip region: [first, last] pixel columns, inclusive,
+// in order and apart.
+using Spans = std::vector<std::pair<int, int>>;
+
+// The clip of the graphics state: a rectangle (the page, narrowed by every
+// upright rectangular clip) and the clip paths within it, in device pixels.
+// GDI hands a driver a clip as a region: a rectangle, or the rectangles
+// that make up the region.
+struct ClipShape {
+  std::shared_ptr<SplashPath> path;
+  bool even_odd = false;
+};
+struct ClipState {
+  RECTL rect{0, 0, 0, 0};  // right and bottom exclusive
+  std::vector<ClipShape> shapes;
+};
+
+// The clip region's rectangles, scan-converted by Splash, poppler's
+// rasteriser: a page of one bit a pixel, cleared within the clip's
+// rectangle, is painted through the clip paths; each row's runs of painted
+// pixels become rectangles, the rows of the same runs joined into bands.
+class ClipRaster {
+ public:
+  explicit ClipRaster(SIZEL page) : bitmap_(page.cx, page.cy, 1, splashModeMono1, false, true) {
+    SplashScreenParams screen{};
+    screen.type = splashScreenDispersed;
+    screen.size = 2;
+    screen.dotRadius = -1;
+    screen.gamma = 1.0;
+    screen.blackThreshold = 0.0;
+    screen.whiteThreshold = 1.0;
+    splash_ = std::make_unique<Splash>(&bitmap_, false, &screen);
+    SplashCoord identity[6] = {1, 0, 0, 1, 0, 0};
+    splash_->setMatrix(identity);
+    SplashColor white = {0xFF, 0xFF, 0xFF, 0xFF};
+    splash_->setFillPattern(new SplashSolidColor(white));
+  }
+
+  std::vector<RECTL> Rects(const ClipState& clip, const ClipShape* extra) {
+    const RECTL r = clip.rect;
+    splash_->clipResetToRect(r.left, r.top, r.right, r.bottom);
+    for (const ClipShape& shape : clip.shapes) splash_->clipToPath(shape.path.get(), shape.even_odd);
+    if (extra) splash_->clipToPath(extra->path.get(), extra->even_odd);
+    const int stride = bitmap_.getRowSize();
+    unsigned char* bits = bitmap_.getDataPtr();
+    for (LONG y = r.top; y < r.bottom; ++y) std::fill_n(bits + static_cast<std::ptrdiff_t>(y) * stride, stride, 0);
+    SplashPath whole;
+    whole.moveTo(r.left - 1, r.top - 1);
+    whole.lineTo(r.right + 1, r.top - 1);
+    whole.lineTo(r.right + 1, r.bottom + 1);
+    whole.lineTo(r.left - 1, r.bottom + 1);
+    whole.close();
+    splash_->fill(&whole, false);
+
+    std::vector<RECTL> rects;
+    std::vector<std::pair<LONG, LONG>> previous, row;
+    std::size_t band_start = 0;  // the first rectangle of the previous row's band
+    for (LONG y = r.top; y < r.bottom; ++y) {
+      const unsigned char* line = bits + static_cast<std::ptrdiff_t>(y) * stride;
+      row.clear();
+      LONG x = r.left;
+      while (x < r.right) {
+        // Whole bytes of nothing are skipped.
+        if ((x & 7) == 0 && line[x >> 3] == 0) {
+          x += 8;
+          continue;
+        }
+        if (!((line[x >> 3] >> (7 - (x & 7))) & 1)) {
+          ++x;
+          continue;
+        }
+        const LONG first = x;
+        while (x < r.right && ((line[x >> 3] >> (7 - (x & 7))) & 1)) ++x;
+        row.emplace_back(first, x);
+      }
+      if (row == previous && !row.empty()) {
+        for (std::size_t i = band_start; i < rects.size(); ++i) rects[i].bottom = y + 1;
+        continue;
+      }
+      band_start = rects.size();
+      for (const auto& run : row) rects.push_back({run.first, y, run.second, y + 1});
+      previous.swap(row);
+    }
+    return rects;
+  }
+
+ private:
+  SplashBitmap bitmap_;
+  std::unique_ptr<Splash> splash_;
+};
+
+// The line's attributes and the style array they point to.
+struct Pen {
+  LINEATTRS line{};
+  std::vector<FLOAT_LONG> style;
+};
+
+// Builds a path of the DDI stand-in from device points, subpath by subpath.
+class PathBuilder {
+ public:
+  void MoveTo(DevicePoint p) { path_.MoveTo(ToFix(p.x), ToFix(p.y)), empty_ = false; }
+  void LineTo(DevicePoint p) { path_.LineTo(ToFix(p.x), ToFix(p.y)); }
+  void BezierTo(DevicePoint a, DevicePoint b, DevicePoint c) {
+    path_.BezierTo({ToFix(a.x), ToFix(a.y)}, {ToFix(b.x), ToFix(b.y)}, {ToFix(c.x), ToFix(c.y)});
+  }
+  void Close() { path_.Close(); }
+  bool empty() const { return empty_; }
+  const Path& path() const { return path_; }
+
+ private:
+  Path path_;
+  bool empty_ = true;
+};
+
+// The glyph outlines of the document's fonts, from Splash's font engine
+// (FreeType over the embedded or substituted font file): the same glyphs
+// poppler's own rasteriser draws.
+class GlyphSource : public SplashOutputDev {
+ public:
+  GlyphSource() : SplashOutputDev(splashModeRGB8, 4, false, White()) {}
+  using SplashOutputDev::doUpdateFont;
+
+ private:
+  static SplashColorPtr White() {
+    static SplashColor white = {0xFF, 0xFF, 0xFF, 0};
+    return white;
+  }
+};
+
+// The output device: each drawing operation of the page becomes DDI calls
+// through the harness, in device pixels of the job's page.
+class DdiOutput : public OutputDev {
+ public:
+  DdiOutput(CoreDriverHarness& harness, GlyphSource& glyphs, PageFit fit, SIZEL page)
+      : h_(harness), glyphs_(glyphs), fit_(fit), page_(page), raster_(page) {
+    clips_.push_back(ClipState{{0, 0, page.cx, page.cy}, {}});
+  }
+
+  bool upsideDown() override { return true; }
+  bool useDrawChar() override { return true; }
+  // Type 3 glyphs are content streams: poppler draws them through this
+  // device like any other drawing.
+  bool interpretType3Chars() override { return true; }
+  bool beginType3Char(GfxState*, double, double, double, double, CharCode, const Unicode*, int) override {
+    return false;
+  }
+  bool needNonText() override { return true; }
+
+  void startPage(int page_number, GfxState* state, XRef* xref) override {
+    // ICC-based colours are matched to sRGB through lcms2.
+    static const GfxLCMSProfilePtr srgb = make_GfxLCMSProfilePtr(cmsCreate_sRGBProfile());
+    if (state) state->setDisplayProfile(srgb);
+    glyphs_.startPage(page_number, nullptr, xref);
+  }
+  void saveState(GfxState*) override { clips_.push_back(clips_.back()); }
+  void restoreState(GfxState*) override {
+    if (clips_.size() > 1) clips_.pop_back();
+    clip_dirty_ = true;
+  }
+  void updateFont(GfxState*) override { font_dirty_ = true; }
+
+  void fill(GfxState* state) override { FillPath(state, false); }
+  void eoFill(GfxState* state) override { FillPath(state, true); }
+  void stroke(GfxState* state) override {
+    PathBuilder path = Build(state, state->getPath());
+    if (path.empty()) return;
+    const Clip* clip = CurrentClip();
+    if (!clip) return;
+    GfxRGB rgb;
+    state->getStrokeRGB(&rgb);
+    Pen pen = PenOf(state);
+    h_.StrokePath(path.path(), *clip, Xform(), Brush::Solid(Colour(rgb)), pen.line);
+  }
+  void clip(GfxState* state) override { AddClip(state, false); }
+  void eoClip(GfxState* state) override { AddClip(state, true); }
+
+  void drawChar(GfxState* state, double x, double y, double, double, double origin_x, double origin_y,
+                CharCode code, int, const Unicode*, int) override;
+  void drawImage(GfxState* state, Object*, Stream* str, int width, int height, GfxImageColorMap* colours, bool,
+                 const int*, bool) override;
+  void drawImageMask(GfxState* state, Object*, Stream* str, int width, int height, bool invert, bool,
+                     bool) override;
+
+ private:
+  static ULONG Colour(const GfxRGB& rgb) {
+    return DeviceColour(static_cast<BYTE>(colToByte(rgb.r)), static_cast<BYTE>(colToByte(rgb.g)),
+                        static_cast<BYTE>(colToByte(rgb.b)));
+  }
+  DevicePoint Device(GfxState* state, double x, double y) const {
+    double dx = 0, dy = 0;
+    state->transform(x, y, &dx, &dy);
+    return fit_(dx, dy);
+  }
+  PathBuilder Build(GfxState* state, const GfxPath* path) const {
+    PathBuilder out;
+    for (int i = 0; i < path->getNumSubpaths(); ++i) {
+      const GfxSubpath* sub = path->getSubpath(i);
+      const int n = sub->getNumPoints();
+      if (n < 1) continue;
+      out.MoveTo(Device(state, sub->getX(0), sub->getY(0)));
+      for (int j = 1; j < n;) {
+        if (sub->getCurve(j) && j + 2 < n) {
+          out.BezierTo(Device(state, sub->getX(j), sub->getY(j)), Device(state, sub->getX(j + 1), sub->getY(j + 1)),
+                       Device(state, sub->getX(j + 2), sub->getY(j + 2)));
+          j += 3;
+        } else {
+          out.LineTo(Device(state, sub->getX(j), sub->getY(j)));
+          ++j;
+        }
+      }
+      if (sub->isClosed()) out.Close();
+    }
+    return out;
+  }
+  // The path in Splash's form, in device pixels.
+  std::shared_ptr<SplashPath> SplashOf(GfxState* state, const GfxPath* path) const {
+    auto out = std::make_shared<SplashPath>();
+    for (int i = 0; i < path->getNumSubpaths(); ++i) {
+      const GfxSubpath* sub = path->getSubpath(i);
+      const int n = sub->getNumPoints();
+      if (n < 1) continue;
+      DevicePoint p = Device(state, sub->getX(0), sub->getY(0));
+      out->moveTo(p.x, p.y);
+      for (int j = 1; j < n;) {
+        if (sub->getCurve(j) && j + 2 < n) {
+          const DevicePoint a = Device(state, sub->getX(j), sub->getY(j));
+          const DevicePoint b = Device(state, sub->getX(j + 1), sub->getY(j + 1));
+          p = Device(state, sub->getX(j + 2), sub->getY(j + 2));
+          out->curveTo(a.x, a.y, b.x, b.y, p.x, p.y);
+          j += 3;
+        } else {
+          p = Device(state, sub->getX(j), sub->getY(j));
+          out->lineTo(p.x, p.y);
+          ++j;
+        }
+      }
+      out->close();
+    }
+    return out;
+  }
+
+  void FillPath(GfxState* state, bool even_odd) {
+    PathBuilder path = Build(state, state->getPath());
+    if (path.empty()) return;
+    const Clip* clip = CurrentClip();
+    if (!clip) return;
+    GfxRGB rgb;
+    state->getFillRGB(&rgb);
+    h_.FillPath(path.path(), *clip, Brush::Solid(Colour(rgb)), even_odd ? FP_ALTERNATEMODE : FP_WINDINGMODE);
+  }
+
+  Pen PenOf(GfxState* state) const {
+    Pen pen;
+    const double width = state->getTransformedLineWidth() * fit_.scale;
+    if (width < 1.0) {
+      // The thinnest line the device draws: a cosmetic pen of one pixel.
+      pen.line.elWidth.l = 1;
+    } else {
+      pen.line.fl = LA_GEOMETRIC;
+      pen.line.elWidth.e = static_cast<FLOATL>(width);
+      pen.line.iJoin = state->getLineJoin() == 1 ? JOIN_ROUND : state->getLineJoin() == 2 ? JOIN_BEVEL : JOIN_MITER;
+      pen.line.iEndCap = state->getLineCap() == 1   ? ENDCAP_ROUND
+                         : state->getLineCap() == 2 ? ENDCAP_SQUARE
+                                                    : ENDCAP_BUTT;
+      pen.line.eMiterLimit = static_cast<FLOATL>(state->getMiterLimit());
+    }
+    double phase = 0;
+    const std::vector<double>& dash = state->getLineDash(&phase);
+    const double unit = state->getTransformedLineWidth() / std::max(state->getLineWidth(), 1e-9) * fit_.scale;
+    double total = 0;
+    for (double d : dash) total += d;
+    if (!dash.empty() && total > 0 && (pen.line.fl & LA_GEOMETRIC)) {
+      // An odd count repeats once, as the dash array's rule says.
+      const std::size_t count = dash.size() % 2 ? dash.size() * 2 : dash.size();
+      for (std::size_t i = 0; i < count; ++i) {
+        FLOAT_LONG entry{};
+        entry.e = static_cast<FLOATL>(std::max(dash[i % dash.size()] * unit, 1.0));
+        pen.style.push_back(entry);
+      }
+      pen.line.fl |= LA_STYLED;
+      pen.line.cstyle = static_cast<ULONG>(pen.style.size());
+      pen.line.pstyle = pen.style.data();
+      pen.line.elStyleState.e = static_cast<FLOATL>(phase * unit);
+    }
+    return pen;
+  }
+
+  void AddClip(GfxState* state, bool even_odd) {
+    ClipState& clip = clips_.back();
+    clip_dirty_ = true;
+    const GfxPath* path = state->getPath();
+    // An upright rectangle narrows the clip's rectangle.
+    if (path->getNumSubpaths() == 1) {
+      const GfxSubpath* sub = path->getSubpath(0);
+      const int n = sub->getNumPoints();
+      bool upright = n == 4 || n == 5;
+      std::vector<DevicePoint> corners;
+      for (int j = 0; upright && j < n; ++j) {
+        if (sub->getCurve(j)) upright = false;
+        corners.push_back(Device(state, sub->getX(j), sub->getY(j)));
+      }
+      if (upright && n == 5 && (std::fabs(corners[4].x - corners[0].x) > 0.01 ||
+                                std::fabs(corners[4].y - corners[0].y) > 0.01))
+        upright = false;
+      for (int j = 0; upright && j < 4; ++j) {
+        const DevicePoint a = corners[j], b = corners[(j + 1) % 4];
+        if (std::fabs(a.x - b.x) > 0.01 && std::fabs(a.y - b.y) > 0.01) upright = false;
+      }
+      if (upright) {
+        double left = corners[0].x, right = left, top = corners[0].y, bottom = top;
+        for (int j = 1; j < 4; ++j) {
+          left = std::min(left, corners[j].x), right = std::max(right, corners[j].x);
+          top = std::min(top, corners[j].y), bottom = std::max(bottom, corners[j].y);
+        }
+        clip.rect.left = std::max<LONG>(clip.rect.left, std::lround(left));
+        clip.rect.top = std::max<LONG>(clip.rect.top, std::lround(top));
+        clip.rect.right = std::min<LONG>(clip.rect.right, std::lround(right));
+        clip.rect.bottom = std::min<LONG>(clip.rect.bottom, std::lround(bottom));
+        return;
+      }
+    }
+    clip.shapes.push_back(ClipShape{SplashOf(state, path), even_odd});
+  }
+
+  // The clip of the drawing as GDI hands it over, or null when nothing of
+  // the page is left to draw on.
+  const Clip* CurrentClip(const ClipShape* extra = nullptr) {
+    if (clip_dirty_ || extra) {
+      const ClipState& state = clips_.back();
+      clip_dirty_ = false;
+      if (state.rect.left >= state.rect.right || state.rect.top >= state.rect.bottom) {
+        clip_ = std::nullopt;
+      } else if (state.shapes.empty() && !extra) {
+        const bool whole = state.rect.left <= 0 && state.rect.top <= 0 && state.rect.right >= page_.cx &&
+                           state.rect.bottom >= page_.cy;
+        clip_ = whole ? Clip::Trivial({0, 0, page_.cx, page_.cy}) : Clip::Rect(state.rect);
+      } else {
+        std::vector<RECTL> rects = raster_.Rects(state, extra);
+        if (rects.empty())
+          clip_ = std::nullopt;
+        else if (rects.size() == 1)
+          clip_ = Clip::Rect(rects[0]);
+        else
+          clip_ = Clip::Rects(std::move(rects));
+      }
+      if (extra) clip_dirty_ = true;
+    }
+    return clip_ ? &*clip_ : nullptr;
+  }
+
+  CoreDriverHarness& h_;
+  GlyphSource& glyphs_;
+  PageFit fit_;
+  SIZEL page_;
+  ClipRaster raster_;
+  std::vector<ClipState> clips_;
+  std::optional<Clip> clip_;
+  bool clip_dirty_ = true;
+  bool font_dirty_ = true;
+};
+
+void DdiOutput::drawChar(GfxState* state, double x, double y, double, double, double origin_x, double origin_y,
+                         CharCode code, int, const Unicode*, int) {
+  const int render = state->getRender() & 3;
+  if (render == 3) return;  // invisible text
+  if (font_dirty_) {
+    glyphs_.updateCTM(state, 1, 0, 0, 1, 0, 0);
+    glyphs_.doUpdateFont(state);
+    font_dirty_ = false;
+  }
+  SplashFont* font = glyphs_.getCurrentFont();
+  if (!font) return;
+  std::unique_ptr<SplashPath> outline(font->getGlyphPath(static_cast<int>(code)));
+  if (!outline || outline->getLength() == 0) return;
+  // The outline is in user space about the glyph's origin.
+  const double ox = x - origin_x, oy = y - origin_y;
+  PathBuilder path;
+  for (int i = 0; i < outline->getLength();) {
+    double px = 0, py = 0;
+    unsigned char flag = 0;
+    outline->getPoint(i, &px, &py, &flag);
+    const DevicePoint p = Device(state, ox + px, oy + py);
+    if (flag & splashPathFirst) {
+      path.MoveTo(p);
+      ++i;
+    } else if ((flag & splashPathCurve) && i + 2 < outline->getLength()) {
+      double bx = 0, by = 0, cx = 0, cy = 0;
+      unsigned char f2 = 0;
+      outline->getPoint(i + 1, &bx, &by, &f2);
+      outline->getPoint(i + 2, &cx, &cy, &f2);
+      path.BezierTo(p, Device(state, ox + bx, oy + by), Device(state, ox + cx, oy + cy));
+      flag = f2;
+      i += 3;
+    } else {
+      path.LineTo(p);
+      ++i;
+    }
+    if (flag & splashPathLast) path.Close();
+  }
+  if (path.empty()) return;
+  const Clip* clip = CurrentClip();
+  if (!clip) return;
+  if (render == 0 || render == 2) {
+    GfxRGB rgb;
+    state->getFillRGB(&rgb);
+    h_.FillPath(path.path(), *clip, Brush::Solid(Colour(rgb)), FP_WINDINGMODE);
+  }
+  if (render == 1 || render == 2) {
+    GfxRGB rgb;
+    state->getStrokeRGB(&rgb);
+    Pen pen = PenOf(state);
+    h_.StrokePath(path.path(), *clip, Xform(), Brush::Solid(Colour(rgb)), pen.line);
+  }
+}
+
+// Where a picture's unit square lands: the device points of its first
+// row's first pixel corner, the step of a column and the step of a row.
+struct ImagePlace {
+  DevicePoint origin, column, row;  // column and row: the whole width and height
+};
+
+ImagePlace PlaceOf(GfxState* state, const PageFit& fit) {
+  auto device = [&](double x, double y) {
+    double dx = 0, dy = 0;
+    state->transform(x, y, &dx, &dy);
+    return fit(dx, dy);
+  };
+  // Image space: the first row is at the top of the unit square (y = 1).
+  const DevicePoint p00 = device(0, 1), p10 = device(1, 1), p01 = device(0, 0);
+  return {p00, {p10.x - p00.x, p10.y - p00.y}, {p01.x - p00.x, p01.y - p00.y}};
+}
+
+// A picture of device pixels: its samples laid out the way the page shows
+// them (flipped or turned by a quarter), or resampled into its bounding box
+// when it is turned by another angle or skewed.
+struct Placed {
+  Surface bitmap;
+  RECTL destination{0, 0, 0, 0};
+  RECTL source{0, 0, 0, 0};
+  std::optional<ClipShape> outline;  // the parallelogram, for a resampled picture
+};
+
+// `sample(u, v)` is the value of column u, row v of the picture (width x
+// height).  `set(bitmap, x, y, value)` writes one pixel.  `max_pixels`
+// bounds a resampled bitmap.
+template <typename Sample>
+Placed PlacePicture(const ImagePlace& at, int width, int height, ULONG format, Sample sample, SIZEL page,
+                    bool device_resolution) {
+  Placed out;
+  const double eps = 0.01;
+  const bool columns_along_x = std::fabs(at.column.y) < eps && std::fabs(at.row.x) < eps;
+  const bool columns_along_y = std::fabs(at.column.x) < eps && std::fabs(at.row.y) < eps;
+  if ((columns_along_x || columns_along_y) && !device_resolution) {
+    const DevicePoint far{at.origin.x + at.column.x + at.row.x, at.origin.y + at.column.y + at.row.y};
+    auto pixel = [](double v) { return static_cast<LONG>(std::lround(v)); };
+    out.destination = {pixel(std::min(at.origin.x, far.x)), pixel(std::min(at.origin.y, far.y)),
+                       pixel(std::max(at.origin.x, far.x)), pixel(std::max(at.origin.y, far.y))};
+    const bool flip_u = columns_along_x ? at.column.x < 0 : at.column.y < 0;
+    const bool flip_v = columns_along_x ? at.row.y < 0 : at.row.x < 0;
+    const LONG bw = columns_along_x ? width : height, bh = columns_along_x ? height : width;
+    out.bitmap = Surface::Bitmap(bw, bh, format);
+    for (int v = 0; v < height; ++v)
+      for (int u = 0; u < width; ++u) {
+        const int su = flip_u ? width - 1 - u : u, sv = flip_v ? height - 1 - v : v;
+        if (columns_along_x)
+          out.bitmap.SetPixel(su, sv, sample(u, v));
+        else
+          out.bitmap.SetPixel(sv, su, sample(u, v));
+      }
+    out.source = {0, 0, bw, bh};
+    return out;
+  }
+  // Resampled: each pixel of the bounding box takes the sample under its
+  // centre, at the device's resolution or the picture's own, whichever is
+  // coarser (a mask at the device's).
+  const DevicePoint corners[4] = {at.origin,
+                                  {at.origin.x + at.column.x, at.origin.y + at.column.y},
+                                  {at.origin.x + at.row.x, at.origin.y + at.row.y},
+                                  {at.origin.x + at.column.x + at.row.x, at.origin.y + at.column.y + at.row.y}};
+  double left = corners[0].x, right = left, top = corners[0].y, bottom = top;
+  for (const DevicePoint& c : corners) {
+    left = std::min(left, c.x), right = std::max(right, c.x);
+    top = std::min(top, c.y), bottom = std::max(bottom, c.y);
+  }
+  out.destination = {std::max<LONG>(0, std::lround(left)), std::max<LONG>(0, std::lround(top)),
+                     std::min<LONG>(page.cx, std::lround(right)), std::min<LONG>(page.cy, std::lround(bottom))};
+  const LONG dw = out.destination.right - out.destination.left, dh = out.destination.bottom - out.destination.top;
+  if (dw <= 0 || dh <= 0) return out;
+  double step = 1;  // device pixels per bitmap pixel
+  if (!device_resolution) {
+    const double along = std::max(std::hypot(at.column.x, at.column.y) / width, 1e-9);
+    const double down = std::max(std::hypot(at.row.x, at.row.y) / height, 1e-9);
+    step = std::max(1.0, std::min(along, down));
+  }
+  const LONG bw = std::max<LONG>(1, std::lround(dw / step)), bh = std::max<LONG>(1, std::lround(dh / step));
+  out.bitmap = Surface::Bitmap(bw, bh, format);
+  const double det = at.column.x * at.row.y - at.column.y * at.row.x;
+  if (std::fabs(det) < 1e-12) return Placed{};
+  for (LONG by = 0; by < bh; ++by)
+    for (LONG bx = 0; bx < bw; ++bx) {
+      const double px = out.destination.left + (bx + 0.5) * dw / bw - at.origin.x;
+      const double py = out.destination.top + (by + 0.5) * dh / bh - at.origin.y;
+      // Solve p = u * column + v * row for the unit square's (u, v).
+      const double u = (px * at.row.y - py * at.row.x) / det;
+      const double v = (at.column.x * py - at.column.y * px) / det;
+      const int su = std::clamp(static_cast<int>(std::floor(u * width)), 0, width - 1);
+      const int sv = std::clamp(static_cast<int>(std::floor(v * height)), 0, height - 1);
+      out.bitmap.SetPixel(bx, by, sample(su, sv));
+    }
+  out.source = {0, 0, bw, bh};
+  auto parallelogram = std::make_shared<SplashPath>();
+  parallelogram->moveTo(corners[0].x, corners[0].y);
+  parallelogram->lineTo(corners[1].x, corners[1].y);
+  parallelogram->lineTo(corners[3].x, corners[3].y);
+  parallelogram->lineTo(corners[2].x, corners[2].y);
+  parallelogram->close();
+  out.outline = ClipShape{parallelogram, false};
+  return out;
+}
+
+void DdiOutput::drawImage(GfxState* state, Object*, Stream* str, int width, int height, GfxImageColorMap* colours,
+                          bool, const int*, bool) {
+  if (width <= 0 || height <= 0 || !colours || !colours->isOk()) return;
+  const int components = colours->getNumPixelComps();
+  const int bits = colours->getBits();
+  ImageStream image(str, width, components, bits);
+  image.reset();
+  // One component of at most 8 bits (grey, an indexed palette, a
+  // separation): the picture keeps its indices with a palette of their
+  // colours, in 1, 4 or 8 bits.  Anything else: 24 bits of RGB.
+  const bool palette = components == 1 && bits <= 8;
+  std::vector<ULONG> table;
+  ULONG format = BMF_24BPP;
+  if (palette) {
+    table.resize(std::size_t{1} << bits);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      unsigned char index = static_cast<unsigned char>(i);
+      GfxRGB rgb;
+      colours->getRGB(&index, &rgb);
+      table[i] = Colour(rgb);
+    }
+    format = bits == 1 ? BMF_1BPP : bits <= 4 ? BMF_4BPP : BMF_8BPP;
+  }
+  std::vector<ULONG> samples(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (int v = 0; v < height; ++v) {
+    unsigned char* line = image.getLine();
+    if (!line) break;
+    ULONG* row = &samples[static_cast<std::size_t>(v) * static_cast<std::size_t>(width)];
+    if (palette) {
+      for (int u = 0; u < width; ++u) row[u] = line[u];
+    } else {
+      for (int u = 0; u < width; ++u) {
+        GfxRGB rgb;
+        colours->getRGB(line + static_cast<std::ptrdiff_t>(u) * components, &rgb);
+        row[u] = Colour(rgb);
+      }
+    }
+  }
+  image.close();
+  const ImagePlace at = PlaceOf(state, fit_);
+  const Placed placed = PlacePicture(
+      at, width, height, format,
+      [&](int u, int v) { return samples[static_cast<std::size_t>(v) * static_cast<std::size_t>(width) + u]; },
+      page_, false);
+  if (placed.destination.right <= placed.destination.left || placed.destination.bottom <= placed.destination.top)
+    return;
+  const Clip* clip = CurrentClip(placed.outline ? &*placed.outline : nullptr);
+  if (!clip) return;
+  const Xlate xlate = palette ? Xlate::Table(table) : Xlate::Trivial();
+  h_.StretchBlt(placed.bitmap, placed.destination, placed.source, *clip, xlate);
+}
+
+void DdiOutput::drawImageMask(GfxState* state, Object*, Stream* str, int width, int height, bool invert, bool,
+                              bool) {
+  if (width <= 0 || height <= 0) return;
+  ImageStream image(str, width, 1, 1);
+  image.reset();
+  // A sample of 0 paints (1 with an inverted decode).
+  std::vector<BYTE> paint(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (int v = 0; v < height; ++v) {
+    unsigned char* line = image.getLine();
+    if (!line) break;
+    for (int u = 0; u < width; ++u)
+      paint[static_cast<std::size_t>(v) * static_cast<std::size_t>(width) + u] = (line[u] != 0) == invert ? 1 : 0;
+  }
+  image.close();
+  // The stencil at the device's resolution, its painted pixels set: a
+  // blit whose raster operation paints the fill colour where the source is
+  // set and leaves the page elsewhere (DSPDxax).
+  const Placed placed = PlacePicture(
+      PlaceOf(state, fit_), width, height, BMF_1BPP,
+      [&](int u, int v) { return static_cast<ULONG>(paint[static_cast<std::size_t>(v) * width + u]); }, page_, true);
+  if (placed.destination.right <= placed.destination.left || placed.destination.bottom <= placed.destination.top)
+    return;
+  const Clip* clip = CurrentClip(placed.outline ? &*placed.outline : nullptr);
+  if (!clip) return;
+  GfxRGB rgb;
+  state->getFillRGB(&rgb);
+  const Brush brush = Brush::Solid(Colour(rgb));
+  h_.BitBlt(placed.bitmap, placed.destination, {0, 0}, *clip, Xlate::Table({0x000000, 0xFFFFFF}), 0xE2E2, &brush);
+}
+
+}  // namespace
+
+bool ParsePageRange(const std::string& text, std::vector<std::pair<int, int>>* ranges, std::string* error) {
+  ranges->clear();
+  auto number = [](const std::string& word, int* out) {
+    if (word.empty() || word.size() > 6 || word.find_first_not_of("0123456789") != std::string::npos) return false;
+    *out = std::stoi(word);
+    return *out >= 1;
+  };
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = text.find(',', start);
+    const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    const std::size_t dash = item.find('-');
+    int first = 0, last = 0;
+    const bool ok = dash == std::string::npos
+                        ? number(item, &first) && (last = first, true)
+                        : number(item.substr(0, dash), &first) && number(item.substr(dash + 1), &last);
+    if (!ok || last < first) {
+      *error = "\"" + item + "\" is no page or range of pages (N or N-M, from 1, N no more than M)";
+      return false;
+    }
+    ranges->emplace_back(first, last);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return true;
+}
+
+struct PdfDocument::Impl {
+  std::unique_ptr<PDFDoc> doc;
+  GlyphSource glyphs;
+};
+
+PdfDocument::PdfDocument(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+PdfDocument::~PdfDocument() = default;
+
+std::unique_ptr<PdfDocument> PdfDocument::Open(const std::string& path, std::string* error) {
+  StartPoppler();
+  auto impl = std::make_unique<Impl>();
+  impl->doc = std::make_unique<PDFDoc>(std::make_unique<GooString>(path));
+  if (!impl->doc->isOk()) {
+    *error = path + " cannot be read as a PDF document (poppler error " +
+             std::to_string(impl->doc->getErrorCode()) + ")";
+    return nullptr;
+  }
+  if (impl->doc->getNumPages() < 1) {
+    *error = path + " has no pages";
+    return nullptr;
+  }
+  impl->glyphs.startDoc(impl->doc.get());
+  return std::unique_ptr<PdfDocument>(new PdfDocument(std::move(impl)));
+}
+
+int PdfDocument::PageCount() const { return impl_->doc->getNumPages(); }
+
+void PdfDocument::DrawPage(int number, CoreDriverHarness& harness, LONG dpi) {
+  PDFDoc& doc = *impl_->doc;
+  const SIZEL page = harness.surface()->sizlBitmap;
+  double width = doc.getPageCropWidth(number) * dpi / 72.0;
+  double height = doc.getPageCropHeight(number) * dpi / 72.0;
+  if (doc.getPageRotate(number) % 180 != 0) std::swap(width, height);
+  PageFit fit;
+  if (std::fabs(width - page.cx) > 2 || std::fabs(height - page.cy) > 2) {
+    fit.scale = std::min(page.cx / width, page.cy / height);
+    fit.x = (page.cx - width * fit.scale) / 2;
+    fit.y = (page.cy - height * fit.scale) / 2;
+  }
+  DdiOutput output(harness, impl_->glyphs, fit, page);
+  doc.displayPage(&output, number, dpi, dpi, 0, false, true, true);
+}
+
+}  // namespace qvhost
