@@ -28,6 +28,7 @@
 #include <splash/SplashTypes.h>
 #include <splash/SplashScreen.h>
 
+#include "platform/gdi.h"
 #include "platform/winddi.h"
 
 namespace qvhost {
@@ -159,7 +160,10 @@ struct Pen {
 // Builds a path of the DDI stand-in from device points, subpath by subpath.
 class PathBuilder {
  public:
-  void MoveTo(DevicePoint p) { path_.MoveTo(ToFix(p.x), ToFix(p.y)), empty_ = false; }
+  void MoveTo(DevicePoint p) {
+    path_.MoveTo(ToFix(p.x), ToFix(p.y));
+    empty_ = false;
+  }
   void LineTo(DevicePoint p) { path_.LineTo(ToFix(p.x), ToFix(p.y)); }
   void BezierTo(DevicePoint a, DevicePoint b, DevicePoint c) {
     path_.BezierTo({ToFix(a.x), ToFix(a.y)}, {ToFix(b.x), ToFix(b.y)}, {ToFix(c.x), ToFix(c.y)});
@@ -252,52 +256,45 @@ class DdiOutput : public OutputDev {
     state->transform(x, y, &dx, &dy);
     return fit_(dx, dy);
   }
-  PathBuilder Build(GfxState* state, const GfxPath* path) const {
-    PathBuilder out;
+  // Walks the path in device pixels: `sink` takes MoveTo, LineTo,
+  // BezierTo and Close.  Every subpath of a clip is closed (`close_all`),
+  // as filling closes it.
+  template <typename Sink>
+  void Walk(GfxState* state, const GfxPath* path, bool close_all, Sink& sink) const {
     for (int i = 0; i < path->getNumSubpaths(); ++i) {
       const GfxSubpath* sub = path->getSubpath(i);
       const int n = sub->getNumPoints();
       if (n < 1) continue;
-      out.MoveTo(Device(state, sub->getX(0), sub->getY(0)));
+      sink.MoveTo(Device(state, sub->getX(0), sub->getY(0)));
       for (int j = 1; j < n;) {
         if (sub->getCurve(j) && j + 2 < n) {
-          out.BezierTo(Device(state, sub->getX(j), sub->getY(j)), Device(state, sub->getX(j + 1), sub->getY(j + 1)),
-                       Device(state, sub->getX(j + 2), sub->getY(j + 2)));
+          sink.BezierTo(Device(state, sub->getX(j), sub->getY(j)), Device(state, sub->getX(j + 1), sub->getY(j + 1)),
+                        Device(state, sub->getX(j + 2), sub->getY(j + 2)));
           j += 3;
         } else {
-          out.LineTo(Device(state, sub->getX(j), sub->getY(j)));
+          sink.LineTo(Device(state, sub->getX(j), sub->getY(j)));
           ++j;
         }
       }
-      if (sub->isClosed()) out.Close();
+      if (close_all || sub->isClosed()) sink.Close();
     }
+  }
+  PathBuilder Build(GfxState* state, const GfxPath* path) const {
+    PathBuilder out;
+    Walk(state, path, false, out);
     return out;
   }
   // The path in Splash's form, in device pixels.
   std::shared_ptr<SplashPath> SplashOf(GfxState* state, const GfxPath* path) const {
-    auto out = std::make_shared<SplashPath>();
-    for (int i = 0; i < path->getNumSubpaths(); ++i) {
-      const GfxSubpath* sub = path->getSubpath(i);
-      const int n = sub->getNumPoints();
-      if (n < 1) continue;
-      DevicePoint p = Device(state, sub->getX(0), sub->getY(0));
-      out->moveTo(p.x, p.y);
-      for (int j = 1; j < n;) {
-        if (sub->getCurve(j) && j + 2 < n) {
-          const DevicePoint a = Device(state, sub->getX(j), sub->getY(j));
-          const DevicePoint b = Device(state, sub->getX(j + 1), sub->getY(j + 1));
-          p = Device(state, sub->getX(j + 2), sub->getY(j + 2));
-          out->curveTo(a.x, a.y, b.x, b.y, p.x, p.y);
-          j += 3;
-        } else {
-          p = Device(state, sub->getX(j), sub->getY(j));
-          out->lineTo(p.x, p.y);
-          ++j;
-        }
-      }
-      out->close();
-    }
-    return out;
+    struct SplashSink {
+      std::shared_ptr<SplashPath> path = std::make_shared<SplashPath>();
+      void MoveTo(DevicePoint p) { path->moveTo(p.x, p.y); }
+      void LineTo(DevicePoint p) { path->lineTo(p.x, p.y); }
+      void BezierTo(DevicePoint a, DevicePoint b, DevicePoint c) { path->curveTo(a.x, a.y, b.x, b.y, c.x, c.y); }
+      void Close() { path->close(); }
+    } sink;
+    Walk(state, path, true, sink);
+    return sink.path;
   }
 
   void FillPath(GfxState* state, bool even_odd) {
@@ -663,33 +660,6 @@ void DdiOutput::drawImageMask(GfxState* state, Object*, Stream* str, int width, 
 
 }  // namespace
 
-bool ParsePageRange(const std::string& text, std::vector<std::pair<int, int>>* ranges, std::string* error) {
-  ranges->clear();
-  auto number = [](const std::string& word, int* out) {
-    if (word.empty() || word.size() > 6 || word.find_first_not_of("0123456789") != std::string::npos) return false;
-    *out = std::stoi(word);
-    return *out >= 1;
-  };
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t comma = text.find(',', start);
-    const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    const std::size_t dash = item.find('-');
-    int first = 0, last = 0;
-    const bool ok = dash == std::string::npos
-                        ? number(item, &first) && (last = first, true)
-                        : number(item.substr(0, dash), &first) && number(item.substr(dash + 1), &last);
-    if (!ok || last < first) {
-      *error = "\"" + item + "\" is no page or range of pages (N or N-M, from 1, N no more than M)";
-      return false;
-    }
-    ranges->emplace_back(first, last);
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  return true;
-}
-
 struct PdfDocument::Impl {
   std::unique_ptr<PDFDoc> doc;
   GlyphSource glyphs;
@@ -717,19 +687,32 @@ std::unique_ptr<PdfDocument> PdfDocument::Open(const std::string& path, std::str
 
 int PdfDocument::PageCount() const { return impl_->doc->getNumPages(); }
 
-void PdfDocument::DrawPage(int number, CoreDriverHarness& harness, LONG dpi) {
+void PdfDocument::DrawPage(int number, CoreDriverHarness& harness, LONG dpi, HDC dc) {
   PDFDoc& doc = *impl_->doc;
-  const SIZEL page = harness.surface()->sizlBitmap;
+  // The sheet and its printable area in the job's pixels, as the printer
+  // context tells an application (the page's surface without one).
+  SIZEL sheet = harness.surface()->sizlBitmap;
+  RECTL printable{0, 0, sheet.cx, sheet.cy};
+  if (dc && GetDeviceCaps(dc, PHYSICALWIDTH) > 0 && GetDeviceCaps(dc, HORZRES) > 0) {
+    sheet = {GetDeviceCaps(dc, PHYSICALWIDTH), GetDeviceCaps(dc, PHYSICALHEIGHT)};
+    printable.left = GetDeviceCaps(dc, PHYSICALOFFSETX);
+    printable.top = GetDeviceCaps(dc, PHYSICALOFFSETY);
+    printable.right = printable.left + GetDeviceCaps(dc, HORZRES);
+    printable.bottom = printable.top + GetDeviceCaps(dc, VERTRES);
+  }
   double width = doc.getPageCropWidth(number) * dpi / 72.0;
   double height = doc.getPageCropHeight(number) * dpi / 72.0;
   if (doc.getPageRotate(number) % 180 != 0) std::swap(width, height);
   PageFit fit;
-  if (std::fabs(width - page.cx) > 2 || std::fabs(height - page.cy) > 2) {
-    fit.scale = std::min(page.cx / width, page.cy / height);
-    fit.x = (page.cx - width * fit.scale) / 2;
-    fit.y = (page.cy - height * fit.scale) / 2;
+  // A page of the sheet's size (within 1 %, A4 of 595 or 595.28 points)
+  // prints as it is; another is fitted to the printable area.
+  if (std::fabs(width - sheet.cx) > 0.01 * sheet.cx || std::fabs(height - sheet.cy) > 0.01 * sheet.cy) {
+    const double area_width = printable.right - printable.left, area_height = printable.bottom - printable.top;
+    fit.scale = std::min(area_width / width, area_height / height);
+    fit.x = printable.left + (area_width - width * fit.scale) / 2;
+    fit.y = printable.top + (area_height - height * fit.scale) / 2;
   }
-  DdiOutput output(harness, impl_->glyphs, fit, page);
+  DdiOutput output(harness, impl_->glyphs, fit, sheet);
   doc.displayPage(&output, number, dpi, dpi, 0, false, true, true);
 }
 

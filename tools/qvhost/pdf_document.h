@@ -23,11 +23,6 @@ inline ULONG DeviceColour(BYTE red, BYTE green, BYTE blue) {
   return static_cast<ULONG>(red) << 16 | static_cast<ULONG>(green) << 8 | blue;
 }
 
-// Pages of a document named as "1-3,5": numbers and ranges "N-M" (N <= M,
-// from 1), separated by commas, in the order given.  False with the reason
-// for anything else.
-bool ParsePageRange(const std::string& text, std::vector<std::pair<int, int>>* ranges, std::string* error);
-
 class PdfDocument {
  public:
   // The document of the file; null with the reason when poppler cannot read it.
@@ -38,11 +33,12 @@ class PdfDocument {
 
   int PageCount() const;
   // Draws page `number` (from 1) on the job's page of `dpi` dots an inch,
-  // through the plug-in's hooks.  A page of the paper's size (within two
-  // pixels) is drawn at its own size from the top left corner; any other
-  // is scaled to fit the page's surface, keeping its proportions, and
-  // centred on it.
-  void DrawPage(int number, qvtest::render::CoreDriverHarness& harness, LONG dpi);
+  // through the plug-in's hooks.  A page of the paper's size (within 1 %)
+  // is drawn at its own size from the sheet's top left corner; any other is
+  // scaled to fit the printable area that the printer context `dc` reports
+  // (the page's surface without one), keeping its proportions, and centred
+  // in it.
+  void DrawPage(int number, qvtest::render::CoreDriverHarness& harness, LONG dpi, HDC dc);
 
  private:
   struct Impl;

@@ -55,6 +55,7 @@
 #include "tests/support/render_harness/render_harness.h"
 #include "tools/qvhost/command.h"
 #include "tools/qvhost/arguments.h"
+#include "tools/qvhost/page_range.h"
 #include "tools/qvhost/pdf_document.h"
 #include "tools/qvhost/print_pages.h"
 #include "tools/qvhost/setting_check.h"
@@ -106,7 +107,8 @@ const qvhost::CommandSpec& Spec() {
           {"page-range", 0, "LIST", "the pages of FILE.pdf to print, as 1-3,5 (default all)"}},
       "Every setting is checked against the printer's description first: an unknown feature or option,\n"
       "or a number outside its range, is refused and nothing is printed.\n"
-      "FILE.pdf: the pages of a PDF document instead of the page kinds, each fitted to the paper."};
+      "FILE.pdf: the pages of a PDF document instead of the page kinds; a page of another size than the\n"
+      "paper is fitted to its printable area."};
   return kSpec;
 }
 
@@ -456,7 +458,7 @@ std::optional<std::vector<BYTE>> RunJob(qvhost::LoadedUi& loaded, const qvhost::
         events.Send(DOCUMENTEVENT_STARTPAGE);
         page_failed = !step(harness.StartPage());
         if (!page_failed) {
-          draw(harness, qvhost::PageScale{spec.dpi});
+          draw(harness, qvhost::PageScale{spec.dpi, dc});
           events.Send(DOCUMENTEVENT_ENDPAGE);
           page_failed = !step(harness.SendPage());
         }
@@ -604,7 +606,7 @@ int Print(const qvhost::Args& args) {
       }
       for (int number = first; number <= last; ++number) {
         qvhost::PageDrawer page = [pdf, number](render::CoreDriverHarness& h, const qvhost::PageScale& s) {
-          pdf->DrawPage(number, h, s.dpi);
+          pdf->DrawPage(number, h, s.dpi, s.dc);
         };
         pages.push_back(options.numbers ? qvhost::NumberedPage(std::move(page), static_cast<int>(pages.size()) + 1)
                                         : std::move(page));

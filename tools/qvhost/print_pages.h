@@ -18,6 +18,7 @@ namespace qvhost {
 // inch; at 600 dpi every length stays as it is.
 struct PageScale {
   LONG dpi = 600;
+  HDC dc = nullptr;  // the application's printer context (its device caps)
   LONG operator()(LONG pixels) const { return pixels * dpi / 600; }
   // A font height or a pen width.
   double Real(double pixels) const { return pixels * dpi / 600.0; }

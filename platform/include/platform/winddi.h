@@ -1136,7 +1136,9 @@ class Xlate {
 
 class Brush {
  public:
-  // A solid colour (iSolidColor; 0x00BBGGRR as GDI hands device colours).
+  // A solid colour (iSolidColor): a colour of the device's palette, as GDI
+  // hands it to the driver; for a PAL_BGR palette (blue in the low byte, the
+  // rendering plug-in's) 0x00RRGGBB, for PAL_RGB 0x00BBGGRR like a COLORREF.
   static Brush Solid(ULONG color);
   // A pattern: the first BRUSHOBJ_pvGetRbrush calls the realizer (the
   // driver's DrvRealizeBrush) with the pattern, the target surface, the

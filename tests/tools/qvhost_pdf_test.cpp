@@ -1,0 +1,316 @@
+// qvhost print FILE.pdf as a user types it: PDF documents the test writes
+// byte by byte, printed through both plug-ins, every job read by the PCL XL
+// checker and its first page rendered by the interpreter at 100 dots an
+// inch, where each shape, colour, clip, picture and text of the document
+// is looked for at the place the document puts it.
+//
+// A point of the page (1/72 inch, from the bottom left corner) lands at
+// pixel (x * 100 / 72, (842 - y) * 100 / 72) of an A4 sheet (595 x 842
+// points) rendered at 100 dpi: every place below is worked out that way.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "qvhost_run.h"
+#include "support/ghostscript_util.h"
+#include "support/pclxl/pclxl_checker.h"
+
+namespace {
+
+namespace pclxl = qvtest::pclxl;
+using qvtest::Quote;
+
+// A PDF file of pages (each its size in points and its content stream) and
+// the resources every page shares, with its cross-reference table.
+std::string WritePdf(const std::vector<std::pair<std::pair<int, int>, std::string>>& pages,
+                     const std::string& resources = "<< >>") {
+  std::vector<std::string> objects;
+  objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+  std::string kids;
+  for (std::size_t i = 0; i < pages.size(); ++i) kids += std::to_string(4 + 2 * i) + " 0 R ";
+  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
+  objects.push_back(resources);
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    const auto& [size, content] = pages[i];
+    objects.push_back("<< /Type /Page /Parent 2 0 R /Resources 3 0 R /MediaBox [0 0 " + std::to_string(size.first) +
+                      " " + std::to_string(size.second) + "] /Contents " + std::to_string(5 + 2 * i) + " 0 R >>");
+    objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+  }
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t offset : offsets) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+    pdf += line;
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
+// A job printed from a PDF file, as the checker reads it, with its first
+// page rendered at 100 dpi.
+struct PrintedPdf {
+  bool printed = false;
+  std::string log;
+  pclxl::CheckReport report;
+  qvtest::Ppm page;
+};
+
+PrintedPdf PrintPdf(const std::string& name, const std::string& pdf, const std::string& options) {
+  PrintedPdf out;
+  const std::filesystem::path drive =
+      std::filesystem::temp_directory_path() /
+      ("qvhost-pdf-" + name + "-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::filesystem::remove_all(drive);
+  std::filesystem::create_directories(drive);
+  const std::filesystem::path file = drive / "document.pdf";
+  std::ofstream(file, std::ios::binary) << pdf;
+  const std::filesystem::path job = drive / "job.pxl";
+  out.printed = qvtest::RunHost(drive.string(),
+                                "print " + Quote(file.string()) + " " + options + " --output " + Quote(job.string()),
+                                &out.log);
+  if (out.printed) {
+    std::ifstream in(job, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    out.report = pclxl::CheckJob(bytes);
+    if (!qvtest::RenderFirstPage(job.string(), 100, &out.page, &out.log)) out.log += "no rendered page\n";
+  }
+  std::filesystem::remove_all(drive);
+  return out;
+}
+
+// On a failure the rendered page stays for a look, where the log says.
+void KeepOnFailure(const std::string& name, const qvtest::Ppm& page) {
+  if (!::testing::Test::HasFailure() || page.width == 0) return;
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / ("qvhost-pdf-" + name + ".ppm");
+  std::ofstream(file, std::ios::binary) << "P6\n" << page.width << " " << page.height << "\n255\n" << page.pixels;
+  std::printf("the rendered page: %s\n", file.string().c_str());
+}
+
+struct Rgb {
+  int r, g, b;
+};
+constexpr Rgb kRed{255, 0, 0}, kGreen{0, 128, 0}, kLime{0, 255, 0}, kBlue{0, 0, 255}, kYellow{255, 255, 0}, kWhite{255, 255, 255},
+    kBlack{0, 0, 0};
+
+::testing::AssertionResult PixelIs(const qvtest::Ppm& page, int x, int y, Rgb want) {
+  if (x < 0 || y < 0 || x >= page.width || y >= page.height)
+    return ::testing::AssertionFailure() << "(" << x << ", " << y << ") is off the page";
+  const std::vector<int> got = page.At(x, y);
+  if (std::abs(got[0] - want.r) <= 16 && std::abs(got[1] - want.g) <= 16 && std::abs(got[2] - want.b) <= 16)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "(" << x << ", " << y << ") is " << got[0] << "," << got[1] << "," << got[2]
+                                       << ", not " << want.r << "," << want.g << "," << want.b;
+}
+
+// A circle of radius r about (cx, cy) in four Bézier curves.
+std::string Circle(double cx, double cy, double r) {
+  const double k = 0.5523 * r;
+  auto p = [](double a, double b) { return std::to_string(a) + " " + std::to_string(b) + " "; };
+  return p(cx + r, cy) + "m " + p(cx + r, cy + k) + p(cx + k, cy + r) + p(cx, cy + r) + "c " + p(cx - k, cy + r) +
+         p(cx - r, cy + k) + p(cx - r, cy) + "c " + p(cx - r, cy - k) + p(cx - k, cy - r) + p(cx, cy - r) + "c " +
+         p(cx + k, cy - r) + p(cx + r, cy - k) + p(cx + r, cy) + "c h ";
+}
+
+// One A4 page of every kind of drawing, in cells of 72 points (100 pixels).
+std::string DrawingPage() {
+  std::string c;
+  // Row 1 (pixels y 100-200): RGB red and blue, CMYK red, a spot colour
+  // whose full tint is blue.
+  c += "1 0 0 rg 72 698 72 72 re f\n";
+  c += "0 0 1 rg 216 698 72 72 re f\n";
+  c += "0 1 1 0 k 360 698 72 72 re f\n";
+  c += "/Spot cs 1 scn 504 698 72 72 re f\n";
+  // Row 2 (y 300-500): a green square clipped by a circle of 60 points
+  // about (144, 554); a square with a square hole filled even-odd; one
+  // filled by the non-zero rule (both squares wound alike: no hole).
+  c += "q " + Circle(144, 554, 60) + "W n 0 0.5 0 rg 72 482 144 144 re f Q\n";
+  c += "0 g 288 482 144 144 re 324 518 72 72 re f*\n";
+  c += "0 g 450 482 120 120 re 486 518 48 48 re f\n";
+  // Row 3 (y 600-700): a 2 x 2 RGB picture (red, green / blue, yellow);
+  // a 1-bit picture of a palette (red, blue); a stencil of two samples
+  // (the first paints) in blue; the RGB picture turned a quarter turn.
+  c += "q 72 0 0 72 72 338 cm BI /W 2 /H 2 /BPC 8 /CS /RGB ID\n";
+  c += std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\x00", 12) + "\nEI Q\n";
+  c += "q 72 0 0 72 216 338 cm BI /W 2 /H 1 /BPC 1 /CS [/I /RGB 1 <FF00000000FF>] ID\n";
+  c += std::string("\x40", 1) + "\nEI Q\n";
+  c += "q 0 0 1 rg 72 0 0 72 360 338 cm BI /W 2 /H 1 /IM true ID\n" + std::string("\x40", 1) + "\nEI Q\n";
+  c += "q 0 72 -72 0 576 338 cm BI /W 2 /H 2 /BPC 8 /CS /RGB ID\n";
+  c += std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\x00", 12) + "\nEI Q\n";
+  // Beside the text: the RGB picture turned 30 degrees about (470, 140).
+  c += "q 62.3538 36 -36 62.3538 470 140 cm BI /W 2 /H 2 /BPC 8 /CS /RGB ID\n";
+  c += std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\x00", 12) + "\nEI Q\n";
+  // Row 4: text, its baseline at y 200 points (pixel 889).
+  c += "BT /F1 48 Tf 72 200 Td (HHHH) Tj ET\n";
+  // Row 5: a dashed line 10 points wide along y 100 (pixel 1031): 20 on, 10 off.
+  c += "0 g 10 w [20 10] 0 d 72 100 m 520 100 l S\n";
+  return c;
+}
+
+const char kResources[] =
+    "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>"
+    " /ColorSpace << /Spot [/Separation /Blueish /DeviceRGB << /FunctionType 2 /Domain [0 1]"
+    " /C0 [1 1 1] /C1 [0 0 1] /N 1 >>] >> >>";
+
+class PdfPrintTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(QV_GPCL6)) GTEST_SKIP() << "no PCL XL interpreter at " << QV_GPCL6;
+  }
+};
+
+TEST_F(PdfPrintTest, EveryDrawingOfThePageLandsWhereTheDocumentPutsIt) {
+  const PrintedPdf job = PrintPdf("drawing", WritePdf({{{595, 842}, DrawingPage()}}, kResources), "");
+  ASSERT_TRUE(job.printed) << job.log;
+  EXPECT_TRUE(job.report.ok()) << job.report.Text();
+  ASSERT_EQ(job.report.pages.size(), 1u);
+  const qvtest::Ppm& page = job.page;
+  ASSERT_EQ(page.width, 827) << job.log;
+  ASSERT_EQ(page.height, 1169);
+  struct Spot {
+    const char* what;
+    int x, y;
+    Rgb colour;
+  };
+  const Spot spots[] = {
+      {"red square", 150, 150, kRed},
+      {"left of the red square", 90, 150, kWhite},
+      {"blue square", 350, 150, kBlue},
+      {"between the squares", 250, 150, kWhite},
+      {"spot colour at full tint", 750, 150, kBlue},
+      {"inside the clip circle", 200, 400, kGreen},
+      {"clipped corner of the green square", 106, 306, kWhite},
+      {"clipped corner of the green square, lower right", 294, 494, kWhite},
+      {"even-odd ring", 425, 400, kBlack},
+      {"even-odd hole", 500, 400, kWhite},
+      {"non-zero inner square", 708, 400, kBlack},
+      {"picture, first row, first column", 125, 625, kRed},
+      {"picture, first row, second column", 175, 625, kLime},
+      {"picture, second row, first column", 125, 675, kBlue},
+      {"picture, second row, second column", 175, 675, kYellow},
+      {"palette picture, index 0", 325, 650, kRed},
+      {"palette picture, index 1", 375, 650, kBlue},
+      {"stencil sample that paints", 525, 650, kBlue},
+      {"stencil sample that does not", 575, 650, kWhite},
+      // The quarter turn (0 72 -72 0 576 338 cm): the first row runs up
+      // the page along x 504-540 points, the second along 540-576.
+      {"turned picture, first row, first column", 725, 675, kRed},
+      {"turned picture, first row, second column", 725, 625, kLime},
+      {"turned picture, second row, first column", 775, 675, kBlue},
+      {"turned picture, second row, second column", 775, 625, kYellow},
+      // Turned 30 degrees: the quarter centres (u, v) of the unit square
+      // land at (470 + 72 (u cos 30 - v sin 30), 140 + 72 (u sin 30 + v cos 30)).
+      {"picture turned 30 degrees, first row, first column", 637, 898, kRed},
+      {"picture turned 30 degrees, first row, second column", 680, 873, kLime},
+      {"picture turned 30 degrees, second row, first column", 662, 941, kBlue},
+      {"picture turned 30 degrees, second row, second column", 705, 916, kYellow},
+      {"bounding box of the turned picture, outside it", 729, 1061, kWhite},
+      {"dash", 113, 1031, kBlack},
+      {"gap between dashes", 135, 1031, kWhite},
+  };
+  for (const Spot& spot : spots) EXPECT_TRUE(PixelIs(page, spot.x, spot.y, spot.colour)) << spot.what;
+  // CMYK 0 1 1 0 is a red: much red, little green and blue.
+  const std::vector<int> cmyk = page.At(550, 150);
+  EXPECT_GT(cmyk[0], 200);
+  EXPECT_LT(cmyk[1], 80);
+  EXPECT_LT(cmyk[2], 80);
+  // The text: four H of 48 points from x 100 (their cap height about 48
+  // pixels above the baseline) ink the box, nothing above or below it.
+  int inked = 0, stray = 0;
+  for (int y = 820; y < 910; ++y)
+    for (int x = 90; x < 320; ++x) {
+      const bool dark = page.At(x, y)[0] < 128;
+      (y >= 838 && y <= 892 ? inked : stray) += dark;
+    }
+  EXPECT_GT(inked, 1000);
+  EXPECT_EQ(stray, 0);
+  KeepOnFailure("drawing", page);
+}
+
+// The pages --page-range names, in its order: each page of the document
+// a colour of its own.  A page of 300 x 300 points is fitted to the
+// printable area of the A4 sheet, which the sample printer's context
+// reports as the sheet less 100 dots (1/6 inch) at each edge at 600 dpi:
+// 4761 x 6816 dots from (100, 100).  Scaled by 4761 / 2500 to a square of
+// 4761 dots, centred: x 100 to 4861, y 1127.5 to 5888.5 dots, at 100 dpi
+// pixels 16.7 to 810.2 and 187.9 to 981.4.
+TEST_F(PdfPrintTest, ThePagesOfTheRangePrintInItsOrderEachFittedToThePaper) {
+  const std::string pdf = WritePdf({{{300, 300}, "1 0 0 rg 0 0 300 300 re f"},
+                                    {{300, 300}, "0 0.5 0 rg 0 0 300 300 re f"},
+                                    {{300, 300}, "0 0 1 rg 0 0 300 300 re f"}});
+  const PrintedPdf job = PrintPdf("range", pdf, "--page-range 3,1-2");
+  ASSERT_TRUE(job.printed) << job.log;
+  EXPECT_TRUE(job.report.ok()) << job.report.Text();
+  EXPECT_EQ(job.report.pages.size(), 3u);
+  const qvtest::Ppm& page = job.page;
+  struct Spot {
+    int x, y;
+    Rgb colour;
+  };
+  for (const Spot& spot : {Spot{413, 585, kBlue}, Spot{413, 192, kBlue}, Spot{413, 977, kBlue}, Spot{413, 183, kWhite},
+                           Spot{413, 986, kWhite}, Spot{21, 585, kBlue}, Spot{12, 585, kWhite}, Spot{806, 585, kBlue},
+                           Spot{815, 585, kWhite}})
+    EXPECT_TRUE(PixelIs(page, spot.x, spot.y, spot.colour));
+  KeepOnFailure("range", page);
+
+  const PrintedPdf all = PrintPdf("all", pdf, "");
+  ASSERT_TRUE(all.printed) << all.log;
+  EXPECT_EQ(all.report.pages.size(), 3u);
+  EXPECT_TRUE(PixelIs(all.page, 413, 585, kRed));
+}
+
+// A range that is not one is a usage error (exit 2) naming what is wrong;
+// a page past the document's end stops the print (exit 1).
+TEST_F(PdfPrintTest, AMalformedRangeIsAUsageErrorAndAPagePastTheEndIsRefused) {
+  const std::filesystem::path drive = std::filesystem::temp_directory_path() /
+                                      ("qvhost-pdf-ranges-" +
+                                       std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::filesystem::remove_all(drive);
+  std::filesystem::create_directories(drive);
+  const std::filesystem::path file = drive / "two.pdf";
+  std::ofstream(file, std::ios::binary) << WritePdf(
+      {{{300, 300}, "0 g 0 0 10 10 re f"}, {{300, 300}, "0 g 0 0 10 10 re f"}});
+  struct Case {
+    const char* range;
+    const char* message;
+    int exit;
+  };
+  const Case cases[] = {
+      {"3-1", "--page-range: \"3-1\" is no page or range of pages", 2},
+      {"0", "--page-range: \"0\" is no page", 2},
+      {"1,,2", "--page-range: \"\" is no page", 2},
+      {"a", "--page-range: \"a\" is no page", 2},
+      {"1-", "--page-range: \"1-\" is no page", 2},
+      {"-2", "--page-range: \"-2\" is no page", 2},
+      {"1-2-3", "--page-range: \"1-2-3\" is no page", 2},
+      {"1-3", "two.pdf has 2 pages, not 3", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.range);
+    std::string log;
+    qvtest::RunScript(qvtest::HostLine(drive.string(), "print " + Quote(file.string()) + " --page-range " +
+                                                           Quote(c.range) + " --output " +
+                                                           Quote((drive / "job.pxl").string())) +
+                          "; echo \"[exit $?]\"",
+                      &log);
+    EXPECT_NE(log.find(c.message), std::string::npos) << log;
+    EXPECT_NE(log.find("[exit " + std::to_string(c.exit) + "]"), std::string::npos) << log;
+  }
+  std::filesystem::remove_all(drive);
+}
+
+}  // namespace
