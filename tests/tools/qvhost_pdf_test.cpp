@@ -91,7 +91,7 @@ void KeepOnFailure(const std::string& name, const qvtest::Ppm& page) {
 struct Rgb {
   int r, g, b;
 };
-constexpr Rgb kRed{255, 0, 0}, kGreen{0, 128, 0}, kLime{0, 255, 0}, kBlue{0, 0, 255}, kYellow{255, 255, 0}, kWhite{255, 255, 255},
+constexpr Rgb kRed{255, 0, 0}, kGreen{0, 128, 0}, kLime{0, 255, 0}, kPurple{128, 0, 128}, kBlue{0, 0, 255}, kYellow{255, 255, 0}, kWhite{255, 255, 255},
     kBlack{0, 0, 0};
 
 ::testing::AssertionResult PixelIs(const qvtest::Ppm& page, int x, int y, Rgb want) {
@@ -145,13 +145,19 @@ std::string DrawingPage() {
   c += "BT /F1 48 Tf 72 200 Td (HHHH) Tj ET\n";
   // Row 5: a dashed line 10 points wide along y 100 (pixel 1031): 20 on, 10 off.
   c += "0 g 10 w [20 10] 0 d 72 100 m 520 100 l S\n";
+  // Row 6: an axial shading from red at x 72 to blue at x 272 points,
+  // clipped to the rectangle 72-272 x 20-70 points (pixels 100-378 x
+  // 1072-1142).
+  c += "q 72 20 200 50 re W n /Axis sh Q\n";
   return c;
 }
 
 const char kResources[] =
     "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>"
     " /ColorSpace << /Spot [/Separation /Blueish /DeviceRGB << /FunctionType 2 /Domain [0 1]"
-    " /C0 [1 1 1] /C1 [0 0 1] /N 1 >>] >> >>";
+    " /C0 [1 1 1] /C1 [0 0 1] /N 1 >>] >>"
+    " /Shading << /Axis << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [72 0 272 0] /Extend [true true]"
+    " /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >> >>";
 
 class PdfPrintTest : public ::testing::Test {
  protected:
@@ -206,6 +212,14 @@ TEST_F(PdfPrintTest, EveryDrawingOfThePageLandsWhereTheDocumentPutsIt) {
       {"picture turned 30 degrees, second row, first column", 662, 941, kBlue},
       {"picture turned 30 degrees, second row, second column", 705, 916, kYellow},
       {"bounding box of the turned picture, outside it", 729, 1061, kWhite},
+      // Along the shading's axis x 72 + 200 s points: s = 0.018 at pixel
+      // 105, 0.5 at 239, 0.979 at 372 (red to blue through purple).
+      {"shading at its red end", 105, 1105, kRed},
+      {"shading half way", 239, 1105, kPurple},
+      {"shading at its blue end", 372, 1105, kBlue},
+      {"above the shading's clip", 239, 1064, kWhite},
+      {"below the shading's clip", 239, 1150, kWhite},
+      {"right of the shading's clip", 386, 1105, kWhite},
       {"dash", 113, 1031, kBlack},
       {"gap between dashes", 135, 1031, kWhite},
   };

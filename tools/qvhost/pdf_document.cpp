@@ -210,6 +210,10 @@ class DdiOutput : public OutputDev {
     return false;
   }
   bool needNonText() override { return true; }
+  // An axial shading is drawn as a picture of its area; the other kinds as
+  // the bands and triangles poppler divides them into.
+  bool useShadedFills(int type) override { return type == 2; }
+  bool axialShadedFill(GfxState* state, GfxAxialShading* shading, double, double) override;
 
   void startPage(int page_number, GfxState* state, XRef* xref) override {
     // ICC-based colours are matched to sRGB through lcms2.
@@ -469,6 +473,55 @@ void DdiOutput::drawChar(GfxState* state, double x, double y, double, double, do
     Pen pen = PenOf(state);
     h_.StrokePath(path.path(), *clip, Xform(), Brush::Solid(Colour(rgb)), pen.line);
   }
+}
+
+bool DdiOutput::axialShadedFill(GfxState* state, GfxAxialShading* shading, double, double) {
+  // Ends that are not extended leave the page unpainted there, which a
+  // blit cannot: those shadings go as bands.
+  if (!shading->getExtend0() || !shading->getExtend1()) return false;
+  const double* m = state->getCTM();
+  const double det = m[0] * m[3] - m[1] * m[2];
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  shading->getCoords(&x0, &y0, &x1, &y1);
+  const double dx = x1 - x0, dy = y1 - y0, length2 = dx * dx + dy * dy;
+  if (std::fabs(det) < 1e-12 || length2 <= 0) return false;
+  // The area: the clip's bounds on the page.
+  double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+  state->getClipBBox(&xmin, &ymin, &xmax, &ymax);
+  const DevicePoint low = fit_(xmin, ymin), high = fit_(xmax, ymax);
+  const RECTL& rect = clips_.back().rect;
+  const RECTL area{std::max<LONG>(rect.left, static_cast<LONG>(std::floor(low.x))),
+                   std::max<LONG>(rect.top, static_cast<LONG>(std::floor(low.y))),
+                   std::min<LONG>(rect.right, static_cast<LONG>(std::ceil(high.x))),
+                   std::min<LONG>(rect.bottom, static_cast<LONG>(std::ceil(high.y)))};
+  if (area.right <= area.left || area.bottom <= area.top) return true;
+  // At most 150 pixels an inch: the colour changes smoothly.
+  const double step = std::max(1.0, state->getHDPI() * fit_.scale / 150.0);
+  const LONG width = area.right - area.left, height = area.bottom - area.top;
+  const LONG bw = std::max<LONG>(1, std::lround(width / step)), bh = std::max<LONG>(1, std::lround(height / step));
+  // The colours along the axis, in 1024 steps.
+  std::vector<ULONG> colours(1024);
+  const double t0 = shading->getDomain0(), t1 = shading->getDomain1();
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    GfxColor colour;
+    shading->getColor(t0 + (t1 - t0) * static_cast<double>(i) / (colours.size() - 1), &colour);
+    GfxRGB rgb;
+    shading->getColorSpace()->getRGB(&colour, &rgb);
+    colours[i] = Colour(rgb);
+  }
+  Surface bitmap = Surface::Bitmap(bw, bh, BMF_24BPP);
+  for (LONG by = 0; by < bh; ++by)
+    for (LONG bx = 0; bx < bw; ++bx) {
+      // The pixel's centre in poppler's device space, then in user space.
+      const double qx = (area.left + (bx + 0.5) * width / bw - fit_.x) / fit_.scale - m[4];
+      const double qy = (area.top + (by + 0.5) * height / bh - fit_.y) / fit_.scale - m[5];
+      const double ux = (m[3] * qx - m[2] * qy) / det, uy = (m[0] * qy - m[1] * qx) / det;
+      const double along = std::clamp(((ux - x0) * dx + (uy - y0) * dy) / length2, 0.0, 1.0);
+      bitmap.SetPixel(bx, by, colours[static_cast<std::size_t>(std::lround(along * (colours.size() - 1)))]);
+    }
+  const Clip* clip = CurrentClip();
+  if (clip) h_.StretchBlt(bitmap, area, {0, 0, bw, bh}, *clip, Xlate::Trivial());
+  return true;
 }
 
 // Where a picture's unit square lands: the device points of its first
