@@ -18,6 +18,9 @@ packages=(
   ghostscript
   libjpeg62-turbo-dev libjpeg-turbo-progs liblcms2-dev
   python3-fonttools
+  # The PDF manuals of the judge's corpus (tests/corpus/pdf); liblcms2-dev's
+  # are there too.
+  bzip2-doc libtasn1-doc shared-mime-info
 )
 
 missing=()
