@@ -9,7 +9,10 @@
 // sizes on the same paper (the page fitted to it when it is of another
 // size): that is the document as it should look.  The share of pixels that
 // differ from it (page_difference.h) must be no more than the peer's plus a
-// margin.
+// margin: a floor, and what the document's own rendering changes when its
+// text is drawn as filled outlines (Ghostscript's pdfwrite with
+// -dNoOutputFonts, a form the print system may choose for text; the peer
+// sends glyphs as bitmaps from the very rasteriser of the reference).
 //
 // PdfPeerPage runs the peer alone: its job reads without an error and stays
 // near the document, which shows that the pictures line up (a wrong paper,
@@ -39,23 +42,23 @@ namespace {
 namespace fs = std::filesystem;
 using plat::gdi::Raster;
 
-// A channel may differ by this much before a pixel counts as different:
-// about a sixth of the range, as much as one 600-dpi pixel of a black edge
-// moved within the six by six that are averaged into a pixel of 100 dpi
-// (255 / 6 = 43), so that two writers that place an edge in neighbouring
-// device pixels agree; and more than the colour difference of two
-// conversions of the same CMYK ink to RGB.
-constexpr int kTolerance = 48;
+// A channel may differ by this much before a pixel counts as different: an
+// eighth of the range.  It absorbs the colour differences of two decoders
+// of a JPEG picture or two conversions of a CMYK ink, but not an edge moved
+// by part of a device pixel: at 600 dpi averaged to 100, the document's own
+// rendering moved by half a 600-dpi pixel differs from itself on 0.2 to 1.4 %
+// of a corpus page (0.7 % of the clips, 1.4 % of the vector art); the peer's
+// job, whose coordinates are whole 600-dpi pixels, differs on 0 to 1.4 %.
+constexpr int kTolerance = 32;
 
-// Ours may differ from the document by this share of the page more than the
-// peer does (an absolute share: 0.25 % is about 2,300 pixels of a Letter
-// page at 100 dpi).  Two writers that both place every edge to the nearest
-// device pixel still round a coordinate that lies half-way the other way,
-// each differently from Ghostscript's own renderer (which fills the pixels
-// whose centre a shape covers); measured on the corpus, moving every edge
-// by one 600-dpi pixel changes up to 0.2 % of a text-heavy page at 100 dpi
-// beyond the tolerance.  A real fault (a path moved half a pixel, a width
-// halved, a font replaced) costs several times more.
+// The floor of the margin: ours may differ from the document by this share
+// of the page more than the peer does (0.25 % is about 2,300 pixels of a
+// Letter page at 100 dpi).  The peer, whose pages go through the same
+// rasteriser as the reference, differs on up to 0.14 % of a page at 100 dpi;
+// a writer of its own rounds some edges and widths the other way.
+// A real fault costs several times more: the whole page moved by half a
+// 600-dpi pixel (what cut coordinates do), 0.5 to 1.4 % on vector pages; a
+// page drawn at half its size, from 0.6 % (a page of a few lines) to 40 %.
 constexpr double kMargin = 0.0025;
 
 // The peer's pages differ from the document by less than this: far below
@@ -98,13 +101,14 @@ bool RunLogged(const std::string& line, std::string* log) {
   return RunScript(line, log);
 }
 
-// Ghostscript on one page of a PDF, on the paper (its page fitted to it),
-// with the device arguments given.
-std::string GhostscriptLine(const JudgedPage& judged, const std::string& device, const std::string& output) {
-  const std::string page = std::to_string(judged.page);
-  return "gs -q -dSAFER -dBATCH -dNOPAUSE -sPAPERSIZE=" + Lower(judged.document->paper) +
-         " -dFIXEDMEDIA -dPDFFitPage -dFirstPage=" + page + " -dLastPage=" + page + " " + device +
-         " -sOutputFile=" + Quote(output) + " " + Quote(std::string(QV_PDF_CORPUS_DIR) + "/" + judged.document->name + ".pdf");
+// Ghostscript on page `page` of `pdf`, on the paper (its page fitted to
+// it), with the device arguments given.
+std::string GhostscriptLine(const fs::path& pdf, int page, const std::string& paper, const std::string& device,
+                            const std::string& output) {
+  const std::string number = std::to_string(page);
+  return "gs -q -dSAFER -dBATCH -dNOPAUSE -sPAPERSIZE=" + Lower(paper) + " -dFIXEDMEDIA -dPDFFitPage -dFirstPage=" +
+         number + " -dLastPage=" + number + " " + device + " -sOutputFile=" + Quote(output) + " " +
+         Quote(pdf.string());
 }
 
 // Renders with `line_for(device arguments, output)` at both sizes into the
@@ -179,14 +183,17 @@ class JudgeBase : public testing::TestWithParam<JudgedPage> {
   bool ReferenceAndPeer(Renders* document, Renders* peer) {
     const JudgedPage& judged = GetParam();
     const bool rendered = RenderBoth(
-        [&](const std::string& device, const std::string& output) { return GhostscriptLine(judged, device, output); },
+        [&](const std::string& device, const std::string& output) {
+          return GhostscriptLine(pdf_, judged.page, judged.document->paper, device, output);
+        },
         folder_, "document", document, &log_);
     if (!rendered) {
       ADD_FAILURE() << "Ghostscript rendered no page of " << pdf_ << "\n" << log_;
       return false;
     }
     const fs::path job = folder_ / "peer.pxl";
-    RunLogged(GhostscriptLine(judged, "-sDEVICE=pxlcolor -r600", job.string()), &log_);
+    RunLogged(GhostscriptLine(pdf_, judged.page, judged.document->paper, "-sDEVICE=pxlcolor -r600", job.string()),
+              &log_);
     if (const std::string errors = InterpreterErrors(job); !errors.empty() || !fs::exists(job)) {
       ADD_FAILURE() << "Ghostscript's PCL XL job does not read:\n" << errors << log_;
       return false;
@@ -196,6 +203,26 @@ class JudgeBase : public testing::TestWithParam<JudgedPage> {
       return false;
     }
     return true;
+  }
+
+  // The document's page rendered with its text drawn as filled outlines:
+  // the page alone written again by Ghostscript's pdfwrite without fonts,
+  // then rendered as the document is.  Adds a failure and answers false
+  // when it is missing.
+  bool TextAsOutlines(Renders* outlines) {
+    const JudgedPage& judged = GetParam();
+    const fs::path pdf = folder_ / "outlines.pdf";
+    const std::string page = std::to_string(judged.page);
+    RunLogged("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -dNoOutputFonts -dFirstPage=" + page +
+                  " -dLastPage=" + page + " -sOutputFile=" + Quote(pdf.string()) + " " + Quote(pdf_.string()),
+              &log_);
+    const bool rendered = RenderBoth(
+        [&](const std::string& device, const std::string& output) {
+          return GhostscriptLine(pdf, 1, judged.document->paper, device, output);
+        },
+        folder_, "outlines", outlines, &log_);
+    if (!rendered) ADD_FAILURE() << "Ghostscript rendered no page of the document with its text as outlines\n" << log_;
+    return rendered;
   }
 
   // Writes the difference maps of a failing comparison beside the pictures.
@@ -274,19 +301,21 @@ TEST_P(PdfPage, NoFurtherFromTheDocumentThanGhostscript) {
   const std::string errors = InterpreterErrors(job);
   ASSERT_EQ(errors, "") << "the interpreter refuses the job";
 
-  Renders document, peer, ours;
-  if (!ReferenceAndPeer(&document, &peer)) return;
+  Renders document, peer, outlines, ours;
+  if (!ReferenceAndPeer(&document, &peer) || !TextAsOutlines(&outlines)) return;
   ASSERT_TRUE(RenderJob(job, folder_, "ours", &ours, &log_)) << "the interpreter rendered no page\n" << log_;
   const Raster* ours_pictures[] = {&ours.fine, &ours.plain};
   const Raster* peer_pictures[] = {&peer.fine, &peer.plain};
+  const Raster* outline_pictures[] = {&outlines.fine, &outlines.plain};
   const Raster* document_pictures[] = {&document.fine, &document.plain};
   for (int size = 0; size < 2; ++size) {
     const PageDifference our_difference = ComparePages(*ours_pictures[size], *document_pictures[size], kTolerance);
     const PageDifference peer_difference = ComparePages(*peer_pictures[size], *document_pictures[size], kTolerance);
-    std::printf("%s page %d, %s: ours differs on %s, Ghostscript's on %s\n", judged.document->name.c_str(),
-                judged.page, kSizes[size], Percent(our_difference.Share()).c_str(),
-                Percent(peer_difference.Share()).c_str());
-    const bool near = our_difference.Share() <= peer_difference.Share() + kMargin;
+    const double outline_share = ComparePages(*outline_pictures[size], *document_pictures[size], kTolerance).Share();
+    std::printf("%s page %d, %s: ours differs on %s, Ghostscript's on %s, the text as outlines on %s\n",
+                judged.document->name.c_str(), judged.page, kSizes[size], Percent(our_difference.Share()).c_str(),
+                Percent(peer_difference.Share()).c_str(), Percent(outline_share).c_str());
+    const bool near = our_difference.Share() <= peer_difference.Share() + outline_share + kMargin;
     if (!near) {
       const std::string stem = size == 0 ? "fine" : "plain";
       KeepDifference("ours-" + stem, our_difference);
@@ -294,7 +323,8 @@ TEST_P(PdfPage, NoFurtherFromTheDocumentThanGhostscript) {
     }
     EXPECT_TRUE(near) << kSizes[size] << ": ours differs from the document on " << Percent(our_difference.Share())
                       << " of the page, Ghostscript's job on " << Percent(peer_difference.Share())
-                      << "; the pictures (document-, ours-, peer-*.png and their differences) are in " << folder_;
+                      << ", the document with its text as outlines on " << Percent(outline_share)
+                      << "; the pictures (document-, outlines-, ours-, peer-*.png and the differences) are in " << folder_;
   }
 }
 
