@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,11 @@ struct JudgedPage {
   const CorpusDocument* document;
   int page;
 };
+
+// How the test's name shows a page ("vector_art page 2").
+void PrintTo(const JudgedPage& judged, std::ostream* out) {
+  *out << judged.document->name << " page " << judged.page;
+}
 
 std::vector<JudgedPage> JudgedPages() {
   std::vector<JudgedPage> pages;
