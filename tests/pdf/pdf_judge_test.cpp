@@ -81,10 +81,15 @@ void PrintTo(const JudgedPage& judged, std::ostream* out) {
   *out << judged.document->name << " page " << judged.page;
 }
 
+// Every judged page of the corpus; under the sanitizers, whose host takes
+// many times longer a job, the first of each document.
 std::vector<JudgedPage> JudgedPages() {
   std::vector<JudgedPage> pages;
   for (const CorpusDocument& document : Corpus()) {
-    for (int page : document.pages) pages.push_back({&document, page});
+    for (int page : document.pages) {
+      pages.push_back({&document, page});
+      if (kUnderSanitizers) break;
+    }
   }
   return pages;
 }
