@@ -58,7 +58,7 @@ constexpr int kTolerance = 32;
 // rasteriser as the reference, differs on up to 0.14 % of a page at 100 dpi;
 // a writer of its own rounds some edges and widths the other way.
 // A real fault costs several times more: the whole page moved by half a
-// 600-dpi pixel (what cut coordinates do), 0.5 to 1.4 % on vector pages; a
+// 600-dpi pixel (what cut coordinates do), 0.2 to 1.4 % on vector pages; a
 // page drawn at half its size, from 0.6 % (a page of a few lines) to 40 %.
 constexpr double kMargin = 0.0025;
 
