@@ -1,4 +1,4 @@
-// The PDF corpus (tests/pdf/pdf_corpus.h, the judged pages of every
+// The PDF corpus (tests/support/pdf_corpus.h, the judged pages of every
 // document) printed through the plug-in, one `qvhost print FILE.pdf
 // --page-range LIST --paper P` per document, beside Ghostscript's own PCL XL
 // writer (its pxlcolor device at 600 dpi, one gs per document on the same
@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "tests/pdf/pdf_corpus.h"
+#include "tests/support/pdf_corpus.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
-# The PDF corpus of the judge (tests/pdf) and of the corpus benchmark, made
-# in <build>/corpus/pdf (QV_PDF_CORPUS_DIR) by the target qv_pdf_corpus:
+# The PDF corpus of the judge (tests/tools/pdf_judge_test.cpp) and of the
+# corpus benchmark, made in <build>/corpus/pdf (QV_PDF_CORPUS_DIR) by the
+# target qv_pdf_corpus:
 # - each PostScript program beside this file, <name>.ps, turned into
 #   <name>.pdf by Ghostscript's ps2pdf (the programs set their own page size
 #   and distiller settings; the path is given whole, as ps2pdf looks for a
@@ -8,7 +9,7 @@
 #   the packages), copied as <name>.pdf, decompressed when Debian keeps them
 #   gzipped.  A manual whose package is missing is left out, and the judge
 #   skips its pages naming the package.
-# tests/pdf/pdf_corpus.h lists the documents with their paper and the pages
+# tests/support/pdf_corpus.h lists the documents with their paper and the pages
 # that are judged.
 if(TARGET qv_pdf_corpus)
   return()

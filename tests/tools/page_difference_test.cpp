@@ -1,6 +1,6 @@
 // The judge's measure of a page against the document's rendering, on small
 // pictures whose differing pixels are counted by hand.
-#include "pdf/page_difference.h"
+#include "page_difference.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "pdf/page_difference.h"
+#include "page_difference.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -32,10 +32,10 @@
 #include <string>
 #include <vector>
 
-#include "pdf/page_difference.h"
-#include "pdf/pdf_corpus.h"
+#include "page_difference.h"
+#include "support/pdf_corpus.h"
 #include "support/pclxl/pclxl_checker.h"
-#include "tools/qvhost_run.h"
+#include "qvhost_run.h"
 
 namespace qvtest::pdf {
 namespace {
