@@ -276,6 +276,41 @@ TEST_P(PdfPeerPage, ReadsAndStaysNearTheDocument) {
   }
 }
 
+// The judge itself: a writer whose coordinates lie half a 600-dpi pixel
+// off, made by moving Ghostscript's own job by that much (its PageOffset of
+// 0.06 points, to the left and down the page), fails the comparison with
+// the peer at 600 dpi averaged to 100 on the vector art.  (The peer's own
+// pages lie near half a pixel the other way from the reference: moved by as
+// much to the right and up, its job differs on about an eighth as many
+// pixels.)  A tolerance or margin too lax to see where edges land fails this.
+class PdfJudgeMargin : public JudgeBase {};
+
+TEST_P(PdfJudgeMargin, FailsAJobMovedByHalfADevicePixel) {
+  if (!Prepare("margin")) GTEST_SKIP() << skip_;
+  Renders document, peer, moved;
+  if (!ReferenceAndPeer(&document, &peer)) return;
+  const fs::path job = folder_ / "moved.pxl";
+  const std::string page = std::to_string(GetParam().page);
+  RunLogged("gs -q -dSAFER -dBATCH -dNOPAUSE -sPAPERSIZE=" + Lower(GetParam().document->paper) +
+                " -dFIXEDMEDIA -dPDFFitPage -dFirstPage=" + page + " -dLastPage=" + page +
+                " -sDEVICE=pxlcolor -r600 -sOutputFile=" + Quote(job.string()) +
+                " -c '<< /PageOffset [-0.06 -0.06] >> setpagedevice' -f " + Quote(pdf_.string()),
+            &log_);
+  ASSERT_TRUE(RenderJob(job, folder_, "moved", &moved, &log_)) << log_;
+  const double peer_share = ComparePages(peer.fine, document.fine, kTolerance).Share();
+  const double moved_share = ComparePages(moved.fine, document.fine, kTolerance).Share();
+  EXPECT_GT(moved_share, peer_share + kMargin)
+      << "the job moved by half a device pixel differs on " << Percent(moved_share) << ", the peer's on "
+      << Percent(peer_share);
+}
+
+std::vector<JudgedPage> VectorArtPage() {
+  for (const CorpusDocument& document : Corpus()) {
+    if (document.name == "vector_art") return {{&document, 1}};
+  }
+  return {};
+}
+
 // Whether `qvhost print` takes a PDF document: its help names --page-range.
 bool HostPrintsPdf() {
   static const bool prints = [] {
@@ -341,6 +376,7 @@ TEST_P(PdfPage, NoFurtherFromTheDocumentThanGhostscript) {
 
 INSTANTIATE_TEST_SUITE_P(Corpus, PdfPeerPage, testing::ValuesIn(JudgedPages()), PageName);
 INSTANTIATE_TEST_SUITE_P(Corpus, PdfPage, testing::ValuesIn(JudgedPages()), PageName);
+INSTANTIATE_TEST_SUITE_P(Corpus, PdfJudgeMargin, testing::ValuesIn(VectorArtPage()), PageName);
 
 }  // namespace
 }  // namespace qvtest::pdf
