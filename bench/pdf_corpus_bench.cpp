@@ -101,9 +101,7 @@ void BM_PdfCorpusBesideGhostscript(benchmark::State& state) {
   bool ok = true;
   std::size_t bytes = 0, gs_bytes = 0;
   const auto gs_side = [&] {
-    return qvbench::SecondsOf([&] {
-      ok &= PrintCorpus(folder, PrintGhostscript, &gs_bytes);
-    });
+    return qvbench::SecondsOf([&] { ok &= PrintCorpus(folder, PrintGhostscript, &gs_bytes); });
   };
   qvbench::MeanSeconds mean;
   if (host_prints_pdf) {
@@ -114,7 +112,8 @@ void BM_PdfCorpusBesideGhostscript(benchmark::State& state) {
         [&] {
           return qvbench::SecondsOf([&] {
             ok &= PrintCorpus(
-                folder, [&](const CorpusDocument& d, const std::string& job) { return PrintOurs(folder / "drive", d, job); },
+                folder,
+                [&](const CorpusDocument& d, const std::string& job) { return PrintOurs(folder / "drive", d, job); },
                 &bytes);
           });
         },

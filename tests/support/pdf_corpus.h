@@ -12,11 +12,11 @@
 namespace qvtest::pdf {
 
 struct CorpusDocument {
-  std::string name;     // <corpus folder>/<name>.pdf
-  std::string paper;    // the PaperSize option it is printed on: "A4" or "Letter"
+  std::string name;        // <corpus folder>/<name>.pdf
+  std::string paper;       // the PaperSize option it is printed on: "A4" or "Letter"
   std::vector<int> pages;  // the pages judged and benchmarked, in order
-  std::string package;  // the Debian package that installs it; "" for a program of tests/corpus/pdf
-  std::string shows;    // what it holds
+  std::string package;     // the Debian package that installs it; "" for a program of tests/corpus/pdf
+  std::string shows;       // what it holds
 };
 
 inline const std::vector<CorpusDocument>& Corpus() {
@@ -33,13 +33,16 @@ inline const std::vector<CorpusDocument>& Corpus() {
       {"cmyk", "A4", {1, 2}, "", "CMYK inks and mixes, a CMYK picture, a spot colour in tints"},
       {"report", "Letter", {1, 2, 3}, "", "an office report: text, a ruled table, charts, footers"},
       {"odd_size", "A4", {1}, "", "a 5 x 7 inch card, fitted to the paper"},
-      {"lcms2_tutorial", "Letter", {1, 5, 9, 14}, "liblcms2-dev", "a manual from a word processor: TrueType, embedded and not"},
+      {"lcms2_tutorial", "Letter", {1, 5, 9, 14}, "liblcms2-dev", "a word processor's manual: TrueType, some embedded"},
       {"lcms2_api", "Letter", {1, 3, 20, 60}, "liblcms2-dev", "an API reference: TrueType text, tables"},
       {"lcms2_plugin_api", "Letter", {1, 10, 30}, "liblcms2-dev", "an API reference: TrueType text, code"},
       {"bzip2_manual", "Letter", {1, 3, 10}, "bzip2-doc", "a manual from pdfTeX: embedded Type 1 text"},
       {"libtasn1_manual", "Letter", {1, 4, 12}, "libtasn1-doc", "a manual from pdfTeX: embedded Type 1 text, code"},
-      {"shared_mime_info_spec", "Letter", {1, 4, 9}, "shared-mime-info",
-       "a specification from pdfTeX on a page a little smaller than Letter, fitted"},
+      {"shared_mime_info_spec",
+       "Letter",
+       {1, 4, 9},
+       "shared-mime-info",
+       "pdfTeX on a page a little under Letter, fitted"},
   };
   return kCorpus;
 }

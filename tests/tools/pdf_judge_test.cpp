@@ -77,9 +77,7 @@ struct JudgedPage {
 };
 
 // How the test's name shows a page ("vector_art page 2").
-void PrintTo(const JudgedPage& judged, std::ostream* out) {
-  *out << judged.document->name << " page " << judged.page;
-}
+void PrintTo(const JudgedPage& judged, std::ostream* out) { *out << judged.document->name << " page " << judged.page; }
 
 // Every judged page of the corpus; under the sanitizers, whose host takes
 // many times longer a job, the first of each document.
@@ -117,9 +115,9 @@ bool RunLogged(const std::string& line, std::string* log) {
 std::string GhostscriptLine(const fs::path& pdf, int page, const std::string& paper, const std::string& device,
                             const std::string& output) {
   const std::string number = std::to_string(page);
-  return "gs -q -dSAFER -dBATCH -dNOPAUSE -sPAPERSIZE=" + Lower(paper) + " -dFIXEDMEDIA -dPDFFitPage -dFirstPage=" +
-         number + " -dLastPage=" + number + " " + device + " -sOutputFile=" + Quote(output) + " " +
-         Quote(pdf.string());
+  return "gs -q -dSAFER -dBATCH -dNOPAUSE -sPAPERSIZE=" + Lower(paper) +
+         " -dFIXEDMEDIA -dPDFFitPage -dFirstPage=" + number + " -dLastPage=" + number + " " + device +
+         " -sOutputFile=" + Quote(output) + " " + Quote(pdf.string());
 }
 
 // Renders with `line_for(device arguments, output)` at both sizes into the
@@ -176,10 +174,11 @@ class JudgeBase : public testing::TestWithParam<JudgedPage> {
     }
     pdf_ = fs::path(QV_PDF_CORPUS_DIR) / (judged.document->name + ".pdf");
     if (!fs::exists(pdf_)) {
-      skip_ = pdf_.string() + " is not in the corpus: " +
-              (judged.document->package.empty()
-                   ? std::string("ps2pdf (Debian package ghostscript) was missing when the build ran")
-                   : "install the Debian package " + judged.document->package + " (scripts/setup-deps.sh) and build again");
+      skip_ =
+          pdf_.string() + " is not in the corpus: " +
+          (judged.document->package.empty()
+               ? std::string("ps2pdf (Debian package ghostscript) was missing when the build ran")
+               : "install the Debian package " + judged.document->package + " (scripts/setup-deps.sh) and build again");
       return false;
     }
     std::error_code ignored;
@@ -267,8 +266,8 @@ TEST_P(PdfPeerPage, ReadsAndStaysNearTheDocument) {
                                         ComparePages(peer.plain, document.plain, kTolerance)};
   for (int size = 0; size < 2; ++size) {
     const PageDifference& difference = differences[size];
-    std::printf("%s page %d, %s: Ghostscript's job differs on %s\n", GetParam().document->name.c_str(),
-                GetParam().page, kSizes[size], Percent(difference.Share()).c_str());
+    std::printf("%s page %d, %s: Ghostscript's job differs on %s\n", GetParam().document->name.c_str(), GetParam().page,
+                kSizes[size], Percent(difference.Share()).c_str());
     if (difference.Share() > kPeerCeiling) KeepDifference(size == 0 ? "peer-fine" : "peer-plain", difference);
     EXPECT_LE(difference.Share(), kPeerCeiling)
         << kSizes[size] << ": Ghostscript's job differs from the document on " << Percent(difference.Share())
@@ -299,9 +298,8 @@ TEST_P(PdfJudgeMargin, FailsAJobMovedByHalfADevicePixel) {
   ASSERT_TRUE(RenderJob(job, folder_, "moved", &moved, &log_)) << log_;
   const double peer_share = ComparePages(peer.fine, document.fine, kTolerance).Share();
   const double moved_share = ComparePages(moved.fine, document.fine, kTolerance).Share();
-  EXPECT_GT(moved_share, peer_share + kMargin)
-      << "the job moved by half a device pixel differs on " << Percent(moved_share) << ", the peer's on "
-      << Percent(peer_share);
+  EXPECT_GT(moved_share, peer_share + kMargin) << "the job moved by half a device pixel differs on "
+                                               << Percent(moved_share) << ", the peer's on " << Percent(peer_share);
 }
 
 std::vector<JudgedPage> VectorArtPage() {
@@ -370,7 +368,8 @@ TEST_P(PdfPage, NoFurtherFromTheDocumentThanGhostscript) {
     EXPECT_TRUE(near) << kSizes[size] << ": ours differs from the document on " << Percent(our_difference.Share())
                       << " of the page, Ghostscript's job on " << Percent(peer_difference.Share())
                       << ", the document with its text as outlines on " << Percent(outline_share)
-                      << "; the pictures (document-, outlines-, ours-, peer-*.png and the differences) are in " << folder_;
+                      << "; the pictures (document-, outlines-, ours-, peer-*.png and the differences) are in "
+                      << folder_;
   }
 }
 
