@@ -2,11 +2,17 @@
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"  // libcups' PPD functions
 #include <cups/ppd.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
+
+extern char** environ;
 
 namespace qvbench {
 namespace {
@@ -120,3 +126,41 @@ void operator delete(void* p, std::align_val_t) noexcept { qvbench::Release(p); 
 void operator delete[](void* p, std::align_val_t) noexcept { qvbench::Release(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { qvbench::Release(p); }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { qvbench::Release(p); }
+
+namespace qvbench {
+
+bool RunQuietly(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+  if (argv.empty()) return false;
+  // The environment's variables but those `environment` sets, then those.
+  std::vector<std::string> env_strings;
+  for (char** e = environ; *e; ++e) {
+    const std::string variable(*e);
+    bool replaced = false;
+    for (const std::string& set : environment) {
+      const std::size_t name = set.find('=') + 1;
+      replaced |= variable.compare(0, name, set, 0, name) == 0;
+    }
+    if (!replaced) env_strings.push_back(variable);
+  }
+  env_strings.insert(env_strings.end(), environment.begin(), environment.end());
+  std::vector<char*> env;
+  for (auto& text : env_strings) env.push_back(text.data());
+  env.push_back(nullptr);
+  std::vector<std::string> argv_strings = argv;
+  std::vector<char*> args;
+  for (auto& text : argv_strings) args.push_back(text.data());
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return false;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace qvbench

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qvbench {
 
@@ -87,6 +88,12 @@ std::size_t PeakHeapGrowth(Fn&& fn) {
   }
   return EndHeapCount();
 }
+
+// Runs the program `argv[0]` (looked up on the PATH when it names no
+// folder) with the arguments after it, its output dropped, in this process's
+// environment with each "NAME=value" of `environment` set; false when it
+// cannot start or does not end with 0.
+bool RunQuietly(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
 
 // A PPD of about `bytes` bytes: PickOne features of 12 options with their
 // order, default and invocation code, as a printer maker writes them.

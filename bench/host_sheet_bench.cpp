@@ -13,9 +13,6 @@
 // events of the user-interface plug-in) beside `qvhost print` of N text pages
 // in the same run ("x_print"), for 1 and 10 pages.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,37 +24,14 @@
 
 #include "bench_support.h"
 
-extern char** environ;
-
 namespace {
 
 // Runs the host with `args`, its output dropped, in the drive folder `root`;
 // false when it cannot start or does not end with 0.
 bool RunHost(const std::string& root, const std::vector<std::string>& args) {
-  std::vector<std::string> env_strings;
-  for (char** e = environ; *e; ++e) {
-    if (std::string(*e).rfind("QV_DRIVE_ROOT=", 0) != 0) env_strings.emplace_back(*e);
-  }
-  env_strings.push_back("QV_DRIVE_ROOT=" + root);
-  std::vector<char*> env;
-  for (auto& text : env_strings) env.push_back(text.data());
-  env.push_back(nullptr);
-  std::vector<std::string> argv_strings{QV_QVHOST};
-  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& text : argv_strings) argv.push_back(text.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return false;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  std::vector<std::string> argv{QV_QVHOST};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return qvbench::RunQuietly(argv, {"QV_DRIVE_ROOT=" + root});
 }
 
 // In a drive folder of its own: one run of `first` untimed (the sample

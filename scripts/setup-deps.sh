@@ -16,6 +16,9 @@ packages=(
   python3
   libxml2-dev
   ghostscript
+  # The PDF manuals of the judge's corpus (tests/corpus/pdf); liblcms2-dev's
+  # are there too.
+  bzip2-doc libtasn1-doc shared-mime-info
   libjpeg62-turbo-dev libjpeg-turbo-progs liblcms2-dev
   python3-fonttools
   libpoppler-private-dev
