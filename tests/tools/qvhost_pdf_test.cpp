@@ -242,13 +242,50 @@ TEST_F(PdfPrintTest, EveryDrawingOfThePageLandsWhereTheDocumentPutsIt) {
   KeepOnFailure("drawing", page);
 }
 
+// Pictures with masks, flattened against the white paper: a row of three
+// red samples under a soft mask of full, half and no coverage (x 72-288
+// points, pixels 100-400, at y 698-770 points, pixels 100-200), and two
+// blue samples under a stencil mask that shows the first only (pixels
+// 100-300 at y 300-400).
+TEST_F(PdfPrintTest, AMaskedPictureShowsWhereItsMaskCoversIt) {
+  const std::string content = "q 216 0 0 72 72 698 cm /Soft Do Q q 144 0 0 72 72 554 cm /Stencil Do Q";
+  const std::string pdf = qvtest::PdfFromObjects({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /XObject << /Soft 5 0 R /Stencil 7 0 R >> >>"
+      " /Contents 4 0 R >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+      "<< /Type /XObject /Subtype /Image /Width 3 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB"
+      " /SMask 6 0 R /Length 9 >>\nstream\n" + std::string("\xFF\x00\x00\xFF\x00\x00\xFF\x00\x00", 9) + "\nendstream",
+      "<< /Type /XObject /Subtype /Image /Width 3 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /Length 3 >>"
+      "\nstream\n" + std::string("\xFF\x80\x00", 3) + "\nendstream",
+      "<< /Type /XObject /Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB"
+      " /Mask 8 0 R /Length 6 >>\nstream\n" + std::string("\x00\x00\xFF\x00\x00\xFF", 6) + "\nendstream",
+      "<< /Type /XObject /Subtype /Image /Width 2 /Height 1 /ImageMask true /Length 1 >>\nstream\n" +
+          std::string("\x40", 1) + "\nendstream",
+  });
+  const PrintedPdf job = PrintPdf("masks", pdf, "");
+  ASSERT_TRUE(job.printed) << job.log;
+  EXPECT_TRUE(job.report.ok()) << job.report.Text();
+  const qvtest::Ppm& page = job.page;
+  EXPECT_TRUE(PixelIs(page, 150, 150, kRed)) << "soft mask, full coverage";
+  EXPECT_TRUE(PixelIs(page, 350, 150, kWhite)) << "soft mask, no coverage";
+  // Half coverage: red mixed half and half with white, (255, 128, 128).
+  const std::vector<int> half = page.At(250, 150);
+  EXPECT_GT(half[0], 230);
+  EXPECT_TRUE(half[1] > 100 && half[1] < 160 && half[2] > 100 && half[2] < 160)
+      << half[0] << "," << half[1] << "," << half[2];
+  EXPECT_TRUE(PixelIs(page, 150, 350, kBlue)) << "stencil mask, shown";
+  EXPECT_TRUE(PixelIs(page, 250, 350, kWhite)) << "stencil mask, masked out";
+  KeepOnFailure("masks", page);
+}
+
 // The pages --page-range names, in its order: each page of the document
-// a colour of its own.  A page of 300 x 300 points is fitted to the
-// printable area of the A4 sheet, which the sample printer's context
-// reports as the sheet less 100 dots (1/6 inch) at each edge at 600 dpi:
-// 4761 x 6816 dots from (100, 100).  Scaled by 4761 / 2500 to a square of
-// 4761 dots, centred: x 100 to 4861, y 1127.5 to 5888.5 dots, at 100 dpi
-// pixels 16.7 to 810.2 and 187.9 to 981.4.
+// a colour of its own.  A page of 300 x 300 points (2500 dots at 600 dpi)
+// is fitted to the A4 sheet of 4961 x 7016 dots: scaled by 4961 / 2500 to a
+// square of 4961 dots, centred, y 1027.5 to 5988.5 dots, at 100 dpi pixels
+// 171.3 to 998.1; across, the whole sheet, of which the printer prints
+// its printable area.
 TEST_F(PdfPrintTest, ThePagesOfTheRangePrintInItsOrderEachFittedToThePaper) {
   const std::string pdf = WritePdf({{{300, 300}, "1 0 0 rg 0 0 300 300 re f"},
                                     {{300, 300}, "0 0.5 0 rg 0 0 300 300 re f"},
@@ -262,9 +299,8 @@ TEST_F(PdfPrintTest, ThePagesOfTheRangePrintInItsOrderEachFittedToThePaper) {
     int x, y;
     Rgb colour;
   };
-  for (const Spot& spot : {Spot{413, 585, kBlue}, Spot{413, 192, kBlue}, Spot{413, 977, kBlue}, Spot{413, 183, kWhite},
-                           Spot{413, 986, kWhite}, Spot{21, 585, kBlue}, Spot{12, 585, kWhite}, Spot{806, 585, kBlue},
-                           Spot{815, 585, kWhite}})
+  for (const Spot& spot : {Spot{413, 585, kBlue}, Spot{413, 175, kBlue}, Spot{413, 994, kBlue}, Spot{413, 167, kWhite},
+                           Spot{413, 1002, kWhite}, Spot{21, 585, kBlue}, Spot{806, 585, kBlue}})
     EXPECT_TRUE(PixelIs(page, spot.x, spot.y, spot.colour));
   KeepOnFailure("range", page);
 

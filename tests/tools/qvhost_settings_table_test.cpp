@@ -133,7 +133,7 @@ Row Pages(Row row, std::string pages) {
   row.pages = std::move(pages);
   return row;
 }
-Row Waits(Row row, std::string why) {
+[[maybe_unused]] Row Waits(Row row, std::string why) {
   row.waits_for = std::move(why);
   return row;
 }

@@ -199,7 +199,18 @@ class DdiOutput : public OutputDev {
   DdiOutput(CoreDriverHarness& harness, GlyphSource& glyphs, PageFit fit, SIZEL page)
       : h_(harness), glyphs_(glyphs), fit_(fit), page_(page), raster_(page) {
     clips_.push_back(ClipState{{0, 0, page.cx, page.cy}, {}});
+    // Colours are matched to sRGB through lcms2: ICC-based ones by their
+    // own profiles, device CMYK by the CMYK profile Debian's Ghostscript
+    // ships (a press profile; without it poppler's own formula serves).
+    static const GfxLCMSProfilePtr srgb = make_GfxLCMSProfilePtr(cmsCreate_sRGBProfile());
+    static const GfxLCMSProfilePtr cmyk = [] {
+      const cmsHPROFILE profile = cmsOpenProfileFromFile(kCmykProfile, "r");
+      return profile ? make_GfxLCMSProfilePtr(profile) : GfxLCMSProfilePtr{};
+    }();
+    setDisplayProfile(srgb);
+    if (cmyk) setDefaultCMYKProfile(cmyk);
   }
+  static constexpr const char* kCmykProfile = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
 
   bool upsideDown() override { return true; }
   bool useDrawChar() override { return true; }
@@ -215,10 +226,7 @@ class DdiOutput : public OutputDev {
   bool useShadedFills(int type) override { return type == 2; }
   bool axialShadedFill(GfxState* state, GfxAxialShading* shading, double, double) override;
 
-  void startPage(int page_number, GfxState* state, XRef* xref) override {
-    // ICC-based colours are matched to sRGB through lcms2.
-    static const GfxLCMSProfilePtr srgb = make_GfxLCMSProfilePtr(cmsCreate_sRGBProfile());
-    if (state) state->setDisplayProfile(srgb);
+  void startPage(int page_number, GfxState*, XRef* xref) override {
     glyphs_.startPage(page_number, nullptr, xref);
   }
   void saveState(GfxState*) override { clips_.push_back(clips_.back()); }
@@ -249,8 +257,27 @@ class DdiOutput : public OutputDev {
                  const int*, bool) override;
   void drawImageMask(GfxState* state, Object*, Stream* str, int width, int height, bool invert, bool,
                      bool) override;
+  void drawMaskedImage(GfxState* state, Object*, Stream* str, int width, int height, GfxImageColorMap* colours, bool,
+                       Stream* mask, int mask_width, int mask_height, bool invert, bool) override;
+  void drawSoftMaskedImage(GfxState* state, Object*, Stream* str, int width, int height, GfxImageColorMap* colours,
+                           bool, Stream* mask, int mask_width, int mask_height, GfxImageColorMap* mask_colours,
+                           bool) override;
 
  private:
+  // The coverage of a mask over the picture's samples: 0 (none) to 1
+  // (whole), one value a sample, the mask's own grid sampled onto the
+  // picture's.
+  struct Coverage {
+    std::vector<double> values;
+    int width = 0, height = 0;
+    double At(int u, int v, int picture_width, int picture_height) const {
+      const int mu = std::min(width - 1, u * width / picture_width);
+      const int mv = std::min(height - 1, v * height / picture_height);
+      return values[static_cast<std::size_t>(mv) * static_cast<std::size_t>(width) + mu];
+    }
+  };
+  void DrawPicture(GfxState* state, Stream* str, int width, int height, GfxImageColorMap* colours,
+                   const Coverage* coverage);
   static ULONG Colour(const GfxRGB& rgb) {
     return DeviceColour(static_cast<BYTE>(colToByte(rgb.r)), static_cast<BYTE>(colToByte(rgb.g)),
                         static_cast<BYTE>(colToByte(rgb.b)));
@@ -631,6 +658,59 @@ Placed PlacePicture(const ImagePlace& at, int width, int height, ULONG format, S
 
 void DdiOutput::drawImage(GfxState* state, Object*, Stream* str, int width, int height, GfxImageColorMap* colours,
                           bool, const int*, bool) {
+  DrawPicture(state, str, width, height, colours, nullptr);
+}
+
+// A picture with a mask: DDI has no transparency, so the picture is
+// flattened against the white paper, as a print system flattens a
+// transparent picture for a driver: each sample is its colour where the
+// mask covers it, white where it does not, mixed in between.
+void DdiOutput::drawMaskedImage(GfxState* state, Object*, Stream* str, int width, int height,
+                                GfxImageColorMap* colours, bool, Stream* mask, int mask_width, int mask_height,
+                                bool invert, bool) {
+  if (mask_width <= 0 || mask_height <= 0) return DrawPicture(state, str, width, height, colours, nullptr);
+  Coverage coverage{std::vector<double>(static_cast<std::size_t>(mask_width) * static_cast<std::size_t>(mask_height)),
+                    mask_width, mask_height};
+  ImageStream samples(mask, mask_width, 1, 1);
+  samples.reset();
+  // As a stencil: a sample of 0 shows the picture (1 with an inverted decode).
+  for (int v = 0; v < mask_height; ++v) {
+    unsigned char* line = samples.getLine();
+    if (!line) break;
+    for (int u = 0; u < mask_width; ++u)
+      coverage.values[static_cast<std::size_t>(v) * static_cast<std::size_t>(mask_width) + u] =
+          (line[u] != 0) == invert ? 1.0 : 0.0;
+  }
+  samples.close();
+  DrawPicture(state, str, width, height, colours, &coverage);
+}
+
+void DdiOutput::drawSoftMaskedImage(GfxState* state, Object*, Stream* str, int width, int height,
+                                    GfxImageColorMap* colours, bool, Stream* mask, int mask_width, int mask_height,
+                                    GfxImageColorMap* mask_colours, bool) {
+  if (mask_width <= 0 || mask_height <= 0 || !mask_colours || !mask_colours->isOk())
+    return DrawPicture(state, str, width, height, colours, nullptr);
+  Coverage coverage{std::vector<double>(static_cast<std::size_t>(mask_width) * static_cast<std::size_t>(mask_height)),
+                    mask_width, mask_height};
+  const int components = mask_colours->getNumPixelComps();
+  ImageStream samples(mask, mask_width, components, mask_colours->getBits());
+  samples.reset();
+  // A soft mask's grey level is its coverage.
+  for (int v = 0; v < mask_height; ++v) {
+    unsigned char* line = samples.getLine();
+    if (!line) break;
+    for (int u = 0; u < mask_width; ++u) {
+      GfxGray grey;
+      mask_colours->getGray(line + static_cast<std::ptrdiff_t>(u) * components, &grey);
+      coverage.values[static_cast<std::size_t>(v) * static_cast<std::size_t>(mask_width) + u] = colToDbl(grey);
+    }
+  }
+  samples.close();
+  DrawPicture(state, str, width, height, colours, &coverage);
+}
+
+void DdiOutput::DrawPicture(GfxState* state, Stream* str, int width, int height, GfxImageColorMap* colours,
+                            const Coverage* coverage) {
   if (width <= 0 || height <= 0 || !colours || !colours->isOk()) return;
   const int components = colours->getNumPixelComps();
   const int bits = colours->getBits();
@@ -638,8 +718,9 @@ void DdiOutput::drawImage(GfxState* state, Object*, Stream* str, int width, int 
   image.reset();
   // One component of at most 8 bits (grey, an indexed palette, a
   // separation): the picture keeps its indices with a palette of their
-  // colours, in 1, 4 or 8 bits.  Anything else: 24 bits of RGB.
-  const bool palette = components == 1 && bits <= 8;
+  // colours, in 1, 4 or 8 bits.  Anything else, and a masked picture: 24
+  // bits of RGB.
+  const bool palette = components == 1 && bits <= 8 && !coverage;
   std::vector<ULONG> table;
   ULONG format = BMF_24BPP;
   if (palette) {
@@ -663,6 +744,11 @@ void DdiOutput::drawImage(GfxState* state, Object*, Stream* str, int width, int 
       for (int u = 0; u < width; ++u) {
         GfxRGB rgb;
         colours->getRGB(line + static_cast<std::ptrdiff_t>(u) * components, &rgb);
+        if (coverage) {
+          const double a = coverage->At(u, v, width, height);
+          auto over_white = [a](GfxColorComp c) { return dblToCol(a * colToDbl(c) + (1.0 - a)); };
+          rgb = {over_white(rgb.r), over_white(rgb.g), over_white(rgb.b)};
+        }
         row[u] = Colour(rgb);
       }
     }
@@ -742,28 +828,23 @@ int PdfDocument::PageCount() const { return impl_->doc->getNumPages(); }
 
 void PdfDocument::DrawPage(int number, CoreDriverHarness& harness, LONG dpi, HDC dc) {
   PDFDoc& doc = *impl_->doc;
-  // The sheet and its printable area in the job's pixels, as the printer
-  // context tells an application (the page's surface without one).
+  // The sheet in the job's pixels, as the printer context tells an
+  // application (the page's surface without one).
   SIZEL sheet = harness.surface()->sizlBitmap;
-  RECTL printable{0, 0, sheet.cx, sheet.cy};
-  if (dc && GetDeviceCaps(dc, PHYSICALWIDTH) > 0 && GetDeviceCaps(dc, HORZRES) > 0) {
+  if (dc && GetDeviceCaps(dc, PHYSICALWIDTH) > 0)
     sheet = {GetDeviceCaps(dc, PHYSICALWIDTH), GetDeviceCaps(dc, PHYSICALHEIGHT)};
-    printable.left = GetDeviceCaps(dc, PHYSICALOFFSETX);
-    printable.top = GetDeviceCaps(dc, PHYSICALOFFSETY);
-    printable.right = printable.left + GetDeviceCaps(dc, HORZRES);
-    printable.bottom = printable.top + GetDeviceCaps(dc, VERTRES);
-  }
   double width = doc.getPageCropWidth(number) * dpi / 72.0;
   double height = doc.getPageCropHeight(number) * dpi / 72.0;
   if (doc.getPageRotate(number) % 180 != 0) std::swap(width, height);
   PageFit fit;
-  // A page of the sheet's size (within 1 %, A4 of 595 or 595.28 points)
-  // prints as it is; another is fitted to the printable area.
-  if (std::fabs(width - sheet.cx) > 0.01 * sheet.cx || std::fabs(height - sheet.cy) > 0.01 * sheet.cy) {
-    const double area_width = printable.right - printable.left, area_height = printable.bottom - printable.top;
-    fit.scale = std::min(area_width / width, area_height / height);
-    fit.x = printable.left + (area_width - width * fit.scale) / 2;
-    fit.y = printable.top + (area_height - height * fit.scale) / 2;
+  // A page of the sheet's size (within 0.1 %, A4 of 595 or 595.28 points)
+  // prints as it is; another is fitted to the sheet, keeping its
+  // proportions, and centred: it prints as a page of the sheet's size would,
+  // the printer's unprintable edges clipping both alike.
+  if (std::fabs(width - sheet.cx) > 0.001 * sheet.cx || std::fabs(height - sheet.cy) > 0.001 * sheet.cy) {
+    fit.scale = std::min(sheet.cx / width, sheet.cy / height);
+    fit.x = (sheet.cx - width * fit.scale) / 2;
+    fit.y = (sheet.cy - height * fit.scale) / 2;
   }
   DdiOutput output(harness, impl_->glyphs, fit, sheet);
   doc.displayPage(&output, number, dpi, dpi, 0, false, true, true);
