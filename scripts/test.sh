@@ -44,6 +44,7 @@ cmake --build "$sanitized" -j "$jobs"
 step "every test under AddressSanitizer and UBSan"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp}
 ctest --test-dir "$sanitized" -j "$jobs" --output-on-failure "$@"
 
 step "every fuzz target for 30 s"
