@@ -186,6 +186,18 @@ inline constexpr DWORD kRmPdevHandedOver = 0x80000000;
 inline constexpr DWORD kRmPdevCarried = 0x100000;
 inline constexpr SIZE_T kRmWorkBufferSize = 6148;
 
+// The paper record of the last paper code a page header looked up, and the
+// media source of the last tray (the device data does not change while the
+// PDEV lives).  Both are read again for another code or tray.
+struct RmSheetRecords {
+  RmDataRecord* paper;  // the paper record of `paper_code`, owned; null while none is kept
+  WORD paper_code;
+  WORD tray;
+  BYTE tray_kept;   // 1 once `tray` has been looked up
+  BYTE tray_found;  // 1 when the device data has the tray (a size-kind record)
+  BYTE media_source;
+};
+
 struct RmPDEV {
   DWORD signature;
   DWORD job_id;
@@ -253,6 +265,9 @@ struct RmPDEV {
   // downloaded on this page.
   RmTextStateCache text;
   RmDownloadedFontList fonts;
+  // What every page header reads of the device data, kept from the first
+  // read (render/core/page/rm_page_frame.cpp).
+  RmSheetRecords sheet_records;
   DWORD signature_end;
 };
 
