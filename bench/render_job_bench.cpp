@@ -333,7 +333,7 @@ bool RunGhostscript(const std::string& pdf) {
 struct GhostscriptRow {
   void (*page)(render::CoreDriverHarness&);
   std::vector<std::pair<const char*, const char*>> options;
-  std::string (*check)(const qvtest::pclxl::Decoded&);
+  std::function<std::string(const qvtest::pclxl::Decoded&)> check;
   std::string (*pdf)(int pages);
 };
 
@@ -438,24 +438,23 @@ void BM_ResidentFontPagesBesideGhostscript(benchmark::State& state) {
 }
 BENCHMARK(BM_ResidentFontPagesBesideGhostscript)->Arg(40)->Iterations(12)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The same pages with the TrueType fonts downloaded as outlines ("Download
-// as Soft Font", "Outline"), beside Ghostscript on a PDF with the two faces
-// embedded.
+// The same pages with the TrueType fonts downloaded ("Download as Soft
+// Font") in `format` ("Outline" or "Bitmap", of the scaling technology
+// `technology`), beside Ghostscript on a PDF with the two faces embedded.
+GhostscriptRow DownloadedFontRow(const char* format, int technology) {
+  return {TextAndVectorPage,
+          {{"TrueTypeFont", "UseTrueTypeFont"}, {"TrueTypeDownload", format}},
+          [technology](const qvtest::pclxl::Decoded& d) { return CheckFonts(d, false, technology); },
+          EmbeddedFontPdf};
+}
+
 void BM_OutlineFontPagesBesideGhostscript(benchmark::State& state) {
-  PagesBesideGhostscript(state, {TextAndVectorPage,
-                                 {{"TrueTypeFont", "UseTrueTypeFont"}, {"TrueTypeDownload", "Outline"}},
-                                 [](const qvtest::pclxl::Decoded& d) { return CheckFonts(d, false, 1); },
-                                 EmbeddedFontPdf});
+  PagesBesideGhostscript(state, DownloadedFontRow("Outline", 1));
 }
 BENCHMARK(BM_OutlineFontPagesBesideGhostscript)->Arg(40)->Iterations(12)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The same pages with the TrueType fonts downloaded as bitmaps, beside the
-// same PDF.
 void BM_BitmapFontPagesBesideGhostscript(benchmark::State& state) {
-  PagesBesideGhostscript(state, {TextAndVectorPage,
-                                 {{"TrueTypeFont", "UseTrueTypeFont"}, {"TrueTypeDownload", "Bitmap"}},
-                                 [](const qvtest::pclxl::Decoded& d) { return CheckFonts(d, false, 254); },
-                                 EmbeddedFontPdf});
+  PagesBesideGhostscript(state, DownloadedFontRow("Bitmap", 254));
 }
 BENCHMARK(BM_BitmapFontPagesBesideGhostscript)->Arg(40)->Iterations(12)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -472,6 +471,20 @@ Surface Picture() {
       s.SetPixel(x, y, r << 16 | g << 8 | b);
     }
   return s;
+}
+
+// The picture's pixels, 8-bit RGB from the top row down.
+std::vector<BYTE> PictureRgb(const Surface& picture) {
+  std::vector<BYTE> rgb(static_cast<std::size_t>(kPictureWidth) * kPictureHeight * 3);
+  for (LONG y = 0; y < kPictureHeight; ++y)
+    for (LONG x = 0; x < kPictureWidth; ++x) {
+      const ULONG c = picture.Pixel(x, y);
+      BYTE* p = rgb.data() + (static_cast<std::size_t>(y) * kPictureWidth + x) * 3;
+      p[0] = static_cast<BYTE>(c >> 16);
+      p[1] = static_cast<BYTE>(c >> 8);
+      p[2] = static_cast<BYTE>(c);
+    }
+  return rgb;
 }
 
 // One job of one image page with the document's image mode forced to
@@ -496,15 +509,7 @@ void BM_ImagePage(benchmark::State& state) {
   Install();
   Qvpf::RenderProcessAttach(nullptr);
   const Surface picture = Picture();
-  std::vector<BYTE> rgb(static_cast<std::size_t>(kPictureWidth) * kPictureHeight * 3);
-  for (LONG y = 0; y < kPictureHeight; ++y)
-    for (LONG x = 0; x < kPictureWidth; ++x) {
-      const ULONG c = picture.Pixel(x, y);
-      BYTE* p = rgb.data() + (static_cast<std::size_t>(y) * kPictureWidth + x) * 3;
-      p[0] = static_cast<BYTE>(c >> 16);
-      p[1] = static_cast<BYTE>(c >> 8);
-      p[2] = static_cast<BYTE>(c);
-    }
+  const std::vector<BYTE> rgb = PictureRgb(picture);
   std::vector<BYTE> job, peer;
   const qvbench::MeanSeconds mean = qvbench::SideBySide(
       state, "libjpeg_encode", [&] { job = ImageJob(picture, mode); },
@@ -528,20 +533,6 @@ void BM_ImagePage(benchmark::State& state) {
 }
 // 0 lossless, 1 JPEG.
 BENCHMARK(BM_ImagePage)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-// The picture's pixels, 8-bit RGB from the top row down.
-std::vector<BYTE> PictureRgb(const Surface& picture) {
-  std::vector<BYTE> rgb(static_cast<std::size_t>(kPictureWidth) * kPictureHeight * 3);
-  for (LONG y = 0; y < kPictureHeight; ++y)
-    for (LONG x = 0; x < kPictureWidth; ++x) {
-      const ULONG c = picture.Pixel(x, y);
-      BYTE* p = rgb.data() + (static_cast<std::size_t>(y) * kPictureWidth + x) * 3;
-      p[0] = static_cast<BYTE>(c >> 16);
-      p[1] = static_cast<BYTE>(c >> 8);
-      p[2] = static_cast<BYTE>(c);
-    }
-  return rgb;
-}
 
 // The picture copied onto the page at (400, 400), as BM_ImagePage draws it.
 void PicturePage(render::CoreDriverHarness& h) {
