@@ -394,7 +394,6 @@ void RmDisablePDEV(RmPDEV* pdev) {
   RmFreeImageWorkFile(pdev);
   RmFreeFaxDestinations(pdev);
   RmFreeFormRecords(pdev);
-  RmForgetSheetRecords(pdev);
   if (pdev->profile) RmCloseProfile(pdev->profile);
   pdev->profile = nullptr;
   pdev->data_a = pdev->data_b = nullptr;

@@ -5,6 +5,7 @@
 
 #include "platform/wintypes.h"
 #include "records/header_footer_record.h"
+#include "render/core/rm_devdata.h"
 #include "render/core/graphics/rm_draw_state.h"
 #include "render/core/graphics/rm_gstate_cache.h"
 #include "render/core/job/rm_job_attributes.h"
@@ -188,10 +189,11 @@ inline constexpr SIZE_T kRmWorkBufferSize = 6148;
 
 // The paper record of the last paper code a page header looked up, and the
 // media source of the last tray (the device data does not change while the
-// PDEV lives).  Both are read again for another code or tray.
+// PDEV lives).  Both are read again for another code or tray.  The record is
+// a copy without its name, so that nothing here is owned.
 struct RmSheetRecords {
-  RmDataRecord* paper;  // the paper record of `paper_code`, owned; null while none is kept
-  WORD paper_code;
+  RmPaperRecord paper;  // valid while paper_kept is 1; its name is empty
+  BYTE paper_kept;
   WORD tray;
   BYTE tray_kept;   // 1 once `tray` has been looked up
   BYTE tray_found;  // 1 when the device data has the tray (a size-kind record)

@@ -304,24 +304,19 @@ int RmGetTrayMediaSource(RmPDEV* pdev, WORD tray, BYTE* source) {
 int RmGetMediaSizeCode(RmPDEV* pdev, const RmPaperLayout* block, BYTE* code, float* custom_size) {
   if (!RmIsValidPdev(pdev) || !block || !code || !custom_size) return -1;
   RmSheetRecords& kept = pdev->sheet_records;
-  if (!kept.paper || kept.paper_code != block->paper_code) {
+  if (!kept.paper_kept || kept.paper.id != block->paper_code) {
     RmDataRecord* record = nullptr;
     if (RmFindPaperRecord(pdev->data_a, pdev->data_b, block->paper_code, &record) != kRmDataOk || !record) return -1;
-    if (kept.paper) RmFreeDataRecord(&kept.paper, -1);
-    kept.paper = record;
-    kept.paper_code = block->paper_code;
+    kept.paper = *static_cast<RmPaperRecord*>(record);
+    kept.paper.name = RmText{};
+    kept.paper_kept = 1;
+    RmFreeDataRecord(&record, -1);
   }
   LONG width = 0, height = 0;
-  const int result = RmGetPaperCode(block, kept.paper, code, &width, &height);
+  const int result = RmGetPaperCode(block, &kept.paper, code, &width, &height);
   custom_size[0] = static_cast<float>(width) / 10.0f;
   custom_size[1] = static_cast<float>(height) / 10.0f;
   return result;
-}
-
-void RmForgetSheetRecords(RmPDEV* pdev) {
-  if (!pdev) return;
-  if (pdev->sheet_records.paper) RmFreeDataRecord(&pdev->sheet_records.paper, -1);
-  pdev->sheet_records = RmSheetRecords{};
 }
 
 int RmBeginPageCommands(RmPDEV* pdev, BYTE color_class, BYTE media_source, BYTE size_code, const float* custom_size) {

@@ -78,7 +78,5 @@ int RmGetTrayMediaSource(RmPDEV* pdev, WORD tray, BYTE* source);
 // The media size code of a page-size block and its custom size in mm.  The
 // paper record found is kept for the next block of the same paper code.
 int RmGetMediaSizeCode(RmPDEV* pdev, const RmPaperLayout* block, BYTE* code, float* custom_size);
-// Frees what RmGetTrayMediaSource and RmGetMediaSizeCode keep.
-void RmForgetSheetRecords(RmPDEV* pdev);
 // Whether the page's images go out turned.
 int RmQueryPageCodeClass(RmPDEV* pdev);
