@@ -5,6 +5,7 @@
 
 #include "platform/wintypes.h"
 #include "records/header_footer_record.h"
+#include "render/core/rm_devdata.h"
 #include "render/core/graphics/rm_draw_state.h"
 #include "render/core/graphics/rm_gstate_cache.h"
 #include "render/core/job/rm_job_attributes.h"
@@ -186,6 +187,19 @@ inline constexpr DWORD kRmPdevHandedOver = 0x80000000;
 inline constexpr DWORD kRmPdevCarried = 0x100000;
 inline constexpr SIZE_T kRmWorkBufferSize = 6148;
 
+// The paper record of the last paper code a page header looked up, and the
+// media source of the last tray (the device data does not change while the
+// PDEV lives).  Both are read again for another code or tray.  The record is
+// a copy without its name, so that nothing here is owned.
+struct RmSheetRecords {
+  RmPaperRecord paper;  // valid while paper_kept is 1; its name is empty
+  BYTE paper_kept;
+  WORD tray;
+  BYTE tray_kept;   // 1 once `tray` has been looked up
+  BYTE tray_found;  // 1 when the device data has the tray (a size-kind record)
+  BYTE media_source;
+};
+
 struct RmPDEV {
   DWORD signature;
   DWORD job_id;
@@ -253,6 +267,9 @@ struct RmPDEV {
   // downloaded on this page.
   RmTextStateCache text;
   RmDownloadedFontList fonts;
+  // What every page header reads of the device data, kept from the first
+  // read (render/core/page/rm_page_frame.cpp).
+  RmSheetRecords sheet_records;
   DWORD signature_end;
 };
 

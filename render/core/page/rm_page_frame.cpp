@@ -284,23 +284,36 @@ int RmWritePageHeader(RmPDEV* pdev) {
 int RmGetTrayMediaSource(RmPDEV* pdev, WORD tray, BYTE* source) {
   if (!RmIsValidPdev(pdev) || !source) return -1;
   pdev->page.last_header_tray = tray;
-  RmDataRecord* record = RmGetTrayRecord(pdev, tray);
-  const bool found = record && record->kind == 5;
-  if (found) *source = static_cast<BYTE>(static_cast<RmSizeKindRecord*>(record)->media_source);
-  if (record) RmFreeDataRecord(&record, -1);
+  RmSheetRecords& kept = pdev->sheet_records;
+  if (!kept.tray_kept || kept.tray != tray) {
+    RmDataRecord* record = RmGetTrayRecord(pdev, tray);
+    kept.tray = tray;
+    kept.tray_kept = 1;
+    kept.tray_found = record && record->kind == 5 ? 1 : 0;
+    kept.media_source =
+        kept.tray_found ? static_cast<BYTE>(static_cast<RmSizeKindRecord*>(record)->media_source) : 0;
+    if (record) RmFreeDataRecord(&record, -1);
+  }
+  if (kept.tray_found) *source = kept.media_source;
   // A tray the device data does not know stops the page; the print system
   // learns why from the page's failure.
-  if (!found) SetLastError(ERROR_NOT_FOUND);
-  return found ? 0 : -1;
+  if (!kept.tray_found) SetLastError(ERROR_NOT_FOUND);
+  return kept.tray_found ? 0 : -1;
 }
 
 int RmGetMediaSizeCode(RmPDEV* pdev, const RmPaperLayout* block, BYTE* code, float* custom_size) {
   if (!RmIsValidPdev(pdev) || !block || !code || !custom_size) return -1;
-  RmDataRecord* record = nullptr;
-  if (RmFindPaperRecord(pdev->data_a, pdev->data_b, block->paper_code, &record) != kRmDataOk || !record) return -1;
+  RmSheetRecords& kept = pdev->sheet_records;
+  if (!kept.paper_kept || kept.paper.id != block->paper_code) {
+    RmDataRecord* record = nullptr;
+    if (RmFindPaperRecord(pdev->data_a, pdev->data_b, block->paper_code, &record) != kRmDataOk || !record) return -1;
+    kept.paper = *static_cast<RmPaperRecord*>(record);
+    kept.paper.name = RmText{};
+    kept.paper_kept = 1;
+    RmFreeDataRecord(&record, -1);
+  }
   LONG width = 0, height = 0;
-  const int result = RmGetPaperCode(block, record, code, &width, &height);
-  RmFreeDataRecord(&record, -1);
+  const int result = RmGetPaperCode(block, &kept.paper, code, &width, &height);
   custom_size[0] = static_cast<float>(width) / 10.0f;
   custom_size[1] = static_cast<float>(height) / 10.0f;
   return result;

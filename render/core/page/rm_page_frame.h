@@ -71,8 +71,12 @@ int RmSelectSheetColorMode(RmPDEV* pdev);
 int RmComputeFeedDirection(const JobAttributes* attributes, const RmLayoutSettings* layout, DWORD* value,
                            int at_job_start);
 int RmCheckSheetChanges(RmPDEV* pdev, int* changed);
+// The tray's PCL XL media source; -1 (last error ERROR_NOT_FOUND) for a tray
+// the device data does not know.  The answer is kept for the next call with
+// the same tray (RmSheetRecords).
 int RmGetTrayMediaSource(RmPDEV* pdev, WORD tray, BYTE* source);
-// The media size code of a page-size block and its custom size in mm.
+// The media size code of a page-size block and its custom size in mm.  The
+// paper record found is kept for the next block of the same paper code.
 int RmGetMediaSizeCode(RmPDEV* pdev, const RmPaperLayout* block, BYTE* code, float* custom_size);
 // Whether the page's images go out turned.
 int RmQueryPageCodeClass(RmPDEV* pdev);

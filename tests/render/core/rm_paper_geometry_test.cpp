@@ -294,5 +294,55 @@ TEST_F(RmPaperGeometryTest, TheCoverSheetIsA4FromItsRecord) {
   EXPECT_EQ(answer, 1u);
 }
 
+// Page headers ask one PDEV for many papers and trays in turn: each answer
+// is that of the paper code or tray asked, whichever was asked before.
+TEST_F(RmPaperGeometryTest, EachPaperCodeAndTrayGetsItsOwnAnswerInTurn) {
+  const struct {
+    WORD paper_code;  // the fixture's papers: 9 A4 (media 2), 1 Letter (0), 70 a custom range ('Q'); 55 none
+    LONG width, height;
+    int result;
+    BYTE media;
+    float custom_w, custom_h;  // mm
+  } papers[] = {
+      {9, 2100, 2970, 0, 2, 0, 0},       {1, 2159, 2794, 0, 0, 0, 0},
+      {9, 2100, 2970, 0, 2, 0, 0},       {70, 1000, 1500, 0, 'Q', 100, 150},
+      {70, 2100, 2970, 0, 2, 0, 0},      {55, 2100, 2970, -1, 0, 0, 0},
+      {1, 2159, 2794, 0, 0, 0, 0},       {70, 1200, 1600, 0, 'Q', 120, 160},
+  };
+  for (const auto& c : papers) {
+    SCOPED_TRACE(::testing::Message() << "paper " << c.paper_code << " " << c.width << " x " << c.height);
+    RmPaperLayout block{};
+    block.paper_code = c.paper_code;
+    block.width = c.width;
+    block.height = c.height;
+    BYTE media = 0xEE;
+    float custom[2] = {-1, -1};
+    ASSERT_EQ(RmGetMediaSizeCode(&pdev_, &block, &media, custom), c.result);
+    if (c.result != 0) continue;
+    EXPECT_EQ(media, c.media);
+    EXPECT_FLOAT_EQ(custom[0], c.custom_w);
+    EXPECT_FLOAT_EQ(custom[1], c.custom_h);
+  }
+  const struct {
+    WORD tray;  // the fixture's trays: 1, 2 and 3 with media sources 4, 5 and 6; 5 a paper type; 9 none
+    int result;
+    BYTE source;
+  } trays[] = {{kTrayOne, 0, 4}, {kTrayTwo, 0, 5}, {kTrayOne, 0, 4}, {9, -1, 0},
+               {kTrayCover, 0, 6}, {9, -1, 0},   {5, -1, 0},       {kTrayTwo, 0, 5}};
+  for (const auto& c : trays) {
+    SCOPED_TRACE(::testing::Message() << "tray " << c.tray);
+    SetLastError(0);
+    BYTE source = 0xEE;
+    ASSERT_EQ(RmGetTrayMediaSource(&pdev_, c.tray, &source), c.result);
+    EXPECT_EQ(pdev_.page.last_header_tray, c.tray);
+    if (c.result == 0) {
+      EXPECT_EQ(source, c.source);
+    } else {
+      EXPECT_EQ(source, 0xEE);
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_FOUND));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qvtest
