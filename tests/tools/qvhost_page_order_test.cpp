@@ -112,6 +112,25 @@ pclxl::CheckReport PrintJob(const std::string& name, const std::string& print) {
   return pclxl::CheckJob(bytes);
 }
 
+// A job printed as `print` says (qvhost print's arguments) on a drive folder
+// of its own and its first sheet rendered by the interpreter at `dpi`; false
+// when either failed, with the messages in *log.
+bool PrintAndRender(const std::string& name, const std::string& print, int dpi, qvtest::Ppm* sheet,
+                    std::string* log) {
+  const std::filesystem::path drive =
+      std::filesystem::temp_directory_path() /
+      ("qvhost-render-" + name + "-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::filesystem::remove_all(drive);
+  const std::filesystem::path job = drive / "job.pxl";
+  bool ok = RunHost(drive.string(), "print " + print + " --output " + Quote(job.string()), log);
+  if (ok && !qvtest::RenderFirstPage(job.string(), dpi, sheet, log)) {
+    *log += name + ": no rendered sheet\n";
+    ok = false;
+  }
+  std::filesystem::remove_all(drive);
+  return ok;
+}
+
 void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
 
 class PageOrderTest : public ::testing::TestWithParam<Layout> {};
@@ -304,15 +323,9 @@ TEST(InterpreterTest, TheRenderedSheetShowsThePagesInTheirCells) {
        {kBottomLeft}},
   };
   for (const auto& c : cases) {
-    const std::filesystem::path drive =
-        std::filesystem::temp_directory_path() / ("qvhost-render-" + std::string(c.name) + "-" +
-                                                  std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    std::filesystem::remove_all(drive);
-    const std::filesystem::path job = drive / "job.pxl";
-    std::string log;
-    ASSERT_TRUE(RunHost(drive.string(), "print " + c.print + " --output " + Quote(job.string()), &log)) << log;
     qvtest::Ppm ppm;
-    ASSERT_TRUE(qvtest::RenderFirstPage(job.string(), 20, &ppm, &log)) << c.name << ": no rendered sheet\n" << log;
+    std::string log;
+    ASSERT_TRUE(PrintAndRender(c.name, c.print, 20, &ppm, &log)) << log;
     std::array<int, 4> count{};
     for (int y = 0; y < ppm.height; ++y)
       for (int x = 0; x < ppm.width; ++x) {
@@ -328,7 +341,6 @@ TEST(InterpreterTest, TheRenderedSheetShowsThePagesInTheirCells) {
         EXPECT_EQ(count[static_cast<std::size_t>(q)], 0) << c.name << " quarter " << q;
       }
     }
-    std::filesystem::remove_all(drive);
   }
 }
 
@@ -342,14 +354,8 @@ TEST(InterpreterTest, OutputPaperSheetsAreA3WithThePagesWhereTheyRead) {
     int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;  // the ellipse's blue pixels
   };
   auto render = [](const std::string& name, const std::string& print, Rendered* out) {
-    const std::filesystem::path drive =
-        std::filesystem::temp_directory_path() /
-        ("qvhost-a3-" + name + "-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    std::filesystem::remove_all(drive);
-    const std::filesystem::path job = drive / "job.pxl";
     std::string log;
-    ASSERT_TRUE(RunHost(drive.string(), "print " + print + " --output " + Quote(job.string()), &log)) << log;
-    ASSERT_TRUE(qvtest::RenderFirstPage(job.string(), 20, &out->sheet, &log)) << name << "\n" << log;
+    ASSERT_TRUE(PrintAndRender("a3-" + name, print, 20, &out->sheet, &log)) << log;
     for (int y = 0; y < out->sheet.height; ++y)
       for (int x = 0; x < out->sheet.width; ++x) {
         const std::vector<int> rgb = out->sheet.At(x, y);
@@ -358,7 +364,6 @@ TEST(InterpreterTest, OutputPaperSheetsAreA3WithThePagesWhereTheyRead) {
           out->top = std::min(out->top, y), out->bottom = std::max(out->bottom, y);
         }
       }
-    std::filesystem::remove_all(drive);
   };
   Rendered a4, fitted, booklet;
   render("a4", "--pages shapes", &a4);
@@ -420,15 +425,9 @@ TEST(InterpreterTest, ThePagesInkLiesInsideTheSheetsPrintableArea) {
   constexpr int kDpi = 100;
   const double tolerance = 12;  // two pixels, for the pens' widths
   for (const auto& c : cases) {
-    const std::filesystem::path drive =
-        std::filesystem::temp_directory_path() / ("qvhost-ink-" + std::string(c.name) + "-" +
-                                                  std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    std::filesystem::remove_all(drive);
-    const std::filesystem::path job = drive / "job.pxl";
-    std::string log;
-    ASSERT_TRUE(RunHost(drive.string(), "print " + c.print + " --output " + Quote(job.string()), &log)) << log;
     qvtest::Ppm ppm;
-    ASSERT_TRUE(qvtest::RenderFirstPage(job.string(), kDpi, &ppm, &log)) << c.name << ": no rendered sheet\n" << log;
+    std::string log;
+    ASSERT_TRUE(PrintAndRender(std::string("ink-") + c.name, c.print, kDpi, &ppm, &log)) << log;
     int left = ppm.width, top = ppm.height, right = -1, bottom = -1;
     for (int y = 0; y < ppm.height; ++y)
       for (int x = 0; x < ppm.width; ++x) {
@@ -443,7 +442,6 @@ TEST(InterpreterTest, ThePagesInkLiesInsideTheSheetsPrintableArea) {
     EXPECT_NEAR(top * dots, c.top, tolerance) << c.name;
     EXPECT_NEAR(right * dots, c.right, tolerance) << c.name;
     EXPECT_NEAR(bottom * dots, c.bottom, tolerance) << c.name;
-    std::filesystem::remove_all(drive);
   }
 }
 
