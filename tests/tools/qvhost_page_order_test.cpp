@@ -30,9 +30,12 @@ namespace {
 namespace pclxl = qvtest::pclxl;
 
 // A4 at 600 dots an inch with the sample's margins of 4.2 mm: the printable
-// area of a portrait side, in page-stream dots from its corner.
+// area of a portrait side, and its corner in page-stream dots (which count
+// from the sheet's top-left corner, as the printer's page origin lies) and
+// in a page's dots (which count from the page's paper corner).
 constexpr double kPrintableW = 2016 * 600 / 254.0;  // 4762.2
 constexpr double kPrintableH = 2886 * 600 / 254.0;  // 6817.3
+constexpr double kMargin = 42 * 600 / 254.0;        // 99.2
 // A3's, with the same margins, for the jobs printed on A3 output paper.
 constexpr double kA3PrintableW = 2886 * 600 / 254.0;  // 6817.3
 constexpr double kA3PrintableH = 4116 * 600 / 254.0;  // 9722.8
@@ -72,9 +75,12 @@ int PageNumber(const pclxl::PagePlacement& placed) {
 }
 
 // A side's point turned as the side reads: (x, y) of the page stream (y
-// down) to the reading frame's, for pages turned by `turn` on a side of
-// printable width w and height h.
+// down) to the reading frame's, from the printable area's corner as the side
+// reads, for pages turned by `turn` on a side of printable width w and
+// height h (the same margins on every paper).
 void ToReading(int turn, double w, double h, double x, double y, double* rx, double* ry) {
+  x -= kMargin;
+  y -= kMargin;
   switch (turn) {
     case 90:  // the page's top towards the side's left: the side reads turned clockwise
       *rx = h - y, *ry = x;
@@ -104,6 +110,25 @@ pclxl::CheckReport PrintJob(const std::string& name, const std::string& print) {
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::filesystem::remove_all(drive);
   return pclxl::CheckJob(bytes);
+}
+
+// A job printed as `print` says (qvhost print's arguments) on a drive folder
+// of its own and its first sheet rendered by the interpreter at `dpi`; false
+// when either failed, with the messages in *log.
+bool PrintAndRender(const std::string& name, const std::string& print, int dpi, qvtest::Ppm* sheet,
+                    std::string* log) {
+  const std::filesystem::path drive =
+      std::filesystem::temp_directory_path() /
+      ("qvhost-render-" + name + "-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::filesystem::remove_all(drive);
+  const std::filesystem::path job = drive / "job.pxl";
+  bool ok = RunHost(drive.string(), "print " + print + " --output " + Quote(job.string()), log);
+  if (ok && !qvtest::RenderFirstPage(job.string(), dpi, sheet, log)) {
+    *log += name + ": no rendered sheet\n";
+    ok = false;
+  }
+  std::filesystem::remove_all(drive);
+  return ok;
 }
 
 void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
@@ -137,7 +162,7 @@ TEST_P(PageOrderTest, EachPageLandsInItsCellAsTheSheetReads) {
         EXPECT_NEAR(placed.scale_y, layout.scale, 1e-3) << "side " << s + 1 << " page " << number;
       }
       double x = 0, y = 0, rx = 0, ry = 0;
-      placed.Map(page_w / 2, page_h / 2, &x, &y);
+      placed.Map(kMargin + page_w / 2, kMargin + page_h / 2, &x, &y);
       ToReading(layout.turn, layout.sheet_w, layout.sheet_h, x, y, &rx, &ry);
       const int column = static_cast<int>(std::floor(rx / cell_w));
       const int row = static_cast<int>(std::floor(ry / cell_h));
@@ -147,8 +172,8 @@ TEST_P(PageOrderTest, EachPageLandsInItsCellAsTheSheetReads) {
       EXPECT_EQ(cell, 0) << "side " << s + 1 << ": pages " << cell << " and " << number << " share a cell";
       cell = number;
       // The whole page lies in its cell.
-      for (double px : {0.0, page_w})
-        for (double py : {0.0, page_h}) {
+      for (double px : {kMargin, kMargin + page_w})
+        for (double py : {kMargin, kMargin + page_h}) {
           placed.Map(px, py, &x, &y);
           ToReading(layout.turn, layout.sheet_w, layout.sheet_h, x, y, &rx, &ry);
           EXPECT_GE(rx, column * cell_w - 2) << "side " << s + 1 << " page " << number;
@@ -179,6 +204,10 @@ std::vector<Layout> Layouts() {
   auto nup = [](int n) { return "--set PagesPerSheet=" + std::to_string(n); };
   // clang-format off
   return {
+      // One page a sheet: the page's printable area on the sheet's, a
+      // landscape page turned with its top to the sheet's left edge.
+      {"OneUpPortrait", Pages(2), 1, 1, 0, false, {{1}, {2}}},
+      {"OneUpLandscape", land.substr(1) + " " + Pages(2), 1, 1, 90, true, {{1}, {2}}},
       // Two pages a sheet.
       {"TwoUpPortrait", nup(2) + horz + " " + Pages(2), 2, 1, 90, false, {{1, 2}}},
       {"TwoUpPortraitConverse", nup(2) + conv + " " + Pages(2), 2, 1, 90, false, {{2, 1}}},
@@ -294,15 +323,9 @@ TEST(InterpreterTest, TheRenderedSheetShowsThePagesInTheirCells) {
        {kBottomLeft}},
   };
   for (const auto& c : cases) {
-    const std::filesystem::path drive =
-        std::filesystem::temp_directory_path() / ("qvhost-render-" + std::string(c.name) + "-" +
-                                                  std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    std::filesystem::remove_all(drive);
-    const std::filesystem::path job = drive / "job.pxl";
-    std::string log;
-    ASSERT_TRUE(RunHost(drive.string(), "print " + c.print + " --output " + Quote(job.string()), &log)) << log;
     qvtest::Ppm ppm;
-    ASSERT_TRUE(qvtest::RenderFirstPage(job.string(), 20, &ppm, &log)) << c.name << ": no rendered sheet\n" << log;
+    std::string log;
+    ASSERT_TRUE(PrintAndRender(c.name, c.print, 20, &ppm, &log)) << log;
     std::array<int, 4> count{};
     for (int y = 0; y < ppm.height; ++y)
       for (int x = 0; x < ppm.width; ++x) {
@@ -318,7 +341,6 @@ TEST(InterpreterTest, TheRenderedSheetShowsThePagesInTheirCells) {
         EXPECT_EQ(count[static_cast<std::size_t>(q)], 0) << c.name << " quarter " << q;
       }
     }
-    std::filesystem::remove_all(drive);
   }
 }
 
@@ -332,14 +354,8 @@ TEST(InterpreterTest, OutputPaperSheetsAreA3WithThePagesWhereTheyRead) {
     int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;  // the ellipse's blue pixels
   };
   auto render = [](const std::string& name, const std::string& print, Rendered* out) {
-    const std::filesystem::path drive =
-        std::filesystem::temp_directory_path() /
-        ("qvhost-a3-" + name + "-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    std::filesystem::remove_all(drive);
-    const std::filesystem::path job = drive / "job.pxl";
     std::string log;
-    ASSERT_TRUE(RunHost(drive.string(), "print " + print + " --output " + Quote(job.string()), &log)) << log;
-    ASSERT_TRUE(qvtest::RenderFirstPage(job.string(), 20, &out->sheet, &log)) << name << "\n" << log;
+    ASSERT_TRUE(PrintAndRender("a3-" + name, print, 20, &out->sheet, &log)) << log;
     for (int y = 0; y < out->sheet.height; ++y)
       for (int x = 0; x < out->sheet.width; ++x) {
         const std::vector<int> rgb = out->sheet.At(x, y);
@@ -348,7 +364,6 @@ TEST(InterpreterTest, OutputPaperSheetsAreA3WithThePagesWhereTheyRead) {
           out->top = std::min(out->top, y), out->bottom = std::max(out->bottom, y);
         }
       }
-    std::filesystem::remove_all(drive);
   };
   Rendered a4, fitted, booklet;
   render("a4", "--pages shapes", &a4);
@@ -378,6 +393,56 @@ TEST(InterpreterTest, OutputPaperSheetsAreA3WithThePagesWhereTheyRead) {
   ASSERT_GT(booklet.right, booklet.left) << "no ellipse on the booklet's first side";
   EXPECT_LT(booklet.right, booklet.sheet.width / 2);
   EXPECT_LT(booklet.bottom, booklet.sheet.height / 2);
+}
+
+// Where the ink of the pages lies on the interpreter's rendering of the
+// sheet, in sheet dots from its top-left corner (the rendering at 100 dots an
+// inch, one pixel six dots): each page's printable area (from 99.2 dots in
+// on its paper) lands on its cell in the sheet's printable area, from 99.2
+// to 4861.4 across and from 99.2 to 6916.5 down.  The grid page's outermost
+// ink is its frame, drawn from (400, 600) to (4400, 4400) of the page: a
+// portrait page of the sheet's paper lies as it is; a landscape page lies
+// with its top to the sheet's left edge, its paper over the turned sheet,
+// its point (x, y) at (y, 7015.7 - x); four pages a sheet halve each page,
+// its printable corner at its cell's, 1 2 / 3 4, the page's point (x, y) at
+// the cell's corner + (x - 99.2, y - 99.2) / 2: the first page's frame from
+// (99.2 + 150.4, 99.2 + 250.4), the last one's up to (2480.3 + 2150.4,
+// 3507.9 + 2150.4); the cells' frames (page borders) run along the printable
+// area's edges.
+TEST(InterpreterTest, ThePagesInkLiesInsideTheSheetsPrintableArea) {
+  if (!std::filesystem::exists(QV_GPCL6)) GTEST_SKIP() << "no PCL XL interpreter at " << QV_GPCL6;
+  const struct {
+    const char* name;
+    std::string print;
+    double left, top, right, bottom;  // the ink's bounds in sheet dots
+  } cases[] = {
+      {"one-up", "--pages grid", 400, 600, 4400, 4400},
+      {"one-up-landscape", "--orientation landscape --pages grid", 600, 2615.7, 4400, 6615.7},
+      {"four-up", "--set PagesPerSheet=4 --pages grid,grid,grid,grid", 249.6, 349.6, 4630.7, 5658.3},
+      {"four-up-borders", "--set PagesPerSheet=4 --set NupBorder=On --pages grid,grid,grid,grid", 99.2, 99.2,
+       4861.4, 6916.5},
+  };
+  constexpr int kDpi = 100;
+  const double tolerance = 12;  // two pixels, for the pens' widths
+  for (const auto& c : cases) {
+    qvtest::Ppm ppm;
+    std::string log;
+    ASSERT_TRUE(PrintAndRender(std::string("ink-") + c.name, c.print, kDpi, &ppm, &log)) << log;
+    int left = ppm.width, top = ppm.height, right = -1, bottom = -1;
+    for (int y = 0; y < ppm.height; ++y)
+      for (int x = 0; x < ppm.width; ++x) {
+        const std::vector<int> rgb = ppm.At(x, y);
+        if (rgb[0] < 128 && rgb[1] < 128 && rgb[2] < 128)
+          left = std::min(left, x), top = std::min(top, y), right = std::max(right, x + 1),
+          bottom = std::max(bottom, y + 1);
+      }
+    ASSERT_GE(right, 0) << c.name << ": no ink";
+    const double dots = 600.0 / kDpi;
+    EXPECT_NEAR(left * dots, c.left, tolerance) << c.name;
+    EXPECT_NEAR(top * dots, c.top, tolerance) << c.name;
+    EXPECT_NEAR(right * dots, c.right, tolerance) << c.name;
+    EXPECT_NEAR(bottom * dots, c.bottom, tolerance) << c.name;
+  }
 }
 
 // A booklet: two pages a side, each turned with its top to the sheet's
@@ -436,9 +501,10 @@ TEST(PosterTest, EachTileShowsItsPartOfThePage) {
       EXPECT_EQ(placed.turn, 0) << poster.mode << " tile " << tile + 1;
       EXPECT_NEAR(placed.scale_x, poster.across, 1e-3) << poster.mode << " tile " << tile + 1;
       EXPECT_NEAR(placed.scale_y, poster.down, 1e-3) << poster.mode << " tile " << tile + 1;
-      // The page's point under the sheet's middle: (x - tx) / scale.
-      const double x = (kPrintableW / 2 - placed.tx) / placed.scale_x;
-      const double y = (kPrintableH / 2 - placed.ty) / placed.scale_y;
+      // The page's point under the middle of the sheet's printable area,
+      // (x - tx) / scale, from the page's printable corner.
+      const double x = (kMargin + kPrintableW / 2 - placed.tx) / placed.scale_x - kMargin;
+      const double y = (kMargin + kPrintableH / 2 - placed.ty) / placed.scale_y - kMargin;
       EXPECT_GT(x, column * kPrintableW / poster.across) << poster.mode << " tile " << tile + 1;
       EXPECT_LT(x, (column + 1) * kPrintableW / poster.across) << poster.mode << " tile " << tile + 1;
       EXPECT_GT(y, row * kPrintableH / poster.down) << poster.mode << " tile " << tile + 1;

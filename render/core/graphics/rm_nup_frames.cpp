@@ -61,21 +61,20 @@ int RmDrawNupPageBorders(RmPDEV* pdev, int count) {
   LONG hx = 0, hy = 0;
   int result = NupBorderPen(pdev, &hx, &hy);
   const RmLayoutSettings& layout = pdev->page.layout;
-  // Cells are measured from the sheet's bottom-left corner; the page stream
-  // from the printable area's top-left corner.
+  // Cells are measured upwards from the sheet's bottom-left corner; under the
+  // sheet's transform the page stream's dots count downwards from its
+  // top-left corner.
   const float height = RmTenthMmToDotsF(&layout, layout.paper.height, 0);
-  const float margin_x = RmTenthMmToDotsF(&layout, layout.paper.margin_left, 1);
-  const float margin_y = RmTenthMmToDotsF(&layout, layout.paper.margin_top, 0);
   for (int n = 0; n < count; ++n) {
     RmRectF cell{};
     if (RmCellRectF(&cell, pdev, &layout, n, pdev->page.side_index) != 0) {
       result = -1;
       continue;
     }
-    const LONG left = static_cast<LONG>(cell.left - margin_x) + hx;
-    const LONG right = static_cast<LONG>(cell.right - margin_x) - hx;
-    const LONG top = static_cast<LONG>(height - cell.top - margin_y) + hy;
-    const LONG bottom = static_cast<LONG>(height - cell.bottom - margin_y) - hy;
+    const LONG left = static_cast<LONG>(cell.left) + hx;
+    const LONG right = static_cast<LONG>(cell.right) - hx;
+    const LONG top = static_cast<LONG>(height - cell.top) + hy;
+    const LONG bottom = static_cast<LONG>(height - cell.bottom) - hy;
     result |= RmXlDrawLine(pdev, left, top, left, bottom);
     result |= RmXlDrawLine(pdev, left, bottom, right, bottom);
     result |= RmXlDrawLine(pdev, right, bottom, right, top);

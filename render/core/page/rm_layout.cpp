@@ -164,11 +164,12 @@ double DotsD(const RmLayoutSettings& r, LONG value, int axis) {
 // sheet's bottom edge.
 struct Work {
   double sheet_w, sheet_h;
-  double sheet_left, sheet_top;  // the printable area's offsets
   // The area the cells share: left, bottom, right, top.
   double x0, y0, x1, y1;
-  // The page's printable area as drawn (landscape pages exchanged).
+  // The page's printable area as drawn (landscape pages exchanged), and
+  // its corner in the page's dots, which count from the page's paper corner.
   double page_w, page_h;
+  double page_left, page_top;
 };
 
 Work LoadWork(const RmLayoutSettings& r) {
@@ -176,8 +177,6 @@ Work LoadWork(const RmLayoutSettings& r) {
   const RmPaperLayout& p = r.paper;
   w.sheet_w = DotsD(r, p.width, 1);
   w.sheet_h = DotsD(r, p.height, 0);
-  w.sheet_left = DotsD(r, p.margin_left, 1);
-  w.sheet_top = DotsD(r, p.margin_top, 0);
   LONG left = p.margin_left, top = p.margin_top, width = p.printable_width, height = p.printable_height;
   if (r.custom_margins) {
     left = r.custom_left;
@@ -193,6 +192,10 @@ Work LoadWork(const RmLayoutSettings& r) {
   const bool turned = r.landscape != 0;
   w.page_w = DotsD(r, turned ? page.printable_height : page.printable_width, 1);
   w.page_h = DotsD(r, turned ? page.printable_width : page.printable_height, 0);
+  // A landscape page lies with its top to the sheet's left edge: its left
+  // margin is the paper's bottom one, its top margin the paper's left one.
+  w.page_left = DotsD(r, turned ? page.margin_bottom : page.margin_left, 1);
+  w.page_top = DotsD(r, turned ? page.margin_left : page.margin_top, 0);
   return w;
 }
 
@@ -397,14 +400,18 @@ int ComputeCells(RmPDEV* pdev, const RmLayoutSettings& r, int cell, int side, Ce
   return 0;
 }
 
-// Page (y down, from its printable corner) to the page stream (y down,
-// from the sheet's printable corner).
+// Page (y down, from its paper corner) to the page stream (y down, from the
+// sheet's top-left corner, where the printer's page origin lies): the page's
+// printable area, moved to its own corner and turned y up, is what the cell
+// places; the cell lies in the sheet's printable area already, so nothing
+// moves after the flip.  One page of the sheet's own paper stays where it
+// is; a landscape page's paper covers the turned sheet.
 MatrixD SheetPlacement(const RmLayoutSettings& r, const Cell& cell) {
   const Work w = LoadWork(r);
+  const MatrixD printable_corner{1.0, 0.0, 0.0, 1.0, -w.page_left, -w.page_top};
   const MatrixD page_up{1.0, 0.0, 0.0, -1.0, 0.0, w.page_h};
   const MatrixD sheet_down{1.0, 0.0, 0.0, -1.0, 0.0, w.sheet_h};
-  const MatrixD offsets{1.0, 0.0, 0.0, 1.0, -w.sheet_left, -w.sheet_top};
-  return Then(Then(Then(page_up, cell.matrix), sheet_down), offsets);
+  return Then(Then(Then(printable_corner, page_up), cell.matrix), sheet_down);
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 //
 // Cells are computed in sheet dots with y measured upwards from the sheet's
 // bottom edge; the sheet placement turns that into page-stream coordinates
-// (y downwards from the top edge).  Results are 0 or -1.
+// (y downwards from the sheet's top-left corner, the printer's page origin).
+// Results are 0 or -1.
 #pragma once
 
 #include "platform/wintypes.h"
@@ -38,7 +39,8 @@ int RmConcatMatrix(RmMatrix* result, const RmMatrix* first, const RmMatrix* seco
 void RmApplyMatrix(const RmMatrix* m, float x, float y, float* out_x, float* out_y);
 
 // The placement of cell n (0 to 31) on side k (0 front, 1 back): page dots
-// (y down, from the page's printable corner) to page-stream dots.
+// (y down, from the page's paper corner) to page-stream dots (y down, from
+// the sheet's corner), the page's printable area on its cell.
 int RmCellMatrix(RmPDEV* pdev, RmMatrix* out, const RmLayoutSettings* record, int cell, int side);
 // The rectangle of cell n on side k in sheet dots, y measured from the
 // sheet's bottom edge (top above bottom).

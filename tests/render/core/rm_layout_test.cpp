@@ -14,11 +14,17 @@
 namespace qvtest {
 namespace {
 
-// Where a page's printable area (w x h) lands through a matrix.
+// The margins of the sheet and of its pages (4.2 mm at 600 dpi): the page
+// stream counts its dots from the sheet's corner, a page its own from its
+// paper's corner; their printable areas start this far in.
+constexpr float kMargin = 42 * 600 / 254.0f;
+
+// Where a page's printable area (w x h, from its margins) lands through a
+// matrix.
 RmRectF Extent(const RmMatrix& m, float w, float h) {
   RmRectF e{1e9f, 1e9f, -1e9f, -1e9f};
-  for (float x : {0.0f, w})
-    for (float y : {0.0f, h}) {
+  for (float x : {kMargin, kMargin + w})
+    for (float y : {kMargin, kMargin + h}) {
       float sx = 0, sy = 0;
       RmApplyMatrix(&m, x, y, &sx, &sy);
       e.left = std::min(e.left, sx);
@@ -191,7 +197,7 @@ TEST_F(RmLayoutTest, AlignmentPushesThePageIntoItsCorner) {
       // A simplex job's second page keeps its code.
       {"simplex back 0", 2, 1000, 1000, 0, 0, 1, kLow, kLow},
   };
-  const float sheet_h = 2970 * 600 / 254.0f, margin = 42 * 600 / 254.0f;
+  const float sheet_h = 2970 * 600 / 254.0f;
   for (const auto& c : cases) {
     Set(295, c.pages);
     Set(264, c.pages == 4 ? 0 : 1);
@@ -211,11 +217,11 @@ TEST_F(RmLayoutTest, AlignmentPushesThePageIntoItsCorner) {
     RmMatrix m{};
     ASSERT_EQ(RmCellMatrix(&pdev_, &m, &record, 0, c.side), 0);
     EXPECT_EQ(m.a == 0.0f, c.pages == 2) << c.name;  // turned cells
-    // The page in page-stream dots (y down from the printable corner),
-    // back to sheet dots, y up.
+    // The page in page-stream dots (y down from the sheet's corner), back
+    // to sheet dots, y up.
     const RmRectF e = Extent(m, c.page_w * 600 / 254.0f, c.page_h * 600 / 254.0f);
-    const float left = e.left + margin, right = e.right + margin;
-    const float top = sheet_h - (e.top + margin), bottom = sheet_h - (e.bottom + margin);
+    const float left = e.left, right = e.right;
+    const float top = sheet_h - e.top, bottom = sheet_h - e.bottom;
     auto check = [&](Where where, float low, float high, float cell_low, float cell_high, const char* axis) {
       const float tolerance = 0.5f;
       // How far the page's edges lie inside the cell's: none on the side
@@ -242,6 +248,29 @@ TEST_F(RmLayoutTest, OnePageOfTheSheetsOwnPaperIsPlacedUnchanged) {
   EXPECT_EQ(m.d, 1.0f);
   EXPECT_EQ(m.tx, 0.0f);
   EXPECT_EQ(m.ty, 0.0f);
+}
+
+// A landscape page on the portrait A4 sheet lies turned with its top to the
+// sheet's left edge, its paper (7015.7 x 4960.6 dots at 600 dpi) over the
+// turned sheet: its corner at the sheet's bottom-left corner (0, 7015.7),
+// its x axis up the sheet, its y axis across, so its printable area (from
+// 99.2 in) lands on the sheet's.
+TEST_F(RmLayoutTest, OneLandscapePageCoversTheTurnedSheet) {
+  Set(7, 2);
+  OpenPages();
+  RmMatrix m{};
+  ASSERT_EQ(RmCellMatrix(&pdev_, &m, &layout(), 0, 0), 0);
+  EXPECT_EQ(m.a, 0.0f);
+  EXPECT_EQ(m.b, -1.0f);
+  EXPECT_EQ(m.c, 1.0f);
+  EXPECT_EQ(m.d, 0.0f);
+  EXPECT_NEAR(m.tx, 0.0f, 0.01f);
+  EXPECT_NEAR(m.ty, 2970 * 600 / 254.0f, 0.01f);
+  const RmRectF e = Extent(m, 2886 * 600 / 254.0f, 2016 * 600 / 254.0f);
+  EXPECT_NEAR(e.left, kMargin, 0.01f);
+  EXPECT_NEAR(e.top, kMargin, 0.01f);
+  EXPECT_NEAR(e.right, kMargin + 2016 * 600 / 254.0f, 0.01f);
+  EXPECT_NEAR(e.bottom, kMargin + 2886 * 600 / 254.0f, 0.01f);
 }
 
 TEST_F(RmLayoutTest, PosterFramePageAndEscapeCellFollowTheCell) {
@@ -289,10 +318,10 @@ TEST_F(RmLayoutTest, TwoUpPortraitTurnsEachPageIntoItsHalf) {
     EXPECT_NEAR(m.c, scale, 1e-4);
     // The first page lies in the lower half, the second in the upper one:
     // turned a quarter clockwise to read, the lower half is the left one.
-    const float low = n == 0 ? page_h / 2 : 0, high = n == 0 ? page_h : page_h / 2;
+    const float low = kMargin + (n == 0 ? page_h / 2 : 0), high = kMargin + (n == 0 ? page_h : page_h / 2);
     const RmRectF e = Extent(m, page_w, page_h);
-    EXPECT_GE(e.left, -0.5f);
-    EXPECT_LE(e.right, page_w + 0.5f);
+    EXPECT_GE(e.left, kMargin - 0.5f);
+    EXPECT_LE(e.right, kMargin + page_w + 0.5f);
     EXPECT_GE(e.top, low - 0.5f) << n;
     EXPECT_LE(e.bottom, high + 0.5f) << n;
   }
@@ -396,10 +425,10 @@ TEST_F(RmLayoutTest, BookletSidesReadFromTheBinding) {
         // binding, towards the right edge for the right one.
         EXPECT_EQ(m.b < 0, c.binding == 1) << "binding " << c.binding << " side " << side;
         float x = 0, y = 0;
-        RmApplyMatrix(&m, page_w / 2, page_h / 2, &x, &y);
+        RmApplyMatrix(&m, kMargin + page_w / 2, kMargin + page_h / 2, &x, &y);
         // Across the sheet as it reads: from its bottom edge when turned
         // clockwise, from its top edge when turned counter-clockwise.
-        const float across = m.b < 0 ? page_h - y : y;
+        const float across = m.b < 0 ? kMargin + page_h - y : y - kMargin;
         (across < page_h / 2 ? left : right) = page;
       }
       EXPECT_EQ(std::make_pair(left, right), c.sides[static_cast<std::size_t>(side)])
@@ -418,10 +447,10 @@ TEST_F(RmLayoutTest, BookletPagesStayInTheirHalfAndMoveByTheCreep) {
   booklet.creep_margin = 30;  // 3 mm of room
   booklet.creep_on = 1;
   booklet.creep_size = 100;  // 1 mm a sheet
-  // Page-stream dots of the sheet: the printable area is 4762.2 x 6817.3,
-  // the fold at 3408.7 down from its top; the margin and the room keep the
-  // pages 8 mm = 189.0 dots from it.
-  const float fold = 3408.66f, keep = 80 * 600 / 254.0f, creep = 10 * 600 / 254.0f;
+  // Page-stream dots of the sheet: the printable area is 4762.2 x 6817.3
+  // from 99.2 in, the fold at 3408.7 down from its top; the margin and the
+  // room keep the pages 8 mm = 189.0 dots from it.
+  const float fold = kMargin + 3408.66f, keep = 80 * 600 / 254.0f, creep = 10 * 600 / 254.0f;
   const float page_w = 2016 * 600 / 254.0f, page_h = 2886 * 600 / 254.0f;
   for (int position : {0, 1}) {
     float near_edge[3] = {};
@@ -431,18 +460,18 @@ TEST_F(RmLayoutTest, BookletPagesStayInTheirHalfAndMoveByTheCreep) {
       EXPECT_EQ(m.a, 0.0f);  // turned by 90 degrees
       EXPECT_EQ(m.d, 0.0f);
       const RmRectF e = Extent(m, page_w, page_h);
-      EXPECT_GE(e.left, -0.5f);
-      EXPECT_LE(e.right, page_w + 0.5f);
+      EXPECT_GE(e.left, kMargin - 0.5f);
+      EXPECT_LE(e.right, kMargin + page_w + 0.5f);
       const float lowest = e.top, highest = e.bottom;
       // Position 1 is the half above the fold (smaller page-stream y), the
       // right one as the sheet reads turned a quarter clockwise.
       if (position == 1) {
-        EXPECT_GE(lowest, -0.5f);
+        EXPECT_GE(lowest, kMargin - 0.5f);
         EXPECT_LE(highest, fold + 0.5f);
         near_edge[sheet] = highest;
       } else {
         EXPECT_GE(lowest, fold - 0.5f);
-        EXPECT_LE(highest, page_h + 0.5f);
+        EXPECT_LE(highest, kMargin + page_h + 0.5f);
         near_edge[sheet] = lowest;
       }
     }

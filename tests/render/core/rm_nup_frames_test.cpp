@@ -30,15 +30,16 @@ TEST_F(RmNupFramesTest, FourCellsAtTwelveHundredDots) {
   const auto lines = d.All(pclxl::op::kLinePath);
   ASSERT_EQ(cursors.size(), 16u);
   // At 1200 dpi the printable area begins 198.4 dots in and is 9524.4 x
-  // 13634.6 dots; in page-stream dots the top-left cell runs from (0, 0)
-  // to (4762.2, 6817.3), shrunk by the half widths.
-  EXPECT_EQ(cursors[0]->Find(pclxl::attr::kPoint)->Int(0), 3);
-  EXPECT_EQ(cursors[0]->Find(pclxl::attr::kPoint)->Int(1), 3);
-  EXPECT_EQ(lines[0]->Find(pclxl::attr::kEndPoint)->Int(0), 3);  // left edge downwards
-  EXPECT_EQ(lines[0]->Find(pclxl::attr::kEndPoint)->Int(1), 6817 - 3);
-  EXPECT_EQ(lines[1]->Find(pclxl::attr::kEndPoint)->Int(0), 4762 - 3);  // then the bottom edge
+  // 13634.6 dots; in page-stream dots (from the sheet's corner) the
+  // top-left cell runs from (198.4, 198.4) to (4960.6, 7015.7), shrunk by
+  // the half widths.
+  EXPECT_EQ(cursors[0]->Find(pclxl::attr::kPoint)->Int(0), 198 + 3);
+  EXPECT_EQ(cursors[0]->Find(pclxl::attr::kPoint)->Int(1), 198 + 3);
+  EXPECT_EQ(lines[0]->Find(pclxl::attr::kEndPoint)->Int(0), 198 + 3);  // left edge downwards
+  EXPECT_EQ(lines[0]->Find(pclxl::attr::kEndPoint)->Int(1), 7015 - 3);
+  EXPECT_EQ(lines[1]->Find(pclxl::attr::kEndPoint)->Int(0), 4960 - 3);  // then the bottom edge
   // The top-right cell starts where the first ends.
-  EXPECT_EQ(cursors[4]->Find(pclxl::attr::kPoint)->Int(0), 4762 + 3);
+  EXPECT_EQ(cursors[4]->Find(pclxl::attr::kPoint)->Int(0), 4960 + 3);
   EXPECT_EQ(pdev_.gstate.pen_width, -1);
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -299,22 +300,32 @@ std::vector<std::pair<int, int>> RmStoredPagesTest::PosterOrigins(int orientatio
 }
 
 // The page is drawn over the grid of the four sheets' printable areas (2016
-// x 2886 tenths of a millimetre each, 4762 x 6817 dots at 600 dpi), and each
-// sheet shows its quarter: the page origin moves by one printable area per
-// column and row.
+// x 2886 tenths of a millimetre each, 4762.2 x 6817.3 dots at 600 dpi), and
+// each sheet shows its quarter: twice its size, the page's printable corner
+// (4.2 mm = 99.2 dots in) lies on the first sheet's, so its paper corner
+// lies at 99.2 - 2 x 99.2 = -99.2, and the origin moves back by one
+// printable area per column and row: -4861.4 and -6916.5, cut to whole
+// dots towards zero.
 TEST_F(RmStoredPagesTest, EachTileOfAPosterPrintsItsQuarterOfThePage) {
-  const std::vector<std::pair<int, int>> expected = {{0, 0}, {-4762, 0}, {0, -6817}, {-4762, -6817}};
+  const std::vector<std::pair<int, int>> expected = {{-99, -99}, {-4861, -99}, {-99, -6916}, {-4861, -6916}};
   EXPECT_EQ(PosterOrigins(1), expected);
 }
 
 // A landscape page lies turned across the same grid; the four tiles still
-// show one quarter each, their origins one printable area apart each way.
+// show one quarter each, their origins one printable area apart each way
+// (within the dot that cutting towards zero loses where an origin changes
+// sign).
 TEST_F(RmStoredPagesTest, EachTileOfALandscapePosterPrintsItsQuarterOfThePage) {
   const auto tiles = PosterOrigins(2);
   const std::set<std::pair<int, int>> origins(tiles.begin(), tiles.end());
   ASSERT_EQ(origins.size(), 4u);
   const int x = origins.begin()->first, y = origins.begin()->second;
-  EXPECT_EQ(origins, (std::set<std::pair<int, int>>{{x, y}, {x, y + 6817}, {x + 4762, y}, {x + 4762, y + 6817}}));
+  for (const auto& corner : std::vector<std::pair<int, int>>{{x, y}, {x, y + 6817}, {x + 4762, y}, {x + 4762, y + 6817}})
+    EXPECT_TRUE(std::any_of(origins.begin(), origins.end(),
+                            [&](const std::pair<int, int>& o) {
+                              return std::abs(o.first - corner.first) <= 1 && std::abs(o.second - corner.second) <= 1;
+                            }))
+        << corner.first << ", " << corner.second;
 }
 
 TEST_F(RmStoredPagesTest, DriverCollatedCopiesAreSeparatedByANewSection) {
