@@ -47,6 +47,7 @@
 #include "render/entry/oem_pdev.h"
 #include "render/entry/oem_uni3.h"
 #include "tests/support/jpeg_peer.h"
+#include "tests/support/pdf_file.h"
 #include "tests/support/render_harness/render_harness.h"
 #include "tests/support/render_harness/stub_render_plugin.h"
 #include "tests/support/sample_driver.h"
@@ -233,22 +234,7 @@ std::string PdfOf(const std::string& content, const std::string& resources, cons
                       " /Contents 3 0 R >>");
   }
   objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
-  std::string pdf = "%PDF-1.4\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t offset : offsets) {
-    char entry[24];
-    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-    pdf += entry;
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return pdf;
+  return qvtest::PdfFromObjects(objects);
 }
 
 // The content of the text-and-vector page for Ghostscript, in device pixels

@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "pdf_file.h"
 #include "qvhost_run.h"
 #include "support/ghostscript_util.h"
 #include "support/pclxl/pclxl_checker.h"
+#include "support/pdf_file.h"
 
 namespace {
 
