@@ -75,6 +75,11 @@ struct ClipShape {
 struct ClipState {
   RECTL rect{0, 0, 0, 0};  // right and bottom exclusive
   std::vector<ClipShape> shapes;
+  // The region GDI hands over for this clip, once worked out (none when
+  // nothing of the page is left); a restored graphics state gets its own
+  // back without scan-converting its paths again.
+  std::optional<Clip> region;
+  bool region_known = false;
 };
 
 // The clip region's rectangles, scan-converted by Splash, poppler's
@@ -198,7 +203,9 @@ class DdiOutput : public OutputDev {
  public:
   DdiOutput(CoreDriverHarness& harness, GlyphSource& glyphs, PageFit fit, SIZEL page)
       : h_(harness), glyphs_(glyphs), fit_(fit), page_(page), raster_(page) {
-    clips_.push_back(ClipState{{0, 0, page.cx, page.cy}, {}});
+    ClipState whole;
+    whole.rect = {0, 0, page.cx, page.cy};
+    clips_.push_back(std::move(whole));
     // Colours are matched to sRGB through lcms2: ICC-based ones by their
     // own profiles, device CMYK by the CMYK profile Debian's Ghostscript
     // ships (a press profile; without it poppler's own formula serves).
@@ -232,7 +239,6 @@ class DdiOutput : public OutputDev {
   void saveState(GfxState*) override { clips_.push_back(clips_.back()); }
   void restoreState(GfxState*) override {
     if (clips_.size() > 1) clips_.pop_back();
-    clip_dirty_ = true;
   }
   void updateFont(GfxState*) override { font_dirty_ = true; }
 
@@ -376,7 +382,7 @@ class DdiOutput : public OutputDev {
 
   void AddClip(GfxState* state, bool even_odd) {
     ClipState& clip = clips_.back();
-    clip_dirty_ = true;
+    clip.region_known = false;
     const GfxPath* path = state->getPath();
     // An upright rectangle narrows the clip's rectangle.
     if (path->getNumSubpaths() == 1) {
@@ -412,29 +418,31 @@ class DdiOutput : public OutputDev {
   }
 
   // The clip of the drawing as GDI hands it over, or null when nothing of
-  // the page is left to draw on.
+  // the page is left to draw on: the graphics state's clip, narrowed by
+  // `extra` for one drawing.
   const Clip* CurrentClip(const ClipShape* extra = nullptr) {
-    if (clip_dirty_ || extra) {
-      const ClipState& state = clips_.back();
-      clip_dirty_ = false;
-      if (state.rect.left >= state.rect.right || state.rect.top >= state.rect.bottom) {
-        clip_ = std::nullopt;
-      } else if (state.shapes.empty() && !extra) {
-        const bool whole = state.rect.left <= 0 && state.rect.top <= 0 && state.rect.right >= page_.cx &&
-                           state.rect.bottom >= page_.cy;
-        clip_ = whole ? Clip::Trivial({0, 0, page_.cx, page_.cy}) : Clip::Rect(state.rect);
-      } else {
-        std::vector<RECTL> rects = raster_.Rects(state, extra);
-        if (rects.empty())
-          clip_ = std::nullopt;
-        else if (rects.size() == 1)
-          clip_ = Clip::Rect(rects[0]);
-        else
-          clip_ = Clip::Rects(std::move(rects));
-      }
-      if (extra) clip_dirty_ = true;
+    ClipState& state = clips_.back();
+    if (extra) {
+      extra_region_ = Region(state, extra);
+      return extra_region_ ? &*extra_region_ : nullptr;
     }
-    return clip_ ? &*clip_ : nullptr;
+    if (!state.region_known) {
+      state.region = Region(state, nullptr);
+      state.region_known = true;
+    }
+    return state.region ? &*state.region : nullptr;
+  }
+  std::optional<Clip> Region(const ClipState& state, const ClipShape* extra) {
+    if (state.rect.left >= state.rect.right || state.rect.top >= state.rect.bottom) return std::nullopt;
+    if (state.shapes.empty() && !extra) {
+      const bool whole = state.rect.left <= 0 && state.rect.top <= 0 && state.rect.right >= page_.cx &&
+                         state.rect.bottom >= page_.cy;
+      return whole ? Clip::Trivial({0, 0, page_.cx, page_.cy}) : Clip::Rect(state.rect);
+    }
+    std::vector<RECTL> rects = raster_.Rects(state, extra);
+    if (rects.empty()) return std::nullopt;
+    if (rects.size() == 1) return Clip::Rect(rects[0]);
+    return Clip::Rects(std::move(rects));
   }
 
   CoreDriverHarness& h_;
@@ -443,8 +451,7 @@ class DdiOutput : public OutputDev {
   SIZEL page_;
   ClipRaster raster_;
   std::vector<ClipState> clips_;
-  std::optional<Clip> clip_;
-  bool clip_dirty_ = true;
+  std::optional<Clip> extra_region_;
   bool font_dirty_ = true;
 };
 
