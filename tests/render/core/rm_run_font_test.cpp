@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -256,6 +257,7 @@ TEST_F(RunFontFixture, OutlineRunsThatBecomeBitmapRuns) {
   font_class = kRmFontTrueType;
   ASSERT_EQ(RmComputeFontTransform(&pdev_, broken.get(), nullptr, &font_class, 0xFFFF, &run, &tt, Ifi(face)), 0);
   EXPECT_EQ(font_class, kRmFontBitmap);
+  std::remove(cut.c_str());
 
   // A font without a transform fails.
   FONTOBJ unknown{};
