@@ -351,15 +351,15 @@ bool CJobOwnerInfo::Deserialize(const BYTE* block, std::size_t length) {
 bool CJobOwnerInfo::SetOverrides(const BYTE* record) {
   if (!record || !buffer_) return false;
   if (GetType(kJoiOverrideFlags) == kJoiTypeWord) SetBytes(kJoiOverrideFlags, record, 2);
-  for (DWORD i = 0; i < 6; ++i) {
-    const char* text = reinterpret_cast<const char*>(record + 2 + i * kOverrideTextSize);
-    SetString(kJoiOverrideJobOwner + i, std::string(text, BoundedLength(record + 2 + i * kOverrideTextSize,
-                                                                         kOverrideTextSize)));
-  }
-  // The document name's field runs to the capacity of entry 33.
-  const BYTE* name = record + kOverrideDocNameOffset;
-  SetString(kJoiOverrideDocumentName,
-            std::string(reinterpret_cast<const char*>(name), BoundedLength(name, kSchema[33].capacity - 1)));
+  // Each text is read within its own field of the record, so a field
+  // without a NUL neither runs into the next one nor past the record; the
+  // user and document names have the record's 261-byte fields.
+  auto text = [record](std::size_t offset, std::size_t size) {
+    return std::string(reinterpret_cast<const char*>(record + offset), BoundedLength(record + offset, size));
+  };
+  for (DWORD i = 0; i < 5; ++i) SetString(kJoiOverrideJobOwner + i, text(2 + i * kOverrideTextSize, kOverrideTextSize));
+  SetString(kJoiOverrideUserName, text(kOverrideUserNameOffset, kOverrideNameSize));
+  SetString(kJoiOverrideDocumentName, text(kOverrideDocNameOffset, kOverrideNameSize));
   return true;
 }
 

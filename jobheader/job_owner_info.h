@@ -98,10 +98,15 @@ std::u16string AccountText(const BYTE* record, AccountField field);
 // Stores `text` cut at a character boundary to fit the field.
 void SetAccountText(BYTE* record, AccountField field, const std::u16string& text);
 
-// The override record given by the render core: flags at 0, six 65-byte
-// texts for entries 27 to 32, the document name (entry 33) at 588.
+// The override record given by the render core (its 850-byte job-owner
+// block): flags at 0, five 65-byte texts for entries 27 to 31, the user
+// name (entry 32) in 261 bytes at 327 and the document name (entry 33) in
+// 261 bytes at 588.
 inline constexpr std::size_t kOverrideTextSize = 65;
+inline constexpr std::size_t kOverrideUserNameOffset = 327;
 inline constexpr std::size_t kOverrideDocNameOffset = 588;
+inline constexpr std::size_t kOverrideNameSize = 261;
+inline constexpr std::size_t kOverrideRecordSize = 850;
 
 class CJobOwnerInfo {
  public:

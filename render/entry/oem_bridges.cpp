@@ -17,6 +17,7 @@
 #include "features/preconfig_info.h"
 #include "jobheader/pjl_maker.h"
 #include "platform/spooler.h"
+#include "render/core/rm_pdev.h"
 #include "render/core/vpif/vpif_ticket.h"
 #include "render/entry/oem_pdev.h"
 #include "settings/finishing_rules.h"
@@ -201,6 +202,8 @@ bool OemBuildJobHeaderParams(IDeviceModelMgr* manager, CJobOwnerInfo* job_owner)
   return changed;
 }
 
+static_assert(kRmJobOwnerBlockSize == kOverrideRecordSize, "the PDEV's job-owner block is the override record");
+
 bool OemBuildJobHeader(COemPDEVUni* pdev, BYTE** block, DWORD* size, int header, std::int32_t* booklet_count) {
   DocumentInfoUni* document = pdev ? pdev->GetDocumentInfo() : nullptr;
   IDeviceModelMgr* manager = ManagerOf(pdev);
@@ -214,6 +217,12 @@ bool OemBuildJobHeader(COemPDEVUni* pdev, BYTE** block, DWORD* size, int header,
       owner.FillFromSettings();
       owner.FillJobOwnerName();
     }
+  }
+  // The job-owner texts an application gave this job through the private
+  // escapes reach the header as the block's overrides.
+  if (header) {
+    const RmPDEV* core = pdev->GetRenderPdev();
+    if (RmIsValidPdev(core)) owner.SetOverrides(core->private_escapes.job_owner);
   }
   OemBuildJobHeaderParams(manager, &owner);
   std::string text;

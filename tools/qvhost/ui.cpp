@@ -156,6 +156,13 @@ bool LoadUi(LoadedUi& loaded, std::string* error, bool postscript) {
     *error = "cannot install the plug-in: " + reason;
     return false;
   }
+#ifdef QV_QVDH_MODULE
+  // The job-owner library the description names ("*DHDLL:") lies beside it.
+  if (!plat::PlaceModuleFile(QV_QVDH_MODULE, loaded.driver_folder + u"qvdh.dll", &reason)) {
+    *error = "cannot install the job-owner library: " + reason;
+    return false;
+  }
+#endif
   loaded.module = LoadLibraryW(module_path.c_str());
   if (!loaded.module) {
     *error = "cannot load qvui.dll";
