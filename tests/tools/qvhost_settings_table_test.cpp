@@ -47,6 +47,7 @@ enum class Via {
   kDevice,  // the device sheet: `ui sheet --device --set F=O`
   kPrint,   // for one job: `print --set F=O`
   kDialog,  // a dialog a button of the document sheet opens: `ui sheet --press ITEM --set F=O`
+  kDeviceDialog,  // a dialog a button of the device sheet opens: `ui sheet --device --press ITEM --set F=O`
 };
 
 // What the job carries; each fact is checked when given.
@@ -65,6 +66,7 @@ struct Effect {
   std::vector<int> in_trays;        // the INTRAY code of each page line of the job information, in order
   double custom_width = 0;          // every page's CustomMediaSize in millimetres, when given
   double custom_length = 0;
+  std::string secret;               // a text typed in a protected box, which the job's bytes must not hold
 
   Effect Pjl(std::vector<std::string> v) const { return Set(&Effect::pjl, std::move(v)); }
   Effect NoPjl(std::vector<std::string> v) const { return Set(&Effect::no_pjl, std::move(v)); }
@@ -78,6 +80,7 @@ struct Effect {
   Effect ExtraTexts(int v) const { return Set(&Effect::extra_texts, v); }
   Effect Sources(std::vector<int> v) const { return Set(&Effect::sources, std::move(v)); }
   Effect InTrays(std::vector<int> v) const { return Set(&Effect::in_trays, std::move(v)); }
+  Effect Secret(std::string v) const { return Set(&Effect::secret, std::move(v)); }
   Effect CustomSize(double width, double length) const {
     return Set(&Effect::custom_width, width).Set(&Effect::custom_length, length);
   }
@@ -98,8 +101,8 @@ struct Row {
   std::vector<std::string> setup;  // qvhost command lines before the choice
   std::string pages = "text";      // the document's pages
   std::string extra;               // more print arguments the choice needs (a secure job's passcode)
-  std::string press;               // the button that opens the row's dialog (Via::kDialog)
-  std::string then;                // what the sheet's command goes on with after the choice (Via::kSheet)
+  std::string press;               // the button that opens the row's dialog (Via::kDialog, kDeviceDialog)
+  std::string then;                // what the sheet's or the dialog's command goes on with after the choice
   std::string box;                 // the item whose box `value` is typed into (Via::kDialog)
   std::string why_none;            // for a row without a job effect: why
   std::string waits_for;           // why the row cannot pass yet ("" when it runs)
@@ -110,6 +113,8 @@ constexpr char kLandscape[] = "eLandscapeOrientation";
 constexpr char kFinisher[] = "ui sheet --device --set FinisherType=FinisherWren";
 
 std::string JobAttr(const std::string& attribute) { return "@PJL SET JOBATTR=\"@" + attribute + "\""; }
+// The beginning of a job attribute's line, whatever its value.
+std::string AttrPrefix(const std::string& code) { return "@PJL SET JOBATTR=\"@" + code + "="; }
 
 // Row makers, so that a row reads as the feature, its option and its effect.
 Row Option(std::string feature, std::string option, Effect effect, Via via = Via::kSheet) {
@@ -495,6 +500,91 @@ std::vector<Row> Table() {
   add(Typed(NoEffect("CustomFormListView", "", "the list of the saved forms"), "0"));
   add(Typed(NoEffect("CustomFormSizeInfo", "", "a label with the size limits"), "0"));
 
+  // --- The accounting dialog (the Basic tab's button; the device sheet's) -----
+  // The accounting system is the printer's: it is chosen from the device
+  // sheet, whose dialog keeps it in the printer's data.  With accounting,
+  // the job carries the job owner (JOAU), its password (JOEP, in the
+  // protected form the settings keep it in), the domain (JOAD) and the
+  // account ID (DAID), the last three also when empty; the billing ID and
+  // its password (ACID, ACEP) only when the account is identified by the
+  // billing ID, which the sample's default "UserID_AccountID" is not.  The
+  // dialog's OK wants a job owner name while its box takes one, so each
+  // choice is made with a name typed.
+  const std::string kTypeAlice = "--type EDT_D001_JobOwnerName=alice";
+  const std::string kStandard =
+      "ui sheet --device --press BTN_T001_Accounting --set AccountingSystem=Standard " + kTypeAlice;
+  const std::vector<std::string> kAccountLines = {JobAttr("JOAU=alice"), JobAttr("JOEP="), JobAttr("JOAD="),
+                                                  JobAttr("DAID=")};
+  const std::vector<std::string> kNoAccountLines = {AttrPrefix("JOAU"), AttrPrefix("JOEP"), AttrPrefix("JOAD"),
+                                                    AttrPrefix("DAID"), AttrPrefix("ACID"), AttrPrefix("ACEP")};
+  auto account = [&](std::string feature, std::string option, Effect effect, Via via = Via::kDialog) {
+    Row row = Option(std::move(feature), std::move(option), std::move(effect), via);
+    row.press = via == Via::kDeviceDialog ? "BTN_T001_Accounting" : "BTN_T013_JobTypeSetup";
+    if (via == Via::kDialog) row.setup = {kStandard};
+    return row;
+  };
+  auto typed = [&](std::string feature, std::string box, std::string value, Effect effect) {
+    Row row = account(std::move(feature), "", std::move(effect));
+    row.box = std::move(box);
+    row.value = std::move(value);
+    if (row.box != "EDT_D001_JobOwnerName") row.then = kTypeAlice;
+    return row;
+  };
+  {
+    Row none = account("AccountingSystem", "None", Effect().AsDefault().NoPjl(kNoAccountLines), Via::kDeviceDialog);
+    none.then = kTypeAlice;
+    add(none);
+    // The name typed in the device sheet's dialog is the printer's default,
+    // not the user's: the user's job has no entered name, and an entered
+    // name that is empty goes out as "UnknownUser".
+    Row standard = account("AccountingSystem", "Standard",
+                           Effect()
+                               .Pjl({JobAttr("JOAU=UnknownUser"), JobAttr("JOEP="), JobAttr("JOAD="), JobAttr("DAID=")})
+                               .NoPjl({AttrPrefix("ACID")}),
+                           Via::kDeviceDialog);
+    standard.then = kTypeAlice;
+    add(standard);
+    // The outside accounting tool is not installed: the list hides its
+    // choice, and the system stays as it was.
+    Row tool = account("AccountingSystem", "UseTool", Effect().AsDefault().NoPjl(kNoAccountLines), Via::kDeviceDialog);
+    tool.then = kTypeAlice;
+    tool.why_none = "offered only with the outside accounting tool installed, which this machine lacks";
+    add(tool);
+  }
+  {
+    Row entered = account("SpecifyJobOwnerName_User", "EnterName", Effect().Pjl(kAccountLines));
+    entered.then = kTypeAlice;
+    add(entered);
+    // The login name: the user the spooler prints for.
+    Row login = account("SpecifyJobOwnerName_User", "LoginName",
+                        Effect().Pjl({JobAttr("JOAU=erin"), JobAttr("JOEP=")}).NoPjl({AttrPrefix("JOAU") + "alice"}));
+    login.extra = "--user erin";
+    add(login);
+  }
+  add(typed("JobOwnerName_User", "EDT_D001_JobOwnerName", "alice", Effect().Pjl(kAccountLines)));
+  add(Typed(NoEffect("JobOwnerName_LoginName", "",
+                     "the read-only box that shows the login name while the job owner is the login name"),
+            "x"));
+  // The password goes out only in the settings' protected form: never the
+  // text typed, and not empty.
+  add(typed("JobOwnerNamePassword_User", "EDT_D001_JobOwnerNamePassword", "s3cret",
+            Effect().Pjl({JobAttr("JOAU=alice")}).NoPjl({JobAttr("JOEP=")}).Secret("s3cret")));
+  add(typed("DomainID_User", "EDT_D001_DomainID", "corp",
+            Effect().Pjl({JobAttr("JOAU=alice"), JobAttr("JOAD=corp")})));
+  add(typed("AccountID_User", "EDT_D001_AccountID", "A100",
+            Effect().Pjl({JobAttr("JOAU=alice"), JobAttr("DAID=A100")})));
+  add(typed("BillingID_User", "EDT_D001_BillingID", "B7",
+            Effect().Pjl(kAccountLines).NoPjl({AttrPrefix("ACID"), AttrPrefix("ACEP")})));
+  {
+    // The password box takes text once a billing ID is typed.
+    Row billing = typed("BillingIDPassword_User", "EDT_D001_BillingID", "B7",
+                        Effect().Pjl(kAccountLines).NoPjl({AttrPrefix("ACID"), AttrPrefix("ACEP")}).Secret("b1ll"));
+    billing.then = kTypeAlice + " --type EDT_D001_BillingIDPassword=b1ll";
+    add(billing);
+  }
+  add(NoEffect("AccountingDefaults", "None", "the dialog's button that puts its entries back to their defaults"));
+  add(NoEffect("OpenAccounting", "None", "a button that opens the accounting dialog"));
+
   // --- The watermark menu and its edit dialog (the Layout/Watermark tab) -------
   for (const char* item : {"NewWatermark", "EditWatermark", "DeleteWatermark"})
     add(NoEffect(item, "None", "an entry of the watermark menu, which opens the edit dialog or deletes one"));
@@ -561,6 +651,7 @@ struct Job {
   int resolution = 0;
   bool session_ended = false;
   std::size_t bytes = 0;
+  std::string text;  // the job's bytes
 };
 
 std::size_t Texts(const Job& job) { return job.report.decoded.All(pclxl::op::kText).size(); }
@@ -583,6 +674,7 @@ Job PrintJob(const std::string& name, const std::vector<std::string>& commands, 
   std::ifstream in(file, std::ios::binary);
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   job.bytes = bytes.size();
+  job.text.assign(bytes.begin(), bytes.end());
   job.report = pclxl::CheckJob(bytes);
   job.lines = PjlLines(job.report.decoded.pjl);
   for (const pclxl::Operation* session : job.report.decoded.All(pclxl::op::kBeginSession)) {
@@ -608,9 +700,11 @@ std::vector<std::string> RowCommands(const Row& row) {
   const std::string pair = Quote(row.feature + "=" + (row.option.empty() ? row.value : row.option));
   if (row.via == Via::kSheet) commands.push_back("ui sheet --set " + pair + (row.then.empty() ? "" : " " + row.then));
   if (row.via == Via::kDevice) commands.push_back("ui sheet --device --set " + pair);
-  if (row.via == Via::kDialog) {
-    commands.push_back("ui sheet --press " + row.press +
-                       (row.box.empty() ? " --set " + pair : " --type " + Quote(row.box + "=" + row.value)));
+  if (row.via == Via::kDialog || row.via == Via::kDeviceDialog) {
+    commands.push_back(std::string("ui sheet ") + (row.via == Via::kDeviceDialog ? "--device " : "") + "--press " +
+                       row.press +
+                       (row.box.empty() ? " --set " + pair : " --type " + Quote(row.box + "=" + row.value)) +
+                       (row.then.empty() ? "" : " " + row.then));
   }
   return commands;
 }
@@ -640,6 +734,8 @@ std::vector<std::string> Differences(const Row& row, const Job& job, const Job& 
     return faults;
   }
   if (!job.report.decoded.ok) faults.push_back("the stream does not read: " + job.report.decoded.error);
+  if (!effect.secret.empty() && job.text.find(effect.secret) != std::string::npos)
+    faults.push_back("the job holds the protected text \"" + effect.secret + "\" in clear");
   if (!job.session_ended) faults.push_back("the stream does not end its session");
   for (const std::string& error : job.report.errors) faults.push_back("protocol: " + error);
   for (const std::string& wanted : effect.pjl) {
@@ -806,7 +902,7 @@ std::vector<Choice> SweepChoices() {
   std::vector<Choice> choices;
   for (const Row& row : Table()) {
     if (!row.waits_for.empty() || !row.setup.empty() || !row.extra.empty() || row.option.empty() ||
-        row.via == Via::kDevice || excluded.count(row.feature))
+        row.via == Via::kDevice || row.via == Via::kDeviceDialog || excluded.count(row.feature))
       continue;
     choices.push_back({row.feature, row.option});
   }

@@ -49,6 +49,7 @@ struct Story {
   int resolution = -1;               // the session's units per inch (checked when given)
   bool overlay = false;              // every page executes a stream (a form overlay)
   const char* drawn_text = nullptr;  // a text the job draws besides the document's own (a watermark)
+  const char* secret = nullptr;      // a text typed in a protected box, which the job's bytes must not hold
   const char* waits_for = nullptr;   // why the row cannot pass yet (null: it runs)
 
   // A row is written as its name and the facts it sets.
@@ -68,6 +69,7 @@ struct Story {
   Story Resolution(int v) const { return With(&Story::resolution, v); }
   Story Overlay(bool v) const { return With(&Story::overlay, v); }
   Story DrawnText(const char* v) const { return With(&Story::drawn_text, v); }
+  Story Secret(const char* v) const { return With(&Story::secret, v); }
   Story WaitsFor(const char* v) const { return With(&Story::waits_for, v); }
 
  private:
@@ -345,6 +347,39 @@ const Story kStories[] = {
         .Print("--pages text")
         .Media("custom")
         .CustomSize(210, 350, kMillimetre),
+    // A job owner: the printer's accounting is chosen on the device sheet,
+    // the user types the owner's name and password in the accounting dialog
+    // the Basic tab opens, and the job carries the name, the password only
+    // in its protected form, and the user who printed it.
+    Story("JobOwnerTypedInTheAccountingDialog")
+        .Commands({"ui sheet --device --press BTN_T001_Accounting --set AccountingSystem=Standard "
+                   "--type EDT_D001_JobOwnerName=admin",
+                   "ui sheet --press BTN_T013_JobTypeSetup --type EDT_D001_JobOwnerName=alice "
+                   "--type EDT_D001_JobOwnerNamePassword=s3cret --type EDT_D001_AccountID=A100"})
+        .Print("--pages text --document 'Budget' --user erin")
+        .Pjl({"@PJL SET JOBATTR=\"@JOAU=alice\"", "@PJL SET JOBATTR=\"@DAID=A100\"",
+              "@PJL SET JOBATTR=\"@JOAD=\"", "@PJL SET JOBATTR=\"@LUNA=erin\"", "@PJL COMMENT DNAME=Budget"})
+        .NoPjl({"@PJL SET JOBATTR=\"@JOEP=\"\"", "@PJL SET JOBATTR=\"@ACID="})
+        .Secret("s3cret"),
+    // With the login name as the job owner, the owner is the user the
+    // spooler prints for.
+    Story("JobOwnerIsTheLoginName")
+        .Commands({"ui sheet --device --press BTN_T001_Accounting --set AccountingSystem=Standard "
+                   "--type EDT_D001_JobOwnerName=admin",
+                   "ui sheet --press BTN_T013_JobTypeSetup --set SpecifyJobOwnerName_User=LoginName"})
+        .Print("--pages text --user erin")
+        .Pjl({"@PJL SET JOBATTR=\"@JOAU=erin\"", "@PJL SET JOBATTR=\"@JOEP=\""}),
+    // A job owner given for one job.
+    Story("JobOwnerForOneJob")
+        .Commands({"ui sheet --device --press BTN_T001_Accounting --set AccountingSystem=Standard "
+                   "--type EDT_D001_JobOwnerName=admin"})
+        .Print("--pages text --set JobOwnerName_User=bob")
+        .Pjl({"@PJL SET JOBATTR=\"@JOAU=bob\""}),
+    // Without accounting no job owner goes out, whatever name is typed.
+    Story("NoJobOwnerWithoutAccounting")
+        .Commands({"ui sheet --press BTN_T013_JobTypeSetup --type EDT_D001_JobOwnerName=alice"})
+        .Print("--pages text")
+        .NoPjl({"@PJL SET JOBATTR=\"@JOAU=", "@PJL SET JOBATTR=\"@JOEP=", "@PJL SET JOBATTR=\"@DAID="}),
     // A tray chosen for one job: the job is whole and names the tray.
     Story("TrayForOneJob")
         .Print("--pages text,text --set InputBin=Tray2")
@@ -418,6 +453,10 @@ TEST_P(StoryTest, TheJobCarriesWhatTheUserChose) {
   if (story.overlay) {
     EXPECT_EQ(decoded.All(pclxl::op::kExecStream).size(), report.pages.size())
         << "each page executes the overlay's stream";
+  }
+  if (story.secret) {
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(text.find(story.secret), std::string::npos) << "the job holds \"" << story.secret << "\" in clear";
   }
   if (story.drawn_text) {
     bool drawn = false;

@@ -879,6 +879,14 @@ LONG CALLBACK CoreSheetFunction(PPROPSHEETUI_INFO info, LPARAM lparam) {
   return SUCCEEDED(hr) ? 1 : -1;
 }
 
+// A value the description keeps protected ("*Security: Encrypt": the job
+// owner's and the billing passwords, the passcode) is never printed.
+bool IsProtectedFeature(Qvpf::IDataMgr* data, const std::string& feature) {
+  std::vector<std::string> security;
+  return data && data->GetFeatureAttribute(feature, "*Security:", security) == S_OK && !security.empty() &&
+         security[0] == "Encrypt";
+}
+
 int ShowSheet(IPrintOemUI2* ui, IPrintCoreHelperUni* core, HANDLE printer, const std::u16string& name,
               const SheetOptions& options, Qvpf::IDataMgr* data) {
   // The devmode the core hands over: its defaults with the plug-in's section.
@@ -974,7 +982,11 @@ int ShowSheet(IPrintOemUI2* ui, IPrintCoreHelperUni* core, HANDLE printer, const
     auto it = old.find(feature);
     const std::string previous = it == old.end() ? "(none)" : it->second;
     if (previous == option) continue;
-    std::printf("  %s: %s -> %s\n", feature.c_str(), previous.c_str(), option.c_str());
+    if (IsProtectedFeature(data, feature)) {
+      std::printf("  %s: (changed, not shown)\n", feature.c_str());
+    } else {
+      std::printf("  %s: %s -> %s\n", feature.c_str(), previous.c_str(), option.c_str());
+    }
     ++changed;
   }
   if (changed == 0) std::printf("  (none)\n");
