@@ -166,6 +166,33 @@ TEST(JobOwnerInfo, OverridesYieldToTheOutsideToolExceptUserAndDocument) {
   EXPECT_FALSE(info.GetOverrideString(kJoiDocumentName, text, 522));
 }
 
+// The record is the render core's 850-byte job-owner block: each text is
+// read within its own field, the login and document names within their
+// 261 bytes, whatever bytes follow.
+TEST(JobOwnerInfo, OverrideTextsAreReadWithinTheirFields) {
+  BYTE record[kOverrideRecordSize];
+  std::memset(record, 'x', sizeof record);  // no field ends
+  const WORD flags = 0x7F;
+  std::memcpy(record, &flags, 2);
+  CJobOwnerInfo info;
+  ASSERT_TRUE(info.SetOverrides(record));
+  const struct {
+    DWORD entry;
+    std::size_t length;
+  } cases[] = {{kJoiOverrideJobOwner, 65}, {kJoiOverrideDomainId, 65}, {kJoiOverrideUserName, 261},
+               {kJoiOverrideDocumentName, 261}};
+  for (const auto& c : cases) EXPECT_EQ(info.GetString(c.entry), std::string(c.length, 'x')) << c.entry;
+
+  // A login name of 100 characters is kept whole.
+  std::memset(record, 0, sizeof record);
+  std::memcpy(record, &flags, 2);
+  std::memset(record + kOverrideUserNameOffset, 'u', 100);
+  ASSERT_TRUE(info.SetOverrides(record));
+  std::u16string text;
+  EXPECT_TRUE(info.GetOverrideString(kJoiOverrideUserName, text, 522));
+  EXPECT_EQ(text, std::u16string(100, u'u'));
+}
+
 TEST(JobOwnerInfo, SystemLoginWithoutDefaultLogonUserIsUnknownUser) {
   plat::SystemProfile profile = plat::GetSystemProfile();
   profile.user_name = u"SYSTEM";
