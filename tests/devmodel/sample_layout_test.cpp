@@ -381,11 +381,13 @@ TEST_F(SampleLayout, ItemsAndLevels) {
   Names items;
   handler_.EnumLayout("TAB_T013_Basic", items, true);
   EXPECT_EQ(items, (Names{"GRP_T013_Copies", "SPN_T013_Copies", "CHK_T013_Collate", "CMB_T013_PaperSize",
-                          "CMB_T013_OutputColor", "CMB_T013_Duplex", "BMP_T013_FinishingBitmap"}));
+                          "CMB_T013_OutputColor", "CMB_T013_Duplex", "BMP_T013_FinishingBitmap",
+                          "BTN_T013_JobTypeSetup"}));
   items.clear();
   handler_.EnumLayout("TAB_T013_Basic", items, false);
   EXPECT_EQ(items, (Names{"GRP_T013_Copies", "CMB_T013_PaperSize", "CMB_T013_OutputColor", "CMB_T013_Duplex",
-                          "CHK_T013_Collate", "SPN_T013_Copies", "BMP_T013_FinishingBitmap"}));
+                          "BTN_T013_JobTypeSetup", "CHK_T013_Collate", "SPN_T013_Copies",
+                          "BMP_T013_FinishingBitmap"}));
   items.clear();
   handler_.EnumLayout("MN_SelectPaper", items, true);
   EXPECT_EQ(items, (Names{"MI_SelectPaperSize", "MI_SelectPaperType", "MS_SelectPaper", "MI_SelectInputBin"}));
