@@ -99,7 +99,7 @@ TEST(PrinterLibrary, AMissingLibraryIsLogged) {
 
 TEST(PrinterLibrary, ALibraryWithoutTheEntryDoesNotStay) {
   NameLibrary(u"QVPRN");
-  Install(QV_FAKE_JOB_OWNER_HELPER_PATH, std::u16string(kDriverFolder) + u"QVPRN.zrl");
+  Install(QV_JOB_OWNER_LIBRARY_PATH, std::u16string(kDriverFolder) + u"QVPRN.zrl");
   EXPECT_FALSE(LoadPrinterLibrary());
   EXPECT_TRUE(plat::LoadedModules().empty());
 }

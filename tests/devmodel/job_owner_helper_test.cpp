@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/job_owner_library.h"
 #include "platform/layer.h"
 #include "platform/library.h"
 #include "platform/paths.h"
@@ -22,7 +23,7 @@ constexpr char16_t kHelper[] = u"C:\\Drivers\\qv\\qvdh.dll";
 void InstallHelper(const std::u16string& path = kHelper) {
   const std::string posix = plat::MapPath(path);
   fs::create_directories(fs::path(posix).parent_path());
-  fs::copy_file(QV_FAKE_JOB_OWNER_HELPER_PATH, posix, fs::copy_options::overwrite_existing);
+  fs::copy_file(QV_JOB_OWNER_LIBRARY_PATH, posix, fs::copy_options::overwrite_existing);
   plat::SetExecutableFileName(u"C:\\Drivers\\qv\\qvui.dll");
 }
 
@@ -55,19 +56,30 @@ TEST(JobOwnerHelper, TheOwnerModeChoosesTheLibrarysFunction) {
     const char* user;
     bool result;
     const char* text;
+    const char* call;
   } cases[] = {
-      {"LoginName", "", true, "LOGIN(5,1)"},
-      {"EnterName", "", true, "INPUT(5,Taro,1)"},
-      {"", "EnterName", true, "INPUT(5,Taro,1)"},  // the user's mode when the administrator's is missing
-      {"Off", "LoginName", false, ""},
-      {"", "", false, ""},
+      // The library's call, with the code and kind the binder passes, and
+      // its answer: the profile's login user and computer, or the name.
+      {"LoginName", "", true, "@JOAU=user\\QVHOST", "FromUserHostName(5,1)"},
+      {"EnterName", "", true, "@JOAU=Taro", "FromInput(5,Taro,1)"},
+      {"", "EnterName", true, "@JOAU=Taro", "FromInput(5,Taro,1)"},  // the user's mode when the administrator's is missing
+      {"Off", "LoginName", false, "", nullptr},
+      {"", "", false, "", nullptr},
   };
   for (const auto& c : cases) {
     auto setup = ManagerSetup::Uni(OwnerDescription("qvdh.dll", c.admin, c.user));
     JobOwnerHelperBinder binder(setup->manager.get());
     char buffer[64] = "stale";
+    const std::size_t calls = plat::jobowner::Calls().size();
     EXPECT_EQ(GetJobOwnerVjclString(binder, buffer, sizeof buffer), c.result) << c.admin << "/" << c.user;
     EXPECT_STREQ(buffer, c.text) << c.admin << "/" << c.user;
+    const std::vector<std::string>& log = plat::jobowner::Calls();
+    if (c.call) {
+      ASSERT_EQ(log.size(), calls + 1) << c.admin << "/" << c.user;
+      EXPECT_EQ(log.back(), std::string(c.call) + " -> " + c.text);
+    } else {
+      EXPECT_EQ(log.size(), calls) << c.admin << "/" << c.user;
+    }
   }
 }
 
@@ -83,8 +95,9 @@ TEST(JobOwnerHelper, TheLibraryStaysWhileTheBinderLives) {
     EXPECT_EQ(plat::ModuleReferences(binder.module), 1);
     WORD size = sizeof buffer;
     WORD extra = 0;
+    plat::jobowner::SetHostAddress("192.0.2.7");
     EXPECT_NE(GetVjclStringOfHostAddress(binder, buffer, &size, &extra), 0);
-    EXPECT_STREQ(buffer, "HOST");
+    EXPECT_STREQ(buffer, "@HOAD=192.0.2.7");
     FreeJobOwnerHelperDll(binder);
     EXPECT_FALSE(HelperLoaded());
     ASSERT_TRUE(LoadJobOwnerHelperDll(binder));

@@ -9,6 +9,7 @@
 #include "common/string_codec.h"
 #include "support/fake_model.h"
 #include "jobheader/job_owner_info.h"
+#include "platform/job_owner_library.h"
 #include "platform/layer.h"
 #include "platform/library.h"
 #include "platform/paths.h"
@@ -285,7 +286,7 @@ TEST(JobOwnerInfo, JobOwnerNameFromTheHelperLibrary) {
   const std::u16string helper = u"C:\\Drivers\\qv\\qvdh.dll";
   const std::string posix = plat::MapPath(helper);
   std::filesystem::create_directories(std::filesystem::path(posix).parent_path());
-  std::filesystem::copy_file(QV_FAKE_JOB_OWNER_HELPER_PATH, posix, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(QV_JOB_OWNER_LIBRARY_PATH, posix, std::filesystem::copy_options::overwrite_existing);
   plat::SetExecutableFileName(u"C:\\Drivers\\qv\\qvui.dll");
   test::FakeModel model;
   CJobOwnerInfo info;
@@ -295,9 +296,11 @@ TEST(JobOwnerInfo, JobOwnerNameFromTheHelperLibrary) {
   EXPECT_FALSE(info.IsSet(kJoiHostAddressAttr));
   model.globals_["*DHDLL:"] = "qvdh.dll";
   model.Set("SpecifyJobOwnerName_Admin", "LoginName");
+  plat::jobowner::SetHostAddress("192.0.2.7");
   info.FillJobOwnerName();
-  EXPECT_EQ(info.GetString(kJoiJobOwnerVjcl), "LOGIN(5,1)");
-  EXPECT_EQ(info.GetString(kJoiHostAddressAttr), "HOST");
+  // The login user and computer of the system profile.
+  EXPECT_EQ(info.GetString(kJoiJobOwnerVjcl), "@JOAU=user\\QVHOST");
+  EXPECT_EQ(info.GetString(kJoiHostAddressAttr), "@HOAD=192.0.2.7");
 }
 
 // A printer with a job whose document name is `name`; the job's id in `job`.
