@@ -84,6 +84,48 @@ TEST(Ddi, ClipsEnumerateInBatchesAndHandOutPathsTheEngineDeletes) {
   EXPECT_EQ(Clip::Rect({1, 2, 3, 4}).get()->iDComplexity, DC_RECT);
 }
 
+// A clip made from a path enumerates the region's rectangles and hands out
+// the path itself, its own copy each time, the engine's to delete.
+TEST(Ddi, AClipMadeFromAPathHandsOutThatPath) {
+  Path outline;
+  outline.MoveTo(0, 0).BezierTo({160, 0}, {160, 160}, {0, 160}).Close();
+  Clip clip = Clip::Outlined({{0, 0, 8, 5}, {0, 5, 6, 10}}, outline);
+  CLIPOBJ* co = clip.get();
+  EXPECT_EQ(co->iDComplexity, DC_COMPLEX);
+  EXPECT_EQ(co->rclBounds.right, 8);
+  EXPECT_EQ(co->rclBounds.bottom, 10);
+  EXPECT_EQ(CLIPOBJ_cEnumStart(co, TRUE, CT_RECTANGLES, CD_ANY, 0), 2u);
+
+  PATHOBJ* first = CLIPOBJ_ppoGetPath(co);
+  PATHOBJ* second = CLIPOBJ_ppoGetPath(co);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first, second);
+  EXPECT_NE(first, outline.get());
+  EXPECT_EQ(clip.LivePaths(), 2);
+  for (PATHOBJ* po : {first, second}) {
+    EXPECT_TRUE(po->fl & PO_BEZIERS);
+    PATHOBJ_vEnumStart(po);
+    std::vector<POINTFIX> points;
+    FLONG flags = 0;
+    PATHDATA pd;
+    BOOL more;
+    do {
+      more = PATHOBJ_bEnum(po, &pd);
+      flags |= pd.flags;
+      points.insert(points.end(), pd.pptfx, pd.pptfx + pd.count);
+    } while (more);
+    EXPECT_TRUE(flags & PD_BEZIERS);
+    EXPECT_TRUE(flags & PD_CLOSEFIGURE);
+    ASSERT_EQ(points.size(), 4u);
+    EXPECT_EQ(points[1].x, 160);
+    EXPECT_EQ(points[3].y, 160);
+  }
+  EngDeletePath(first);
+  EngDeletePath(second);
+  EXPECT_EQ(clip.LivePaths(), 0);
+}
+
 TEST(Ddi, PathsEnumerateSubpathsLinesAndBeziersIn28Point4) {
   Path path;
   path.MoveTo(16, 32).LineTo(160, 32).LineTo(160, 320).Close();

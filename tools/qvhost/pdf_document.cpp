@@ -30,6 +30,7 @@
 
 #include "platform/gdi.h"
 #include "platform/winddi.h"
+#include "tools/qvhost/pdf_clip.h"
 
 namespace qvhost {
 namespace {
@@ -59,102 +60,6 @@ struct PageFit {
 };
 
 FIX ToFix(double pixels) { return static_cast<FIX>(std::lround(pixels * 16.0)); }
-
-// One row's spans of a clip region: [first, last] pixel columns, inclusive,
-// in order and apart.
-using Spans = std::vector<std::pair<int, int>>;
-
-// The clip of the graphics state: a rectangle (the page, narrowed by every
-// upright rectangular clip) and the clip paths within it, in device pixels.
-// GDI hands a driver a clip as a region: a rectangle, or the rectangles
-// that make up the region.
-struct ClipShape {
-  std::shared_ptr<SplashPath> path;
-  bool even_odd = false;
-};
-struct ClipState {
-  RECTL rect{0, 0, 0, 0};  // right and bottom exclusive
-  std::vector<ClipShape> shapes;
-  // The region GDI hands over for this clip, once worked out (none when
-  // nothing of the page is left); a restored graphics state gets its own
-  // back without scan-converting its paths again.
-  std::optional<Clip> region;
-  bool region_known = false;
-};
-
-// The clip region's rectangles, scan-converted by Splash, poppler's
-// rasteriser: a page of one bit a pixel, cleared within the clip's
-// rectangle, is painted through the clip paths; each row's runs of painted
-// pixels become rectangles, the rows of the same runs joined into bands.
-class ClipRaster {
- public:
-  explicit ClipRaster(SIZEL page) : bitmap_(page.cx, page.cy, 1, splashModeMono1, false, true) {
-    SplashScreenParams screen{};
-    screen.type = splashScreenDispersed;
-    screen.size = 2;
-    screen.dotRadius = -1;
-    screen.gamma = 1.0;
-    screen.blackThreshold = 0.0;
-    screen.whiteThreshold = 1.0;
-    splash_ = std::make_unique<Splash>(&bitmap_, false, &screen);
-    SplashCoord identity[6] = {1, 0, 0, 1, 0, 0};
-    splash_->setMatrix(identity);
-    SplashColor white = {0xFF, 0xFF, 0xFF, 0xFF};
-    splash_->setFillPattern(new SplashSolidColor(white));
-  }
-
-  std::vector<RECTL> Rects(const ClipState& clip, const ClipShape* extra) {
-    const RECTL r = clip.rect;
-    splash_->clipResetToRect(r.left, r.top, r.right, r.bottom);
-    for (const ClipShape& shape : clip.shapes) splash_->clipToPath(shape.path.get(), shape.even_odd);
-    if (extra) splash_->clipToPath(extra->path.get(), extra->even_odd);
-    const int stride = bitmap_.getRowSize();
-    unsigned char* bits = bitmap_.getDataPtr();
-    for (LONG y = r.top; y < r.bottom; ++y) std::fill_n(bits + static_cast<std::ptrdiff_t>(y) * stride, stride, 0);
-    SplashPath whole;
-    whole.moveTo(r.left - 1, r.top - 1);
-    whole.lineTo(r.right + 1, r.top - 1);
-    whole.lineTo(r.right + 1, r.bottom + 1);
-    whole.lineTo(r.left - 1, r.bottom + 1);
-    whole.close();
-    splash_->fill(&whole, false);
-
-    std::vector<RECTL> rects;
-    std::vector<std::pair<LONG, LONG>> previous, row;
-    std::size_t band_start = 0;  // the first rectangle of the previous row's band
-    for (LONG y = r.top; y < r.bottom; ++y) {
-      const unsigned char* line = bits + static_cast<std::ptrdiff_t>(y) * stride;
-      row.clear();
-      LONG x = r.left;
-      while (x < r.right) {
-        // Whole bytes of nothing are skipped.
-        if ((x & 7) == 0 && line[x >> 3] == 0) {
-          x += 8;
-          continue;
-        }
-        if (!((line[x >> 3] >> (7 - (x & 7))) & 1)) {
-          ++x;
-          continue;
-        }
-        const LONG first = x;
-        while (x < r.right && ((line[x >> 3] >> (7 - (x & 7))) & 1)) ++x;
-        row.emplace_back(first, x);
-      }
-      if (row == previous && !row.empty()) {
-        for (std::size_t i = band_start; i < rects.size(); ++i) rects[i].bottom = y + 1;
-        continue;
-      }
-      band_start = rects.size();
-      for (const auto& run : row) rects.push_back({run.first, y, run.second, y + 1});
-      previous.swap(row);
-    }
-    return rects;
-  }
-
- private:
-  SplashBitmap bitmap_;
-  std::unique_ptr<Splash> splash_;
-};
 
 // The line's attributes and the style array they point to.
 struct Pen {
@@ -202,7 +107,7 @@ class GlyphSource : public SplashOutputDev {
 class DdiOutput : public OutputDev {
  public:
   DdiOutput(CoreDriverHarness& harness, GlyphSource& glyphs, PageFit fit, SIZEL page)
-      : h_(harness), glyphs_(glyphs), fit_(fit), page_(page), raster_(page) {
+      : h_(harness), glyphs_(glyphs), fit_(fit), page_(page), regions_(page) {
     ClipState whole;
     whole.rect = {0, 0, page.cx, page.cy};
     clips_.push_back(std::move(whole));
@@ -256,6 +161,13 @@ class DdiOutput : public OutputDev {
   }
   void clip(GfxState* state) override { AddClip(state, false); }
   void eoClip(GfxState* state) override { AddClip(state, true); }
+  // A line stroked with a pattern: the pattern is drawn through the
+  // outline of the line.
+  void clipToStrokePath(GfxState* state) override { AddShape({regions_.StrokeOutline(state, ToDevice(state)), false}); }
+  void endTextObject(GfxState*) override {
+    if (text_clip_) AddShape({std::move(text_clip_), false});
+    text_clip_.reset();
+  }
 
   void drawChar(GfxState* state, double x, double y, double, double, double origin_x, double origin_y,
                 CharCode code, int, const Unicode*, int) override;
@@ -282,8 +194,9 @@ class DdiOutput : public OutputDev {
       return values[static_cast<std::size_t>(mv) * static_cast<std::size_t>(width) + mu];
     }
   };
+  // `key`: the ranges of a colour-key mask, whose samples are not painted.
   void DrawPicture(GfxState* state, Stream* str, int width, int height, GfxImageColorMap* colours,
-                   const Coverage* coverage);
+                   const Coverage* coverage, const int* key = nullptr);
   static ULONG Colour(const GfxRGB& rgb) {
     return DeviceColour(static_cast<BYTE>(colToByte(rgb.r)), static_cast<BYTE>(colToByte(rgb.g)),
                         static_cast<BYTE>(colToByte(rgb.b)));
@@ -414,7 +327,7 @@ class DdiOutput : public OutputDev {
         return;
       }
     }
-    clip.shapes.push_back(ClipShape{SplashOf(state, path), even_odd});
+    AddShape({SplashOf(state, path), even_odd});
   }
 
   // The clip of the drawing as GDI hands it over, or null when nothing of
@@ -432,25 +345,28 @@ class DdiOutput : public OutputDev {
     }
     return state.region ? &*state.region : nullptr;
   }
-  std::optional<Clip> Region(const ClipState& state, const ClipShape* extra) {
-    if (state.rect.left >= state.rect.right || state.rect.top >= state.rect.bottom) return std::nullopt;
-    if (state.shapes.empty() && !extra) {
-      const bool whole = state.rect.left <= 0 && state.rect.top <= 0 && state.rect.right >= page_.cx &&
-                         state.rect.bottom >= page_.cy;
-      return whole ? Clip::Trivial({0, 0, page_.cx, page_.cy}) : Clip::Rect(state.rect);
-    }
-    std::vector<RECTL> rects = raster_.Rects(state, extra);
-    if (rects.empty()) return std::nullopt;
-    if (rects.size() == 1) return Clip::Rect(rects[0]);
-    return Clip::Rects(std::move(rects));
+  std::optional<Clip> Region(const ClipState& state, const ClipShape* extra) { return regions_.Region(state, extra); }
+  // A clip path of the graphics state's: its clip narrowed by it.
+  void AddShape(ClipShape shape) {
+    clips_.back().shapes.push_back(std::move(shape));
+    clips_.back().region_known = false;
+  }
+  // User space onto the job's page.
+  Affine ToDevice(GfxState* state) const {
+    const double* m = state->getCTM();
+    const double s = fit_.scale;
+    return {s * m[0], s * m[1], s * m[2], s * m[3], s * m[4] + fit_.x, s * m[5] + fit_.y};
   }
 
   CoreDriverHarness& h_;
   GlyphSource& glyphs_;
   PageFit fit_;
   SIZEL page_;
-  ClipRaster raster_;
+  ClipRegions regions_;
   std::vector<ClipState> clips_;
+  // The glyph outlines of text shown as a clip, the clip at the text
+  // object's end.
+  std::shared_ptr<SplashPath> text_clip_;
   std::optional<Clip> extra_region_;
   bool font_dirty_ = true;
 };
@@ -458,7 +374,8 @@ class DdiOutput : public OutputDev {
 void DdiOutput::drawChar(GfxState* state, double x, double y, double, double, double origin_x, double origin_y,
                          CharCode code, int, const Unicode*, int) {
   const int render = state->getRender() & 3;
-  if (render == 3) return;  // invisible text
+  const bool clips = state->getRender() & 4;
+  if (render == 3 && !clips) return;  // invisible text
   if (font_dirty_) {
     glyphs_.updateCTM(state, 1, 0, 0, 1, 0, 0);
     glyphs_.doUpdateFont(state);
@@ -466,6 +383,11 @@ void DdiOutput::drawChar(GfxState* state, double x, double y, double, double, do
   }
   SplashFont* font = glyphs_.getCurrentFont();
   if (!font) return;
+  if (clips) {
+    if (!text_clip_) text_clip_ = std::make_shared<SplashPath>();
+    AppendGlyph(*text_clip_, *font, static_cast<int>(code), x - origin_x, y - origin_y, ToDevice(state));
+  }
+  if (render == 3) return;
   std::unique_ptr<SplashPath> outline(font->getGlyphPath(static_cast<int>(code)));
   if (!outline || outline->getLength() == 0) return;
   // The outline is in user space about the glyph's origin.
@@ -664,8 +586,8 @@ Placed PlacePicture(const ImagePlace& at, int width, int height, ULONG format, S
 }
 
 void DdiOutput::drawImage(GfxState* state, Object*, Stream* str, int width, int height, GfxImageColorMap* colours,
-                          bool, const int*, bool) {
-  DrawPicture(state, str, width, height, colours, nullptr);
+                          bool, const int* mask_colours, bool) {
+  DrawPicture(state, str, width, height, colours, nullptr, mask_colours);
 }
 
 // A picture with a mask: DDI has no transparency, so the picture is
@@ -717,7 +639,7 @@ void DdiOutput::drawSoftMaskedImage(GfxState* state, Object*, Stream* str, int w
 }
 
 void DdiOutput::DrawPicture(GfxState* state, Stream* str, int width, int height, GfxImageColorMap* colours,
-                            const Coverage* coverage) {
+                            const Coverage* coverage, const int* key) {
   if (width <= 0 || height <= 0 || !colours || !colours->isOk()) return;
   const int components = colours->getNumPixelComps();
   const int bits = colours->getBits();
@@ -741,10 +663,14 @@ void DdiOutput::DrawPicture(GfxState* state, Stream* str, int width, int height,
     format = bits == 1 ? BMF_1BPP : bits <= 4 ? BMF_4BPP : BMF_8BPP;
   }
   std::vector<ULONG> samples(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  std::vector<bool> shown(key ? samples.size() : 0);
   for (int v = 0; v < height; ++v) {
     unsigned char* line = image.getLine();
     if (!line) break;
     ULONG* row = &samples[static_cast<std::size_t>(v) * static_cast<std::size_t>(width)];
+    for (int u = 0; key && u < width; ++u)
+      shown[static_cast<std::size_t>(v) * static_cast<std::size_t>(width) + u] =
+          !InKeyRanges(line + static_cast<std::ptrdiff_t>(u) * components, components, key);
     if (palette) {
       for (int u = 0; u < width; ++u) row[u] = line[u];
     } else {
@@ -768,7 +694,15 @@ void DdiOutput::DrawPicture(GfxState* state, Stream* str, int width, int height,
       page_, false);
   if (placed.destination.right <= placed.destination.left || placed.destination.bottom <= placed.destination.top)
     return;
-  const Clip* clip = CurrentClip(placed.outline ? &*placed.outline : nullptr);
+  // A colour-keyed picture is drawn through the area of its shown samples.
+  std::optional<ClipShape> area;
+  if (key) {
+    area = ShownSamples(shown, width, height,
+                        {at.column.x / width, at.column.y / width, at.row.x / height, at.row.y / height, at.origin.x,
+                         at.origin.y});
+    if (!area) return;
+  }
+  const Clip* clip = CurrentClip(area ? &*area : placed.outline ? &*placed.outline : nullptr);
   if (!clip) return;
   const Xlate xlate = palette ? Xlate::Table(table) : Xlate::Trivial();
   h_.StretchBlt(placed.bitmap, placed.destination, placed.source, *clip, xlate);

@@ -1053,6 +1053,8 @@ class Surface {
   std::shared_ptr<Impl> impl_;
 };
 
+class Path;
+
 // A clip region.
 class Clip {
  public:
@@ -1061,6 +1063,11 @@ class Clip {
   // A complex clip: the union of rectangles (enumerated in this order); its
   // path is the rectangles as closed subpaths.
   static Clip Rects(std::vector<RECTL> rects);
+  // A complex clip made from a path, as a clip path selected into a device
+  // context reaches a driver: its rectangles are the region the path
+  // encloses, and CLIPOBJ_ppoGetPath hands out the path itself (a copy),
+  // whose even-odd fill is that region.
+  static Clip Outlined(std::vector<RECTL> rects, const Path& outline);
 
   CLIPOBJ* get() const;
   // Paths handed out by CLIPOBJ_ppoGetPath and not yet freed.
@@ -1090,6 +1097,8 @@ class Path {
   // At most this many points per PATHOBJ_bEnum record (a subpath longer
   // than that is handed out in pieces, the way GDI does).
   Path& EnumLimit(ULONG points);
+  // A path of its own with the same points (and enumeration limit).
+  Path Copy() const;
 
   PATHOBJ* get() const;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -307,6 +308,16 @@ Path& Path::EnumLimit(ULONG points) {
 
 PATHOBJ* Path::get() const { return &impl_->po; }
 
+Path Path::Copy() const {
+  Path copy;
+  copy.impl_->subpaths = impl_->subpaths;
+  copy.impl_->limit = impl_->limit;
+  copy.impl_->ellipse = impl_->ellipse;
+  copy.impl_->po.fl = impl_->po.fl;
+  copy.impl_->po.cCurves = impl_->po.cCurves;
+  return copy;
+}
+
 // ---------------------------------------------------------------------------
 // Clips
 // ---------------------------------------------------------------------------
@@ -316,6 +327,7 @@ struct Clip::Impl {
   std::size_t next = 0;
   ULONG limit = 0;
   std::vector<Path> handed_out;  // paths of CLIPOBJ_ppoGetPath not yet deleted
+  std::optional<Path> outline;   // the path of a clip made from one
 };
 
 namespace {
@@ -366,6 +378,12 @@ Clip Clip::Rects(std::vector<RECTL> rects) {
   Clip c;
   const RECTL bounds = Bounds(rects);
   c.impl_ = NewClip(DC_COMPLEX, std::move(rects), bounds);
+  return c;
+}
+
+Clip Clip::Outlined(std::vector<RECTL> rects, const Path& outline) {
+  Clip c = Rects(std::move(rects));
+  c.impl_->outline = outline.Copy();
   return c;
 }
 
@@ -580,8 +598,9 @@ PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* pco) {
     rects = clip->rects;
   }
   if (clip->co.iDComplexity != DC_COMPLEX) rects = {clip->co.rclBounds};
-  Path path;
-  for (const RECTL& r : rects) path.Rectangle(r.left, r.top, r.right, r.bottom);
+  Path path = clip->outline ? clip->outline->Copy() : Path();
+  if (!clip->outline)
+    for (const RECTL& r : rects) path.Rectangle(r.left, r.top, r.right, r.bottom);
   PATHOBJ* po = path.get();
   Paths().Find(po)->owner = clip;
   std::lock_guard<std::mutex> lock(internal::Mutex());
