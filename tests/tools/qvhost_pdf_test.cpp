@@ -280,6 +280,123 @@ TEST_F(PdfPrintTest, AMaskedPictureShowsWhereItsMaskCoversIt) {
   KeepOnFailure("masks", page);
 }
 
+// Ghostscript's rendering of a PDF file at 100 dpi on A4: the document as
+// it should look.
+qvtest::Ppm GhostscriptPage(const std::string& name, const std::string& pdf, std::string* log) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("qvhost-pdf-gs-" + name + "-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "document.pdf", std::ios::binary) << pdf;
+  qvtest::Ppm page;
+  qvtest::RunGhostscript((folder / "document.pdf").string(), (folder / "page.ppm").string(), 595, 842, 100, *log);
+  if (!qvtest::ReadPpm((folder / "page.ppm").string(), page)) *log += "Ghostscript rendered no page\n";
+  std::filesystem::remove_all(folder);
+  return page;
+}
+
+// The share of the pixels of two renderings of a page that differ by more
+// than a quarter of a channel's range, a pixel's neighbours allowed.
+double DifferingShare(const qvtest::Ppm& a, const qvtest::Ppm& b) {
+  const int width = std::min(a.width, b.width), height = std::min(a.height, b.height);
+  auto near = [](const std::vector<int>& p, const std::vector<int>& q) {
+    for (int c = 0; c < 3; ++c)
+      if (std::abs(p[c] - q[c]) > 64) return false;
+    return true;
+  };
+  long differing = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      bool matched = false;
+      for (int dy = -1; dy <= 1 && !matched; ++dy)
+        for (int dx = -1; dx <= 1 && !matched; ++dx) {
+          const int bx = std::clamp(x + dx, 0, width - 1), by = std::clamp(y + dy, 0, height - 1);
+          matched = near(a.At(x, y), b.At(bx, by));
+        }
+      differing += !matched;
+    }
+  return width > 0 && height > 0 ? static_cast<double>(differing) / (static_cast<double>(width) * height) : 1.0;
+}
+
+// Clips of text, of stroked lines and of a colour-keyed picture's shown
+// samples, each drawn where the clip lets it and nowhere else, as
+// Ghostscript draws the document.  The letter I of Helvetica at 200 points
+// (its stem 94 to 184 thousandths of the size right of its origin, 0 to 718
+// up) shown at x 72 points has its stem at x 90.8 to 108.8 points (pixels
+// 126-151).
+TEST_F(PdfPrintTest, TextStrokesAndColourKeysClipWhatIsDrawnThroughThem) {
+  std::string c;
+  // Text as a clip alone (mode 7), its baseline at y 600 points: the stem
+  // spans pixel rows 137-336.  A red box over it shows only through it;
+  // after the restore a blue square is not clipped.
+  c += "q BT /F1 200 Tf 7 Tr 72 600 Td (I) Tj ET 1 0 0 rg 36 560 144 220 re f Q\n";
+  c += "0 0 1 rg 200 700 30 30 re f\n";
+  // Text filled green and added to the clip (mode 4), its baseline at y
+  // 300 points (the stem pixel rows 553-753); red painted through it from
+  // y 260 to 340 points (pixel rows 697-808).
+  c += "q 0 0.5 0 rg BT /F1 200 Tf 4 Tr 72 300 Td (I) Tj ET 1 0 0 rg 36 260 144 80 re f Q\n";
+  // A line 20 points wide stroked with a pattern of red tiles from (300,
+  // 150) to (516, 150) points: pixels x 417-717, rows 947-975.
+  c += "q /Pattern CS /Red SCN 20 w 300 150 m 516 150 l S Q\n";
+  // A picture of two samples, red and a white the colour key masks, over
+  // a blue box: upright at x 360-504, y 600-672 points (pixels 500-700,
+  // rows 236-336), and a quarter turn at x 360-432, y 400-544 points
+  // (pixels 500-600; its red sample at y 400-472 points, rows 514-614, the
+  // masked one above, rows 414-514).
+  c += "0 0 1 rg 360 600 144 72 re f q 144 0 0 72 360 600 cm /Keyed Do Q\n";
+  c += "0 0 1 rg 360 400 72 144 re f q 0 144 -72 0 432 400 cm /Keyed Do Q\n";
+  const std::string tile = "1 0 0 rg 0 0 10 10 re f";
+  const std::string pdf = qvtest::PdfFromObjects({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 << /Type /Font /Subtype"
+      " /Type1 /BaseFont /Helvetica >> >> /Pattern << /Red 5 0 R >> /XObject << /Keyed 6 0 R >> >>"
+      " /Contents 4 0 R >>",
+      "<< /Length " + std::to_string(c.size()) + " >>\nstream\n" + c + "\nendstream",
+      "<< /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10"
+      " /Resources << >> /Length " + std::to_string(tile.size()) + " >>\nstream\n" + tile + "\nendstream",
+      "<< /Type /XObject /Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB"
+      " /Mask [250 255 250 255 250 255] /Length 6 >>\nstream\n" + std::string("\xFF\x00\x00\xFF\xFF\xFF", 6) +
+          "\nendstream",
+  });
+  const PrintedPdf job = PrintPdf("clips", pdf, "");
+  ASSERT_TRUE(job.printed) << job.log;
+  EXPECT_TRUE(job.report.ok()) << job.report.Text();
+  std::string log;
+  const qvtest::Ppm reference = GhostscriptPage("clips", pdf, &log);
+  ASSERT_GT(reference.width, 0) << log;
+  struct Spot {
+    const char* what;
+    int x, y;
+    Rgb colour;
+  };
+  const Spot spots[] = {
+      {"red through the letter", 139, 236, kRed},
+      {"left of the letter, in the red box", 110, 236, kWhite},
+      {"right of the letter, in the red box", 170, 236, kWhite},
+      {"above the letter, in the red box", 139, 110, kWhite},
+      {"after the restore, not clipped", 298, 176, kBlue},
+      {"the letter filled and clipped, above the red", 139, 620, kGreen},
+      {"red through the filled letter", 139, 725, kRed},
+      {"beside the filled letter, in the red box", 110, 725, kWhite},
+      {"along the stroke", 560, 961, kRed},
+      {"above the stroke", 560, 930, kWhite},
+      {"below the stroke", 560, 992, kWhite},
+      {"before the stroke's butt end", 400, 961, kWhite},
+      {"the picture's red sample", 550, 286, kRed},
+      {"the keyed sample shows the box under it", 650, 286, kBlue},
+      {"the turned picture's red sample", 550, 564, kRed},
+      {"the turned picture's keyed sample", 550, 464, kBlue},
+  };
+  for (const Spot& spot : spots) {
+    EXPECT_TRUE(PixelIs(job.page, spot.x, spot.y, spot.colour)) << spot.what;
+    EXPECT_TRUE(PixelIs(reference, spot.x, spot.y, spot.colour)) << "Ghostscript: " << spot.what;
+  }
+  // The letters are Helvetica and its stand-ins, which differ a little.
+  EXPECT_LT(DifferingShare(job.page, reference), 0.002);
+  KeepOnFailure("clips", job.page);
+}
+
 // The pages --page-range names, in its order: each page of the document
 // a colour of its own.  A page of 300 x 300 points (2500 dots at 600 dpi)
 // is fitted to the A4 sheet of 4961 x 7016 dots: scaled by 4961 / 2500 to a
