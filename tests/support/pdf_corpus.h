@@ -1,7 +1,8 @@
 // The PDF documents that the judge prints page by page and the corpus
 // benchmark prints whole: PostScript programs of tests/corpus/pdf turned
-// into PDF by Ghostscript's ps2pdf, and PDF manuals that Debian packages
-// install, both placed by the build in the corpus folder as <name>.pdf
+// into PDF by Ghostscript's ps2pdf, PDF files written there by hand, and
+// PDF manuals that Debian packages install, all placed by the build in the
+// corpus folder as <name>.pdf
 // (tests/corpus/pdf/pdf_corpus.cmake).  Each is printed on the paper its
 // pages are made for; a page of another size is fitted to it.
 #pragma once
@@ -23,6 +24,7 @@ inline const std::vector<CorpusDocument>& Corpus() {
   static const std::vector<CorpusDocument> kCorpus = {
       {"vector_art", "A4", {1, 2}, "", "squares on fractional points, rings, even-odd stars, Bezier petals, shadings"},
       {"clips", "A4", {1, 2}, "", "clips of a circle, of letters, an even-odd ring, a star; nested and rotated clips"},
+      {"clip_kinds", "A4", {1}, "", "text shown as a clip, lines stroked with a pattern, colour-keyed pictures"},
       {"transforms", "A4", {1, 2}, "", "a figure rotated, skewed and scaled; text turned, stretched and mirrored"},
       {"strokes", "A4", {1}, "", "line widths from a hairline to 4 points, caps, joins, miter limits, dashes"},
       {"type1_text", "A4", {1, 2}, "", "text in the Type 1 fonts Ghostscript holds, embedded, 5 to 48 points"},

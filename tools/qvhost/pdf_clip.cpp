@@ -377,6 +377,21 @@ std::optional<ClipShape> ShownSamples(const std::vector<bool>& shown, int width,
   return ClipShape{area, false};
 }
 
+void SpreadShown(std::vector<ULONG>& samples, const std::vector<bool>& shown, int width, int height) {
+  auto at = [width](int u, int v) { return static_cast<std::size_t>(v) * static_cast<std::size_t>(width) + u; };
+  for (int v = 0; v < height; ++v)
+    for (int u = 0; u < width; ++u) {
+      if (shown[at(u, v)]) continue;
+      for (const auto& [du, dv] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}}) {
+        const int nu = u + du, nv = v + dv;
+        if (nu >= 0 && nv >= 0 && nu < width && nv < height && shown[at(nu, nv)]) {
+          samples[at(u, v)] = samples[at(nu, nv)];
+          break;
+        }
+      }
+    }
+}
+
 bool InKeyRanges(const unsigned char* sample, int components, const int* ranges) {
   for (int i = 0; i < components; ++i)
     if (sample[i] < ranges[2 * i] || sample[i] > ranges[2 * i + 1]) return false;

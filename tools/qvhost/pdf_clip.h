@@ -86,6 +86,11 @@ void AppendGlyph(SplashPath& clip, SplashFont& font, int code, double x, double 
 std::optional<ClipShape> ShownSamples(const std::vector<bool>& shown, int width, int height,
                                       const Affine& to_device);
 
+// Gives each sample that is not shown the value of a shown neighbour, if
+// it has one: a picture resampled onto a grid of its own, turned against
+// the page's, then shows no masked colour along the edges of its clip.
+void SpreadShown(std::vector<ULONG>& samples, const std::vector<bool>& shown, int width, int height);
+
 // Whether a sample of `components` raw values lies in the colour-key mask's
 // ranges (a minimum and maximum for each component).
 bool InKeyRanges(const unsigned char* sample, int components, const int* ranges);

@@ -687,6 +687,7 @@ void DdiOutput::DrawPicture(GfxState* state, Stream* str, int width, int height,
     }
   }
   image.close();
+  if (key) SpreadShown(samples, shown, width, height);
   const ImagePlace at = PlaceOf(state, fit_);
   const Placed placed = PlacePicture(
       at, width, height, format,

@@ -5,6 +5,7 @@
 #   <name>.pdf by Ghostscript's ps2pdf (the programs set their own page size
 #   and distiller settings; the path is given whole, as ps2pdf looks for a
 #   bare name in Ghostscript's own folders first);
+# - each PDF file beside this file, copied;
 # - PDF manuals that Debian packages install (scripts/setup-deps.sh installs
 #   the packages), copied as <name>.pdf, decompressed when Debian keeps them
 #   gzipped.  A manual whose package is missing is left out, and the judge
@@ -29,6 +30,16 @@ if(QV_PS2PDF)
     list(APPEND qv_corpus_outputs ${QV_PDF_CORPUS_DIR}/${name}.pdf)
   endforeach()
 endif()
+
+# PDF files written by hand beside the programs, for what a PostScript
+# program cannot make through ps2pdf (text shown as a clip), copied as they are.
+file(GLOB qv_corpus_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.pdf)
+foreach(file IN LISTS qv_corpus_files)
+  get_filename_component(name ${file} NAME)
+  add_custom_command(OUTPUT ${QV_PDF_CORPUS_DIR}/${name} COMMAND ${CMAKE_COMMAND} -E copy ${file} ${QV_PDF_CORPUS_DIR}/${name}
+    DEPENDS ${file} COMMENT "the corpus's ${name}" VERBATIM)
+  list(APPEND qv_corpus_outputs ${QV_PDF_CORPUS_DIR}/${name})
+endforeach()
 
 # "name|installed file (a glob)": the manuals, as Debian installs them.
 set(qv_corpus_manuals
