@@ -318,8 +318,9 @@ double DifferingShare(const qvtest::Ppm& a, const qvtest::Ppm& b) {
   return width > 0 && height > 0 ? static_cast<double>(differing) / (static_cast<double>(width) * height) : 1.0;
 }
 
-// Clips of text, of stroked lines and of a colour-keyed picture's shown
-// samples, each drawn where the clip lets it and nowhere else, as
+// Clips of text, of stroked lines, of a colour-keyed picture's shown
+// samples and of a path that crosses itself, each drawn where the clip lets
+// it and nowhere else, as
 // Ghostscript draws the document.  The letter I of Helvetica at 200 points
 // (its stem 94 to 184 thousandths of the size right of its origin, 0 to 718
 // up) shown at x 72 points has its stem at x 90.8 to 108.8 points (pixels
@@ -345,6 +346,11 @@ TEST_F(PdfPrintTest, TextStrokesAndColourKeysClipWhatIsDrawnThroughThem) {
   // masked one above, rows 414-514).
   c += "0 0 1 rg 360 600 144 72 re f q 144 0 0 72 360 600 cm /Keyed Do Q\n";
   c += "0 0 1 rg 360 400 72 144 re f q 0 144 -72 0 432 400 cm /Keyed Do Q\n";
+  // A five-pointed star of radius 60 points about (270, 400) (pixel 375,
+  // 614), drawn in one line that crosses itself, as a non-zero clip: its
+  // middle is inside (filled even-odd, it would be a hole).
+  c += "q 270 460 m 234.73 351.46 l 327.06 418.54 l 212.94 418.54 l 305.27 351.46 l h W n "
+       "1 0 0 rg 200 330 140 140 re f Q\n";
   const std::string tile = "1 0 0 rg 0 0 10 10 re f";
   const std::string pdf = qvtest::PdfFromObjects({
       "<< /Type /Catalog /Pages 2 0 R >>",
@@ -387,6 +393,9 @@ TEST_F(PdfPrintTest, TextStrokesAndColourKeysClipWhatIsDrawnThroughThem) {
       {"the keyed sample shows the box under it", 650, 286, kBlue},
       {"the turned picture's red sample", 550, 564, kRed},
       {"the turned picture's keyed sample", 550, 464, kBlue},
+      {"the star's middle", 375, 614, kRed},
+      {"the star's top arm, 45 points up", 375, 552, kRed},
+      {"between two arms, 45 points from the middle", 338, 563, kWhite},
   };
   for (const Spot& spot : spots) {
     EXPECT_TRUE(PixelIs(job.page, spot.x, spot.y, spot.colour)) << spot.what;
