@@ -339,6 +339,10 @@ TEST_F(PdfPrintTest, TextStrokesAndColourKeysClipWhatIsDrawnThroughThem) {
   // A line 20 points wide stroked with a pattern of red tiles from (300,
   // 150) to (516, 150) points: pixels x 417-717, rows 947-975.
   c += "q /Pattern CS /Red SCN 20 w 300 150 m 516 150 l S Q\n";
+  // The same dashed, 40 points on and 20 off, along y 100 points (pixel
+  // row 1031): dashes at x 300-340 and 360-400 points (pixels 417-472 and
+  // 500-556).
+  c += "q /Pattern CS /Red SCN 20 w [40 20] 0 d 300 100 m 516 100 l S Q\n";
   // A picture of two samples, red and a white the colour key masks, over
   // a blue box: upright at x 360-504, y 600-672 points (pixels 500-700,
   // rows 236-336), and a quarter turn at x 360-432, y 400-544 points
@@ -389,6 +393,9 @@ TEST_F(PdfPrintTest, TextStrokesAndColourKeysClipWhatIsDrawnThroughThem) {
       {"above the stroke", 560, 930, kWhite},
       {"below the stroke", 560, 992, kWhite},
       {"before the stroke's butt end", 400, 961, kWhite},
+      {"the first dash", 444, 1031, kRed},
+      {"the gap after it", 486, 1031, kWhite},
+      {"the second dash", 528, 1031, kRed},
       {"the picture's red sample", 550, 286, kRed},
       {"the keyed sample shows the box under it", 650, 286, kBlue},
       {"the turned picture's red sample", 550, 564, kRed},

@@ -296,27 +296,117 @@ std::optional<Clip> ClipRegions::Region(const ClipState& state, const ClipShape*
   return Clip::Outlined(std::move(rects), outline);
 }
 
-std::shared_ptr<SplashPath> ClipRegions::StrokeOutline(GfxState* state, const Affine& to_device) {
-  // The path in user space, stroked there by Splash with the map onto the
-  // page as its matrix; the outline comes back in user space.
-  SplashPath user;
-  const GfxPath* path = state->getPath();
+namespace {
+
+// The subpaths of `path` as lines in user space, each curve cut into lines
+// about two device pixels long (`to_device` maps user space onto the page),
+// a closed subpath ending at its first point.
+std::vector<std::vector<Point>> Flattened(const GfxPath* path, const Affine& to_device) {
+  std::vector<std::vector<Point>> lines;
+  auto device_length = [&](Point a, Point b) {
+    double ax = 0, ay = 0, bx = 0, by = 0;
+    to_device.Apply(a.x, a.y, &ax, &ay);
+    to_device.Apply(b.x, b.y, &bx, &by);
+    return std::hypot(bx - ax, by - ay);
+  };
   for (int i = 0; i < path->getNumSubpaths(); ++i) {
     const GfxSubpath* sub = path->getSubpath(i);
     const int n = sub->getNumPoints();
     if (n < 1) continue;
-    user.moveTo(sub->getX(0), sub->getY(0));
+    std::vector<Point> line{{sub->getX(0), sub->getY(0)}};
     for (int j = 1; j < n;) {
       if (sub->getCurve(j) && j + 2 < n) {
-        user.curveTo(sub->getX(j), sub->getY(j), sub->getX(j + 1), sub->getY(j + 1), sub->getX(j + 2),
-                     sub->getY(j + 2));
+        const Point p0 = line.back(), p1{sub->getX(j), sub->getY(j)}, p2{sub->getX(j + 1), sub->getY(j + 1)},
+                    p3{sub->getX(j + 2), sub->getY(j + 2)};
+        const double around = device_length(p0, p1) + device_length(p1, p2) + device_length(p2, p3);
+        const int steps = std::clamp(static_cast<int>(std::ceil(around / 2)), 1, 1000);
+        for (int k = 1; k <= steps; ++k) {
+          const double t = static_cast<double>(k) / steps, r = 1 - t;
+          const double a = r * r * r, b = 3 * r * r * t, c = 3 * r * t * t, d = t * t * t;
+          line.push_back({a * p0.x + b * p1.x + c * p2.x + d * p3.x, a * p0.y + b * p1.y + c * p2.y + d * p3.y});
+        }
         j += 3;
       } else {
-        user.lineTo(sub->getX(j), sub->getY(j));
+        line.push_back({sub->getX(j), sub->getY(j)});
         ++j;
       }
     }
-    if (sub->isClosed()) user.close();
+    if (sub->isClosed()) line.push_back(line.front());
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+// Appends to `out` the dashes of `lines` under a dash array (lengths on and
+// off in turn, an odd count repeated once) from `phase` into it, each
+// subpath starting the array afresh.
+void AppendDashes(SplashPath& out, const std::vector<std::vector<Point>>& lines, std::vector<double> dash,
+                  double phase) {
+  if (dash.size() % 2) dash.insert(dash.end(), dash.begin(), dash.end());
+  double period = 0;
+  for (double d : dash) period += d;
+  for (const std::vector<Point>& line : lines) {
+    // Where the phase puts the start: which entry, and how much of it is left.
+    std::size_t entry = 0;
+    double left = std::fmod(std::max(phase, 0.0), period);
+    while (left >= dash[entry]) left -= dash[entry], entry = (entry + 1) % dash.size();
+    left = dash[entry] - left;
+    bool on = entry % 2 == 0;
+    if (on) out.moveTo(line[0].x, line[0].y);
+    for (std::size_t k = 1; k < line.size(); ++k) {
+      Point from = line[k - 1];
+      const Point to = line[k];
+      double remaining = std::hypot(to.x - from.x, to.y - from.y);
+      while (remaining > left) {
+        const double t = left / remaining;
+        from = {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
+        remaining -= left;
+        if (on) out.lineTo(from.x, from.y);
+        entry = (entry + 1) % dash.size();
+        left = dash[entry];
+        on = !on;
+        if (on) out.moveTo(from.x, from.y);
+      }
+      left -= remaining;
+      if (on) out.lineTo(to.x, to.y);
+    }
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<SplashPath> ClipRegions::StrokeOutline(GfxState* state, const Affine& to_device) {
+  // The path in user space, stroked there by Splash with the map onto the
+  // page as its matrix; the outline comes back in user space.  Splash
+  // strokes what it is given whole: a dashed line is cut into its dashes
+  // first.
+  SplashPath user;
+  const GfxPath* path = state->getPath();
+  double phase = 0;
+  const std::vector<double>& dash = state->getLineDash(&phase);
+  double period = 0;
+  bool dash_ok = !dash.empty();
+  for (double d : dash) period += d, dash_ok = dash_ok && d >= 0;
+  if (dash_ok && period > 0) {
+    AppendDashes(user, Flattened(path, to_device), dash, phase);
+  } else {
+    for (int i = 0; i < path->getNumSubpaths(); ++i) {
+      const GfxSubpath* sub = path->getSubpath(i);
+      const int n = sub->getNumPoints();
+      if (n < 1) continue;
+      user.moveTo(sub->getX(0), sub->getY(0));
+      for (int j = 1; j < n;) {
+        if (sub->getCurve(j) && j + 2 < n) {
+          user.curveTo(sub->getX(j), sub->getY(j), sub->getX(j + 1), sub->getY(j + 1), sub->getX(j + 2),
+                       sub->getY(j + 2));
+          j += 3;
+        } else {
+          user.lineTo(sub->getX(j), sub->getY(j));
+          ++j;
+        }
+      }
+      if (sub->isClosed()) user.close();
+    }
   }
   auto outline = std::make_shared<SplashPath>();
   if (user.getLength() == 0) return outline;
