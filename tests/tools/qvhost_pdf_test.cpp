@@ -94,6 +94,13 @@ struct Rgb {
 constexpr Rgb kRed{255, 0, 0}, kGreen{0, 128, 0}, kLime{0, 255, 0}, kPurple{128, 0, 128}, kBlue{0, 0, 255}, kYellow{255, 255, 0}, kWhite{255, 255, 255},
     kBlack{0, 0, 0};
 
+// A place of the page and the colour it must have there.
+struct Spot {
+  const char* what;
+  int x, y;
+  Rgb colour;
+};
+
 ::testing::AssertionResult PixelIs(const qvtest::Ppm& page, int x, int y, Rgb want) {
   if (x < 0 || y < 0 || x >= page.width || y >= page.height)
     return ::testing::AssertionFailure() << "(" << x << ", " << y << ") is off the page";
@@ -174,11 +181,6 @@ TEST_F(PdfPrintTest, EveryDrawingOfThePageLandsWhereTheDocumentPutsIt) {
   const qvtest::Ppm& page = job.page;
   ASSERT_EQ(page.width, 827) << job.log;
   ASSERT_EQ(page.height, 1169);
-  struct Spot {
-    const char* what;
-    int x, y;
-    Rgb colour;
-  };
   const Spot spots[] = {
       {"red square", 150, 150, kRed},
       {"left of the red square", 90, 150, kWhite},
@@ -375,11 +377,6 @@ TEST_F(PdfPrintTest, TextStrokesAndColourKeysClipWhatIsDrawnThroughThem) {
   std::string log;
   const qvtest::Ppm reference = GhostscriptPage("clips", pdf, &log);
   ASSERT_GT(reference.width, 0) << log;
-  struct Spot {
-    const char* what;
-    int x, y;
-    Rgb colour;
-  };
   const Spot spots[] = {
       {"red through the letter", 139, 236, kRed},
       {"left of the letter, in the red box", 110, 236, kWhite},
@@ -428,13 +425,14 @@ TEST_F(PdfPrintTest, ThePagesOfTheRangePrintInItsOrderEachFittedToThePaper) {
   EXPECT_TRUE(job.report.ok()) << job.report.Text();
   EXPECT_EQ(job.report.pages.size(), 3u);
   const qvtest::Ppm& page = job.page;
-  struct Spot {
+  struct Place {
     int x, y;
     Rgb colour;
   };
-  for (const Spot& spot : {Spot{413, 585, kBlue}, Spot{413, 175, kBlue}, Spot{413, 994, kBlue}, Spot{413, 167, kWhite},
-                           Spot{413, 1002, kWhite}, Spot{21, 585, kBlue}, Spot{806, 585, kBlue}})
-    EXPECT_TRUE(PixelIs(page, spot.x, spot.y, spot.colour));
+  for (const Place& place : {Place{413, 585, kBlue}, Place{413, 175, kBlue}, Place{413, 994, kBlue},
+                             Place{413, 167, kWhite}, Place{413, 1002, kWhite}, Place{21, 585, kBlue},
+                             Place{806, 585, kBlue}})
+    EXPECT_TRUE(PixelIs(page, place.x, place.y, place.colour));
   KeepOnFailure("range", page);
 
   const PrintedPdf all = PrintPdf("all", pdf, "");

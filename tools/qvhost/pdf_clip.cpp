@@ -437,8 +437,7 @@ void AppendGlyph(SplashPath& clip, SplashFont& font, int code, double x, double 
   AppendMapped(clip, *glyph, at);
 }
 
-std::optional<ClipShape> ShownSamples(const std::vector<bool>& shown, int width, int height,
-                                      const Affine& to_device) {
+std::optional<ClipShape> ShownSamples(const std::vector<bool>& shown, int width, int height, const Affine& to_device) {
   auto area = std::make_shared<SplashPath>();
   auto corner = [&](int u, int v) {
     double x = 0, y = 0;

@@ -83,8 +83,7 @@ void AppendGlyph(SplashPath& clip, SplashFont& font, int code, double x, double 
 // The area of a picture's shown samples, a subpath for each run of shown
 // samples of a row (`shown` row by row, `width` a row); `to_device` maps
 // (column, row) of the samples onto the page.
-std::optional<ClipShape> ShownSamples(const std::vector<bool>& shown, int width, int height,
-                                      const Affine& to_device);
+std::optional<ClipShape> ShownSamples(const std::vector<bool>& shown, int width, int height, const Affine& to_device);
 
 // Gives each sample that is not shown the value of a shown neighbour, if
 // it has one: a picture resampled onto a grid of its own, turned against
