@@ -106,6 +106,36 @@ void AppendMapped(SplashPath& out, SplashPath& path, const Affine& map) {
   }
 }
 
+// The part of a region (band-ordered rectangles) within `rect`, its rows
+// of the same runs joined into bands again.
+std::vector<RECTL> Within(const std::vector<RECTL>& region, RECTL rect) {
+  std::vector<RECTL> out;
+  std::size_t band_start = 0, previous_start = 0;  // the first rectangles of the last two bands
+  for (std::size_t i = 0; i < region.size();) {
+    const LONG top = region[i].top, bottom = region[i].bottom;
+    band_start = out.size();
+    for (; i < region.size() && region[i].top == top && region[i].bottom == bottom; ++i) {
+      const RECTL part = Intersection(region[i], rect);
+      if (!Empty(part)) out.push_back(part);
+    }
+    if (band_start == out.size()) continue;
+    // Joined to the band above when it touches it with the same runs.
+    const std::size_t above = band_start - previous_start;
+    bool joins = previous_start < band_start && above == out.size() - band_start &&
+                 out[previous_start].bottom == out[band_start].top;
+    for (std::size_t k = 0; joins && k < above; ++k)
+      joins = out[previous_start + k].left == out[band_start + k].left &&
+              out[previous_start + k].right == out[band_start + k].right;
+    if (joins) {
+      for (std::size_t k = 0; k < above; ++k) out[previous_start + k].bottom = out[band_start + k].bottom;
+      out.resize(band_start);
+    } else {
+      previous_start = band_start;
+    }
+  }
+  return out;
+}
+
 struct Point {
   double x, y;
 };
@@ -280,15 +310,25 @@ std::optional<Clip> ClipRegions::Region(const ClipState& state, const ClipShape*
     const bool whole = Inside({0, 0, page_.cx, page_.cy}, state.rect);
     return whole ? Clip::Trivial({0, 0, page_.cx, page_.cy}) : Clip::Rect(state.rect);
   }
-  std::vector<RECTL> rects = Rects(state.rect, shapes, false);
+  const bool same =
+      std::equal(shapes.begin(), shapes.end(), last_shapes_.begin(), last_shapes_.end(),
+                 [](const ClipShape* a, const ClipShape& b) { return a->path == b.path && a->even_odd == b.even_odd; });
+  if (!same) {
+    last_shapes_.clear();
+    for (const ClipShape* shape : shapes) last_shapes_.push_back(*shape);
+    last_region_ = Rects({0, 0, page_.cx, page_.cy}, shapes, false);
+  }
+  std::vector<RECTL> rects = Within(last_region_, state.rect);
   if (rects.empty()) return std::nullopt;
   if (rects.size() == 1) return Clip::Rect(rects[0]);
   // The plug-in takes a complex clip as a path and fills it even-odd: one
   // of the shapes goes as that path when it alone, filled so, is the whole
   // region (the others and the rectangle leave it whole).
+  // Only a shape within the rectangle can.
   for (const ClipShape* shape : shapes) {
-    const bool alone = shapes.size() == 1 && shape->even_odd && Inside(Bounds(*shape->path), state.rect);
-    if (alone || SameRects(Rects({0, 0, page_.cx, page_.cy}, {shape}, true), rects))
+    if (!Inside(Bounds(*shape->path), state.rect)) continue;
+    const bool alone = shapes.size() == 1 && shape->even_odd;
+    if (alone || SameRects(Rects(state.rect, {shape}, true), rects))
       return Clip::Outlined(std::move(rects), DdiPath(*shape->path));
   }
   // Else the region's own outline.

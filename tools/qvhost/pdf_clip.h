@@ -74,6 +74,10 @@ class ClipRegions {
   SIZEL page_;
   std::unique_ptr<SplashBitmap> bitmap_;
   std::unique_ptr<Splash> splash_;
+  // The last shapes' region on the whole page: a drawing under the same
+  // shapes and another rectangle (each tile of a pattern) takes its part.
+  std::vector<ClipShape> last_shapes_;
+  std::vector<RECTL> last_region_;
 };
 
 // Appends the outline of glyph `code` of `font` to `clip`: the outline's
