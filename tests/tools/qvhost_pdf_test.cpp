@@ -410,6 +410,30 @@ TEST_F(PdfPrintTest, TextStrokesAndColourKeysClipWhatIsDrawnThroughThem) {
   KeepOnFailure("clips", job.page);
 }
 
+// A colour key of a picture of 16 bits a sample holds values of 16 bits:
+// a red sample and a white one that the key from 64000 up masks, over a
+// blue box at x 72-216, y 698-770 points (pixels 100-300, rows 100-200).
+// (Debian's Ghostscript paints the masked sample: no comparison with it.)
+TEST_F(PdfPrintTest, ASixteenBitPictureIsKeyedBySixteenBitValues) {
+  const std::string content = "0 0 1 rg 72 698 144 72 re f q 144 0 0 72 72 698 cm /Keyed Do Q";
+  const std::string pdf = qvtest::PdfFromObjects({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /XObject << /Keyed 5 0 R >> >>"
+      " /Contents 4 0 R >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+      "<< /Type /XObject /Subtype /Image /Width 2 /Height 1 /BitsPerComponent 16 /ColorSpace /DeviceRGB"
+      " /Mask [64000 65535 64000 65535 64000 65535] /Length 12 >>\nstream\n" +
+          std::string("\xFF\xFF\x00\x00\x00\x00\xFF\xFF\xFF\xFF\xFF\xFF", 12) + "\nendstream",
+  });
+  const PrintedPdf job = PrintPdf("keyed16", pdf, "");
+  ASSERT_TRUE(job.printed) << job.log;
+  EXPECT_TRUE(job.report.ok()) << job.report.Text();
+  EXPECT_TRUE(PixelIs(job.page, 150, 150, kRed)) << "the red sample";
+  EXPECT_TRUE(PixelIs(job.page, 250, 150, kBlue)) << "the keyed sample shows the box under it";
+  KeepOnFailure("keyed16", job.page);
+}
+
 // The pages --page-range names, in its order: each page of the document
 // a colour of its own.  A page of 300 x 300 points (2500 dots at 600 dpi)
 // is fitted to the A4 sheet of 4961 x 7016 dots: scaled by 4961 / 2500 to a

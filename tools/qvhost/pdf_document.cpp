@@ -664,13 +664,19 @@ void DdiOutput::DrawPicture(GfxState* state, Stream* str, int width, int height,
   }
   std::vector<ULONG> samples(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   std::vector<bool> shown(key ? samples.size() : 0);
+  // The key's ranges on the samples as poppler reads them: 16-bit samples
+  // come as their high bytes.
+  std::vector<int> ranges;
+  if (key) ranges.assign(key, key + 2 * components);
+  if (bits == 16)
+    for (int& limit : ranges) limit >>= 8;
   for (int v = 0; v < height; ++v) {
     unsigned char* line = image.getLine();
     if (!line) break;
     ULONG* row = &samples[static_cast<std::size_t>(v) * static_cast<std::size_t>(width)];
     for (int u = 0; key && u < width; ++u)
       shown[static_cast<std::size_t>(v) * static_cast<std::size_t>(width) + u] =
-          !InKeyRanges(line + static_cast<std::ptrdiff_t>(u) * components, components, key);
+          !InKeyRanges(line + static_cast<std::ptrdiff_t>(u) * components, components, ranges.data());
     if (palette) {
       for (int u = 0; u < width; ++u) row[u] = line[u];
     } else {
