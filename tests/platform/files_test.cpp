@@ -51,6 +51,85 @@ TEST_F(Files, WriteReadSeekAndSize) {
   EXPECT_EQ(Slurp(root_ + "/data/f.bin"), "hello");
 }
 
+// A move the file pointer cannot make (before the start) fails and leaves it
+// where it was, from each origin.
+TEST_F(Files, FilePointerMovesFromEachOriginAndRefusesTheStartsOutside) {
+  HANDLE h = CreateFileW(u"C:\\data\\seek.bin", GENERIC_WRITE | GENERIC_READ, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD n = 0;
+  ASSERT_TRUE(WriteFile(h, "0123456789", 10, &n, nullptr));
+  struct Case {
+    LONG distance;
+    DWORD method;
+    DWORD position;  // INVALID_SET_FILE_POINTER: refused, the pointer stays at 7
+  } cases[] = {
+      {-3, FILE_END, 7},  {2, FILE_BEGIN, 2},   {5, FILE_CURRENT, 7},
+      {-8, FILE_CURRENT, INVALID_SET_FILE_POINTER}, {-11, FILE_END, INVALID_SET_FILE_POINTER},
+      {-1, FILE_BEGIN, INVALID_SET_FILE_POINTER},   {-7, FILE_CURRENT, 0},
+      {4, FILE_END, 14},  // past the end is allowed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.distance) + " from " + std::to_string(c.method));
+    SetLastError(0);
+    if (c.position == INVALID_SET_FILE_POINTER) {
+      ASSERT_EQ(SetFilePointer(h, 7, nullptr, FILE_BEGIN), 7u);
+    }
+    EXPECT_EQ(SetFilePointer(h, c.distance, nullptr, c.method), c.position);
+    if (c.position == INVALID_SET_FILE_POINTER) {
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NEGATIVE_SEEK));
+      EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_CURRENT), 7u);
+    }
+  }
+  CloseHandle(h);
+}
+
+// A link is deleted itself, whether or not it leads anywhere; what it leads
+// to stays.
+TEST_F(Files, DeletingALinkDeletesTheLink) {
+  std::ofstream(root_ + "/data/kept") << "x";
+  ASSERT_EQ(::symlink((root_ + "/data/kept").c_str(), (root_ + "/data/to_kept").c_str()), 0);
+  ASSERT_EQ(::symlink((root_ + "/data/nothing").c_str(), (root_ + "/data/to_nothing").c_str()), 0);
+  EXPECT_TRUE(DeleteFileW(u"C:\\data\\to_kept"));
+  EXPECT_TRUE(DeleteFileW(u"C:\\DATA\\TO_NOTHING"));
+  struct stat st;
+  EXPECT_NE(::lstat((root_ + "/data/to_kept").c_str(), &st), 0);
+  EXPECT_NE(::lstat((root_ + "/data/to_nothing").c_str(), &st), 0);
+  EXPECT_EQ(Slurp(root_ + "/data/kept"), "x");
+}
+
+// What a missing file's folder is decides the error, and a new file is made
+// only in a folder that takes it, whatever case the name is written in.
+TEST_F(Files, MissingFilesAndTheirFolders) {
+  std::ofstream(root_ + "/data/plain") << "x";
+  ASSERT_TRUE(plat::MakeDirectories(root_ + "/data/Locked"));
+  ASSERT_EQ(::chmod((root_ + "/data/Locked").c_str(), 0555), 0);
+  struct Case {
+    const char16_t* path;
+    DWORD disposition;
+    DWORD error;
+  } cases[] = {
+      {u"C:\\data\\gone", OPEN_EXISTING, ERROR_FILE_NOT_FOUND},
+      {u"C:\\data\\plain\\gone", OPEN_EXISTING, ERROR_PATH_NOT_FOUND},  // the folder is a file
+      {u"C:\\data\\none\\gone", OPEN_EXISTING, ERROR_PATH_NOT_FOUND},
+      {u"C:\\data\\plain\\new", CREATE_NEW, ERROR_PATH_NOT_FOUND},
+      {u"C:\\data\\none\\new", CREATE_ALWAYS, ERROR_PATH_NOT_FOUND},
+      {u"C:\\data\\locked\\new", CREATE_NEW, ERROR_ACCESS_DENIED},  // the folder in another case
+      {u"C:\\data\\PLAIN", CREATE_NEW, ERROR_FILE_EXISTS},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(plat::ToUtf8(c.path));
+    EXPECT_EQ(CreateFileW(c.path, GENERIC_WRITE, 0, nullptr, c.disposition, 0, nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), c.error);
+  }
+  ::chmod((root_ + "/data/Locked").c_str(), 0755);
+  HANDLE h = CreateFileW(u"C:\\data\\LOCKED\\new", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  struct stat st;
+  EXPECT_EQ(::stat((root_ + "/data/Locked/new").c_str(), &st), 0);
+}
+
 TEST_F(Files, DispositionsAndErrors) {
   EXPECT_EQ(CreateFileW(u"C:\\data\\missing", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
             INVALID_HANDLE_VALUE);

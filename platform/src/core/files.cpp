@@ -1,6 +1,7 @@
 // Files and folders over POSIX, through the path mapper.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,15 +13,18 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
+#include "platform/file_mapping.h"
 #include "platform/find_file.h"
 #include "platform/handles.h"
 #include "platform/kernel.h"
 #include "platform/layer.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "path_lookup.h"
 
 namespace plat {
 
@@ -130,11 +134,16 @@ bool ParentIsFolder(const std::string& path) {
   return ::stat(ParentOf(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Windows refuses to create in a read-only folder whoever asks; so does the layer.
-bool ParentWritable(const std::string& path) {
+// Windows refuses to create in a read-only folder whoever asks; so does the
+// layer.  `folder`: what a look-up just said of the path's folder, if any.
+bool ParentWritable(const std::string& path, const struct stat* folder = nullptr) {
   struct stat st;
-  if (::stat(ParentOf(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Fail(ERROR_PATH_NOT_FOUND);
-  if (NoWriteBits(st)) return Fail(ERROR_ACCESS_DENIED);
+  if (!folder) {
+    if (::stat(ParentOf(path).c_str(), &st) != 0) return Fail(ERROR_PATH_NOT_FOUND);
+    folder = &st;
+  }
+  if (!S_ISDIR(folder->st_mode)) return Fail(ERROR_PATH_NOT_FOUND);
+  if (NoWriteBits(*folder)) return Fail(ERROR_ACCESS_DENIED);
   return true;
 }
 
@@ -264,6 +273,98 @@ void SetDiskFreeBytes(std::optional<std::uint64_t> bytes) {
 }
 }  // namespace plat
 
+namespace {
+// The files some mapping object or view maps, with the size mapped: such a
+// file cannot be made shorter than that.
+using FileId = std::pair<dev_t, ino_t>;
+std::mutex g_mapped_mutex;
+std::multimap<FileId, std::uint64_t> g_mapped_files;
+std::atomic<std::size_t> g_mapped_count{0};
+
+// What a mapping object maps: a copy of the file's descriptor (closing the
+// file keeps the mapping) or fresh memory, and its size.  It lives while
+// its object or one of its views does.
+class Section {
+ public:
+  Section(int fd, std::uint64_t size, DWORD protect, std::optional<FileId> file)
+      : fd_(fd), size_(size), protect_(protect), file_(file) {
+    if (!file_) return;
+    std::lock_guard<std::mutex> lock(g_mapped_mutex);
+    g_mapped_files.emplace(*file_, size_);
+    g_mapped_count.fetch_add(1, std::memory_order_relaxed);
+  }
+  ~Section() {
+    if (file_) {
+      std::lock_guard<std::mutex> lock(g_mapped_mutex);
+      for (auto [it, end] = g_mapped_files.equal_range(*file_); it != end; ++it) {
+        if (it->second == size_) {
+          g_mapped_files.erase(it);
+          g_mapped_count.fetch_sub(1, std::memory_order_relaxed);
+          break;
+        }
+      }
+    }
+    ::close(fd_);
+  }
+  Section(const Section&) = delete;
+  Section& operator=(const Section&) = delete;
+  int fd() const { return fd_; }
+  std::uint64_t size() const { return size_; }
+  DWORD protect() const { return protect_; }
+
+ private:
+  int fd_;
+  std::uint64_t size_;
+  DWORD protect_;
+  std::optional<FileId> file_;
+};
+
+class MappingObject : public KernelObject {
+ public:
+  explicit MappingObject(std::shared_ptr<Section> section) : section_(std::move(section)) {}
+  void OnClose() override { section_.reset(); }
+  const std::shared_ptr<Section>& section() const { return section_; }
+
+ private:
+  std::shared_ptr<Section> section_;
+};
+
+// The most bytes of the file some mapping holds; 0 when none maps it.
+std::uint64_t MappedSize(const struct stat& st) {
+  if (g_mapped_count.load(std::memory_order_relaxed) == 0) return 0;
+  std::lock_guard<std::mutex> lock(g_mapped_mutex);
+  std::uint64_t most = 0;
+  for (auto [it, end] = g_mapped_files.equal_range(FileId{st.st_dev, st.st_ino}); it != end; ++it)
+    most = std::max(most, it->second);
+  return most;
+}
+
+// The views by their base address.
+struct View {
+  std::size_t length;
+  std::shared_ptr<Section> section;
+};
+std::mutex g_views_mutex;
+std::map<std::uintptr_t, View> g_views;
+plat::ResetRegistration g_views_reset("file views", plat::ResetRank::kHandles, [] {
+  std::map<std::uintptr_t, View> views;
+  {
+    std::lock_guard<std::mutex> lock(g_views_mutex);
+    views.swap(g_views);
+  }
+  for (const auto& [base, view] : views) ::munmap(reinterpret_cast<void*>(base), view.length);
+});
+
+constexpr std::uint64_t kAllocationGranularity = 65536;
+}  // namespace
+
+namespace plat {
+std::size_t MappedViewCount() {
+  std::lock_guard<std::mutex> lock(g_views_mutex);
+  return g_views.size();
+}
+}  // namespace plat
+
 extern "C" {
 
 DWORD GetLastError() { return t_last_error; }
@@ -286,7 +387,10 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD /*share*/, LPSECURITY_ATTRI
   }
   std::string path;
   struct stat st;
-  const bool exists = MapPathAndStat(std::u16string_view(name), &path, &st);
+  // A missing file's folder, as the mapping looked it up (when it did).
+  struct stat folder;
+  bool folder_known = false;
+  const bool exists = MapPathForCreate(std::u16string_view(name), &path, &st, &folder, &folder_known);
   if (path.empty()) {
     Fail(ERROR_PATH_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
@@ -320,7 +424,8 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD /*share*/, LPSECURITY_ATTRI
       break;
     case OPEN_EXISTING:
       if (!exists) {
-        Fail(ParentIsFolder(path) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+        const bool in_folder = folder_known ? S_ISDIR(folder.st_mode) : ParentIsFolder(path);
+        Fail(in_folder ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
       }
       break;
@@ -349,7 +454,11 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD /*share*/, LPSECURITY_ATTRI
     Fail(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
-  if (create && !ParentWritable(path)) return INVALID_HANDLE_VALUE;
+  if (truncate && MappedSize(st) > 0) {
+    Fail(ERROR_USER_MAPPED_FILE);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (create && !ParentWritable(path, folder_known ? &folder : nullptr)) return INVALID_HANDLE_VALUE;
   mode_t mode = (flags & FILE_ATTRIBUTE_READONLY) && create ? 0444 : 0666;
   if (create) oflags |= O_CREAT | O_EXCL;
   // An empty file is not truncated again: on ext4 a truncation to zero makes
@@ -429,14 +538,11 @@ BOOL SetFilePointerEx(HANDLE h, LARGE_INTEGER distance, PLARGE_INTEGER new_posit
   if (!file) return FALSE;
   int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : method == FILE_END ? SEEK_END : -1;
   if (whence < 0) return Fail(ERROR_INVALID_PARAMETER);
-  off_t current = ::lseek(file->fd(), 0, SEEK_CUR);
-  off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? current : ::lseek(file->fd(), 0, SEEK_END);
-  if (base + distance.QuadPart < 0) {
-    ::lseek(file->fd(), current, SEEK_SET);
-    return Fail(ERROR_NEGATIVE_SEEK);
-  }
-  off_t pos = ::lseek(file->fd(), static_cast<off_t>(base + distance.QuadPart), SEEK_SET);
-  if (pos < 0) return FailErrno();
+  // One move: lseek(2) refuses a position before the start with EINVAL and
+  // leaves the pointer where it was, as Windows does.
+  if (whence == SEEK_SET && distance.QuadPart < 0) return Fail(ERROR_NEGATIVE_SEEK);
+  off_t pos = ::lseek(file->fd(), static_cast<off_t>(distance.QuadPart), whence);
+  if (pos < 0) return errno == EINVAL ? Fail(ERROR_NEGATIVE_SEEK) : FailErrno();
   if (new_position) new_position->QuadPart = pos;
   t_last_error = ERROR_SUCCESS;
   return TRUE;
@@ -476,7 +582,13 @@ BOOL SetEndOfFile(HANDLE h) {
   auto file = FileFromHandle(h);
   if (!file) return FALSE;
   off_t pos = ::lseek(file->fd(), 0, SEEK_CUR);
-  if (pos < 0 || ::ftruncate(file->fd(), pos) != 0) return FailErrno();
+  if (pos < 0) return FailErrno();
+  if (g_mapped_count.load(std::memory_order_relaxed) > 0) {
+    struct stat st;
+    if (::fstat(file->fd(), &st) == 0 && MappedSize(st) > static_cast<std::uint64_t>(pos))
+      return Fail(ERROR_USER_MAPPED_FILE);
+  }
+  if (::ftruncate(file->fd(), pos) != 0) return FailErrno();
   return TRUE;
 }
 
@@ -537,11 +649,129 @@ BOOL GetFileInformationByHandle(HANDLE h, BY_HANDLE_FILE_INFORMATION* info) {
   return TRUE;
 }
 
+HANDLE CreateFileMappingW(HANDLE h, LPSECURITY_ATTRIBUTES /*security*/, DWORD protect, DWORD maximum_size_high,
+                          DWORD maximum_size_low, LPCWSTR name) {
+  constexpr DWORD kSecCommit = 0x08000000;
+  const DWORD page = protect & ~kSecCommit;
+  if (name || (page != PAGE_READONLY && page != PAGE_READWRITE && page != PAGE_WRITECOPY)) {
+    Fail(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::uint64_t size = (static_cast<std::uint64_t>(maximum_size_high) << 32) | maximum_size_low;
+  if (h == INVALID_HANDLE_VALUE) {
+    // Fresh memory, zeroed, shared by the object's views.
+    if (size == 0) {
+      Fail(ERROR_INVALID_PARAMETER);
+      return nullptr;
+    }
+    const int fd = ::memfd_create("file mapping", MFD_CLOEXEC);
+    if (fd < 0 || ::ftruncate(fd, static_cast<off_t>(size)) != 0) {
+      if (fd >= 0) ::close(fd);
+      Fail(ERROR_NOT_ENOUGH_MEMORY);
+      return nullptr;
+    }
+    t_last_error = ERROR_SUCCESS;
+    return InsertHandle(std::make_shared<MappingObject>(std::make_shared<Section>(fd, size, page, std::nullopt)));
+  }
+  auto file = FileFromHandle(h);
+  if (!file) return nullptr;
+  if (!file->can_read() || (page == PAGE_READWRITE && !file->can_write())) {
+    Fail(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  struct stat st;
+  if (::fstat(file->fd(), &st) != 0) {
+    FailErrno();
+    return nullptr;
+  }
+  const auto file_size = static_cast<std::uint64_t>(st.st_size);
+  if (size == 0) {
+    if (file_size == 0) {
+      Fail(ERROR_FILE_INVALID);
+      return nullptr;
+    }
+    size = file_size;
+  } else if (size > file_size) {
+    if (page != PAGE_READWRITE) {
+      Fail(ERROR_NOT_ENOUGH_MEMORY);
+      return nullptr;
+    }
+    if (::ftruncate(file->fd(), static_cast<off_t>(size)) != 0) {
+      FailErrno();
+      return nullptr;
+    }
+  }
+  const int fd = ::fcntl(file->fd(), F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) {
+    FailErrno();
+    return nullptr;
+  }
+  t_last_error = ERROR_SUCCESS;
+  return InsertHandle(
+      std::make_shared<MappingObject>(std::make_shared<Section>(fd, size, page, FileId{st.st_dev, st.st_ino})));
+}
+
+LPVOID MapViewOfFile(HANDLE mapping, DWORD desired_access, DWORD offset_high, DWORD offset_low,
+                     SIZE_T bytes_to_map) {
+  const auto object = LookupHandleAs<MappingObject>(mapping);
+  if (!object || !object->section()) {
+    Fail(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  const std::shared_ptr<Section>& section = object->section();
+  // As the system reads the access: a copy view only for FILE_MAP_COPY alone.
+  const bool copy = desired_access == FILE_MAP_COPY;
+  const bool write = !copy && (desired_access & FILE_MAP_WRITE) != 0;
+  if (!copy && !write && (desired_access & FILE_MAP_READ) == 0) {
+    Fail(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (write && section->protect() != PAGE_READWRITE) {
+    Fail(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  const std::uint64_t offset = (static_cast<std::uint64_t>(offset_high) << 32) | offset_low;
+  if (offset % kAllocationGranularity != 0) {
+    Fail(ERROR_MAPPED_ALIGNMENT);
+    return nullptr;
+  }
+  if (offset >= section->size() || bytes_to_map > section->size() - offset) {
+    Fail(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  const std::size_t length = bytes_to_map != 0 ? bytes_to_map : static_cast<std::size_t>(section->size() - offset);
+  void* base = ::mmap(nullptr, length, PROT_READ | (copy || write ? PROT_WRITE : 0), copy ? MAP_PRIVATE : MAP_SHARED,
+                      section->fd(), static_cast<off_t>(offset));
+  if (base == MAP_FAILED) {
+    Fail(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  {
+    std::lock_guard<std::mutex> lock(g_views_mutex);
+    g_views.emplace(reinterpret_cast<std::uintptr_t>(base), View{length, section});
+  }
+  t_last_error = ERROR_SUCCESS;
+  return base;
+}
+
+BOOL UnmapViewOfFile(LPCVOID base) {
+  View view;
+  {
+    std::lock_guard<std::mutex> lock(g_views_mutex);
+    const auto it = g_views.find(reinterpret_cast<std::uintptr_t>(base));
+    if (it == g_views.end()) return Fail(ERROR_INVALID_ADDRESS);
+    view = std::move(it->second);
+    g_views.erase(it);
+  }
+  ::munmap(const_cast<void*>(base), view.length);
+  return TRUE;
+}
+
 BOOL DeleteFileW(LPCWSTR name) {
   if (!name) return Fail(ERROR_INVALID_PARAMETER);
-  std::string path = MapPath(std::u16string_view(name));
+  std::string path;
   struct stat st;
-  if (path.empty() || ::lstat(path.c_str(), &st) != 0) return Fail(ERROR_FILE_NOT_FOUND);
+  if (!MapPathAndLstat(std::u16string_view(name), &path, &st)) return Fail(ERROR_FILE_NOT_FOUND);
   if (S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
   struct stat parent;
   if (NoWriteBits(st) || (::stat(ParentOf(path).c_str(), &parent) == 0 && NoWriteBits(parent)))

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/layer.h"
+#include "path_lookup.h"
 
 namespace plat {
 namespace {
@@ -220,10 +221,34 @@ std::vector<std::string_view> SplitComponents(std::string_view rest) {
 }
 
 // What stat(2) says of a mapped path: asked for with a place for the result.
+// Without `follow`, a link is described itself, as lstat(2) does.  When the
+// path is missing and the folder it would be in was looked up on the way,
+// `*parent` (when asked for) describes that folder.
 struct Lookup {
   struct stat* st = nullptr;  // null: not asked for
   bool found = false;
+  bool follow = true;
+  struct stat* parent = nullptr;
+  bool parent_found = false;
 };
+
+// stat(2) or lstat(2) of `path`, as the look-up asks.
+bool LookUp(const std::string& path, Lookup* lookup) {
+  return (lookup->follow ? ::stat(path.c_str(), lookup->st) : ::lstat(path.c_str(), lookup->st)) == 0;
+}
+
+// One look-up of a path as written: whether it exists (a link to nothing
+// does), and what the look-up asks of it.  A name that is no link is
+// answered by lstat(2) alone.
+bool LookUpAsWritten(const std::string& path, Lookup* lookup, bool* exists) {
+  if (::lstat(path.c_str(), lookup->st) != 0) {
+    *exists = false;
+    return false;
+  }
+  *exists = true;
+  if (!lookup->follow || !S_ISLNK(lookup->st->st_mode)) return true;
+  return ::stat(path.c_str(), lookup->st) == 0;
+}
 
 // The parts joined to `base`, each matched as AppendComponent does.  When the
 // whole path exists as written, so does every component: one look-up answers
@@ -239,11 +264,14 @@ std::string Join(std::string base, const std::vector<std::string_view>& parts, L
   whole = base;
   for (auto p : parts) AppendPart(whole, p);
   if (lookup && !missing_as_written) {
-    lookup->found = ::stat(whole.c_str(), lookup->st) == 0;
-    if (lookup->found) return whole;
+    bool exists = false;
+    lookup->found = LookUpAsWritten(whole, lookup, &exists);
+    if (exists) return whole;
+    missing_as_written = true;
   }
-  // A link to nothing exists as written too.
-  if (parts.empty() || Exists(whole)) return whole;
+  // A link to nothing exists as written too.  (A caller that looked the
+  // path up found nothing there, not even a link.)
+  if (parts.empty() || (!missing_as_written && Exists(whole))) return whole;
   // When the folder of the last part exists as written, so does every part
   // before it, and only the last (which does not) is matched.  (A folder
   // that is a link to nothing matches nothing either way.)
@@ -256,14 +284,20 @@ std::string Join(std::string base, const std::vector<std::string_view>& parts, L
     base = std::move(folder);
     const std::optional<std::string> found = FindNoCase(base, parts.back(), now, st);
     if (!found) {
-      if (lookup) lookup->found = false;  // as written, it is missing
+      if (lookup) {
+        lookup->found = false;  // as written, it is missing
+        if (lookup->parent) {
+          *lookup->parent = st;
+          lookup->parent_found = true;
+        }
+      }
       return whole;
     }
     AppendPart(base, *found);
   } else {
     for (auto p : parts) AppendComponent(base, p);
   }
-  if (lookup) lookup->found = ::stat(base.c_str(), lookup->st) == 0;
+  if (lookup) lookup->found = LookUp(base, lookup);
   return base;
 }
 
@@ -281,8 +315,9 @@ std::string JoinText(std::string base, std::string_view rest, Lookup* lookup) {
       if (!climbs) AppendPart(whole, part);
     });
     if (!climbs) {
-      lookup->found = ::stat(whole.c_str(), lookup->st) == 0;
-      if (lookup->found) return whole;
+      bool exists = false;
+      lookup->found = LookUpAsWritten(whole, lookup, &exists);
+      if (exists) return whole;
       return Join(std::move(base), SplitComponents(rest), lookup, true);
     }
   }
@@ -382,7 +417,7 @@ std::string Map(std::string_view path, Lookup* lookup) {
   // Relative: keep ".." as the working directory would resolve it.
   std::string rel;
   for (char c : path) rel += c == '\\' ? '/' : c;
-  if (lookup) lookup->found = ::stat(rel.c_str(), lookup->st) == 0;
+  if (lookup) lookup->found = LookUp(rel, lookup);
   return rel;
 }
 
@@ -394,6 +429,22 @@ std::string MapPath(std::u16string_view windows_path) { return MapPath(ToUtf8(wi
 
 bool MapPathAndStat(std::u16string_view windows_path, std::string* posix, struct stat* st) {
   Lookup lookup{st};
+  *posix = Map(ToUtf8(windows_path), &lookup);
+  return !posix->empty() && lookup.found;
+}
+
+bool MapPathForCreate(std::u16string_view windows_path, std::string* posix, struct stat* st, struct stat* folder,
+                      bool* folder_found) {
+  Lookup lookup{st};
+  lookup.parent = folder;
+  *posix = Map(ToUtf8(windows_path), &lookup);
+  *folder_found = lookup.parent_found;
+  return !posix->empty() && lookup.found;
+}
+
+bool MapPathAndLstat(std::u16string_view windows_path, std::string* posix, struct stat* st) {
+  Lookup lookup{st};
+  lookup.follow = false;
   *posix = Map(ToUtf8(windows_path), &lookup);
   return !posix->empty() && lookup.found;
 }
