@@ -31,6 +31,7 @@
 #include "platform/gdi.h"
 #include "platform/winddi.h"
 #include "tools/qvhost/pdf_clip.h"
+#include "tools/qvhost/pdf_flatten.h"
 
 namespace qvhost {
 namespace {
@@ -106,23 +107,13 @@ class GlyphSource : public SplashOutputDev {
 // through the harness, in device pixels of the job's page.
 class DdiOutput : public OutputDev {
  public:
-  DdiOutput(CoreDriverHarness& harness, GlyphSource& glyphs, PageFit fit, SIZEL page)
-      : h_(harness), glyphs_(glyphs), fit_(fit), page_(page), regions_(page) {
+  DdiOutput(CoreDriverHarness& harness, GlyphSource& glyphs, PageFit fit, SIZEL page, PageComposite& composite)
+      : h_(harness), glyphs_(glyphs), fit_(fit), page_(page), regions_(page), composite_(composite) {
     ClipState whole;
     whole.rect = {0, 0, page.cx, page.cy};
     clips_.push_back(std::move(whole));
-    // Colours are matched to sRGB through lcms2: ICC-based ones by their
-    // own profiles, device CMYK by the CMYK profile Debian's Ghostscript
-    // ships (a press profile; without it poppler's own formula serves).
-    static const GfxLCMSProfilePtr srgb = make_GfxLCMSProfilePtr(cmsCreate_sRGBProfile());
-    static const GfxLCMSProfilePtr cmyk = [] {
-      const cmsHPROFILE profile = cmsOpenProfileFromFile(kCmykProfile, "r");
-      return profile ? make_GfxLCMSProfilePtr(profile) : GfxLCMSProfilePtr{};
-    }();
-    setDisplayProfile(srgb);
-    if (cmyk) setDefaultCMYKProfile(cmyk);
+    UseDocumentColours(*this);
   }
-  static constexpr const char* kCmykProfile = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
 
   bool upsideDown() override { return true; }
   bool useDrawChar() override { return true; }
@@ -133,23 +124,42 @@ class DdiOutput : public OutputDev {
     return false;
   }
   bool needNonText() override { return true; }
-  // An axial shading is drawn as a picture of its area; the other kinds as
-  // the bands and triangles poppler divides them into.
-  bool useShadedFills(int type) override { return type == 2; }
-  bool axialShadedFill(GfxState* state, GfxAxialShading* shading, double, double) override;
+  // A shading of every kind (1 to 7) goes as a picture of its area, and
+  // drawing that is not opaque and normal as a picture of the page's
+  // composite there (pdf_flatten.h).
+  bool useShadedFills(int type) override { return type >= 1 && type <= 7; }
+  bool functionShadedFill(GfxState* state, GfxFunctionShading*) override { return Shading(state); }
+  bool axialShadedFill(GfxState* state, GfxAxialShading*, double, double) override { return Shading(state); }
+  bool radialShadedFill(GfxState* state, GfxRadialShading*, double, double) override { return Shading(state); }
+  bool gouraudTriangleShadedFill(GfxState* state, GfxGouraudTriangleShading*) override { return Shading(state); }
+  bool patchMeshShadedFill(GfxState* state, GfxPatchMeshShading*) override { return Shading(state); }
+  void beginTransparencyGroup(GfxState* state, const double*, GfxColorSpace*, bool, bool, bool for_soft_mask) override {
+    transparency_.BeginGroup(ClipArea(state), for_soft_mask);
+  }
+  void endTransparencyGroup(GfxState*) override { transparency_.EndGroup(); }
+  void paintTransparencyGroup(GfxState* state, const double*) override {
+    if (const std::optional<RECTL> area = transparency_.PaintGroup(state)) Composite(state, *area, nullptr);
+  }
+  void setSoftMask(GfxState*, const double*, bool, Function*, GfxColor*) override { transparency_.SetSoftMask(); }
+  void clearSoftMask(GfxState*) override { transparency_.ClearSoftMask(); }
 
   void startPage(int page_number, GfxState*, XRef* xref) override {
     glyphs_.startPage(page_number, nullptr, xref);
   }
-  void saveState(GfxState*) override { clips_.push_back(clips_.back()); }
+  void saveState(GfxState* state) override {
+    clips_.push_back(clips_.back());
+    transparency_.Save(state);
+  }
   void restoreState(GfxState*) override {
     if (clips_.size() > 1) clips_.pop_back();
+    transparency_.Restore();
   }
   void updateFont(GfxState*) override { font_dirty_ = true; }
 
   void fill(GfxState* state) override { FillPath(state, false); }
   void eoFill(GfxState* state) override { FillPath(state, true); }
   void stroke(GfxState* state) override {
+    if (FlattenedPath(state, true, false)) return;
     PathBuilder path = Build(state, state->getPath());
     if (path.empty()) return;
     const Clip* clip = CurrentClip();
@@ -197,6 +207,16 @@ class DdiOutput : public OutputDev {
   // `key`: the ranges of a colour-key mask, whose samples are not painted.
   void DrawPicture(GfxState* state, Stream* str, int width, int height, GfxImageColorMap* colours,
                    const Coverage* coverage, const int* key = nullptr);
+  // Flattening (pdf_flatten.h): each answers true when the drawing is
+  // done, hidden within a group or gone as a picture of the composite.
+  bool Shading(GfxState* state);
+  bool FlattenedPath(GfxState* state, bool stroke, bool even_odd);
+  bool FlattenedGlyph(GfxState* state, double x, double y, double origin_x, double origin_y);
+  bool FlattenedPicture(GfxState* state, Stream* inline_samples, int width, int height, int components, int bits);
+  // The device pixels of the clip's bounds, within `bounds` when given.
+  RECTL ClipArea(GfxState* state, const RECTL* bounds = nullptr) const;
+  // The composite of `area` as a picture, clipped to the clip and `shape`.
+  void Composite(GfxState* state, const RECTL& area, const ClipShape* shape);
   static ULONG Colour(const GfxRGB& rgb) {
     return DeviceColour(static_cast<BYTE>(colToByte(rgb.r)), static_cast<BYTE>(colToByte(rgb.g)),
                         static_cast<BYTE>(colToByte(rgb.b)));
@@ -248,6 +268,7 @@ class DdiOutput : public OutputDev {
   }
 
   void FillPath(GfxState* state, bool even_odd) {
+    if (FlattenedPath(state, false, even_odd)) return;
     PathBuilder path = Build(state, state->getPath());
     if (path.empty()) return;
     const Clip* clip = CurrentClip();
@@ -369,10 +390,13 @@ class DdiOutput : public OutputDev {
   std::shared_ptr<SplashPath> text_clip_;
   std::optional<Clip> extra_region_;
   bool font_dirty_ = true;
+  PageComposite& composite_;
+  TransparencyState transparency_;
 };
 
 void DdiOutput::drawChar(GfxState* state, double x, double y, double, double, double origin_x, double origin_y,
                          CharCode code, int, const Unicode*, int) {
+  if (FlattenedGlyph(state, x, y, origin_x, origin_y)) return;
   const int render = state->getRender() & 3;
   const bool clips = state->getRender() & 4;
   if (render == 3 && !clips) return;  // invisible text
@@ -431,52 +455,117 @@ void DdiOutput::drawChar(GfxState* state, double x, double y, double, double, do
   }
 }
 
-bool DdiOutput::axialShadedFill(GfxState* state, GfxAxialShading* shading, double, double) {
-  // Ends that are not extended leave the page unpainted there, which a
-  // blit cannot: those shadings go as bands.
-  if (!shading->getExtend0() || !shading->getExtend1()) return false;
-  const double* m = state->getCTM();
-  const double det = m[0] * m[3] - m[1] * m[2];
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  shading->getCoords(&x0, &y0, &x1, &y1);
-  const double dx = x1 - x0, dy = y1 - y0, length2 = dx * dx + dy * dy;
-  if (std::fabs(det) < 1e-12 || length2 <= 0) return false;
-  // The area: the clip's bounds on the page.
+bool DdiOutput::Shading(GfxState* state) {
+  // The clip holds the shading's bounds and, for a pattern, the shape it
+  // fills.
+  if (!transparency_.Hidden()) Composite(state, ClipArea(state), nullptr);
+  return true;
+}
+
+RECTL DdiOutput::ClipArea(GfxState* state, const RECTL* bounds) const {
   double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
   state->getClipBBox(&xmin, &ymin, &xmax, &ymax);
   const DevicePoint low = fit_(xmin, ymin), high = fit_(xmax, ymax);
-  const RECTL& rect = clips_.back().rect;
-  const RECTL area{std::max<LONG>(rect.left, static_cast<LONG>(std::floor(low.x))),
-                   std::max<LONG>(rect.top, static_cast<LONG>(std::floor(low.y))),
-                   std::min<LONG>(rect.right, static_cast<LONG>(std::ceil(high.x))),
-                   std::min<LONG>(rect.bottom, static_cast<LONG>(std::ceil(high.y)))};
-  if (area.right <= area.left || area.bottom <= area.top) return true;
-  // At most 150 pixels an inch: the colour changes smoothly.
-  const double step = std::max(1.0, state->getHDPI() * fit_.scale / 150.0);
-  const LONG width = area.right - area.left, height = area.bottom - area.top;
-  const LONG bw = std::max<LONG>(1, std::lround(width / step)), bh = std::max<LONG>(1, std::lround(height / step));
-  // The colours along the axis, in 1024 steps.
-  std::vector<ULONG> colours(1024);
-  const double t0 = shading->getDomain0(), t1 = shading->getDomain1();
-  for (std::size_t i = 0; i < colours.size(); ++i) {
-    GfxColor colour;
-    shading->getColor(t0 + (t1 - t0) * static_cast<double>(i) / (colours.size() - 1), &colour);
-    GfxRGB rgb;
-    shading->getColorSpace()->getRGB(&colour, &rgb);
-    colours[i] = Colour(rgb);
+  RECTL area{static_cast<LONG>(std::floor(low.x)), static_cast<LONG>(std::floor(low.y)),
+             static_cast<LONG>(std::ceil(high.x)), static_cast<LONG>(std::ceil(high.y))};
+  if (bounds) {
+    area.left = std::max(area.left, bounds->left), area.top = std::max(area.top, bounds->top);
+    area.right = std::min(area.right, bounds->right), area.bottom = std::min(area.bottom, bounds->bottom);
   }
-  Surface bitmap = Surface::Bitmap(bw, bh, BMF_24BPP);
-  for (LONG by = 0; by < bh; ++by)
-    for (LONG bx = 0; bx < bw; ++bx) {
-      // The pixel's centre in poppler's device space, then in user space.
-      const double qx = (area.left + (bx + 0.5) * width / bw - fit_.x) / fit_.scale - m[4];
-      const double qy = (area.top + (by + 0.5) * height / bh - fit_.y) / fit_.scale - m[5];
-      const double ux = (m[3] * qx - m[2] * qy) / det, uy = (m[0] * qy - m[1] * qx) / det;
-      const double along = std::clamp(((ux - x0) * dx + (uy - y0) * dy) / length2, 0.0, 1.0);
-      bitmap.SetPixel(bx, by, colours[static_cast<std::size_t>(std::lround(along * (colours.size() - 1)))]);
+  return area;
+}
+
+void DdiOutput::Composite(GfxState* state, const RECTL& wanted, const ClipShape* shape) {
+  const RECTL& rect = clips_.back().rect;
+  const RECTL area = ClipArea(state, &wanted);
+  const RECTL within{std::max({area.left, rect.left, LONG{0}}), std::max({area.top, rect.top, LONG{0}}),
+                     std::min({area.right, rect.right, page_.cx}), std::min({area.bottom, rect.bottom, page_.cy})};
+  if (within.right <= within.left || within.bottom <= within.top) return;
+  const Clip* clip = CurrentClip(shape);
+  if (!clip) return;
+  const Surface picture = composite_.Picture(within);
+  h_.StretchBlt(picture, within, {0, 0, within.right - within.left, within.bottom - within.top}, *clip,
+                Xlate::Trivial());
+}
+
+// The bounds of device points, a pixel wider all round and `pad` more.
+struct Bounds {
+  double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
+  void Add(DevicePoint p) {
+    left = std::min(left, p.x), right = std::max(right, p.x);
+    top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+  }
+  RECTL Rect(double pad) const {
+    if (left > right) return {0, 0, 0, 0};
+    return {static_cast<LONG>(std::floor(left - pad - 1)), static_cast<LONG>(std::floor(top - pad - 1)),
+            static_cast<LONG>(std::ceil(right + pad + 1)), static_cast<LONG>(std::ceil(bottom + pad + 1))};
+  }
+};
+
+bool DdiOutput::FlattenedPath(GfxState* state, bool stroke, bool even_odd) {
+  if (transparency_.Hidden()) return true;
+  if (!transparency_.Flattens(state, stroke)) return false;
+  const GfxPath* path = state->getPath();
+  Bounds bounds;
+  for (int i = 0; i < path->getNumSubpaths(); ++i) {
+    const GfxSubpath* sub = path->getSubpath(i);
+    for (int j = 0; j < sub->getNumPoints(); ++j) bounds.Add(Device(state, sub->getX(j), sub->getY(j)));
+  }
+  if (stroke) {
+    // A miter reaches out at most the miter limit's half widths.
+    const double half = state->getTransformedLineWidth() * fit_.scale / 2;
+    const RECTL area = bounds.Rect(half * std::max(1.0, state->getLineJoin() == 0 ? state->getMiterLimit() : 1.0));
+    Composite(state, area, nullptr);
+  } else {
+    const ClipShape shape{SplashOf(state, path), even_odd};
+    Composite(state, bounds.Rect(0), &shape);
+  }
+  return true;
+}
+
+bool DdiOutput::FlattenedGlyph(GfxState* state, double x, double y, double origin_x, double origin_y) {
+  if (transparency_.Hidden()) return true;
+  const int render = state->getRender() & 3;
+  if (render == 3) return false;
+  const bool fills = render != 1, strokes = render != 0;
+  if (!(fills && transparency_.Flattens(state, false)) && !(strokes && transparency_.Flattens(state, true)))
+    return false;
+  // The font's box about the glyph's origin, through the text matrix: the
+  // glyph lies within it.
+  double box[4] = {0, -0.3, 1, 1};
+  if (const std::shared_ptr<GfxFont>& font = state->getFont()) {
+    const double* b = font->getFontBBox();
+    if (b[2] > b[0] && b[3] > b[1]) std::copy(b, b + 4, box);
+  }
+  const double* t = state->getTextMat();
+  const double size = state->getFontSize(), across = size * state->getHorizScaling();
+  const double ox = x - origin_x, oy = y - origin_y;
+  Bounds bounds;
+  for (int corner = 0; corner < 4; ++corner) {
+    const double tx = box[corner & 1 ? 2 : 0] * across, ty = box[corner & 2 ? 3 : 1] * size;
+    bounds.Add(Device(state, ox + t[0] * tx + t[2] * ty, oy + t[1] * tx + t[3] * ty));
+  }
+  Composite(state, bounds.Rect(strokes ? state->getTransformedLineWidth() * fit_.scale : 0), nullptr);
+  return true;
+}
+
+bool DdiOutput::FlattenedPicture(GfxState* state, Stream* inline_samples, int width, int height, int components,
+                                 int bits) {
+  const bool hidden = transparency_.Hidden();
+  if (!hidden && !transparency_.Flattens(state, false)) return false;
+  // Samples in the content stream are read through, so that what follows
+  // them is read as content.
+  if (inline_samples && width > 0 && height > 0 && components > 0) {
+    ImageStream samples(inline_samples, width, components, bits);
+    samples.reset();
+    for (int v = 0; v < height && samples.getLine(); ++v) {
     }
-  const Clip* clip = CurrentClip();
-  if (clip) h_.StretchBlt(bitmap, area, {0, 0, bw, bh}, *clip, Xlate::Trivial());
+    samples.close();
+  }
+  if (hidden) return true;
+  Bounds bounds;
+  for (int corner = 0; corner < 4; ++corner) bounds.Add(Device(state, corner & 1, corner >> 1));
+  Composite(state, bounds.Rect(0), nullptr);
   return true;
 }
 
@@ -587,6 +676,7 @@ Placed PlacePicture(const ImagePlace& at, int width, int height, ULONG format, S
 
 void DdiOutput::drawImage(GfxState* state, Object*, Stream* str, int width, int height, GfxImageColorMap* colours,
                           bool, const int* mask_colours, bool) {
+  if (FlattenedPicture(state, str, width, height, colours->getNumPixelComps(), colours->getBits())) return;
   DrawPicture(state, str, width, height, colours, nullptr, mask_colours);
 }
 
@@ -597,6 +687,7 @@ void DdiOutput::drawImage(GfxState* state, Object*, Stream* str, int width, int 
 void DdiOutput::drawMaskedImage(GfxState* state, Object*, Stream* str, int width, int height,
                                 GfxImageColorMap* colours, bool, Stream* mask, int mask_width, int mask_height,
                                 bool invert, bool) {
+  if (FlattenedPicture(state, nullptr, width, height, 0, 0)) return;
   if (mask_width <= 0 || mask_height <= 0) return DrawPicture(state, str, width, height, colours, nullptr);
   Coverage coverage{std::vector<double>(static_cast<std::size_t>(mask_width) * static_cast<std::size_t>(mask_height)),
                     mask_width, mask_height};
@@ -617,6 +708,7 @@ void DdiOutput::drawMaskedImage(GfxState* state, Object*, Stream* str, int width
 void DdiOutput::drawSoftMaskedImage(GfxState* state, Object*, Stream* str, int width, int height,
                                     GfxImageColorMap* colours, bool, Stream* mask, int mask_width, int mask_height,
                                     GfxImageColorMap* mask_colours, bool) {
+  if (FlattenedPicture(state, nullptr, width, height, 0, 0)) return;
   if (mask_width <= 0 || mask_height <= 0 || !mask_colours || !mask_colours->isOk())
     return DrawPicture(state, str, width, height, colours, nullptr);
   Coverage coverage{std::vector<double>(static_cast<std::size_t>(mask_width) * static_cast<std::size_t>(mask_height)),
@@ -717,6 +809,7 @@ void DdiOutput::DrawPicture(GfxState* state, Stream* str, int width, int height,
 
 void DdiOutput::drawImageMask(GfxState* state, Object*, Stream* str, int width, int height, bool invert, bool,
                               bool) {
+  if (FlattenedPicture(state, str, width, height, 1, 1)) return;
   if (width <= 0 || height <= 0) return;
   ImageStream image(str, width, 1, 1);
   image.reset();
@@ -748,6 +841,7 @@ void DdiOutput::drawImageMask(GfxState* state, Object*, Stream* str, int width, 
 }  // namespace
 
 struct PdfDocument::Impl {
+  std::string path;
   std::unique_ptr<PDFDoc> doc;
   GlyphSource glyphs;
 };
@@ -758,6 +852,7 @@ PdfDocument::~PdfDocument() = default;
 std::unique_ptr<PdfDocument> PdfDocument::Open(const std::string& path, std::string* error) {
   StartPoppler();
   auto impl = std::make_unique<Impl>();
+  impl->path = path;
   impl->doc = std::make_unique<PDFDoc>(std::make_unique<GooString>(path));
   if (!impl->doc->isOk()) {
     *error = path + " cannot be read as a PDF document (poppler error " +
@@ -794,7 +889,9 @@ void PdfDocument::DrawPage(int number, CoreDriverHarness& harness, LONG dpi, HDC
     fit.x = (sheet.cx - width * fit.scale) / 2;
     fit.y = (sheet.cy - height * fit.scale) / 2;
   }
-  DdiOutput output(harness, impl_->glyphs, fit, sheet);
+  // The page's composite for what is flattened, at the device's resolution.
+  PageComposite composite(impl_->path, number, dpi * fit.scale, {static_cast<LONG>(std::lround(fit.x)), static_cast<LONG>(std::lround(fit.y))});
+  DdiOutput output(harness, impl_->glyphs, fit, sheet, composite);
   doc.displayPage(&output, number, dpi, dpi, 0, false, true, true);
 }
 
