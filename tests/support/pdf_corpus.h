@@ -35,6 +35,8 @@ inline const std::vector<CorpusDocument>& Corpus() {
       {"cmyk", "A4", {1, 2}, "", "CMYK inks and mixes, a CMYK picture, a spot colour in tints"},
       {"report", "Letter", {1, 2, 3}, "", "an office report: text, a ruled table, charts, footers"},
       {"odd_size", "A4", {1}, "", "a 5 x 7 inch card, fitted to the paper"},
+      {"transparency", "A4", {1, 2}, "",
+       "written by hand: opacity, Multiply, a soft-masked group, a group at half opacity; shadings of every kind"},
       {"lcms2_tutorial", "Letter", {1, 5, 9, 14}, "liblcms2-dev", "a word processor's manual: TrueType, some embedded"},
       {"lcms2_api", "Letter", {1, 3, 20, 60}, "liblcms2-dev", "an API reference: TrueType text, tables"},
       {"lcms2_plugin_api", "Letter", {1, 10, 30}, "liblcms2-dev", "an API reference: TrueType text, code"},

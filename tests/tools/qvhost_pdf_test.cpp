@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -432,6 +433,161 @@ TEST_F(PdfPrintTest, ASixteenBitPictureIsKeyedBySixteenBitValues) {
   EXPECT_TRUE(PixelIs(job.page, 150, 150, kRed)) << "the red sample";
   EXPECT_TRUE(PixelIs(job.page, 250, 150, kBlue)) << "the keyed sample shows the box under it";
   KeepOnFailure("keyed16", job.page);
+}
+
+// A PDF file of one A4 page: its content, its resources (object 5) and the
+// objects they refer to (6 on).
+std::string OnePagePdf(const std::string& content, const std::string& resources,
+                       const std::vector<std::string>& objects = {}) {
+  std::vector<std::string> all = {
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources 5 0 R /Contents 4 0 R >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream", resources};
+  all.insert(all.end(), objects.begin(), objects.end());
+  return qvtest::PdfFromObjects(all);
+}
+
+// A stream object of a dictionary's entries and its data.
+std::string StreamObject(const std::string& entries, const std::string& data) {
+  return "<< " + entries + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+// What DDI has no call for, each on a page of its own: shadings, and drawing
+// of an opacity under 1, of a blend mode, under a soft mask, in a group
+// painted at half opacity.  Each job reads cleanly; its rendering differs
+// from Ghostscript's rendering of the document on few pixels (edges of
+// smooth colour and of glyphs land a pixel apart; a drawing left out or
+// drawn opaque costs ten times more), and the colour at a few places is the
+// one the document's compositing gives, worked out below.  A point (x, y)
+// lands at pixel (x * 100 / 72, (842 - y) * 100 / 72).
+TEST_F(PdfPrintTest, WhatDdiHasNoCallForPrintsAsTheDocumentComposesIt) {
+  if (!qvtest::HasGhostscript()) GTEST_SKIP() << qvtest::kNoGhostscript;
+  const std::string rgb_ramp = "/FunctionType 2 /Domain [0 1] /N 1 ";
+  // Two triangles of the square 288-432 x 626-770 points, coordinates and
+  // colours as bytes over it: red, green, blue at (288, 626), (432, 626),
+  // (288, 770); green, cyan, blue at (432, 626), (432, 770), (288, 770).
+  const std::string triangles("\0\0\0\xFF\0\0" "\0\xFF\0\0\xFF\0" "\0\0\xFF\0\0\xFF"
+                              "\0\xFF\0\0\xFF\0" "\0\xFF\xFF\0\xFF\xFF" "\0\0\xFF\0\0\xFF", 36);
+  // A Coons patch of the square 252-396 x 410-554 points whose right edge
+  // bows in to x 369 at mid height (its control points at x 360), the
+  // coordinates as bytes over 216-432 x 374-590 points.
+  std::string coons("\0", 1);
+  const double boundary[12][2] = {{0, 0},        {0, 1 / 3.},     {0, 2 / 3.}, {0, 1},          {1 / 3., 1},
+                                  {2 / 3., 1},   {1, 1},          {0.75, 2 / 3.}, {0.75, 1 / 3.}, {1, 0},
+                                  {2 / 3., 0},   {1 / 3., 0}};
+  for (const auto& point : boundary) {
+    coons += static_cast<char>(std::lround((36 + 144 * point[0]) / 216 * 255));
+    coons += static_cast<char>(std::lround((36 + 144 * point[1]) / 216 * 255));
+  }
+  coons += std::string("\xFF\0\0" "\0\xFF\0" "\0\0\xFF" "\xFF\xFF\0", 12);
+  struct Case {
+    const char* name;
+    std::string content, resources;
+    std::vector<std::string> objects;
+    std::vector<Spot> spots;
+  };
+  const Case cases[] = {
+      // Red at the centre (144, 698) to blue at 60 points from it, nothing
+      // beyond: half way (174, 698) is (128, 0, 128).
+      {"radial",
+       "q 72 626 144 144 re W n /S sh Q",
+       "<< /Shading << /S << /ShadingType 3 /ColorSpace /DeviceRGB /Coords [144 698 0 144 698 60] /Function << " +
+           rgb_ramp + "/C0 [1 0 0] /C1 [0 0 1] >> >> >> >>",
+       {},
+       {{"centre", 200, 200, kRed},
+        {"half way out", 242, 200, {128, 0, 128}},
+        {"corner of the clip, past the circle", 104, 104, kWhite}}},
+      // The centroid of a triangle has the mean of its corners' colours:
+      // (336, 674) a third of each of red, green and blue; (384, 722) the
+      // mean of green, cyan and blue, (0, 170, 170).
+      {"triangle mesh",
+       "/M sh",
+       "<< /Shading << /M 6 0 R >> >>",
+       {StreamObject("/ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 8 /BitsPerComponent 8 /BitsPerFlag 8"
+                     " /Decode [288 432 626 770 0 1 0 1 0 1]",
+                     triangles)},
+       {{"centroid of the first triangle", 467, 233, {85, 85, 85}},
+        {"centroid of the second triangle", 533, 167, {0, 170, 170}},
+        {"beside the mesh", 395, 200, kWhite}}},
+      // Red at half opacity over a black bar (100-120 x 470-630) and text:
+      // over the bar (128, 0, 0), over the paper (255, 128, 128).
+      {"half opacity",
+       "0 g 100 470 20 160 re f BT /F1 48 Tf 130 520 Td (Half) Tj ET q /Half gs 1 0 0 rg 72 500 216 80 re f Q",
+       "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>"
+       " /ExtGState << /Half << /ca 0.5 >> >> >>",
+       {},
+       {{"over the bar", 153, 419, {128, 0, 0}},
+        {"over the paper", 347, 461, {255, 128, 128}},
+        {"the bar above the rectangle", 153, 336, kBlack},
+        {"the paper beside the bar", 111, 336, kWhite}}},
+      // Cyan multiplied over yellow is green; over the paper, cyan.
+      {"multiply",
+       "1 1 0 rg 360 482 144 144 re f q /Multiply gs 0 1 1 rg 432 518 144 144 re f Q",
+       "<< /ExtGState << /Multiply << /BM /Multiply >> >> >>",
+       {},
+       {{"cyan over yellow", 650, 378, kLime},
+        {"cyan over the paper", 750, 281, {0, 255, 255}},
+        {"yellow alone", 528, 475, kYellow}}},
+      // A group of a blue square (72-216 x 338-482) under a soft mask of
+      // luminosity 1 at x 72 falling to 0 at x 288: at x 90 the mask is
+      // 1 - 18 / 216 = 0.917, blue over white (21, 21, 255); at x 180, 0.5,
+      // (128, 128, 255).
+      {"soft-masked group",
+       "q /Faded gs /Group Do Q",
+       "<< /ExtGState << /Faded << /SMask << /S /Luminosity /G 7 0 R >> >> >> /XObject << /Group 6 0 R >> >>",
+       {StreamObject("/Type /XObject /Subtype /Form /BBox [72 338 288 482] /Group << /S /Transparency >>",
+                     "0 0 1 rg 72 338 144 144 re f"),
+        StreamObject("/Type /XObject /Subtype /Form /BBox [72 338 288 482] /Group << /S /Transparency /CS "
+                     "/DeviceGray >> /Resources << /Shading << /F << /ShadingType 2 /ColorSpace /DeviceGray /Coords "
+                     "[72 0 288 0] /Extend [true true] /Function << " +
+                         rgb_ramp + "/C0 [1] /C1 [0] >> >> >> >>",
+                     "/F sh")},
+       {{"mask of 0.917", 125, 600, {21, 21, 255}},
+        {"mask of 0.5", 250, 600, {128, 128, 255}},
+        {"right of the square", 330, 600, kWhite}}},
+      // Two overlapping black squares in a group painted at half opacity:
+      // the group is composed first, so where they overlap it is grey as
+      // elsewhere, (128, 128, 128), not darker.
+      {"group at half opacity",
+       "q /Half gs /Pair Do Q",
+       "<< /ExtGState << /Half << /ca 0.5 >> >> /XObject << /Pair 6 0 R >> >>",
+       {StreamObject("/Type /XObject /Subtype /Form /BBox [360 338 576 482] /Group << /S /Transparency >>",
+                     "0 g 360 338 144 100 re f 432 382 144 100 re f")},
+       {{"where the squares overlap", 625, 614, {128, 128, 128}},
+        {"one square", 528, 683, {128, 128, 128}},
+        {"outside both", 528, 556, kWhite}}},
+      // The other kinds: a function of (x, y) over 72-216 x 626-770, red x,
+      // green y, blue x y: at (108, 662) (64, 64, 16); an axial shading of
+      // 288-432 not extended, in a wider clip: white at x 260, (128, 128,
+      // 0) at its middle; the Coons patch, white past its bowed edge.
+      {"shadings of other kinds",
+       "q 72 626 144 144 re W n /F sh Q q 252 626 216 144 re W n /A sh Q /C sh",
+       "<< /Shading << /F << /ShadingType 1 /ColorSpace /DeviceRGB /Domain [0 1 0 1] /Matrix [144 0 0 144 72 626]"
+       " /Function 6 0 R >> /A << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [288 0 432 0] /Function << " +
+           rgb_ramp + "/C0 [0 0.5 0] /C1 [1 0.5 0] >> >> /C 7 0 R >> >>",
+       {StreamObject("/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1]", "{ 2 copy mul }"),
+        StreamObject("/ShadingType 6 /ColorSpace /DeviceRGB /BitsPerCoordinate 8 /BitsPerComponent 8 /BitsPerFlag 8"
+                     " /Decode [216 432 374 590 0 1 0 1 0 1]",
+                     coons)},
+       {{"function at (0.25, 0.25)", 150, 250, {64, 64, 16}},
+        {"before the axis begins", 361, 200, kWhite},
+        {"middle of the axis", 500, 200, {128, 128, 0}},
+        {"past the patch's bowed edge", 528, 500, kWhite}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string pdf = OnePagePdf(c.content, c.resources, c.objects);
+    const PrintedPdf job = PrintPdf("flattened", pdf, "");
+    ASSERT_TRUE(job.printed) << job.log;
+    EXPECT_TRUE(job.report.ok()) << job.report.Text();
+    std::string log;
+    const qvtest::Ppm document = GhostscriptPage("flattened", pdf, &log);
+    ASSERT_GT(document.width, 0) << log;
+    const double share = DifferingShare(job.page, document);
+    EXPECT_LT(share, 0.001) << "the page differs from the document on " << share * 100 << " % of its pixels";
+    for (const Spot& spot : c.spots) EXPECT_TRUE(PixelIs(job.page, spot.x, spot.y, spot.colour)) << spot.what;
+    KeepOnFailure(std::string("flattened-") + c.name, job.page);
+  }
 }
 
 // The pages --page-range names, in its order: each page of the document

@@ -32,7 +32,8 @@ if(QV_PS2PDF)
 endif()
 
 # PDF files written by hand beside the programs, for what a PostScript
-# program cannot make through ps2pdf (text shown as a clip), copied as they are.
+# program cannot make through ps2pdf (text shown as a clip, transparency),
+# copied as they are.
 file(GLOB qv_corpus_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.pdf)
 foreach(file IN LISTS qv_corpus_files)
   get_filename_component(name ${file} NAME)
