@@ -590,6 +590,56 @@ TEST_F(PdfPrintTest, WhatDdiHasNoCallForPrintsAsTheDocumentComposesIt) {
   }
 }
 
+// Only what is not opaque and normal goes as a picture: an opacity, a blend
+// mode or a soft mask ends with the graphics state that set it, or when a
+// later state sets it back, and a group painted plainly passes its drawing
+// through.  A black square drawn after each goes as a path; the job has a
+// picture (BeginImage) only where something flattened is left.
+TEST_F(PdfPrintTest, OnlyDrawingThatIsNotOpaqueAndNormalGoesAsAPicture) {
+  const std::string resources =
+      "<< /ExtGState << /Half << /ca 0.5 >> /Opaque << /ca 1 >> /Multiply << /BM /Multiply >> /Normal << /BM /Normal "
+      ">> /Faded << /SMask << /S /Luminosity /G 7 0 R >> >> /Unmasked << /SMask /None >> >>"
+      " /XObject << /Pair 6 0 R >> >>";
+  const std::vector<std::string> objects = {
+      StreamObject("/Type /XObject /Subtype /Form /BBox [360 338 576 482] /Group << /S /Transparency >>",
+                   "0 g 360 338 144 100 re f 432 382 144 100 re f"),
+      StreamObject("/Type /XObject /Subtype /Form /BBox [0 0 595 842] /Group << /S /Transparency /CS /DeviceGray >>",
+                   "0.5 g 0 0 595 842 re f")};
+  const std::string square = " 0 g 72 72 100 100 re f";
+  // The square (72-172 x 72-172 points) black, or grey where it is itself
+  // drawn at half opacity or under the mask of grey 0.5.
+  constexpr Rgb kGrey{128, 128, 128};
+  struct Case {
+    const char* content;
+    bool picture;
+    Rgb square;
+  };
+  const Case cases[] = {
+      {"", false, kBlack},
+      {"/Half gs", true, kGrey},
+      {"q /Half gs Q", false, kBlack},
+      {"/Half gs /Opaque gs", false, kBlack},
+      {"/Multiply gs", true, kBlack},
+      {"q /Multiply gs Q", false, kBlack},
+      {"/Multiply gs /Normal gs", false, kBlack},
+      {"/Faded gs", true, kGrey},
+      {"q /Faded gs Q", false, kBlack},
+      {"/Faded gs /Unmasked gs", false, kBlack},
+      {"q /Pair Do Q", false, kBlack},
+      {"q /Half gs /Pair Do Q", true, kBlack},
+      {"q /Faded gs /Pair Do Q", true, kBlack},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    const PrintedPdf job = PrintPdf("pictures", OnePagePdf(c.content + square, resources, objects), "");
+    ASSERT_TRUE(job.printed) << job.log;
+    EXPECT_TRUE(job.report.ok()) << job.report.Text();
+    const bool picture = job.report.decoded.OperatorNames().find("BeginImage") != std::string::npos;
+    EXPECT_EQ(picture, c.picture) << job.report.decoded.OperatorNames();
+    EXPECT_TRUE(PixelIs(job.page, 170, 1000, c.square)) << "the square";
+  }
+}
+
 // The pages --page-range names, in its order: each page of the document
 // a colour of its own.  A page of 300 x 300 points (2500 dots at 600 dpi)
 // is fitted to the A4 sheet of 4961 x 7016 dots: scaled by 4961 / 2500 to a
