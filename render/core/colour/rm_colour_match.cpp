@@ -497,7 +497,7 @@ int RmColorConvertImageRows(RmPDEV* pdev, RmColorMatch* context, const BYTE* pix
     count = width * height;
   } else if (color_type == kRmImageIndexed && (bits_per_pixel == 1 || bits_per_pixel == 4 || bits_per_pixel == 8) &&
              palette && palette_output) {
-    std::memmove(output, pixels, static_cast<SIZE_T>((bits_per_pixel * width + 7) / 8) * height);
+    if (output != pixels) std::memmove(output, pixels, static_cast<SIZE_T>((bits_per_pixel * width + 7) / 8) * height);
     source = palette;
     destination = palette_output;
     count = palette_entries;
@@ -509,7 +509,7 @@ int RmColorConvertImageRows(RmPDEV* pdev, RmColorMatch* context, const BYTE* pix
   if (flags & kRmImgDualColour) {
     RmApplyDualColorLut(context->dual, source, destination, count);
     RmDetectPageColor(pdev, destination, count, 1, nullptr, 0, kRmSourceDirect24, 24);
-  } else {
+  } else if (destination != source) {
     std::memmove(destination, source, static_cast<SIZE_T>(count) * 3);
   }
   if (flags & kRmImgTemperature) RmApplyProfileLut(context->temperature_table, destination, destination, count);

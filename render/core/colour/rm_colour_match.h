@@ -132,7 +132,8 @@ int RmImageGroupCheck(RmImageGroup* group, DWORD destination_width, DWORD destin
                       DWORD source_kind, DWORD rop);
 // Direct 24-bit images (colour type 4) or the palette of indexed images
 // (11; 1, 4 or 8 bits, the indexes copied): 1 colour, 2 grey (one byte a
-// pixel or palette entry), -1 bad type, -5 a side above 65535.
+// pixel or palette entry), -1 bad type, -5 a side above 65535.  `output`
+// may be `pixels` (converted in place).
 int RmColorConvertImageRows(RmPDEV* pdev, RmColorMatch* context, const BYTE* pixels, BYTE* output, DWORD width,
                             DWORD height, const BYTE* palette, BYTE* palette_output, DWORD palette_entries,
                             BYTE color_type, DWORD bits_per_pixel, int black_white_palette);

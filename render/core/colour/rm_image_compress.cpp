@@ -112,10 +112,10 @@ void RmJpegDestTerm(j_compress_ptr info) {
   destination->total += count;
 }
 
-// Runs libjpeg over the rows; the compressed size, or 0 after a fatal
-// error.  `swap_row` (width x 3 bytes) carries each colour row in red,
-// green, blue order.
-DWORD CompressRows(RmWorkFile* file, int components, DWORD width, DWORD rows, const BYTE* pixels, BYTE* swap_row) {
+// Runs libjpeg over the rows (colour rows as blue, green, red, which
+// libjpeg reads in that order itself); the compressed size, or 0 after a
+// fatal error.
+DWORD CompressRows(RmWorkFile* file, int components, DWORD width, DWORD rows, const BYTE* pixels) {
   jpeg_compress_struct info{};
   JpegError error{};
   JpegDestination destination{};
@@ -135,26 +135,51 @@ DWORD CompressRows(RmWorkFile* file, int components, DWORD width, DWORD rows, co
   info.image_width = width;
   info.image_height = rows;
   info.input_components = components;
-  info.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+  info.in_color_space = components == 3 ? JCS_EXT_BGR : JCS_GRAYSCALE;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, kRmJpegQuality, TRUE);
   info.dct_method = JDCT_IFAST;
   jpeg_start_compress(&info, TRUE);
   const SIZE_T row_bytes = static_cast<SIZE_T>(width) * components;
   for (DWORD y = 0; y < rows; ++y) {
-    const BYTE* row = pixels + y * row_bytes;
-    JSAMPROW line = const_cast<JSAMPROW>(row);
-    if (components == 3) {
-      std::memcpy(swap_row, row, row_bytes);
-      RmSwapRedBlue(swap_row, width, 1);
-      line = swap_row;
-    }
+    JSAMPROW line = const_cast<JSAMPROW>(pixels + y * row_bytes);
     jpeg_write_scanlines(&info, &line, 1);
   }
   jpeg_finish_compress(&info);
   const DWORD total = destination.total;
   jpeg_destroy_compress(&info);
   return total;
+}
+
+// The number of components of a JPEG image of the colour type and depth,
+// 0 when it has none.
+int JpegComponents(BYTE color_type, DWORD bits_per_pixel) {
+  if (color_type == kRmImageRgb && bits_per_pixel == 24) return 3;
+  if (color_type == kRmImageGrey && bits_per_pixel == 8) return 1;
+  return 0;
+}
+
+// Compresses the rows into the work file from position 0: kRmJpegDone with
+// the JPEG length in *compressed, or the failure.  `available` is the byte
+// count the caller holds the rows in.
+int CompressIntoWorkFile(RmWorkFile* file, BYTE color_type, DWORD bits_per_pixel, DWORD width, DWORD rows,
+                         DWORD available, const BYTE* pixels, DWORD* compressed) {
+  if (!file || !pixels || !width || !rows || width > 0xFFFF || rows > 0xFFFF) return kRmJpegArguments;
+  const int components = JpegComponents(color_type, bits_per_pixel);
+  if (!components) return kRmJpegArguments;
+  const unsigned long long raw = static_cast<unsigned long long>(width) * components * rows;
+  if (available < raw) return kRmJpegArguments;
+  if (!RmWorkFileIsOpen(file) && RmWorkFileCreate(file) != 0) return kRmJpegWorkFileUnusable;
+  *compressed = CompressRows(file, components, width, rows, pixels);
+  if (*compressed == 0) return RmWorkFileIsOpen(file) ? kRmJpegLibraryFailed : kRmJpegWorkFileUnusable;
+  if (*compressed >= raw) return kRmJpegNotSmaller;
+  if (RmWorkFileFlush(file) != 0 || RmWorkFileSeek(file, 0) != 0) return kRmJpegWorkFileUnusable;
+  return kRmJpegDone;
+}
+
+// Reads the JPEG data of `compressed` bytes back from the work file.
+int ReadBack(RmWorkFile* file, BYTE* out, DWORD compressed) {
+  return RmWorkFileRead(file, out, compressed) == static_cast<int>(compressed) ? kRmJpegDone : kRmJpegReadBackFailed;
 }
 
 }  // namespace
@@ -324,23 +349,11 @@ bool RmJpegEligible(const RmImageDescription* description, DWORD block_bytes, DW
 
 int RmJpegCompress(RmWorkFile* file, BYTE color_type, DWORD bits_per_pixel, DWORD width, DWORD rows, BYTE* state,
                    DWORD* length, BYTE* buffer) {
-  if (!file || !state || !length || !buffer || !width || !rows || width > 0xFFFF || rows > 0xFFFF)
-    return kRmJpegArguments;
-  int components = 0;
-  if (color_type == kRmImageRgb && bits_per_pixel == 24) components = 3;
-  if (color_type == kRmImageGrey && bits_per_pixel == 8) components = 1;
-  if (!components) return kRmJpegArguments;
-  const unsigned long long raw = static_cast<unsigned long long>(width) * components * rows;
-  if (*length < raw) return kRmJpegArguments;
-  if (!RmWorkFileIsOpen(file) && RmWorkFileCreate(file) != 0) return kRmJpegWorkFileUnusable;
-  BYTE* swap_row = static_cast<BYTE*>(RmAllocLocked(static_cast<SIZE_T>(width) * 3));
-  if (!swap_row) return kRmJpegArguments;
-  const DWORD compressed = CompressRows(file, components, width, rows, buffer, swap_row);
-  RmFreeLocked(swap_row);
-  if (compressed == 0) return RmWorkFileIsOpen(file) ? kRmJpegLibraryFailed : kRmJpegWorkFileUnusable;
-  if (compressed >= raw) return kRmJpegNotSmaller;
-  if (RmWorkFileFlush(file) != 0 || RmWorkFileSeek(file, 0) != 0) return kRmJpegWorkFileUnusable;
-  if (RmWorkFileRead(file, buffer, compressed) != static_cast<int>(compressed)) return kRmJpegReadBackFailed;
+  if (!file || !state || !length || !buffer) return kRmJpegArguments;
+  DWORD compressed = 0;
+  int answer = CompressIntoWorkFile(file, color_type, bits_per_pixel, width, rows, *length, buffer, &compressed);
+  if (answer == kRmJpegDone) answer = ReadBack(file, buffer, compressed);
+  if (answer != kRmJpegDone) return answer;
   *length = compressed;
   *state = kRmImageWrittenJpeg;
   return kRmJpegDone;
@@ -349,29 +362,30 @@ int RmJpegCompress(RmWorkFile* file, BYTE color_type, DWORD bits_per_pixel, DWOR
 int RmWriteJpegImage(RmPDEV* pdev, RmImageDescription* description, RmImageBlocks* blocks, const BYTE* rows) {
   if (!RmIsValidPdev(pdev) || !description || !blocks || !rows) return 0;
   if (RmImageMode(pdev) != kRmImageModeJpeg || !pdev->image) return 1;
+  RmImageContext* context = pdev->image;
   const DWORD components = description->color_type == kRmImageRgb ? 3 : 1;
   const DWORD row_bytes = (description->bits_per_component * description->width * components + 7) / 8;
   const DWORD total = row_bytes * description->height;
   DWORD code = 0;
   if (!RmJpegEligible(description, total, &code)) return 1;
-  BYTE* work = static_cast<BYTE*>(RmAllocLocked(total));
-  if (!work) return 1;
-  std::memcpy(work, rows, total);
+  const BYTE* pixels = rows;
   BYTE color_type = description->color_type;
   if (color_type == kRmImageIndexedGrey) {
     // Indexed grey goes out as direct grey: each index through its palette.
+    BYTE* grey = RmKeptBuffer(&context->jpeg_rows, total);
+    if (!grey) return 1;
     for (DWORD i = 0; i < total; ++i)
-      work[i] = description->palette && work[i] < description->palette_count ? description->palette[work[i]] : 0;
+      grey[i] = description->palette && rows[i] < description->palette_count ? description->palette[rows[i]] : 0;
+    pixels = grey;
     color_type = kRmImageGrey;
   }
-  BYTE state = description->state;
-  DWORD length = total;
-  const int compressed = RmJpegCompress(&pdev->image->file, color_type, components * 8, description->width,
-                                        description->height, &state, &length, work);
-  if (compressed != kRmJpegDone) {
-    RmFreeLocked(work);
-    return 1;
-  }
+  DWORD length = 0;
+  int answer = CompressIntoWorkFile(&context->file, color_type, components * 8, description->width,
+                                    description->height, total, pixels, &length);
+  BYTE* data = answer == kRmJpegDone ? RmKeptBuffer(&context->jpeg_data, length) : nullptr;
+  if (answer == kRmJpegDone) answer = data ? ReadBack(&context->file, data, length) : kRmJpegArguments;
+  RmTrimKeptBuffer(&context->jpeg_rows);
+  if (answer != kRmJpegDone) return 1;
   description->state = kRmImageWrittenJpeg;
   const RmPointL cursor{static_cast<LONG>(description->x), static_cast<LONG>(description->y)};
   const bool written = RmXlSetCursor(pdev, cursor) == 0 &&
@@ -380,8 +394,8 @@ int RmWriteJpegImage(RmPDEV* pdev, RmImageDescription* description, RmImageBlock
                                       static_cast<WORD>(description->destination_width),
                                       static_cast<WORD>(description->destination_height)) == 0 &&
                        RmXlReadImage(pdev, 0, description->height, kRmXlJpegCompression, 3, length) == 0 &&
-                       RmStreamWriteBytes(pdev, length, work) == static_cast<int>(length);
+                       RmStreamWriteBytes(pdev, length, data) == static_cast<int>(length);
   if (!written) blocks->write_failed = 1;
-  RmFreeLocked(work);
+  RmTrimKeptBuffer(&context->jpeg_data);
   return 1;
 }

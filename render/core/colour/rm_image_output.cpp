@@ -67,10 +67,12 @@ void ShiftLeft(BYTE* row, DWORD bytes, DWORD bits) {
     row[i] = static_cast<BYTE>(row[i] << bits | (i + 1 < bytes ? row[i + 1] >> (8 - bits) : 0));
 }
 
+// An image's buffers: its rows in a block of its own (`data`) or in the
+// job's kept source buffer (`kept`, let go when too large afterwards).
 struct Buffers {
   HGLOBAL data = nullptr;
+  std::vector<BYTE>* kept = nullptr;
   BYTE* pixels = nullptr;
-  BYTE* converted = nullptr;
   BYTE* palette = nullptr;
   BYTE* palette_out = nullptr;
   ~Buffers() {
@@ -78,7 +80,7 @@ struct Buffers {
       GlobalUnlock(data);
       GlobalFree(data);
     }
-    RmFree(converted);
+    RmTrimKeptBuffer(kept);
     RmFree(palette);
     RmFree(palette_out);
   }
@@ -114,17 +116,22 @@ DWORD RmXlateKind(XLATEOBJ* xlate, DWORD bits_per_pixel) {
 void RmXlateRowTo24(const BYTE* row, BYTE* out, XLATEOBJ* xlate, DWORD kind, DWORD bits_per_pixel, DWORD count) {
   const DWORD step = bits_per_pixel / 8;
   const DWORD base = kind & ~kRmXlateShift;
-  for (DWORD x = 0; x < count; ++x) {
-    BYTE* o = out + 3 * x;
-    if (base == kRmXlateSwap) {
+  if (base == kRmXlateSwap) {
+    for (DWORD x = 0; x < count; ++x) {
       const BYTE* p = row + step * x;
+      BYTE* o = out + 3 * x;
       o[0] = p[2];
       o[1] = p[1];
       o[2] = p[0];
-    } else if (base == kRmXlateDropFourth || (base == kRmXlateNone && bits_per_pixel == 24)) {
-      std::memcpy(o, row + step * x, 3);
-    } else {
+    }
+  } else if (base == kRmXlateNone && bits_per_pixel == 24) {
+    std::memcpy(out, row, static_cast<SIZE_T>(count) * 3);
+  } else if (base == kRmXlateDropFourth) {
+    for (DWORD x = 0; x < count; ++x) std::memcpy(out + 3 * x, row + step * x, 3);
+  } else {
+    for (DWORD x = 0; x < count; ++x) {
       const ULONG colour = Xlate(xlate, PixelAt(row, x, bits_per_pixel));
+      BYTE* o = out + 3 * x;
       o[0] = static_cast<BYTE>(colour);
       o[1] = static_cast<BYTE>(colour >> 8);
       o[2] = static_cast<BYTE>(colour >> 16);
@@ -193,7 +200,7 @@ int RmIsBlackWhiteSource(SURFOBJ* source, const POINTL* origin, XLATEOBJ* xlate,
 }
 
 BYTE* RmReadSourceImage(SURFOBJ* source, const SIZEL* size, const POINTL* origin, XLATEOBJ* xlate, int mode,
-                        HGLOBAL* handle, RmScalerState* scaler, DWORD mirror) {
+                        HGLOBAL* handle, RmScalerState* scaler, DWORD mirror, std::vector<BYTE>* kept) {
   if (!source || !size || !origin || !handle || !source->pvScan0 || size->cx <= 0 || size->cy <= 0) return nullptr;
   *handle = nullptr;
   // The rectangle must lie inside the bitmap.
@@ -211,9 +218,14 @@ BYTE* RmReadSourceImage(SURFOBJ* source, const SIZEL* size, const POINTL* origin
   const DWORD row_bytes = mono ? (width + 7) / 8 : (work * width + 7) / 8;
   const DWORD source_row_bytes = mono ? (source_width + 7) / 8 : (work * source_width + 7) / 8;
   const SIZE_T total = static_cast<SIZE_T>(row_bytes) * height;
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, total ? total : 1);
-  if (!block) return nullptr;
-  BYTE* data = static_cast<BYTE*>(GlobalLock(block));
+  HGLOBAL block = nullptr;
+  BYTE* data = nullptr;
+  if (kept) {
+    data = RmKeptBuffer(kept, total);
+  } else if ((block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, total ? total : 1)) != nullptr) {
+    data = static_cast<BYTE*>(GlobalLock(block));
+  }
+  if (!data) return nullptr;
   const DWORD bit_offset = (static_cast<DWORD>(origin->x) * depth) % 8;
   DWORD kind = RmXlateKind(xlate, depth);
   if (bit_offset) kind |= kRmXlateShift;
@@ -234,13 +246,16 @@ BYTE* RmReadSourceImage(SURFOBJ* source, const SIZEL* size, const POINTL* origin
       RmShiftRow(shifted.data(), shifted.data(), span, bit_offset);
       row = shifted.data();
     }
+    // Translated rows of the size asked for go straight into their place.
+    BYTE* target = data + static_cast<SIZE_T>(produced) * row_bytes;
+    BYTE* translate_into = scaling ? translated.data() : target;
     const BYTE* out = row;
     if (mono && depth != 1) {
-      RmXlateRowTo1(row, translated.data(), xlate, kind, depth, source_width);
-      out = translated.data();
+      RmXlateRowTo1(row, translate_into, xlate, kind, depth, source_width);
+      out = translate_into;
     } else if (!mono && depth > 8) {
-      RmXlateRowTo24(row, translated.data(), xlate, kind, depth, source_width);
-      out = translated.data();
+      RmXlateRowTo24(row, translate_into, xlate, kind, depth, source_width);
+      out = translate_into;
     }
     if (scaling) {
       const int ready = RmScaleAddRow(scaler->scaler, out, 3 * source_width);
@@ -251,8 +266,7 @@ BYTE* RmReadSourceImage(SURFOBJ* source, const SIZEL* size, const POINTL* origin
       if (ready == 0) continue;
       out = scaler->scaler->output_row;
     }
-    BYTE* target = data + static_cast<SIZE_T>(produced) * row_bytes;
-    std::memcpy(target, out, row_bytes);
+    if (out != target) std::memcpy(target, out, row_bytes);
     if (mono) {
       const DWORD tail = width % 8;
       if (tail) target[row_bytes - 1] = static_cast<BYTE>(target[row_bytes - 1] & (0xFF << (8 - tail)));
@@ -261,10 +275,14 @@ BYTE* RmReadSourceImage(SURFOBJ* source, const SIZEL* size, const POINTL* origin
     ++produced;
   }
   if (failed) {
-    GlobalUnlock(block);
-    GlobalFree(block);
+    if (block) {
+      GlobalUnlock(block);
+      GlobalFree(block);
+    }
     return nullptr;
   }
+  // Rows the scaler did not make stay zero, as in a fresh block.
+  if (kept) std::memset(data + static_cast<SIZE_T>(produced) * row_bytes, 0, total - static_cast<SIZE_T>(produced) * row_bytes);
   *handle = block;
   return data;
 }
@@ -335,8 +353,11 @@ int RmOutputImage(RmPDEV* pdev, SURFOBJ* source, const SIZEL* size, const POINTL
   d.data_bytes = (work * width + 7) / 8 * height;
 
   Buffers b;
-  b.pixels = RmReadSourceImage(source, size, origin, xlate, 0, &b.data, scaler, mirror);
   bool deferring = GroupMode(pdev);
+  // An image written at once is read into the job's kept buffer; one that
+  // may be queued gets a block of its own, which the queue takes.
+  if (!deferring && pdev->image) b.kept = &pdev->image->source_rows;
+  b.pixels = RmReadSourceImage(source, size, origin, xlate, 0, &b.data, scaler, mirror, b.kept);
   if (!b.pixels && deferring) {
     // The group is written first, then this image directly.
     if (RmFlushPendingImages(pdev, 0) != 0) return 0;
@@ -376,15 +397,12 @@ int RmOutputImage(RmPDEV* pdev, SURFOBJ* source, const SIZEL* size, const POINTL
     if (queued == 0) return 1;
     if (queued != -2 || RmFlushPendingImages(pdev, 0) != 0) return 0;
   }
-  // Colour conversion into a zeroed buffer.
-  b.converted = static_cast<BYTE*>(RmAlloc(d.data_bytes ? d.data_bytes : 1));
-  if (!b.converted) return 0;
+  // Colour conversion in place: each pixel only from itself.
   int converted = 0;
   if (pdev->color_match) {
-    converted = RmColorConvertImageRows(pdev, pdev->color_match, b.pixels, b.converted, width, height, b.palette,
+    converted = RmColorConvertImageRows(pdev, pdev->color_match, b.pixels, b.pixels, width, height, b.palette,
                                         b.palette_out, entries, d.color_type, work, black_white ? 1 : 0);
   } else {
-    std::memcpy(b.converted, b.pixels, d.data_bytes);
     if (indexed) std::memcpy(b.palette_out, b.palette, 3 * entries);
     converted = 1;
     if (black_white) {
@@ -411,7 +429,7 @@ int RmOutputImage(RmPDEV* pdev, SURFOBJ* source, const SIZEL* size, const POINTL
 
   // Direct images of 24 (colour) or 8 (grey) bits, indexed images of their depth.
   DWORD out_bits = indexed ? work : (colour_space == kColourSpaceRgb ? 24 : 8);
-  BYTE* rows = b.converted;
+  BYTE* rows = b.pixels;
   const int turn = RmTurnImageForPage(pdev, &d, &rows, out_bits);
   if (turn < 0) return 0;
   const bool turned = turn == 1;

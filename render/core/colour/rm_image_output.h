@@ -6,6 +6,8 @@
 // (compressed as the document asks) and EndImage.
 #pragma once
 
+#include <vector>
+
 #include "platform/winddi.h"
 #include "platform/wintypes.h"
 #include "render/core/colour/rm_image_desc.h"
@@ -55,9 +57,10 @@ int RmIsBlackWhiteSource(SURFOBJ* source, const POINTL* origin, XLATEOBJ* xlate,
                          DWORD width, DWORD height);
 // All rows of the source rectangle in a new movable block (its locked
 // address; the handle to *handle), or null.  Mode 0 colour (depths of 8 or
-// less kept, others as 24 bits), 1 mono (1 bit a pixel).
+// less kept, others as 24 bits), 1 mono (1 bit a pixel).  With `kept`, the
+// rows go into that kept buffer instead (grown as needed; *handle null).
 BYTE* RmReadSourceImage(SURFOBJ* source, const SIZEL* size, const POINTL* origin, XLATEOBJ* xlate, int mode,
-                        HGLOBAL* handle, RmScalerState* scaler, DWORD mirror);
+                        HGLOBAL* handle, RmScalerState* scaler, DWORD mirror, std::vector<BYTE>* kept = nullptr);
 
 // On pages whose images are turned (and a device that may turn them),
 // turns rows of 8, 16, 24 or 32 bits of an image of 65 pixels or more on

@@ -8,7 +8,24 @@
 
 namespace {
 constexpr WORD kSettingImageCompression = 330;
+constexpr SIZE_T kKeptBufferLimit = 16u << 20;
 }  // namespace
+
+BYTE* RmKeptBuffer(std::vector<BYTE>* buffer, SIZE_T bytes) {
+  if (!buffer) return nullptr;
+  if (buffer->size() < bytes || buffer->empty()) {
+    try {
+      buffer->resize(bytes ? bytes : 1);
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+  }
+  return buffer->data();
+}
+
+void RmTrimKeptBuffer(std::vector<BYTE>* buffer) {
+  if (buffer && buffer->size() > kKeptBufferLimit) std::vector<BYTE>().swap(*buffer);
+}
 
 BYTE RmImageModeFromSetting(std::uintptr_t value) {
   if (value == 0) return kRmImageModeNone;

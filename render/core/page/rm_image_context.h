@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/wintypes.h"
 #include "render/core/colour/rm_pending_images.h"
@@ -24,7 +25,21 @@ struct RmImageContext {
   RmRotationBuffer rotation;
   // The images of an open image group, written at the next flush.
   RmPendingImageList pending;
+  // Work buffers kept from picture to picture of the job, so that each
+  // picture does not map and fault in fresh pages: the source rows read
+  // for an image written at once, the grey rows of an indexed-grey JPEG
+  // image and the JPEG data read back from the work file.
+  std::vector<BYTE> source_rows;
+  std::vector<BYTE> jpeg_rows;
+  std::vector<BYTE> jpeg_data;
 };
+
+// A kept buffer of at least `bytes` bytes (its contents are not cleared);
+// null when memory is short.
+BYTE* RmKeptBuffer(std::vector<BYTE>* buffer, SIZE_T bytes);
+// After a picture: a kept buffer larger than 16 MB is let go, so that one
+// huge picture does not hold its memory for the rest of the job.
+void RmTrimKeptBuffer(std::vector<BYTE>* buffer);
 
 // Setting 330: 0 no compression, 2 JPEG, any other value lossless.
 BYTE RmImageModeFromSetting(std::uintptr_t value);
