@@ -166,11 +166,10 @@ int RmRemoveDownloadedFont(RmPDEV* pdev, const char* name) {
   return r;
 }
 
-int RmAssignCharCode(WORD glyph, WORD* code, const char* name, int* present, RmDownloadedFont* head) {
-  if (present) *present = 0;
-  if (!code || !name) return -1;
-  RmDownloadedFont* font = head;
-  while (font && !SameName(font, name)) font = font->next;
+namespace {
+
+// RmAssignCharCode in the font found.
+int AssignCode(RmDownloadedFont* font, WORD glyph, WORD* code, int* present) {
   if (!font) return -1;
   WORD* table = CodeTable(font);
   for (WORD i = 0; i < font->code_count; ++i) {
@@ -184,6 +183,20 @@ int RmAssignCharCode(WORD glyph, WORD* code, const char* name, int* present, RmD
   table[font->code_count] = glyph;
   *code = font->code_count++;
   return 0;
+}
+
+RmDownloadedFont* FontNamed(RmDownloadedFont* head, const char* name) {
+  RmDownloadedFont* font = head;
+  while (font && !SameName(font, name)) font = font->next;
+  return font;
+}
+
+}  // namespace
+
+int RmAssignCharCode(WORD glyph, WORD* code, const char* name, int* present, RmDownloadedFont* head) {
+  if (present) *present = 0;
+  if (!code || !name) return -1;
+  return AssignCode(FontNamed(head, name), glyph, code, present);
 }
 
 int RmEnsureDownloadedFont(RmPDEV* pdev, FONTOBJ*, STROBJ*, DWORD count, int font_class, const RmRunFont* run,
@@ -222,10 +235,14 @@ int RmDownloadRunGlyphs(RmPDEV* pdev, FONTOBJ* font, STROBJ*, DWORD count, GLYPH
   if (!pdev || !pdev->fonts.head || !run || !codes || !positions) return -1;
   bool open = false;
   int result = 0;
+  // The run's font and the device's glyph format are the same for each of
+  // its glyphs: they are looked up once.
+  RmDownloadedFont* downloaded = FontNamed(pdev->fonts.head, run->font_name);
+  bool without_metrics = false;
   for (DWORD i = 0; i < count; ++i) {
     WORD code = 0;
     int present = 0;
-    if (RmAssignCharCode(codes[i], &code, run->font_name, &present, pdev->fonts.head) != 0) {
+    if (AssignCode(downloaded, codes[i], &code, &present) != 0) {
       result = -1;
       break;
     }
@@ -233,9 +250,14 @@ int RmDownloadRunGlyphs(RmPDEV* pdev, FONTOBJ* font, STROBJ*, DWORD count, GLYPH
       if (!open) {
         if (WriteFontName(pdev, run->font_name) != 0 || RmStreamPutByte(pdev, kOpBeginChar) != 0) return -1;
         open = true;
+        if (font_class != kRmFontBitmap && tt) {
+          DWORD tags[8];
+          RmTtHeaderTags(pdev, tags, &without_metrics);
+        }
       }
-      const int r = font_class == kRmFontBitmap ? RmXlDownloadBitmapGlyph(pdev, font, positions[i], code, run)
-                                                : RmXlDownloadGlyph(pdev, codes[i], code, run, tt);
+      const int r = font_class == kRmFontBitmap
+                        ? RmXlDownloadBitmapGlyph(pdev, font, positions[i], code, run)
+                        : RmXlDownloadRunGlyph(pdev, codes[i], code, run, tt, without_metrics);
       if (r != 0) {
         result = -1;
         break;

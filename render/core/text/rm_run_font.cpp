@@ -1,11 +1,11 @@
 #include "render/core/text/rm_run_font.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "common/hash.h"
+#include "common/hex_text.h"
 #include "render/core/rm_devfonts.h"
 #include "render/core/text/rm_truetype.h"
 
@@ -16,12 +16,18 @@ constexpr float kHalfPi = 1.570796f;
 constexpr float kItalicShear = 0.3162f;
 constexpr float kSimulatedBold = 0.015f;
 
+// The value in hexadecimal digits, at least `digits` of them (zeros in
+// front); a run's name is made of several, so they are written by hand.
 std::string Hex(DWORD value, int digits, bool upper) {
-  char text[16];
-  if (digits)
-    std::snprintf(text, sizeof(text), upper ? "%0*X" : "%0*x", digits, value);
-  else
-    std::snprintf(text, sizeof(text), upper ? "%X" : "%x", value);
+  const char* figures = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+  char reversed[8];
+  int count = 0;
+  do {
+    reversed[count++] = figures[value & 0xF];
+    value >>= 4;
+  } while (value);
+  std::string text(digits > count ? static_cast<std::size_t>(digits - count) : 0, '0');
+  while (count) text += reversed[--count];
   return text;
 }
 
@@ -31,8 +37,16 @@ DWORD FloatBits(float value) {
   return bits;
 }
 
-// The face converted to the ANSI code page, whole.
+// The face converted to the ANSI code page, whole.  Every ANSI code page
+// keeps the ASCII characters as they are, so a face of ASCII alone (the
+// usual one, named again for every run) needs no conversion.
 std::string AnsiFace(const WCHAR* face, DWORD length) {
+  std::string ascii;
+  for (DWORD i = 0; i < length && face[i] < 0x80; ++i) {
+    if (face[i] == 0) return ascii;
+    ascii += static_cast<char>(face[i]);
+  }
+  if (ascii.size() == length) return ascii;
   std::string out(static_cast<std::size_t>(length) * 4 + 4, '\0');
   ULONG written = 0;
   EngUnicodeToMultiByteN(out.data(), static_cast<ULONG>(out.size()), &written, const_cast<PWSTR>(face),
@@ -50,9 +64,7 @@ void StoreName(RmRunFont* run, const std::string& face, const std::string& suffi
   std::string name = face + suffixes;
   if (name.size() > kRmFontNameMax) {
     const auto digest = Qvpf::Md5Digest(name);
-    std::string hash;
-    for (std::uint8_t b : digest) hash += Hex(b, 2, false);
-    name = hash + suffixes;
+    name = Qvpf::BytesToHex(digest.data(), digest.size()) + suffixes;
   }
   std::memset(run->font_name, 0, sizeof(run->font_name));
   std::memcpy(run->font_name, name.data(), name.size());

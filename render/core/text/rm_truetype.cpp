@@ -81,7 +81,7 @@ bool WithoutMetrics(RmPDEV* pdev) {
 // code 0xFFFF; `seen` holds the components already sent for the outermost
 // glyph.
 int DownloadComposite(RmPDEV* pdev, const BYTE* data, DWORD length, const RmRunFont* run, const RmTtFontInfo* info,
-                      int depth, std::vector<WORD>* seen);
+                      int depth, std::vector<WORD>* seen, bool with_metrics);
 
 int DownloadGlyph(RmPDEV* pdev, WORD glyph, WORD code, const RmRunFont* run, const RmTtFontInfo* info, int depth,
                   std::vector<WORD>* seen, bool with_metrics) {
@@ -108,13 +108,12 @@ int DownloadGlyph(RmPDEV* pdev, WORD glyph, WORD code, const RmRunFont* run, con
   if (length) std::memcpy(&character[header], data, length);
   if (RmXlReadChar(pdev, code, static_cast<DWORD>(character.size()), character.data()) != 0) return -1;
   if (!composite) return 0;
-  return DownloadComposite(pdev, data, length, run, info, depth + 1, seen);
+  return DownloadComposite(pdev, data, length, run, info, depth + 1, seen, with_metrics);
 }
 
 int DownloadComposite(RmPDEV* pdev, const BYTE* data, DWORD length, const RmRunFont* run, const RmTtFontInfo* info,
-                      int depth, std::vector<WORD>* seen) {
+                      int depth, std::vector<WORD>* seen, bool with_metrics) {
   if (depth > kRmTtMaxCompositeDepth) return -1;
-  const bool with_metrics = WithoutMetrics(pdev);
   DWORD at = 10;
   for (;;) {
     if (!Inside(at, 4, length)) return -1;
@@ -380,6 +379,12 @@ int RmTtHorizontalMetrics(const RmTtFontInfo* info, WORD glyph, WORD* advance, S
 
 int RmXlDownloadGlyph(RmPDEV* pdev, WORD glyph, WORD code, const RmRunFont* run, const RmTtFontInfo* info) {
   if (!pdev || !info) return -1;
+  return RmXlDownloadRunGlyph(pdev, glyph, code, run, info, WithoutMetrics(pdev));
+}
+
+int RmXlDownloadRunGlyph(RmPDEV* pdev, WORD glyph, WORD code, const RmRunFont* run, const RmTtFontInfo* info,
+                         bool without_metrics) {
+  if (!pdev || !info) return -1;
   std::vector<WORD> seen;
-  return DownloadGlyph(pdev, glyph, code, run, info, 0, &seen, WithoutMetrics(pdev));
+  return DownloadGlyph(pdev, glyph, code, run, info, 0, &seen, without_metrics);
 }

@@ -80,3 +80,7 @@ int RmTtHorizontalMetrics(const RmTtFontInfo* info, WORD glyph, WORD* advance, S
 // Glyph g as character `code` (ReadChar), then its components (code 0xFFFF)
 // when it is composite.  0 or -1.
 int RmXlDownloadGlyph(RmPDEV* pdev, WORD glyph, WORD code, const RmRunFont* run, const RmTtFontInfo* info);
+// The same for the glyphs of one run, the device keyword that
+// RmTtHeaderTags reads (`without_metrics`) read once for the run.
+int RmXlDownloadRunGlyph(RmPDEV* pdev, WORD glyph, WORD code, const RmRunFont* run, const RmTtFontInfo* info,
+                         bool without_metrics);
