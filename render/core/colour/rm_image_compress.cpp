@@ -380,8 +380,8 @@ int RmWriteJpegImage(RmPDEV* pdev, RmImageDescription* description, RmImageBlock
     color_type = kRmImageGrey;
   }
   DWORD length = 0;
-  int answer = CompressIntoWorkFile(&context->file, color_type, components * 8, description->width,
-                                    description->height, total, pixels, &length);
+  int answer = CompressIntoWorkFile(&context->file, color_type, components * 8, description->width, description->height,
+                                    total, pixels, &length);
   BYTE* data = answer == kRmJpegDone ? RmKeptBuffer(&context->jpeg_data, length) : nullptr;
   if (answer == kRmJpegDone) answer = data ? ReadBack(&context->file, data, length) : kRmJpegArguments;
   RmTrimKeptBuffer(&context->jpeg_rows);

@@ -282,7 +282,8 @@ BYTE* RmReadSourceImage(SURFOBJ* source, const SIZEL* size, const POINTL* origin
     return nullptr;
   }
   // Rows the scaler did not make stay zero, as in a fresh block.
-  if (kept) std::memset(data + static_cast<SIZE_T>(produced) * row_bytes, 0, total - static_cast<SIZE_T>(produced) * row_bytes);
+  if (kept)
+    std::memset(data + static_cast<SIZE_T>(produced) * row_bytes, 0, total - static_cast<SIZE_T>(produced) * row_bytes);
   *handle = block;
   return data;
 }

@@ -168,10 +168,29 @@ int RmRemoveDownloadedFont(RmPDEV* pdev, const char* name) {
 
 namespace {
 
-// RmAssignCharCode in the font found.
+constexpr DWORD kCodeSlotMask = 2 * kRmInlineCodes - 1;
+
+// The first slot to look at for a glyph.
+DWORD FirstCodeSlot(WORD glyph) { return (glyph * 40503u >> 4) & kCodeSlotMask; }
+
+// RmAssignCharCode in the font found.  A glyph gets a code only after the
+// table was read through without it, so each glyph is in the table once:
+// the code the slots point to is the one reading the table would find.
 int AssignCode(RmDownloadedFont* font, WORD glyph, WORD* code, int* present) {
   if (!font) return -1;
   WORD* table = CodeTable(font);
+  if (!font->big_table) {
+    DWORD slot = FirstCodeSlot(glyph);
+    for (DWORD probes = 0; probes <= kCodeSlotMask && font->code_slots[slot];
+         ++probes, slot = (slot + 1) & kCodeSlotMask) {
+      const WORD at = static_cast<WORD>(font->code_slots[slot] - 1);
+      if (at < font->code_count && table[at] == glyph) {
+        *code = at;
+        if (present) *present = 1;
+        return 0;
+      }
+    }
+  }
   for (WORD i = 0; i < font->code_count; ++i) {
     if (table[i] == glyph) {
       *code = i;
@@ -182,6 +201,13 @@ int AssignCode(RmDownloadedFont* font, WORD glyph, WORD* code, int* present) {
   if (font->code_count >= font->capacity || font->code_count == 0xFFFF) return -1;
   table[font->code_count] = glyph;
   *code = font->code_count++;
+  if (!font->big_table) {
+    // At most kRmInlineCodes codes in twice as many slots: one is free.
+    DWORD slot = FirstCodeSlot(glyph);
+    for (DWORD probes = 0; probes <= kCodeSlotMask && font->code_slots[slot]; ++probes)
+      slot = (slot + 1) & kCodeSlotMask;
+    if (!font->code_slots[slot]) font->code_slots[slot] = static_cast<WORD>(*code + 1);
+  }
   return 0;
 }
 
@@ -255,9 +281,8 @@ int RmDownloadRunGlyphs(RmPDEV* pdev, FONTOBJ* font, STROBJ*, DWORD count, GLYPH
           RmTtHeaderTags(pdev, tags, &without_metrics);
         }
       }
-      const int r = font_class == kRmFontBitmap
-                        ? RmXlDownloadBitmapGlyph(pdev, font, positions[i], code, run)
-                        : RmXlDownloadRunGlyph(pdev, codes[i], code, run, tt, without_metrics);
+      const int r = font_class == kRmFontBitmap ? RmXlDownloadBitmapGlyph(pdev, font, positions[i], code, run)
+                                                : RmXlDownloadRunGlyph(pdev, codes[i], code, run, tt, without_metrics);
       if (r != 0) {
         result = -1;
         break;

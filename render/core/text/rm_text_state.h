@@ -49,6 +49,10 @@ struct RmDownloadedFont {
   LONG big_table;  // 1: the codes are in `codes`
   DWORD capacity;
   WORD* codes;  // capacity entries (GlobalAlloc) when big_table is 1
+  // Where the glyphs of the inline table are, so that a glyph is found
+  // without reading the table through: open addressing by the glyph, each
+  // slot code + 1 (0 empty).  Filled as codes are given.
+  WORD code_slots[2 * kRmInlineCodes];
 };
 
 // Most recently used first.
