@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -196,6 +197,33 @@ TEST_F(RmBitmapFontTest, AFullBigTableIsMadeAgain) {
   font->code_count = static_cast<WORD>(font->capacity);
   WORD code = 0;
   EXPECT_EQ(RmAssignCharCode(5, &code, "F:BM", nullptr, pdev_.fonts.head), -1);
+}
+
+TEST_F(RmBitmapFontTest, EveryGlyphKeepsTheCodeOfItsFirstRunInAFullInlineTable) {
+  // Codes go in the order glyphs first come; glyphs that fall on the same
+  // place in the font's lookup (all multiples of 2048 and their near
+  // neighbours among them) keep theirs, and the 1025th glyph finds no room.
+  ASSERT_EQ(RmEnsureDownloadedFont(&pdev_, nullptr, nullptr, 1, kRmFontBitmap, &run_, nullptr), 0);
+  const auto glyph = [](int i) { return static_cast<WORD>(i % 2 ? i : 2048 * (i / 2 % 32) + i / 64); };
+  std::vector<WORD> glyphs;
+  for (int i = 0; glyphs.size() < kRmInlineCodes; ++i)
+    if (std::find(glyphs.begin(), glyphs.end(), glyph(i)) == glyphs.end()) glyphs.push_back(glyph(i));
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    WORD code = 0xFFFF;
+    int present = -1;
+    ASSERT_EQ(RmAssignCharCode(glyphs[i], &code, "F:BM", &present, pdev_.fonts.head), 0);
+    ASSERT_EQ(code, i);
+    ASSERT_EQ(present, 0);
+  }
+  for (std::size_t i = glyphs.size(); i-- > 0;) {
+    WORD code = 0xFFFF;
+    int present = 0;
+    ASSERT_EQ(RmAssignCharCode(glyphs[i], &code, "F:BM", &present, pdev_.fonts.head), 0);
+    EXPECT_EQ(code, i);
+    EXPECT_EQ(present, 1);
+  }
+  WORD code = 0;
+  EXPECT_EQ(RmAssignCharCode(60000, &code, "F:BM", nullptr, pdev_.fonts.head), -1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/winddi.h"
@@ -154,6 +155,33 @@ TEST_F(RmImageOutputTest, DirectImageGoesOutRedGreenBlueWithPaddedRows) {
   ASSERT_NE(read, nullptr);
   // Rows of 6 bytes padded to 8; red first.
   EXPECT_EQ(read->data, (Bytes{0, 0, 7, 10, 0, 7, 0, 0, 0, 10, 7, 10, 10, 7, 0, 0, 0, 20, 7, 10, 20, 7, 0, 0}));
+}
+
+TEST_F(RmImageOutputTest, EachPictureOfAJobCarriesOnlyItsOwnPixels) {
+  // A small picture after a larger one (its buffers kept from the first),
+  // uncompressed and in JPEG.
+  Surface large = Picture(30, 20);
+  Surface small = Picture(2, 3);
+  ASSERT_EQ(Draw(large, {0, 0, 30, 20}), 1);
+  Fresh();
+  ASSERT_EQ(Draw(small, {100, 200, 104, 206}), 1);
+  EXPECT_EQ(Find(Ops(), pclxl::op::kReadImage)->data,
+            (Bytes{0, 0, 7, 10, 0, 7, 0, 0, 0, 10, 7, 10, 10, 7, 0, 0, 0, 20, 7, 10, 20, 7, 0, 0}));
+
+  pdev_.image->file.image_mode = kRmImageModeJpeg;
+  const auto rgb_of = [](LONG width, LONG height) {
+    Bytes rgb;
+    for (LONG y = 0; y < height; ++y)
+      for (LONG x = 0; x < width; ++x) rgb.insert(rgb.end(), {static_cast<BYTE>(x * 10), static_cast<BYTE>(y * 10), 7});
+    return rgb;
+  };
+  Surface medium = Picture(20, 20);
+  for (const auto& [surface, width, height] : {std::tuple<Surface*, LONG, LONG>{&large, 30, 20}, {&medium, 20, 20}}) {
+    ASSERT_EQ(Draw(*surface, {0, 0, 2 * width, 2 * height}), 1);
+    const auto ops = Ops();
+    EXPECT_EQ(Find(ops, pclxl::op::kReadImage)->Find(rmxl::attr::kCompressMode)->Int(), 2);
+    EXPECT_EQ(Find(ops, pclxl::op::kReadImage)->data, qvtest::LibjpegEncode(rgb_of(width, height), width, height, 3));
+  }
 }
 
 TEST_F(RmImageOutputTest, MirroredDestinationsReverseRowsAndColumns) {
