@@ -1,5 +1,6 @@
 #include "render/core/text/rm_font_list.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "render/core/pclxl_codes.h"
@@ -169,9 +170,12 @@ int RmRemoveDownloadedFont(RmPDEV* pdev, const char* name) {
 namespace {
 
 constexpr DWORD kCodeSlotMask = 2 * kRmInlineCodes - 1;
+static_assert(kCodeSlotMask == 0x7FF, "a slot is named by 11 bits");
 
-// The first slot to look at for a glyph.
-DWORD FirstCodeSlot(WORD glyph) { return (glyph * 40503u >> 4) & kCodeSlotMask; }
+// The first slot to look at for a glyph: the top 11 bits of a 32-bit
+// product with a large odd number, which spreads neighbouring glyphs and
+// glyphs a power of two apart alike.
+DWORD FirstCodeSlot(WORD glyph) { return static_cast<std::uint32_t>(glyph * 2654435761u) >> 21; }
 
 // RmAssignCharCode in the font found.  A glyph gets a code only after the
 // table was read through without it, so each glyph is in the table once:
