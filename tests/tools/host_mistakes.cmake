@@ -30,6 +30,9 @@ qv_host_test(NAME mistake_ui_sheet_unknown_word ARGS ui sheet --bogus)
 # and stores anything.
 qv_host_test(NAME mistake_ui_sheet_unknown_feature ARGS ui sheet --set Duplex=DuplexLongEdge --set Staple=Corner)
 qv_host_test(NAME mistake_ui_sheet_copies_zero ARGS ui sheet --set Copies=0)
+# The device sheet checks its settings as the document sheet does: an option
+# its feature does not have stops it before it opens.
+qv_host_test(NAME mistake_ui_device_sheet_unknown_option ARGS ui sheet --device --set FinisherType=Finisher)
 # The sheet refused keeps nothing of the valid setting given with the wrong
 # one: the next job is still simplex.
 qv_host_test(NAME mistake_ui_sheet_stores_nothing

@@ -1051,7 +1051,7 @@ int RunUiSheet(const Args& args) {
           Qvpf::CDXDSingleton::GetInstance()->GetDescription(printer);
         }
         // A setting the printer would not take stops before the sheet opens.
-        const std::string problem = sample_data && sample_data->Ready() && !options.device
+        const std::string problem = sample_data && sample_data->Ready()
                                         ? CheckSettings(sample_data->Data(), options.settings)
                                         : std::string();
         if (!problem.empty())
