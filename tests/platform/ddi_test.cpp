@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include "platform/gdi.h"
@@ -324,6 +325,100 @@ TEST(Ddi, GlyphRunsPlaceGlyphsByAdvanceWithOrWithoutTheArray) {
     EXPECT_NE(gp[0].pgdf, nullptr);
   } while (more);
   EXPECT_EQ(counts, (std::vector<ULONG>{2, 2, 1}));
+}
+
+// A font added from memory (a document's embedded font programme): FreeType
+// reads the bytes the caller holds, the driver gets those very bytes, and
+// IFIMETRICS names the font by the face it was added under.
+TEST(Ddi, FontsFromBytesInMemoryServeThoseBytesUnderTheirFaceName) {
+  std::ifstream in(DejaVuFile("DejaVuSans-Bold.ttf"), std::ios::binary);
+  auto bytes = std::make_shared<const std::vector<BYTE>>(std::istreambuf_iterator<char>(in),
+                                                         std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes->size(), 10000u);
+  Font::Spec spec;
+  spec.file = "/nonexistent/never-read.ttf";
+  spec.data = bytes;
+  spec.face_name = u"ABCDEF+Embedded";
+  spec.em_pixels = 2048;
+  Font font(spec);
+  ASSERT_TRUE(font.ok());
+  ULONG size = 0;
+  EXPECT_EQ(FONTOBJ_pvTrueTypeFontFile(font.get(), &size), bytes->data());  // not a copy
+  EXPECT_EQ(size, bytes->size());
+  IFIMETRICS* ifi = FONTOBJ_pifi(font.get());
+  ASSERT_NE(ifi, nullptr);
+  auto name = [ifi](PTRDIFF at) {
+    return std::u16string(reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(ifi) + at));
+  };
+  EXPECT_EQ(name(ifi->dpwszFaceName), u"ABCDEF+Embedded");
+  EXPECT_EQ(name(ifi->dpwszFamilyName), u"ABCDEF+Embedded");
+  EXPECT_EQ(name(ifi->dpwszUniqueName), u"ABCDEF+Embedded");
+  EXPECT_EQ(name(ifi->dpwszStyleName), u"Bold");  // the font's own
+  EXPECT_EQ(ifi->usWinWeight, 700);
+  // The same bytes at another size: a second realisation shares them.
+  spec.em_pixels = 20;
+  Font small(spec);
+  EXPECT_EQ(FONTOBJ_pvTrueTypeFontFile(small.get(), &size), bytes->data());
+  // Bytes that are no font: nothing is served but the bytes themselves.
+  spec.data = std::make_shared<const std::vector<BYTE>>(std::vector<BYTE>{1, 2, 3, 4});
+  Font broken(spec);
+  EXPECT_FALSE(broken.ok());
+  EXPECT_EQ(FONTOBJ_pifi(broken.get()), nullptr);
+}
+
+// Glyph-index text as GDI hands it over: the caller's handles at the
+// caller's positions, their indices in pwszOrg, SO_GLYPHINDEX_TEXTOUT set and
+// the default placement not; the background box holds every glyph's cell.
+TEST(Ddi, GlyphRunsOfHandlesKeepEachGlyphsOwnPosition) {
+  Font font = Font::Load(DejaVuFile(), 30);
+  const HGLYPH h = font.GlyphOf(U'H'), i = font.GlyphOf(U'i');
+  GlyphRun::Spec spec;
+  spec.text = u"ignored";
+  spec.glyphs = {{h, {100, 200}}, {i, {180, 150}}, {h, {90, 210}}};
+  GlyphRun run(font, spec);
+  STROBJ* so = run.get();
+  ASSERT_EQ(so->cGlyphs, 3u);
+  ASSERT_NE(so->pgp, nullptr);
+  EXPECT_EQ(so->pgp[0].hg, h);
+  EXPECT_EQ(so->pgp[1].hg, i);
+  EXPECT_EQ(so->pgp[1].ptl.x, 180);
+  EXPECT_EQ(so->pgp[1].ptl.y, 150);
+  EXPECT_EQ(so->pgp[2].ptl.x, 90);
+  EXPECT_EQ(so->pgp[2].ptl.y, 210);
+  EXPECT_EQ(so->pwszOrg[0], static_cast<WCHAR>(h));
+  EXPECT_EQ(so->pwszOrg[1], static_cast<WCHAR>(i));
+  EXPECT_EQ(so->flAccel, static_cast<FLONG>(SO_HORIZONTAL | SO_GLYPHINDEX_TEXTOUT));
+  EXPECT_EQ(so->ulCharInc, 0u);
+  // DejaVu Sans: ascent 1901 and descent 483 of 2048 units; at 30 pixels
+  // 27.8 and 7.1 pixels.
+  EXPECT_EQ(so->rclBkGround.left, 90);
+  EXPECT_EQ(so->rclBkGround.top, 150 - 28);
+  EXPECT_EQ(so->rclBkGround.bottom, 210 + 7);
+  EXPECT_GE(so->rclBkGround.right, 180 + font.Advance(font.GlyphOf(U'W')));
+
+  // Without the array, in batches of two, each with its glyph bits.
+  spec.glyph_array = false;
+  spec.batch = 2;
+  spec.glyph_bits = true;
+  GlyphRun batched(font, spec);
+  STROBJ* b = batched.get();
+  EXPECT_EQ(b->pgp, nullptr);
+  STROBJ_vEnumStart(b);
+  std::vector<POINTL> seen;
+  ULONG count = 0;
+  GLYPHPOS* gp = nullptr;
+  for (BOOL more = TRUE; more;) {
+    more = STROBJ_bEnum(b, &count, &gp);
+    ASSERT_NE(gp, nullptr);
+    for (ULONG k = 0; k < count; ++k) {
+      seen.push_back(gp[k].ptl);
+      ASSERT_NE(gp[k].pgdf, nullptr);
+      EXPECT_EQ(gp[k].pgdf->pgb, font.Bits(gp[k].hg));
+    }
+  }
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[2].x, 90);
+  EXPECT_EQ(seen[1].y, 150);
 }
 
 TEST(Ddi, EngineFallBacksAreRecordedAndAnswerAsSet) {

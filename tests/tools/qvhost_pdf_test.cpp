@@ -24,6 +24,7 @@
 #include "support/ghostscript_util.h"
 #include "support/pclxl/pclxl_checker.h"
 #include "support/pdf_file.h"
+#include "platform/winddi.h"
 
 namespace {
 
@@ -638,6 +639,109 @@ TEST_F(PdfPrintTest, OnlyDrawingThatIsNotOpaqueAndNormalGoesAsAPicture) {
     EXPECT_EQ(picture, c.picture) << job.report.decoded.OperatorNames();
     EXPECT_TRUE(PixelIs(job.page, 170, 1000, c.square)) << "the square";
   }
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Text in embedded TrueType fonts goes through DrvTextOut: the job downloads
+// the embedded fonts and draws their glyphs with Text, not as paths.  On
+// an A4 page, 48 points high:
+// - "HHHH" at (72, 700) in a simple TrueType font (DejaVu Sans, WinAnsi
+//   codes mapped through the font's own cmap), black;
+// - four CID 1 at (72, 500) in a CID font of DejaVu Serif whose
+//   CIDToGIDMap takes CID 1 to the glyph of "H" (CID 1 as a glyph number is
+//   another glyph), red; both fonts are named ABCDEF+DejaVu, as two
+//   subsets of one face can be, yet are two fonts of the printer;
+// - "HH" at (72, 300) in the simple font, stroked (render mode 1): outlines.
+// A baseline at y points is at pixel (842 - y) * 100 / 72: 197, 475 and
+// 753; an H, 0.729 em high, reaches 48.6 pixels above it and starts about 10
+// pixels right of its origin (x 72 points, pixel 100).
+TEST_F(PdfPrintTest, TextOfEmbeddedTrueTypeFontsIsDownloadedAndDrawnAsText) {
+  const std::string sans_file = plat::ddi::DejaVuFile("DejaVuSans.ttf");
+  const std::string serif_file = plat::ddi::DejaVuFile("DejaVuSerif.ttf");
+  const plat::ddi::Font sans = plat::ddi::Font::Load(sans_file, 1000), serif = plat::ddi::Font::Load(serif_file, 1000);
+  ASSERT_TRUE(sans.ok() && serif.ok());
+  const HGLYPH serif_h = serif.GlyphOf(U'H');
+  ASSERT_NE(serif_h, 1u);
+  const std::string sans_bytes = FileBytes(sans_file), serif_bytes = FileBytes(serif_file);
+  std::string widths;  // codes 72 ("H") to 73
+  for (char32_t c : {U'H', U'I'}) widths += std::to_string(sans.Advance(sans.GlyphOf(c))) + " ";
+  const std::string cid_to_gid = {'\0', '\0', static_cast<char>(serif_h >> 8), static_cast<char>(serif_h & 0xFF)};
+  auto stream = [](const std::string& dictionary, const std::string& bytes) {
+    return "<< " + dictionary + " /Length " + std::to_string(bytes.size()) + " >>\nstream\n" + bytes + "\nendstream";
+  };
+  const std::string descriptor = " /Flags 32 /FontBBox [-1000 -500 2000 1300] /ItalicAngle 0 /Ascent 928"
+                                 " /Descent -236 /CapHeight 729 /StemV 80";
+  const std::string content =
+      "BT /F1 48 Tf 72 700 Td (HHHH) Tj ET\n"
+      "BT 1 0 0 rg /F2 48 Tf 72 500 Td <0001000100010001> Tj ET\n"
+      "BT 1 Tr 2 w /F1 48 Tf 72 300 Td (HH) Tj ET\n";
+  const std::string pdf = qvtest::PdfFromObjects({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 5 0 R /F2 8 0 R >> >>"
+      " /Contents 4 0 R >>",
+      stream("", content),
+      // 5-7: the simple TrueType font, its descriptor and programme.
+      "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+DejaVu /FirstChar 72 /LastChar 73 /Widths [" + widths +
+          "] /Encoding /WinAnsiEncoding /FontDescriptor 6 0 R >>",
+      "<< /Type /FontDescriptor /FontName /ABCDEF+DejaVu" + descriptor + " /FontFile2 7 0 R >>",
+      stream("/Length1 " + std::to_string(sans_bytes.size()), sans_bytes),
+      // 8-12: the CID font, its descendant, descriptor, programme and map.
+      "<< /Type /Font /Subtype /Type0 /BaseFont /ABCDEF+DejaVu /Encoding /Identity-H /DescendantFonts [9 0 R] >>",
+      "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /ABCDEF+DejaVu /CIDSystemInfo << /Registry (Adobe)"
+      " /Ordering (Identity) /Supplement 0 >> /FontDescriptor 10 0 R /DW 1000 /W [1 [" +
+          std::to_string(serif.Advance(serif_h)) + "]] /CIDToGIDMap 12 0 R >>",
+      "<< /Type /FontDescriptor /FontName /ABCDEF+DejaVu" + descriptor + " /FontFile2 11 0 R >>",
+      stream("/Length1 " + std::to_string(serif_bytes.size()), serif_bytes),
+      stream("", cid_to_gid),
+  });
+  const PrintedPdf job = PrintPdf("truetype", pdf, "");
+  ASSERT_TRUE(job.printed) << job.log;
+  EXPECT_TRUE(job.report.ok()) << job.report.Text();
+  const pclxl::Decoded& decoded = job.report.decoded;
+  // Two fonts downloaded under two names; the filled lines are Text of
+  // four glyphs each, the stroked line paths.
+  const std::vector<const pclxl::Operation*> headers = decoded.All(pclxl::op::kBeginFontHeader);
+  ASSERT_EQ(headers.size(), 2u) << decoded.OperatorNames();
+  ASSERT_TRUE(headers[0]->Has(pclxl::attr::kFontName) && headers[1]->Has(pclxl::attr::kFontName));
+  EXPECT_NE(headers[0]->Find(pclxl::attr::kFontName)->Text(), headers[1]->Find(pclxl::attr::kFontName)->Text());
+  EXPECT_EQ(decoded.All(pclxl::op::kReadChar).size(), 2u);  // one H of each font
+  const std::vector<const pclxl::Operation*> texts = decoded.All(pclxl::op::kText);
+  ASSERT_EQ(texts.size(), 2u);
+  for (const pclxl::Operation* text : texts) {
+    ASSERT_TRUE(text->Has(pclxl::attr::kTextData));
+    EXPECT_EQ(text->Find(pclxl::attr::kTextData)->numbers.size(), 4u);
+  }
+  EXPECT_FALSE(decoded.All(pclxl::op::kPaintPath).empty()) << "the stroked text";
+
+  const qvtest::Ppm& page = job.page;
+  ASSERT_EQ(page.width, 827) << job.log;
+  // Each filled line inks its box (four H of 0.75 em: x 100 to about 300)
+  // in its colour and nothing just above or below it.
+  for (const auto& [baseline, colour] : {std::pair{197, kBlack}, std::pair{475, kRed}}) {
+    int inked = 0, stray = 0, other = 0;
+    for (int y = baseline - 70; y < baseline + 20; ++y)
+      for (int x = 90; x < 330; ++x) {
+        if (PixelIs(page, x, y, kWhite)) continue;
+        const bool inside = y >= baseline - 52 && y <= baseline + 2;
+        if (!inside) ++stray;
+        else if (PixelIs(page, x, y, colour)) ++inked;
+        else ++other;
+      }
+    EXPECT_GT(inked, 1500) << "line at " << baseline;
+    EXPECT_EQ(stray, 0) << "line at " << baseline;
+    EXPECT_EQ(other, 0) << "line at " << baseline;
+  }
+  // The stroked line: ink in its box too.
+  int stroked = 0;
+  for (int y = 753 - 52; y <= 755; ++y)
+    for (int x = 90; x < 200; ++x) stroked += !PixelIs(page, x, y, kWhite);
+  EXPECT_GT(stroked, 200);
+  KeepOnFailure("truetype", page);
 }
 
 // The pages --page-range names, in its order: each page of the document

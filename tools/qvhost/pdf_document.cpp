@@ -32,6 +32,7 @@
 #include "platform/winddi.h"
 #include "tools/qvhost/pdf_clip.h"
 #include "tools/qvhost/pdf_flatten.h"
+#include "tools/qvhost/pdf_text.h"
 
 namespace qvhost {
 namespace {
@@ -107,8 +108,12 @@ class GlyphSource : public SplashOutputDev {
 // through the harness, in device pixels of the job's page.
 class DdiOutput : public OutputDev {
  public:
-  DdiOutput(CoreDriverHarness& harness, GlyphSource& glyphs, PageFit fit, SIZEL page, PageComposite& composite)
-      : h_(harness), glyphs_(glyphs), fit_(fit), page_(page), regions_(page), composite_(composite) {
+  DdiOutput(CoreDriverHarness& harness, GlyphSource& glyphs, PdfFonts& fonts, PageFit fit, SIZEL page,
+            PageComposite& composite)
+      : h_(harness), glyphs_(glyphs), fit_(fit), page_(page), regions_(page), composite_(composite),
+        text_(fonts, {fit.scale, fit.x, fit.y}, [this](const GlyphRun& run, const Font& font, ULONG colour) {
+          if (const Clip* clip = CurrentClip()) h_.TextOut(run, font, *clip, Brush::Solid(colour));
+        }) {
     ClipState whole;
     whole.rect = {0, 0, page.cx, page.cy};
     clips_.push_back(std::move(whole));
@@ -121,6 +126,7 @@ class DdiOutput : public OutputDev {
   // device like any other drawing.
   bool interpretType3Chars() override { return true; }
   bool beginType3Char(GfxState*, double, double, double, double, CharCode, const Unicode*, int) override {
+    text_.Flush();
     return false;
   }
   bool needNonText() override { return true; }
@@ -147,14 +153,18 @@ class DdiOutput : public OutputDev {
     glyphs_.startPage(page_number, nullptr, xref);
   }
   void saveState(GfxState* state) override {
+    text_.Flush();
     clips_.push_back(clips_.back());
     transparency_.Save(state);
   }
   void restoreState(GfxState*) override {
+    text_.Flush();
     if (clips_.size() > 1) clips_.pop_back();
     transparency_.Restore();
   }
   void updateFont(GfxState*) override { font_dirty_ = true; }
+  // Text of embedded TrueType fonts goes out in runs (pdf_text.h).
+  void endPage() override { text_.Flush(); }
 
   void fill(GfxState* state) override { FillPath(state, false); }
   void eoFill(GfxState* state) override { FillPath(state, true); }
@@ -175,6 +185,7 @@ class DdiOutput : public OutputDev {
   // outline of the line.
   void clipToStrokePath(GfxState* state) override { AddShape({regions_.StrokeOutline(state, ToDevice(state)), false}); }
   void endTextObject(GfxState*) override {
+    text_.Flush();
     if (text_clip_) AddShape({std::move(text_clip_), false});
     text_clip_.reset();
   }
@@ -392,6 +403,7 @@ class DdiOutput : public OutputDev {
   bool font_dirty_ = true;
   PageComposite& composite_;
   TransparencyState transparency_;
+  PdfText text_;
 };
 
 void DdiOutput::drawChar(GfxState* state, double x, double y, double, double, double origin_x, double origin_y,
@@ -400,6 +412,8 @@ void DdiOutput::drawChar(GfxState* state, double x, double y, double, double, do
   const int render = state->getRender() & 3;
   const bool clips = state->getRender() & 4;
   if (render == 3 && !clips) return;  // invisible text
+  if (text_.Add(state, x, y, origin_x, origin_y, code)) return;
+  text_.Flush();
   if (font_dirty_) {
     glyphs_.updateCTM(state, 1, 0, 0, 1, 0, 0);
     glyphs_.doUpdateFont(state);
@@ -844,6 +858,7 @@ struct PdfDocument::Impl {
   std::string path;
   std::unique_ptr<PDFDoc> doc;
   GlyphSource glyphs;
+  std::unique_ptr<PdfFonts> fonts;
 };
 
 PdfDocument::PdfDocument(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -864,6 +879,7 @@ std::unique_ptr<PdfDocument> PdfDocument::Open(const std::string& path, std::str
     return nullptr;
   }
   impl->glyphs.startDoc(impl->doc.get());
+  impl->fonts = std::make_unique<PdfFonts>(impl->doc->getXRef());
   return std::unique_ptr<PdfDocument>(new PdfDocument(std::move(impl)));
 }
 
@@ -891,7 +907,7 @@ void PdfDocument::DrawPage(int number, CoreDriverHarness& harness, LONG dpi, HDC
   }
   // The page's composite for what is flattened, at the device's resolution.
   PageComposite composite(impl_->path, number, dpi * fit.scale, {static_cast<LONG>(std::lround(fit.x)), static_cast<LONG>(std::lround(fit.y))});
-  DdiOutput output(harness, impl_->glyphs, fit, sheet, composite);
+  DdiOutput output(harness, impl_->glyphs, *impl_->fonts, fit, sheet, composite);
   doc.displayPage(&output, number, dpi, dpi, 0, false, true, true);
 }
 

@@ -2,7 +2,9 @@
 // system: poppler reads each page and an output device of its own turns the
 // page's drawing into the DDI calls GDI makes on the printer's surface
 // (paths filled and stroked with their clip region, pictures as blits, text
-// as its glyph outlines), through the rendering plug-in's hooks.
+// of embedded TrueType fonts through DrvTextOut with the embedded font
+// (pdf_text.h), other text as its glyph outlines), through the rendering
+// plug-in's hooks.
 #pragma once
 
 #include <memory>

@@ -23,10 +23,12 @@
 // - BRUSHOBJ: a solid colour, or a pattern realised through the driver's
 //   DrvRealizeBrush on the first BRUSHOBJ_pvGetRbrush;
 // - XLATEOBJ: a colour table, the identity, or a function of the source;
-// - FONTOBJ: a TrueType file (the DejaVu fonts by default) at a size and
-//   transform, with its IFIMETRICS from the font's own tables and glyph bits
-//   rendered by FreeType; STROBJ: a run of its glyphs placed by their
-//   advances, with or without the glyph array (then enumerated in batches).
+// - FONTOBJ: a TrueType font (a file, the DejaVu fonts by default, or the
+//   bytes of a font programme in memory) at a size and transform, with its
+//   IFIMETRICS from the font's own tables and glyph bits rendered by
+//   FreeType; STROBJ: a run of its glyphs placed by their advances, or of
+//   glyph handles each at its own position (glyph-index text), with or
+//   without the glyph array (then enumerated in batches).
 // The fall-backs (EngBitBlt, EngStretchBltROP, EngAlphaBlend,
 // EngTransparentBlt, EngEraseSurface, EngPlgBlt, EngLineTo, EngGradientFill)
 // draw nothing but EngEraseSurface, which fills a bitmap's rectangle; every
@@ -1174,7 +1176,9 @@ std::string DejaVuFile(const char* name = "DejaVuSans.ttf");
 
 // A TrueType font as GDI realises it for a device: its file, its em height
 // in device pixels and a further transform (rotation, shear), the
-// simulation flags (FO_SIM_BOLD, FO_SIM_ITALIC).
+// simulation flags (FO_SIM_BOLD, FO_SIM_ITALIC).  A font an application
+// adds from memory (as a document's embedded font programme is) is realised
+// from its bytes; FONTOBJ_pvTrueTypeFontFile hands out those bytes.
 class Font {
  public:
   struct Spec {
@@ -1186,6 +1190,13 @@ class Font {
     ULONG unique = 1;     // iUniq
     ULONG tt_unique = 1;  // iTTUniq
     LONG dpi = 600;       // sizLogResPpi
+    // The font programme's bytes; when set, `file` is not read.  Fonts
+    // realised from the same bytes at several sizes share them.
+    std::shared_ptr<const std::vector<BYTE>> data = {};
+    // The face name the font was added under: when set, IFIMETRICS gives it
+    // as the family, face and unique name in place of the font's own names
+    // (an embedded subset often has none, or the same as another subset).
+    std::u16string face_name = {};
   };
   explicit Font(const Spec& spec);
   static Font Load(const std::string& file, double em_pixels);
@@ -1208,8 +1219,18 @@ class Font {
   std::shared_ptr<Impl> impl_;
 };
 
+// A glyph handle of a font and where its origin lands (device pixels).
+struct PlacedGlyph {
+  HGLYPH glyph = 0;
+  POINTL position{0, 0};
+};
+
 // A run of text in one font: glyphs of the characters placed from the
-// origin (baseline, device pixels) by their advances.
+// origin (baseline, device pixels) by their advances; or, as GDI hands over
+// text drawn by glyph index (ETO_GLYPH_INDEX) with a position for every
+// glyph, the glyph handles at their own positions: then flAccel carries
+// SO_GLYPHINDEX_TEXTOUT (and not SO_FLAG_DEFAULT_PLACEMENT) and pwszOrg
+// holds the glyph indices.
 class GlyphRun {
  public:
   struct Spec {
@@ -1220,6 +1241,7 @@ class GlyphRun {
     bool glyph_bits = false;  // each GLYPHPOS carries its GLYPHBITS
     FLONG accel = SO_FLAG_DEFAULT_PLACEMENT | SO_HORIZONTAL;
     ULONG char_inc = 0;
+    std::vector<PlacedGlyph> glyphs = {};  // when set, `text`, `origin` and `char_inc` are not used
   };
   GlyphRun(const Font& font, const Spec& spec);
   STROBJ* get() const;
@@ -1228,6 +1250,7 @@ class GlyphRun {
   struct Impl;  // the stand-in's state
 
  private:
+  void PlaceGlyphs(const Font& font, const Spec& spec);
   std::shared_ptr<Impl> impl_;
 };
 

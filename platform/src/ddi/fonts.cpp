@@ -1,6 +1,7 @@
-// FONTOBJ and STROBJ over a real TrueType file: metrics from the font's
-// own tables, glyph bits rendered by FreeType at the font's size and
-// transform, runs of glyphs placed by their advances.
+// FONTOBJ and STROBJ over a real TrueType font (a file or bytes in memory):
+// metrics from the font's own tables, glyph bits rendered by FreeType at the
+// font's size and transform, runs of glyphs placed by their advances or each
+// at its own position.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -41,7 +42,7 @@ FT_Fixed Fixed(double v) { return static_cast<FT_Fixed>(std::lround(v * 65536.0)
 struct Font::Impl {
   FONTOBJ fo{};
   Spec spec;
-  std::vector<BYTE> file;
+  std::shared_ptr<const std::vector<BYTE>> file;  // never null
   FT_Face face = nullptr;
   Xform xform;
   std::vector<BYTE> ifi;  // IFIMETRICS and its names
@@ -111,6 +112,7 @@ struct Font::Impl {
     std::u16string family = face->family_name ? plat::ToUtf16(face->family_name) : u"";
     std::u16string style = face->style_name ? plat::ToUtf16(face->style_name) : u"";
     std::u16string full = style.empty() || style == u"Book" || style == u"Regular" ? family : family + u" " + style;
+    if (!spec.face_name.empty()) family = full = spec.face_name;
     std::u16string unique = full;
     std::size_t offset = sizeof(IFIMETRICS);
     std::vector<std::pair<std::size_t, std::u16string>> names;
@@ -204,12 +206,18 @@ Font::Font(const Spec& spec)
       }) {
   Impl& d = *impl_;
   d.spec = spec;
-  std::ifstream in(spec.file, std::ios::binary);
-  d.file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  d.spec.data.reset();  // the bytes live in `file`
+  if (spec.data) {
+    d.file = spec.data;
+  } else {
+    std::ifstream in(spec.file, std::ios::binary);
+    d.file = std::make_shared<const std::vector<BYTE>>(std::istreambuf_iterator<char>(in),
+                                                       std::istreambuf_iterator<char>());
+  }
   {
     std::lock_guard<std::mutex> lock(internal::Mutex());
-    if (!d.file.empty() && Library() &&
-        FT_New_Memory_Face(Library(), d.file.data(), static_cast<FT_Long>(d.file.size()), 0, &d.face) != 0)
+    if (!d.file->empty() && Library() &&
+        FT_New_Memory_Face(Library(), d.file->data(), static_cast<FT_Long>(d.file->size()), 0, &d.face) != 0)
       d.face = nullptr;
   }
   const double scale = d.Scale();
@@ -291,8 +299,13 @@ GlyphRun::GlyphRun(const Font& font, const Spec& spec)
         delete p;
       }) {
   Impl& d = *impl_;
-  d.text = spec.text;
   d.batch = std::max<ULONG>(spec.batch, 1);
+  if (!spec.glyphs.empty()) {
+    PlaceGlyphs(font, spec);
+    Runs().Add(&d.so, impl_.get());
+    return;
+  }
+  d.text = spec.text;
   const IFIMETRICS* ifi = font.Metrics();
   LONG x = spec.origin.x;
   const LONG y = spec.origin.y;
@@ -321,6 +334,54 @@ GlyphRun::GlyphRun(const Font& font, const Spec& spec)
   d.so.pgp = spec.glyph_array && !d.positions.empty() ? d.positions.data() : nullptr;
   d.so.pwszOrg = d.text.data();
   Runs().Add(&d.so, impl_.get());
+}
+
+// Glyph-index text: every glyph at its own position; the background box
+// holds each glyph's cell (its origin, the widest advance along the
+// baseline, the ascent above and the descent below it, through the font's
+// transform).
+void GlyphRun::PlaceGlyphs(const Font& font, const Spec& spec) {
+  Impl& d = *impl_;
+  const std::size_t n = spec.glyphs.size();
+  d.text.resize(n);
+  d.defs.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    GLYPHPOS gp{};
+    gp.hg = spec.glyphs[i].glyph;
+    gp.ptl = spec.glyphs[i].position;
+    d.text[i] = static_cast<char16_t>(gp.hg);  // GDI's glyph indices are 16 bits
+    if (spec.glyph_bits) {
+      d.defs[i].pgb = font.Bits(gp.hg);
+      gp.pgdf = &d.defs[i];
+    }
+    d.positions.push_back(gp);
+  }
+  double cell[4][2] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
+  if (const IFIMETRICS* ifi = font.Metrics()) {
+    XFORML m{};
+    XFORMOBJ_iGetXform(FONTOBJ_pxoGetXform(font.get()), &m);
+    const double ascent = -ifi->fwdWinAscender, descent = ifi->fwdWinDescender, wide = ifi->fwdMaxCharInc;
+    const double corners[4][2] = {{0, ascent}, {wide, ascent}, {0, descent}, {wide, descent}};
+    for (int c = 0; c < 4; ++c) {
+      cell[c][0] = m.eM11 * corners[c][0] + m.eM21 * corners[c][1];
+      cell[c][1] = m.eM12 * corners[c][0] + m.eM22 * corners[c][1];
+    }
+  }
+  const POINTL first = spec.glyphs[0].position;
+  RECTL box{first.x, first.y, first.x, first.y};
+  for (const PlacedGlyph& glyph : spec.glyphs)
+    for (const auto& corner : cell) {
+      const LONG x = glyph.position.x + static_cast<LONG>(std::lround(corner[0]));
+      const LONG y = glyph.position.y + static_cast<LONG>(std::lround(corner[1]));
+      box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
+    }
+  d.so.cGlyphs = static_cast<ULONG>(n);
+  // The positions are the caller's, not the advances'.
+  d.so.flAccel = (spec.accel & ~static_cast<FLONG>(SO_FLAG_DEFAULT_PLACEMENT)) | SO_GLYPHINDEX_TEXTOUT;
+  d.so.ulCharInc = 0;
+  d.so.rclBkGround = box;
+  d.so.pgp = spec.glyph_array ? d.positions.data() : nullptr;
+  d.so.pwszOrg = d.text.data();
 }
 
 STROBJ* GlyphRun::get() const { return &impl_->so; }
@@ -355,8 +416,9 @@ ULONG FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg, P
 
 PVOID FONTOBJ_pvTrueTypeFontFile(FONTOBJ* pfo, ULONG* pcjFile) {
   Font::Impl* font = Fonts().Find(pfo);
-  if (pcjFile) *pcjFile = font ? static_cast<ULONG>(font->file.size()) : 0;
-  return font && !font->file.empty() ? font->file.data() : nullptr;
+  if (pcjFile) *pcjFile = font ? static_cast<ULONG>(font->file->size()) : 0;
+  // The driver reads the file and never writes it.
+  return font && !font->file->empty() ? const_cast<BYTE*>(font->file->data()) : nullptr;
 }
 
 ULONG FONTOBJ_cGetAllGlyphHandles(FONTOBJ* pfo, HGLYPH* phg) {
