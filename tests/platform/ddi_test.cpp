@@ -332,8 +332,8 @@ TEST(Ddi, GlyphRunsPlaceGlyphsByAdvanceWithOrWithoutTheArray) {
 // IFIMETRICS names the font by the face it was added under.
 TEST(Ddi, FontsFromBytesInMemoryServeThoseBytesUnderTheirFaceName) {
   std::ifstream in(DejaVuFile("DejaVuSans-Bold.ttf"), std::ios::binary);
-  auto bytes = std::make_shared<const std::vector<BYTE>>(std::istreambuf_iterator<char>(in),
-                                                         std::istreambuf_iterator<char>());
+  auto bytes =
+      std::make_shared<const std::vector<BYTE>>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   ASSERT_GT(bytes->size(), 10000u);
   Font::Spec spec;
   spec.file = "/nonexistent/never-read.ttf";

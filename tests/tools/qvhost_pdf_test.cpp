@@ -673,8 +673,9 @@ TEST_F(PdfPrintTest, TextOfEmbeddedTrueTypeFontsIsDownloadedAndDrawnAsText) {
   auto stream = [](const std::string& dictionary, const std::string& bytes) {
     return "<< " + dictionary + " /Length " + std::to_string(bytes.size()) + " >>\nstream\n" + bytes + "\nendstream";
   };
-  const std::string descriptor = " /Flags 32 /FontBBox [-1000 -500 2000 1300] /ItalicAngle 0 /Ascent 928"
-                                 " /Descent -236 /CapHeight 729 /StemV 80";
+  const std::string descriptor =
+      " /Flags 32 /FontBBox [-1000 -500 2000 1300] /ItalicAngle 0 /Ascent 928"
+      " /Descent -236 /CapHeight 729 /StemV 80";
   const std::string content =
       "BT /F1 48 Tf 72 700 Td (HHHH) Tj ET\n"
       "BT 1 0 0 rg /F2 48 Tf 72 500 Td <0001000100010001> Tj ET\n"
@@ -699,49 +700,67 @@ TEST_F(PdfPrintTest, TextOfEmbeddedTrueTypeFontsIsDownloadedAndDrawnAsText) {
       stream("/Length1 " + std::to_string(serif_bytes.size()), serif_bytes),
       stream("", cid_to_gid),
   });
-  const PrintedPdf job = PrintPdf("truetype", pdf, "");
-  ASSERT_TRUE(job.printed) << job.log;
-  EXPECT_TRUE(job.report.ok()) << job.report.Text();
-  const pclxl::Decoded& decoded = job.report.decoded;
-  // Two fonts downloaded under two names; the filled lines are Text of
-  // four glyphs each, the stroked line paths.
-  const std::vector<const pclxl::Operation*> headers = decoded.All(pclxl::op::kBeginFontHeader);
-  ASSERT_EQ(headers.size(), 2u) << decoded.OperatorNames();
-  ASSERT_TRUE(headers[0]->Has(pclxl::attr::kFontName) && headers[1]->Has(pclxl::attr::kFontName));
-  EXPECT_NE(headers[0]->Find(pclxl::attr::kFontName)->Text(), headers[1]->Find(pclxl::attr::kFontName)->Text());
-  EXPECT_EQ(decoded.All(pclxl::op::kReadChar).size(), 2u);  // one H of each font
-  const std::vector<const pclxl::Operation*> texts = decoded.All(pclxl::op::kText);
-  ASSERT_EQ(texts.size(), 2u);
-  for (const pclxl::Operation* text : texts) {
-    ASSERT_TRUE(text->Has(pclxl::attr::kTextData));
-    EXPECT_EQ(text->Find(pclxl::attr::kTextData)->numbers.size(), 4u);
-  }
-  EXPECT_FALSE(decoded.All(pclxl::op::kPaintPath).empty()) << "the stroked text";
+  // The printer's default (device fonts in place of TrueType text, which
+  // glyph-index text never takes; TrueType fonts downloaded as outlines), as
+  // soft fonts, and downloaded as bitmaps: the same fonts, glyphs and page.
+  struct Case {
+    const char* options;
+    const char* kind;  // the downloaded font's name ends so: outlines, bitmaps
+  };
+  for (const Case& c : {Case{"", ":OL"}, Case{"--set TrueTypeFont=UseTrueTypeFont", ":OL"},
+                        Case{"--set TrueTypeDownload=Bitmap", ":BM"}}) {
+    SCOPED_TRACE(c.options);
+    const PrintedPdf job = PrintPdf("truetype", pdf, c.options);
+    ASSERT_TRUE(job.printed) << job.log;
+    EXPECT_TRUE(job.report.ok()) << job.report.Text();
+    const pclxl::Decoded& decoded = job.report.decoded;
+    // Two fonts downloaded under two names; the filled lines are Text of
+    // four glyphs each, the stroked line paths.
+    const std::vector<const pclxl::Operation*> headers = decoded.All(pclxl::op::kBeginFontHeader);
+    ASSERT_EQ(headers.size(), 2u) << decoded.OperatorNames();
+    ASSERT_TRUE(headers[0]->Has(pclxl::attr::kFontName) && headers[1]->Has(pclxl::attr::kFontName));
+    EXPECT_NE(headers[0]->Find(pclxl::attr::kFontName)->Text(), headers[1]->Find(pclxl::attr::kFontName)->Text());
+    for (const pclxl::Operation* header : headers) {
+      const std::string name = header->Find(pclxl::attr::kFontName)->Text();
+      EXPECT_TRUE(name.ends_with(c.kind)) << name;
+    }
+    EXPECT_EQ(decoded.All(pclxl::op::kReadChar).size(), 2u);  // one H of each font
+    const std::vector<const pclxl::Operation*> texts = decoded.All(pclxl::op::kText);
+    ASSERT_EQ(texts.size(), 2u);
+    for (const pclxl::Operation* text : texts) {
+      ASSERT_TRUE(text->Has(pclxl::attr::kTextData));
+      EXPECT_EQ(text->Find(pclxl::attr::kTextData)->numbers.size(), 4u);
+    }
+    EXPECT_FALSE(decoded.All(pclxl::op::kPaintPath).empty()) << "the stroked text";
 
-  const qvtest::Ppm& page = job.page;
-  ASSERT_EQ(page.width, 827) << job.log;
-  // Each filled line inks its box (four H of 0.75 em: x 100 to about 300)
-  // in its colour and nothing just above or below it.
-  for (const auto& [baseline, colour] : {std::pair{197, kBlack}, std::pair{475, kRed}}) {
-    int inked = 0, stray = 0, other = 0;
-    for (int y = baseline - 70; y < baseline + 20; ++y)
-      for (int x = 90; x < 330; ++x) {
-        if (PixelIs(page, x, y, kWhite)) continue;
-        const bool inside = y >= baseline - 52 && y <= baseline + 2;
-        if (!inside) ++stray;
-        else if (PixelIs(page, x, y, colour)) ++inked;
-        else ++other;
-      }
-    EXPECT_GT(inked, 1500) << "line at " << baseline;
-    EXPECT_EQ(stray, 0) << "line at " << baseline;
-    EXPECT_EQ(other, 0) << "line at " << baseline;
+    const qvtest::Ppm& page = job.page;
+    ASSERT_EQ(page.width, 827) << job.log;
+    // Each filled line inks its box (four H of 0.75 em: x 100 to about 300)
+    // in its colour and nothing just above or below it.
+    for (const auto& [baseline, colour] : {std::pair{197, kBlack}, std::pair{475, kRed}}) {
+      int inked = 0, stray = 0, other = 0;
+      for (int y = baseline - 70; y < baseline + 20; ++y)
+        for (int x = 90; x < 330; ++x) {
+          if (PixelIs(page, x, y, kWhite)) continue;
+          const bool inside = y >= baseline - 52 && y <= baseline + 2;
+          if (!inside)
+            ++stray;
+          else if (PixelIs(page, x, y, colour))
+            ++inked;
+          else
+            ++other;
+        }
+      EXPECT_GT(inked, 1500) << "line at " << baseline;
+      EXPECT_EQ(stray, 0) << "line at " << baseline;
+      EXPECT_EQ(other, 0) << "line at " << baseline;
+    }
+    // The stroked line: ink in its box too.
+    int stroked = 0;
+    for (int y = 753 - 52; y <= 755; ++y)
+      for (int x = 90; x < 200; ++x) stroked += !PixelIs(page, x, y, kWhite);
+    EXPECT_GT(stroked, 200);
+    KeepOnFailure("truetype", page);
   }
-  // The stroked line: ink in its box too.
-  int stroked = 0;
-  for (int y = 753 - 52; y <= 755; ++y)
-    for (int x = 90; x < 200; ++x) stroked += !PixelIs(page, x, y, kWhite);
-  EXPECT_GT(stroked, 200);
-  KeepOnFailure("truetype", page);
 }
 
 // The pages --page-range names, in its order: each page of the document

@@ -211,8 +211,8 @@ Font::Font(const Spec& spec)
     d.file = spec.data;
   } else {
     std::ifstream in(spec.file, std::ios::binary);
-    d.file = std::make_shared<const std::vector<BYTE>>(std::istreambuf_iterator<char>(in),
-                                                       std::istreambuf_iterator<char>());
+    d.file =
+        std::make_shared<const std::vector<BYTE>>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   {
     std::lock_guard<std::mutex> lock(internal::Mutex());
