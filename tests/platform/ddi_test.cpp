@@ -236,6 +236,20 @@ TEST(Ddi, ColourTranslationsByTableOrFunction) {
   EXPECT_EQ(XLATEOBJ_iXlate(nullptr, 5), 5u);
 }
 
+// The batches STROBJ_bEnum hands out, from the start.
+std::vector<std::vector<GLYPHPOS>> Batches(STROBJ* so) {
+  std::vector<std::vector<GLYPHPOS>> batches;
+  STROBJ_vEnumStart(so);
+  for (BOOL more = TRUE; more;) {
+    ULONG count = 0;
+    GLYPHPOS* gp = nullptr;
+    more = STROBJ_bEnum(so, &count, &gp);
+    if (!gp) break;
+    batches.emplace_back(gp, gp + count);
+  }
+  return batches;
+}
+
 TEST(Ddi, FontsOverATrueTypeFileGiveMetricsGlyphBitsAndTheFile) {
   Font::Spec spec;
   spec.file = DejaVuFile("DejaVuSansMono.ttf");
@@ -311,19 +325,12 @@ TEST(Ddi, GlyphRunsPlaceGlyphsByAdvanceWithOrWithoutTheArray) {
   spec.batch = 2;
   spec.glyph_bits = true;
   GlyphRun batched(font, spec);
-  STROBJ* b = batched.get();
-  EXPECT_EQ(b->pgp, nullptr);
-  STROBJ_vEnumStart(b);
+  EXPECT_EQ(batched.get()->pgp, nullptr);
   std::vector<ULONG> counts;
-  ULONG count = 0;
-  GLYPHPOS* gp = nullptr;
-  BOOL more;
-  do {
-    more = STROBJ_bEnum(b, &count, &gp);
-    counts.push_back(count);
-    ASSERT_NE(gp, nullptr);
-    EXPECT_NE(gp[0].pgdf, nullptr);
-  } while (more);
+  for (const std::vector<GLYPHPOS>& batch : Batches(batched.get())) {
+    counts.push_back(static_cast<ULONG>(batch.size()));
+    for (const GLYPHPOS& gp : batch) EXPECT_NE(gp.pgdf, nullptr);
+  }
   EXPECT_EQ(counts, (std::vector<ULONG>{2, 2, 1}));
 }
 
@@ -401,24 +408,19 @@ TEST(Ddi, GlyphRunsOfHandlesKeepEachGlyphsOwnPosition) {
   spec.batch = 2;
   spec.glyph_bits = true;
   GlyphRun batched(font, spec);
-  STROBJ* b = batched.get();
-  EXPECT_EQ(b->pgp, nullptr);
-  STROBJ_vEnumStart(b);
-  std::vector<POINTL> seen;
-  ULONG count = 0;
-  GLYPHPOS* gp = nullptr;
-  for (BOOL more = TRUE; more;) {
-    more = STROBJ_bEnum(b, &count, &gp);
-    ASSERT_NE(gp, nullptr);
-    for (ULONG k = 0; k < count; ++k) {
-      seen.push_back(gp[k].ptl);
-      ASSERT_NE(gp[k].pgdf, nullptr);
-      EXPECT_EQ(gp[k].pgdf->pgb, font.Bits(gp[k].hg));
-    }
+  EXPECT_EQ(batched.get()->pgp, nullptr);
+  std::vector<GLYPHPOS> seen;
+  for (const std::vector<GLYPHPOS>& batch : Batches(batched.get())) {
+    EXPECT_LE(batch.size(), 2u);
+    seen.insert(seen.end(), batch.begin(), batch.end());
   }
   ASSERT_EQ(seen.size(), 3u);
-  EXPECT_EQ(seen[2].x, 90);
-  EXPECT_EQ(seen[1].y, 150);
+  EXPECT_EQ(seen[2].ptl.x, 90);
+  EXPECT_EQ(seen[1].ptl.y, 150);
+  for (const GLYPHPOS& gp : seen) {
+    ASSERT_NE(gp.pgdf, nullptr);
+    EXPECT_EQ(gp.pgdf->pgb, font.Bits(gp.hg));
+  }
 }
 
 TEST(Ddi, EngineFallBacksAreRecordedAndAnswerAsSet) {

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -655,10 +656,14 @@ std::string FileBytes(const std::string& path) {
 //   CIDToGIDMap takes CID 1 to the glyph of "H" (CID 1 as a glyph number is
 //   another glyph), red; both fonts are named ABCDEF+DejaVu, as two
 //   subsets of one face can be, yet are two fonts of the printer;
-// - "HH" at (72, 300) in the simple font, stroked (render mode 1): outlines.
+// - "HH" at (72, 300) in the simple font, stroked (render mode 1): outlines;
+// - "HH" in the simple font turned a quarter turn, from (500, 300) up the
+//   page, filled: the same downloaded glyph at another angle.
 // A baseline at y points is at pixel (842 - y) * 100 / 72: 197, 475 and
 // 753; an H, 0.729 em high, reaches 48.6 pixels above it and starts about 10
-// pixels right of its origin (x 72 points, pixel 100).
+// pixels right of its origin (x 72 points, pixel 100).  The turned H's
+// reach 48.6 pixels left of x 500 points (pixel 694), from pixel 753 (y 300
+// points) up by two advances of 0.752 em (100 pixels).
 TEST_F(PdfPrintTest, TextOfEmbeddedTrueTypeFontsIsDownloadedAndDrawnAsText) {
   const std::string sans_file = plat::ddi::DejaVuFile("DejaVuSans.ttf");
   const std::string serif_file = plat::ddi::DejaVuFile("DejaVuSerif.ttf");
@@ -679,7 +684,8 @@ TEST_F(PdfPrintTest, TextOfEmbeddedTrueTypeFontsIsDownloadedAndDrawnAsText) {
   const std::string content =
       "BT /F1 48 Tf 72 700 Td (HHHH) Tj ET\n"
       "BT 1 0 0 rg /F2 48 Tf 72 500 Td <0001000100010001> Tj ET\n"
-      "BT 1 Tr 2 w /F1 48 Tf 72 300 Td (HH) Tj ET\n";
+      "BT 1 Tr 2 w /F1 48 Tf 72 300 Td (HH) Tj ET\n"
+      "BT 0 Tr 0 g /F1 48 Tf 0 1 -1 0 500 300 Tm (HH) Tj ET\n";
   const std::string pdf = qvtest::PdfFromObjects({
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
@@ -703,33 +709,40 @@ TEST_F(PdfPrintTest, TextOfEmbeddedTrueTypeFontsIsDownloadedAndDrawnAsText) {
   // The printer's default (device fonts in place of TrueType text, which
   // glyph-index text never takes; TrueType fonts downloaded as outlines), as
   // soft fonts, and downloaded as bitmaps: the same fonts, glyphs and page.
+  // An outline font serves every size and angle; a bitmap font is one size
+  // at one angle, so the turned line downloads a third font.
   struct Case {
     const char* options;
     const char* kind;  // the downloaded font's name ends so: outlines, bitmaps
+    std::size_t fonts;
   };
-  for (const Case& c : {Case{"", ":OL"}, Case{"--set TrueTypeFont=UseTrueTypeFont", ":OL"},
-                        Case{"--set TrueTypeDownload=Bitmap", ":BM"}}) {
+  for (const Case& c : {Case{"", ":OL", 2}, Case{"--set TrueTypeFont=UseTrueTypeFont", ":OL", 2},
+                        Case{"--set TrueTypeDownload=Bitmap", ":BM", 3}}) {
     SCOPED_TRACE(c.options);
     const PrintedPdf job = PrintPdf("truetype", pdf, c.options);
     ASSERT_TRUE(job.printed) << job.log;
     EXPECT_TRUE(job.report.ok()) << job.report.Text();
     const pclxl::Decoded& decoded = job.report.decoded;
-    // Two fonts downloaded under two names; the filled lines are Text of
-    // four glyphs each, the stroked line paths.
+    // The fonts downloaded under names of their own, one H each; the
+    // filled lines are Text of four, four and two glyphs, the stroked line
+    // paths.
     const std::vector<const pclxl::Operation*> headers = decoded.All(pclxl::op::kBeginFontHeader);
-    ASSERT_EQ(headers.size(), 2u) << decoded.OperatorNames();
-    ASSERT_TRUE(headers[0]->Has(pclxl::attr::kFontName) && headers[1]->Has(pclxl::attr::kFontName));
-    EXPECT_NE(headers[0]->Find(pclxl::attr::kFontName)->Text(), headers[1]->Find(pclxl::attr::kFontName)->Text());
+    ASSERT_EQ(headers.size(), c.fonts) << decoded.OperatorNames();
+    std::set<std::string> names;
     for (const pclxl::Operation* header : headers) {
+      ASSERT_TRUE(header->Has(pclxl::attr::kFontName));
       const std::string name = header->Find(pclxl::attr::kFontName)->Text();
       EXPECT_TRUE(name.ends_with(c.kind)) << name;
+      names.insert(name);
     }
-    EXPECT_EQ(decoded.All(pclxl::op::kReadChar).size(), 2u);  // one H of each font
+    EXPECT_EQ(names.size(), c.fonts);
+    EXPECT_EQ(decoded.All(pclxl::op::kReadChar).size(), c.fonts);
     const std::vector<const pclxl::Operation*> texts = decoded.All(pclxl::op::kText);
-    ASSERT_EQ(texts.size(), 2u);
-    for (const pclxl::Operation* text : texts) {
-      ASSERT_TRUE(text->Has(pclxl::attr::kTextData));
-      EXPECT_EQ(text->Find(pclxl::attr::kTextData)->numbers.size(), 4u);
+    ASSERT_EQ(texts.size(), 3u);
+    const std::size_t glyphs[] = {4, 4, 2};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      ASSERT_TRUE(texts[i]->Has(pclxl::attr::kTextData));
+      EXPECT_EQ(texts[i]->Find(pclxl::attr::kTextData)->numbers.size(), glyphs[i]);
     }
     EXPECT_FALSE(decoded.All(pclxl::op::kPaintPath).empty()) << "the stroked text";
 
@@ -759,6 +772,16 @@ TEST_F(PdfPrintTest, TextOfEmbeddedTrueTypeFontsIsDownloadedAndDrawnAsText) {
     for (int y = 753 - 52; y <= 755; ++y)
       for (int x = 90; x < 200; ++x) stroked += !PixelIs(page, x, y, kWhite);
     EXPECT_GT(stroked, 200);
+    // The turned line: black ink left of x 694 from y 753 up to 653, none
+    // right of it or below its start.
+    int turned = 0, beside = 0;
+    for (int y = 640; y < 770; ++y)
+      for (int x = 630; x < 710; ++x) {
+        if (PixelIs(page, x, y, kWhite)) continue;
+        (x >= 640 && x <= 696 && y >= 650 && y <= 755 && PixelIs(page, x, y, kBlack) ? turned : beside) += 1;
+      }
+    EXPECT_GT(turned, 1000);
+    EXPECT_EQ(beside, 0);
     KeepOnFailure("truetype", page);
   }
 }
