@@ -658,7 +658,10 @@ std::string FileBytes(const std::string& path) {
 //   subsets of one face can be, yet are two fonts of the printer;
 // - "HH" at (72, 300) in the simple font, stroked (render mode 1): outlines;
 // - "HH" in the simple font turned a quarter turn, from (500, 300) up the
-//   page, filled: the same downloaded glyph at another angle.
+//   page, filled: the same downloaded glyph at another angle;
+// - "HHHH" some 109 inches left of the page (x -7852.32 points, 65436 dots
+//   at 600 dpi, past what the printer's 16-bit coordinates hold): nothing of
+//   it reaches the page, and nothing of it goes to the printer.
 // A baseline at y points is at pixel (842 - y) * 100 / 72: 197, 475 and
 // 753; an H, 0.729 em high, reaches 48.6 pixels above it and starts about 10
 // pixels right of its origin (x 72 points, pixel 100).  The turned H's
@@ -683,6 +686,7 @@ TEST_F(PdfPrintTest, TextOfEmbeddedTrueTypeFontsIsDownloadedAndDrawnAsText) {
       " /Descent -236 /CapHeight 729 /StemV 80";
   const std::string content =
       "BT /F1 48 Tf 72 700 Td (HHHH) Tj ET\n"
+      "BT /F1 48 Tf -7852.32 700 Td (HHHH) Tj ET\n"
       "BT 1 0 0 rg /F2 48 Tf 72 500 Td <0001000100010001> Tj ET\n"
       "BT 1 Tr 2 w /F1 48 Tf 72 300 Td (HH) Tj ET\n"
       "BT 0 Tr 0 g /F1 48 Tf 0 1 -1 0 500 300 Tm (HH) Tj ET\n";

@@ -111,7 +111,7 @@ class DdiOutput : public OutputDev {
   DdiOutput(CoreDriverHarness& harness, GlyphSource& glyphs, PdfFonts& fonts, PageFit fit, SIZEL page,
             PageComposite& composite)
       : h_(harness), glyphs_(glyphs), fit_(fit), page_(page), regions_(page), composite_(composite),
-        text_(fonts, {fit.scale, fit.x, fit.y}, [this](const GlyphRun& run, const Font& font, ULONG colour) {
+        text_(fonts, {fit.scale, fit.x, fit.y, page}, [this](const GlyphRun& run, const Font& font, ULONG colour) {
           if (const Clip* clip = CurrentClip()) h_.TextOut(run, font, *clip, Brush::Solid(colour));
         }) {
     ClipState whole;

@@ -4,8 +4,10 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 
 #include <GfxFont.h>
@@ -25,6 +27,9 @@ namespace {
 
 // The most glyphs one run holds.
 constexpr std::size_t kMaxRunGlyphs = 4096;
+// The farthest one glyph of a run may be from the one before it, in
+// pixels: the printer's language spaces glyphs by 16-bit steps.
+constexpr LONG kMaxGlyphStep = 30000;
 
 // The tables a TrueType font programme needs for its glyphs to be served
 // and downloaded: outlines, their index, metrics and the font's header.
@@ -148,8 +153,8 @@ const Font& PdfFonts::Realise(Entry& entry, const double m[4], LONG dpi) {
     spec.data = entry.bytes;
     spec.face_name = entry.face;
     spec.em_pixels = em;
-    spec.transform = {static_cast<FLOATL>(m[0] / em), static_cast<FLOATL>(m[1] / em),
-                      static_cast<FLOATL>(-m[2] / em), static_cast<FLOATL>(-m[3] / em), 0, 0};
+    const auto per_em = [em](double v) { return static_cast<FLOATL>(v / em); };
+    spec.transform = {per_em(m[0]), per_em(m[1]), per_em(-m[2]), per_em(-m[3]), 0, 0};
     spec.unique = ++realised_;
     spec.tt_unique = entry.id;
     spec.dpi = dpi;
@@ -177,19 +182,26 @@ bool PdfText::Add(GfxState* state, double x, double y, double origin_x, double o
   if (m[0] * m[3] - m[1] * m[2] >= 0 || std::hypot(m[2], m[3]) < 1.0) return false;
   const int glyph = PdfFonts::Glyph(*entry, code);
   if (glyph < 0) return true;
+  double dx = 0, dy = 0;
+  state->transform(x - origin_x, y - origin_y, &dx, &dy);
+  const double px = fit_.x + fit_.scale * dx, py = fit_.y + fit_.scale * dy;
+  // A glyph reaches no farther from its origin than a few ems: one whose
+  // origin is farther off the page inks nothing there.
+  const double reach = 4 * std::max(std::hypot(m[0], m[1]), std::hypot(m[2], m[3]));
+  if (px < -reach || py < -reach || px > fit_.page.cx + reach || py > fit_.page.cy + reach) return true;
+  const PlacedGlyph placed{static_cast<HGLYPH>(glyph),
+                           {static_cast<LONG>(std::lround(px)), static_cast<LONG>(std::lround(py))}};
   const Font& font = fonts_.Realise(*entry, m, static_cast<LONG>(std::lround(state->getHDPI())));
   GfxRGB rgb;
   state->getFillRGB(&rgb);
   const ULONG colour = DeviceColour(static_cast<BYTE>(colToByte(rgb.r)), static_cast<BYTE>(colToByte(rgb.g)),
                                     static_cast<BYTE>(colToByte(rgb.b)));
-  if (&font != font_ || colour != colour_ || glyphs_.size() >= kMaxRunGlyphs) Flush();
+  const bool far = !glyphs_.empty() && (std::labs(placed.position.x - glyphs_.back().position.x) > kMaxGlyphStep ||
+                                        std::labs(placed.position.y - glyphs_.back().position.y) > kMaxGlyphStep);
+  if (&font != font_ || colour != colour_ || glyphs_.size() >= kMaxRunGlyphs || far) Flush();
   font_ = &font;
   colour_ = colour;
-  double dx = 0, dy = 0;
-  state->transform(x - origin_x, y - origin_y, &dx, &dy);
-  glyphs_.push_back({static_cast<HGLYPH>(glyph),
-                     {static_cast<LONG>(std::lround(fit_.x + fit_.scale * dx)),
-                      static_cast<LONG>(std::lround(fit_.y + fit_.scale * dy))}});
+  glyphs_.push_back(placed);
   return true;
 }
 

@@ -58,11 +58,13 @@ class PdfFonts {
 // The text of one page in embedded TrueType fonts, gathered into runs.
 class PdfText {
  public:
-  // Where poppler's device space lands on the job's page: scaled, then moved.
+  // Where poppler's device space lands on the job's page (scaled, then
+  // moved), and the page's size in pixels.
   struct Fit {
     double scale = 1;
     double x = 0;
     double y = 0;
+    SIZEL page{0, 0};
   };
   // Hands a run to the driver: DrvTextOut with the run's font, the
   // drawing's clip and a solid brush of the colour (DeviceColour).
@@ -76,8 +78,9 @@ class PdfText {
   // Takes the character drawn at (x, y) of user space, its origin moved by
   // (origin_x, origin_y), into the pending run: true when its font is an
   // embedded TrueType font and the text is filled (a character that inks
-  // nothing is taken and dropped); false leaves it to the caller, who
-  // should Flush first to keep the page's painting order.
+  // nothing, and one too far off the page to reach it, is taken and
+  // dropped); false leaves it to the caller, who should Flush first to keep
+  // the page's painting order.
   bool Add(GfxState* state, double x, double y, double origin_x, double origin_y, CharCode code);
   // Hands the pending run to the driver.  Called where the run ends: at the
   // end of the text object, before other drawing, before the graphics state
