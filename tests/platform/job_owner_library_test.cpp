@@ -85,9 +85,9 @@ TEST(JobOwnerLibrary, AnEnteredNameBecomesTheOwnerAttribute) {
     }
   }
   // Another code or kind is refused.
-  for (const auto& [code, kind] : {std::pair<WORD, WORD>{4, 1}, {5, 2}}) {
+  for (const std::pair<WORD, WORD>& code_kind : {std::pair<WORD, WORD>{4, 1}, {5, 2}}) {
     const Answer a = Ask(257, [&](char* buffer, WORD* size, WORD* extra) {
-      return lib.from_input(code, u"alice", kind, nullptr, buffer, size, extra);
+      return lib.from_input(code_kind.first, u"alice", code_kind.second, nullptr, buffer, size, extra);
     });
     EXPECT_EQ(a.result, 0);
     EXPECT_EQ(a.text, "");
