@@ -7,9 +7,6 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <jpeglib.h>
-#include <libxml/parser.h>
-#include <net-snmp/net-snmp-config.h>
-#include <net-snmp/version.h>
 #include <png.h>
 
 #include <cstdlib>
@@ -18,6 +15,7 @@
 #include <string>
 
 #include "devmodel/dxd_loader.h"
+#include "platform/late_library.h"
 #include "platform/spooler.h"
 #include "tools/qvhost/command.h"
 #include "tools/qvhost/sample_printer.h"
@@ -49,14 +47,33 @@ std::string DescriptionHash() {
   return text;
 }
 
+// Net-SNMP's and libxml2's versions as the libraries report them.  The host
+// loads the two by their file names here rather than linking them: only the
+// version line and the printer-management library (which loads Net-SNMP
+// itself) use them, and linking them (with OpenSSL's and ICU's libraries
+// they bring) costs every command's start some milliseconds.
+std::string NetSnmpVersion() {
+  plat::LateLibrary library(QV_NETSNMP_LIBRARY);
+  const char* (*get_version)() = nullptr;
+  library.Bind(get_version, "netsnmp_get_version");
+  return get_version ? get_version() : "(not loaded)";
+}
+
+int LibXml2Version() {
+  plat::LateLibrary library(QV_LIBXML2_LIBRARY);
+  const char* const* parser_version = nullptr;
+  library.Bind(parser_version, "xmlParserVersion");
+  return parser_version ? std::atoi(*parser_version) : 0;  // "20914" for 2.9.14
+}
+
 }  // namespace
 
 int PrintVersion() {
   std::printf("qvhost, commit %s\n", BuiltCommit());
   std::printf("sample description source hash %s\n", DescriptionHash().c_str());
   std::printf("libraries:\n");
-  std::printf("  Net-SNMP       %s\n", netsnmp_get_version());
-  const int xml = std::atoi(xmlParserVersion);  // "20914" for 2.9.14
+  std::printf("  Net-SNMP       %s\n", NetSnmpVersion().c_str());
+  const int xml = LibXml2Version();
   std::printf("  libxml2        %d.%d.%d\n", xml / 10000, xml / 100 % 100, xml % 100);
   std::printf("  libpng         %s\n", png_get_libpng_ver(nullptr));
   std::printf("  FreeType       %d.%d.%d\n", FREETYPE_MAJOR, FREETYPE_MINOR, FREETYPE_PATCH);
