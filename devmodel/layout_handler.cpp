@@ -9,6 +9,8 @@ namespace {
 
 constexpr const char* kHierarchyKey = "*LayoutHierarchy:";
 constexpr const char* kRootName = "Root";
+// The name the index is kept under with its description.
+constexpr const char* kIndexName = "CLayoutHandler index";
 
 }  // namespace
 
@@ -16,24 +18,33 @@ CLayoutHandler::CLayoutHandler() = default;
 CLayoutHandler::~CLayoutHandler() = default;
 
 bool CLayoutHandler::Initialize(CDeviceDescription_PlugIn* description, ICurrentOptionSource* options) {
-  // A second initialisation starts over: the index refers to the access.
-  layout_map_.clear();
-  infos_.clear();
-  hierarchy_.clear();
+  // A second initialisation starts over, on the index of its description.
+  index_.reset();
   access_ = std::make_unique<CDXDLayoutAccess>(description);
   root_ = std::make_unique<CRootInterpreter>(access_.get(), options);
   dialogs_ = std::make_unique<CDlgInterpreter>(access_.get(), options);
   controls_ = std::make_unique<CCtrlInterpreter>(access_.get(), options);
-  BuildLayoutMap();
-  BuildHierarchyList();
+  if (description) index_ = std::static_pointer_cast<const Index>(description->FindDerived(kIndexName));
+  if (!index_) {
+    auto index = std::make_shared<Index>();
+    BuildLayoutMap(*index);
+    BuildHierarchyList(*index);
+    if (description) description->KeepDerived(kIndexName, index);
+    index_ = std::move(index);
+  }
   return true;
+}
+
+const std::vector<CLayoutHandler::HierarchyRecord>& CLayoutHandler::HierarchyList() const {
+  static const std::vector<HierarchyRecord> kNone;
+  return index_ ? index_->hierarchy : kNone;
 }
 
 // ---------------------------------------------------------------------------
 // Index
 // ---------------------------------------------------------------------------
 
-void CLayoutHandler::CollectLayoutInfos(const CLayoutInfo* parent, DWORD level) {
+void CLayoutHandler::CollectLayoutInfos(Index& index, const CLayoutInfo* parent, DWORD level) {
   const NodeHandle* node = parent ? &parent->Node() : nullptr;
   for (const auto& row : LayoutElementTypes()) {
     if (row.level != level) continue;
@@ -42,32 +53,31 @@ void CLayoutHandler::CollectLayoutInfos(const CLayoutInfo* parent, DWORD level) 
     for (const NodeHandle& child : children) {
       std::string name;
       if (child.node == 0 || !access_->GetValueString(&child, name)) continue;
-      infos_.push_back(std::make_unique<CLayoutInfo>(child, parent, &row, std::move(name)));
+      index.infos.push_back(std::make_unique<CLayoutInfo>(child, parent, &row, std::move(name)));
     }
   }
 }
 
-void CLayoutHandler::BuildLayoutMap() {
+void CLayoutHandler::BuildLayoutMap(Index& index) {
   // Window-level elements at the top of the description, then the groups
   // under every element so far (and under the groups found on the way), then
   // the controls likewise.  Only direct children are followed: what stands
   // inside a switch branch or a layout list is not indexed.
-  CollectLayoutInfos(nullptr, 1);
-  for (std::size_t i = 0; i < infos_.size(); ++i) CollectLayoutInfos(infos_[i].get(), 2);
-  for (std::size_t i = 0; i < infos_.size(); ++i) CollectLayoutInfos(infos_[i].get(), 3);
+  CollectLayoutInfos(index, nullptr, 1);
+  for (std::size_t i = 0; i < index.infos.size(); ++i) CollectLayoutInfos(index, index.infos[i].get(), 2);
+  for (std::size_t i = 0; i < index.infos.size(); ++i) CollectLayoutInfos(index, index.infos[i].get(), 3);
   // The first definition of a name in this order wins.
-  for (const auto& info : infos_) layout_map_.emplace(info->GetName(), info.get());
+  for (const auto& info : index.infos) index.layout_map.emplace(info->GetName(), info.get());
 }
 
-void CLayoutHandler::BuildHierarchyList() {
-  if (!hierarchy_.empty()) return;
+void CLayoutHandler::BuildHierarchyList(Index& index) {
   for (const char* list_name : {"DOCPROP", "DEVPROP"}) {
     NodeHandle list;
-    if (access_->FindEntry(nullptr, kHierarchyKey, list_name, &list)) WalkHierarchy(list, kRootName);
+    if (access_->FindEntry(nullptr, kHierarchyKey, list_name, &list)) WalkHierarchy(index, list, kRootName);
   }
 }
 
-void CLayoutHandler::WalkHierarchy(const NodeHandle& node, const std::string& parent) {
+void CLayoutHandler::WalkHierarchy(Index& index, const NodeHandle& node, const std::string& parent) {
   std::list<NodeHandle> children;
   access_->EnumChildrenOfLevel(&node, 1, children, false);
   std::vector<DWORD> walked;
@@ -78,14 +88,15 @@ void CLayoutHandler::WalkHierarchy(const NodeHandle& node, const std::string& pa
     walked.push_back(child.node);
     std::string name;
     if (!access_->GetValueString(&child, name)) continue;
-    hierarchy_.push_back({name, parent});
-    WalkHierarchy(child, name);
+    index.hierarchy.push_back({name, parent});
+    WalkHierarchy(index, child, name);
   }
 }
 
 CDXDInterpreter* CLayoutHandler::GetInterpreter(const std::string& element, const CLayoutInfo** info) {
-  auto it = layout_map_.find(element);
-  if (it == layout_map_.end()) throw std::invalid_argument("CLayoutHandler::GetInterpreter()");
+  if (!index_) throw std::invalid_argument("CLayoutHandler::GetInterpreter()");
+  auto it = index_->layout_map.find(element);
+  if (it == index_->layout_map.end()) throw std::invalid_argument("CLayoutHandler::GetInterpreter()");
   if (info) *info = it->second;
   for (CDXDInterpreter* interpreter :
        {static_cast<CDXDInterpreter*>(root_.get()), static_cast<CDXDInterpreter*>(dialogs_.get()),
@@ -140,7 +151,7 @@ void CLayoutHandler::WalkHierarchyDescendants(const std::string& element, std::l
 void CLayoutHandler::WalkDescendants(const std::string& element, std::list<std::string>& out,
                                      std::vector<std::string>& path) {
   path.push_back(element);
-  for (const HierarchyRecord& record : hierarchy_) {
+  for (const HierarchyRecord& record : HierarchyList()) {
     if (record.parent != element) continue;
     out.push_back(record.name);
     // A name the hierarchy nests in itself would be walked without end.
@@ -176,8 +187,9 @@ bool CLayoutHandler::CollectLayoutFeatures(const std::string& element, std::list
 }
 
 DWORD CLayoutHandler::GetLayoutTypeID(const std::string& element) {
-  auto it = layout_map_.find(element);
-  if (it == layout_map_.end()) throw std::invalid_argument("CLayoutHandler::GetLayoutTypeID()");
+  if (!index_) throw std::invalid_argument("CLayoutHandler::GetLayoutTypeID()");
+  auto it = index_->layout_map.find(element);
+  if (it == index_->layout_map.end()) throw std::invalid_argument("CLayoutHandler::GetLayoutTypeID()");
   return it->second->GetTypeRow()->type_id;
 }
 

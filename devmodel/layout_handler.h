@@ -110,30 +110,39 @@ class CLayoutHandler : public ILayoutHandler {
     std::string name;
     std::string parent;
   };
-  const std::vector<HierarchyRecord>& HierarchyList() const { return hierarchy_; }
+  const std::vector<HierarchyRecord>& HierarchyList() const;
 
  private:
+  // What Initialize indexes: it depends on the description's entries alone,
+  // so it is worked out once per description and kept with it (every
+  // handler of the description shares it).
+  struct Index {
+    // Every collected element, in collection order; the map names the first
+    // of each name.  Elements the map passes over stay, as parents of others.
+    std::vector<std::unique_ptr<CLayoutInfo>> infos;
+    std::unordered_map<std::string, const CLayoutInfo*> layout_map;
+    std::vector<HierarchyRecord> hierarchy;
+  };
+
   // The interpreter of the element (the first that accepts it: root, dialog,
   // control), and its record through `info`.  Throws for an unknown name.
   CDXDInterpreter* GetInterpreter(const std::string& element, const CLayoutInfo** info = nullptr);
 
-  void BuildLayoutMap();
+  // The index of the description, built into `index`.
+  void BuildLayoutMap(Index& index);
   // Appends an info per child element of the parent (the top level for
   // none) of the level, row by row.
-  void CollectLayoutInfos(const CLayoutInfo* parent, DWORD level);
-  void BuildHierarchyList();
-  void WalkHierarchy(const NodeHandle& node, const std::string& parent);
+  void CollectLayoutInfos(Index& index, const CLayoutInfo* parent, DWORD level);
+  void BuildHierarchyList(Index& index);
+  void WalkHierarchy(Index& index, const NodeHandle& node, const std::string& parent);
   void WalkDescendants(const std::string& element, std::list<std::string>& out, std::vector<std::string>& path);
 
   std::unique_ptr<CDXDLayoutAccess> access_;
   std::unique_ptr<CRootInterpreter> root_;
   std::unique_ptr<CDlgInterpreter> dialogs_;
   std::unique_ptr<CCtrlInterpreter> controls_;
-  // Every collected element, in collection order; the map names the first
-  // of each name.  Elements the map passes over stay, as parents of others.
-  std::vector<std::unique_ptr<CLayoutInfo>> infos_;
-  std::unordered_map<std::string, const CLayoutInfo*> layout_map_;
-  std::vector<HierarchyRecord> hierarchy_;
+  // Null before Initialize.
+  std::shared_ptr<const Index> index_;
 };
 
 }  // namespace Qvpf
