@@ -687,16 +687,23 @@ const std::vector<CPreservation::DefaultWrite>* CPreservation::KeptDefaults() {
   std::call_once(set.defaults_made, [&] {
     // Each default written alone, into a zeroed block that just holds it:
     // every write replaces the value's bytes whatever they held, so these
-    // bytes are what it leaves in any block it fits in.
+    // bytes are what it leaves in any block it fits in.  One zeroed buffer
+    // serves every value: a write touches only the value's own bytes, which
+    // are zeroed again after it.
     set.defaults.reserve(set.filing.size());
     std::string text;
+    std::vector<BYTE> scratch;
     for (const auto& [keyword, entry] : set.filing) {
       const std::unique_ptr<CFeatureOnDevmode> value = MakeValue(*entry);
       value->GetKeyword(text);
-      std::vector<BYTE> scratch(std::size_t{value->GetOffset()} + value->GetSize(), 0);
+      const std::size_t offset = value->GetOffset();
+      const std::size_t end = offset + value->GetSize();
+      if (scratch.size() < end) scratch.resize(end, 0);
+      const std::span<BYTE> block(scratch.data(), end);
       DefaultWrite made;
-      made.written = value->SetOption(scratch, text.c_str());
-      if (made.written) made.bytes.assign(scratch.begin() + value->GetOffset(), scratch.end());
+      made.written = value->SetOption(block, text.c_str());
+      if (made.written) made.bytes.assign(block.begin() + static_cast<std::ptrdiff_t>(offset), block.end());
+      std::fill(block.begin() + static_cast<std::ptrdiff_t>(offset), block.end(), BYTE{0});
       set.defaults.push_back(std::move(made));
     }
   });
