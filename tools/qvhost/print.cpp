@@ -580,8 +580,12 @@ int Print(const qvhost::Args& args) {
     std::fprintf(stderr, "qvhost print: the printer does not take %s\n", refused[0].c_str());
     return 1;
   }
+  // The job's settings the host reads: the public fields', the paper source
+  // a failed page names and whether the job registers a form.
+  std::vector<std::string> read = qvhost::PublicFieldFeatures();
+  read.insert(read.end(), {"InputBin", "JobType"});
   std::vector<std::pair<std::string, std::string>> features;
-  if (!qvhost::SectionFeatures(loaded.printer, loaded.core, devmode, &features, &error)) {
+  if (!qvhost::SectionFeatures(loaded.printer, loaded.core, devmode, read, &features, &error)) {
     std::fprintf(stderr, "qvhost print: %s\n", error.c_str());
     return 1;
   }

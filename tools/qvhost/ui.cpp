@@ -537,7 +537,8 @@ int RunJob(LoadedUi& loaded, const JobOptions& options) {
   if (!loaded.ps_core) {
     std::vector<std::pair<std::string, std::string>> features;
     std::string error;
-    if (SectionFeatures(loaded.printer, loaded.core, job, &features, &error)) FillPublicFields(job, features);
+    if (SectionFeatures(loaded.printer, loaded.core, job, PublicFieldFeatures(), &features, &error))
+      FillPublicFields(job, features);
   }
   return RunUiJob(loaded.ui, loaded.printer, loaded.printer_name, job.bytes, options);
 }

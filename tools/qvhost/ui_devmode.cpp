@@ -1,5 +1,6 @@
 #include "tools/qvhost/ui_devmode.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -97,9 +98,13 @@ bool BindManager(HANDLE printer, IPrintCoreHelperUni* core, HostDevmode& devmode
 
 }  // namespace
 
-bool SectionFeatures(HANDLE printer, IPrintCoreHelperUni* core, HostDevmode& devmode,
-                     std::vector<std::pair<std::string, std::string>>* features, std::string* error,
-                     bool device_settings) {
+namespace {
+
+// The features' values through the manager (all of them for none named).
+bool ReadSectionFeatures(HANDLE printer, IPrintCoreHelperUni* core, HostDevmode& devmode,
+                         const std::vector<std::string>* only,
+                         std::vector<std::pair<std::string, std::string>>* features, std::string* error,
+                         bool device_settings) {
   Qvpf::CDeviceModelMgr manager;
   if (!BindManager(printer, core, devmode, manager, error)) return false;
   if (device_settings) manager.LoadSettings(printer, Qvpf::SettingsKind::DeviceProperties, false, false);
@@ -107,10 +112,25 @@ bool SectionFeatures(HANDLE printer, IPrintCoreHelperUni* core, HostDevmode& dev
   manager.GetFeatureNames(names);
   features->clear();
   for (const std::string& feature : names) {
+    if (only && std::find(only->begin(), only->end(), feature) == only->end()) continue;
     std::string option;
     if (SUCCEEDED(manager.GetOptionString(feature, option))) features->emplace_back(feature, option);
   }
   return true;
+}
+
+}  // namespace
+
+bool SectionFeatures(HANDLE printer, IPrintCoreHelperUni* core, HostDevmode& devmode,
+                     std::vector<std::pair<std::string, std::string>>* features, std::string* error,
+                     bool device_settings) {
+  return ReadSectionFeatures(printer, core, devmode, nullptr, features, error, device_settings);
+}
+
+bool SectionFeatures(HANDLE printer, IPrintCoreHelperUni* core, HostDevmode& devmode,
+                     const std::vector<std::string>& only, std::vector<std::pair<std::string, std::string>>* features,
+                     std::string* error) {
+  return ReadSectionFeatures(printer, core, devmode, &only, features, error, false);
 }
 
 bool UserDevmodeOrDefault(IPrintOemUI2* ui, IPrintCoreHelperUni* core, HANDLE printer, WORD core_block, DWORD size,
@@ -177,6 +197,12 @@ bool SetSectionFeatures(HANDLE printer, IPrintCoreHelperUni* core, HostDevmode& 
     }
   }
   return true;
+}
+
+const std::vector<std::string>& PublicFieldFeatures() {
+  static const std::vector<std::string> kFeatures = {"Orientation", "PaperSize", "Copies",     "Collate",
+                                                     "Duplex",      "Resolution", "OutputColor"};
+  return kFeatures;
 }
 
 void FillPublicFields(HostDevmode& devmode, const std::vector<std::pair<std::string, std::string>>& features) {

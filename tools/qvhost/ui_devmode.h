@@ -44,6 +44,12 @@ HRESULT Request(IPrintOemUI2* ui, DWORD mode, HANDLE printer, HostDevmode* in, H
 bool SectionFeatures(HANDLE printer, IPrintCoreHelperUni* core, HostDevmode& devmode,
                      std::vector<std::pair<std::string, std::string>>* features, std::string* error,
                      bool device_settings = false);
+// The same for the named features only (those the manager does not know are
+// left out), in the manager's order: a job reads a handful of its settings,
+// not every feature's.
+bool SectionFeatures(HANDLE printer, IPrintCoreHelperUni* core, HostDevmode& devmode,
+                     const std::vector<std::string>& only, std::vector<std::pair<std::string, std::string>>* features,
+                     std::string* error);
 
 // The devmode a document starts from, as the core driver gives it: the
 // user's stored printing preferences (GetPrinter level 9) when they are of
@@ -70,6 +76,8 @@ bool SetSectionFeatures(HANDLE printer, IPrintCoreHelperUni* core, HostDevmode& 
 // features: orientation, paper size, copies, collation, duplex, print
 // quality and resolution, colour.
 void FillPublicFields(HostDevmode& devmode, const std::vector<std::pair<std::string, std::string>>& features);
+// The features FillPublicFields reads.
+const std::vector<std::string>& PublicFieldFeatures();
 
 // The plug-in object of the plug-in linked into the host (its class
 // factory's IPrintOemUI2), or null.
