@@ -213,7 +213,7 @@ void CDeviceModelMgr::CreatePlugInFeatures(const std::vector<NodeHandle>& nodes)
       continue;
     }
     // No object, or one of another keyword: filed as AddFeature files it.
-    features_.erase(std::string(keyword));
+    features_.erase(std::string_view(keyword));
     AddFeature(std::move(feature));
   }
 }

@@ -225,7 +225,10 @@ class CDeviceModelMgr : public IDeviceModelMgr {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
   };
-  using FeatureMap = std::unordered_map<std::string, std::unique_ptr<CFeature>, KeywordHash, std::equal_to<>>;
+  // Filed under views of the keyword each feature object answers with (a
+  // text of the description or of the manager's lists, which live as long
+  // as the object): no copy of every keyword per manager.
+  using FeatureMap = std::unordered_map<std::string_view, std::unique_ptr<CFeature>, KeywordHash, std::equal_to<>>;
 
   // The refresh of an earlier success: new sources to the existing models.
   void RefreshModels();

@@ -119,7 +119,7 @@ void CDeviceModelMgr::SyncSystemFeatures(SettingsKind kind, bool reset_special_p
 std::vector<std::string> CDeviceModelMgr::SortedFeatureKeywords() const {
   std::vector<std::string> keywords;
   keywords.reserve(features_.size());
-  for (const auto& entry : features_) keywords.push_back(entry.first);
+  for (const auto& entry : features_) keywords.emplace_back(entry.first);
   std::sort(keywords.begin(), keywords.end());
   return keywords;
 }
