@@ -24,7 +24,7 @@ step() {
 }
 # What a sheet's run shows of the user's choices: each choice played, how the
 # sheet closed and the settings it changed.
-choices() { sed -n '/^ *set \|^ *cannot \|^ *press \|^ *dialog \|closed: /p;/^Settings changed:/,$p'; }
+choices() { sed -n '/^ *set \|^ *cannot \|^ *press \|^ *dialog \|closed: \|message box /p;/^Settings changed:/,$p'; }
 # What the job carries: its PJL header and, page by page, what the PCL XL
 # checker reads of it.
 job() { sed -n '1p;/^PJL:/,/^Stream header/p;/^Page [0-9]*:/p;/^Protocol:/,$p'; }
@@ -32,10 +32,14 @@ job() { sed -n '1p;/^PJL:/,/^Stream header/p;/^Page [0-9]*:/p;/^Protocol:/,$p'; 
 echo "The tour: a user prints a report on the sample printer \"QV Sample C3050\"."
 step reset
 "$host" reset
-step ui sheet --device --set FinisherType=FinisherWren
-"$host" ui sheet --device --set FinisherType=FinisherWren | choices
-step ui sheet --set Duplex=DuplexLongEdge --set Stapling=TopLeft --set PagesPerSheet=2 --set Copies=2
-"$host" ui sheet --set Duplex=DuplexLongEdge --set Stapling=TopLeft --set PagesPerSheet=2 --set Copies=2 | choices
+step ui sheet --device --set FinisherType=FinisherWren --press BTN_T001_Accounting --set AccountingSystem=Standard \
+  --type EDT_D001_JobOwnerName=office
+"$host" ui sheet --device --set FinisherType=FinisherWren --press BTN_T001_Accounting --set AccountingSystem=Standard \
+  --type EDT_D001_JobOwnerName=office | choices
+step ui sheet --set Duplex=DuplexLongEdge --set Stapling=TopLeft --set PagesPerSheet=2 --set Copies=2 \
+  --press BTN_T013_JobTypeSetup --type EDT_D001_JobOwnerName=alice
+"$host" ui sheet --set Duplex=DuplexLongEdge --set Stapling=TopLeft --set PagesPerSheet=2 --set Copies=2 \
+  --press BTN_T013_JobTypeSetup --type EDT_D001_JobOwnerName=alice | choices
 step print --set InputBin=Tray1 --document "'Quarterly report'" --user alice --pages text,shapes,photo,text,images \
   --list --output "$build/tour-job.pxl"
 "$host" print --set InputBin=Tray1 --document "Quarterly report" --user alice --pages text,shapes,photo,text,images \

@@ -33,6 +33,10 @@ qv_host_test(NAME mistake_ui_sheet_copies_zero ARGS ui sheet --set Copies=0)
 # The device sheet checks its settings as the document sheet does: an option
 # its feature does not have stops it before it opens.
 qv_host_test(NAME mistake_ui_device_sheet_unknown_option ARGS ui sheet --device --set FinisherType=Finisher)
+# A dialog that refuses its OK shows why: the Accounting dialog wants a job
+# owner name once accounting is on, and keeps nothing without one.
+qv_host_test(NAME mistake_ui_accounting_without_owner
+    SCRIPT "qvhost ui sheet --device --press BTN_T001_Accounting --set AccountingSystem=Standard | sed -n -e '/press OK/,/closed:/p' -e '/^Settings changed:/,$p'")
 # The sheet refused keeps nothing of the valid setting given with the wrong
 # one: the next job is still simplex.
 qv_host_test(NAME mistake_ui_sheet_stores_nothing

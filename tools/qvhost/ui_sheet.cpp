@@ -748,6 +748,9 @@ void PlayDialog(HWND dialog, Qvpf::IDataMgr& data, const char* sheet_name,
     if (!edits_done[e]) std::printf("    cannot play on %s: the dialog shows no box for it\n", edits[e].item.c_str());
   }
   std::printf("    press OK\n");
+  // A dialog that refuses its OK says why in a message box and stays open
+  // (it then ends with Cancel): the user sees the box.
+  const std::size_t boxes_before = plat::MessageBoxes().size();
   if (sheet) {
     SendMessageW(dialog, PSM_PRESSBUTTON, PSBTN_OK, 0);
   } else if (HWND ok = GetDlgItem(dialog, IDOK)) {
@@ -756,6 +759,9 @@ void PlayDialog(HWND dialog, Qvpf::IDataMgr& data, const char* sheet_name,
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   }
   plat::PumpMessages();
+  const auto boxes = plat::MessageBoxes();
+  for (std::size_t b = boxes_before; b < boxes.size(); ++b)
+    std::printf("    message box \"%s\": \"%s\"\n", Narrow(boxes[b].caption).c_str(), Narrow(boxes[b].text).c_str());
 }
 
 // The dialog a pressed button opened: the choices given after --press.
