@@ -18,8 +18,6 @@ namespace {
 
 using plat::ddi::Clip;
 
-FIX ToFix(double pixels) { return static_cast<FIX>(std::lround(pixels * 16.0)); }
-
 // The box of a path's points (control points too): left, top, right,
 // bottom, whole pixels around them.
 RECTL Bounds(SplashPath& path) {
@@ -229,6 +227,8 @@ plat::ddi::Path RegionOutline(const std::vector<RECTL>& rects) {
 }
 
 }  // namespace
+
+FIX ToFix(double pixels) { return static_cast<FIX>(std::lround(pixels * 16.0)); }
 
 ClipRegions::ClipRegions(SIZEL page)
     : page_(page), bitmap_(std::make_unique<SplashBitmap>(page.cx, page.cy, 1, splashModeMono1, false, true)) {

@@ -48,6 +48,10 @@ struct ClipState {
   bool region_known = false;
 };
 
+// A device-pixel coordinate in the DDI's 28.4 fixed point, rounded to the
+// nearest sixteenth (never cut, which would move every point up and left).
+FIX ToFix(double pixels);
+
 // Works out clip regions on a page, with Splash, poppler's rasteriser.
 class ClipRegions {
  public:

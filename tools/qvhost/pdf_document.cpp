@@ -61,8 +61,6 @@ struct PageFit {
   DevicePoint operator()(double px, double py) const { return {x + scale * px, y + scale * py}; }
 };
 
-FIX ToFix(double pixels) { return static_cast<FIX>(std::lround(pixels * 16.0)); }
-
 // The line's attributes and the style array they point to.
 struct Pen {
   LINEATTRS line{};
